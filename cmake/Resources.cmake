@@ -1,0 +1,15 @@
+# Compiles files into the program as named resources. Each file becomes a byte
+# array registered under its resource name (the file name without extension,
+# upper-cased) at static initialisation; the generated source is added to the
+# given target directly, so the linker never drops the registration.
+function(folian_add_resources target)
+  set(_out ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
+  set(_inputs ${ARGN})
+  add_custom_command(
+    OUTPUT ${_out}
+    COMMAND ${CMAKE_COMMAND} -DOUT=${_out} "-DINPUTS=${_inputs}"
+            -P ${CMAKE_SOURCE_DIR}/cmake/EmbedResources.cmake
+    DEPENDS ${_inputs} ${CMAKE_SOURCE_DIR}/cmake/EmbedResources.cmake
+    COMMENT "Embedding resources into ${target}")
+  target_sources(${target} PRIVATE ${_out})
+endfunction()
