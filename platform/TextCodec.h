@@ -1,0 +1,17 @@
+#pragma once
+// Conversions between the text encodings that streams carry and the UTF-8
+// the program uses everywhere.
+#include <string>
+#include <string_view>
+
+// Windows-1252 (the 8-bit text of older streams) to UTF-8.
+std::string Cp1252ToUtf8(std::string_view s);
+// UTF-16 code units to UTF-8; unpaired surrogates become U+FFFD.
+std::string Utf16ToUtf8(std::u16string_view s);
+// UTF-8 with every invalid sequence replaced by U+FFFD.
+std::string SanitizeUtf8(std::string_view s);
+// Appends the UTF-8 form of a code point (U+FFFD for invalid ones).
+void AppendUtf8(std::string& out, char32_t cp);
+// Decodes the code point at s[i] and advances i; invalid bytes give U+FFFD
+// and advance by one.
+char32_t NextCodePoint(std::string_view s, size_t& i);

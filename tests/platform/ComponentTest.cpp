@@ -1,0 +1,355 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/Component.h"
+#include "platform/Conversions.h"
+#include "platform/DateTime.h"
+#include "platform/Filer.h"
+#include "platform/ObjectText.h"
+#include "tests/TestSupport.h"
+#include "tests/platform/TestComponents.h"
+
+namespace {
+
+class ComponentModel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterTestComponents();
+    baseline_ = LiveTestComponents();
+  }
+  void TearDown() override { EXPECT_EQ(LiveTestComponents(), baseline_) << "components leaked"; }
+  int baseline_ = 0;
+};
+
+// A form with things: Thing1 holds Thing2 (a child in the stream's tree),
+// Thing2 refers forward to Thing3, Thing3 back to Thing1; Thing1's handler is
+// a published method of the form.
+TComponentPtr<TTestForm> MakeForm() {
+  TComponentPtr<TTestForm> form(new TTestForm(nullptr));
+  form->SetName("Form1");
+  auto* t1 = new TTestThing(form.get());
+  t1->SetName("Thing1");
+  auto* t2 = new TTestThing(form.get());
+  t2->SetName("Thing2");
+  t2->SetParentComponent(t1);
+  auto* t3 = new TTestThing(form.get());
+  t3->SetName("Thing3");
+
+  t1->SetCount(-70000);
+  t1->SetSmall(200);
+  t1->SetLetter('Z');
+  t1->SetMode(tmStriped);
+  t1->SetModes({tmNone, tmStriped});
+  t1->SetEnabled(false);
+  t1->SetBig(-9000000000LL);
+  t1->SetRatio(0.25f);
+  t1->SetScale(0.1);
+  t1->SetPrecise(1.0L / 3.0L);
+  t1->SetPrice(Currency::FromScaled(123456));
+  t1->SetWhen(EncodeDate(2026, 3, 5) + 0.5);
+  t1->SetCaption("Ra\xC4\x8D" "un 'A' " + std::string(80, 'x'));
+  t1->SetValue(Variant(42));
+  t1->SetShade(0xFFFFFF);
+  t1->GetFont()->SetName("Courier New");
+  t1->GetFont()->SetStyle({tmSolid});
+  static_cast<TTestItem*>(t1->GetItems()->Add())->SetCaption("first");
+  auto* second = static_cast<TTestItem*>(t1->GetItems()->Add());
+  second->SetWidth(75);
+  t1->SetOnPing(TNotifyEvent::FromMethod(MethodByName(form.get(), "PingHandler")));
+  t1->legacy = 1234;
+  t1->blob = std::string("\x00\x01\xFF", 3);
+  t1->SetBuddy(t3);
+
+  t2->SetBuddy(t3);   // forward: Thing3 is written after Thing2
+  t2->SetShade(5);    // no name for 5: written as a number
+  t2->SetValue(Null());
+  t3->SetBuddy(t1);   // backward
+  t3->SetCaption("");
+  return form;
+}
+
+std::string Bytes(TMemoryStream& s) {
+  return std::string(static_cast<const char*>(s.GetMemory()), static_cast<size_t>(s.GetSize()));
+}
+
+std::string Write(TComponent* c) {
+  TMemoryStream s;
+  WriteComponent(s, c);
+  return Bytes(s);
+}
+
+TComponentPtr<TTestForm> Read(const std::string& bytes) {
+  TMemoryStream s;
+  s.WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
+  s.SetPosition(0);
+  TComponentPtr<TTestForm> form(new TTestForm(nullptr));
+  ReadComponent(s, form.get());
+  return form;
+}
+
+std::string ToText(const std::string& binary) {
+  TMemoryStream in, out;
+  in.WriteBuffer(binary.data(), static_cast<Int64>(binary.size()));
+  in.SetPosition(0);
+  ObjectBinaryToText(in, out);
+  return Bytes(out);
+}
+
+std::string ToBinary(const std::string& text) {
+  TMemoryStream in, out;
+  in.WriteBuffer(text.data(), static_cast<Int64>(text.size()));
+  in.SetPosition(0);
+  ObjectTextToBinary(in, out);
+  return Bytes(out);
+}
+
+TEST_F(ComponentModel, EveryPropertyKindRoundTripsThroughBothForms) {
+  const std::string b1 = Write(MakeForm().get());
+  std::vector<std::string> order;
+  TTestThing::loadOrder = &order;
+  auto form = Read(b1);
+  TTestThing::loadOrder = nullptr;
+
+  auto* t1 = dynamic_cast<TTestThing*>(form->FindComponent("Thing1"));
+  auto* t2 = dynamic_cast<TTestThing*>(form->FindComponent("thing2"));
+  auto* t3 = dynamic_cast<TTestThing*>(form->FindComponent("Thing3"));
+  ASSERT_TRUE(t1 && t2 && t3);
+  EXPECT_EQ(form->GetName(), "Form1");
+  EXPECT_EQ(form->Thing1, t1) << "published field bound by name";
+  EXPECT_EQ(t1->GetCount(), -70000);
+  EXPECT_EQ(t1->GetSmall(), 200);
+  EXPECT_EQ(t1->GetLetter(), 'Z');
+  EXPECT_EQ(t1->GetMode(), tmStriped);
+  EXPECT_TRUE(t1->GetModes() == TTestModes({tmNone, tmStriped}));
+  EXPECT_FALSE(t1->GetEnabled());
+  EXPECT_EQ(t1->GetBig(), -9000000000LL);
+  EXPECT_EQ(t1->GetRatio(), 0.25f);
+  EXPECT_EQ(t1->GetScale(), 0.1);
+  EXPECT_EQ(t1->GetPrecise(), 1.0L / 3.0L);
+  EXPECT_EQ(t1->GetPrice().Value, 123456);
+  EXPECT_EQ(t1->GetWhen(), EncodeDate(2026, 3, 5) + 0.5);
+  EXPECT_EQ(t1->GetCaption(), "Ra\xC4\x8D" "un 'A' " + std::string(80, 'x'));
+  EXPECT_EQ(t1->GetValue().AsInteger(), 42);
+  EXPECT_EQ(t1->GetShade(), 0xFFFFFF);
+  EXPECT_EQ(t1->GetFont()->GetName(), "Courier New");
+  EXPECT_EQ(t1->GetFont()->GetSize(), 10);
+  EXPECT_TRUE(t1->GetFont()->GetStyle() == TTestModes({tmSolid}));
+  ASSERT_EQ(t1->GetItems()->Count(), 2);
+  EXPECT_EQ(static_cast<TTestItem*>(t1->GetItems()->GetItem(0))->GetCaption(), "first");
+  EXPECT_EQ(static_cast<TTestItem*>(t1->GetItems()->GetItem(1))->GetWidth(), 75);
+  EXPECT_EQ(t1->legacy, 1234);
+  EXPECT_EQ(t1->blob, std::string("\x00\x01\xFF", 3));
+  EXPECT_EQ(t1->GetBuddy(), t3);
+  EXPECT_EQ(t2->GetBuddy(), t3) << "forward reference";
+  EXPECT_EQ(t3->GetBuddy(), t1) << "backward reference";
+  EXPECT_EQ(t2->parent, t1);
+  EXPECT_EQ(t2->GetShade(), 5);
+  EXPECT_TRUE(VarIsNull(t2->GetValue()));
+  t1->Ping();
+  ASSERT_EQ(form->pinged.size(), 1u) << "handler name bound to the form's method";
+  EXPECT_EQ(form->pinged[0], t1);
+  EXPECT_EQ(order, (std::vector<std::string>{"Thing1", "Thing2", "Thing3"}));
+  EXPECT_FALSE(t1->ComponentState().Contains(csLoading));
+  EXPECT_FALSE(t1->ComponentState().Contains(csReading));
+
+  // Written again, binary to text to binary, and text to binary to text: the same.
+  EXPECT_EQ(Write(form.get()), b1);
+  const std::string text = ToText(b1);
+  EXPECT_EQ(text.rfind("object Form1: TTestForm", 0), 0u) << text;
+  EXPECT_NE(text.find("OnPing = PingHandler"), std::string::npos) << text;
+  EXPECT_NE(text.find("Buddy = Thing3"), std::string::npos) << text;
+  EXPECT_EQ(ToBinary(text), b1);
+  EXPECT_EQ(ToText(ToBinary(text)), text);
+}
+
+TEST_F(ComponentModel, DefaultValuesAreNotWritten) {
+  TComponentPtr<TTestForm> form(new TTestForm(nullptr));
+  form->SetName("F");
+  (new TTestThing(form.get()))->SetName("Plain");
+  const std::string text = ToText(Write(form.get()));
+  EXPECT_EQ(text,
+            "object F: TTestForm\r\n"
+            "  object Plain: TTestThing\r\n"
+            "    Font.Name = 'Arial'\r\n"
+            "  end\r\n"
+            "end\r\n");
+}
+
+TEST_F(ComponentModel, HandlerAndClassErrorsNameWhatIsMissing) {
+  const std::string good = ToText(Write(MakeForm().get()));
+  struct Case { std::string from, to, message; };
+  const Case cases[] = {
+      {"OnPing = PingHandler", "OnPing = NoSuchHandler",
+       "Error reading Thing1.OnPing: Method 'NoSuchHandler' not found"},
+      {"OnPing = PingHandler", "OnPing = WrongHandler",
+       "Error reading Thing1.OnPing: Method 'WrongHandler' does not have the event's parameters"},
+      {"Thing2: TTestThing", "Thing2: TNoSuchThing", "Class TNoSuchThing not found"},
+      {"Mode = tmStriped", "Mode = tmPlaid", "Error reading Thing1.Mode: Invalid property value"},
+      {"Count = -70000", "Kount = -70000", "Error reading Thing1.Kount: Property Kount does not exist"},
+      {"Small = 200", "Small = 300", "Error reading Thing1.Small: Invalid property value"},
+      {"Thing2: TTestThing", "Thing1: TTestThing", "A component named Thing1 already exists"},
+  };
+  for (const auto& c : cases) {
+    std::string text = good;
+    const size_t at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos) << c.from;
+    text.replace(at, c.from.size(), c.to);
+    const std::string bin = ToBinary(text);
+    EXPECT_EQ(MessageOf<Exception>([&] { Read(bin); }), c.message) << c.to;
+  }
+}
+
+TEST_F(ComponentModel, ReaderErrorEventCanSkipABadProperty) {
+  std::string text = ToText(Write(MakeForm().get()));
+  text.replace(text.find("OnPing = PingHandler"), 20, "OnPing = NoSuchHandler");
+  text.replace(text.find("Mode = tmStriped"), 16, "Mode = tmPlaid");
+  const std::string bin = ToBinary(text);
+
+  TMemoryStream s;
+  s.WriteBuffer(bin.data(), static_cast<Int64>(bin.size()));
+  s.SetPosition(0);
+  TComponentPtr<TTestForm> form(new TTestForm(nullptr));
+  TReader reader(s);
+  std::vector<std::string> errors;
+  reader.OnError = [&](TReader&, const std::string& m, bool& handled) {
+    errors.push_back(m);
+    handled = true;
+  };
+  reader.ReadRootComponent(form.get());
+  ASSERT_EQ(errors.size(), 2u);
+  auto* t1 = dynamic_cast<TTestThing*>(form->FindComponent("Thing1"));
+  ASSERT_TRUE(t1);
+  EXPECT_EQ(t1->GetMode(), tmNone) << "skipped";
+  EXPECT_FALSE(t1->GetEnabled()) << "properties after the bad one were read";
+  EXPECT_EQ(t1->GetBuddy(), form->FindComponent("Thing3"));
+}
+
+TEST_F(ComponentModel, DamagedStreamsRaiseAndFreeWhatWasCreated) {
+  const std::string good = Write(MakeForm().get());
+  // Every proper prefix of a valid stream is damaged.
+  for (size_t n = 0; n < good.size(); ++n) {
+    const std::string cut = good.substr(0, n);
+    EXPECT_NE(MessageOf<EReadError>([&] { Read(cut); }), "<nothing raised>") << n;
+  }
+  // Corrupt single bytes: either a clean read or an EReadError, never more.
+  for (size_t i = 4; i < good.size(); ++i) {
+    for (unsigned char v : {0x00, 0x05, 0x14, 0x7F, 0xFF}) {
+      std::string bad = good;
+      bad[i] = static_cast<char>(v);
+      try {
+        Read(bad);
+      } catch (const EReadError&) {
+      } catch (const EComponentError&) {
+        // a corrupted name can clash with another component's name
+      }
+    }
+  }
+}
+
+TEST_F(ComponentModel, OwnerFreesOwnedLastToFirstAfterTellingPartners) {
+  std::vector<std::string> freed;
+  struct Probe : TComponent {
+    std::vector<std::string>* log;
+    Probe(TComponent* o, std::vector<std::string>* l, const char* n) : TComponent(o), log(l) { SetName(n); }
+    ~Probe() override { log->push_back(GetName()); }
+  };
+  auto* owner = new TComponent(nullptr);
+  new Probe(owner, &freed, "A");
+  new Probe(owner, &freed, "B");
+  auto* c = new Probe(owner, &freed, "C");
+  // An outside component that watches C hears of its going.
+  struct Watcher : TComponent {
+    TComponent* seen = nullptr;
+    Watcher() : TComponent(nullptr) {}
+    void Notification(TComponent* comp, TOperation op) override {
+      TComponent::Notification(comp, op);
+      if (op == opRemove) seen = comp;
+    }
+  } watcher;
+  c->FreeNotification(&watcher);
+  owner->Free();
+  EXPECT_EQ(freed, (std::vector<std::string>{"C", "B", "A"}));
+  EXPECT_EQ(watcher.seen, c);
+}
+
+TEST_F(ComponentModel, NamesAreCheckedAmongSiblings) {
+  TComponentPtr<TComponent> owner(new TComponent(nullptr));
+  auto* a = new TComponent(owner.get());
+  a->SetName("Edit1");
+  auto* b = new TComponent(owner.get());
+  struct Case { const char* name; const char* message; };
+  const Case cases[] = {
+      {"edit1", "A component named edit1 already exists"},
+      {"1Edit", "'1Edit' is not a valid component name"},
+      {"Ed it", "'Ed it' is not a valid component name"},
+      {"Edit2", "<nothing raised>"},
+      {"", "<nothing raised>"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MessageOf<EComponentError>([&] { b->SetName(c.name); }), c.message);
+  a->SetName("EDIT1");  // renaming itself in another case is allowed
+  EXPECT_EQ(owner->FindComponent("edit1"), a);
+  EXPECT_EQ(MessageOf<EListError>([&] { owner->Components(5); }), "List index out of bounds (5)");
+}
+
+TEST_F(ComponentModel, ClassRegistryAndPropertiesByName) {
+  EXPECT_EQ(GetClass("ttestthing"), TTestThing::StaticClass());
+  EXPECT_EQ(MessageOf<EClassNotFound>([] { FindClass("TMissing"); }), "Class TMissing not found");
+  EXPECT_TRUE(TTestThing::StaticClass()->InheritsFrom(TComponent::StaticClass()));
+  UnRegisterClass(TTestItem::StaticClass());
+  EXPECT_EQ(GetClass("TTestItem"), nullptr);
+  RegisterClass(TTestItem::StaticClass());
+
+  TComponentPtr<TTestThing> t(static_cast<TTestThing*>(FindClass("TTestThing")->Create(nullptr)));
+  SetEnumProp(t.get(), "mode", "TMSOLID");
+  EXPECT_EQ(t->GetMode(), tmSolid);
+  EXPECT_EQ(GetEnumProp(t.get(), "Mode"), "tmSolid");
+  SetSetProp(t.get(), "Modes", "[tmNone, tmStriped]");
+  EXPECT_EQ(GetSetProp(t.get(), "Modes", true), "[tmNone,tmStriped]");
+  SetOrdProp(t.get(), "Count", 7);
+  EXPECT_EQ(GetOrdProp(t.get(), "Count"), 7);
+  SetFloatProp(t.get(), "Scale", 2.5L);
+  EXPECT_EQ(GetFloatProp(t.get(), "Scale"), 2.5L);
+  SetStrProp(t.get(), "Caption", "x");
+  EXPECT_EQ(GetPropValue(t.get(), "Caption").AsString(), "x");
+  SetPropValue(t.get(), "Enabled", Variant(false));
+  EXPECT_FALSE(t->GetEnabled());
+  EXPECT_EQ(GetObjectProp(t.get(), "Font"), t->GetFont());
+  EXPECT_EQ(MessageOf<EPropertyError>([&] { GetOrdProp(t.get(), "Nope"); }), "Property Nope does not exist");
+  EXPECT_EQ(MessageOf<EPropertyError>([&] { GetStrProp(t.get(), "Count"); }), "Invalid property type: Integer");
+  EXPECT_EQ(MessageOf<EPropertyConvertError>([&] { SetSetProp(t.get(), "Modes", "[tmNope]"); }),
+            "Invalid property element: tmNope");
+  TComponentPtr<TTestForm> form(new TTestForm(nullptr));
+  SetMethodProp(t.get(), "OnPing", MethodByName(form.get(), "OtherHandler"));
+  EXPECT_EQ(MethodName(GetMethodProp(t.get(), "OnPing")), "OtherHandler");
+  t->Ping();
+  EXPECT_EQ(form->other.size(), 1u);
+
+  // Assign: a font copies a font; anything else is refused with both names.
+  TTestFont f;
+  f.SetSize(12);
+  t->SetFont(&f);
+  EXPECT_EQ(t->GetFont()->GetSize(), 12);
+  EXPECT_EQ(MessageOf<EConvertError>([&] { t->GetFont()->Assign(t->GetItems()); }),
+            "Cannot assign a TOwnedCollection to a TTestFont");
+  EXPECT_EQ(MessageOf<EConvertError>([&] { t->GetFont()->Assign(nullptr); }), "Cannot assign a nil to a TTestFont");
+}
+
+TEST_F(ComponentModel, CollectionsKeepOrderAndIds) {
+  TComponentPtr<TTestThing> t(new TTestThing(nullptr));
+  t->SetName("T");
+  TCollection* items = t->GetItems();
+  auto* a = static_cast<TTestItem*>(items->Add());
+  auto* b = static_cast<TTestItem*>(items->Add());
+  auto* c = static_cast<TTestItem*>(items->Insert(0));
+  EXPECT_EQ(c->GetIndex(), 0);
+  EXPECT_EQ(a->GetIndex(), 1);
+  EXPECT_EQ(items->FindItemID(b->GetID()), b);
+  EXPECT_EQ(b->GetNamePath(), "T.Items[2]");
+  items->Delete(0);
+  EXPECT_EQ(items->Count(), 2);
+  EXPECT_EQ(items->GetItem(0), a);
+  EXPECT_EQ(MessageOf<EListError>([&] { items->GetItem(2); }), "List index out of bounds (2)");
+}
+
+}  // namespace
