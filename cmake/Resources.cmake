@@ -5,11 +5,15 @@
 function(folian_add_resources target)
   set(_out ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
   set(_inputs ${ARGN})
+  # The file list travels to the script joined by "|": a ";" would split the
+  # command line.
+  string(REPLACE ";" "|" _joined "${_inputs}")
   add_custom_command(
     OUTPUT ${_out}
-    COMMAND ${CMAKE_COMMAND} -DOUT=${_out} "-DINPUTS=${_inputs}"
+    COMMAND ${CMAKE_COMMAND} -DOUT=${_out} "-DINPUTS=${_joined}"
             -P ${CMAKE_SOURCE_DIR}/cmake/EmbedResources.cmake
     DEPENDS ${_inputs} ${CMAKE_SOURCE_DIR}/cmake/EmbedResources.cmake
-    COMMENT "Embedding resources into ${target}")
+    COMMENT "Embedding resources into ${target}"
+    VERBATIM)
   target_sources(${target} PRIVATE ${_out})
 endfunction()

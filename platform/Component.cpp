@@ -227,6 +227,22 @@ void TComponent::Notification(TComponent* component, TOperation operation) {
 
 void TComponent::GetChildren(const TGetChildProc&, TComponent*) {}
 
+void TComponent::DefineProperties(TFiler& filer) {
+  TPersistent::DefineProperties(filer);
+  auto word = [this](int shift) { return static_cast<int16_t>((static_cast<uint32_t>(designInfo_) >> shift) & 0xFFFF); };
+  auto setWord = [this](int shift, Integer v) {
+    const uint32_t mask = 0xFFFFu << shift;
+    designInfo_ = static_cast<Integer>((static_cast<uint32_t>(designInfo_) & ~mask) |
+                                       ((static_cast<uint32_t>(v) & 0xFFFFu) << shift));
+  };
+  filer.DefineProperty(
+      "Left", [setWord](TReader& r) { setWord(0, r.ReadInteger()); },
+      [word](TWriter& w) { w.WriteInteger(word(0)); }, word(0) != 0);
+  filer.DefineProperty(
+      "Top", [setWord](TReader& r) { setWord(16, r.ReadInteger()); },
+      [word](TWriter& w) { w.WriteInteger(word(16)); }, word(16) != 0);
+}
+
 void TComponent::ReadState(TReader& reader) { reader.ReadData(this); }
 
 void TComponent::WriteState(TWriter& writer) { writer.WriteData(this); }

@@ -169,6 +169,11 @@ class TComponent : public TPersistent {
   void EndUpdate() { Updated(); }
 
   std::string GetNamePath() const override { return name_; }
+  // Where a designer placed a non-visual component: streams carry it as
+  // "Left" and "Top" (controls publish their own Left and Top instead).
+  Integer GetDesignInfo() const { return designInfo_; }
+  void SetDesignInfo(Integer v) { designInfo_ = v; }
+  void DefineProperties(TFiler& filer) override;
 
   // Loading-state changes used by the stream reader.
   void SetLoadingState(bool loading);
@@ -195,6 +200,7 @@ class TComponent : public TPersistent {
   std::vector<TComponent*> freeNotifies_;
   std::string name_;
   Integer tag_ = 0;
+  Integer designInfo_ = 0;  // low word Left, high word Top
   TComponentState state_;
   Integer updateCount_ = 0;
   bool freeing_ = false;

@@ -284,6 +284,9 @@ void TWriter::WriteCollection(TCollection* collection) {
 }
 
 void TWriter::WriteData(TComponent* instance) {
+  // An inline component owns its children: without the flag they would read
+  // back as components of the root.
+  if (instance->ComponentState().Contains(csInline)) WritePrefix(ffInline, 0);
   WriteStr(instance->ClassName());
   WriteStr(instance->GetName());
   WriteProperties(instance);

@@ -7,6 +7,7 @@
 
 #include "platform/Conversions.h"
 #include "platform/Exceptions.h"
+#include "platform/Filer.h"
 #include "platform/Messages.h"
 #include "platform/Streams.h"
 
@@ -301,6 +302,9 @@ void TThreadList::UnlockList() {
 
 // ---- TStrings -------------------------------------------------------------------
 
+FOLIAN_IMPLEMENT_CLASS(TStrings, TPersistent, nullptr)
+FOLIAN_IMPLEMENT_CLASS(TStringList, TStrings, nullptr)
+
 int CompareTextAscii(const std::string& s1, const std::string& s2) {
   const std::size_t n = std::min(s1.size(), s2.size());
   for (std::size_t i = 0; i < n; ++i) {
@@ -487,6 +491,33 @@ void TStrings::Assign(const TStrings& source) {
   quoteChar_ = source.quoteChar_;
   nameValueSeparator_ = source.nameValueSeparator_;
   AddStrings(source);
+}
+
+void TStrings::Assign(const TPersistent* source) {
+  if (const auto* strings = dynamic_cast<const TStrings*>(source)) {
+    Assign(*strings);
+    return;
+  }
+  TPersistent::Assign(source);
+}
+
+void TStrings::DefineProperties(TFiler& filer) {
+  filer.DefineProperty(
+      "Strings",
+      [this](TReader& reader) {
+        UpdateGuard guard(*this);
+        Clear();
+        reader.ReadListBegin();
+        while (!reader.EndOfList()) Add(reader.ReadString());
+        reader.ReadListEnd();
+      },
+      [this](TWriter& writer) {
+        writer.WriteListBegin();
+        const Integer count = GetCount();
+        for (Integer i = 0; i < count; ++i) writer.WriteString(Get(i));
+        writer.WriteListEnd();
+      },
+      GetCount() > 0);
 }
 
 void TStrings::AddStrings(const TStrings& source) {

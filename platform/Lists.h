@@ -4,9 +4,12 @@
 // TList holds untyped pointers and never owns what they point to. TStrings is
 // the abstract list of text lines (each with an untyped object pointer) that
 // list boxes, memos and other controls expose; TStringList is the stand-alone
-// implementation, optionally kept sorted. Text is UTF-8. Comparisons that
-// ignore letter case fold the ASCII letters A-Z only; other bytes compare by
-// value, so the order is the order of the code points.
+// implementation, optionally kept sorted. TStrings is persistent: component
+// streams carry its lines as the defined property "Strings" (a list of
+// strings), so string-list properties of components stream with them.
+// Text is UTF-8. Comparisons that ignore letter case fold the ASCII letters
+// A-Z only; other bytes compare by value, so the order is the order of the
+// code points.
 #include <atomic>
 #include <cstddef>
 #include <functional>
@@ -15,9 +18,13 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Component.h"
 #include "platform/Types.h"
 
 class TStream;
+class TFiler;
+class TReader;
+class TWriter;
 
 // What a sorted list does with a string (or a thread list with a pointer)
 // that it already holds.
@@ -112,7 +119,9 @@ class TThreadList {
 // The abstract string list. Descendants provide Get, GetCount, Insert,
 // Delete and Clear (and the object slots when they keep objects); everything
 // else is built on those.
-class TStrings {
+class TStrings : public TPersistent {
+  FOLIAN_CLASS(TStrings, TPersistent)
+
  public:
   TStrings() = default;
   TStrings(const TStrings&) = delete;
@@ -193,6 +202,10 @@ class TStrings {
   // ---- copying and comparing
   // Copies the lines, objects, delimiter, quote character and separator.
   virtual void Assign(const TStrings& source);
+  // The same from any string list; other sources raise EConvertError.
+  void Assign(const TPersistent* source) override;
+  // The lines as the defined property "Strings" (written when there are any).
+  void DefineProperties(TFiler& filer) override;
   void AddStrings(const TStrings& source);
   // Same count and byte-for-byte equal lines.
   bool Equals(const TStrings& other) const;
@@ -240,6 +253,8 @@ using TStringListNotify = std::function<void(TStringList& sender)>;
 // outer EndUpdate fires OnChange once, only when something changed. The list
 // never frees its objects.
 class TStringList : public TStrings {
+  FOLIAN_CLASS(TStringList, TStrings)
+
  public:
   TStringList() = default;
   ~TStringList() override = default;
