@@ -202,7 +202,6 @@ class TComponent : public TPersistent {
   Integer tag_ = 0;
   Integer designInfo_ = 0;  // low word Left, high word Top
   TComponentState state_;
-  Integer updateCount_ = 0;
   bool freeing_ = false;
 };
 

@@ -1,10 +1,13 @@
 #include "platform/Controls.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QRadioButton>
 #include <algorithm>
 
 #include "platform/Conversions.h"
@@ -134,7 +137,60 @@ QWidget* TControlImpl::Container() const {
   return widget_.data();
 }
 
+namespace {
+
+// The caption as assistive technology reads it: "&" marks the accelerator,
+// "&&" stands for one "&".
+QString WithoutAccelerator(const QString& s) {
+  QString r;
+  for (qsizetype i = 0; i < s.size(); ++i) {
+    if (s[i] == QLatin1Char('&')) {
+      if (++i >= s.size()) break;
+    }
+    r += s[i];
+  }
+  return r;
+}
+
+// Radio buttons whose checking the controls manage themselves (so not
+// auto-exclusive) would be reported to assistive technology as check boxes;
+// this keeps them radio buttons.
+class RadioButtonAccessible : public QAccessibleWidget {
+ public:
+  explicit RadioButtonAccessible(QRadioButton* b) : QAccessibleWidget(b, QAccessible::RadioButton) {}
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name && Button()->accessibleName().isEmpty()) return WithoutAccelerator(Button()->text());
+    return QAccessibleWidget::text(t);
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.checkable = true;
+    s.checked = Button()->isChecked();
+    return s;
+  }
+  QStringList actionNames() const override {
+    return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+  }
+  void doAction(const QString& name) override {
+    if (name == pressAction()) Button()->click();
+    else QAccessibleWidget::doAction(name);
+  }
+
+ private:
+  QRadioButton* Button() const { return static_cast<QRadioButton*>(widget()); }
+};
+
+QAccessibleInterface* AccessibleFactory(const QString&, QObject* object) {
+  auto* radio = qobject_cast<QRadioButton*>(object);
+  if (radio && !radio->autoExclusive()) return new RadioButtonAccessible(radio);
+  return nullptr;
+}
+
+}  // namespace
+
 void TControlImpl::Attach(QWidget* widget) {
+  static const bool accessibleFactoryInstalled = (QAccessible::installFactory(AccessibleFactory), true);
+  (void)accessibleFactoryInstalled;
   widget_ = widget;
   widget->setProperty(kControlProperty, QVariant::fromValue(static_cast<void*>(control_)));
   widget->setObjectName(QString::fromStdString(control_->GetName()));
@@ -465,9 +521,13 @@ void TControl::ApplyFont() {
   w->setFont(ToQFont(*font_));
   QPalette pal = w->palette();
   const QColor c = ToQColor(font_->GetColor());
-  pal.setColor(QPalette::WindowText, c);
-  pal.setColor(QPalette::Text, c);
-  pal.setColor(QPalette::ButtonText, c);
+  // Disabled controls keep the style's gray text, as the class library
+  // draws them whatever their font colour.
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    pal.setColor(group, QPalette::WindowText, c);
+    pal.setColor(group, QPalette::Text, c);
+    pal.setColor(group, QPalette::ButtonText, c);
+  }
   w->setPalette(pal);
 }
 

@@ -95,7 +95,13 @@ void TWriter::WriteInteger(Int64 v) {
 
 void TWriter::WriteBoolean(bool v) { WriteValue(v ? vaTrue : vaFalse); }
 
-void TWriter::WriteChar(char c) { WriteString(std::string(1, c)); }
+void TWriter::WriteChar(char c) {
+  // A character property holds one byte, taken as Latin-1: the same code
+  // point in the text form, and the same byte when read back.
+  std::string text;
+  AppendUtf8(text, static_cast<unsigned char>(c));
+  WriteString(text);
+}
 
 void TWriter::WriteFloat(Extended v) {
   WriteValue(vaExtended);
@@ -474,8 +480,10 @@ bool TReader::ReadBoolean() {
 
 char TReader::ReadChar() {
   const std::string s = ReadString();
-  if (s.size() != 1) InvalidValue();
-  return s[0];
+  size_t i = 0;
+  const char32_t cp = s.empty() ? 0xFFFD : NextCodePoint(s, i);
+  if (i != s.size() || cp > 0xFF) InvalidValue();
+  return static_cast<char>(cp);
 }
 
 Extended TReader::ReadFloat() {

@@ -56,6 +56,32 @@ class FormWindowFilter : public QObject {
   TCustomForm* form_;
 };
 
+// Keeps a scroll box's surface as large as its children need whenever a
+// child widget on it moves or changes size (children are read with default
+// bounds first and get their own later).
+class ScrollSurfaceFilter : public QObject {
+ public:
+  ScrollSurfaceFilter(TScrollBox* box, QWidget* surface) : QObject(surface), box_(box), surface_(surface) {
+    surface->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (watched == surface_) {
+      if (e->type() == QEvent::ChildAdded) {
+        if (auto* w = qobject_cast<QWidget*>(static_cast<QChildEvent*>(e)->child())) w->installEventFilter(this);
+      } else if (e->type() == QEvent::ChildRemoved) {
+        static_cast<QChildEvent*>(e)->child()->removeEventFilter(this);
+      }
+    } else if (e->type() == QEvent::Move || e->type() == QEvent::Resize) {
+      box_->UpdateScrollRange();
+    }
+    return false;
+  }
+
+ private:
+  TScrollBox* box_;
+  QWidget* surface_;
+};
+
 // The frame a border style puts around the client area: (side, caption).
 struct FrameSize {
   Integer Side;
@@ -89,6 +115,7 @@ TScrollBox::TScrollBox(TComponent* owner) : TScrollingWinControl(owner) {
   area->setFrameShape(QFrame::StyledPanel);
   Impl()->Attach(area);
   Impl()->ChildContainer = [area]() -> QWidget* { return area->widget(); };
+  new ScrollSurfaceFilter(this, surface);  // owned by the surface
   Impl()->InsertChild = [this, area](TControl* child) {
     if (QWidget* cw = child->Impl()->Widget()) {
       cw->setParent(area->widget());

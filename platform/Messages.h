@@ -77,4 +77,6 @@ inline constexpr const char* InvalidPictureData = "Picture data is not valid";
 inline constexpr const char* InvalidJpeg = "JPEG image is not valid";
 inline constexpr const char* UDAssociated = "%s is already associated with %s";
 inline constexpr const char* TreeNodeOfOtherTree = "Tree node belongs to another tree view";
+inline constexpr const char* PageListTooLong = "Page list names more than %d pages";
+inline constexpr const char* RelativeCircularParent = "TppRelative.SetParent: An object cannot be placed under itself or one of its children.";
 }  // namespace msg

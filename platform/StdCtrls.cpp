@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -157,6 +158,31 @@ class RadioWidget : public QRadioButton {
 
  protected:
   void nextCheckState() override {}
+};
+
+// A group box drawn the class library's way: the etched frame starts at the
+// middle of the caption line and the caption sits on it. (The Qt styles draw
+// the title above a frame that starts a whole line lower, where children
+// placed just below the caption would cover the frame.)
+class GroupBoxWidget : public QGroupBox {
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const QFontMetrics fm(font());
+    const QPalette& pal = palette();
+    const QRect frame = rect().adjusted(0, fm.height() / 2, -1, -1);
+    p.setPen(pal.color(QPalette::Mid));
+    p.drawRect(frame.adjusted(0, 0, -1, -1));
+    p.setPen(pal.color(QPalette::Light));
+    p.drawRect(frame.adjusted(1, 1, 0, 0));
+    const QString text = title();
+    if (text.isEmpty()) return;
+    const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic | Qt::TextSingleLine;
+    const QRect caption = fm.boundingRect(QRect(8, 0, width(), fm.height()), flags, text);
+    p.fillRect(caption, pal.color(QPalette::Window));
+    p.setPen(pal.color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    p.drawText(caption, flags, text);
+  }
 };
 
 class ComboWidget : public QComboBox {
@@ -820,7 +846,7 @@ FOLIAN_IMPLEMENT_CLASS(TGroupBox, TCustomGroupBox, [](TClassBuilder<TGroupBox>& 
 })
 
 TCustomGroupBox::TCustomGroupBox(TComponent* owner) : TWinControl(owner) {
-  auto* box = new QGroupBox();
+  auto* box = new GroupBoxWidget();
   box->setAutoFillBackground(true);
   Impl()->Attach(box);
   SetParentColor(true);

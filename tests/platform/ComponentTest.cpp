@@ -38,7 +38,7 @@ TComponentPtr<TTestForm> MakeForm() {
 
   t1->SetCount(-70000);
   t1->SetSmall(200);
-  t1->SetLetter('Z');
+  t1->SetLetter('\xE9');
   t1->SetMode(tmStriped);
   t1->SetModes({tmNone, tmStriped});
   t1->SetEnabled(false);
@@ -119,7 +119,7 @@ TEST_F(ComponentModel, EveryPropertyKindRoundTripsThroughBothForms) {
   EXPECT_EQ(form->Thing1, t1) << "published field bound by name";
   EXPECT_EQ(t1->GetCount(), -70000);
   EXPECT_EQ(t1->GetSmall(), 200);
-  EXPECT_EQ(t1->GetLetter(), 'Z');
+  EXPECT_EQ(t1->GetLetter(), '\xE9') << "a character above 0x7F reads back as the same byte";
   EXPECT_EQ(t1->GetMode(), tmStriped);
   EXPECT_TRUE(t1->GetModes() == TTestModes({tmNone, tmStriped}));
   EXPECT_FALSE(t1->GetEnabled());

@@ -1,0 +1,356 @@
+#include "report/model/ppCache.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "platform/Conversions.h"
+#include "platform/Messages.h"
+#include "report/model/ppUtils.h"
+
+// ---- TppCacheRecord ------------------------------------------------------------------
+
+TppCacheRecord::TppCacheRecord(Integer aSize) : bytes_(static_cast<size_t>(aSize < 0 ? 0 : aSize)) {}
+
+void TppCacheRecord::Clear() { std::fill(bytes_.begin(), bytes_.end(), Byte{0}); }
+
+uint64_t TppCacheRecord::Get(Integer aOffset, Integer aCount) const {
+  if (aOffset < 0 || aOffset > Size() - aCount) throw ERangeError(msg::RangeError);
+  uint64_t v = 0;
+  for (Integer i = aCount - 1; i >= 0; --i) v = (v << 8) | bytes_[static_cast<size_t>(aOffset + i)];
+  return v;
+}
+
+void TppCacheRecord::Set(Integer aOffset, Integer aCount, uint64_t aValue) {
+  if (aOffset < 0 || aOffset > Size() - aCount) throw ERangeError(msg::RangeError);
+  for (Integer i = 0; i < aCount; ++i) {
+    bytes_[static_cast<size_t>(aOffset + i)] = static_cast<Byte>(aValue & 0xFF);
+    aValue >>= 8;
+  }
+}
+
+Byte TppCacheRecord::GetByte(Integer aOffset) const { return static_cast<Byte>(Get(aOffset, 1)); }
+void TppCacheRecord::SetByte(Integer aOffset, Byte aValue) { Set(aOffset, 1, aValue); }
+Word TppCacheRecord::GetWord(Integer aOffset) const { return static_cast<Word>(Get(aOffset, 2)); }
+void TppCacheRecord::SetWord(Integer aOffset, Word aValue) { Set(aOffset, 2, aValue); }
+Integer TppCacheRecord::GetInteger(Integer aOffset) const {
+  return static_cast<Integer>(static_cast<uint32_t>(Get(aOffset, 4)));
+}
+void TppCacheRecord::SetInteger(Integer aOffset, Integer aValue) {
+  Set(aOffset, 4, static_cast<uint32_t>(aValue));
+}
+Int64 TppCacheRecord::GetInt64(Integer aOffset) const { return static_cast<Int64>(Get(aOffset, 8)); }
+void TppCacheRecord::SetInt64(Integer aOffset, Int64 aValue) { Set(aOffset, 8, static_cast<uint64_t>(aValue)); }
+
+Single TppCacheRecord::GetSingle(Integer aOffset) const {
+  const uint32_t bits = static_cast<uint32_t>(Get(aOffset, 4));
+  Single v;
+  std::memcpy(&v, &bits, sizeof v);
+  return v;
+}
+
+void TppCacheRecord::SetSingle(Integer aOffset, Single aValue) {
+  uint32_t bits;
+  std::memcpy(&bits, &aValue, sizeof bits);
+  Set(aOffset, 4, bits);
+}
+
+Double TppCacheRecord::GetDouble(Integer aOffset) const {
+  const uint64_t bits = Get(aOffset, 8);
+  Double v;
+  std::memcpy(&v, &bits, sizeof v);
+  return v;
+}
+
+void TppCacheRecord::SetDouble(Integer aOffset, Double aValue) {
+  uint64_t bits;
+  std::memcpy(&bits, &aValue, sizeof bits);
+  Set(aOffset, 8, bits);
+}
+
+// ---- TppCacheable ----------------------------------------------------------------------
+
+FOLIAN_IMPLEMENT_CLASS(TppCacheable, TppRelative, nullptr)
+
+TppCacheable::TppCacheable(TComponent* aOwner) : TppRelative(aOwner) {}
+
+void TppCacheable::ClearCache(Integer) {}
+void TppCacheable::RestoreFromCache(Integer) {}
+void TppCacheable::SaveToCache(Integer) {}
+
+Int64 TppCacheable::CacheRecordOffset(Integer aPage) const {
+  if (aPage < 0) return -1;
+  return Int64{cacheRecordSize_} * (Int64{aPage} * cacheCount_ + cachePosition_);
+}
+
+void TppCacheable::ReadCacheRecord(Integer aPage, void* aBuffer, Integer aSize) {
+  TStream* stream = cacheStream_;
+  const Int64 offset = CacheRecordOffset(aPage);
+  if (!stream || !aBuffer || offset < 0 || aSize <= 0) return;
+  if (offset > stream->GetSize()) return;
+  stream->SetPosition(offset);
+  stream->Read(aBuffer, std::min(aSize, cacheRecordSize_));
+}
+
+void TppCacheable::WriteRecordAt(Int64 aOffset, const void* aBuffer, Integer aSize) {
+  // The whole record in one piece: the caller's bytes, zeros after them.
+  std::vector<Byte> record(static_cast<size_t>(cacheRecordSize_), Byte{0});
+  if (aBuffer && aSize > 0)
+    std::memcpy(record.data(), aBuffer, static_cast<size_t>(std::min(aSize, cacheRecordSize_)));
+  cacheStream_->SetPosition(aOffset);
+  cacheStream_->WriteBuffer(record.data(), cacheRecordSize_);
+}
+
+void TppCacheable::WriteCacheRecord(Integer aPage, const void* aBuffer, Integer aSize) {
+  if (aPage < 0) throw ERangeError(msg::RangeError);
+  if (!cacheStream_ || cacheRecordSize_ <= 0) return;
+  try {
+    WriteRecordAt(CacheRecordOffset(aPage), aBuffer, aSize);
+    return;
+  } catch (const Exception&) {
+  } catch (const std::bad_alloc&) {
+  }
+  // The manager moves the caches to files and rebinds this object.
+  SendEventNotify(this, evCacheWriteFailed, nullptr);
+  if (!cacheStream_) return;
+  try {
+    WriteRecordAt(CacheRecordOffset(aPage), aBuffer, aSize);
+  } catch (...) {
+    SendEventNotify(this, evCacheWriteFailedTwice, nullptr);
+    throw;  // no manager raised the cache error: pass the write error on
+  }
+}
+
+// ---- TppCacheManager ----------------------------------------------------------------------
+
+FOLIAN_IMPLEMENT_CLASS(TppCacheManager, TppCommunicator, nullptr)
+
+TppCacheManager::TppCacheManager(TComponent* aOwner, IppCacheReport* aReport)
+    : TppCommunicator(aOwner), cachePath_(ppGetTempPath()), report_(aReport) {
+  SetEventSet(GetEventSet() + TppEventSet{evCacheWriteFailed, evCacheWriteFailedTwice});
+  if (report_) report_->AddCacheManager(this);
+}
+
+TppCacheManager::~TppCacheManager() {
+  if (report_) report_->RemoveCacheManager(this);
+  destroying_ = true;
+  try {
+    Clear();
+  } catch (...) {
+    // A cacheable's ClearCache failed: the streams and files still go.
+    cacheables_.clear();
+    caches_.clear();
+    DeleteCacheFiles();
+  }
+}
+
+TppCacheable* TppCacheManager::GetCacheable(Integer aIndex) const {
+  if (aIndex < 0 || aIndex >= GetCacheableCount()) throw EListError(Format(msg::ListIndexError, {aIndex}));
+  return cacheables_[static_cast<size_t>(aIndex)].Object;
+}
+
+TStream* TppCacheManager::GetCacheStreamAt(Integer aIndex) const {
+  if (aIndex < 0 || aIndex >= GetCacheStreamCount()) throw EListError(Format(msg::ListIndexError, {aIndex}));
+  return caches_[static_cast<size_t>(aIndex)].Stream.get();
+}
+
+Integer TppCacheManager::GetCacheStreamRecordSize(Integer aIndex) const {
+  GetCacheStreamAt(aIndex);
+  return caches_[static_cast<size_t>(aIndex)].RecordSize;
+}
+
+Integer TppCacheManager::GetCacheStreamObjectCount(Integer aIndex) const {
+  GetCacheStreamAt(aIndex);
+  return caches_[static_cast<size_t>(aIndex)].ObjectCount;
+}
+
+Integer TppCacheManager::IndexOfCacheable(const TppCommunicator* aObject) const {
+  for (size_t i = 0; i < cacheables_.size(); ++i)
+    if (static_cast<const TppCommunicator*>(cacheables_[i].Object) == aObject) return static_cast<Integer>(i);
+  return -1;
+}
+
+Integer TppCacheManager::IndexOfRecordSize(Integer aSize) const {
+  for (size_t i = 0; i < caches_.size(); ++i)
+    if (caches_[i].RecordSize == aSize) return static_cast<Integer>(i);
+  return -1;
+}
+
+std::unique_ptr<TStream> TppCacheManager::NewMemoryStream() { return std::make_unique<TMemoryStream>(); }
+
+std::unique_ptr<TStream> TppCacheManager::NewFileStream() {
+  const std::string name = ppGetTempFileName(cachePath_, "cch");
+  if (name.empty())
+    throw EFCreateError(Format(msg::FCreateError, {cachePath_ + "cch*.tmp", "No unique temporary file name"}));
+  cacheFileNames_.push_back(name);
+  return std::make_unique<TFileStream>(name, fmOpenReadWrite | fmShareExclusive);
+}
+
+void TppCacheManager::AllocateCache(Registration& aEntry) {
+  TppCacheable* object = aEntry.Object;
+  const Integer size = object->GetCacheRecordSize();
+  if (size <= 0) {
+    // Nothing to save: no stream.
+    aEntry.Position = -1;
+    object->SetCacheStream(nullptr);
+    return;
+  }
+  Integer index = IndexOfRecordSize(size);
+  if (index < 0) {
+    std::unique_ptr<TStream> stream = cacheType_ == ctFiles ? NewFileStream() : NewMemoryStream();
+    caches_.push_back(CacheEntry{size, 1, std::move(stream)});
+    index = static_cast<Integer>(caches_.size()) - 1;
+    aEntry.Position = 0;
+  } else {
+    CacheEntry& entry = caches_[static_cast<size_t>(index)];
+    aEntry.Position = entry.ObjectCount;
+    ++entry.ObjectCount;
+  }
+  object->SetCacheStream(caches_[static_cast<size_t>(index)].Stream.get());
+}
+
+void TppCacheManager::Bind(const Registration& aEntry) {
+  TppCacheable* object = aEntry.Object;
+  object->SetCachePageCount(cachePageCount_);
+  const Integer index = aEntry.Position < 0 ? -1 : IndexOfRecordSize(object->GetCacheRecordSize());
+  if (index < 0) {
+    object->SetCacheStream(nullptr);
+    object->SetCacheCount(0);
+    object->SetCachePosition(0);
+    return;
+  }
+  const CacheEntry& entry = caches_[static_cast<size_t>(index)];
+  object->SetCacheStream(entry.Stream.get());
+  object->SetCacheCount(entry.ObjectCount);
+  // The place given at allocation: an object that leaves does not move the
+  // records of the others.
+  object->SetCachePosition(aEntry.Position);
+}
+
+void TppCacheManager::BindAll() {
+  for (const Registration& r : cacheables_) Bind(r);
+}
+
+void TppCacheManager::Reset() {
+  Clear();
+  std::vector<TppCacheable*> list;
+  if (report_) report_->GetCacheables(list);
+  for (TppCacheable* object : list) AddCacheable(object);
+  for (Registration& r : cacheables_) AllocateCache(r);
+  BindAll();
+}
+
+void TppCacheManager::ResetForCacheables(const std::vector<TppCacheable*>& aList) {
+  Clear();
+  for (TppCacheable* object : aList) AddCacheable(object);
+  for (Registration& r : cacheables_) AllocateCache(r);
+  BindAll();
+}
+
+void TppCacheManager::SaveToCache(Integer aPage) {
+  // By index: an object may leave while the others save.
+  for (size_t i = 0; i < cacheables_.size(); ++i) {
+    const Registration r = cacheables_[i];
+    Bind(r);
+    r.Object->SaveToCache(aPage);
+  }
+  if (aPage > cachePageCount_) cachePageCount_ = aPage;
+}
+
+void TppCacheManager::RestoreFromCache(Integer aPage) {
+  for (size_t i = 0; i < cacheables_.size(); ++i) {
+    const Registration r = cacheables_[i];
+    Bind(r);
+    r.Object->RestoreFromCache(aPage);
+  }
+}
+
+void TppCacheManager::Truncate(Integer aPageCount) {
+  if (cachePageCount_ == -1) return;
+  if (aPageCount < 0) aPageCount = 0;
+  if (dumpNotification_) {
+    for (size_t i = 0; i < cacheables_.size(); ++i) {
+      const Registration r = cacheables_[i];
+      Bind(r);
+      r.Object->ClearCache(aPageCount);
+      r.Object->SetCachePageCount(aPageCount - 1);
+    }
+  }
+  for (CacheEntry& entry : caches_) {
+    const Int64 size = Int64{entry.RecordSize} * entry.ObjectCount * aPageCount;
+    if (entry.Stream->GetSize() > size) entry.Stream->SetSize(size);
+  }
+  cachePageCount_ = aPageCount - 1;
+}
+
+void TppCacheManager::Clear() {
+  for (size_t i = 0; i < cacheables_.size(); ++i) {
+    const Registration r = cacheables_[i];
+    Bind(r);
+    r.Object->ClearCache(0);
+    r.Object->SetCachePageCount(-1);
+  }
+  cachePageCount_ = -1;
+  while (!cacheables_.empty()) RemoveCacheable(cacheables_.front().Object);
+  while (!caches_.empty()) caches_.pop_back();  // last to first; closes the files
+  DeleteCacheFiles();
+}
+
+void TppCacheManager::DeleteCacheFiles() {
+  for (const std::string& name : cacheFileNames_) unlink(name.c_str());
+  cacheFileNames_.clear();
+}
+
+void TppCacheManager::AddCacheable(TppCacheable* aObject) {
+  if (!aObject || IndexOfCacheable(aObject) >= 0) return;
+  cacheables_.push_back(Registration{aObject, -1});
+  aObject->AddEventNotify(this);
+}
+
+void TppCacheManager::RemoveCacheable(TppCacheable* aObject) {
+  const Integer index = IndexOfCacheable(aObject);
+  if (index < 0) return;
+  aObject->SetCacheStream(nullptr);
+  cacheables_.erase(cacheables_.begin() + index);
+  aObject->RemoveEventNotify(this);
+}
+
+void TppCacheManager::SwitchToFiles() {
+  if (cacheType_ == ctFiles) RaiseCacheError();
+  cacheType_ = ctFiles;
+  for (CacheEntry& entry : caches_) {
+    std::unique_ptr<TStream> file = NewFileStream();
+    if (entry.Stream->GetSize() > 0) {
+      entry.Stream->SetPosition(0);
+      file->CopyFrom(*entry.Stream, 0);
+    }
+    entry.Stream = std::move(file);
+    entry.Stream->Seek(0, soEnd);
+  }
+  BindAll();
+}
+
+void TppCacheManager::RaiseCacheError() {
+  if (report_ && report_->GetEngineGenerating()) report_->CancelEngine();
+  throw EPrintError(ppLoadStr(284));
+}
+
+void TppCacheManager::Notify(TppCommunicator* aCommunicator, TppNotifyOperation aOperation) {
+  if (aOperation == noRemove) {
+    // The object is being freed (its own parts are gone already): it only
+    // leaves the list.
+    const Integer index = IndexOfCacheable(aCommunicator);
+    if (index >= 0) cacheables_.erase(cacheables_.begin() + index);
+  }
+  TppCommunicator::Notify(aCommunicator, aOperation);
+}
+
+void TppCacheManager::EventNotify(TppCommunicator* aCommunicator, Integer aEventID, TraParamList* aParams) {
+  if (IndexOfCacheable(aCommunicator) >= 0) {
+    if (aEventID == evCacheWriteFailed) SwitchToFiles();
+    else if (aEventID == evCacheWriteFailedTwice) RaiseCacheError();
+  }
+  TppCommunicator::EventNotify(aCommunicator, aEventID, aParams);
+}

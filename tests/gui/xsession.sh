@@ -1,0 +1,90 @@
+# Shared by the window tests that need a real X server (sourced, not run).
+#
+# Each test runs its own Xvfb on a free display from :90 up (and, for the
+# accessibility test, its own D-Bus session bus and accessibility bus), keeps
+# everything it makes in a temporary folder, bounds every wait, and on exit
+# stops every process it started, by process id, newest first.
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/folian-gui.XXXXXX")"
+started=()
+
+stop_started() {
+  local i n
+  # A test may name more processes to stop (ones started on its behalf).
+  if declare -F before_stop >/dev/null; then before_stop || true; fi
+  for ((i = ${#started[@]} - 1; i >= 0; i--)); do
+    kill "${started[i]}" 2>/dev/null || true
+  done
+  for ((i = ${#started[@]} - 1; i >= 0; i--)); do
+    for ((n = 0; n < 30; n++)); do
+      kill -0 "${started[i]}" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -KILL "${started[i]}" 2>/dev/null || true
+  done
+  rm -rf "$work"
+}
+trap stop_started EXIT
+trap 'exit 130' INT TERM HUP
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# Waits up to $1 seconds for the command after it to succeed.
+wait_for() {
+  local seconds=$1
+  shift
+  local deadline=$((SECONDS + seconds))
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+}
+
+# Nothing from the caller's desktop session may leak in. Without a session
+# bus address a D-Bus client under X would start one of its own (autolaunch)
+# that outlives the test: say there is none unless the test starts one.
+unset DISPLAY WAYLAND_DISPLAY AT_SPI_BUS_ADDRESS SESSION_MANAGER XAUTHORITY
+export DBUS_SESSION_BUS_ADDRESS=disabled:
+command -v Xvfb >/dev/null || { echo "FAIL: Xvfb is missing (package xvfb)" >&2; exit 1; }
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+# Starts Xvfb (1280x1024, 24 bits) on the first free display from :90 and
+# exports DISPLAY. Xvfb writes the display number to -displayfd once it
+# accepts clients; a display another server holds makes it exit at once.
+start_xvfb() {
+  local n pid
+  for ((n = 90; n < 190; n++)); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    : >"$work/displayfd"
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -displayfd 3 3>"$work/displayfd" >"$work/xvfb.log" 2>&1 &
+    pid=$!
+    if wait_for 15 xvfb_settled "$pid" && [ -s "$work/displayfd" ]; then
+      started+=("$pid")
+      export DISPLAY=":$n"
+      echo "Xvfb $DISPLAY (pid $pid)"
+      return 0
+    fi
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  fail "no free X display in :90 .. :189 (last Xvfb log: $(tail -3 "$work/xvfb.log"))"
+}
+xvfb_settled() { [ -s "$work/displayfd" ] || ! kill -0 "$1" 2>/dev/null; }
+
+# Runs ShowForm ($1) on the form file ($2) and waits until it reports the
+# window shown; exports FORM_PID. The program ends by itself after 120 s.
+start_form() {
+  "$1" "$2" 120 >"$work/form.out" 2>"$work/form.err" &
+  FORM_PID=$!
+  started+=("$FORM_PID")
+  export FORM_PID
+  if ! wait_for 30 form_settled; then
+    fail "the form did not show within 30 s: $(cat "$work/form.err")"
+  fi
+  grep -q '^READY$' "$work/form.out" || fail "ShowForm ended: $(cat "$work/form.err")"
+}
+form_settled() { grep -q '^READY$' "$work/form.out" || ! kill -0 "$FORM_PID" 2>/dev/null; }
