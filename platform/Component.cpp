@@ -122,6 +122,13 @@ void TComponent::Remove(TComponent* c) {
 
 void TComponent::InsertComponent(TComponent* component) {
   if (!component) return;
+  // The name must be free among this owner's components before the
+  // component leaves its old owner, so a refused insertion changes nothing.
+  if (!component->name_.empty()) {
+    TComponent* other = FindComponent(component->name_);
+    if (other && other != component)
+      throw EComponentError(Format("A component named %s already exists", {component->name_}));
+  }
   if (component->owner_) component->owner_->RemoveComponent(component);
   ValidateRename(component, "", component->name_);
   Insert(component);

@@ -287,6 +287,14 @@ TEST_F(ComponentModel, NamesAreCheckedAmongSiblings) {
       {"", "<nothing raised>"},
   };
   for (const auto& c : cases) EXPECT_EQ(MessageOf<EComponentError>([&] { b->SetName(c.name); }), c.message);
+  // Moving a component into an owner that has its name is refused and
+  // leaves it where it was.
+  TComponentPtr<TComponent> other(new TComponent(nullptr));
+  auto* stray = new TComponent(other.get());
+  stray->SetName("Edit1");
+  EXPECT_EQ(MessageOf<EComponentError>([&] { owner->InsertComponent(stray); }),
+            "A component named Edit1 already exists");
+  EXPECT_EQ(stray->Owner(), other.get());
   a->SetName("EDIT1");  // renaming itself in another case is allowed
   EXPECT_EQ(owner->FindComponent("edit1"), a);
   EXPECT_EQ(MessageOf<EListError>([&] { owner->Components(5); }), "List index out of bounds (5)");
