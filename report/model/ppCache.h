@@ -20,10 +20,6 @@
 #include "platform/Streams.h"
 #include "report/model/ppRelatv.h"
 
-// The engine's printing error ("Cannot generate report." and the cache's
-// failure).
-FOLIAN_DECLARE_EXCEPTION(EPrintError, EFolianError)
-
 class TppCacheManager;
 
 // A page-state record of a fixed size whose fields are stored little-endian

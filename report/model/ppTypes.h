@@ -11,6 +11,8 @@
 
 // Root of every exception the report engine raises.
 FOLIAN_DECLARE_EXCEPTION(EFolianError, Exception)
+// A report could not be generated or printed.
+FOLIAN_DECLARE_EXCEPTION(EPrintError, EFolianError)
 
 // ---- notify operations ----------------------------------------------------------
 // The operation a communicator passes to its partners' Notify. Values are
