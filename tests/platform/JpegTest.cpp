@@ -123,6 +123,17 @@ TEST_F(Jpeg, DecodesAsLibjpegsOwnDecoderDoes) {
     ASSERT_EQ(b->GetHeight(), ref.height);
     EXPECT_LE(MaxDifference(*b, ref), 2);
   }
+  // ImageMagick's decoder gives the same pixels for the progressive picture.
+  {
+    ASSERT_TRUE(HaveTool("convert")) << "ImageMagick's convert (scripts/setup installs it)";
+    Pnm im;
+    ASSERT_TRUE(ParsePnm(RunTool("convert '" + DataPath("progressive.jpg") + "' -depth 8 ppm:-"), im));
+    TJPEGImage full;
+    full.LoadFromFile(DataPath("progressive.jpg"));
+    ASSERT_EQ(full.GetWidth(), im.width);
+    ASSERT_EQ(full.GetHeight(), im.height);
+    EXPECT_LE(MaxDifference(*full.GetBitmap(), im), 3);
+  }
   // The full-size picture is the one the program's layout holds.
   TJPEGImage j;
   j.LoadFromFile(DataPath("progressive.jpg"));
