@@ -1,10 +1,30 @@
-#include <cstdio>
+// Program entry of the stove quote wizard: start the units, create the main
+// form from its resource, run the message loop until the form is closed,
+// then free the form.
+#include "app/Unit1.h"
+#include "platform/Exceptions.h"
+#include "platform/FormatSettings.h"
+#include "platform/Forms.h"
 
-// Program entry. The wizard's window arrives with the GUI class layer; until
-// then the program says so and ends.
 int main() {
-  std::fprintf(stderr,
-               "cenapeci: the quote wizard's window is not built yet; "
-               "this build provides the platform core only.\n");
-  return 1;
+  // Unit initialisation: the number formats of the user's locale and the
+  // classes the form resource names.
+  GetLocaleFormatSettings();
+  RegisterGuiClasses();
+
+  Application()->Initialize();
+  Application()->SetTitle("Izracunajte ukupnu cenu kaljeve peci");
+  int exitCode = 0;
+  try {
+    Application()->CreateForm(Form1);
+    Application()->Run();
+  } catch (const Exception& e) {
+    Application()->ShowException(e);
+    exitCode = 1;
+  }
+  if (Form1) {
+    Form1->Free();
+    Form1 = nullptr;
+  }
+  return exitCode;
 }
