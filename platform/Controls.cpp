@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -537,7 +538,9 @@ void TControl::ApplyColor() {
   QPalette pal = w->palette();
   const QColor c = ToQColor(color_);
   pal.setColor(QPalette::Window, c);
-  pal.setColor(QPalette::Base, c);
+  // A check box or radio button's colour is the area around its box; the
+  // box itself stays in the window colour.
+  if (!qobject_cast<QCheckBox*>(w) && !qobject_cast<QRadioButton*>(w)) pal.setColor(QPalette::Base, c);
   w->setPalette(pal);
 }
 
@@ -630,6 +633,12 @@ Integer TWinControl::GetTabOrder() const {
 }
 
 void TWinControl::SetTabOrder(Integer v) {
+  // While a form is read its controls arrive in creation order; the tab
+  // orders they carry are sorted out once the parent has read them all.
+  if (ComponentState().Contains(csReading)) {
+    loadedTabOrder_ = v;
+    return;
+  }
   if (!GetParent()) return;
   auto& list = GetParent()->tabList_;
   auto it = std::find(list.begin(), list.end(), this);
@@ -640,6 +649,25 @@ void TWinControl::SetTabOrder(Integer v) {
   // Qt's focus chain follows the tab list.
   QWidget* prev = nullptr;
   for (TWinControl* c : list) {
+    QWidget* w = c->Impl()->Widget();
+    if (!w) continue;
+    if (prev) QWidget::setTabOrder(prev, w);
+    prev = w;
+  }
+}
+
+void TWinControl::ReadState(TReader& reader) {
+  TControl::ReadState(reader);
+  // Order the tab list by the tab orders the children were read with;
+  // children that carried none keep their place after them.
+  std::stable_sort(tabList_.begin(), tabList_.end(), [](const TWinControl* a, const TWinControl* b) {
+    const Integer ka = a->loadedTabOrder_ < 0 ? INT32_MAX : a->loadedTabOrder_;
+    const Integer kb = b->loadedTabOrder_ < 0 ? INT32_MAX : b->loadedTabOrder_;
+    return ka < kb;
+  });
+  QWidget* prev = nullptr;
+  for (TWinControl* c : tabList_) {
+    c->loadedTabOrder_ = -1;
     QWidget* w = c->Impl()->Widget();
     if (!w) continue;
     if (prev) QWidget::setTabOrder(prev, w);

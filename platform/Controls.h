@@ -199,6 +199,7 @@ class TWinControl : public TControl {
 
   Integer GetTabOrder() const;
   void SetTabOrder(Integer v);
+  void ReadState(TReader& reader) override;
   bool GetTabStop() const { return tabStop_; }
   void SetTabStop(bool v);
   bool CanFocus() const;
@@ -241,6 +242,7 @@ class TWinControl : public TControl {
   friend class TControlImpl;
   std::vector<TControl*> controls_;
   std::vector<TWinControl*> tabList_;
+  Integer loadedTabOrder_ = -1;  // the tab order read from a stream
   bool tabStop_ = false;
   TNotifyEvent onEnter_, onExit_;
   TKeyEvent onKeyDown_, onKeyUp_;

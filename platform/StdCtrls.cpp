@@ -464,7 +464,12 @@ void TCustomEdit::SetText(const std::string& v) {
     QString s = Q(v);
     if (charCase_ == ecUpperCase) s = s.toUpper();
     else if (charCase_ == ecLowerCase) s = s.toLower();
-    if (e->text() != s) e->setText(s);
+    if (e->text() != s) {
+      e->setText(s);
+      // Text set by the program leaves the caret at the start, so a long
+      // text shows its beginning.
+      e->setCursorPosition(0);
+    }
   } else if (auto* m = qobject_cast<QPlainTextEdit*>(w)) {
     const QString s = FromCrLf(v);
     if (m->toPlainText() != s) m->setPlainText(s);

@@ -454,14 +454,15 @@ TEST(StdCtrlsEdit, OnChangeRunsForCodeAndUserChanges) {
   edit->SetOnChange([&](TObject*) { seen.push_back(edit->GetText()); });
   edit->SetText("0");  // unchanged
   edit->SetText("15");
+  // Text set by code leaves the caret at the start: a typed key lands there.
   Key(edit->Impl()->Widget(), Qt::Key_7, "7");
   edit->Clear();
-  EXPECT_EQ(seen, (std::vector<std::string>{"15", "157", ""}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"15", "715", ""}));
   edit->SetCharCase(ecUpperCase);
   edit->SetText("abc");
   EXPECT_EQ(edit->GetText(), "ABC");
   Key(edit->Impl()->Widget(), Qt::Key_D, "d");
-  EXPECT_EQ(edit->GetText(), "ABCD");
+  EXPECT_EQ(edit->GetText(), "DABC");
 }
 
 TEST(StdCtrlsMemo, LinesFollowTheWidgetBothWays) {
