@@ -158,3 +158,23 @@ TEST(Dialogs, MessageDlgCaptionsAndButtons) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FormsTabOrder, TabOrdersReadOutOfSequenceAreSortedAfterReading) {
+  Application()->Initialize();
+  RegisterClasses({TGuiTestForm::StaticClass(), TCustomControl::StaticClass()});
+  const char* text =
+      "object F: TGuiTestForm\r\n"
+      "  object A: TCustomControl\r\n    TabOrder = 2\r\n  end\r\n"
+      "  object B: TCustomControl\r\n    TabOrder = 0\r\n  end\r\n"
+      "  object C: TCustomControl\r\n    TabOrder = 1\r\n  end\r\n"
+      "  object D: TCustomControl\r\n  end\r\n"
+      "end\r\n";
+  TComponentPtr<TCustomForm> form(testkit::CreateFormFromText(TGuiTestForm::StaticClass(), text));
+  struct Case { const char* name; Integer order; };
+  for (const Case& c : {Case{"B", 0}, Case{"C", 1}, Case{"A", 2}, Case{"D", 3}})
+    EXPECT_EQ(dynamic_cast<TWinControl*>(form->FindComponent(c.name))->GetTabOrder(), c.order) << c.name;
+}
+
+}  // namespace
