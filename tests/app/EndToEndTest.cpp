@@ -1,6 +1,8 @@
 // One quote from the first step to the closing step and the restart,
 // driven with clicks and typed characters only, with a picture of each step
-// saved beside the test program (wizard-screens/stepN.png).
+// saved beside the test program (wizard-screens/stepN.png), or in the folder
+// FOLIAN_SCREENS_DIR names (the run under a real X server uses it).
+#include <cstdlib>
 #include <filesystem>
 
 #include "tests/app/WizardTesting.h"
@@ -10,8 +12,10 @@ namespace {
 using wiz::Wizard;
 
 std::string ScreenshotPath(int step) {
+  const char* chosen = std::getenv("FOLIAN_SCREENS_DIR");
   const std::filesystem::path dir =
-      std::filesystem::path(Application()->ExeName()).parent_path() / "wizard-screens";
+      chosen && *chosen ? std::filesystem::path(chosen)
+                        : std::filesystem::path(Application()->ExeName()).parent_path() / "wizard-screens";
   std::filesystem::create_directories(dir);
   return (dir / ("step" + std::to_string(step) + ".png")).string();
 }
