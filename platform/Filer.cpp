@@ -881,12 +881,9 @@ TComponent* TReader::ReadComponent(TComponent* component) {
   return component;
 }
 
-void TReader::ReadComponents(TComponent* owner, TComponent* parent,
-                             const std::function<void(TComponent*)>& proc) {
-  Root = owner;
-  LookupRoot = owner;
-  Owner = owner;
-  Parent = parent;
+void TReader::ReadTopLevel(const std::function<void()>& body) {
+  // The outermost read of this reader owns the bookkeeping: what it creates,
+  // what it loads and the references to resolve; a nested read shares them.
   GlobalNameSpace().BeginWrite();
   const bool top = topLevel_++ == 0;
   if (top) {
@@ -895,12 +892,7 @@ void TReader::ReadComponents(TComponent* owner, TComponent* parent,
     fixups_.clear();
   }
   try {
-    while (!EndOfList()) {
-      ReadSignature();
-      TComponent* c = ReadComponent(nullptr);
-      if (proc) proc(c);
-    }
-    ReadListEnd();
+    body();
     if (top) {
       ResolveFixups();
       FinishLoading(true);
@@ -915,15 +907,24 @@ void TReader::ReadComponents(TComponent* owner, TComponent* parent,
   GlobalNameSpace().EndWrite();
 }
 
+void TReader::ReadComponents(TComponent* owner, TComponent* parent,
+                             const std::function<void(TComponent*)>& proc) {
+  Root = owner;
+  LookupRoot = owner;
+  Owner = owner;
+  Parent = parent;
+  ReadTopLevel([&] {
+    while (!EndOfList()) {
+      ReadSignature();
+      TComponent* c = ReadComponent(nullptr);
+      if (proc) proc(c);
+    }
+    ReadListEnd();
+  });
+}
+
 TComponent* TReader::ReadRootComponent(TComponent* root) {
-  GlobalNameSpace().BeginWrite();
-  const bool top = topLevel_++ == 0;
-  if (top) {
-    created_ = std::make_unique<Tracker>();
-    loaded_.clear();
-    fixups_.clear();
-  }
-  try {
+  ReadTopLevel([&] {
     ReadSignature();
     Byte flags;
     Integer childPos;
@@ -932,9 +933,7 @@ TComponent* TReader::ReadRootComponent(TComponent* root) {
     const std::string name = ReadStr();
     if (!root) {
       TClass cls = FindClass(className);
-      if (!cls->InheritsFrom(TComponent::StaticClass()))
-        throw EClassNotFound(Format("Class %s not found", {className}));
-      root = dynamic_cast<TComponent*>(cls->Create(nullptr));
+      root = cls->InheritsFrom(TComponent::StaticClass()) ? dynamic_cast<TComponent*>(cls->Create(nullptr)) : nullptr;
       if (!root) throw EClassNotFound(Format("Class %s not found", {className}));
       created_->Add(root);
     }
@@ -949,18 +948,7 @@ TComponent* TReader::ReadRootComponent(TComponent* root) {
     if (OnSetName) OnSetName(*this, root, n);
     root->SetName(n);
     root->ReadState(*this);
-    if (top) {
-      ResolveFixups();
-      FinishLoading(true);
-    }
-  } catch (...) {
-    if (top) FinishLoading(false);
-    --topLevel_;
-    GlobalNameSpace().EndWrite();
-    throw;
-  }
-  --topLevel_;
-  GlobalNameSpace().EndWrite();
+  });
   return root;
 }
 

@@ -185,6 +185,9 @@ class TReader : public TFiler {
   void ReadPropValue(TPersistent* instance, const TPropInfo& prop, const std::string& context);
   Int64 ReadIntegerValue(TValueType t);
   std::string ReadStringValue(TValueType t);
+  // Runs a whole read: fix-ups and Loaded at the end, freeing what it
+  // created when it fails.
+  void ReadTopLevel(const std::function<void()>& body);
   void ResolveFixups();
   TComponent* FindReference(const std::string& name) const;
   void FinishLoading(bool ok);
