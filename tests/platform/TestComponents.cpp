@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/DateTime.h"
+
 int& LiveTestComponents() {
   static int n = 0;
   return n;
@@ -156,4 +158,51 @@ void TTestForm::GetChildren(const TGetChildProc& proc, TComponent*) {
 void RegisterTestComponents() {
   RegisterClasses({TTestForm::StaticClass(), TTestThing::StaticClass(), TTestFont::StaticClass(),
                    TTestItem::StaticClass()});
+}
+
+// A form with things: Thing1 holds Thing2 (a child in the stream's tree),
+// Thing2 refers forward to Thing3, Thing3 back to Thing1; Thing1's handler is
+// a published method of the form.
+TComponentPtr<TTestForm> MakeFullTestForm() {
+  TComponentPtr<TTestForm> form(new TTestForm(nullptr));
+  form->SetName("Form1");
+  auto* t1 = new TTestThing(form.get());
+  t1->SetName("Thing1");
+  auto* t2 = new TTestThing(form.get());
+  t2->SetName("Thing2");
+  t2->SetParentComponent(t1);
+  auto* t3 = new TTestThing(form.get());
+  t3->SetName("Thing3");
+
+  t1->SetCount(-70000);
+  t1->SetSmall(200);
+  t1->SetLetter('\xE9');
+  t1->SetMode(tmStriped);
+  t1->SetModes({tmNone, tmStriped});
+  t1->SetEnabled(false);
+  t1->SetBig(-9000000000LL);
+  t1->SetRatio(0.25f);
+  t1->SetScale(0.1);
+  t1->SetPrecise(1.0L / 3.0L);
+  t1->SetPrice(Currency::FromScaled(123456));
+  t1->SetWhen(EncodeDate(2026, 3, 5) + 0.5);
+  t1->SetCaption("Ra\xC4\x8D" "un 'A' " + std::string(80, 'x'));
+  t1->SetValue(Variant(42));
+  t1->SetShade(0xFFFFFF);
+  t1->GetFont()->SetName("Courier New");
+  t1->GetFont()->SetStyle({tmSolid});
+  static_cast<TTestItem*>(t1->GetItems()->Add())->SetCaption("first");
+  auto* second = static_cast<TTestItem*>(t1->GetItems()->Add());
+  second->SetWidth(75);
+  t1->SetOnPing(TNotifyEvent::FromMethod(MethodByName(form.get(), "PingHandler")));
+  t1->legacy = 1234;
+  t1->blob = std::string("\x00\x01\xFF", 3);
+  t1->SetBuddy(t3);
+
+  t2->SetBuddy(t3);   // forward: Thing3 is written after Thing2
+  t2->SetShade(5);    // no name for 5: written as a number
+  t2->SetValue(Null());
+  t3->SetBuddy(t1);   // backward
+  t3->SetCaption("");
+  return form;
 }

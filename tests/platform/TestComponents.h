@@ -154,3 +154,8 @@ class TTestForm : public TComponent {
 };
 
 void RegisterTestComponents();
+
+// A form with a thing of every property kind: Thing1 holds Thing2 (a child in
+// the stream's tree), Thing2 refers forward to Thing3, Thing3 back to Thing1,
+// and Thing1's handler is a published method of the form.
+TComponentPtr<TTestForm> MakeFullTestForm();
