@@ -1,6 +1,8 @@
 // Program entry of the stove quote wizard: start the units, create the main
 // form from its resource, run the message loop until the form is closed,
 // then free the form.
+#include <exception>
+
 #include "app/Unit1.h"
 #include "platform/Exceptions.h"
 #include "platform/FormatSettings.h"
@@ -20,6 +22,9 @@ int main() {
     Application()->Run();
   } catch (const Exception& e) {
     Application()->ShowException(e);
+    exitCode = 1;
+  } catch (const std::exception& e) {
+    Application()->ShowException(Exception(e.what()));
     exitCode = 1;
   }
   if (Form1) {

@@ -203,8 +203,9 @@ void TComponent::SetReference(bool enable) {
 
 void TComponent::FreeNotification(TComponent* component) {
   if (!component || component == this) return;
-  // Components of one owner hear of each other through the owner already.
-  if (owner_ && component->owner_ == owner_) return;
+  // Linked both ways even between components of one owner: when the owner
+  // frees its components it tells none of them, so each must hear of its
+  // partners directly.
   if (std::find(freeNotifies_.begin(), freeNotifies_.end(), component) == freeNotifies_.end())
     freeNotifies_.push_back(component);
   if (std::find(component->freeNotifies_.begin(), component->freeNotifies_.end(), this) ==

@@ -102,9 +102,13 @@ char CharOfKeyEvent(const QKeyEvent* e) {
   if (k == Qt::Key_Return || k == Qt::Key_Enter) return 13;
   if (k == Qt::Key_Escape) return 27;
   if (k == Qt::Key_Backspace) return 8;
-  if ((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier) && k >= Qt::Key_A && k <= Qt::Key_Z)
-    return static_cast<char>(1 + (k - Qt::Key_A));
-  if (mods & (Qt::ControlModifier | Qt::AltModifier)) return 0;
+  const bool ctrl = mods & Qt::ControlModifier;
+  const bool alt = mods & Qt::AltModifier;
+  if (ctrl && !alt && k >= Qt::Key_A && k <= Qt::Key_Z) return static_cast<char>(1 + (k - Qt::Key_A));
+  // Alt with a key is a shortcut, not typing; Ctrl with any other key types
+  // nothing. Ctrl+Alt together is how some layouts type their extra
+  // characters, so the text it gives counts.
+  if (ctrl != alt) return 0;
   const QString text = e->text();
   if (text.isEmpty()) return 0;
   const char16_t u = text.at(0).unicode();
@@ -210,14 +214,17 @@ bool TControlImpl::KeyPressEvent(QKeyEvent* e) {
   TCustomForm* form = GetParentForm(control_);
   const TShiftState shift = ShiftStateOf(e->modifiers());
   Word key = VirtualKeyOf(e->key());
-  bool swallow = false;
   RunHandler([&] {
     if (key != 0 && form && form != control_ && form->GetKeyPreview()) form->KeyDown(key, shift);
     if (key != 0) win->KeyDown(key, shift);
   });
   if (key == 0 && VirtualKeyOf(e->key()) != 0) return true;
   const char original = CharOfKeyEvent(e);
-  if (original == 0) return swallow;
+  if (original == 0) {
+    // Alt with a character key types nothing into the control.
+    const bool altOnly = (e->modifiers() & Qt::AltModifier) && !(e->modifiers() & Qt::ControlModifier);
+    return altOnly && !e->text().isEmpty() && e->text().at(0).isPrint();
+  }
   char ch = original;
   RunHandler([&] {
     if (form && form != control_ && form->GetKeyPreview()) form->KeyPress(ch);

@@ -17,6 +17,8 @@ namespace {
 
 // Most significant decimal digits that an Extended carries.
 constexpr int kMaxDigits = 18;
+// Digits taken from the C library before rounding to at most kMaxDigits.
+constexpr int kExactDigits = 40;
 // Width and precision of a Format specifier beyond this are treated as a
 // malformed format rather than allocating without bound.
 constexpr int kMaxFormatWidth = 1 << 16;
@@ -92,9 +94,11 @@ FloatRec FloatToDecimal(Extended v, int precision, int decimals) {
   r.Negative = std::signbit(v);
   if (std::isinf(v)) { r.Inf = true; return r; }
   if (v == 0) { r.Negative = false; return r; }
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*Le", kMaxDigits - 1, std::fabs(v));
-  // buf: "d.ddddddddddddddddde[+-]x"
+  // Enough exact digits that rounding at the precision below is rounding
+  // of the value itself, not of an earlier rounding of it.
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "%.*Le", kExactDigits - 1, std::fabs(v));
+  // buf: "d.ddd...de[+-]x"
   std::string digits;
   const char* p = buf;
   for (; *p && *p != 'e'; ++p)
@@ -596,7 +600,16 @@ Currency Currency::FromExtended(Extended v) {
 }
 
 std::string CurrToStr(Currency v, const TFormatSettings& fs) {
-  return FloatToStrF(v.ToExtended(), ffGeneral, kMaxDigits, 0, fs);
+  // From the scaled integer itself: all 19 digits of the largest values.
+  const bool negative = v.Value < 0;
+  const unsigned long long mag =
+      negative ? 0ULL - static_cast<unsigned long long>(v.Value) : static_cast<unsigned long long>(v.Value);
+  std::string out = (negative ? "-" : "") + std::to_string(mag / Currency::Scale);
+  std::string frac = std::to_string(mag % Currency::Scale);
+  frac.insert(0, 4 - frac.size(), '0');
+  while (!frac.empty() && frac.back() == '0') frac.pop_back();
+  if (!frac.empty()) out += fs.DecimalSeparator + frac;
+  return out;
 }
 
 std::string CurrToStrF(Currency v, TFloatFormat format, int digits, const TFormatSettings& fs) {

@@ -795,6 +795,13 @@ void TReader::ReadCollection(TCollection* collection) {
   EnterNesting();
   collection->BeginUpdate();
   try {
+    // References still pending into the items about to go are dropped with them.
+    fixups_.erase(std::remove_if(fixups_.begin(), fixups_.end(),
+                                 [collection](const Fixup& f) {
+                                   auto* item = dynamic_cast<TCollectionItem*>(f.Instance);
+                                   return item && item->GetCollection() == collection;
+                                 }),
+                  fixups_.end());
     collection->Clear();
     while (!EndOfList()) {
       const TValueType t = NextValue();
@@ -994,16 +1001,18 @@ void TReader::FinishLoading(bool ok) {
     // stays, no longer marked as loading.
     std::unique_ptr<Tracker> created = std::move(created_);
     for (TComponent* c : loaded)
-      if (!created->Contains(c)) {
+      if (!created || !created->Contains(c)) {
         c->SetReadingState(false);
         c->SetLoadingState(false);
       }
-    created->FreeAll();
+    if (created) created->FreeAll();
     return;
   }
-  created_.reset();
   for (TComponent* c : loaded) c->SetReadingState(false);
+  // A Loaded that raises fails the read: the tracker still knows what the
+  // read created, and the failure path frees it.
   for (TComponent* c : loaded) c->Loaded();
+  created_.reset();
 }
 
 std::string TReader::PeekIdentProperty(const std::string& propName) {

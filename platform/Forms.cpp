@@ -17,6 +17,7 @@
 #include "platform/Conversions.h"
 #include "platform/Dialogs.h"
 #include "platform/Filer.h"
+#include "platform/FormatSettings.h"
 #include "platform/GuiSystem.h"
 #include "platform/Messages.h"
 #include "platform/Threads.h"
@@ -501,9 +502,27 @@ TApplication::TApplication(TComponent* owner) : TComponent(owner) {}
 
 TApplication::~TApplication() = default;
 
+namespace {
+// Reads the format settings again when Qt reports that the locale changed.
+class LocaleWatcher : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (watched == qApp && e->type() == QEvent::LocaleChange) GetLocaleFormatSettings();
+    return false;
+  }
+};
+}  // namespace
+
 void TApplication::Initialize() {
   EnsureGuiSystem();
   RegisterGuiClasses();
+  static LocaleWatcher* watcher = [] {
+    auto* w = new LocaleWatcher;
+    w->setParent(qApp);
+    qApp->installEventFilter(w);
+    return w;
+  }();
+  (void)watcher;
   InitMainThread();
   SetWakeMainThread([] {
     QMetaObject::invokeMethod(qApp, [] { RunHandler([] { CheckSynchronize(); }); }, Qt::QueuedConnection);

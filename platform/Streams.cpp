@@ -81,6 +81,8 @@ Int64 TStream::CopyFrom(TStream& source, Int64 count) {
   if (count == 0) {
     source.SetPosition(0);
     count = source.GetSize();
+    // A source without a size (a pipe) cannot be copied whole.
+    if (count < 0) throw EReadError(msg::ReadError);
   }
   const Int64 result = count;
   std::vector<Byte> buffer(static_cast<std::size_t>(std::min(count, kCopyBufferSize)));

@@ -262,6 +262,32 @@ const TPropInfo& Need(const TObject* instance, std::string_view name) {
   throw EPropertyError(Format("Property %s is read-only", {p.Name}));
 }
 
+// Stores an ordinal value after checking it fits the property's type, so no
+// value outside an enumeration, a set or an integer type reaches the setter.
+void StoreOrd(TObject* instance, const TPropInfo& p, Int64 v) {
+  if (!p.SetOrd) ReadOnlyProp(p);
+  const TTypeInfo* t = p.PropType;
+  bool ok = true;
+  switch (t->Kind) {
+    case tkEnumeration: ok = v >= 0 && v < static_cast<Int64>(t->EnumNames.size()); break;
+    case tkSet: {
+      const size_t n = t->CompType ? t->CompType->EnumNames.size() : 32;
+      ok = v >= 0 && (n >= 32 ? v <= 0xFFFFFFFFLL : v < (Int64{1} << n));
+      break;
+    }
+    case tkChar: ok = v >= 0 && v <= 255; break;
+    case tkInteger: {
+      static const Int64 lo[] = {-128, 0, -32768, 0, INT32_MIN, 0};
+      static const Int64 hi[] = {127, 255, 32767, 65535, INT32_MAX, UINT32_MAX};
+      ok = v >= lo[t->OrdType] && v <= hi[t->OrdType];
+      break;
+    }
+    default: break;
+  }
+  if (!ok) throw EPropertyConvertError(Format("Invalid property value %d for %s", {v, p.Name}));
+  p.SetOrd(instance, v);
+}
+
 }  // namespace
 
 const TPropInfo* GetPropInfo(const TObject* instance, std::string_view name) {
@@ -281,8 +307,7 @@ Int64 GetOrdProp(const TObject* instance, std::string_view name) {
 void SetOrdProp(TObject* instance, std::string_view name, Int64 value) {
   const TPropInfo& p = Need(instance, name);
   if (!p.GetOrd) WrongKind(p);
-  if (!p.SetOrd) ReadOnlyProp(p);
-  p.SetOrd(instance, value);
+  StoreOrd(instance, p, value);
 }
 
 std::string GetEnumProp(const TObject* instance, std::string_view name) {
@@ -398,16 +423,16 @@ void SetPropValue(TObject* instance, std::string_view name, const Variant& value
   const TPropInfo& p = Need(instance, name);
   if (p.ReadOnly) ReadOnlyProp(p);
   switch (p.PropType->Kind) {
-    case tkInteger: case tkChar: p.SetOrd(instance, value.AsInteger()); break;
+    case tkInteger: case tkChar: StoreOrd(instance, p, value.AsInt64()); break;
     case tkInt64: p.SetOrd(instance, value.AsInt64()); break;
     case tkEnumeration:
       if (p.PropType == BooleanTypeInfo()) p.SetOrd(instance, value.AsBoolean() ? 1 : 0);
       else if (VarIsStr(value)) SetEnumProp(instance, name, value.AsString());
-      else p.SetOrd(instance, value.AsInteger());
+      else StoreOrd(instance, p, value.AsInt64());
       break;
     case tkSet:
       if (VarIsStr(value)) p.SetOrd(instance, StringToSet(p.PropType, value.AsString()));
-      else p.SetOrd(instance, value.AsInteger());
+      else StoreOrd(instance, p, value.AsInt64());
       break;
     case tkFloat: p.SetFloat(instance, value.AsExtended()); break;
     case tkString: p.SetStr(instance, value.AsString()); break;

@@ -122,7 +122,8 @@ void PressKey(TWinControl* control, Word key, TShiftState shift) {
   else if (key == VK_BACK) text = QString(QChar(8));
   else if (key == VK_SPACE) text = " ";
   else if (key >= 'A' && key <= 'Z' && shift.Contains(ssCtrl)) text = QString(QChar(key - 'A' + 1));
-  else if (key >= 'A' && key <= 'Z' && !shift.Contains(ssAlt)) text = QString(QChar(shift.Contains(ssShift) ? key : key + 32));
+  // X11 gives a letter's text with Alt held too.
+  else if (key >= 'A' && key <= 'Z') text = QString(QChar(shift.Contains(ssShift) ? key : key + 32));
   else if (key >= '0' && key <= '9' && !shift.Contains(ssCtrl) && !shift.Contains(ssAlt)) text = QString(QChar(key));
   SendKey(w, QtKeyOf(key), mods, text);
 }
