@@ -227,6 +227,38 @@ TEST_F(ComponentModel, OwnerFreesOwnedLastToFirstAfterTellingPartners) {
   EXPECT_EQ(watcher.seen, c);
 }
 
+TEST_F(ComponentModel, SiblingsHearOfEachOtherWhenTheirOwnerFreesThem) {
+  // A component whose destructor looks at its partner, as an up-down looks at
+  // the edit it is associated with.
+  struct Partnered : TComponent {
+    Partnered* partner = nullptr;
+    std::vector<std::string>* log;
+    Partnered(TComponent* o, std::vector<std::string>* l, const char* n) : TComponent(o), log(l) { SetName(n); }
+    ~Partnered() override {
+      if (partner) log->push_back("still linked to " + partner->GetName());
+    }
+    void Notification(TComponent* c, TOperation op) override {
+      TComponent::Notification(c, op);
+      if (op == opRemove && c == partner) partner = nullptr;
+    }
+  };
+  std::vector<std::string> log;
+  auto* owner = new TComponent(nullptr);
+  auto* a = new Partnered(owner, &log, "A");
+  auto* b = new Partnered(owner, &log, "B");
+  a->partner = b;
+  b->FreeNotification(a);
+  owner->Free();  // frees B first, then A
+  EXPECT_TRUE(log.empty()) << log.front();
+}
+
+TEST_F(ComponentModel, ALoadedThatRaisesFailsTheReadAndFreesWhatItCreated) {
+  const std::string good = Write(MakeFullTestForm().get());
+  TTestThing::failLoaded = true;
+  EXPECT_EQ(MessageOf<Exception>([&] { Read(good); }), "Loaded failed");
+  TTestThing::failLoaded = false;
+}
+
 TEST_F(ComponentModel, NamesAreCheckedAmongSiblings) {
   TComponentPtr<TComponent> owner(new TComponent(nullptr));
   auto* a = new TComponent(owner.get());
@@ -278,6 +310,12 @@ TEST_F(ComponentModel, ClassRegistryAndPropertiesByName) {
   EXPECT_FALSE(t->GetEnabled());
   EXPECT_EQ(GetObjectProp(t.get(), "Font"), t->GetFont());
   EXPECT_EQ(MessageOf<EPropertyError>([&] { GetOrdProp(t.get(), "Nope"); }), "Property Nope does not exist");
+  // Values outside the property's type are refused, not stored.
+  EXPECT_EQ(MessageOf<EPropertyConvertError>([&] { SetOrdProp(t.get(), "Small", 300); }),
+            "Invalid property value 300 for Small");
+  EXPECT_EQ(MessageOf<EPropertyConvertError>([&] { SetPropValue(t.get(), "Mode", Variant(1000)); }),
+            "Invalid property value 1000 for Mode");
+  EXPECT_EQ(t->GetMode(), tmSolid);
   EXPECT_EQ(MessageOf<EPropertyError>([&] { GetStrProp(t.get(), "Count"); }), "Invalid property type: Integer");
   EXPECT_EQ(MessageOf<EPropertyConvertError>([&] { SetSetProp(t.get(), "Modes", "[tmNope]"); }),
             "Invalid property element: tmNope");

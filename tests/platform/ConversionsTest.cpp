@@ -63,6 +63,8 @@ TEST_P(FloatTextBySeparator, ParsesAndFormatsAsTheWizardNeeds) {
       {0.00001L, "1E-5"}, {1e20L, "1E20"}, {1.5e-7L, "1#5E-7"},
       {ToDouble(1000.0L / 1.18L), "847#457627118644"}, {999999999999999.0L, "999999999999999"},
       {-52100, "-52100"}, {0.1L + 0.2L, "0#3"}, {123456789012345678.0L, "1#23456789012346E17"},
+      // 17.5390871183846499548...: rounded once, not first to 18 digits and again.
+      {17.53908711838465, "17#5390871183846"},
   };
   for (const auto& o : out) EXPECT_EQ(FloatToStr(o.value, fs), Sep(o.text, fs));
 
@@ -269,6 +271,8 @@ TEST(CurrencyText, ParsesAndFormats) {
   EXPECT_THROW(StrToCurr("abc", fs), EConvertError);
   EXPECT_EQ(CurrToStr(Currency::FromScaled(12345600), fs), "1234.56");
   EXPECT_EQ(CurrToStr(Currency::FromScaled(-5), fs), "-0.0005");
+  EXPECT_EQ(CurrToStr(Currency::FromScaled(1234567890123456789), fs), "123456789012345.6789");
+  EXPECT_EQ(CurrToStr(Currency::FromScaled(INT64_MIN), fs), "-922337203685477.5808");
   EXPECT_EQ(CurrToStrF(Currency::FromScaled(12344000), ffCurrency, 2, fs), "$1,234.40");
   EXPECT_THROW(Currency::FromExtended(1e16L), EOverflow);
 }

@@ -10,6 +10,7 @@ int& LiveTestComponents() {
 }
 
 std::vector<std::string>* TTestThing::loadOrder = nullptr;
+bool TTestThing::failLoaded = false;
 
 const TTypeInfo* TestShadeTypeInfo() {
   static const TTypeInfo info = [] {
@@ -128,6 +129,7 @@ void TTestThing::SetParentComponent(TComponent* value) {
 
 void TTestThing::Loaded() {
   TComponent::Loaded();
+  if (failLoaded) throw EComponentError("Loaded failed");
   ++loadedCalls;
   if (loadOrder) loadOrder->push_back(GetName());
 }

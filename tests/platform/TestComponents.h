@@ -106,6 +106,8 @@ class TTestThing : public TComponent {
   TTestThing* parent = nullptr;
   int loadedCalls = 0;
   static std::vector<std::string>* loadOrder;
+  // Makes Loaded raise, as a component whose loading fails does.
+  static bool failLoaded;
 
   void DefineProperties(TFiler& filer) override;
   void GetChildren(const TGetChildProc& proc, TComponent* root) override;
