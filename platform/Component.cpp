@@ -146,18 +146,8 @@ void TComponent::RemoveComponent(TComponent* component) {
 
 TComponent* TComponent::FindComponent(std::string_view name) const {
   if (name.empty()) return nullptr;
-  for (TComponent* c : components_) {
-    const std::string& n = c->name_;
-    if (n.size() != name.size()) continue;
-    bool same = true;
-    for (size_t i = 0; i < n.size() && same; ++i) {
-      char a = n[i], b = name[i];
-      if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 32);
-      if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 32);
-      same = a == b;
-    }
-    if (same) return c;
-  }
+  for (TComponent* c : components_)
+    if (SameText(c->name_, name)) return c;
   return nullptr;
 }
 
@@ -184,11 +174,7 @@ void TComponent::ChangeName(const std::string& name) { name_ = name; }
 
 void TComponent::ValidateRename(TComponent* component, const std::string& curName, const std::string& newName) {
   if (!component || component->owner_ != this || newName.empty()) return;
-  bool sameText = curName.size() == newName.size();
-  for (size_t i = 0; sameText && i < curName.size(); ++i)
-    sameText = std::toupper(static_cast<unsigned char>(curName[i])) ==
-               std::toupper(static_cast<unsigned char>(newName[i]));
-  if (sameText) return;
+  if (SameText(curName, newName)) return;
   TComponent* other = FindComponent(newName);
   if (other && other != component)
     throw EComponentError(Format("A component named %s already exists", {newName}));

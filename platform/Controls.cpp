@@ -44,12 +44,22 @@ const TTypeInfo* CursorTypeInfo() {
 }
 
 void RunHandler(const std::function<void()>& fn) {
+  // Nothing may escape into Qt's event loop: not the handler's exception and
+  // not one raised while it is shown.
+  auto show = [](const Exception& e) {
+    try {
+      if (Application()) Application()->HandleException(e);
+    } catch (...) {
+    }
+  };
   try {
     fn();
   } catch (const Exception& e) {
-    if (Application()) Application()->HandleException(e);
+    show(e);
   } catch (const std::exception& e) {
-    if (Application()) Application()->HandleException(Exception(e.what()));
+    show(Exception(e.what()));
+  } catch (...) {
+    show(Exception("Unknown error"));
   }
 }
 
@@ -101,7 +111,7 @@ char CharOfKeyEvent(const QKeyEvent* e) {
   const auto mods = e->modifiers();
   if (k == Qt::Key_Return || k == Qt::Key_Enter) return 13;
   if (k == Qt::Key_Escape) return 27;
-  if (k == Qt::Key_Backspace) return 8;
+  if (k == Qt::Key_Backspace) return (mods & Qt::ControlModifier) ? 127 : 8;
   const bool ctrl = mods & Qt::ControlModifier;
   const bool alt = mods & Qt::AltModifier;
   if (ctrl && !alt && k >= Qt::Key_A && k <= Qt::Key_Z) return static_cast<char>(1 + (k - Qt::Key_A));
@@ -112,7 +122,9 @@ char CharOfKeyEvent(const QKeyEvent* e) {
   const QString text = e->text();
   if (text.isEmpty()) return 0;
   const char16_t u = text.at(0).unicode();
-  if (u == '\t') return 0;  // Tab moves the focus; it types nothing
+  // Tab moves the focus; Delete and other control keys that carry a control
+  // character in their text type nothing.
+  if (u < 0x20 || u == 0x7F) return 0;
   if (u < 0x80) return static_cast<char>(u);
   // Other characters reach the handler as the 8-bit character of Latin-1
   // where there is one, else as "?".
@@ -201,6 +213,8 @@ void TControlImpl::Attach(QWidget* widget) {
   widget->setObjectName(QString::fromStdString(control_->GetName()));
   widget->installEventFilter(this);
   widget->setAttribute(Qt::WA_DeleteOnClose, false);
+  // A click belongs to the control it lands on, never to its parents too.
+  widget->setAttribute(Qt::WA_NoMousePropagation, true);
   control_->ApplyFont();
   control_->ApplyColor();
   widget->setEnabled(control_->GetEnabled());
@@ -211,6 +225,7 @@ void TControlImpl::Attach(QWidget* widget) {
 bool TControlImpl::KeyPressEvent(QKeyEvent* e) {
   auto* win = dynamic_cast<TWinControl*>(control_);
   if (!win) return false;
+  QPointer<QWidget> alive(widget_);
   TCustomForm* form = GetParentForm(control_);
   const TShiftState shift = ShiftStateOf(e->modifiers());
   Word key = VirtualKeyOf(e->key());
@@ -218,8 +233,12 @@ bool TControlImpl::KeyPressEvent(QKeyEvent* e) {
     if (key != 0 && form && form != control_ && form->GetKeyPreview()) form->KeyDown(key, shift);
     if (key != 0) win->KeyDown(key, shift);
   });
-  if (key == 0 && VirtualKeyOf(e->key()) != 0) return true;
+  if (!alive) return true;  // a handler freed the control
+  // A key the handler set to 0 does nothing in the control, but the
+  // character it types still reaches KeyPress.
+  const bool keyTaken = key == 0 && VirtualKeyOf(e->key()) != 0;
   const char original = CharOfKeyEvent(e);
+  if (original == 0 && keyTaken) return true;
   if (original == 0) {
     // Alt with a character key types nothing into the control.
     const bool altOnly = (e->modifiers() & Qt::AltModifier) && !(e->modifiers() & Qt::ControlModifier);
@@ -230,8 +249,8 @@ bool TControlImpl::KeyPressEvent(QKeyEvent* e) {
     if (form && form != control_ && form->GetKeyPreview()) form->KeyPress(ch);
     if (ch != 0) win->KeyPress(ch);
   });
-  if (ch == 0) return true;
-  if (ch == original) return false;
+  if (!alive || ch == 0) return true;
+  if (ch == original && !keyTaken) return false;
   // The handler changed the character: the control takes the new one as if
   // it had been typed, and the original key does nothing.
   if (widget_) {
@@ -253,6 +272,22 @@ bool TControlImpl::KeyPressEvent(QKeyEvent* e) {
 
 bool TControlImpl::eventFilter(QObject* watched, QEvent* event) {
   if (watched != widget_.data()) return false;
+  // A control being destroyed runs no more handlers.
+  if (control_->ComponentState().Contains(csDestroying)) return false;
+  // Handlers may free the control: after each one the event goes no further
+  // when the widget is gone.
+  QPointer<QWidget> alive(widget_);
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+      // A disabled control takes no mouse input.
+      if (!widget_->isEnabled()) return false;
+      break;
+    default:
+      break;
+  }
   switch (event->type()) {
     case QEvent::KeyPress:
       if (Synthesizing) return false;
@@ -273,13 +308,13 @@ bool TControlImpl::eventFilter(QObject* watched, QEvent* event) {
       mousePressedInside_ = e->button() == Qt::LeftButton;
       const QPoint p = e->position().toPoint();
       RunHandler([&] { control_->MouseDown(b, ShiftStateOf(e->modifiers(), e->buttons()), p.x(), p.y()); });
-      return false;
+      return !alive;
     }
     case QEvent::MouseMove: {
       auto* e = static_cast<QMouseEvent*>(event);
       const QPoint p = e->position().toPoint();
       RunHandler([&] { control_->MouseMove(ShiftStateOf(e->modifiers(), e->buttons()), p.x(), p.y()); });
-      return false;
+      return !alive;
     }
     case QEvent::MouseButtonRelease: {
       auto* e = static_cast<QMouseEvent*>(event);
@@ -288,20 +323,19 @@ bool TControlImpl::eventFilter(QObject* watched, QEvent* event) {
       const QPoint p = e->position().toPoint();
       const bool click = mousePressedInside_ && b == mbLeft && widget_ && widget_->rect().contains(p);
       mousePressedInside_ = false;
-      QPointer<QWidget> alive(widget_);
       RunHandler([&] { control_->MouseUp(b, ShiftStateOf(e->modifiers(), e->buttons()), p.x(), p.y()); });
       if (click && alive && !NativeClicks) RunHandler([&] { control_->Click(); });
-      return false;
+      return !alive;
     }
     case QEvent::MouseButtonDblClick:
       RunHandler([&] { control_->DblClick(); });
-      return false;
+      return !alive;
     case QEvent::FocusIn:
       if (auto* win = dynamic_cast<TWinControl*>(control_)) RunHandler([&] { win->DoEnter(); });
-      return false;
+      return !alive;
     case QEvent::FocusOut:
       if (auto* win = dynamic_cast<TWinControl*>(control_)) RunHandler([&] { win->DoExit(); });
-      return false;
+      return !alive;
     case QEvent::Paint: {
       TCanvas* canvas = nullptr;
       std::function<void()> paint;

@@ -11,6 +11,10 @@
 #include "platform/FormatSettings.h"
 #include "platform/Types.h"
 
+// ---- text -----------------------------------------------------------------
+// Equal apart from the case of ASCII letters; other bytes must match exactly.
+bool SameText(std::string_view a, std::string_view b);
+
 // ---- integers -------------------------------------------------------------
 // Accepts blanks before the number, an optional sign, decimal digits or a
 // hexadecimal number written "$FF" or "0x1F"; anything else, an empty text or

@@ -210,6 +210,9 @@ FOLIAN_IMPLEMENT_CLASS(TRadioGroup, TCustomRadioGroup, [](TClassBuilder<TRadioGr
 TCustomRadioGroup::TCustomRadioGroup(TComponent* owner)
     : TCustomGroupBox(owner), items_(std::make_unique<TStringList>()), buttons_(std::make_unique<Buttons>()) {
   items_->SetOnChange([this](TStringList&) { ItemsChanged(); });
+  // Its clicks are its buttons' clicks; a click on the group's own area is
+  // not one.
+  Impl()->NativeClicks = true;
   Impl()->ApplyBounds = [this] {
     if (QWidget* w = Impl()->Widget()) w->setGeometry(GetLeft(), GetTop(), GetWidth(), GetHeight());
     ArrangeButtons();

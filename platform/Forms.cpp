@@ -220,6 +220,14 @@ TCustomForm::TCustomForm(TComponent* owner) : TScrollingWinControl(owner) {
 }
 
 TCustomForm::~TCustomForm() {
+  // The window hears nothing more of this form: hiding and deleting the
+  // window later must not call back into a form that is going away.
+  Destroying();
+  if (QWidget* w = Impl()->Widget())
+    for (FormWindowFilter* f : w->findChildren<FormWindowFilter*>(Qt::FindDirectChildrenOnly)) {
+      w->removeEventFilter(f);
+      delete f;
+    }
   if (onDestroy_) RunHandler([this] { onDestroy_(this); });
   // The form's controls and owned components go while the form is whole.
   DestroyComponents();
@@ -231,8 +239,10 @@ Integer TCustomForm::FrameWidth() const { return 2 * FrameOf(borderStyle_).Side;
 Integer TCustomForm::FrameHeight() const { return 2 * FrameOf(borderStyle_).Side + FrameOf(borderStyle_).Caption; }
 
 void TCustomForm::SetBounds(Integer left, Integer top, Integer width, Integer height) {
+  const bool resized = width != GetWidth() || height != GetHeight();
   TScrollingWinControl::SetBounds(left, top, width, height);
-  if (onResize_ && !ComponentState().Contains(csLoading)) RunHandler([this] { onResize_(this); });
+  // Set by code: an exception from OnResize reaches that code.
+  if (resized && onResize_ && !ComponentState().Contains(csLoading)) onResize_(this);
 }
 
 Integer TCustomForm::GetClientWidth() const { return std::max(0, GetWidth() - FrameWidth()); }
@@ -251,6 +261,7 @@ void TCustomForm::SyncSizeFromWidget() {
   Impl()->ApplyBounds = [] {};
   TScrollingWinControl::SetBounds(GetLeft(), GetTop(), width, height);
   Impl()->ApplyBounds = apply;
+  if (onResize_ && !ComponentState().Contains(csLoading)) RunHandler([this] { onResize_(this); });
 }
 
 void TCustomForm::SetBorderStyle(TFormBorderStyle v) {
@@ -376,37 +387,38 @@ TModalResult TCustomForm::ShowModal() {
   if (w) w->setWindowModality(Qt::ApplicationModal);
   Show();
   QPointer<QWidget> alive(w);
-  TModalResult result = mrNone;
-  try {
-    while (alive) {
-      if (modalResult_ != mrNone) {
-        if (CloseQuery()) {
-          TCloseAction action = caHide;
+  TCloseAction action = caHide;
+  while (alive) {
+    if (modalResult_ != mrNone) {
+      // The close handlers' errors are shown and the form stays open, as
+      // for any handler; a handler may also free the form.
+      bool close = false;
+      RunHandler([&] {
+        action = caHide;
+        if (CloseQuery() && alive) {
           DoClose(action);
-          if (action != caNone) break;
+          close = action != caNone;
         }
-        modalResult_ = mrNone;
-      }
-      if (Application()->Terminated()) {
-        if (modalResult_ == mrNone) modalResult_ = mrCancel;
-        break;
-      }
-      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents, 50);
-      CheckSynchronize();
+      });
+      if (!alive) return mrCancel;
+      if (close) break;
+      modalResult_ = mrNone;
     }
-  } catch (...) {
-    if (alive) {
-      modal_ = false;
-      w->setWindowModality(Qt::NonModal);
-      SetVisible(false);
+    if (Application()->Terminated()) {
+      if (modalResult_ == mrNone) modalResult_ = mrCancel;
+      break;
     }
-    throw;
+    // Sleeps until something happens; every event that can end the loop
+    // (input, timers, posted work) wakes it.
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+    RunHandler([] { CheckSynchronize(); });
   }
   if (!alive) return mrCancel;
-  result = modalResult_;
+  const TModalResult result = modalResult_;
   modal_ = false;
   SetVisible(false);
   w->setWindowModality(Qt::NonModal);
+  if (action == caFree) Release();
   return result;
 }
 
@@ -551,7 +563,7 @@ void TApplication::Run() {
 }
 
 void TApplication::HandleMessage() {
-  QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents, 100);
+  QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
   RunHandler([] { CheckSynchronize(); });
 }
 
@@ -560,7 +572,11 @@ void TApplication::ProcessMessages() {
   RunHandler([] { CheckSynchronize(); });
 }
 
-void TApplication::Terminate() { terminated_ = true; }
+void TApplication::Terminate() {
+  terminated_ = true;
+  // Wake a loop that sleeps waiting for events, so it sees the flag.
+  if (QCoreApplication::instance()) QCoreApplication::postEvent(qApp, new QEvent(QEvent::User));
+}
 
 void TApplication::MainFormClosed() {
   Terminate();

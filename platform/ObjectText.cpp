@@ -14,7 +14,9 @@
 
 #include "platform/Conversions.h"
 #include "platform/Exceptions.h"
+#include "platform/Filer.h"
 #include "platform/Messages.h"
+#include "platform/TextCodec.h"
 #include "platform/Types.h"
 
 namespace {
@@ -27,33 +29,6 @@ constexpr char kSignature[4] = {'T', 'P', 'F', '0'};
 constexpr size_t kPieceLength = 64;
 // Bytes per line of binary data (64 hex digits).
 constexpr size_t kHexLineBytes = 32;
-
-enum : Byte {
-  vaNull = 0,
-  vaList = 1,
-  vaInt8 = 2,
-  vaInt16 = 3,
-  vaInt32 = 4,
-  vaExtended = 5,
-  vaString = 6,
-  vaIdent = 7,
-  vaFalse = 8,
-  vaTrue = 9,
-  vaBinary = 10,
-  vaSet = 11,
-  vaLString = 12,
-  vaNil = 13,
-  vaCollection = 14,
-  vaSingle = 15,
-  vaCurrency = 16,
-  vaDate = 17,
-  vaWString = 18,
-  vaInt64 = 19,
-  vaUTF8String = 20,
-};
-
-// Object prefix flags (low nibble of a 0xF? prefix byte).
-enum : Byte { ffInherited = 1, ffChildPos = 2, ffInline = 4 };
 
 constexpr char32_t kReplacement = 0xFFFD;
 
@@ -84,17 +59,6 @@ bool IsIdentifier(std::string_view s) {
   return !partStart;
 }
 
-bool SameText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 bool IsObjectKeyword(std::string_view s) {
   return SameText(s, "object") || SameText(s, "inherited") || SameText(s, "inline");
 }
@@ -105,116 +69,13 @@ bool IsValueKeyword(std::string_view s) {
 
 // ---- Unicode --------------------------------------------------------------------------
 
-// Length of the well-formed UTF-8 sequence starting at s[i], 0 when there is none.
-size_t Utf8SequenceLength(std::string_view s, size_t i) {
-  const auto at = [&](size_t k) { return static_cast<Byte>(s[k]); };
-  const Byte b = at(i);
-  if (b < 0x80) return 1;
-  size_t len;
-  Byte lo = 0x80, hi = 0xBF;  // range of the second byte
-  if (b >= 0xC2 && b <= 0xDF) {
-    len = 2;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    len = 3;
-    if (b == 0xE0) lo = 0xA0;  // no overlong forms
-    if (b == 0xED) hi = 0x9F;  // no surrogates
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    len = 4;
-    if (b == 0xF0) lo = 0x90;
-    if (b == 0xF4) hi = 0x8F;  // nothing beyond U+10FFFF
-  } else {
-    return 0;
-  }
-  if (s.size() - i < len) return 0;
-  if (at(i + 1) < lo || at(i + 1) > hi) return 0;
-  for (size_t k = 2; k < len; ++k)
-    if (at(i + k) < 0x80 || at(i + k) > 0xBF) return 0;
-  return len;
-}
-
-char32_t DecodeUtf8Sequence(std::string_view s, size_t i, size_t len) {
-  const auto at = [&](size_t k) { return static_cast<char32_t>(static_cast<Byte>(s[k])); };
-  switch (len) {
-    case 1: return at(i);
-    case 2: return ((at(i) & 0x1F) << 6) | (at(i + 1) & 0x3F);
-    case 3: return ((at(i) & 0x0F) << 12) | ((at(i + 1) & 0x3F) << 6) | (at(i + 2) & 0x3F);
-    default:
-      return ((at(i) & 0x07) << 18) | ((at(i + 1) & 0x3F) << 12) | ((at(i + 2) & 0x3F) << 6) |
-             (at(i + 3) & 0x3F);
-  }
-}
-
-// Each byte that does not belong to a well-formed sequence becomes U+FFFD.
-std::u32string DecodeUtf8(std::string_view s) {
-  std::u32string r;
-  r.reserve(s.size());
-  for (size_t i = 0; i < s.size();) {
-    const size_t len = Utf8SequenceLength(s, i);
-    if (len == 0) {
-      r += kReplacement;
-      ++i;
-    } else {
-      r += DecodeUtf8Sequence(s, i, len);
-      i += len;
-    }
-  }
-  return r;
-}
-
-// 8-bit strings are Windows-1252; its five unassigned bytes keep their value.
-std::u32string DecodeAnsi(std::string_view s) {
-  static constexpr char16_t k80[32] = {
-      0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-      0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-  std::u32string r;
-  r.reserve(s.size());
-  for (char c : s) {
-    const Byte b = static_cast<Byte>(c);
-    r += (b >= 0x80 && b < 0xA0) ? static_cast<char32_t>(k80[b - 0x80]) : static_cast<char32_t>(b);
-  }
-  return r;
-}
-
-// UTF-16 code units (little-endian byte pairs); unpaired surrogates become U+FFFD.
-std::u32string DecodeUtf16(std::string_view bytes) {
-  std::u32string r;
-  const size_t n = bytes.size() / 2;
-  r.reserve(n);
-  const auto unit = [&](size_t k) {
-    return static_cast<char32_t>(static_cast<Byte>(bytes[2 * k]) |
-                                 (static_cast<Byte>(bytes[2 * k + 1]) << 8));
-  };
-  for (size_t k = 0; k < n; ++k) {
-    const char32_t u = unit(k);
-    if (u >= 0xD800 && u <= 0xDBFF && k + 1 < n && unit(k + 1) >= 0xDC00 && unit(k + 1) <= 0xDFFF) {
-      r += 0x10000 + ((u - 0xD800) << 10) + (unit(k + 1) - 0xDC00);
-      ++k;
-    } else if (u >= 0xD800 && u <= 0xDFFF) {
-      r += kReplacement;
-    } else {
-      r += u;
-    }
-  }
-  return r;
-}
-
-void AppendUtf8(std::string& s, char32_t c) {
-  if (c < 0x80) {
-    s += static_cast<char>(c);
-  } else if (c < 0x800) {
-    s += static_cast<char>(0xC0 | (c >> 6));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    s += static_cast<char>(0xE0 | (c >> 12));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | (c >> 18));
-    s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  }
+// UTF-16 code units from little-endian byte pairs.
+std::u16string Utf16Units(std::string_view bytes) {
+  std::u16string units(bytes.size() / 2, u'\0');
+  for (size_t k = 0; k < units.size(); ++k)
+    units[k] = static_cast<char16_t>(static_cast<Byte>(bytes[2 * k]) |
+                                     (static_cast<Byte>(bytes[2 * k + 1]) << 8));
+  return units;
 }
 
 // ---- number text ------------------------------------------------------------------------
@@ -573,10 +434,12 @@ class BinaryToText {
         out_ += CurrencyText(r_.ReadSigned(8));
         out_ += 'C';
         break;
-      case vaString: Text(DecodeAnsi(ShortString()), indent); break;
-      case vaLString: Text(DecodeAnsi(r_.ReadString(r_.ReadUnsigned(4))), indent); break;
-      case vaUTF8String: Text(DecodeUtf8(r_.ReadString(r_.ReadUnsigned(4))), indent); break;
-      case vaWString: Text(DecodeUtf16(r_.ReadString(2 * r_.ReadUnsigned(4))), indent); break;
+      case vaString: Text(Cp1252ToUtf8(ShortString()), indent); break;
+      case vaLString: Text(Cp1252ToUtf8(r_.ReadString(r_.ReadUnsigned(4))), indent); break;
+      case vaUTF8String: Text(r_.ReadString(r_.ReadUnsigned(4)), indent); break;
+      case vaWString:
+        Text(Utf16ToUtf8(Utf16Units(r_.ReadString(2 * r_.ReadUnsigned(4)))), indent);
+        break;
       case vaIdent: {
         // An identifier spelled like a constant would read back as that constant.
         const std::string s = ShortString();
@@ -670,37 +533,37 @@ class BinaryToText {
     Leave();
   }
 
-  // Quoted runs of printable ASCII and #nnn for every other code point; long
-  // texts go in pieces joined by "+" on the following lines.
-  void Text(const std::u32string& text, int indent) {
+  // UTF-8 `text` (each invalid byte taken as U+FFFD) as quoted runs of
+  // printable ASCII and #nnn for every other code point; long texts go in
+  // pieces of kPieceLength code points joined by "+" on the following lines.
+  void Text(std::string_view text, int indent) {
     if (text.empty()) {
       out_ += "''";
       return;
     }
-    for (size_t start = 0; start < text.size(); start += kPieceLength) {
-      if (start > 0) {
+    bool quoted = false;
+    for (size_t i = 0, count = 0; i < text.size(); ++count) {
+      const char32_t c = NextCodePoint(text, i);
+      if (count > 0 && count % kPieceLength == 0) {
+        if (quoted) out_ += '\'';
+        quoted = false;
         out_ += " +";
         NewLine();
         Indent(indent + 2);
       }
-      const size_t end = std::min(text.size(), start + kPieceLength);
-      bool quoted = false;
-      for (size_t k = start; k < end; ++k) {
-        const char32_t c = text[k];
-        if (c >= 32 && c <= 126) {
-          if (!quoted) out_ += '\'';
-          quoted = true;
-          out_ += static_cast<char>(c);
-          if (c == '\'') out_ += '\'';
-        } else {
-          if (quoted) out_ += '\'';
-          quoted = false;
-          out_ += '#';
-          out_ += std::to_string(static_cast<uint32_t>(c));
-        }
+      if (c >= 32 && c <= 126) {
+        if (!quoted) out_ += '\'';
+        quoted = true;
+        out_ += static_cast<char>(c);
+        if (c == '\'') out_ += '\'';
+      } else {
+        if (quoted) out_ += '\'';
+        quoted = false;
+        out_ += '#';
+        out_ += std::to_string(static_cast<uint32_t>(c));
       }
-      if (quoted) out_ += '\'';
     }
+    if (quoted) out_ += '\'';
   }
 
   BinReader& r_;
@@ -865,10 +728,11 @@ class Lexer {
             ++p_;
             break;
           }
-          const size_t len = Utf8SequenceLength(t_, p_);
-          if (len == 0) Fail(msg::InvalidString);
-          s.append(t_.substr(p_, len));
-          p_ += len;
+          // A byte that starts no well-formed sequence decodes alone to U+FFFD.
+          size_t next = p_;
+          if (NextCodePoint(t_, next) == kReplacement && next == p_ + 1) Fail(msg::InvalidString);
+          s.append(t_.substr(p_, next - p_));
+          p_ = next;
         }
       } else if (p_ < t_.size() && t_[p_] == '#') {
         ++p_;

@@ -465,21 +465,31 @@ void TCustomEdit::SetText(const std::string& v) {
     if (charCase_ == ecUpperCase) s = s.toUpper();
     else if (charCase_ == ecLowerCase) s = s.toLower();
     if (e->text() != s) {
+      // OnChange runs here, not from the widget's signal, so an exception
+      // it raises reaches the code that set the text.
+      settingText_ = true;
       e->setText(s);
+      settingText_ = false;
       // Text set by the program leaves the caret at the start, so a long
       // text shows its beginning.
       e->setCursorPosition(0);
+      if (!Loading(this)) Change();
     }
   } else if (auto* m = qobject_cast<QPlainTextEdit*>(w)) {
     const QString s = FromCrLf(v);
-    if (m->toPlainText() != s) m->setPlainText(s);
+    if (m->toPlainText() != s) {
+      settingText_ = true;
+      m->setPlainText(s);
+      settingText_ = false;
+      if (!Loading(this)) Change();
+    }
   } else {
     TWinControl::SetText(v);
   }
 }
 
 void TCustomEdit::TextChangedInWidget() {
-  if (Loading(this)) return;
+  if (Loading(this) || settingText_) return;
   RunHandler([this] { Change(); });
 }
 

@@ -142,6 +142,7 @@ class TCustomEdit : public TWinControl {
  private:
   bool readOnly_ = false;
   Integer maxLength_ = 0;
+  bool settingText_ = false;  // the program is setting the text
   TEditCharCase charCase_ = ecNormal;
   char passwordChar_ = 0;
   bool autoSelect_ = true;

@@ -1,6 +1,5 @@
 #include "platform/WindowTestKit.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -80,10 +79,8 @@ QWidget* KeyTarget(TWinControl* c) {
 void Click(TControl* control) {
   QWidget* w = WidgetOf(control);
   if (!w) return;
-  if (auto* button = qobject_cast<QAbstractButton*>(w)) {
-    button->click();
-    return;
-  }
+  // Real mouse events, so a disabled control ignores the click as it does
+  // for a user.
   const QPointF center(w->width() / 2.0, w->height() / 2.0);
   const QPointF global = w->mapToGlobal(center);
   QMouseEvent press(QEvent::MouseButtonPress, center, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
@@ -121,6 +118,7 @@ void PressKey(TWinControl* control, Word key, TShiftState shift) {
   else if (key == VK_ESCAPE) text = QString(QChar(27));
   else if (key == VK_BACK) text = QString(QChar(8));
   else if (key == VK_SPACE) text = " ";
+  else if (key == VK_DELETE) text = QString(QChar(0x7F));  // as X11 reports Delete
   else if (key >= 'A' && key <= 'Z' && shift.Contains(ssCtrl)) text = QString(QChar(key - 'A' + 1));
   // X11 gives a letter's text with Alt held too.
   else if (key >= 'A' && key <= 'Z') text = QString(QChar(shift.Contains(ssShift) ? key : key + 32));

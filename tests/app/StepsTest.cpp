@@ -19,6 +19,8 @@ TEST_F(Wizard, Step1OpensItsChoicesOneAfterAnother) {
 
   ClickItem(F().RadioGroup2, 0);  // still disabled: nothing happens
   EXPECT_EQ(F().RadioGroup2->GetItemIndex(), -1);
+  testkit::Click(F().RadioGroup2);  // nor on the group's own area
+  EXPECT_FALSE(F().Button1->GetEnabled());
 
   ClickItem(F().RadioGroup1, 0);  // STANDARD
   EXPECT_TRUE(F().RadioGroup2->GetEnabled());

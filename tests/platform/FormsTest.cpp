@@ -143,6 +143,20 @@ TEST_F(Forms, ShowModalEndsWithTheModalResultAndAsksCloseQuery) {
   EXPECT_THROW(form_->ShowModal(), EInvalidOperation);
 }
 
+TEST_F(Forms, AHandlerMayFreeItsFormAndADisabledControlTakesNoClick) {
+  form_->Show();
+  auto* area = dynamic_cast<TControl*>(form_->FindComponent("Area"));
+  area->SetEnabled(false);
+  testkit::Click(area);
+  EXPECT_EQ(form_->clicks, 0) << "a disabled control runs no OnClick";
+  area->SetEnabled(true);
+  TGuiTestForm* raw = form_.release();
+  area->SetOnClick([raw](TObject*) { raw->Free(); });
+  testkit::Click(area);  // the form and the clicked control go inside the handler
+  testkit::ProcessEvents(20);
+  EXPECT_EQ(Screen()->FormCount(), 0);
+}
+
 TEST(Dialogs, MessageDlgCaptionsAndButtons) {
   testkit::MessageBoxRecorder boxes([](const TMessageBoxRequest&) { return mrNo; });
   EXPECT_EQ(MessageDlg("Sure?", mtConfirmation, {mbYes, mbNo}), mrNo);

@@ -447,6 +447,13 @@ TEST(StdCtrlsListBox, UserSelectionRunsOnClickButCodeDoesNot) {
   EXPECT_EQ(clicks, 1);
 }
 
+TEST(StdCtrlsEdit, AnOnChangeErrorReachesTheCodeThatSetTheText) {
+  auto form = FormFromResource();
+  auto* edit = Find<TEdit>(form.get(), "Edit1");
+  edit->SetOnChange([](TObject*) { throw EConvertError("bad"); });
+  EXPECT_THROW(edit->SetText("something else"), EConvertError);
+}
+
 TEST(StdCtrlsEdit, OnChangeRunsForCodeAndUserChanges) {
   auto form = FormFromResource();
   auto* edit = Find<TEdit>(form.get(), "Edit1");
