@@ -1,9 +1,11 @@
 #include "report/model/ppCache.h"
 
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <new>
 
 #include "platform/Conversions.h"
@@ -125,6 +127,20 @@ void TppCacheable::WriteCacheRecord(Integer aPage, const void* aBuffer, Integer 
 
 // ---- TppCacheManager ----------------------------------------------------------------------
 
+namespace {
+
+// A cache file on the descriptor its safe creation opened, held exclusively
+// and closed with the stream; the file is never opened again by name.
+class TCacheFileStream : public THandleStream {
+ public:
+  explicit TCacheFileStream(int aHandle) : THandleStream(aHandle) { ::flock(aHandle, LOCK_EX | LOCK_NB); }
+  ~TCacheFileStream() override { ::close(handle_); }
+  TCacheFileStream(const TCacheFileStream&) = delete;
+  TCacheFileStream& operator=(const TCacheFileStream&) = delete;
+};
+
+}  // namespace
+
 FOLIAN_IMPLEMENT_CLASS(TppCacheManager, TppCommunicator, nullptr)
 
 TppCacheManager::TppCacheManager(TComponent* aOwner, IppCacheReport* aReport)
@@ -181,11 +197,20 @@ Integer TppCacheManager::IndexOfRecordSize(Integer aSize) const {
 std::unique_ptr<TStream> TppCacheManager::NewMemoryStream() { return std::make_unique<TMemoryStream>(); }
 
 std::unique_ptr<TStream> TppCacheManager::NewFileStream() {
-  const std::string name = ppGetTempFileName(cachePath_, "cch");
-  if (name.empty())
+  std::string name;
+  const int fd = ppCreateTempFile(cachePath_, "cch", name);
+  if (fd < 0)
     throw EFCreateError(Format(msg::FCreateError, {cachePath_ + "cch*.tmp", "No unique temporary file name"}));
-  cacheFileNames_.push_back(name);
-  return std::make_unique<TFileStream>(name, fmOpenReadWrite | fmShareExclusive);
+  std::unique_ptr<TStream> stream;
+  try {
+    stream = std::make_unique<TCacheFileStream>(fd);
+    cacheFileNames_.push_back(name);
+  } catch (...) {
+    if (!stream) ::close(fd);
+    unlink(name.c_str());
+    throw;
+  }
+  return stream;
 }
 
 void TppCacheManager::AllocateCache(Registration& aEntry) {
@@ -249,34 +274,41 @@ void TppCacheManager::ResetForCacheables(const std::vector<TppCacheable*>& aList
   BindAll();
 }
 
-void TppCacheManager::SaveToCache(Integer aPage) {
-  // By index: an object may leave while the others save.
-  for (size_t i = 0; i < cacheables_.size(); ++i) {
-    const Registration r = cacheables_[i];
+void TppCacheManager::ForEachCacheable(const std::function<void(TppCacheable*)>& aAction) {
+  // Over the objects registered now: one that leaves meanwhile (freed or
+  // removed by another's call) is skipped, and none is skipped because
+  // another left before it.
+  std::vector<TppCacheable*> objects;
+  objects.reserve(cacheables_.size());
+  for (const Registration& r : cacheables_) objects.push_back(r.Object);
+  for (size_t i = 0; i < objects.size(); ++i) {
+    // Where nothing left, the object is still at its old index.
+    Integer index = i < cacheables_.size() && cacheables_[i].Object == objects[i] ? static_cast<Integer>(i) : -1;
+    if (index < 0) index = IndexOfCacheable(objects[i]);
+    if (index < 0) continue;
+    const Registration r = cacheables_[static_cast<size_t>(index)];
     Bind(r);
-    r.Object->SaveToCache(aPage);
+    aAction(r.Object);
   }
+}
+
+void TppCacheManager::SaveToCache(Integer aPage) {
+  ForEachCacheable([aPage](TppCacheable* object) { object->SaveToCache(aPage); });
   if (aPage > cachePageCount_) cachePageCount_ = aPage;
 }
 
 void TppCacheManager::RestoreFromCache(Integer aPage) {
-  for (size_t i = 0; i < cacheables_.size(); ++i) {
-    const Registration r = cacheables_[i];
-    Bind(r);
-    r.Object->RestoreFromCache(aPage);
-  }
+  ForEachCacheable([aPage](TppCacheable* object) { object->RestoreFromCache(aPage); });
 }
 
 void TppCacheManager::Truncate(Integer aPageCount) {
   if (cachePageCount_ == -1) return;
   if (aPageCount < 0) aPageCount = 0;
   if (dumpNotification_) {
-    for (size_t i = 0; i < cacheables_.size(); ++i) {
-      const Registration r = cacheables_[i];
-      Bind(r);
-      r.Object->ClearCache(aPageCount);
-      r.Object->SetCachePageCount(aPageCount - 1);
-    }
+    ForEachCacheable([aPageCount](TppCacheable* object) {
+      object->ClearCache(aPageCount);
+      object->SetCachePageCount(aPageCount - 1);
+    });
   }
   for (CacheEntry& entry : caches_) {
     const Int64 size = Int64{entry.RecordSize} * entry.ObjectCount * aPageCount;
@@ -286,12 +318,10 @@ void TppCacheManager::Truncate(Integer aPageCount) {
 }
 
 void TppCacheManager::Clear() {
-  for (size_t i = 0; i < cacheables_.size(); ++i) {
-    const Registration r = cacheables_[i];
-    Bind(r);
-    r.Object->ClearCache(0);
-    r.Object->SetCachePageCount(-1);
-  }
+  ForEachCacheable([](TppCacheable* object) {
+    object->ClearCache(0);
+    object->SetCachePageCount(-1);
+  });
   cachePageCount_ = -1;
   while (!cacheables_.empty()) RemoveCacheable(cacheables_.front().Object);
   while (!caches_.empty()) caches_.pop_back();  // last to first; closes the files
@@ -319,16 +349,35 @@ void TppCacheManager::RemoveCacheable(TppCacheable* aObject) {
 
 void TppCacheManager::SwitchToFiles() {
   if (cacheType_ == ctFiles) RaiseCacheError();
-  cacheType_ = ctFiles;
-  for (CacheEntry& entry : caches_) {
-    std::unique_ptr<TStream> file = NewFileStream();
-    if (entry.Stream->GetSize() > 0) {
-      entry.Stream->SetPosition(0);
-      file->CopyFrom(*entry.Stream, 0);
+  // Every file is made and filled before any memory stream goes: when one
+  // cannot be, the memory cache stays as it was and the cache error is raised.
+  const size_t namesBefore = cacheFileNames_.size();
+  std::vector<std::unique_ptr<TStream>> files;
+  bool failed = false;
+  try {
+    files.reserve(caches_.size());
+    for (CacheEntry& entry : caches_) {
+      std::unique_ptr<TStream> file = NewFileStream();
+      if (entry.Stream->GetSize() > 0) {
+        entry.Stream->SetPosition(0);
+        file->CopyFrom(*entry.Stream, 0);
+      }
+      file->Seek(0, soEnd);
+      files.push_back(std::move(file));
     }
-    entry.Stream = std::move(file);
-    entry.Stream->Seek(0, soEnd);
+  } catch (const Exception&) {
+    failed = true;
+  } catch (const std::bad_alloc&) {
+    failed = true;
   }
+  if (failed) {
+    files.clear();
+    for (size_t k = namesBefore; k < cacheFileNames_.size(); ++k) unlink(cacheFileNames_[k].c_str());
+    cacheFileNames_.resize(namesBefore);
+    RaiseCacheError();
+  }
+  cacheType_ = ctFiles;
+  for (size_t k = 0; k < caches_.size(); ++k) caches_[k].Stream = std::move(files[k]);
   BindAll();
 }
 
@@ -347,8 +396,16 @@ void TppCacheManager::Notify(TppCommunicator* aCommunicator, TppNotifyOperation 
   TppCommunicator::Notify(aCommunicator, aOperation);
 }
 
+bool TppCacheManager::OwnsStream(const TStream* aStream) const {
+  return aStream && std::any_of(caches_.begin(), caches_.end(),
+                                [aStream](const CacheEntry& e) { return e.Stream.get() == aStream; });
+}
+
 void TppCacheManager::EventNotify(TppCommunicator* aCommunicator, Integer aEventID, TraParamList* aParams) {
-  if (IndexOfCacheable(aCommunicator) >= 0) {
+  // An object may be registered with several managers (report, group,
+  // region); only the one whose stream failed acts on the failure.
+  const Integer index = IndexOfCacheable(aCommunicator);
+  if (index >= 0 && OwnsStream(cacheables_[static_cast<size_t>(index)].Object->GetCacheStream())) {
     if (aEventID == evCacheWriteFailed) SwitchToFiles();
     else if (aEventID == evCacheWriteFailedTwice) RaiseCacheError();
   }

@@ -13,6 +13,7 @@
 // for page p (0 first), lies at byte offset S * (p * n + k): the records of
 // all objects sharing a stream are interleaved page by page. A record's
 // content is its class's own, little-endian (TppCacheRecord).
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -167,7 +168,8 @@ class TppCacheManager : public TppCommunicator {
   void RemoveCacheable(TppCacheable* aObject);
 
   // Moves every memory stream into a new temporary file; raises the cache
-  // error when the caches are files already.
+  // error when the caches are files already, or when a file cannot be made
+  // or filled (the memory streams are then kept).
   void SwitchToFiles();
   // Cancels a generating engine, then raises EPrintError with localized
   // string 284.
@@ -209,6 +211,9 @@ class TppCacheManager : public TppCommunicator {
   };
 
   Integer IndexOfCacheable(const TppCommunicator* aObject) const;
+  bool OwnsStream(const TStream* aStream) const;
+  // Binds each registered object in turn and calls aAction on it.
+  void ForEachCacheable(const std::function<void(TppCacheable*)>& aAction);
   Integer IndexOfRecordSize(Integer aSize) const;
   void AllocateCache(Registration& aEntry);
   void Bind(const Registration& aEntry);

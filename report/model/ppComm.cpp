@@ -47,7 +47,8 @@ struct TppCommunicator::Delivery {
 TppCommunicator::TppCommunicator(TComponent* aOwner) : TComponent(aOwner), serial_(nextSerial++) {}
 
 TppCommunicator::~TppCommunicator() {
-  SendNotify(this, noRemove);
+  // A partner's failure cannot leave a destructor: every partner still hears.
+  DeliverNotify(this, noRemove, true);
   // Partners that kept their link (or a listener entry) lose it here, so that
   // no list anywhere keeps a pointer to this object.
   while (!links_.empty()) Unlink(links_.back());
@@ -97,6 +98,10 @@ TppCommunicator* TppCommunicator::GetNotifyLink(Integer aIndex) const {
 }
 
 void TppCommunicator::SendNotify(TppCommunicator* aSender, TppNotifyOperation aOperation) {
+  DeliverNotify(aSender, aOperation, false);
+}
+
+void TppCommunicator::DeliverNotify(TppCommunicator* aSender, TppNotifyOperation aOperation, bool aSwallow) {
   if (links_.empty()) return;
   // Partners as they are now, last first; each is called only while it is
   // still linked and still the same object.
@@ -107,7 +112,15 @@ void TppCommunicator::SendNotify(TppCommunicator* aSender, TppNotifyOperation aO
   for (const auto& [partner, serial] : partners) {
     if (delivery.senderGone) return;
     if (!Holds(links_, partner) || partner->serial_ != serial) continue;
-    partner->Notify(aSender, aOperation);
+    if (!aSwallow) {
+      partner->Notify(aSender, aOperation);
+      continue;
+    }
+    try {
+      partner->Notify(aSender, aOperation);
+    } catch (...) {
+      // The object is going away and has nobody to report to.
+    }
   }
 }
 
@@ -304,16 +317,9 @@ void TppCommunicator::ChangeOwner(TComponent* aNewOwner) {
     oldOwner->RemoveComponent(this);
     return;
   }
-  // Names are unique among an owner's components: a name the new owner
-  // already uses keeps the object where it is.
-  if (TComponent* other = aNewOwner->FindComponent(GetName()); other && other != this)
-    throw EComponentError(Format("A component named %s already exists", {GetName()}));
-  try {
-    aNewOwner->InsertComponent(this);  // leaves the old owner first
-  } catch (...) {
-    if (oldOwner && !Owner()) oldOwner->InsertComponent(this);
-    throw;
-  }
+  // Leaves the old owner; a name the new owner already uses is refused
+  // before that and keeps the object where it is.
+  aNewOwner->InsertComponent(this);
   if (clash) {
     std::string name = userName_;
     MakeUniqueUserName(this, name);

@@ -155,6 +155,9 @@ class TppCommunicator : public TComponent {
   // Removes c from this object's listener list (and the back reference).
   void DropListener(TppCommunicator* c);
   void SortEventListeners();
+  // SendNotify; with aSwallow an exception of one partner does not keep the
+  // others from hearing (for the destructor, which cannot pass it on).
+  void DeliverNotify(TppCommunicator* aSender, TppNotifyOperation aOperation, bool aSwallow);
 
   TObject* designHost_ = nullptr;
   TppStateFlags state_ = 0;

@@ -24,13 +24,21 @@ TppRelative::TppRelative(TComponent* aOwner) : TppCommunicator(aOwner) {}
 
 TppRelative::~TppRelative() {
   Destroying();
+  // Nothing may leave a destructor: failures of the parent's RemoveChild or
+  // of a child's freeing are dropped, and the lists are made consistent.
   if (TppRelative* parent = parent_) {
-    SetParent(nullptr);
+    try {
+      SetParent(nullptr);
+    } catch (...) {
+    }
     // Whatever the parent's RemoveChild did, it must not keep this object.
     Erase(parent->children_, this);
     parent_ = nullptr;
   }
-  FreeChildren();
+  try {
+    FreeChildren();
+  } catch (...) {
+  }
 }
 
 // ---- the child list ---------------------------------------------------------------------

@@ -14,6 +14,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "platform/Conversions.h"
 #include "platform/DateTime.h"
@@ -122,20 +124,39 @@ void ppTextToPageList(const std::string& aText, TStrings* aList, bool aTrim) {
   if (!aList) return;
   aList->Clear();
 
-  // Pages are gathered as numbers first: the count is checked before a range
-  // is expanded, and duplicates are dropped without searching the list.
-  std::vector<Integer> pages;
+  // Pages are gathered as intervals first (a single page is a one-page
+  // interval), then sorted and merged, so that long or overlapping ranges
+  // cost nothing until the count is known to be within the limit.
+  using TInterval = std::pair<Integer, Integer>;
+  std::vector<TInterval> intervals;
   auto tooLong = [] {
     throw EConvertError(Format(msg::PageListTooLong, {ppMaxPageListCount}));
   };
-  auto add = [&](Integer page) {
-    if (static_cast<Int64>(pages.size()) >= Int64{ppMaxPageListCount} * 2) {
-      // Many ranges or repeats: drop the repeats before going on.
-      std::sort(pages.begin(), pages.end());
-      pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
-      if (static_cast<Int64>(pages.size()) > ppMaxPageListCount) tooLong();
+  // Sorts and merges the intervals (touching ones too); answers the page count.
+  auto merge = [&intervals]() -> Int64 {
+    std::sort(intervals.begin(), intervals.end());
+    size_t out = 0;
+    Int64 count = 0;
+    for (size_t k = 0; k < intervals.size(); ++k) {
+      if (out > 0 && Int64{intervals[k].first} <= Int64{intervals[out - 1].second} + 1) {
+        if (intervals[k].second > intervals[out - 1].second) {
+          count += Int64{intervals[k].second} - intervals[out - 1].second;
+          intervals[out - 1].second = intervals[k].second;
+        }
+      } else {
+        intervals[out++] = intervals[k];
+        count += Int64{intervals[k].second} - intervals[k].first + 1;
+      }
     }
-    pages.push_back(page);
+    intervals.resize(out);
+    return count;
+  };
+  auto add = [&](Integer first, Integer last) {
+    if (static_cast<Int64>(intervals.size()) >= Int64{ppMaxPageListCount} * 2) {
+      // Many ranges or repeats: merge them before going on.
+      if (merge() > ppMaxPageListCount) tooLong();
+    }
+    intervals.emplace_back(first, last);
   };
 
   bool rangeOpen = false;
@@ -149,12 +170,12 @@ void ppTextToPageList(const std::string& aText, TStrings* aList, bool aTrim) {
     size_t end = i;
     while (end < aText.size() && IsDigit(aText[end])) ++end;
     const Integer number = ParsePageNumber(aText.substr(i, end - i));
-    add(number);
+    add(number, number);
     if (rangeOpen) {
       rangeOpen = false;
       const Int64 inner = Int64{number} - rangeStart - 1;
       if (inner > ppMaxPageListCount) tooLong();
-      for (Integer page = rangeStart + 1; page < number; ++page) add(page);
+      if (inner > 0) add(rangeStart + 1, number - 1);
     }
     if (end < aText.size() && aText[end] == '-') {
       rangeOpen = true;
@@ -162,14 +183,15 @@ void ppTextToPageList(const std::string& aText, TStrings* aList, bool aTrim) {
     }
     i = end;
   }
-
-  std::sort(pages.begin(), pages.end());
-  pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
-  if (static_cast<Int64>(pages.size()) > ppMaxPageListCount) tooLong();
+  if (merge() > ppMaxPageListCount) tooLong();
 
   aList->BeginUpdate();
   try {
-    for (Integer page : pages) aList->Add(aTrim ? IntToStr(page) : Format("%8d", {page}));
+    for (const auto& [first, last] : intervals)
+      for (Int64 page = first; page <= last; ++page) {
+        const Integer p = static_cast<Integer>(page);
+        aList->Add(aTrim ? IntToStr(p) : Format("%8d", {p}));
+      }
   } catch (...) {
     aList->EndUpdate();
     throw;
@@ -298,6 +320,15 @@ std::string ppGetSystemDir() {
 }
 
 std::string ppGetTempFileName(const std::string& aFolder, const std::string& aPrefix) {
+  std::string name;
+  const int fd = ppCreateTempFile(aFolder, aPrefix, name);
+  if (fd < 0) return {};
+  close(fd);
+  return name;
+}
+
+int ppCreateTempFile(const std::string& aFolder, const std::string& aPrefix, std::string& aName) {
+  aName.clear();
   const std::string folder = WithSlash(aFolder.empty() ? ppGetTempPath() : aFolder);
   // At most three characters of the prefix, none of which may leave the folder.
   std::string prefix = aPrefix.substr(0, 3);
@@ -314,12 +345,12 @@ std::string ppGetTempFileName(const std::string& aFolder, const std::string& aPr
     const std::string name = folder + prefix + IntToHex(unique, 4) + ".tmp";
     const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) {
-      close(fd);
-      return name;
+      aName = name;
+      return fd;
     }
-    if (errno != EEXIST) return {};
+    if (errno != EEXIST) return -1;
   }
-  return {};
+  return -1;
 }
 
 // ---- published properties by name ------------------------------------------------------------

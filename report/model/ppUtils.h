@@ -273,6 +273,10 @@ std::string ppGetSystemDir();
 // file or link is never reused) and readable by the user only; answers its
 // path, or an empty text when no file could be made.
 std::string ppGetTempFileName(const std::string& aFolder, const std::string& aPrefix);
+// The same, but the new file stays open: answers its descriptor (read-write,
+// close-on-exec; the caller closes it) and sets aName to its path; -1 and an
+// empty aName when no file could be made.
+int ppCreateTempFile(const std::string& aFolder, const std::string& aPrefix, std::string& aName);
 
 // ---- published properties by name ------------------------------------------------------
 

@@ -126,12 +126,13 @@ void TppBorder::AdjustRotatedOrigin(const TppBorder* aBorder, Integer aAngle, TP
   aOrigin = TPoint{aX, aY};
   if (!aBorder) return;
   Integer h, v;
-  if (aPrinter) {
+  Integer printerX = 0;
+  Integer printerY = 0;
+  // Anything the printer layer does not know as a printer counts as the screen.
+  if (ppPrinterPixelsPerInch(aPrinter, printerX, printerY)) {
     const Extended weight = aBorder->GetWeight();
-    h = static_cast<Integer>(
-        Round(static_cast<Extended>(ppUnitPixelsPerInch(utPrinterPixels, false, aPrinter)) * weight / 72));
-    v = static_cast<Integer>(
-        Round(static_cast<Extended>(ppUnitPixelsPerInch(utPrinterPixels, true, aPrinter)) * weight / 72));
+    h = static_cast<Integer>(Round(static_cast<Extended>(printerX) * weight / 72));
+    v = static_cast<Integer>(Round(static_cast<Extended>(printerY) * weight / 72));
   } else {
     h = v = aBorder->GetScreenWeight();
   }

@@ -395,7 +395,7 @@ std::string ppFindLanguageModule(const std::string& aFileName) {
   if (!ec) folders.push_back(cwd);
   for (const fs::path& folder : folders) {
     const fs::path candidate = folder / name;
-    if (fs::exists(candidate, ec)) return candidate.string();
+    if (fs::is_regular_file(candidate, ec)) return candidate.string();
   }
   return {};
 }

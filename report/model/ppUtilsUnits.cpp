@@ -80,11 +80,15 @@ Integer ppScreenPixelsPerInch() {
   return Screen()->PixelsPerInch();
 }
 
+bool ppPrinterPixelsPerInch(TObject* aPrinter, Integer& aHorizontal, Integer& aVertical) {
+  return aPrinter && gPrinterResolution && gPrinterResolution(aPrinter, aHorizontal, aVertical);
+}
+
 Integer ppUnitPixelsPerInch(TppUnitType aUnits, bool aVertical, TObject* aPrinter) {
-  if (aUnits == utPrinterPixels && aPrinter && gPrinterResolution) {
+  if (aUnits == utPrinterPixels) {
     Integer horizontal = 0;
     Integer vertical = 0;
-    if (gPrinterResolution(aPrinter, horizontal, vertical)) return aVertical ? vertical : horizontal;
+    if (ppPrinterPixelsPerInch(aPrinter, horizontal, vertical)) return aVertical ? vertical : horizontal;
   }
   return ppScreenPixelsPerInch();
 }

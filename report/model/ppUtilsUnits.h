@@ -45,6 +45,9 @@ void ppSetPrinterResolutionProvider(TppPrinterResolutionFunc aFunc);
 // The resolution the conversions use: the screen's, or for utPrinterPixels
 // with a printer given, the printer's vertical (aVertical) or horizontal one.
 Integer ppScreenPixelsPerInch();
+// Asks the printer-resolution provider: true with the printer's horizontal
+// and vertical pixels per inch when aPrinter is a printer, false otherwise.
+bool ppPrinterPixelsPerInch(TObject* aPrinter, Integer& aHorizontal, Integer& aVertical);
 Integer ppUnitPixelsPerInch(TppUnitType aUnits, bool aVertical, TObject* aPrinter);
 
 // ---- conversions ----------------------------------------------------------------------------

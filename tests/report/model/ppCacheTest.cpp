@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -30,6 +31,13 @@ class TTestCacheable : public TppCacheable {
     SetCacheRecordSize(aRecordSize);
   }
   void SaveToCache(Integer aPage) override {
+    ++saves;
+    if (onSave) {
+      auto action = std::move(onSave);  // the action may free this object
+      onSave = nullptr;
+      action(this);
+      return;
+    }
     TppCacheRecord r(GetCacheRecordSize());
     for (Integer i = 0; i < r.Size(); ++i) r.SetByte(i, id);
     if (r.Size() >= 4) r.SetInteger(0, value);
@@ -46,6 +54,8 @@ class TTestCacheable : public TppCacheable {
   Byte id;
   Integer value = 0;
   std::vector<Integer> cleared;
+  Integer saves = 0;
+  std::function<void(TTestCacheable*)> onSave;
 };
 
 using TCacheablePtr = TComponentPtr<TTestCacheable>;
@@ -421,6 +431,84 @@ TEST_F(ppCache, OnlyRegisteredObjectsCanAskForTheSwitch) {
   EXPECT_THROW(a->SendEventNotify(a.get(), evCacheWriteFailedTwice, nullptr), EPrintError);
 }
 
+TEST_F(ppCache, OnlyTheManagerWhoseStreamFailedSwitches) {
+  // a is registered with the report's manager and a region's; the report's
+  // memory fails at page 2.
+  TCacheablePtr a(new TTestCacheable(4)), b(new TTestCacheable(4));
+  TComponentPtr<TLimitedManager> manager(new TLimitedManager(&report, 8));
+  TComponentPtr<TppCacheManager> region(new TppCacheManager(nullptr));
+  manager->ResetForCacheables({a.get()});
+  region->ResetForCacheables({b.get(), a.get()});
+  for (Integer page = 0; page < 3; ++page) {
+    a->value = 100 + page;
+    manager->SaveToCache(page);
+  }
+  EXPECT_EQ(manager->GetCacheType(), ctFiles);
+  EXPECT_EQ(region->GetCacheType(), ctMemory);
+  EXPECT_EQ(region->GetCacheStreamAt(0)->GetSize(), 0);
+  EXPECT_EQ(FileBytes(manager->GetCacheFileNames().at(0)).size(), 12u);
+  for (Integer page = 0; page < 3; ++page) {
+    manager->RestoreFromCache(page);
+    EXPECT_EQ(a->value, 100 + page) << page;
+  }
+}
+
+TEST_F(ppCache, ASwitchThatCannotBeMadeKeepsTheMemoryCache) {
+  // Two streams: the first file can be made (and filled), the second not.
+  struct Case {
+    const char* Name;
+    int Resource;
+  };
+  const std::vector<Case> cases = {
+      {"no descriptor for the second file", RLIMIT_NOFILE},
+      {"second file cannot grow", RLIMIT_FSIZE},
+  };
+  for (const Case& c : cases) {
+    TCacheablePtr a(new TTestCacheable(4)), b(new TTestCacheable(64));
+    TComponentPtr<TppCacheManager> manager(new TppCacheManager(nullptr, &report));
+    manager->ResetForCacheables({a.get(), b.get()});
+    a->value = 41;
+    b->value = 42;
+    manager->SaveToCache(0);
+    TStream* memory = manager->GetCacheStreamAt(0);
+
+    struct rlimit saved {};
+    getrlimit(c.Resource, &saved);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    if (c.Resource == RLIMIT_NOFILE) {
+      const int lowest = dup(0);  // the next descriptor to be handed out
+      close(lowest);
+      small.rlim_cur = static_cast<rlim_t>(lowest + 1);
+    } else {
+      small.rlim_cur = 32;
+    }
+    setrlimit(c.Resource, &small);
+    std::string raised = "<nothing raised>";
+    try {
+      a->SendEventNotify(a.get(), evCacheWriteFailed, nullptr);
+    } catch (const EPrintError& e) {
+      raised = e.Message();
+    } catch (const Exception& e) {
+      raised = std::string("other: ") + e.ClassName();
+    }
+    setrlimit(c.Resource, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(raised, ppLoadStr(284)) << c.Name;
+    EXPECT_EQ(manager->GetCacheType(), ctMemory) << c.Name;
+    EXPECT_TRUE(manager->GetCacheFileNames().empty()) << c.Name;
+    EXPECT_TRUE(CacheFiles().empty()) << c.Name;
+    EXPECT_EQ(manager->GetCacheStreamAt(0), memory) << c.Name;
+    EXPECT_EQ(a->GetCacheStream(), memory) << c.Name;
+    a->value = 0;
+    b->value = 0;
+    manager->RestoreFromCache(0);
+    EXPECT_EQ(a->value, 41) << c.Name;
+    EXPECT_EQ(b->value, 42) << c.Name;
+  }
+}
+
 // ---- registration --------------------------------------------------------------------------------
 
 TEST_F(ppCache, FreeingARegisteredObjectRemovesIt) {
@@ -444,6 +532,31 @@ TEST_F(ppCache, FreeingARegisteredObjectRemovesIt) {
   EXPECT_EQ(a->GetCacheStream(), nullptr);
   EXPECT_EQ(manager->GetCacheableCount(), 1);
   EXPECT_EQ(a->GetEventListenerCount(), 0);
+}
+
+TEST_F(ppCache, AnObjectLeavingWhileTheOthersSaveSkipsNoOther) {
+  struct Case {
+    const char* Name;
+    std::function<void(TppCacheManager*, TTestCacheable*)> Action;
+  };
+  const std::vector<Case> cases = {
+      {"frees itself", [](TppCacheManager*, TTestCacheable* self) { self->Free(); }},
+      {"leaves the manager", [](TppCacheManager* m, TTestCacheable* self) { m->RemoveCacheable(self); }},
+  };
+  for (const Case& c : cases) {
+    auto* a = new TTestCacheable(8);
+    TCacheablePtr b(new TTestCacheable(8)), d(new TTestCacheable(8));
+    TComponentPtr<TppCacheManager> manager(new TppCacheManager(nullptr));
+    manager->ResetForCacheables({a, b.get(), d.get()});
+    TppCacheManager* m = manager.get();
+    a->onSave = [&c, m](TTestCacheable* self) { c.Action(m, self); };
+    const bool freed = std::string(c.Name) == "frees itself";
+    manager->SaveToCache(0);
+    EXPECT_EQ(b->saves, 1) << c.Name;
+    EXPECT_EQ(d->saves, 1) << c.Name;
+    EXPECT_EQ(manager->GetCacheableCount(), 2) << c.Name;
+    if (!freed) a->Free();
+  }
 }
 
 TEST_F(ppCache, ManagerJoinsItsReportAndClearsOnReset) {

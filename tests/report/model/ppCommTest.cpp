@@ -150,8 +150,10 @@ TEST(Communicator, FreedObjectLeavesEveryPartnerAfterTellingThemLastFirst) {
   struct Case {
     const char* name;
     bool unlinkByHand;  // s drops its link to x but keeps x as a listener
+    bool partnersThrow;  // every partner raises on hearing of x's end
   };
-  for (const Case& c : {Case{"plain", false}, Case{"listener unlinked by hand", true}}) {
+  for (const Case& c : {Case{"plain", false, false}, Case{"listener unlinked by hand", true, false},
+                        Case{"partners raise", false, true}}) {
     std::vector<std::string> told;
     auto* p = new TppCommunicator(nullptr);
     auto* s = new TppCommunicator(nullptr);
@@ -162,9 +164,10 @@ TEST(Communicator, FreedObjectLeavesEveryPartnerAfterTellingThemLastFirst) {
     l->SetName("l");
     x->SetName("x");
     for (TppCommunicator* partner : {p, s, static_cast<TppCommunicator*>(l)})
-      partner->SetOnNotify([&told](TObject* self, TppCommunicator* who, TppNotifyOperation op) {
+      partner->SetOnNotify([&told, &c](TObject* self, TppCommunicator* who, TppNotifyOperation op) {
         told.push_back(static_cast<TComponent*>(self)->GetName() + "<" + who->GetName() + ":" +
                        std::to_string(op));
+        if (c.partnersThrow) throw EFolianError("partner failed");
       });
     x->AddNotify(p);
     s->AddEventNotify(x);
@@ -172,7 +175,7 @@ TEST(Communicator, FreedObjectLeavesEveryPartnerAfterTellingThemLastFirst) {
     if (c.unlinkByHand) s->RemoveNotify(x);
     ASSERT_EQ(s->GetEventListenerCount(), 1) << c.name;
 
-    x->Free();
+    x->Free();  // a partner's exception must not leave the destructor
     EXPECT_EQ(Join(told), c.unlinkByHand ? "l<x:0 p<x:0" : "l<x:0 s<x:0 p<x:0") << c.name;
     for (TppCommunicator* partner : {p, s, static_cast<TppCommunicator*>(l)}) {
       EXPECT_EQ(partner->GetNotifyLinkCount(), 0) << c.name << " " << partner->GetName();

@@ -28,7 +28,12 @@ class TRelNode : public TppRelative {
     ++designNotices;
     TppRelative::DesignChanged();
   }
+  Integer RemoveChild(TppRelative* aChild) override {
+    if (failRemove) throw EFolianError("remove failed");
+    return TppRelative::RemoveChild(aChild);
+  }
   int designNotices = 0;
+  bool failRemove = false;
 };
 
 class TRelOrdered : public TRelNode {
@@ -153,6 +158,36 @@ TEST(Relative, FreeingAParentFreesItsChildrenLastToFirst) {
   a->Free();
   EXPECT_EQ(Tree(parent.get()), "P(B)");
   EXPECT_FALSE(parent->GetFreeingChildren());
+}
+
+TEST(Relative, FreeingGoesOnWhenPartnersOrTheParentRaise) {
+  enum Failure { kPartner, kRemoveChild };
+  for (Failure f : {kPartner, kRemoveChild}) {
+    std::vector<std::string> log;
+    freedLog = &log;
+    auto* parent = static_cast<TRelNode*>(Node("P", nullptr, nullptr));
+    Node("C1", nullptr, parent);
+    auto* c2 = Node("C2", nullptr, parent);
+    auto* c3 = Node("C3", nullptr, parent);
+    TComponentPtr<TppCommunicator> partner(new TppCommunicator(nullptr));
+    if (f == kPartner) {
+      c2->AddNotify(partner.get());
+      c3->AddNotify(partner.get());
+      partner->SetOnNotify([](TObject*, TppCommunicator*, TppNotifyOperation op) {
+        if (op == noRemove) throw EFolianError("partner failed");
+      });
+    } else {
+      parent->failRemove = true;
+    }
+    // Nothing may leave the destructors: the child alone, then the parent
+    // with the rest.
+    c2->Free();
+    EXPECT_EQ(Tree(parent), "P(C1 C3)") << f;
+    parent->Free();
+    EXPECT_EQ(Join(log), "C2 P C3 C1") << f;
+    EXPECT_EQ(partner->GetNotifyLinkCount(), 0) << f;
+    freedLog = nullptr;
+  }
 }
 
 TEST(Relative, SetPositionClampsAndMovesOnlyWhenThePositionChanges) {

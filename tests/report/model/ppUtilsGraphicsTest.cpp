@@ -199,37 +199,44 @@ TEST_F(ppUtilsGraphics, BorderDrawsOnlyItsSidesInItsStyle) {
 }
 
 TEST_F(ppUtilsGraphics, RotatedTextOriginMovesOffTheBorder) {
+  enum TDevice { dScreen, dPrinter, dOther };
   struct Case {
     Integer Angle;
     TppBorderPositionSet Sides;
-    bool Printer;
+    TDevice Device;
     TPoint Expected;
+    Single Weight = 3;
   };
   const TppBorderPositionSet all{bpLeft, bpTop, bpRight, bpBottom};
   // Weight 3: 4 screen pixels; on the printer Round(600*3/72) = 25 across and
-  // Round(300*3/72) = Round(12.5) = 12 down.
+  // Round(300*3/72) = Round(12.5) = 12 down. Weight 3.5: Trunc(4.67) = 4
+  // screen pixels.
   const std::vector<Case> cases = {
-      {45, all, false, {104, 196}},
-      {90, all, false, {104, 196}},
-      {135, all, false, {96, 196}},
-      {180, all, false, {96, 196}},
-      {225, all, false, {96, 204}},
-      {270, all, false, {96, 204}},
-      {0, all, false, {104, 204}},
-      {300, all, false, {104, 204}},
-      {-30, all, false, {104, 204}},
-      {45, {bpTop, bpRight}, false, {100, 200}},
-      {45, all, true, {125, 188}},
-      {200, {bpRight}, true, {75, 200}},
+      {45, all, dScreen, {104, 196}},
+      {90, all, dScreen, {104, 196}},
+      {135, all, dScreen, {96, 196}},
+      {180, all, dScreen, {96, 196}},
+      {225, all, dScreen, {96, 204}},
+      {270, all, dScreen, {96, 204}},
+      {0, all, dScreen, {104, 204}},
+      {300, all, dScreen, {104, 204}},
+      {-30, all, dScreen, {104, 204}},
+      {45, {bpTop, bpRight}, dScreen, {100, 200}},
+      {45, all, dPrinter, {125, 188}},
+      {200, {bpRight}, dPrinter, {75, 200}},
+      {45, all, dScreen, {104, 196}, 3.5f},
+      {45, all, dOther, {104, 196}, 3.5f},  // not a printer: the screen weight
   };
   TFakePrinter printer;
+  TObject other;
   for (const Case& c : cases) {
     TppBorder border;
     border.SetBorderPositions(c.Sides);
-    border.SetWeight(3);
+    border.SetWeight(c.Weight);
     TPoint origin{1, 1};
-    TppBorder::AdjustRotatedOrigin(&border, c.Angle, origin, c.Printer ? &printer : nullptr, 100, 200);
-    EXPECT_EQ(origin, c.Expected) << c.Angle << " printer " << c.Printer;
+    TObject* device = c.Device == dPrinter ? &printer : c.Device == dOther ? &other : nullptr;
+    TppBorder::AdjustRotatedOrigin(&border, c.Angle, origin, device, 100, 200);
+    EXPECT_EQ(origin, c.Expected) << c.Angle << " device " << c.Device << " weight " << c.Weight;
   }
   TPoint origin{1, 1};
   TppBorder::AdjustRotatedOrigin(nullptr, 45, origin, nullptr, 7, 8);

@@ -344,6 +344,11 @@ TEST_F(LocalizedStringsTest, ModulesAreFoundBesideTheProgramFirst) {
   EXPECT_TRUE(Manager().SetLanguage(lgGerman));
   EXPECT_EQ(ppLoadStr(18), "current folder");
 
+  // A folder of that name beside the program is no module: the search goes on.
+  fs::create_directory(beside);
+  EXPECT_EQ(ppFindLanguageModule(name + ".deu"), (fs::current_path() / (name + ".deu")).string());
+  fs::remove(beside);
+
   EXPECT_TRUE(Manager().SetLanguage(lgDefault));
   fs::current_path(savedCwd);
   EXPECT_EQ(ppFindLanguageModule(name + ".deu"), "");

@@ -149,6 +149,7 @@ TEST(ppUtilsPageList, HostileTextsRaiseWithoutExhaustingMemory) {
       {"1-2147483647", tooLong},
       {"0-1000000", tooLong},  // one page more than allowed
       {"1-600000,700000-1400000", tooLong},
+      {"0-499999,500000-1000000", tooLong},  // touching ranges merge to one page too many
       {"99999999999", Format(msg::InvalidInteger, {"99999999999"})},
       {"1-99999999999999999999", Format(msg::InvalidInteger, {"99999999999999999999"})},
   };
@@ -162,13 +163,28 @@ TEST(ppUtilsPageList, HostileTextsRaiseWithoutExhaustingMemory) {
 }
 
 TEST(ppUtilsPageList, ManyOverlappingRangesStayWithinTheLimit) {
-  std::string text;
-  for (int i = 0; i < 50; ++i) text += "1-100000,";
+  struct Case {
+    std::string Range;
+    int Repeats;
+    Integer Count;
+    std::string First, Last;
+  };
+  // Long lists of large ranges are merged, not expanded one by one.
+  const std::vector<Case> cases = {
+      {"1-100000,", 50, 100000, "1", "100000"},
+      {"1-999999,", 1000, 999999, "1", "999999"},
+      {"0-499999,500000-999999,", 400, 1000000, "0", "999999"},  // touching ranges, exactly the limit
+      {"2147483000-2147483647,", 500, 648, "2147483000", "2147483647"},  // up to the largest page
+  };
   TStringList list;
-  ppTextToPageList(text, &list, true);
-  ASSERT_EQ(list.GetCount(), 100000);
-  EXPECT_EQ(list.Get(0), "1");
-  EXPECT_EQ(list.Get(99999), "100000");
+  for (const Case& c : cases) {
+    std::string text;
+    for (int i = 0; i < c.Repeats; ++i) text += c.Range;
+    ppTextToPageList(text, &list, true);
+    ASSERT_EQ(list.GetCount(), c.Count) << c.Range;
+    EXPECT_EQ(list.Get(0), c.First) << c.Range;
+    EXPECT_EQ(list.Get(c.Count - 1), c.Last) << c.Range;
+  }
 }
 
 // ---- versions -------------------------------------------------------------------------------
@@ -309,7 +325,18 @@ TEST_F(ppUtilsFiles, TempPathFollowsAnExistingAbsoluteTmpDir) {
 TEST_F(ppUtilsFiles, TempFilesAreNewPrivateAndUnique) {
   std::set<std::string> names;
   for (int i = 0; i < 20; ++i) {
-    const std::string name = ppGetTempFileName(folder, "cchXYZ");
+    // Every other file is kept open: its descriptor is the new file itself.
+    std::string name;
+    struct stat opened {};
+    if (i % 2 == 0) {
+      name = ppGetTempFileName(folder, "cchXYZ");
+    } else {
+      const int fd = ppCreateTempFile(folder, "cchXYZ", name);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(fstat(fd, &opened), 0);
+      EXPECT_EQ(write(fd, "", 0), 0);
+      close(fd);
+    }
     ASSERT_FALSE(name.empty());
     EXPECT_TRUE(names.insert(name).second) << name;
     const std::string base = std::filesystem::path(name).filename();
@@ -319,6 +346,9 @@ TEST_F(ppUtilsFiles, TempFilesAreNewPrivateAndUnique) {
     struct stat st {};
     ASSERT_EQ(lstat(name.c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
+    if (i % 2 != 0) {
+      EXPECT_EQ(st.st_ino, opened.st_ino) << name;
+    }
     EXPECT_EQ(st.st_size, 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
   }
@@ -329,6 +359,9 @@ TEST_F(ppUtilsFiles, TempFileNamesStayInTheFolder) {
   ASSERT_FALSE(name.empty());
   EXPECT_EQ(std::filesystem::path(name).parent_path(), folder);
   EXPECT_EQ(ppGetTempFileName(folder + "/missing", "cch"), "");
+  std::string missing = "old";
+  EXPECT_EQ(ppCreateTempFile(folder + "/missing", "cch", missing), -1);
+  EXPECT_EQ(missing, "");
 }
 
 TEST_F(ppUtilsFiles, ExistingNamesAreNeverReused) {
