@@ -273,6 +273,18 @@ TColor FromQRgb(QRgb rgb) { return RGB(qRed(rgb), qGreen(rgb), qBlue(rgb)); }
 
 FOLIAN_IMPLEMENT_CLASS(TGraphicsObject, TPersistent, nullptr)
 
+namespace {
+
+// Stores v in a graphics object's field; true when that changed the field.
+template <class T>
+bool StoreChanged(T& field, const T& v) {
+  if (v == field) return false;
+  field = v;
+  return true;
+}
+
+}  // namespace
+
 void TGraphicsObject::Changed() {
   if (onChange_) onChange_(this);
 }
@@ -309,36 +321,24 @@ void TFont::Assign(const TPersistent* source) {
 }
 
 void TFont::SetCharset(TFontCharset v) {
-  if (v == charset_) return;
-  charset_ = v;
-  Changed();
+  if (StoreChanged(charset_, v)) Changed();
 }
 void TFont::SetColor(TColor v) {
-  if (v == color_) return;
-  color_ = v;
-  Changed();
+  if (StoreChanged(color_, v)) Changed();
 }
 void TFont::SetHeight(Integer v) {
-  if (v == height_) return;
-  height_ = v;
-  Changed();
+  if (StoreChanged(height_, v)) Changed();
 }
 void TFont::SetName(const std::string& v) {
-  if (v == name_ || v.empty()) return;
-  name_ = v;
-  Changed();
+  if (!v.empty() && StoreChanged(name_, v)) Changed();
 }
 void TFont::SetPitch(TFontPitch v) {
-  if (v == pitch_) return;
-  pitch_ = v;
-  Changed();
+  if (StoreChanged(pitch_, v)) Changed();
 }
 Integer TFont::GetSize() const { return -MulDiv(height_, 72, pixelsPerInch_); }
 void TFont::SetSize(Integer v) { SetHeight(-MulDiv(v, pixelsPerInch_, 72)); }
 void TFont::SetStyle(TFontStyles v) {
-  if (v == style_) return;
-  style_ = v;
-  Changed();
+  if (StoreChanged(style_, v)) Changed();
 }
 void TFont::SetPixelsPerInch(Integer v) {
   if (v > 0) pixelsPerInch_ = v;
@@ -364,24 +364,16 @@ void TPen::Assign(const TPersistent* source) {
   Changed();
 }
 void TPen::SetColor(TColor v) {
-  if (v == color_) return;
-  color_ = v;
-  Changed();
+  if (StoreChanged(color_, v)) Changed();
 }
 void TPen::SetMode(TPenMode v) {
-  if (v == mode_) return;
-  mode_ = v;
-  Changed();
+  if (StoreChanged(mode_, v)) Changed();
 }
 void TPen::SetStyle(TPenStyle v) {
-  if (v == style_) return;
-  style_ = v;
-  Changed();
+  if (StoreChanged(style_, v)) Changed();
 }
 void TPen::SetWidth(Integer v) {
-  if (v == width_) return;
-  width_ = v;
-  Changed();
+  if (StoreChanged(width_, v)) Changed();
 }
 
 FOLIAN_IMPLEMENT_CLASS(TBrush, TGraphicsObject, [](TClassBuilder<TBrush>& b) {
@@ -416,9 +408,7 @@ void TBrush::SetColor(TColor v) {
   Changed();
 }
 void TBrush::SetStyle(TBrushStyle v) {
-  if (v == style_) return;
-  style_ = v;
-  Changed();
+  if (StoreChanged(style_, v)) Changed();
 }
 void TBrush::SetBitmap(TBitmap* v) {
   if (v) {
@@ -796,6 +786,8 @@ QRect Normalized(Integer x1, Integer y1, Integer x2, Integer y2) {
   return QRect(QPoint(x1, y1), QSize(x2 - x1, y2 - y1));
 }
 
+QRect Normalized(const TRect& r) { return Normalized(r.Left, r.Top, r.Right, r.Bottom); }
+
 // The rectangle a shape's outline runs along for a pen, as Qt paths go: the
 // one-pixel outline of (x1,y1)-(x2,y2) covers x1..x2-1 and y1..y2-1.
 QRectF OutlinePath(const QRect& r, const PenSpec& pen, bool insideFrame) {
@@ -808,9 +800,8 @@ QRectF OutlinePath(const QRect& r, const PenSpec& pen, bool insideFrame) {
   return path;
 }
 
-void FillShape(QPainter& p, const QPainterPath& path, const BrushSpec& brush, TPenMode mode) {
-  if (brush.clear) return;
-  QBrush b = brush.brush;
+// Fills a path without outline in a pen mode (which may recolour a pattern brush).
+void FillPath(QPainter& p, const QPainterPath& path, QBrush b, TPenMode mode) {
   QColor c = b.color();
   p.save();
   if (ApplyPenMode(p, mode, c)) {
@@ -820,6 +811,10 @@ void FillShape(QPainter& p, const QPainterPath& path, const BrushSpec& brush, TP
     p.drawPath(path);
   }
   p.restore();
+}
+
+void FillShape(QPainter& p, const QPainterPath& path, const BrushSpec& brush, TPenMode mode) {
+  if (!brush.clear) FillPath(p, path, brush.brush, mode);
 }
 
 void StrokeShape(QPainter& p, const QPainterPath& path, const PenSpec& pen, Qt::PenCapStyle cap,
@@ -1091,14 +1086,7 @@ void TCanvas::Rectangle(Integer x1, Integer y1, Integer x2, Integer y2) {
       band.setFillRule(Qt::OddEvenFill);
       band.addRect(QRectF(outer));
       if (inner.width() > 0 && inner.height() > 0) band.addRect(QRectF(inner));
-      QColor c = pen.color;
-      p.save();
-      if (ApplyPenMode(p, pen.mode, c)) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(c);
-        p.drawPath(band);
-      }
-      p.restore();
+      FillPath(p, band, QBrush(pen.color), pen.mode);
     } else {
       QPainterPath path;
       path.addRect(OutlinePath(r, pen, false));
@@ -1107,33 +1095,33 @@ void TCanvas::Rectangle(Integer x1, Integer y1, Integer x2, Integer y2) {
   });
 }
 
-void TCanvas::RoundRect(Integer x1, Integer y1, Integer x2, Integer y2, Integer x3, Integer y3) {
-  const PenSpec pen = SpecOf(*pen_);
-  const BrushSpec brush = SpecOf(*brush_);
-  const QRect r = Normalized(x1, y1, x2, y2);
-  CanvasPaint(*this, [pen, brush, r, x3, y3](QPainter& p) {
+namespace {
+
+// A closed shape in a normalised box: filled with the brush, then outlined with the pen.
+void BoxShape(TCanvas& canvas, const PenSpec& pen, const BrushSpec& brush, const QRect& r,
+              std::function<void(QPainterPath&, const QRectF&)> addShape) {
+  CanvasPaint(canvas, [pen, brush, r, addShape = std::move(addShape)](QPainter& p) {
     PrepareShapes(p);
     if (r.isEmpty()) return;
     QPainterPath path;
-    path.addRoundedRect(OutlinePath(r, pen, pen.style == psInsideFrame), std::abs(x3) / 2.0,
-                        std::abs(y3) / 2.0);
+    addShape(path, OutlinePath(r, pen, pen.style == psInsideFrame));
     FillShape(p, path, brush, pen.mode);
     StrokeShape(p, path, pen, Qt::FlatCap, Qt::RoundJoin);
   });
 }
 
+}  // namespace
+
+void TCanvas::RoundRect(Integer x1, Integer y1, Integer x2, Integer y2, Integer x3, Integer y3) {
+  BoxShape(*this, SpecOf(*pen_), SpecOf(*brush_), Normalized(x1, y1, x2, y2),
+           [x3, y3](QPainterPath& path, const QRectF& box) {
+             path.addRoundedRect(box, std::abs(x3) / 2.0, std::abs(y3) / 2.0);
+           });
+}
+
 void TCanvas::Ellipse(Integer x1, Integer y1, Integer x2, Integer y2) {
-  const PenSpec pen = SpecOf(*pen_);
-  const BrushSpec brush = SpecOf(*brush_);
-  const QRect r = Normalized(x1, y1, x2, y2);
-  CanvasPaint(*this, [pen, brush, r](QPainter& p) {
-    PrepareShapes(p);
-    if (r.isEmpty()) return;
-    QPainterPath path;
-    path.addEllipse(OutlinePath(r, pen, pen.style == psInsideFrame));
-    FillShape(p, path, brush, pen.mode);
-    StrokeShape(p, path, pen, Qt::FlatCap, Qt::RoundJoin);
-  });
+  BoxShape(*this, SpecOf(*pen_), SpecOf(*brush_), Normalized(x1, y1, x2, y2),
+           [](QPainterPath& path, const QRectF& box) { path.addEllipse(box); });
 }
 
 void TCanvas::Polygon(const std::vector<TPoint>& points) {
@@ -1212,7 +1200,7 @@ void TCanvas::Chord(Integer x1, Integer y1, Integer x2, Integer y2, Integer x3, 
 
 void TCanvas::FillRect(const TRect& r) {
   const BrushSpec brush = SpecOf(*brush_);
-  const QRect q = Normalized(r.Left, r.Top, r.Right, r.Bottom);
+  const QRect q = Normalized(r);
   CanvasPaint(*this, [brush, q](QPainter& p) {
     PrepareShapes(p);
     if (q.isEmpty() || brush.clear) return;
@@ -1222,7 +1210,7 @@ void TCanvas::FillRect(const TRect& r) {
 
 void TCanvas::FrameRect(const TRect& r) {
   const BrushSpec brush = SpecOf(*brush_);
-  const QRect q = Normalized(r.Left, r.Top, r.Right, r.Bottom);
+  const QRect q = Normalized(r);
   CanvasPaint(*this, [brush, q](QPainter& p) {
     PrepareShapes(p);
     if (q.isEmpty() || brush.clear) return;
@@ -1238,35 +1226,45 @@ void TCanvas::FrameRect(const TRect& r) {
 
 // ---- text -------------------------------------------------------------------------------
 
+namespace {
+
+// One line of text as TextOut and TextRect draw it: glyphs, look and background.
+struct OneLine {
+  TTextLine line;
+  TextStyle st;
+  bool opaque;
+  QColor bk;
+};
+
+OneLine LayOneLine(TCanvasImpl& impl, const TFont& font, const TBrush& brush, const std::string& text) {
+  impl.SelectFont(font);
+  return OneLine{LayoutTextLine(impl.qfont, QString::fromStdString(text)), StyleOf(font, impl.metrics, impl.qfont),
+                 brush.GetStyle() == bsSolid, ToQColor(brush.GetColor())};
+}
+
+}  // namespace
+
 void TCanvas::TextOut(Integer x, Integer y, const std::string& text) {
   RequireDevice();
-  impl_->SelectFont(*font_);
-  const TTextLine line = LayoutTextLine(impl_->qfont, QString::fromStdString(text));
-  const TextStyle st = StyleOf(*font_, impl_->metrics, impl_->qfont);
-  const bool opaque = brush_->GetStyle() == bsSolid;
-  const QColor bk = ToQColor(brush_->GetColor());
-  penPos_ = TPoint{x + line.Width, y};
-  CanvasPaint(*this, [line, st, opaque, bk, x, y](QPainter& p) {
+  const OneLine t = LayOneLine(*impl_, *font_, *brush_, text);
+  penPos_ = TPoint{x + t.line.Width, y};
+  CanvasPaint(*this, [t, x, y](QPainter& p) {
     PrepareText(p);
-    if (opaque && line.Width > 0) p.fillRect(QRect(x, y, line.Width, st.height), bk);
-    DrawTextLine(p, x, y, line, st);
+    if (t.opaque && t.line.Width > 0) p.fillRect(QRect(x, y, t.line.Width, t.st.height), t.bk);
+    DrawTextLine(p, x, y, t.line, t.st);
   });
 }
 
 void TCanvas::TextRect(const TRect& r, Integer x, Integer y, const std::string& text) {
   RequireDevice();
-  impl_->SelectFont(*font_);
-  const TTextLine line = LayoutTextLine(impl_->qfont, QString::fromStdString(text));
-  const TextStyle st = StyleOf(*font_, impl_->metrics, impl_->qfont);
-  const bool opaque = brush_->GetStyle() == bsSolid;
-  const QColor bk = ToQColor(brush_->GetColor());
-  const QRect box = Normalized(r.Left, r.Top, r.Right, r.Bottom);
-  CanvasPaint(*this, [line, st, opaque, bk, box, x, y](QPainter& p) {
+  const OneLine t = LayOneLine(*impl_, *font_, *brush_, text);
+  const QRect box = Normalized(r);
+  CanvasPaint(*this, [t, box, x, y](QPainter& p) {
     PrepareText(p);
     if (box.isEmpty()) return;
     p.setClipRect(box, Qt::IntersectClip);
-    if (opaque) p.fillRect(box, bk);
-    DrawTextLine(p, x, y, line, st);
+    if (t.opaque) p.fillRect(box, t.bk);
+    DrawTextLine(p, x, y, t.line, t.st);
   });
 }
 
@@ -1395,7 +1393,7 @@ Integer TCanvas::DrawText(const std::string& text, TRect& rect, Cardinal flags) 
   const bool opaque = brush_->GetStyle() == bsSolid;
   const QColor bk = ToQColor(brush_->GetColor());
   const bool clip = !(flags & DT_NOCLIP);
-  const QRect box = Normalized(rect.Left, rect.Top, rect.Right, rect.Bottom);
+  const QRect box = Normalized(rect);
   CanvasPaint(*this, [placed, st, opaque, bk, clip, box](QPainter& p) {
     PrepareText(p);
     if (clip) p.setClipRect(box, Qt::IntersectClip);
@@ -1427,13 +1425,13 @@ void TCanvas::CopyRect(const TRect& dest, TCanvas* source, const TRect& sourceRe
   QImage src = CanvasPixels(*source);
   RequireDevice();
   if (src.isNull()) return;
-  const QRect sr = Normalized(sourceRect.Left, sourceRect.Top, sourceRect.Right, sourceRect.Bottom);
+  const QRect sr = Normalized(sourceRect);
   if (sr.isEmpty() || dest.Right == dest.Left || dest.Bottom == dest.Top) return;
   QImage part = src.copy(sr);  // outside the source reads as black
   const bool mirrorX = (dest.Right < dest.Left) != (sourceRect.Right < sourceRect.Left);
   const bool mirrorY = (dest.Bottom < dest.Top) != (sourceRect.Bottom < sourceRect.Top);
   if (mirrorX || mirrorY) part = part.mirrored(mirrorX, mirrorY);
-  const QRect dr = Normalized(dest.Left, dest.Top, dest.Right, dest.Bottom);
+  const QRect dr = Normalized(dest);
   const TCopyMode rop = copyMode_;
   const QColor brush = ToQColor(brush_->GetColor());
   CanvasPaint(*this, [part, dr, rop, brush](QPainter& p) { DrawImageRop(p, dr, part, rop, brush); });
@@ -1546,11 +1544,11 @@ TRect TCanvas::GetClipRect() {
 }
 
 void TCanvas::SetClipRect(const TRect& r) {
-  impl_->clip = Normalized(r.Left, r.Top, r.Right, r.Bottom);
+  impl_->clip = Normalized(r);
 }
 
 void TCanvas::IntersectClipRect(const TRect& r) {
-  const QRect q = Normalized(r.Left, r.Top, r.Right, r.Bottom);
+  const QRect q = Normalized(r);
   impl_->clip = impl_->clip ? impl_->clip->intersected(q) : q;
 }
 

@@ -446,59 +446,25 @@ const TTypeInfo* Intern(TTypeInfo t) {
   store.push_back(std::make_unique<TTypeInfo>(std::move(t)));
   return store.back().get();
 }
-}  // namespace
 
-const TTypeInfo* OrdinalType(const char* name, TOrdType ot) {
+// The record of a type described by its kind, name and (for ordinals and floats) storage size.
+const TTypeInfo* BasicType(TTypeKind kind, const char* name, TOrdType ot = otSLong, TFloatType ft = ftDouble) {
   TTypeInfo t;
-  t.Kind = tkInteger;
+  t.Kind = kind;
   t.Name = name;
   t.OrdType = ot;
-  return Intern(std::move(t));
-}
-
-const TTypeInfo* Int64Type() {
-  TTypeInfo t;
-  t.Kind = tkInt64;
-  t.Name = "Int64";
-  return Intern(std::move(t));
-}
-
-const TTypeInfo* CharType() {
-  TTypeInfo t;
-  t.Kind = tkChar;
-  t.Name = "Char";
-  t.OrdType = otUByte;
-  return Intern(std::move(t));
-}
-
-const TTypeInfo* FloatType(const char* name, TFloatType ft) {
-  TTypeInfo t;
-  t.Kind = tkFloat;
-  t.Name = name;
   t.FloatType = ft;
   return Intern(std::move(t));
 }
+}  // namespace
 
-const TTypeInfo* StringType() {
-  TTypeInfo t;
-  t.Kind = tkString;
-  t.Name = "string";
-  return Intern(std::move(t));
-}
-
-const TTypeInfo* VariantType() {
-  TTypeInfo t;
-  t.Kind = tkVariant;
-  t.Name = "Variant";
-  return Intern(std::move(t));
-}
-
-const TTypeInfo* MethodType(const char* name) {
-  TTypeInfo t;
-  t.Kind = tkMethod;
-  t.Name = name;
-  return Intern(std::move(t));
-}
+const TTypeInfo* OrdinalType(const char* name, TOrdType ot) { return BasicType(tkInteger, name, ot); }
+const TTypeInfo* Int64Type() { return BasicType(tkInt64, "Int64"); }
+const TTypeInfo* CharType() { return BasicType(tkChar, "Char", otUByte); }
+const TTypeInfo* FloatType(const char* name, TFloatType ft) { return BasicType(tkFloat, name, otSLong, ft); }
+const TTypeInfo* StringType() { return BasicType(tkString, "string"); }
+const TTypeInfo* VariantType() { return BasicType(tkVariant, "Variant"); }
+const TTypeInfo* MethodType(const char* name) { return BasicType(tkMethod, name); }
 
 }  // namespace typeinfo_detail
 

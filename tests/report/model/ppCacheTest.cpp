@@ -20,6 +20,7 @@
 #include "report/model/ppCache.h"
 #include "report/model/ppUtils.h"
 #include "tests/TestSupport.h"
+#include "tests/report/model/ModelTestSupport.h"
 
 namespace {
 
@@ -111,21 +112,13 @@ std::vector<Byte> FileBytes(const std::string& name) {
   return std::vector<Byte>(std::istreambuf_iterator<char>(in), {});
 }
 
-class ppCache : public ::testing::Test {
+class ppCache : public TempFolderTest {
  protected:
+  ppCache() : TempFolderTest("ppcache") {}
+  // The cache's files go to the test's folder.
   void SetUp() override {
-    char pattern[] = "/tmp/ppcache-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
-    const char* old = std::getenv("TMPDIR");
-    hadTmpDir = old != nullptr;
-    if (old) oldTmpDir = old;
+    ASSERT_NO_FATAL_FAILURE(TempFolderTest::SetUp());
     setenv("TMPDIR", folder.c_str(), 1);
-  }
-  void TearDown() override {
-    if (hadTmpDir) setenv("TMPDIR", oldTmpDir.c_str(), 1);
-    else unsetenv("TMPDIR");
-    std::filesystem::remove_all(folder);
   }
   std::vector<std::string> CacheFiles() const {
     std::vector<std::string> names;
@@ -133,9 +126,6 @@ class ppCache : public ::testing::Test {
     return names;
   }
 
-  std::string folder;
-  std::string oldTmpDir;
-  bool hadTmpDir = false;
   TFakeReport report;
 };
 

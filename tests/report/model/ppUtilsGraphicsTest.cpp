@@ -12,6 +12,7 @@
 #include "platform/Resources.h"
 #include "report/model/ppUtils.h"
 #include "tests/TestSupport.h"
+#include "tests/report/model/ModelTestSupport.h"
 
 // A component with a border and a font, to stream them.
 class TBorderHolder : public TComponent {
@@ -36,26 +37,7 @@ FOLIAN_IMPLEMENT_CLASS(TBorderHolder, TComponent, [](TClassBuilder<TBorderHolder
 
 namespace {
 
-// Stands in for a printer: 600 dpi across, 300 dpi down.
-class TFakePrinter : public TObject {};
-
-class ppUtilsGraphics : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ppSetScreenResolutionProvider([this] { return screenDpi; });
-    ppSetPrinterResolutionProvider([](TObject* p, Integer& h, Integer& v) {
-      if (!dynamic_cast<TFakePrinter*>(p)) return false;
-      h = 600;
-      v = 300;
-      return true;
-    });
-  }
-  void TearDown() override {
-    ppSetScreenResolutionProvider(nullptr);
-    ppSetPrinterResolutionProvider(nullptr);
-  }
-  Integer screenDpi = 96;
-};
+class ppUtilsGraphics : public ResolutionTest {};
 
 std::unique_ptr<TBitmap> NewBitmap(Integer w, Integer h, TColor fill, TPixelFormat format = pf24bit) {
   // Filled in 24 bits first, so that a palette format takes the colour into

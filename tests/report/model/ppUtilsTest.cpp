@@ -18,6 +18,7 @@
 #include "platform/Messages.h"
 #include "report/model/ppUtils.h"
 #include "tests/TestSupport.h"
+#include "tests/report/model/ModelTestSupport.h"
 
 namespace {
 
@@ -284,24 +285,9 @@ TEST(ppUtilsMappings, VarEventToEventID) {
 
 // ---- files and folders ----------------------------------------------------------------------
 
-class ppUtilsFiles : public ::testing::Test {
+class ppUtilsFiles : public TempFolderTest {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/pputils-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
-    const char* old = std::getenv("TMPDIR");
-    hadTmpDir = old != nullptr;
-    if (old) oldTmpDir = old;
-  }
-  void TearDown() override {
-    if (hadTmpDir) setenv("TMPDIR", oldTmpDir.c_str(), 1);
-    else unsetenv("TMPDIR");
-    std::filesystem::remove_all(folder);
-  }
-  std::string folder;
-  std::string oldTmpDir;
-  bool hadTmpDir = false;
+  ppUtilsFiles() : TempFolderTest("pputils") {}
 };
 
 TEST_F(ppUtilsFiles, TempPathFollowsAnExistingAbsoluteTmpDir) {

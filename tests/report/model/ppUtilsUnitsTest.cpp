@@ -10,29 +10,12 @@
 #include "platform/Forms.h"
 #include "platform/Lists.h"
 #include "report/model/ppUtilsUnits.h"
+#include "tests/report/model/ModelTestSupport.h"
 
 namespace {
 
-// Stands in for a printer: 600 dpi across, 300 dpi down.
-class TFakePrinter : public TObject {};
-
-class UnitsTest : public ::testing::Test {
+class UnitsTest : public ResolutionTest {
  protected:
-  void SetUp() override {
-    ppSetScreenResolutionProvider([this] { return screenDpi; });
-    ppSetPrinterResolutionProvider([](TObject* p, Integer& h, Integer& v) {
-      if (!dynamic_cast<TFakePrinter*>(p)) return false;
-      h = 600;
-      v = 300;
-      return true;
-    });
-  }
-  void TearDown() override {
-    ppSetScreenResolutionProvider(nullptr);
-    ppSetPrinterResolutionProvider(nullptr);
-  }
-
-  Integer screenDpi = 96;
   TFakePrinter printer;
   TPersistent notAPrinter;
 };
