@@ -372,7 +372,9 @@ QImage::Format QtFormatOf(TPixelFormat f) {
   }
 }
 
-int BitsOf(TPixelFormat f) {
+}  // namespace
+
+int PixelFormatBits(TPixelFormat f) {
   switch (f) {
     case pf1bit: return 1;
     case pf4bit: return 4;
@@ -383,8 +385,6 @@ int BitsOf(TPixelFormat f) {
     default: return 32;
   }
 }
-
-}  // namespace
 
 // ---- TGraphic ---------------------------------------------------------------------
 
@@ -549,7 +549,7 @@ class BitmapTarget : public TCanvasTarget {
     c.DpiX = c.DpiY = ScreenPixelsPerInch();
     c.Width = bitmap_->GetWidth();
     c.Height = bitmap_->GetHeight();
-    c.BitsPixel = BitsOf(bitmap_->GetPixelFormat());
+    c.BitsPixel = PixelFormatBits(bitmap_->GetPixelFormat());
     return c;
   }
   QImage Pixels() const override { return bitmap_->Impl()->View(); }
@@ -767,7 +767,7 @@ void TBitmap::LoadFromStream(TStream& stream) {
 void TBitmap::SaveToStream(TStream& stream) {
   if (GetEmpty()) return;
   const TPixelFormat f = impl_->format;
-  const int bits = f == pfDevice || f == pfCustom ? 24 : (f == pf15bit ? 16 : BitsOf(f));
+  const int bits = f == pfDevice || f == pfCustom ? 24 : (f == pf15bit ? 16 : PixelFormatBits(f));
   QImage img = impl_->View();
   if (bits == 24 && img.format() != QImage::Format_BGR888) img = img.convertToFormat(QImage::Format_BGR888);
   const int w = img.width(), h = img.height();

@@ -62,6 +62,8 @@ class TGraphic : public TPersistent {
 };
 
 FOLIAN_ENUM(TPixelFormat, pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom)
+// Bits per pixel of a format (16 for 15-bit, 32 for the device and custom formats).
+int PixelFormatBits(TPixelFormat f);
 FOLIAN_ENUM(TTransparentMode, tmAuto, tmFixed)
 
 class TBitmapImpl;

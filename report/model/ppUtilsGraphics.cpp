@@ -235,28 +235,12 @@ void TppMetaFileCanvas::Changing() {
 
 // ---- bitmaps on devices ------------------------------------------------------------------
 
-namespace {
-
-Word BitsOf(TPixelFormat aFormat) {
-  switch (aFormat) {
-    case pf1bit: return 1;
-    case pf4bit: return 4;
-    case pf8bit: return 8;
-    case pf15bit:
-    case pf16bit: return 16;
-    case pf24bit: return 24;
-    default: return 32;
-  }
-}
-
-}  // namespace
-
 TppDIBHeader ppGetDIBHeader(TBitmap* aBitmap) {
   TppDIBHeader header;
   if (!aBitmap) return header;
   header.Width = aBitmap->GetWidth();
   header.Height = aBitmap->GetHeight();
-  Word bits = static_cast<Word>(header.Planes * BitsOf(aBitmap->GetPixelFormat()));
+  Word bits = static_cast<Word>(header.Planes * PixelFormatBits(aBitmap->GetPixelFormat()));
   if (bits == 16 || bits == 32) bits = 24;
   header.BitCount = bits;
   const Int64 rowBytes = (Int64{header.Width} * bits + 31) / 32 * 4;
