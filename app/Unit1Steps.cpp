@@ -54,6 +54,11 @@ constexpr const char* kTilePrices[2][4] = {
 constexpr const char* kGlazedPipePrices[3] = {"1100", "1300", "1500"};
 constexpr const char* kUnglazedPipePrices[3] = {"550", "650", "750"};
 
+// The price of length `index` of a pipe kind; "0" when no length is chosen.
+const char* PipePrice(const char* const (&prices)[3], Integer index) {
+  return index >= 0 && index < 3 ? prices[index] : "0";
+}
+
 // An extended result as the floating-point unit delivers it with overflow
 // and invalid operations unmasked.
 Extended Checked(Extended v) {
@@ -210,17 +215,21 @@ void TForm1::Button5Click(TObject*) { ResetFirebrick(); }
 
 // ---- step 4: chimney pipe and other materials ------------------------------------------------
 
-// A change of kind switches which length group can be used; the price of
-// the length chosen last stays until a length is chosen again.
+// A change of kind switches which length group can be used, and the pipe
+// price follows the length the enabled group shows ("0" while it shows
+// none), so the totals and the quote never carry the price of a greyed-out
+// length of the other kind.
 void TForm1::RadioGroup3Click(TObject*) {
   switch (RadioGroup3->GetItemIndex()) {
     case 0:
       RadioGroup4->SetEnabled(true);
       RadioGroup5->SetEnabled(false);
+      cenaDC->SetText(PipePrice(kGlazedPipePrices, RadioGroup4->GetItemIndex()));
       break;
     case 1:
       RadioGroup5->SetEnabled(true);
       RadioGroup4->SetEnabled(false);
+      cenaDC->SetText(PipePrice(kUnglazedPipePrices, RadioGroup5->GetItemIndex()));
       break;
     default:
       break;

@@ -161,7 +161,9 @@ void TComponent::DestroyComponents() {
 
 void TComponent::SetName(const std::string& name) {
   if (name == name_) return;
-  if (!name.empty() && !IsValidIdent(name))
+  // A stream stores a component's name as a short string, so a longer name
+  // could be read or set but never written again.
+  if (!name.empty() && (!IsValidIdent(name) || name.size() > 255))
     throw EComponentError(Format("'%s' is not a valid component name", {name}));
   if (owner_) owner_->ValidateRename(this, name_, name);
   else ValidateRename(nullptr, name_, name);

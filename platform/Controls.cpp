@@ -10,6 +10,7 @@
 #include <QPaintEvent>
 #include <QRadioButton>
 #include <algorithm>
+#include <cstring>
 
 #include "platform/Conversions.h"
 #include "platform/Filer.h"
@@ -197,9 +198,32 @@ class RadioButtonAccessible : public QAccessibleWidget {
   QRadioButton* Button() const { return static_cast<QRadioButton*>(widget()); }
 };
 
+// A control that paints itself (a panel) shows no Qt text of its own; it
+// is a pane named by its caption, as its window text names it for the
+// class library's controls.
+class CustomControlAccessible : public QAccessibleWidget {
+ public:
+  CustomControlAccessible(QWidget* w, TControl* c) : QAccessibleWidget(w, QAccessible::Pane), control_(c) {}
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name && widget()->accessibleName().isEmpty() && ControlOfWidget(widget()) == control_)
+      return WithoutAccelerator(QString::fromStdString(control_->GetText()));
+    return QAccessibleWidget::text(t);
+  }
+
+ private:
+  TControl* control_;
+};
+
 QAccessibleInterface* AccessibleFactory(const QString&, QObject* object) {
   auto* radio = qobject_cast<QRadioButton*>(object);
   if (radio && !radio->autoExclusive()) return new RadioButtonAccessible(radio);
+  // Only the plain widgets a self-painting control is drawn on, not Qt's
+  // own controls.
+  auto* widget = qobject_cast<QWidget*>(object);
+  if (!widget) return nullptr;
+  const char* cls = widget->metaObject()->className();
+  if (std::strcmp(cls, "QWidget") != 0 && std::strcmp(cls, "QFrame") != 0) return nullptr;
+  if (auto* c = dynamic_cast<TCustomControl*>(ControlOfWidget(widget))) return new CustomControlAccessible(widget, c);
   return nullptr;
 }
 
@@ -468,6 +492,10 @@ void TControl::SetText(const std::string& v) {
   if (v == text_) return;
   text_ = v;
   TextChanged();
+  if (QWidget* w = impl_->Widget(); w && QAccessible::isActive() && dynamic_cast<TCustomControl*>(this)) {
+    QAccessibleEvent e(w, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&e);
+  }
 }
 
 void TControl::SetColor(TColor v) {
@@ -580,8 +608,10 @@ void TControl::ApplyColor() {
   const QColor c = ToQColor(color_);
   pal.setColor(QPalette::Window, c);
   // A check box or radio button's colour is the area around its box; the
-  // box itself stays in the window colour.
-  if (!qobject_cast<QCheckBox*>(w) && !qobject_cast<QRadioButton*>(w)) pal.setColor(QPalette::Base, c);
+  // box itself stays in the window colour. It is set, not left out, since a
+  // role left out would take the parent's colour.
+  const bool boxed = qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w);
+  pal.setColor(QPalette::Base, boxed ? ToQColor(clWindow) : c);
   w->setPalette(pal);
 }
 

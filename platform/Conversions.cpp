@@ -714,11 +714,18 @@ std::string Format(std::string_view format, std::initializer_list<TVarRec> args,
     bool left = false;
     // [index ":"] ["-"] [width] ["." prec]
     int num;
-    // An index is a run of digits followed by ":"; otherwise the digits are
-    // the width, read again below.
+    // An index is a run of digits or "*" followed by ":"; otherwise they are
+    // the width, read again below (a "*" gives its argument back first).
     const size_t save = i;
-    if (i < n && IsDigit(format[i]) && readNumber(num) && i < n && format[i] == ':') { index = num; ++i; }
-    else i = save;
+    const int saveNext = next;
+    if (i < n && (IsDigit(format[i]) || format[i] == '*') && readNumber(num) && i < n &&
+        format[i] == ':') {
+      index = num;
+      ++i;
+    } else {
+      i = save;
+      next = saveNext;
+    }
     if (i < n && format[i] == '-') { left = true; ++i; }
     if (readNumber(num)) width = num;
     if (i < n && format[i] == '.') {

@@ -113,7 +113,7 @@ struct TVarRec {
 };
 
 // Specifiers "%" [index ":"] ["-"] [width] ["." precision] type, with type one
-// of d u e f g n m p s x (case-insensitive), width and precision may be "*",
+// of d u e f g n m p s x (case-insensitive); index, width and precision may be "*",
 // "%%" writes "%". A specifier that does not fit its argument raises
 // EConvertError "Format '%s' invalid or incompatible with argument"; a missing
 // argument raises EConvertError "No argument for format '%s'".

@@ -283,6 +283,10 @@ void TCustomRadioGroup::UpdateButtons() {
   while (static_cast<Integer>(list.size()) < count) {
     const Integer index = static_cast<Integer>(list.size());
     auto* b = new GroupRadio(box);
+    // Its round box stays in the window colour, not the group's.
+    QPalette pal = b->palette();
+    pal.setColor(QPalette::Base, ToQColor(clWindow));
+    b->setPalette(pal);
     QObject::connect(b, &QAbstractButton::clicked, b, [this, index] { RunHandler([this, index] { ButtonClicked(index); }); });
     b->show();
     list.emplace_back(b);

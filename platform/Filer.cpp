@@ -296,6 +296,8 @@ void TWriter::WriteData(TComponent* instance) {
 }
 
 void TWriter::WriteComponent(TComponent* component) {
+  // References are named relative to the root unless a caller chose otherwise.
+  if (!LookupRoot) LookupRoot = Root;
   component->SetWritingState(true);
   try {
     component->WriteState(*this);
@@ -333,34 +335,50 @@ void TWriter::DefineBinaryProperty(const std::string& name, const std::function<
 // ---- TReader ---------------------------------------------------------------------------------
 
 // Follows the components a read creates, so that a failed read can free the
-// ones still alive, newest first.
+// ones still alive, newest first. Each gets a sequence number: a mark taken
+// before reading one component lets a skipped component free just what it
+// created.
 class TReader::Tracker : public TComponent {
  public:
   Tracker() : TComponent(nullptr) {}
   ~Tracker() override {
     // Forget the components without telling them: they are no longer ours.
-    for (TComponent* c : list_) RemoveFreeNotification(c);
+    for (const auto& e : list_) RemoveFreeNotification(e.second);
   }
+  uint64_t Mark() const { return next_; }
   void Add(TComponent* c) {
-    list_.push_back(c);
+    list_.emplace_back(next_++, c);
     FreeNotification(c);
   }
-  void FreeAll() {
-    while (!list_.empty()) {
-      TComponent* c = list_.back();
+  // The components created since `mark` and still alive.
+  std::vector<TComponent*> Since(uint64_t mark) const {
+    std::vector<TComponent*> r;
+    for (const auto& e : list_)
+      if (e.first >= mark) r.push_back(e.second);
+    return r;
+  }
+  void FreeSince(uint64_t mark) {
+    while (!list_.empty() && list_.back().first >= mark) {
+      TComponent* c = list_.back().second;
       list_.pop_back();
       RemoveFreeNotification(c);
       c->Free();
     }
   }
-  bool Contains(const TComponent* c) const { return std::find(list_.begin(), list_.end(), c) != list_.end(); }
+  void FreeAll() { FreeSince(0); }
+  bool Contains(const TComponent* c) const {
+    return std::any_of(list_.begin(), list_.end(), [c](const auto& e) { return e.second == c; });
+  }
   void Notification(TComponent* c, TOperation op) override {
-    if (op == opRemove) list_.erase(std::remove(list_.begin(), list_.end(), c), list_.end());
+    if (op == opRemove)
+      list_.erase(std::remove_if(list_.begin(), list_.end(), [c](const auto& e) { return e.second == c; }),
+                  list_.end());
     TComponent::Notification(c, op);
   }
 
  private:
-  std::vector<TComponent*> list_;
+  std::vector<std::pair<uint64_t, TComponent*>> list_;
+  uint64_t next_ = 0;
 };
 
 TReader::TReader(TStream& stream, int /*bufferSize*/) : TFiler(stream) {}
@@ -639,10 +657,17 @@ void TReader::SkipValue() {
   InvalidStream();
 }
 
-bool TReader::Error(const std::string& message) {
+bool TReader::AskOnError(const std::string& message) {
   bool handled = false;
   if (OnError) OnError(*this, message, handled);
-  if (!handled) throw EReadError(message);
+  // A declined error ends the read: the levels it passes on its way out do
+  // not ask again.
+  if (!handled) declined_ = true;
+  return handled;
+}
+
+bool TReader::Error(const std::string& message) {
+  if (!AskOnError(message)) throw EReadError(message);
   return true;
 }
 
@@ -672,6 +697,7 @@ void TReader::ReadProperty(TPersistent* instance, const std::string& context) {
   const std::string path = ReadStr();
   const Int64 valueStart = stream_.GetPosition();
   const std::string where = context.empty() ? path : context + "." + path;
+  const int depth = depth_;
   try {
     TPersistent* obj = instance;
     size_t start = 0;
@@ -702,6 +728,8 @@ void TReader::ReadProperty(TPersistent* instance, const std::string& context) {
     throw;
   } catch (const Exception& e) {
     propName_.clear();
+    if (declined_) throw;  // a nested value's error, already declined
+    depth_ = depth;
     Error("Error reading " + where + ": " + e.Message());
     // Handled: step over whatever is left of the value.
     stream_.SetPosition(valueStart);
@@ -834,27 +862,31 @@ void TReader::ReadData(TComponent* instance) {
 
 TComponent* TReader::ReadComponent(TComponent* component) {
   EnterNesting();
+  const int depth = depth_;
   Byte flags;
   Integer childPos;
   ReadPrefix(flags, childPos);
   const std::string className = ReadStr();
   const std::string name = ReadStr();
+  const Int64 dataStart = stream_.GetPosition();
+  const size_t fixupMark = fixups_.size();
+  const uint64_t createdMark = created_ ? created_->Mark() : 0;
   bool created = false;
-  if (!component) {
-    if (flags & ffInherited) {
-      component = Owner ? Owner->FindComponent(name) : nullptr;
-      if (!component) throw EReadError("Ancestor for '" + name + "' not found");
-    } else {
-      TClass cls = GetClass(className);
-      if (!cls || !cls->InheritsFrom(TComponent::StaticClass()))
-        throw EClassNotFound(Format("Class %s not found", {className}));
-      component = dynamic_cast<TComponent*>(cls->Create(Owner));
-      if (!component) throw EClassNotFound(Format("Class %s not found", {className}));
-      created = true;
-      if (created_) created_->Add(component);
-    }
-  }
   try {
+    if (!component) {
+      if (flags & ffInherited) {
+        component = Owner ? Owner->FindComponent(name) : nullptr;
+        if (!component) throw EReadError("Ancestor for '" + name + "' not found");
+      } else {
+        TClass cls = GetClass(className);
+        if (!cls || !cls->InheritsFrom(TComponent::StaticClass()))
+          throw EClassNotFound(Format("Class %s not found", {className}));
+        component = dynamic_cast<TComponent*>(cls->Create(Owner));
+        if (!component) throw EClassNotFound(Format("Class %s not found", {className}));
+        created = true;
+        if (created_) created_->Add(component);
+      }
+    }
     component->SetLoadingState(true);
     component->SetReadingState(true);
     if (flags & ffInline) component->SetInlineState(true);
@@ -867,11 +899,39 @@ TComponent* TReader::ReadComponent(TComponent* component) {
     if (created && Parent) component->SetParentComponent(Parent);
     if ((flags & ffChildPos) && Parent) Parent->SetChildOrder(component, childPos);
     component->ReadState(*this);
+  } catch (const Exception& e) {
+    // A broken stream, or an error the error event already declined, ends
+    // the whole read. Any other error in this component goes to the error
+    // event, which may skip the component and go on with the next one.
+    if (dynamic_cast<const EStreamFormat*>(&e) || declined_) {
+      if (created) {
+        loaded_.erase(std::remove(loaded_.begin(), loaded_.end(), component), loaded_.end());
+        // The tracker frees it with the rest of a failed read; without one
+        // (a caller's own ReadComponent) it goes now.
+        if (!created_) component->Free();
+      }
+      throw;
+    }
+    // Nothing half-read stays: free what reading this component created and
+    // forget the references it left.
+    if (created_) {
+      for (TComponent* c : created_->Since(createdMark))
+        loaded_.erase(std::remove(loaded_.begin(), loaded_.end(), c), loaded_.end());
+      created_->FreeSince(createdMark);
+    } else if (created) {
+      loaded_.erase(std::remove(loaded_.begin(), loaded_.end(), component), loaded_.end());
+      component->Free();
+    }
+    fixups_.resize(std::min(fixups_.size(), fixupMark));
+    depth_ = depth;
+    stream_.SetPosition(dataStart);
+    SkipComponent(false);
+    if (!AskOnError(e.Message())) throw;
+    LeaveNesting();
+    return nullptr;
   } catch (...) {
     if (created) {
       loaded_.erase(std::remove(loaded_.begin(), loaded_.end(), component), loaded_.end());
-      // The tracker frees it with the rest of a failed read; without one
-      // (a caller's own ReadComponent) it goes now.
       if (!created_) component->Free();
     }
     throw;
@@ -880,12 +940,33 @@ TComponent* TReader::ReadComponent(TComponent* component) {
   return component;
 }
 
+void TReader::SkipComponent(bool skipHeader) {
+  EnterNesting();
+  if (skipHeader) {
+    Byte flags;
+    Integer childPos;
+    ReadPrefix(flags, childPos);
+    ReadStr();
+    ReadStr();
+  }
+  while (!EndOfList()) {
+    ReadStr();
+    SkipValue();
+  }
+  ReadListEnd();
+  while (!EndOfList()) SkipComponent(true);
+  ReadListEnd();
+  LeaveNesting();
+}
+
 void TReader::ReadTopLevel(const std::function<void()>& body) {
   // The outermost read of this reader owns the bookkeeping: what it creates,
   // what it loads and the references to resolve; a nested read shares them.
   GlobalNameSpace().BeginWrite();
   const bool top = topLevel_++ == 0;
   if (top) {
+    declined_ = false;
+    depth_ = 0;
     created_ = std::make_unique<Tracker>();
     loaded_.clear();
     fixups_.clear();
@@ -916,7 +997,7 @@ void TReader::ReadComponents(TComponent* owner, TComponent* parent,
     while (!EndOfList()) {
       ReadSignature();
       TComponent* c = ReadComponent(nullptr);
-      if (proc) proc(c);
+      if (proc && c) proc(c);
     }
     ReadListEnd();
   });
@@ -959,11 +1040,19 @@ TComponent* TReader::FindReference(const std::string& name) const {
     if (TComponent* c = Root->FindComponent(name)) return c;
     return SameText(name, Root->GetName()) ? Root : nullptr;
   }
-  // "Owner.Name": only the root being read is known as an owner here.
-  const std::string ownerName = name.substr(0, dot);
-  const std::string rest = name.substr(dot + 1);
-  if (!SameText(ownerName, Root->GetName())) return nullptr;
-  return SameText(rest, "Owner") ? Root : Root->FindComponent(rest);
+  // "Owner.Name": the owner is the root being read or a component of it (an
+  // inline component owns what it holds); further parts go down the owners.
+  const std::string first = name.substr(0, dot);
+  TComponent* c = SameText(first, Root->GetName()) ? Root : Root->FindComponent(first);
+  size_t start = dot + 1;
+  while (c) {
+    const size_t next = name.find('.', start);
+    const std::string part = name.substr(start, next == std::string::npos ? std::string::npos : next - start);
+    c = SameText(part, "Owner") ? c : c->FindComponent(part);
+    if (next == std::string::npos) break;
+    start = next + 1;
+  }
+  return c;
 }
 
 void TReader::ResolveFixups() {

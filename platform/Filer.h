@@ -113,7 +113,8 @@ class TReader : public TFiler {
   std::function<void(TReader&, const std::string&, TMethod&, bool&)> OnFindMethod;
   // the name of a referenced component before it is looked up;
   std::function<void(TReader&, std::string&)> OnReferenceName;
-  // an error while reading a property: set `handled` to skip it and go on.
+  // an error while reading a property or an object: set `handled` to skip
+  // it and go on.
   std::function<void(TReader&, const std::string&, bool&)> OnError;
 
   TComponent* Owner = nullptr;
@@ -124,7 +125,10 @@ class TReader : public TFiler {
   // then resolves references and calls Loaded on everything read.
   TComponent* ReadRootComponent(TComponent* root);
   // Reads one object into `component` (nullptr: create it through the class
-  // registry with Owner as owner and Parent as parent component).
+  // registry with Owner as owner and Parent as parent component). An error in
+  // it (an unknown class, a name in use ...) goes to OnError: when handled,
+  // the object is skipped, what reading it created is freed, and the answer
+  // is nullptr.
   TComponent* ReadComponent(TComponent* component);
   // Reads objects up to the list end as components of `owner` under `parent`.
   void ReadComponents(TComponent* owner, TComponent* parent,
@@ -167,6 +171,9 @@ class TReader : public TFiler {
   // Raises EReadError with `message` unless OnError handles it; answers
   // whether it was handled.
   bool Error(const std::string& message);
+  // Skips an object (after its header when `skipHeader` is false) with its
+  // properties and children.
+  void SkipComponent(bool skipHeader);
 
  private:
   struct Fixup {
@@ -176,6 +183,8 @@ class TReader : public TFiler {
   };
   class Tracker;
 
+  // Puts `message` to OnError; answers whether it was handled.
+  bool AskOnError(const std::string& message);
   void ReadBytes(void* buffer, Int64 count);
   Int64 Remaining();
   void CheckLength(Int64 n);
@@ -197,6 +206,7 @@ class TReader : public TFiler {
   std::vector<TComponent*> loaded_;
   std::unique_ptr<Tracker> created_;  // components this read created
   int depth_ = 0;
+  bool declined_ = false;  // an error went unhandled: the read is ending
   int topLevel_ = 0;
 };
 

@@ -40,10 +40,19 @@ std::string ConvertPattern(const QString& pattern) {
         }
         out += ToUtf8(QString(run, c));
         break;
-      case 't':
-        // A time zone: no equivalent; drop it with one blank before it.
+      case 't': {
+        // A time zone: no equivalent. Drop it with the brackets around it and
+        // one blank beside it, so that no stray "()" or leading blank stays.
+        int after = i + run;
+        if (!out.empty() && out.back() == '(' && after < n && pattern[after] == ')') {
+          out.pop_back();
+          ++after;
+        }
         if (!out.empty() && out.back() == ' ') out.pop_back();
-        break;
+        else if (after < n && pattern[after] == ' ') ++after;
+        i = after - 1;
+        continue;
+      }
       case '\'': {
         // Quoted text stays quoted ("''" is a literal apostrophe).
         int j = i + 1;
@@ -67,9 +76,12 @@ std::string ConvertPattern(const QString& pattern) {
   return out;
 }
 
+// The first character that separates the pattern's fields; direction marks
+// (invisible format characters some locales put beside it) do not count.
 std::string FirstSeparator(const QString& pattern, const std::string& fallback) {
   for (QChar c : pattern)
-    if (!c.isLetter() && c != '\'' && !c.isSpace()) return ToUtf8(QString(c));
+    if (!c.isLetter() && c != '\'' && !c.isSpace() && c.category() != QChar::Other_Format)
+      return ToUtf8(QString(c));
   return fallback;
 }
 

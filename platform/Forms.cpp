@@ -553,12 +553,11 @@ TCustomForm* TApplication::CreateForm(TClass formClass) {
 }
 
 void TApplication::Run() {
+  // Without a main form there is nothing whose closing would end the loop.
+  if (!mainForm_) return;
   running_ = true;
-  if (mainForm_ && showMainForm_) mainForm_->Show();
-  while (!terminated_) {
-    HandleMessage();
-    if (mainForm_ == nullptr && !showMainForm_) break;
-  }
+  if (showMainForm_) mainForm_->Show();
+  while (!terminated_ && mainForm_) HandleMessage();
   running_ = false;
 }
 

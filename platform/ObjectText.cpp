@@ -1050,7 +1050,9 @@ class TextToBinary {
         Expect(']');
       }
       Put(vaList);
-      while (tok_.kind == Tk::Ident && !IsEndKeyword(tok_.text)) Property();
+      // As in an object's body, a keyword cannot name a property: the binary
+      // form of such a name would have no text form.
+      while (tok_.kind == Tk::Ident && !IsObjectKeyword(tok_.text) && !IsEndKeyword(tok_.text)) Property();
       if (!IsIdent(IsEndKeyword)) FailExpected("end");
       Put(vaNull);
       Next();

@@ -393,11 +393,13 @@ std::string VarTypeAsText(TVarType type) {
     case varDate: return "Date";
     case varOleStr: return "OleStr";
     case varBoolean: return "Boolean";
+    case varUnknown: return "Unknown";
     case varShortInt: return "ShortInt";
     case varByte: return "Byte";
     case varWord: return "Word";
     case varLongWord: return "LongWord";
     case varInt64: return "Int64";
+    case varStrArg: return "StrArg";
     case varString: return "String";
     default: return "$" + IntToHex(type, 4);
   }

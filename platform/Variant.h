@@ -26,11 +26,15 @@ inline constexpr TVarType varCurrency = 0x0006;
 inline constexpr TVarType varDate = 0x0007;
 inline constexpr TVarType varOleStr = 0x0008;  // held as UTF-8 like varString
 inline constexpr TVarType varBoolean = 0x000B;
+// varUnknown and varStrArg are codes only: no Variant here holds them, and
+// converting to them raises. Code that maps type codes names them.
+inline constexpr TVarType varUnknown = 0x000D;
 inline constexpr TVarType varShortInt = 0x0010;
 inline constexpr TVarType varByte = 0x0011;
 inline constexpr TVarType varWord = 0x0012;
 inline constexpr TVarType varLongWord = 0x0013;
 inline constexpr TVarType varInt64 = 0x0014;
+inline constexpr TVarType varStrArg = 0x0048;
 inline constexpr TVarType varString = 0x0100;
 
 enum TVariantRelationship { vrEqual, vrLessThan, vrGreaterThan, vrNotEqual };

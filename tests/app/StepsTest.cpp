@@ -227,18 +227,22 @@ TEST_F(Wizard, ChimneyPipeKindAndLength) {
   TRadioGroup* kind = F().RadioGroup3;
   TRadioGroup* glazed = F().RadioGroup4;
   TRadioGroup* unglazed = F().RadioGroup5;
+  // A change of kind takes the price of the length the enabled group shows,
+  // "0" while it shows none.
   const Step steps[] = {
       {kind, 0, "0", true, false, -1, -1},
       {glazed, 1, "1300", true, false, 1, -1},
       {glazed, 2, "1500", true, false, 2, -1},
-      {kind, 1, "1500", false, true, 2, -1},  // the glazed choice stays, greyed
+      {kind, 1, "0", false, true, 2, -1},  // the glazed choice stays, greyed, and costs nothing
       {unglazed, 0, "550", false, true, 2, 0},
       {unglazed, 1, "650", false, true, 2, 1},
       {unglazed, 2, "750", false, true, 2, 2},
       {unglazed, 0, "550", false, true, 2, 0},
-      {kind, 0, "550", true, false, 2, 0},  // the price of the length chosen last stays
-      {glazed, 2, "550", true, false, 2, 0},  // the chosen length again: nothing runs
+      {kind, 0, "1500", true, false, 2, 0},  // the glazed 50 cm shown again, at its price
+      {glazed, 2, "1500", true, false, 2, 0},  // the chosen length again: nothing runs
       {glazed, 0, "1100", true, false, 0, 0},
+      {kind, 1, "550", false, true, 0, 0},
+      {kind, 1, "550", false, true, 0, 0},  // the chosen kind again: nothing runs
   };
   for (size_t i = 0; i < std::size(steps); ++i) {
     const Step& s = steps[i];

@@ -11,6 +11,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <string>
 #include <vector>
@@ -61,31 +64,53 @@ class Wizard : public ::testing::Test {
 
   void Click(TControl* c) { testkit::Click(c); }
 
-  // A user's click on item `index` of a radio group (nothing happens when
-  // the group is disabled).
+  // A left mouse click (press and release) at `at` inside widget `w`.
+  static void MouseClick(QWidget* w, QPoint at) {
+    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &release);
+    testkit::ProcessEvents();
+  }
+
+  // A user's click on the round button of item `index` of a radio group
+  // (nothing happens when the group is disabled).
   void ClickItem(TRadioGroup* group, int index) {
     auto* b = qobject_cast<QAbstractButton*>(group->ButtonWidget(index));
     ASSERT_NE(b, nullptr);
-    b->click();
+    QStyleOptionButton opt;
+    opt.initFrom(b);
+    opt.text = b->text();
+    const QRect indicator = b->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &opt, b);
+    MouseClick(b, indicator.center());
   }
 
-  // Opens the size list and clicks item `index`, as a user chooses a size.
+  // Opens the size list with a click on the combo's arrow and clicks item
+  // `index`, as a user chooses a size.
   void ChooseSize(int index) {
     auto* box = WidgetOf<QComboBox>(F().dimenzije_peci);
     ASSERT_NE(box, nullptr);
-    box->showPopup();
+    QStyleOptionComboBox opt;
+    opt.initFrom(box);
+    opt.editable = box->isEditable();
+    opt.subControls = QStyle::SC_All;
+    const QRect arrow = box->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, box);
+    QMouseEvent press(QEvent::MouseButtonPress, arrow.center(), box->mapToGlobal(arrow.center()), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(box, &press);
+    testkit::ProcessEvents();
     QAbstractItemView* view = box->view();
+    ASSERT_TRUE(view->isVisible()) << "a click on the arrow opens the list";
     const QModelIndex item = box->model()->index(index, 0);
     view->scrollTo(item);
-    const QPoint at = view->visualRect(item).center();
+    // The pointer moves onto the item, then clicks it.
     QWidget* port = view->viewport();
-    QMouseEvent press(QEvent::MouseButtonPress, at, port->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QCoreApplication::sendEvent(port, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, port->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QCoreApplication::sendEvent(port, &release);
-    testkit::ProcessEvents();
+    const QPoint at = view->visualRect(item).center();
+    QMouseEvent move(QEvent::MouseMove, at, port->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(port, &move);
+    MouseClick(port, at);
     ASSERT_FALSE(view->isVisible()) << "the list closes on the click";
   }
 

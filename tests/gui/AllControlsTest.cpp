@@ -12,6 +12,7 @@
 
 #include "platform/Bitmaps.h"
 #include "platform/ComCtrls.h"
+#include "platform/Dialogs.h"
 #include "platform/ExtCtrls.h"
 #include "platform/Forms.h"
 #include "platform/StdCtrls.h"
@@ -176,8 +177,40 @@ TEST_F(AllControlsForm, EveryControlHasItsClassParentAndBounds) {
     EXPECT_EQ(sheet->GetWidth(), 300);
     EXPECT_EQ(sheet->GetTop() + sheet->GetHeight(), 150);
   }
-  // Every component of the form was checked above.
-  EXPECT_EQ(form_->ComponentCount(), static_cast<Integer>(kControls.size()) + 3);
+  // Every component of the form was checked above or in the file dialogs'
+  // test.
+  EXPECT_EQ(form_->ComponentCount(), static_cast<Integer>(kControls.size()) + 5);
+}
+
+TEST_F(AllControlsForm, FileDialogsAreReadWithTheirSettingsAndAnswerThroughTheHook) {
+  auto* open = dynamic_cast<TOpenDialog*>(form_->FindComponent("OpenDialog1"));
+  auto* save = dynamic_cast<TSaveDialog*>(form_->FindComponent("SaveDialog1"));
+  ASSERT_NE(open, nullptr);
+  ASSERT_NE(save, nullptr);
+  EXPECT_EQ(open->ClassName(), "TOpenDialog");
+  EXPECT_EQ(save->ClassName(), "TSaveDialog");
+  EXPECT_EQ(open->Owner(), form_.get());
+  EXPECT_EQ(open->GetFilter(), "Report templates|*.rtm|All files|*.*");
+  EXPECT_EQ(open->GetTitle(), "Open a template");
+  EXPECT_TRUE(open->GetOptions().Contains(ofFileMustExist));
+  EXPECT_EQ(save->GetDefaultExt(), "pdf");
+  EXPECT_EQ(save->GetFilterIndex(), 1);
+  EXPECT_TRUE(save->GetOptions().Contains(ofOverwritePrompt));
+
+  std::vector<bool> asked;
+  std::string answer = "/tmp/quote.pdf";
+  auto old = TOpenDialog::SetHook([&](TOpenDialog&, bool isSave) {
+    asked.push_back(isSave);
+    return answer;
+  });
+  EXPECT_TRUE(save->Execute());
+  EXPECT_EQ(save->GetFileName(), "/tmp/quote.pdf");
+  answer.clear();  // Cancel keeps the file name
+  EXPECT_FALSE(save->Execute());
+  EXPECT_EQ(save->GetFileName(), "/tmp/quote.pdf");
+  EXPECT_FALSE(open->Execute());
+  EXPECT_EQ(asked, (std::vector<bool>{true, true, false}));
+  TOpenDialog::SetHook(std::move(old));
 }
 
 TEST_F(AllControlsForm, EveryWidgetIsFoundByNameUnderTheFormWindowAtTheControlsPlace) {
@@ -237,8 +270,15 @@ TEST_F(AllControlsForm, ColoursReachTheWidgets) {
     EXPECT_EQ(c->GetColor(), k.color);
     const QPalette pal = c->Impl()->Widget()->palette();
     EXPECT_EQ(pal.color(QPalette::Window), ToQColor(k.color));
-    EXPECT_EQ(pal.color(QPalette::Base), ToQColor(k.color));
+    // Check boxes and radio buttons draw their box in the window colour
+    // whatever colour surrounds it.
+    const std::string cls = k.className;
+    const bool boxed = cls == "TCheckBox" || cls == "TRadioButton";
+    EXPECT_EQ(pal.color(QPalette::Base), ToQColor(boxed ? clWindow : k.color));
   }
+  auto* group = static_cast<TRadioGroup*>(Control("RadioGroup1"));
+  for (Integer i = 0; i < 3; ++i)
+    EXPECT_EQ(group->ButtonWidget(i)->palette().color(QPalette::Base), ToQColor(clWindow)) << i;
   // The colours the form names, as RGB.
   EXPECT_EQ(ColorToRGB(clMoneyGreen), 0xC0DCC0);
   EXPECT_EQ(ToQColor(clSkyBlue), QColor(166, 202, 240));

@@ -131,6 +131,10 @@ def main(argv):
         ("ComboBox1", "combo box", "Text", None),
         ("CheckBox2", "check box", "Caption", False),
         ("Edit3", "text", "Text", None),
+        # Group boxes, and the panel that paints itself, named by their caption.
+        ("RadioGroup1", "panel", "Caption", None),
+        ("GroupBox1", "panel", "Caption", None),
+        ("Panel1", "panel", "Caption", None),
     ]
     for component, role, prop, checked in controls:
         obj = dfmlayout.find(form, component)

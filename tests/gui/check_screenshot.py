@@ -129,6 +129,13 @@ def main(argv):
                 and not (lx <= x < lx + lw and ly <= y < ly + lh))
     c.check(stray == 0, "Label1 draws nothing outside its bounds", "%d red pixels outside" % stray)
 
+    # Check boxes and radio buttons draw their box in the window colour
+    # (white), not in the form's colour round them.
+    for name in ("CheckBox1", "RadioButton1"):
+        bx, by, _, bh = rects[name]
+        whites = sum(1 for x, y in image.points((bx, by, bh, bh)) if near(image.at(x, y), (255, 255, 255)))
+        c.check(whites >= 30, "%s draws a white box" % name, "%d white pixels" % whites)
+
     # The panel's colour, clCream, round its caption.
     ratio = share(rects["Panel1"], CREAM, 3)
     c.check(ratio >= 0.6, "Panel1 is clCream", "%.0f%% of its inside" % (ratio * 100))

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/Component.h"
@@ -179,6 +180,138 @@ TEST_F(ComponentModel, ReaderErrorEventCanSkipABadProperty) {
   EXPECT_EQ(t1->GetBuddy(), form->FindComponent("Thing3"));
 }
 
+// An object that cannot be read goes to the error event too: handled, the
+// object is skipped with its children, what reading it created is freed and
+// references to it stay unset; declined, it fails the read after one question.
+TEST_F(ComponentModel, ReaderErrorEventCanSkipABadObject) {
+  const std::string good = ToText(Write(MakeFullTestForm().get()));
+  struct Case {
+    const char* what;
+    std::string from, to, failing;
+    std::string message;
+    std::vector<std::string> kept;
+  };
+  const Case cases[] = {
+      {"unknown class", "Thing3: TTestThing", "Thing3: TNoSuchThing", "", "Class TNoSuchThing not found",
+       {"Thing1", "Thing2"}},
+      {"unknown class of a child", "Thing2: TTestThing", "Thing2: TNoSuchThing", "",
+       "Class TNoSuchThing not found", {"Thing1", "Thing3"}},
+      {"name in use", "Thing3: TTestThing", "Thing2: TTestThing", "", "A component named Thing2 already exists",
+       {"Thing1", "Thing2"}},
+      {"failure after the children were read", "", "", "Thing1", "Reading Thing1 failed", {"Thing3"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text = good;
+    if (!c.from.empty()) text.replace(text.find(c.from), c.from.size(), c.to);
+    const std::string bin = ToBinary(text);
+    TTestThing::failReadState = c.failing;
+    for (const bool handle : {true, false}) {
+      TMemoryStream s;
+      s.WriteBuffer(bin.data(), static_cast<Int64>(bin.size()));
+      s.SetPosition(0);
+      TComponentPtr<TTestForm> form(new TTestForm(nullptr));
+      TReader reader(s);
+      std::vector<std::string> errors;
+      reader.OnError = [&](TReader&, const std::string& m, bool& handled) {
+        errors.push_back(m);
+        handled = handle;
+      };
+      const std::string raised = MessageOf<Exception>([&] { reader.ReadRootComponent(form.get()); });
+      EXPECT_EQ(errors, std::vector<std::string>{c.message});
+      if (!handle) {
+        EXPECT_EQ(raised, c.message);
+        EXPECT_EQ(form->ComponentCount(), 0);
+        continue;
+      }
+      EXPECT_EQ(raised, "<nothing raised>");
+      std::vector<std::string> kept;
+      std::vector<TComponent*> alive;
+      for (Integer i = 0; i < form->ComponentCount(); ++i) alive.push_back(form->Components(i));
+      for (TComponent* component : alive) {
+        auto* t = dynamic_cast<TTestThing*>(component);
+        ASSERT_TRUE(t);
+        kept.push_back(t->GetName());
+        EXPECT_EQ(t->loadedCalls, 1) << t->GetName();
+        EXPECT_FALSE(t->ComponentState().Contains(csLoading));
+        // References to the skipped object are unset, the others resolved.
+        TComponent* buddy = t->GetBuddy();
+        EXPECT_TRUE(!buddy || std::find(alive.begin(), alive.end(), buddy) != alive.end()) << t->GetName();
+      }
+      EXPECT_EQ(kept, c.kept);
+      EXPECT_EQ(form->Thing1, form->FindComponent("Thing1"));
+    }
+  }
+  TTestThing::failReadState.clear();
+}
+
+// An inline component owns what it holds; references into it are written
+// as "Frame1.Inner" and must find their component again.
+TEST_F(ComponentModel, InlineComponentsKeepTheirOwnComponentsAndReferences) {
+  TComponentPtr<TTestForm> form(new TTestForm(nullptr));
+  form->SetName("Form1");
+  auto* frame = new TTestThing(form.get());
+  frame->SetName("Frame1");
+  frame->SetInlineState(true);
+  auto* inner = new TTestThing(frame);
+  inner->SetName("Inner");
+  inner->SetParentComponent(frame);
+  auto* outer = new TTestThing(form.get());
+  outer->SetName("Outer");
+  outer->SetBuddy(inner);
+  inner->SetBuddy(outer);
+  const std::string b1 = Write(form.get());
+  const std::string text = ToText(b1);
+  EXPECT_NE(text.find("  inline Frame1: TTestThing\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Buddy = Frame1.Inner"), std::string::npos) << text;
+
+  auto back = Read(ToBinary(text));
+  TComponent* frame2 = back->FindComponent("Frame1");
+  ASSERT_TRUE(frame2);
+  EXPECT_TRUE(frame2->ComponentState().Contains(csInline));
+  auto* inner2 = dynamic_cast<TTestThing*>(frame2->FindComponent("Inner"));
+  auto* outer2 = dynamic_cast<TTestThing*>(back->FindComponent("Outer"));
+  ASSERT_TRUE(inner2 && outer2);
+  EXPECT_EQ(back->FindComponent("Inner"), nullptr);
+  EXPECT_EQ(outer2->GetBuddy(), inner2);
+  EXPECT_EQ(inner2->GetBuddy(), outer2);
+  EXPECT_EQ(Write(back.get()), b1);
+}
+
+// Layout templates write components of a root one by one ("TPF0", object,
+// and a closing list end) and read them back into another root, which may
+// have another name.
+TEST_F(ComponentModel, ComponentsOfARootReadIntoAnotherRoot) {
+  auto source = MakeFullTestForm();
+  TMemoryStream s;
+  {
+    TWriter writer(s);
+    writer.Root = source.get();
+    for (const char* name : {"Thing1", "Thing3"}) {
+      writer.WriteSignature();
+      writer.WriteComponent(source->FindComponent(name));
+    }
+    writer.WriteListEnd();
+  }
+  s.SetPosition(0);
+  TComponentPtr<TTestForm> target(new TTestForm(nullptr));
+  target->SetName("Other");
+  std::vector<std::string> read;
+  TReader reader(s);
+  reader.ReadComponents(target.get(), nullptr, [&](TComponent* c) { read.push_back(c->GetName()); });
+  EXPECT_EQ(read, (std::vector<std::string>{"Thing1", "Thing3"}));
+  auto* t1 = dynamic_cast<TTestThing*>(target->FindComponent("Thing1"));
+  auto* t2 = dynamic_cast<TTestThing*>(target->FindComponent("Thing2"));
+  auto* t3 = dynamic_cast<TTestThing*>(target->FindComponent("Thing3"));
+  ASSERT_TRUE(t1 && t2 && t3);
+  EXPECT_EQ(t1->GetBuddy(), t3);
+  EXPECT_EQ(t2->GetBuddy(), t3);
+  EXPECT_EQ(t3->GetBuddy(), t1);
+  EXPECT_EQ(t2->parent, t1);
+  t1->Ping();
+  EXPECT_EQ(target->pinged.size(), 1u) << "handler bound to the new root's method";
+}
+
 TEST_F(ComponentModel, DamagedStreamsRaiseAndFreeWhatWasCreated) {
   const std::string good = Write(MakeFullTestForm().get());
   // Every proper prefix of a valid stream is damaged.
@@ -273,6 +406,10 @@ TEST_F(ComponentModel, NamesAreCheckedAmongSiblings) {
       {"", "<nothing raised>"},
   };
   for (const auto& c : cases) EXPECT_EQ(MessageOf<EComponentError>([&] { b->SetName(c.name); }), c.message);
+  // A name too long for a stream's short string is refused; 255 letters pass.
+  const std::string longest(255, 'N'), tooLong(256, 'N');
+  EXPECT_EQ(MessageOf<EComponentError>([&] { b->SetName(longest); }), "<nothing raised>");
+  EXPECT_EQ(MessageOf<EComponentError>([&] { b->SetName(tooLong); }), "'" + tooLong + "' is not a valid component name");
   // Moving a component into an owner that has its name is refused and
   // leaves it where it was.
   TComponentPtr<TComponent> other(new TComponent(nullptr));
@@ -353,3 +490,4 @@ TEST_F(ComponentModel, CollectionsKeepOrderAndIds) {
 }
 
 }  // namespace
+

@@ -174,6 +174,7 @@ TEST(FloatText, FormatSpecifiers) {
       {Format("%5.2s|", {"abc"}, fs), "   ab|"},
       {Format("%.2s", {"\xC4\x8D\xC4\x87x"}, fs), "\xC4\x8D\xC4\x87"},
       {Format("%*d", {5, 42}, fs), "   42"},
+      {Format("%*:s|%*.*f|%1:s", {2, "a", "b", 6, 1, 2.25}, fs), "b|   2.3|a"},
       {Format("100%%", {}, fs), "100%"},
       {Format("%f", {1.5}, fs), "1.50"},
       {Format("%.0f", {2.5}, fs), "3"},
@@ -199,6 +200,8 @@ TEST(FloatText, FormatSpecifiers) {
       {"abc%", {1}, "Format 'abc%' invalid or incompatible with argument"},
       {"%d %d", {1}, "No argument for format '%d %d'"},
       {"%5:d", {1}, "No argument for format '%5:d'"},
+      {"%*:d", {7, 1}, "No argument for format '%*:d'"},
+      {"%*:d", {"x", 1}, "Format '%*:d' invalid or incompatible with argument"},
       {"%999999999d", {1}, "Format '%999999999d' invalid or incompatible with argument"},
   };
   for (const auto& b : bad) {
@@ -321,6 +324,20 @@ TEST(LocaleSettings, ReadFromTheUsersLocaleAndReadAgainOnChange) {
     EXPECT_EQ(fs.LongDayNames[0], "Sonntag");
     // The locale's separator is what the parser then takes.
     EXPECT_EQ(StrToFloat("1,5", fs), 1.5L);
+  }
+  // Direction marks beside a locale's date separator are not the separator,
+  // and a time zone in its time formats (which has no specifier) leaves no
+  // blank or brackets behind.
+  for (const char* name : {"ar_EG.UTF-8", "fa_IR.UTF-8", "zh_CN.UTF-8"}) {
+    SCOPED_TRACE(name);
+    LocaleEnv env(name);
+    GetLocaleFormatSettings(fs);
+    EXPECT_EQ(fs.DateSeparator, "/");
+    for (const std::string& f : {fs.LongTimeFormat, fs.ShortTimeFormat}) {
+      EXPECT_EQ(f.find_first_of("()"), std::string::npos) << f;
+      EXPECT_NE(f.front(), ' ') << f;
+      EXPECT_NE(f.back(), ' ') << f;
+    }
   }
   LocaleEnv env("C.UTF-8");
   GetLocaleFormatSettings(fs);

@@ -157,6 +157,12 @@ TEST_F(Forms, AHandlerMayFreeItsFormAndADisabledControlTakesNoClick) {
   EXPECT_EQ(Screen()->FormCount(), 0);
 }
 
+TEST_F(Forms, RunWithoutAMainFormReturnsAtOnce) {
+  ASSERT_EQ(Application()->GetMainForm(), nullptr);  // forms read from text are not main forms
+  Application()->Run();
+  EXPECT_FALSE(Application()->Terminated());
+}
+
 TEST(Dialogs, MessageDlgCaptionsAndButtons) {
   testkit::MessageBoxRecorder boxes([](const TMessageBoxRequest&) { return mrNo; });
   EXPECT_EQ(MessageDlg("Sure?", mtConfirmation, {mbYes, mbNo}), mrNo);

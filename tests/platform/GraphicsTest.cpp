@@ -2,6 +2,8 @@
 // bitmaps (.bmp files), icons, metafiles and pictures in component streams.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -20,6 +22,7 @@
 #include "platform/GuiSystem.h"
 #include "platform/Jpeg.h"
 #include "platform/ObjectText.h"
+#include "platform/qt/CanvasQt.h"
 #include "tests/TestSupport.h"
 
 namespace {
@@ -559,6 +562,42 @@ TEST_F(Graphics, ShapesFollowTheSameRulesOnA600DpiCanvas) {
     b->GetCanvas()->StretchDraw(Rect(0, 0, 10, 8), &mf);
     EXPECT_EQ(Art(*b), k.expect);
   }
+}
+
+// A canvas over an image that reports 600 dpi, as a printer page does: its
+// font is selected at 600 dpi and the pixel rules hold in its own pixels.
+TEST_F(Graphics, ACanvasOverA600DpiImageMeasuresAndDrawsInItsOwnPixels) {
+  const TrueTypeMetrics liberation(FontFile("Liberation Sans"));
+  ASSERT_TRUE(liberation.Valid());
+  QImage page(40, 30, QImage::Format_RGB32);
+  page.setDotsPerMeterX(23622);  // 600 dpi
+  page.setDotsPerMeterY(23622);
+  page.fill(Qt::white);
+  TCanvas c;
+  SetCanvasTarget(c, MakeDeviceTarget(&page));
+  EXPECT_EQ(c.GetDeviceCaps(LOGPIXELSX), 600);
+  EXPECT_EQ(c.GetDeviceCaps(LOGPIXELSY), 600);
+  c.GetFont()->SetName("Arial");
+  c.GetFont()->SetSize(10);
+  EXPECT_EQ(c.GetFont()->GetHeight(), -83);
+  EXPECT_EQ(c.TextWidth("Racun od:"), liberation.Width("Racun od:", 83));
+  EXPECT_EQ(c.TextHeight("Racun od:"), liberation.Height(83));
+  // A 1-pixel frame of (10, 5)-(30, 25) covers x 10..29 and y 5..24.
+  c.GetPen()->SetColor(clBlack);
+  c.GetPen()->SetWidth(1);
+  c.GetBrush()->SetStyle(bsClear);
+  c.Rectangle(10, 5, 30, 25);
+  SetCanvasTarget(c, nullptr);
+  int left = 40, top = 30, right = -1, bottom = -1, count = 0;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x)
+      if (page.pixel(x, y) == qRgb(0, 0, 0)) {
+        left = std::min(left, x), top = std::min(top, y);
+        right = std::max(right, x), bottom = std::max(bottom, y);
+        ++count;
+      }
+  EXPECT_EQ(std::make_tuple(left, top, right, bottom), std::make_tuple(10, 5, 29, 24));
+  EXPECT_EQ(count, 2 * 20 + 2 * 18);  // one pixel wide all round
 }
 
 TEST_F(Graphics, CanvasesAnswerTheirDeviceAndRefuseToDrawWithoutOne) {

@@ -11,6 +11,7 @@ int& LiveTestComponents() {
 
 std::vector<std::string>* TTestThing::loadOrder = nullptr;
 bool TTestThing::failLoaded = false;
+std::string TTestThing::failReadState;
 
 const TTypeInfo* TestShadeTypeInfo() {
   static const TTypeInfo info = [] {
@@ -132,6 +133,11 @@ void TTestThing::Loaded() {
   if (failLoaded) throw EComponentError("Loaded failed");
   ++loadedCalls;
   if (loadOrder) loadOrder->push_back(GetName());
+}
+
+void TTestThing::ReadState(TReader& reader) {
+  TComponent::ReadState(reader);
+  if (!failReadState.empty() && GetName() == failReadState) throw EComponentError("Reading " + GetName() + " failed");
 }
 
 FOLIAN_IMPLEMENT_CLASS(TTestForm, TComponent, [](TClassBuilder<TTestForm>& b) {

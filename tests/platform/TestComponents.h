@@ -108,6 +108,8 @@ class TTestThing : public TComponent {
   static std::vector<std::string>* loadOrder;
   // Makes Loaded raise, as a component whose loading fails does.
   static bool failLoaded;
+  // The thing of this name raises once its properties and children are read.
+  static std::string failReadState;
 
   void DefineProperties(TFiler& filer) override;
   void GetChildren(const TGetChildProc& proc, TComponent* root) override;
@@ -116,6 +118,7 @@ class TTestThing : public TComponent {
   void SetParentComponent(TComponent* value) override;
   void Notification(TComponent* component, TOperation operation) override;
   void Loaded() override;
+  void ReadState(TReader& reader) override;
 
  private:
   Integer count_ = 0;

@@ -73,6 +73,8 @@ TEST(VariantTest, ConstructionGivesTypeCodeNameAndKind) {
     EXPECT_EQ(VarIsClear(c.v), c.type == varEmpty);
   }
   EXPECT_EQ(VarTypeAsText(0x0009), "$0009");
+  EXPECT_EQ(VarTypeAsText(varUnknown), "Unknown");
+  EXPECT_EQ(VarTypeAsText(varStrArg), "StrArg");
 }
 
 TEST(VariantTest, ValueSemantics) {
@@ -256,6 +258,7 @@ TEST(VariantTest, FailedConversionsRaise) {
       {Variant("maybe"), varBoolean, "EConvertError: 'maybe' is not a valid floating point value"},
       {Variant("x"), varDate, "EConvertError: 'x' is not a valid date and time"},
       {Variant(1), 0x0009, "EVariantError: Invalid variant type conversion"},
+      {Variant(1), varUnknown, "EVariantError: Invalid variant type conversion"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.raised);

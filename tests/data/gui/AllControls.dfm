@@ -262,4 +262,18 @@ object AllControlsForm: TForm
     Left = 600
     Top = 360
   end
+  object OpenDialog1: TOpenDialog
+    Filter = 'Report templates|*.rtm|All files|*.*'
+    Options = [ofHideReadOnly, ofFileMustExist, ofEnableSizing]
+    Title = 'Open a template'
+    Left = 568
+    Top = 360
+  end
+  object SaveDialog1: TSaveDialog
+    DefaultExt = 'pdf'
+    Filter = 'PDF files|*.pdf'
+    Options = [ofOverwritePrompt, ofHideReadOnly, ofEnableSizing]
+    Left = 536
+    Top = 360
+  end
 end
