@@ -155,23 +155,27 @@ TEST_F(ComponentModel, HandlerAndClassErrorsNameWhatIsMissing) {
   }
 }
 
+// Reads `bin` into `form`; the reader's error event records each message in
+// `errors` and answers `handle`.
+void ReadAnsweringErrors(const std::string& bin, TTestForm* form, bool handle, std::vector<std::string>& errors) {
+  TMemoryStream s;
+  s.WriteBuffer(bin.data(), static_cast<Int64>(bin.size()));
+  s.SetPosition(0);
+  TReader reader(s);
+  reader.OnError = [&](TReader&, const std::string& m, bool& handled) {
+    errors.push_back(m);
+    handled = handle;
+  };
+  reader.ReadRootComponent(form);
+}
+
 TEST_F(ComponentModel, ReaderErrorEventCanSkipABadProperty) {
   std::string text = ToText(Write(MakeFullTestForm().get()));
   text.replace(text.find("OnPing = PingHandler"), 20, "OnPing = NoSuchHandler");
   text.replace(text.find("Mode = tmStriped"), 16, "Mode = tmPlaid");
-  const std::string bin = ToBinary(text);
-
-  TMemoryStream s;
-  s.WriteBuffer(bin.data(), static_cast<Int64>(bin.size()));
-  s.SetPosition(0);
   TComponentPtr<TTestForm> form(new TTestForm(nullptr));
-  TReader reader(s);
   std::vector<std::string> errors;
-  reader.OnError = [&](TReader&, const std::string& m, bool& handled) {
-    errors.push_back(m);
-    handled = true;
-  };
-  reader.ReadRootComponent(form.get());
+  ReadAnsweringErrors(ToBinary(text), form.get(), true, errors);
   ASSERT_EQ(errors.size(), 2u);
   auto* t1 = dynamic_cast<TTestThing*>(form->FindComponent("Thing1"));
   ASSERT_TRUE(t1);
@@ -207,17 +211,10 @@ TEST_F(ComponentModel, ReaderErrorEventCanSkipABadObject) {
     const std::string bin = ToBinary(text);
     TTestThing::failReadState = c.failing;
     for (const bool handle : {true, false}) {
-      TMemoryStream s;
-      s.WriteBuffer(bin.data(), static_cast<Int64>(bin.size()));
-      s.SetPosition(0);
       TComponentPtr<TTestForm> form(new TTestForm(nullptr));
-      TReader reader(s);
       std::vector<std::string> errors;
-      reader.OnError = [&](TReader&, const std::string& m, bool& handled) {
-        errors.push_back(m);
-        handled = handle;
-      };
-      const std::string raised = MessageOf<Exception>([&] { reader.ReadRootComponent(form.get()); });
+      const std::string raised =
+          MessageOf<Exception>([&] { ReadAnsweringErrors(bin, form.get(), handle, errors); });
       EXPECT_EQ(errors, std::vector<std::string>{c.message});
       if (!handle) {
         EXPECT_EQ(raised, c.message);
