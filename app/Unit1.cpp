@@ -1,7 +1,7 @@
 #include "app/Unit1.h"
 
-#include "platform/Conversions.h"
-#include "platform/Dialogs.h"
+#include "platform/core/Conversions.h"
+#include "platform/gui/Dialogs.h"
 
 TForm1* Form1 = nullptr;
 

@@ -8,11 +8,11 @@
 // form resource TFORM1, which also wires the handlers below by name.
 #include <string>
 
-#include "platform/ComCtrls.h"
-#include "platform/ExtCtrls.h"
-#include "platform/Forms.h"
-#include "platform/StdCtrls.h"
-#include "platform/Types.h"
+#include "platform/gui/ComCtrls.h"
+#include "platform/gui/ExtCtrls.h"
+#include "platform/gui/Forms.h"
+#include "platform/gui/StdCtrls.h"
+#include "platform/core/Types.h"
 
 // Text to number with the locale's decimal separator; a text that is no
 // number raises EConvertError "'<text>' is not a valid floating point value".

@@ -9,9 +9,9 @@
 #include <cmath>
 
 #include "app/Unit1.h"
-#include "platform/Conversions.h"
-#include "platform/Exceptions.h"
-#include "platform/Messages.h"
+#include "platform/core/Conversions.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/Messages.h"
 
 namespace {
 

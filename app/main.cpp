@@ -4,9 +4,9 @@
 #include <exception>
 
 #include "app/Unit1.h"
-#include "platform/Exceptions.h"
-#include "platform/FormatSettings.h"
-#include "platform/Forms.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/FormatSettings.h"
+#include "platform/gui/Forms.h"
 
 int main() {
   // Unit initialisation: the number formats of the user's locale and the

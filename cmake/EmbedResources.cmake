@@ -1,7 +1,7 @@
 # Script mode: writes OUT, a C++ source registering every file of INPUTS
 # (a "|"-separated list).
 string(REPLACE "|" ";" INPUTS "${INPUTS}")
-set(_code "// Generated: resources compiled into the program.\n#include \"platform/Resources.h\"\nnamespace {\n")
+set(_code "// Generated: resources compiled into the program.\n#include \"platform/io/Resources.h\"\nnamespace {\n")
 set(_regs "")
 set(_i 0)
 foreach(_f IN LISTS INPUTS)

@@ -8,8 +8,8 @@
 #include <functional>
 #include <new>
 
-#include "platform/Conversions.h"
-#include "platform/Messages.h"
+#include "platform/core/Conversions.h"
+#include "platform/core/Messages.h"
 #include "report/model/ppUtils.h"
 
 // ---- TppCacheRecord ------------------------------------------------------------------

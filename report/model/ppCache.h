@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Streams.h"
+#include "platform/io/Streams.h"
 #include "report/model/ppRelatv.h"
 
 class TppCacheManager;

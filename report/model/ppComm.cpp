@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <atomic>
 
-#include "platform/Conversions.h"
-#include "platform/Messages.h"
+#include "platform/core/Conversions.h"
+#include "platform/core/Messages.h"
 
 FOLIAN_IMPLEMENT_CLASS(TppCommunicator, TComponent, nullptr)
 

@@ -26,8 +26,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Lists.h"
+#include "platform/rtti/Component.h"
+#include "platform/rtti/StringLists.h"
 #include "report/model/ppTypes.h"
 
 class TraParamList;

@@ -1,6 +1,6 @@
 #pragma once
 // Small arithmetic helpers of the report outline.
-#include "platform/Types.h"
+#include "platform/core/Types.h"
 
 class TppMath {
  public:

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/Conversions.h"
-#include "platform/Filer.h"
-#include "platform/Messages.h"
+#include "platform/core/Conversions.h"
+#include "platform/rtti/Filer.h"
+#include "platform/core/Messages.h"
 
 FOLIAN_IMPLEMENT_CLASS(TppRelative, TppCommunicator, nullptr)
 

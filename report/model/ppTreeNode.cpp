@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/Messages.h"
+#include "platform/core/Messages.h"
 
 FOLIAN_IMPLEMENT_CLASS(TppTreeNode, TppRelative, nullptr)
 

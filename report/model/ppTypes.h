@@ -6,8 +6,8 @@
 #include <bitset>
 #include <initializer_list>
 
-#include "platform/Exceptions.h"
-#include "platform/Types.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/Types.h"
 
 // Root of every exception the report engine raises.
 FOLIAN_DECLARE_EXCEPTION(EFolianError, Exception)
@@ -196,7 +196,7 @@ inline constexpr Integer evMailMerge = 142;                   // OnMailMerge of 
 // information. They hold a byte, as stored layouts do, so that any byte value
 // can be passed and tested against the enumeration (the unit conversions
 // answer 0 for a unit outside it).
-#include "platform/TypeInfo.h"
+#include "platform/rtti/TypeInfo.h"
 
 // The unit in which a report's lengths read and write.
 enum TppUnitType : Byte { utScreenPixels, utInches, utMillimeters, utPrinterPixels, utMMThousandths };

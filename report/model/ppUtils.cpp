@@ -17,10 +17,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Conversions.h"
-#include "platform/DateTime.h"
-#include "platform/Messages.h"
-#include "platform/Threads.h"
+#include "platform/core/Conversions.h"
+#include "platform/core/DateTime.h"
+#include "platform/core/Messages.h"
+#include "platform/core/Threads.h"
 #include "report/model/ppUtilsStrings.h"
 
 // ---- text routines ----------------------------------------------------------------------

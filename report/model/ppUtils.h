@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/Bitmaps.h"
-#include "platform/Component.h"
-#include "platform/Filer.h"
-#include "platform/Graphics.h"
-#include "platform/Lists.h"
-#include "platform/Types.h"
+#include "platform/graphics/Bitmaps.h"
+#include "platform/rtti/Component.h"
+#include "platform/rtti/Filer.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/rtti/StringLists.h"
+#include "platform/core/Types.h"
 #include "report/model/ppTypes.h"
 #include "report/model/ppUtilsStrings.h"
 #include "report/model/ppUtilsUnits.h"

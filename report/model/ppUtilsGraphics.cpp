@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/Conversions.h"
-#include "platform/GuiSystem.h"
-#include "platform/Resources.h"
+#include "platform/core/Conversions.h"
+#include "platform/graphics/GuiSystem.h"
+#include "platform/io/Resources.h"
 #include "report/model/ppComm.h"
 #include "report/model/ppUtils.h"
 #include "report/model/ppUtilsUnits.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "platform/TextCodec.h"
+#include "platform/core/TextCodec.h"
 
 namespace {
 

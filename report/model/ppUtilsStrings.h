@@ -44,9 +44,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Conversions.h"
-#include "platform/Types.h"
+#include "platform/rtti/Component.h"
+#include "platform/core/Conversions.h"
+#include "platform/core/Types.h"
 #include "report/model/ppTypes.h"
 
 // The first number of the engine's strings: ppLoadStr(n) reads 43000 + n.

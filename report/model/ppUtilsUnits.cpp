@@ -4,10 +4,10 @@
 #include <limits>
 #include <utility>
 
-#include "platform/Conversions.h"
-#include "platform/Exceptions.h"
-#include "platform/Forms.h"
-#include "platform/Messages.h"
+#include "platform/core/Conversions.h"
+#include "platform/core/Exceptions.h"
+#include "platform/gui/Forms.h"
+#include "platform/core/Messages.h"
 
 namespace {
 

@@ -22,8 +22,8 @@
 // Int64; nothing wraps around.
 #include <functional>
 
-#include "platform/Lists.h"
-#include "platform/Types.h"
+#include "platform/rtti/StringLists.h"
+#include "platform/core/Types.h"
 #include "report/model/ppTypes.h"
 
 class TObject;

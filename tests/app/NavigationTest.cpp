@@ -1,7 +1,7 @@
 // Moving between the steps, the closing step's totals, the restart, and the
 // error boxes of text that is no number.
-#include "platform/Conversions.h"
-#include "platform/FormatSettings.h"
+#include "platform/core/Conversions.h"
+#include "platform/core/FormatSettings.h"
 #include "tests/app/WizardTesting.h"
 
 namespace {

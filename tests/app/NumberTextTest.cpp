@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/Unit1.h"
-#include "platform/Exceptions.h"
-#include "platform/FormatSettings.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/FormatSettings.h"
 
 namespace {
 

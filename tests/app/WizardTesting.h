@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "app/Unit1.h"
-#include "platform/Dialogs.h"
-#include "platform/WindowTestKit.h"
-#include "platform/qt/ControlImpl.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/testkit/WindowTestKit.h"
+#include "platform/internal/ControlImpl.h"
 
 namespace wiz {
 

@@ -13,11 +13,11 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/Exceptions.h"
-#include "platform/Filer.h"
-#include "platform/ObjectText.h"
-#include "platform/Streams.h"
+#include "platform/rtti/Component.h"
+#include "platform/core/Exceptions.h"
+#include "platform/rtti/Filer.h"
+#include "platform/rtti/ObjectText.h"
+#include "platform/io/Streams.h"
 #include "tests/platform/TestComponents.h"
 
 namespace fuzz {

@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/DateTime.h"
+#include "platform/core/DateTime.h"
 #include "tests/fuzz/FuzzBodies.h"
 
 namespace {

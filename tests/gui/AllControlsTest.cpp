@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/Bitmaps.h"
-#include "platform/ComCtrls.h"
-#include "platform/Dialogs.h"
-#include "platform/ExtCtrls.h"
-#include "platform/Forms.h"
-#include "platform/StdCtrls.h"
-#include "platform/Streams.h"
-#include "platform/WindowTestKit.h"
-#include "platform/qt/CanvasQt.h"
-#include "platform/qt/ControlImpl.h"
+#include "platform/graphics/Bitmaps.h"
+#include "platform/gui/ComCtrls.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/ExtCtrls.h"
+#include "platform/gui/Forms.h"
+#include "platform/gui/StdCtrls.h"
+#include "platform/io/Streams.h"
+#include "platform/testkit/WindowTestKit.h"
+#include "platform/internal/CanvasQt.h"
+#include "platform/internal/ControlImpl.h"
 
 namespace {
 

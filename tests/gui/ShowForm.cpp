@@ -16,11 +16,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/Exceptions.h"
-#include "platform/Forms.h"
-#include "platform/Streams.h"
-#include "platform/WindowTestKit.h"
-#include "platform/qt/ControlImpl.h"
+#include "platform/core/Exceptions.h"
+#include "platform/gui/Forms.h"
+#include "platform/io/Streams.h"
+#include "platform/testkit/WindowTestKit.h"
+#include "platform/internal/ControlImpl.h"
 
 namespace {
 

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/ComCtrls.h"
-#include "platform/Filer.h"
-#include "platform/Forms.h"
-#include "platform/ObjectText.h"
-#include "platform/StdCtrls.h"
-#include "platform/Streams.h"
-#include "platform/qt/ControlImpl.h"
+#include "platform/gui/ComCtrls.h"
+#include "platform/rtti/Filer.h"
+#include "platform/gui/Forms.h"
+#include "platform/rtti/ObjectText.h"
+#include "platform/gui/StdCtrls.h"
+#include "platform/io/Streams.h"
+#include "platform/internal/ControlImpl.h"
 #include "tests/TestSupport.h"
 
 namespace {

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/Component.h"
-#include "platform/Conversions.h"
-#include "platform/DateTime.h"
-#include "platform/Filer.h"
-#include "platform/ObjectText.h"
+#include "platform/rtti/Component.h"
+#include "platform/core/Conversions.h"
+#include "platform/core/DateTime.h"
+#include "platform/rtti/Filer.h"
+#include "platform/rtti/ObjectText.h"
 #include "tests/TestSupport.h"
 #include "tests/platform/TestComponents.h"
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/Conversions.h"
-#include "platform/Exceptions.h"
+#include "platform/core/Conversions.h"
+#include "platform/core/Exceptions.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <QTimer>
 
-#include "platform/Conversions.h"
-#include "platform/Dialogs.h"
-#include "platform/Forms.h"
-#include "platform/WindowTestKit.h"
+#include "platform/core/Conversions.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/Forms.h"
+#include "platform/testkit/WindowTestKit.h"
 
 namespace {
 

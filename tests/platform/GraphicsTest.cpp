@@ -15,14 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/Bitmaps.h"
-#include "platform/Conversions.h"
-#include "platform/Filer.h"
-#include "platform/Graphics.h"
-#include "platform/GuiSystem.h"
-#include "platform/Jpeg.h"
-#include "platform/ObjectText.h"
-#include "platform/qt/CanvasQt.h"
+#include "platform/graphics/Bitmaps.h"
+#include "platform/core/Conversions.h"
+#include "platform/rtti/Filer.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/graphics/GuiSystem.h"
+#include "platform/graphics/Jpeg.h"
+#include "platform/rtti/ObjectText.h"
+#include "platform/internal/CanvasQt.h"
 #include "tests/TestSupport.h"
 
 namespace {

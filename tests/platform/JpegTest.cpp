@@ -9,9 +9,9 @@
 #include <iterator>
 #include <string>
 
-#include "platform/Bitmaps.h"
-#include "platform/GuiSystem.h"
-#include "platform/Jpeg.h"
+#include "platform/graphics/Bitmaps.h"
+#include "platform/graphics/GuiSystem.h"
+#include "platform/graphics/Jpeg.h"
 #include "tests/TestSupport.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/Lists.h"
+#include "platform/rtti/StringLists.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Exceptions.h"
+#include "platform/core/Exceptions.h"
 #include "tests/TestSupport.h"
-#include "platform/Streams.h"
+#include "platform/io/Streams.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/ObjectText.h"
+#include "platform/rtti/ObjectText.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Exceptions.h"
-#include "platform/FormatSettings.h"
-#include "platform/Streams.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/FormatSettings.h"
+#include "platform/io/Streams.h"
 #include "tests/TestSupport.h"
 
 namespace {

@@ -19,15 +19,15 @@
 #include <vector>
 
 #include "tests/TestSupport.h"
-#include "platform/Bitmaps.h"
-#include "platform/ExtCtrls.h"
-#include "platform/Filer.h"
-#include "platform/Streams.h"
-#include "platform/Forms.h"
-#include "platform/ObjectText.h"
-#include "platform/StdCtrls.h"
-#include "platform/qt/CanvasQt.h"
-#include "platform/qt/ControlImpl.h"
+#include "platform/graphics/Bitmaps.h"
+#include "platform/gui/ExtCtrls.h"
+#include "platform/rtti/Filer.h"
+#include "platform/io/Streams.h"
+#include "platform/gui/Forms.h"
+#include "platform/rtti/ObjectText.h"
+#include "platform/gui/StdCtrls.h"
+#include "platform/internal/CanvasQt.h"
+#include "platform/internal/ControlImpl.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/Streams.h"
+#include "platform/io/Streams.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Exceptions.h"
+#include "platform/core/Exceptions.h"
 #include "tests/TestSupport.h"
-#include "platform/Lists.h"
-#include "platform/Resources.h"
+#include "platform/rtti/StringLists.h"
+#include "platform/io/Resources.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/DateTime.h"
+#include "platform/core/DateTime.h"
 
 int& LiveTestComponents() {
   static int n = 0;

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Filer.h"
+#include "platform/rtti/Component.h"
+#include "platform/rtti/Filer.h"
 
 FOLIAN_ENUM(TTestMode, tmNone, tmSolid, tmStriped)
 using TTestModes = TSet<TTestMode>;

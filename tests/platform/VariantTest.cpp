@@ -1,4 +1,4 @@
-#include "platform/Variant.h"
+#include "platform/core/Variant.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/DateTime.h"
-#include "platform/Exceptions.h"
+#include "platform/core/DateTime.h"
+#include "platform/core/Exceptions.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Messages.h"
+#include "platform/core/Messages.h"
 #include "report/model/ppCache.h"
 #include "report/model/ppUtils.h"
 #include "tests/TestSupport.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Filer.h"
-#include "platform/ObjectText.h"
-#include "platform/Streams.h"
+#include "platform/rtti/Filer.h"
+#include "platform/rtti/ObjectText.h"
+#include "platform/io/Streams.h"
 #include "report/model/ppComm.h"
 #include "tests/TestSupport.h"
 

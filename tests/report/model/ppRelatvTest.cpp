@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Filer.h"
-#include "platform/ObjectText.h"
-#include "platform/Streams.h"
+#include "platform/rtti/Filer.h"
+#include "platform/rtti/ObjectText.h"
+#include "platform/io/Streams.h"
 #include "report/model/ppRelatv.h"
 #include "tests/TestSupport.h"
 

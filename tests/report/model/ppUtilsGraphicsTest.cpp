@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Filer.h"
-#include "platform/GuiSystem.h"
-#include "platform/ObjectText.h"
-#include "platform/Resources.h"
+#include "platform/rtti/Filer.h"
+#include "platform/graphics/GuiSystem.h"
+#include "platform/rtti/ObjectText.h"
+#include "platform/io/Resources.h"
 #include "report/model/ppUtils.h"
 #include "tests/TestSupport.h"
 #include "tests/report/model/ModelTestSupport.h"

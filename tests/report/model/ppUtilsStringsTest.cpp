@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Exceptions.h"
+#include "platform/core/Exceptions.h"
 #include "report/model/ppUtilsStrings.h"
 
 namespace fs = std::filesystem;

@@ -12,10 +12,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Conversions.h"
-#include "platform/DateTime.h"
-#include "platform/FormatSettings.h"
-#include "platform/Messages.h"
+#include "platform/core/Conversions.h"
+#include "platform/core/DateTime.h"
+#include "platform/core/FormatSettings.h"
+#include "platform/core/Messages.h"
 #include "report/model/ppUtils.h"
 #include "tests/TestSupport.h"
 #include "tests/report/model/ModelTestSupport.h"

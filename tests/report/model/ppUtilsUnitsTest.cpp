@@ -5,10 +5,10 @@
 #include <limits>
 #include <vector>
 
-#include "platform/Exceptions.h"
-#include "platform/FormatSettings.h"
-#include "platform/Forms.h"
-#include "platform/Lists.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/FormatSettings.h"
+#include "platform/gui/Forms.h"
+#include "platform/rtti/StringLists.h"
 #include "report/model/ppUtilsUnits.h"
 #include "tests/report/model/ModelTestSupport.h"
 

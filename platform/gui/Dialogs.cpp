@@ -1,0 +1,206 @@
+#include "platform/gui/Dialogs.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <atomic>
+#include <map>
+
+#include "platform/graphics/GuiSystem.h"
+
+namespace {
+
+TMessageBoxHook& Hook() {
+  static TMessageBoxHook hook;
+  return hook;
+}
+
+std::atomic<Integer> beeps{0};
+
+QMessageBox::StandardButton StandardButtonOf(TModalResult r) {
+  switch (r) {
+    case mrOk: return QMessageBox::Ok;
+    case mrCancel: return QMessageBox::Cancel;
+    case mrAbort: return QMessageBox::Abort;
+    case mrRetry: return QMessageBox::Retry;
+    case mrIgnore: return QMessageBox::Ignore;
+    case mrYes: return QMessageBox::Yes;
+    case mrNo: return QMessageBox::No;
+    case mrAll: return QMessageBox::YesToAll;
+    case mrNoToAll: return QMessageBox::NoToAll;
+    case mrYesToAll: return QMessageBox::YesToAll;
+    default: return QMessageBox::NoButton;
+  }
+}
+
+}  // namespace
+
+TMessageBoxHook SetMessageBoxHook(TMessageBoxHook hook) {
+  TMessageBoxHook old = std::move(Hook());
+  Hook() = std::move(hook);
+  return old;
+}
+
+TModalResult ShowMessageBox(const TMessageBoxRequest& request) {
+  if (Hook()) return Hook()(request);
+  EnsureGuiSystem();
+  QMessageBox box;
+  box.setWindowTitle(QString::fromStdString(request.Caption));
+  box.setText(QString::fromStdString(request.Text));
+  switch (request.Icon) {
+    case miError: box.setIcon(QMessageBox::Critical); break;
+    case miQuestion: box.setIcon(QMessageBox::Question); break;
+    case miWarning: box.setIcon(QMessageBox::Warning); break;
+    case miInformation: box.setIcon(QMessageBox::Information); break;
+    default: break;
+  }
+  std::map<QAbstractButton*, TModalResult> results;
+  for (TModalResult r : request.Buttons) {
+    QAbstractButton* b = box.addButton(StandardButtonOf(r));
+    results[b] = r;
+    if (r == request.DefaultButton) box.setDefaultButton(static_cast<QPushButton*>(b));
+  }
+  box.exec();
+  auto it = results.find(box.clickedButton());
+  if (it != results.end()) return it->second;
+  // Closed from the frame: Cancel where there is one, else the only button.
+  for (TModalResult r : request.Buttons)
+    if (r == mrCancel) return mrCancel;
+  return request.Buttons.size() == 1 ? request.Buttons[0] : mrCancel;
+}
+
+Integer MessageBox(const std::string& text, const std::string& caption, Cardinal flags) {
+  TMessageBoxRequest req;
+  req.Text = text;
+  req.Caption = caption;
+  switch (flags & 0xF0) {
+    case MB_ICONERROR: req.Icon = miError; break;
+    case MB_ICONQUESTION: req.Icon = miQuestion; break;
+    case MB_ICONWARNING: req.Icon = miWarning; break;
+    case MB_ICONINFORMATION: req.Icon = miInformation; break;
+    default: req.Icon = miNone;
+  }
+  switch (flags & 0x0F) {
+    case MB_OKCANCEL: req.Buttons = {mrOk, mrCancel}; break;
+    case MB_ABORTRETRYIGNORE: req.Buttons = {mrAbort, mrRetry, mrIgnore}; break;
+    case MB_YESNOCANCEL: req.Buttons = {mrYes, mrNo, mrCancel}; break;
+    case MB_YESNO: req.Buttons = {mrYes, mrNo}; break;
+    case MB_RETRYCANCEL: req.Buttons = {mrRetry, mrCancel}; break;
+    default: req.Buttons = {mrOk};
+  }
+  const size_t def = (flags & MB_DEFBUTTON2) ? 1 : 0;
+  req.DefaultButton = req.Buttons[std::min(def, req.Buttons.size() - 1)];
+  // The modal results of these buttons equal the Windows answer codes.
+  return ShowMessageBox(req);
+}
+
+TModalResult MessageDlg(const std::string& msg, TMsgDlgType type, TMsgDlgButtons buttons, Integer) {
+  TMessageBoxRequest req;
+  req.Text = msg;
+  switch (type) {
+    case mtWarning: req.Caption = "Warning"; req.Icon = miWarning; break;
+    case mtError: req.Caption = "Error"; req.Icon = miError; break;
+    case mtInformation: req.Caption = "Information"; req.Icon = miInformation; break;
+    case mtConfirmation: req.Caption = "Confirm"; req.Icon = miQuestion; break;
+    case mtCustom: req.Caption = Application()->GetTitle(); break;
+  }
+  static const std::pair<TMsgDlgBtn, TModalResult> order[] = {
+      {mbYes, mrYes}, {mbNo, mrNo}, {mbOK, mrOk}, {mbCancel, mrCancel}, {mbAbort, mrAbort},
+      {mbRetry, mrRetry}, {mbIgnore, mrIgnore}, {mbAll, mrAll}, {mbNoToAll, mrNoToAll},
+      {mbYesToAll, mrYesToAll}};
+  for (const auto& [b, r] : order)
+    if (buttons.Contains(b)) req.Buttons.push_back(r);
+  if (req.Buttons.empty()) req.Buttons.push_back(mrOk);
+  req.DefaultButton = req.Buttons.front();
+  return ShowMessageBox(req);
+}
+
+void ShowMessage(const std::string& msg) {
+  TMessageBoxRequest req;
+  req.Text = msg;
+  req.Caption = Application()->GetTitle();
+  req.Buttons = {mrOk};
+  req.DefaultButton = mrOk;
+  ShowMessageBox(req);
+}
+
+void MessageBeep(Cardinal) {
+  ++beeps;
+  if (QApplication::instance()) QApplication::beep();
+}
+
+Integer MessageBeepCount() { return beeps.load(); }
+
+// ---- file dialogs ------------------------------------------------------------------------------
+
+FOLIAN_IMPLEMENT_CLASS(TOpenDialog, TComponent, [](TClassBuilder<TOpenDialog>& b) {
+  b.Property("DefaultExt", &TOpenDialog::GetDefaultExt, &TOpenDialog::SetDefaultExt);
+  b.Property("FileName", &TOpenDialog::GetFileName, &TOpenDialog::SetFileName);
+  b.Property("Filter", &TOpenDialog::GetFilter, &TOpenDialog::SetFilter);
+  b.Property("FilterIndex", &TOpenDialog::GetFilterIndex, &TOpenDialog::SetFilterIndex).Default(1);
+  b.Property("InitialDir", &TOpenDialog::GetInitialDir, &TOpenDialog::SetInitialDir);
+  b.Property("Options", &TOpenDialog::GetOptions, &TOpenDialog::SetOptions)
+      .Default(TOpenOptions{ofHideReadOnly, ofEnableSizing}.Bits());
+  b.Property("Title", &TOpenDialog::GetTitle, &TOpenDialog::SetTitle);
+})
+FOLIAN_IMPLEMENT_CLASS(TSaveDialog, TOpenDialog, nullptr)
+
+namespace {
+TOpenDialog::THook& FileHook() {
+  static TOpenDialog::THook hook;
+  return hook;
+}
+
+// "Text files|*.txt|All|*.*" -> Qt's "Text files (*.txt);;All (*.*)".
+QStringList QtFilters(const std::string& filter) {
+  QStringList parts = QString::fromStdString(filter).split('|');
+  QStringList out;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    QString patterns = parts[i + 1];
+    patterns.replace(';', ' ');
+    out << parts[i] + " (" + patterns + ")";
+  }
+  return out;
+}
+}  // namespace
+
+TOpenDialog::THook TOpenDialog::SetHook(THook hook) {
+  THook old = std::move(FileHook());
+  FileHook() = std::move(hook);
+  return old;
+}
+
+bool TOpenDialog::Run(bool save) {
+  std::string chosen;
+  if (FileHook()) {
+    chosen = FileHook()(*this, save);
+  } else {
+    EnsureGuiSystem();
+    QFileDialog dlg;
+    dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dlg.setFileMode(save ? QFileDialog::AnyFile
+                         : (options_.Contains(ofFileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
+    dlg.setWindowTitle(QString::fromStdString(title_));
+    const QStringList filters = QtFilters(filter_);
+    if (!filters.isEmpty()) {
+      dlg.setNameFilters(filters);
+      if (filterIndex_ >= 1 && filterIndex_ <= filters.size()) dlg.selectNameFilter(filters[filterIndex_ - 1]);
+    }
+    if (!initialDir_.empty()) dlg.setDirectory(QString::fromStdString(initialDir_));
+    if (!fileName_.empty()) dlg.selectFile(QString::fromStdString(fileName_));
+    if (!defaultExt_.empty()) dlg.setDefaultSuffix(QString::fromStdString(defaultExt_));
+    if (!options_.Contains(ofOverwritePrompt)) dlg.setOption(QFileDialog::DontConfirmOverwrite);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
+    chosen = dlg.selectedFiles().front().toStdString();
+    filterIndex_ = static_cast<Integer>(filters.indexOf(dlg.selectedNameFilter())) + 1;
+  }
+  if (chosen.empty()) return false;
+  fileName_ = chosen;
+  return true;
+}
+
+bool TOpenDialog::Execute() { return Run(false); }
+
+bool TSaveDialog::Execute() { return Run(true); }

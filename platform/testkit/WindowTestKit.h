@@ -1,0 +1,47 @@
+#pragma once
+// Driving forms the way a user does, for tests: create a form from a text
+// resource, click controls, type characters and keys, answer message boxes,
+// and save a picture of a form. Works on Qt's offscreen platform and under X.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/gui/Controls.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/Forms.h"
+
+namespace testkit {
+
+// Reads a form of class `formClass` from the text form `dfmText`.
+TCustomForm* CreateFormFromText(TClass formClass, const std::string& dfmText, TComponent* owner = nullptr);
+
+// A left click in the middle of the control (press and release).
+void Click(TControl* control);
+// Types each character of `text` into the control as key presses (the
+// control gets the focus first).
+void TypeText(TWinControl* control, const std::string& text);
+// Presses one key (a virtual key code: VK_RETURN, 'C' ...) with modifiers.
+void PressKey(TWinControl* control, Word key, TShiftState shift = {});
+// Lets pending events run for about `ms` milliseconds.
+void ProcessEvents(int ms = 0);
+// Saves what the form shows (its client area) as a PNG.
+bool SaveScreenshot(TCustomForm* form, const std::string& pngPath);
+
+// Answers every message box while it lives, recording what each showed.
+class MessageBoxRecorder {
+ public:
+  // `answer` picks the result; by default the first button.
+  explicit MessageBoxRecorder(std::function<TModalResult(const TMessageBoxRequest&)> answer = nullptr);
+  ~MessageBoxRecorder();
+  MessageBoxRecorder(const MessageBoxRecorder&) = delete;
+  MessageBoxRecorder& operator=(const MessageBoxRecorder&) = delete;
+  const std::vector<TMessageBoxRequest>& Shown() const { return shown_; }
+  void Clear() { shown_.clear(); }
+
+ private:
+  std::vector<TMessageBoxRequest> shown_;
+  std::function<TModalResult(const TMessageBoxRequest&)> answer_;
+  TMessageBoxHook previous_;
+};
+
+}  // namespace testkit
