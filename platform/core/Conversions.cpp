@@ -424,19 +424,6 @@ std::string TruncateChars(const std::string& s, int maxChars) {
 
 }  // namespace
 
-// ---- text ---------------------------------------------------------------------------
-
-bool SameText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 // ---- integers -----------------------------------------------------------------------
 
 bool TryStrToInt(std::string_view s, Integer& value) {
@@ -735,7 +722,7 @@ std::string Format(std::string_view format, std::initializer_list<TVarRec> args,
     }
     if (width > kMaxFormatWidth || prec > kMaxFormatWidth) throw invalid();
     if (i >= n) throw invalid();
-    const char type = static_cast<char>(std::toupper(static_cast<unsigned char>(format[i++])));
+    const char type = UpCase(format[i++]);
     if (index >= 0) next = index;
     if (next >= argc) throw missing();
     const TVarRec& a = argv[next++];

@@ -9,11 +9,8 @@
 #include <string_view>
 
 #include "platform/core/FormatSettings.h"
+#include "platform/core/TextUtils.h"  // SameText and the other text helpers
 #include "platform/core/Types.h"
-
-// ---- text -----------------------------------------------------------------
-// Equal apart from the case of ASCII letters; other bytes must match exactly.
-bool SameText(std::string_view a, std::string_view b);
 
 // ---- integers -------------------------------------------------------------
 // Accepts blanks before the number, an optional sign, decimal digits or a
@@ -38,38 +35,38 @@ enum TFloatValue { fvExtended, fvCurrency };
 // separator must stand before the exponent. Returns false on anything else or
 // when the result lies outside the range of the target type.
 bool TextToFloat(std::string_view s, Extended& value,
-                 const TFormatSettings& fs = FormatSettings());
+                 const TFormatSettings& fs = *FormatSettings());
 bool TextToFloat(std::string_view s, Currency& value,
-                 const TFormatSettings& fs = FormatSettings());
+                 const TFormatSettings& fs = *FormatSettings());
 // As TextToFloat, raising EConvertError "'%s' is not a valid floating point value".
-Extended StrToFloat(std::string_view s, const TFormatSettings& fs = FormatSettings());
+Extended StrToFloat(std::string_view s, const TFormatSettings& fs = *FormatSettings());
 Extended StrToFloatDef(std::string_view s, Extended def,
-                       const TFormatSettings& fs = FormatSettings());
+                       const TFormatSettings& fs = *FormatSettings());
 bool TryStrToFloat(std::string_view s, Extended& value,
-                   const TFormatSettings& fs = FormatSettings());
+                   const TFormatSettings& fs = *FormatSettings());
 
 // General format with 15 significant digits.
-std::string FloatToStr(Extended v, const TFormatSettings& fs = FormatSettings());
+std::string FloatToStr(Extended v, const TFormatSettings& fs = *FormatSettings());
 // `precision` is the number of significant digits (capped at 18); `digits` is
 // the minimum exponent digits for ffGeneral/ffExponent (0..4) and the number
 // of decimals for ffFixed, ffNumber and ffCurrency (0..18).
 std::string FloatToStrF(Extended v, TFloatFormat format, int precision, int digits,
-                        const TFormatSettings& fs = FormatSettings());
+                        const TFormatSettings& fs = *FormatSettings());
 // Pattern formatting: up to three sections "positive;negative;zero" of
 // "0", "#", ".", ",", "E+"/"E-"/"e+"/"e-", quoted literals and other literal
 // characters.
 std::string FormatFloat(std::string_view format, Extended v,
-                        const TFormatSettings& fs = FormatSettings());
+                        const TFormatSettings& fs = *FormatSettings());
 
 // ---- currency ---------------------------------------------------------------
-std::string CurrToStr(Currency v, const TFormatSettings& fs = FormatSettings());
+std::string CurrToStr(Currency v, const TFormatSettings& fs = *FormatSettings());
 std::string CurrToStrF(Currency v, TFloatFormat format, int digits,
-                       const TFormatSettings& fs = FormatSettings());
-Currency StrToCurr(std::string_view s, const TFormatSettings& fs = FormatSettings());
+                       const TFormatSettings& fs = *FormatSettings());
+Currency StrToCurr(std::string_view s, const TFormatSettings& fs = *FormatSettings());
 Currency StrToCurrDef(std::string_view s, Currency def,
-                      const TFormatSettings& fs = FormatSettings());
+                      const TFormatSettings& fs = *FormatSettings());
 std::string FormatCurr(std::string_view format, Currency v,
-                       const TFormatSettings& fs = FormatSettings());
+                       const TFormatSettings& fs = *FormatSettings());
 
 // ---- rounding and range checks --------------------------------------------------
 // Nearest integer, ties to even. NaN, infinities and values outside Int64
@@ -118,4 +115,4 @@ struct TVarRec {
 // EConvertError "Format '%s' invalid or incompatible with argument"; a missing
 // argument raises EConvertError "No argument for format '%s'".
 std::string Format(std::string_view format, std::initializer_list<TVarRec> args,
-                   const TFormatSettings& fs = FormatSettings());
+                   const TFormatSettings& fs = *FormatSettings());

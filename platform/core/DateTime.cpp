@@ -106,13 +106,9 @@ TDateTime Combine(TDateTime date, TDateTime time) {
 }
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool StartsWithNoCase(std::string_view s, size_t pos, std::string_view what) {
-  if (s.size() - pos < what.size()) return false;
-  for (size_t k = 0; k < what.size(); ++k)
-    if (Upper(s[pos + k]) != Upper(what[k])) return false;
-  return true;
+  return pos <= s.size() && StartsText(what, s.substr(pos));
 }
 
 // ---- formatting -----------------------------------------------------------
@@ -132,7 +128,7 @@ class DateFormatter {
     size_t i = 0;
     while (i < f.size()) {
       const char starter = f[i++];
-      char token = Upper(starter);
+      char token = UpCase(starter);
       if (IsLetter(token)) {
         if (token == 'M' && lastToken == 'H') token = 'N';
         lastToken = token;
@@ -368,7 +364,7 @@ enum class DateOrder { MDY, DMY, YMD };
 // names.
 DateOrder GetDateOrder(std::string_view format) {
   for (char c : format) {
-    switch (Upper(c)) {
+    switch (UpCase(c)) {
       case 'E':
       case 'Y':
         return DateOrder::YMD;

@@ -46,11 +46,11 @@ TDateTime IncMonth(TDateTime dt, Integer numberOfMonths = 1);
 // mmmm yy yyyy h hh n nn s ss z zzz t tt am/pm a/p ampm / : and 'quoted' or
 // "quoted" literals; everything else is copied. An empty format means "c".
 std::string FormatDateTime(std::string_view format, TDateTime dt,
-                           const TFormatSettings& fs = FormatSettings());
+                           const TFormatSettings& fs = *FormatSettings());
 // Short date, then a blank and the long time unless the time is midnight.
-std::string DateTimeToStr(TDateTime dt, const TFormatSettings& fs = FormatSettings());
-std::string DateToStr(TDateTime dt, const TFormatSettings& fs = FormatSettings());
-std::string TimeToStr(TDateTime dt, const TFormatSettings& fs = FormatSettings());
+std::string DateTimeToStr(TDateTime dt, const TFormatSettings& fs = *FormatSettings());
+std::string DateToStr(TDateTime dt, const TFormatSettings& fs = *FormatSettings());
+std::string TimeToStr(TDateTime dt, const TFormatSettings& fs = *FormatSettings());
 
 // Parse a date ("number sep number [sep number]" in the order the short date
 // format gives), a time ("h[:n[:s[.z]]]" with an optional AM/PM before or
@@ -60,11 +60,11 @@ std::string TimeToStr(TDateTime dt, const TFormatSettings& fs = FormatSettings()
 // Bad text makes the Try forms return false and the others raise
 // EConvertError "'%s' is not a valid date" / "... time" / "... date and time".
 bool TryStrToDate(std::string_view s, TDateTime& value,
-                  const TFormatSettings& fs = FormatSettings());
+                  const TFormatSettings& fs = *FormatSettings());
 bool TryStrToTime(std::string_view s, TDateTime& value,
-                  const TFormatSettings& fs = FormatSettings());
+                  const TFormatSettings& fs = *FormatSettings());
 bool TryStrToDateTime(std::string_view s, TDateTime& value,
-                      const TFormatSettings& fs = FormatSettings());
-TDateTime StrToDate(std::string_view s, const TFormatSettings& fs = FormatSettings());
-TDateTime StrToTime(std::string_view s, const TFormatSettings& fs = FormatSettings());
-TDateTime StrToDateTime(std::string_view s, const TFormatSettings& fs = FormatSettings());
+                      const TFormatSettings& fs = *FormatSettings());
+TDateTime StrToDate(std::string_view s, const TFormatSettings& fs = *FormatSettings());
+TDateTime StrToTime(std::string_view s, const TFormatSettings& fs = *FormatSettings());
+TDateTime StrToDateTime(std::string_view s, const TFormatSettings& fs = *FormatSettings());

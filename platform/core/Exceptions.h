@@ -5,6 +5,8 @@
 #include <exception>
 #include <string>
 
+#include "platform/core/Messages.h"
+
 class Exception : public std::exception {
  public:
   explicit Exception(std::string message = {}) : message_(std::move(message)) {}
@@ -27,7 +29,7 @@ class Exception : public std::exception {
 // Silent exception: ends the current operation without an error box.
 class EAbort : public Exception {
  public:
-  EAbort() : Exception("Operation aborted") {}
+  EAbort() : Exception(msg::OperationAborted) {}
   explicit EAbort(std::string m) : Exception(std::move(m)) {}
   const char* ClassName() const noexcept override { return "EAbort"; }
 };

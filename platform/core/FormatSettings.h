@@ -4,7 +4,14 @@
 // unless it is handed one of its own. The defaults are English; at start the
 // application reads the user's locale into the record, and reads it again when
 // the system reports a locale change.
+//
+// Any thread may read the global record while the main thread reads the
+// locale again, so a published record is never changed: a change builds a new
+// record and swaps it in at once, and a reader holds a snapshot that stays
+// whole and alive for as long as it keeps it.
 #include <array>
+#include <functional>
+#include <memory>
 #include <string>
 
 struct TFormatSettings {
@@ -37,12 +44,23 @@ struct TFormatSettings {
   static TFormatSettings English() { return TFormatSettings{}; }
 };
 
-// The global record that conversions use by default.
-TFormatSettings& FormatSettings();
+// A snapshot of the global record: immutable, valid while it is held.
+using TFormatSettingsSnapshot = std::shared_ptr<const TFormatSettings>;
+
+// The global record in force now. Conversions take it as a default argument
+// (`*FormatSettings()`), which holds the snapshot until the call returns; code
+// that reads several fields, or keeps a reference, holds the snapshot itself.
+TFormatSettingsSnapshot FormatSettings();
+// Publishes `settings` as the global record.
+void SetFormatSettings(TFormatSettings settings);
+// Publishes a copy of the global record as `change` alters it. Concurrent
+// changes apply one after the other, so none is lost.
+void ChangeFormatSettings(const std::function<void(TFormatSettings&)>& change);
 
 // Reads separators, currency, date and time formats and names from the
-// user's locale into the global record (English names where the locale gives
-// none). Called at start and again when the system's locale changes.
+// user's locale and publishes them as the global record (English names where
+// the locale gives none). Called at start and again when the system's locale
+// changes.
 void GetLocaleFormatSettings();
 // Fills `settings` from the user's locale without touching the global record.
 void GetLocaleFormatSettings(TFormatSettings& settings);

@@ -36,6 +36,9 @@ inline constexpr const char* ReadError = "Stream read error";
 inline constexpr const char* WriteError = "Stream write error";
 inline constexpr const char* FCreateError = "Cannot create file \"%s\". %s";
 inline constexpr const char* FOpenError = "Cannot open file \"%s\". %s";
+inline constexpr const char* FLockError = "Cannot lock file \"%s\". %s";
+inline constexpr const char* NoUniqueTempFileName = "No unique temporary file name is left";
+inline constexpr const char* NoHomeFolder = "The user's home folder is not known";
 inline constexpr const char* MemoryStreamError = "Out of memory while expanding memory stream";
 inline constexpr const char* ResNotFound = "Resource %s not found";
 inline constexpr const char* CantWriteResourceStreamError = "Can't write to a read-only resource stream";
@@ -46,6 +49,7 @@ inline constexpr const char* ThreadAlreadyStarted = "Cannot call Start on a runn
 inline constexpr const char* ThreadWaitForSelf = "A thread cannot wait for itself";
 inline constexpr const char* ThreadWaitFreeOnTerminate = "Cannot call WaitFor on a FreeOnTerminate thread";
 inline constexpr const char* CheckSynchronizeNotMain = "CheckSynchronize called from a thread that is not the main thread";
+inline constexpr const char* NotMainThread = "%s is only allowed in the main thread";
 inline constexpr const char* FileSharingViolation =
     "The process cannot access the file because it is being used by another process";
 inline constexpr const char* InvalidStreamFormat = "Invalid stream format";
@@ -75,8 +79,37 @@ inline constexpr const char* ScanLineOutOfRange = "Scan line index out of range"
 inline constexpr const char* MetafileNotSaved = "A recorded metafile cannot be saved";
 inline constexpr const char* InvalidPictureData = "Picture data is not valid";
 inline constexpr const char* InvalidJpeg = "JPEG image is not valid";
+inline constexpr const char* JpegTooManyScans = "JPEG image has more than %d scans";
 inline constexpr const char* UDAssociated = "%s is already associated with %s";
 inline constexpr const char* TreeNodeOfOtherTree = "Tree node belongs to another tree view";
 inline constexpr const char* PageListTooLong = "Page list names more than %d pages";
 inline constexpr const char* RelativeCircularParent = "TppRelative.SetParent: An object cannot be placed under itself or one of its children.";
+// Type information, components and their streams.
+inline constexpr const char* ClassNotFound = "Class %s not found";
+inline constexpr const char* AbstractClassInstance = "Cannot create an instance of the abstract class %s";
+inline constexpr const char* UnknownProperty = "Property %s does not exist";
+inline constexpr const char* PropertyReadOnly = "Property %s is read-only";
+inline constexpr const char* InvalidPropertyType = "Invalid property type: %s";
+inline constexpr const char* InvalidPropertyElement = "Invalid property element: %s";
+inline constexpr const char* InvalidPropertyValueFor = "Invalid property value %d for %s";
+inline constexpr const char* InvalidEnumName = "Invalid enumeration name: %s";
+inline constexpr const char* MethodSignatureMismatch = "Method '%s' does not have the event's parameters";
+inline constexpr const char* MethodNotFound = "Method '%s' not found";
+inline constexpr const char* DuplicateComponentName = "A component named %s already exists";
+inline constexpr const char* InvalidComponentName = "'%s' is not a valid component name";
+inline constexpr const char* NotCollectionItemClass = "Collection item class is not a collection item";
+inline constexpr const char* NameTooLongForStream = "Name too long for a stream: %s";
+inline constexpr const char* AncestorNotFound = "Ancestor for '%s' not found";
+inline constexpr const char* ErrorReading = "Error reading %s: %s";
+// Controls and forms.
+inline constexpr const char* UnknownError = "Unknown error";
+inline constexpr const char* ControlParentSelf = "A control cannot have itself as its parent";
+inline constexpr const char* CannotFocus = "Cannot focus a disabled or invisible window";
+inline constexpr const char* CannotMakeVisibleModal = "Cannot make a visible window modal";
+// Language modules of the report engine.
+inline constexpr const char* InvalidLanguageModule = "Invalid language module: line %d: %s";
+inline constexpr const char* LanguageModuleNotFound = "Language module not found: %s";
+inline constexpr const char* LanguageModuleTooLarge = "Language module too large: %s";
+inline constexpr const char* LanguageModuleOpenError = "Cannot open language module: %s";
+inline constexpr const char* LanguageModuleReadError = "Cannot read language module: %s";
 }  // namespace msg

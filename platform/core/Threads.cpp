@@ -51,6 +51,10 @@ TThreadID MainThreadID() { return gMainThread.load(); }
 
 bool IsMainThread() { return GetCurrentThreadId() == gMainThread.load(); }
 
+void AssertMainThread(std::string_view what) {
+  if (!IsMainThread()) throw EThread(Format(msg::NotMainThread, {what}));
+}
+
 // ---- synchronize queue --------------------------------------------------------
 
 namespace {

@@ -6,6 +6,7 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <string_view>
 #include <thread>
 
 #include "platform/core/Types.h"
@@ -29,6 +30,10 @@ TThreadID GetCurrentThreadId();
 void InitMainThread();
 TThreadID MainThreadID();
 bool IsMainThread();
+// Raises EThread "<what> is only allowed in the main thread" unless the
+// calling thread is the main thread. Guards the entries that the windowing
+// system allows in its GUI thread only.
+void AssertMainThread(std::string_view what);
 
 // ---- synchronize queue --------------------------------------------------------
 // Runs the work queued for the main thread (TThread::Synchronize and Queue).

@@ -16,6 +16,7 @@
 //   - TextOut fills the text cell with the brush colour when the brush is
 //     solid (opaque background mode) and leaves it alone for a clear or
 //     hatched brush (transparent mode).
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -217,9 +218,9 @@ class TGraphicsObject : public TPersistent {
 // positive: cell height); Size is points: Height = -MulDiv(Size,
 // PixelsPerInch, 72), Size = -MulDiv(Height, 72, PixelsPerInch). Streams
 // hold Height; Size is not stored. Windows face names map to the installed
-// metric-compatible faces when drawn (Arial and "MS Sans Serif" to
-// Liberation Sans, Times New Roman to Liberation Serif, Courier New to
-// Liberation Mono).
+// metric-compatible faces when drawn (Arial to Liberation Sans, Times New
+// Roman to Liberation Serif, Courier New to Liberation Mono; the dialog face
+// "MS Sans Serif" to Carlito, the closest that stays within its widths).
 class TFont : public TGraphicsObject {
   FOLIAN_CLASS(TFont, TGraphicsObject)
 
@@ -473,6 +474,6 @@ class TCanvas : public TPersistent {
   TPoint penPos_;
   TCopyMode copyMode_ = cmSrcCopy;
   std::recursive_mutex lock_;
-  Integer lockCount_ = 0;
+  std::atomic<Integer> lockCount_{0};  // read by GetLockCount without the lock
   TNotifyEvent onChange_, onChanging_;
 };

@@ -9,35 +9,43 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/core/Threads.h"
+
 namespace {
 
-// Windows faces and the installed faces with the same metrics. "MS Sans
-// Serif" has no metric twin; fontconfig would pick DejaVu Sans, which is much
-// wider than the Windows face and breaks fixed dialog layouts, so it maps to
-// Liberation Sans like Arial.
+// Windows faces and the installed faces with the same metrics, the first
+// installed one of each list. "MS Sans Serif" (the dialog face forms are laid
+// out for) has no metric twin; fontconfig would pick DejaVu Sans, far wider.
+// Carlito is the closest in width that stays within it: at 8 pt every caption
+// of a form designed for the Windows face fits its designed width, where
+// Liberation Sans overflows the narrow bitmap face's upper case and long lines
+// by up to 18 px. Liberation Sans stands in where Carlito is not installed.
 void InstallFontSubstitutions() {
   struct Pair {
     const char* face;
-    const char* installed;
+    QStringList installed;
   };
   static const Pair pairs[] = {
-      {"Arial", "Liberation Sans"},
-      {"MS Sans Serif", "Liberation Sans"},
-      {"Microsoft Sans Serif", "Liberation Sans"},
-      {"Times New Roman", "Liberation Serif"},
-      {"Courier New", "Liberation Mono"},
+      {"Arial", {"Liberation Sans"}},
+      {"MS Sans Serif", {"Carlito", "Liberation Sans"}},
+      {"Microsoft Sans Serif", {"Carlito", "Liberation Sans"}},
+      {"Times New Roman", {"Liberation Serif"}},
+      {"Courier New", {"Liberation Mono"}},
   };
   for (const Pair& p : pairs) {
     QFont::removeSubstitutions(QString::fromLatin1(p.face));
-    QFont::insertSubstitution(QString::fromLatin1(p.face), QString::fromLatin1(p.installed));
+    QFont::insertSubstitutions(QString::fromLatin1(p.face), p.installed);
   }
 }
 
 std::atomic<int> screenDpi{0};
+std::atomic<bool> guiReady{false};
 
 }  // namespace
 
 void EnsureGuiSystem() {
+  if (guiReady.load(std::memory_order_acquire)) return;
+  AssertMainThread("Setting up the GUI system");
   static std::once_flag once;
   std::call_once(once, [] {
     if (!QCoreApplication::instance()) {
@@ -53,6 +61,7 @@ void EnsureGuiSystem() {
     }
     InstallFontSubstitutions();
   });
+  guiReady.store(true, std::memory_order_release);
 }
 
 Integer ScreenPixelsPerInch() {

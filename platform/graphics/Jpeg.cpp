@@ -56,6 +56,25 @@ void CopyMessage(char* dst, const char* src) {
   std::snprintf(dst, JMSG_LENGTH_MAX, "%s", src);
 }
 
+// A progressive file may split its coefficients into any number of scans,
+// and every scan walks all the image's blocks again, so a small file of
+// thousands of tiny scans costs time and memory out of all proportion to its
+// size. libjpeg's own progression scripts use about ten scans, and a script
+// that sends every coefficient of a gray image on its own, bit by bit, needs
+// about 700; like libjpeg-turbo's "max scans" limit, more than this is taken
+// for a hostile file.
+constexpr int MaxJpegScans = 1000;
+
+// Called by libjpeg while it reads the scans; ends the decoding, through the
+// error jump, once the file has more scans than allowed.
+void LimitScans(j_common_ptr cinfo) {
+  if (!cinfo->is_decompressor) return;
+  if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number <= MaxJpegScans) return;
+  auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+  std::snprintf(err->message, JMSG_LENGTH_MAX, msg::JpegTooManyScans, MaxJpegScans);
+  std::longjmp(err->jump, 1);
+}
+
 struct DecodeJob {
   // in
   const unsigned char* data;
@@ -94,6 +113,9 @@ bool RunDecode(DecodeJob* job) {
     return false;
   }
   jpeg_create_decompress(&cinfo);
+  jpeg_progress_mgr progress{};
+  progress.progress_monitor = LimitScans;
+  cinfo.progress = &progress;
   jpeg_mem_src(&cinfo, job->data, job->size);
   jpeg_read_header(&cinfo, TRUE);
   job->fullWidth = static_cast<int>(cinfo.image_width);
@@ -363,6 +385,11 @@ void TJPEGImage::Decode() {
       }
     }
     img = rgb;
+    // libjpeg decodes CMYK only as CMYK: gray comes from the colours.
+    if (grayscale_) {
+      img = img.convertToFormat(QImage::Format_Grayscale8);
+      if (img.isNull()) throw EOutOfMemory(msg::OutOfMemory);
+    }
   }
   auto bmp = std::make_unique<TBitmap>();
   if (img.format() == QImage::Format_Grayscale8) {

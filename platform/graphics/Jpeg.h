@@ -5,7 +5,9 @@
 // EInvalidGraphic with libjpeg's message; a file whose image is larger than
 // the limits of Bitmaps.h (or implausibly large for the size of its data)
 // raises EInvalidGraphic "Image is too large (w x h)" before anything is
-// allocated for its pixels.
+// allocated for its pixels. A progressive file of more than 1000 scans raises
+// EInvalidGraphic "JPEG image has more than 1000 scans" as soon as its
+// scan 1001 starts.
 #include <memory>
 #include <vector>
 

@@ -17,6 +17,7 @@
 #include "platform/gui/Forms.h"
 #include "platform/graphics/GuiSystem.h"
 #include "platform/core/Messages.h"
+#include "platform/core/Threads.h"
 #include "platform/internal/CanvasQt.h"
 #include "platform/internal/ControlImpl.h"
 
@@ -60,7 +61,7 @@ void RunHandler(const std::function<void()>& fn) {
   } catch (const std::exception& e) {
     show(Exception(e.what()));
   } catch (...) {
-    show(Exception("Unknown error"));
+    show(Exception(msg::UnknownError));
   }
 }
 
@@ -323,7 +324,7 @@ bool TControlImpl::eventFilter(QObject* watched, QEvent* event) {
       Word key = VirtualKeyOf(e->key());
       if (key == 0) return false;
       RunHandler([&] { win->KeyUp(key, ShiftStateOf(e->modifiers())); });
-      return key == 0;
+      return !alive || key == 0;
     }
     case QEvent::MouseButtonPress: {
       auto* e = static_cast<QMouseEvent*>(event);
@@ -416,8 +417,17 @@ FOLIAN_IMPLEMENT_CLASS(TControl, TComponent, [](TClassBuilder<TControl>& b) {
   b.Property("OnMouseUp", &TControl::GetOnMouseUp, &TControl::SetOnMouseUp);
 })
 
+namespace {
+// Controls own windows, which the windowing system allows in the main thread
+// only; checked before the control joins its owner.
+TComponent* OwnerOnMainThread(TComponent* owner) {
+  AssertMainThread("Creating a control");
+  return owner;
+}
+}  // namespace
+
 TControl::TControl(TComponent* owner)
-    : TComponent(owner), impl_(std::make_unique<TControlImpl>(this)), color_(clWindow),
+    : TComponent(OwnerOnMainThread(owner)), impl_(std::make_unique<TControlImpl>(this)), color_(clWindow),
       font_(std::make_unique<TFont>()) {
   EnsureGuiSystem();
   font_->SetOnChange(TNotifyEvent([this](TObject*) {
@@ -464,12 +474,13 @@ TPoint TControl::ScreenToClient(TPoint p) const {
 
 void TControl::SetParent(TWinControl* parent) {
   if (parent == parent_) return;
-  if (parent == this) throw EInvalidOperation("A control cannot have itself as its parent");
+  if (parent == this) throw EInvalidOperation(msg::ControlParentSelf);
   if (parent_) parent_->RemoveControl(this);
   if (parent) parent->InsertControl(this);
 }
 
 void TControl::SetVisible(bool v) {
+  AssertMainThread("Showing a control");
   visible_ = v;
   if (QWidget* w = impl_->Widget()) {
     // A top-level window shows when its form is shown; a child follows its flag.
@@ -763,7 +774,7 @@ bool TWinControl::Focused() const {
 }
 
 void TWinControl::SetFocus() {
-  if (!CanFocus()) throw EInvalidOperation("Cannot focus a disabled or invisible window");
+  if (!CanFocus()) throw EInvalidOperation(msg::CannotFocus);
   if (QWidget* w = Impl()->Widget()) w->setFocus(Qt::OtherFocusReason);
 }
 

@@ -24,13 +24,15 @@ Cardinal AlignmentFlag(TAlignment a) {
   return a == taRightJustify ? DT_RIGHT : a == taCenter ? DT_CENTER : DT_LEFT;
 }
 
-// A radio button of a radio group: only the group checks and unchecks it.
+// A radio button of a radio group: only the group checks and unchecks it. A
+// click anywhere inside the button's bounds counts.
 class GroupRadio : public QRadioButton {
  public:
   explicit GroupRadio(QWidget* parent) : QRadioButton(parent) { setAutoExclusive(false); }
 
  protected:
   void nextCheckState() override {}
+  bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
 
 // Bevel colours: a lowered bevel is dark at the top left, a raised one light.

@@ -371,6 +371,7 @@ void TCustomForm::SetVisible(bool v) {
 }
 
 void TCustomForm::Show() {
+  AssertMainThread("Showing a form");
   SetVisible(true);
   if (QWidget* w = Impl()->Widget()) {
     // The offscreen platform has no window stacking to change.
@@ -380,7 +381,8 @@ void TCustomForm::Show() {
 }
 
 TModalResult TCustomForm::ShowModal() {
-  if (GetVisible() || modal_) throw EInvalidOperation("Cannot make a visible window modal");
+  AssertMainThread("Showing a form");
+  if (GetVisible() || modal_) throw EInvalidOperation(msg::CannotMakeVisibleModal);
   QWidget* w = Impl()->Widget();
   modal_ = true;
   modalResult_ = mrNone;
@@ -496,6 +498,7 @@ TCustomForm* GetParentForm(const TControl* control) {
 TCustomForm* CreateFormFromResource(TClass formClass, TComponent* owner) {
   if (!formClass || !formClass->InheritsFrom(TCustomForm::StaticClass()))
     throw EInvalidCast(msg::InvalidCast);
+  AssertMainThread("Creating a form");
   EnsureGuiSystem();
   RegisterGuiClasses();
   TComponentPtr<TCustomForm> form(static_cast<TCustomForm*>(formClass->Create(owner)));
@@ -526,6 +529,7 @@ class LocaleWatcher : public QObject {
 }  // namespace
 
 void TApplication::Initialize() {
+  AssertMainThread("Initializing the application");
   EnsureGuiSystem();
   RegisterGuiClasses();
   static LocaleWatcher* watcher = [] {

@@ -10,13 +10,6 @@
 
 namespace {
 
-std::string UpperAscii(std::string s) {
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
-  }
-  return s;
-}
-
 struct Registry {
   std::mutex mutex;
   std::map<std::pair<std::string, std::string>, TResourceData> entries;
@@ -35,13 +28,13 @@ void RegisterResource(const char* name, const char* type, const unsigned char* d
   if (name == nullptr || type == nullptr || (data == nullptr && size != 0)) return;
   Registry& registry = TheRegistry();
   std::lock_guard<std::mutex> lock(registry.mutex);
-  registry.entries[{UpperAscii(name), UpperAscii(type)}] = TResourceData{data, size};
+  registry.entries[{UpperCase(name), UpperCase(type)}] = TResourceData{data, size};
 }
 
 const TResourceData* FindResource(const std::string& name, const std::string& type) {
   Registry& registry = TheRegistry();
   std::lock_guard<std::mutex> lock(registry.mutex);
-  auto it = registry.entries.find({UpperAscii(name), UpperAscii(type)});
+  auto it = registry.entries.find({UpperCase(name), UpperCase(type)});
   return it == registry.entries.end() ? nullptr : &it->second;
 }
 

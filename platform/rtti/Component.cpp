@@ -6,6 +6,7 @@
 #include "platform/core/Conversions.h"
 #include "platform/rtti/Filer.h"
 #include "platform/core/Messages.h"
+#include "platform/core/ScopeGuard.h"
 
 TClass TObject::StaticClass() {
   static TMetaClass meta("TObject", nullptr, nullptr, nullptr, typeid(TObject));
@@ -20,23 +21,6 @@ FOLIAN_IMPLEMENT_CLASS(TComponent, TPersistent, [](TClassBuilder<TComponent>& b)
 FOLIAN_IMPLEMENT_CLASS(TCollectionItem, TPersistent, nullptr)
 FOLIAN_IMPLEMENT_CLASS(TCollection, TPersistent, nullptr)
 FOLIAN_IMPLEMENT_CLASS(TOwnedCollection, TCollection, nullptr)
-
-bool IsValidIdent(std::string_view ident, bool allowDots) {
-  auto alpha = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
-  auto digit = [](char c) { return c >= '0' && c <= '9'; };
-  if (ident.empty()) return false;
-  bool partStart = true;
-  for (char c : ident) {
-    if (allowDots && c == '.') {
-      if (partStart) return false;
-      partStart = true;
-      continue;
-    }
-    if (partStart ? !alpha(c) : !(alpha(c) || digit(c))) return false;
-    partStart = false;
-  }
-  return !partStart;
-}
 
 // ---- TPersistent -------------------------------------------------------------------------
 
@@ -127,7 +111,7 @@ void TComponent::InsertComponent(TComponent* component) {
   if (!component->name_.empty()) {
     TComponent* other = FindComponent(component->name_);
     if (other && other != component)
-      throw EComponentError(Format("A component named %s already exists", {component->name_}));
+      throw EComponentError(Format(msg::DuplicateComponentName, {component->name_}));
   }
   if (component->owner_) component->owner_->RemoveComponent(component);
   ValidateRename(component, "", component->name_);
@@ -164,7 +148,7 @@ void TComponent::SetName(const std::string& name) {
   // A stream stores a component's name as a short string, so a longer name
   // could be read or set but never written again.
   if (!name.empty() && (!IsValidIdent(name) || name.size() > 255))
-    throw EComponentError(Format("'%s' is not a valid component name", {name}));
+    throw EComponentError(Format(msg::InvalidComponentName, {name}));
   if (owner_) owner_->ValidateRename(this, name_, name);
   else ValidateRename(nullptr, name_, name);
   SetReference(false);
@@ -179,7 +163,7 @@ void TComponent::ValidateRename(TComponent* component, const std::string& curNam
   if (SameText(curName, newName)) return;
   TComponent* other = FindComponent(newName);
   if (other && other != component)
-    throw EComponentError(Format("A component named %s already exists", {newName}));
+    throw EComponentError(Format(msg::DuplicateComponentName, {newName}));
 }
 
 void TComponent::SetReference(bool enable) {
@@ -320,7 +304,7 @@ TCollectionItem* TCollection::Add() {
   auto* item = dynamic_cast<TCollectionItem*>(p);
   if (!item) {
     delete p;
-    throw EListError("Collection item class is not a collection item");
+    throw EListError(msg::NotCollectionItemClass);
   }
   item->SetCollection(this);
   return item;
@@ -337,8 +321,8 @@ void TCollection::Delete(Integer index) { delete GetItem(index); }
 void TCollection::Clear() {
   if (items_.empty()) return;
   BeginUpdate();
+  const ScopeExit endUpdate([this] { EndUpdate(); });
   while (!items_.empty()) delete items_.back();
-  EndUpdate();
 }
 
 TCollectionItem* TCollection::FindItemID(Integer id) const {
@@ -375,14 +359,9 @@ void TCollection::Assign(const TPersistent* source) {
   if (auto* other = dynamic_cast<const TCollection*>(source)) {
     if (other == this) return;
     BeginUpdate();
-    try {
-      Clear();
-      for (TCollectionItem* item : other->items_) Add()->Assign(item);
-    } catch (...) {
-      EndUpdate();
-      throw;
-    }
-    EndUpdate();
+    const ScopeExit endUpdate([this] { EndUpdate(); });
+    Clear();
+    for (TCollectionItem* item : other->items_) Add()->Assign(item);
     return;
   }
   TPersistent::Assign(source);

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Messages.h"
+#include "platform/core/TextUtils.h"  // IsValidIdent
 #include "platform/rtti/TypeInfo.h"
 
 class TFiler;
@@ -213,8 +215,6 @@ struct TComponentFree {
 };
 template <class T>
 using TComponentPtr = std::unique_ptr<T, TComponentFree>;
-
-bool IsValidIdent(std::string_view ident, bool allowDots = false);
 
 // ---- collections ------------------------------------------------------------------------
 
@@ -413,7 +413,7 @@ class TClassBuilder {
       if (!p.ReadOnly)
         p.SetObj = [set](TObject* o, TObject* v) {
           T* t = dynamic_cast<T*>(v);
-          if (v && !t) throw EPropertyError("Invalid property value");
+          if (v && !t) throw EPropertyError(msg::InvalidPropertyValue);
           set(o, t);
         };
     }
@@ -465,3 +465,12 @@ class TGlobalNameSpace {
   void EndRead() { EndWrite(); }
 };
 TGlobalNameSpace& GlobalNameSpace();
+
+// Holds the global name space for writing while it lives.
+class TNameSpaceWriteLock {
+ public:
+  TNameSpaceWriteLock() { GlobalNameSpace().BeginWrite(); }
+  ~TNameSpaceWriteLock() { GlobalNameSpace().EndWrite(); }
+  TNameSpaceWriteLock(const TNameSpaceWriteLock&) = delete;
+  TNameSpaceWriteLock& operator=(const TNameSpaceWriteLock&) = delete;
+};

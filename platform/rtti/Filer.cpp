@@ -1,11 +1,14 @@
 #include "platform/rtti/Filer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
+#include "platform/core/ByteOrder.h"
 #include "platform/core/Conversions.h"
 #include "platform/core/Messages.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/rtti/ObjectText.h"
 #include "platform/io/Resources.h"
 #include "platform/core/TextCodec.h"
@@ -60,28 +63,33 @@ void TWriter::WritePrefix(Byte flags, Integer childPos) {
 }
 
 void TWriter::WriteStr(const std::string& s) {
-  if (s.size() > 255) throw EWriteError(Format("Name too long for a stream: %s", {s.substr(0, 64)}));
+  if (s.size() > 255) throw EWriteError(Format(msg::NameTooLongForStream, {s.substr(0, 64)}));
   const Byte n = static_cast<Byte>(s.size());
   WriteBytes(&n, 1);
   WriteBytes(s.data(), s.size());
 }
 
+void TWriter::WriteLE(int bytes, uint64_t v) {
+  Byte b[8];
+  StoreLE(b, bytes, v);
+  WriteBytes(b, static_cast<size_t>(bytes));
+}
+
 void TWriter::WriteInteger(Int64 v) {
+  // The narrowest tag that holds the value; the bytes are its two's complement.
+  const auto u = static_cast<uint64_t>(v);
   if (v >= -128 && v <= 127) {
     WriteValue(vaInt8);
-    const int8_t x = static_cast<int8_t>(v);
-    WriteBytes(&x, 1);
+    WriteLE(1, u);
   } else if (v >= -32768 && v <= 32767) {
     WriteValue(vaInt16);
-    const int16_t x = static_cast<int16_t>(v);
-    WriteBytes(&x, 2);
+    WriteLE(2, u);
   } else if (v >= INT32_MIN && v <= INT32_MAX) {
     WriteValue(vaInt32);
-    const int32_t x = static_cast<int32_t>(v);
-    WriteBytes(&x, 4);
+    WriteLE(4, u);
   } else {
     WriteValue(vaInt64);
-    WriteBytes(&v, 8);
+    WriteLE(8, u);
   }
 }
 
@@ -97,38 +105,37 @@ void TWriter::WriteChar(char c) {
 
 void TWriter::WriteFloat(Extended v) {
   WriteValue(vaExtended);
-  unsigned char buf[sizeof(Extended)] = {};
-  std::memcpy(buf, &v, sizeof v);
-  WriteBytes(buf, 10);
+  Byte b[10];
+  StoreLEExtended80(b, v);
+  WriteBytes(b, 10);
 }
 
 void TWriter::WriteSingle(Single v) {
   WriteValue(vaSingle);
-  WriteBytes(&v, 4);
+  WriteLE(4, std::bit_cast<uint32_t>(v));
 }
 
 void TWriter::WriteCurrency(Currency v) {
   WriteValue(vaCurrency);
-  WriteBytes(&v.Value, 8);
+  WriteLE(8, static_cast<uint64_t>(v.Value));
 }
 
 void TWriter::WriteDate(TDateTime v) {
   WriteValue(vaDate);
-  WriteBytes(&v, 8);
+  WriteLE(8, std::bit_cast<uint64_t>(v));
 }
 
 void TWriter::WriteString(const std::string& s) {
   const uint32_t n = static_cast<uint32_t>(s.size());
   if (!IsAscii(s)) {
     WriteValue(vaUTF8String);
-    WriteBytes(&n, 4);
+    WriteLE(4, n);
   } else if (s.size() <= 255) {
     WriteValue(vaString);
-    const Byte b = static_cast<Byte>(n);
-    WriteBytes(&b, 1);
+    WriteLE(1, n);
   } else {
     WriteValue(vaLString);
-    WriteBytes(&n, 4);
+    WriteLE(4, n);
   }
   WriteBytes(s.data(), s.size());
 }
@@ -153,8 +160,7 @@ void TWriter::WriteSet(const TTypeInfo* setType, uint32_t bits) {
 
 void TWriter::WriteBinary(const void* data, Int64 size) {
   WriteValue(vaBinary);
-  const int32_t n = static_cast<int32_t>(size);
-  WriteBytes(&n, 4);
+  WriteLE(4, static_cast<uint32_t>(size));
   WriteBytes(data, static_cast<size_t>(size));
 }
 
@@ -245,15 +251,9 @@ void TWriter::WriteProperty(TPersistent* instance, const TPropInfo& prop) {
         WritePropName(prop.Name);
         WriteCollection(coll);
       } else if (auto* p = dynamic_cast<TPersistent*>(obj)) {
-        const std::string save = propPath_;
+        const auto restorePath = RestoreOnExit(propPath_);
         propPath_ += prop.Name + ".";
-        try {
-          WriteProperties(p);
-        } catch (...) {
-          propPath_ = save;
-          throw;
-        }
-        propPath_ = save;
+        WriteProperties(p);
       }
       return;
     }
@@ -270,14 +270,15 @@ void TWriter::WriteProperties(TPersistent* instance) {
 
 void TWriter::WriteCollection(TCollection* collection) {
   WriteValue(vaCollection);
-  const std::string save = propPath_;
-  propPath_.clear();
-  for (Integer i = 0; i < collection->Count(); ++i) {
-    WriteListBegin();
-    WriteProperties(collection->GetItem(i));
-    WriteListEnd();
+  {
+    const auto restorePath = RestoreOnExit(propPath_);
+    propPath_.clear();
+    for (Integer i = 0; i < collection->Count(); ++i) {
+      WriteListBegin();
+      WriteProperties(collection->GetItem(i));
+      WriteListEnd();
+    }
   }
-  propPath_ = save;
   WriteListEnd();
 }
 
@@ -299,13 +300,8 @@ void TWriter::WriteComponent(TComponent* component) {
   // References are named relative to the root unless a caller chose otherwise.
   if (!LookupRoot) LookupRoot = Root;
   component->SetWritingState(true);
-  try {
-    component->WriteState(*this);
-  } catch (...) {
-    component->SetWritingState(false);
-    throw;
-  }
-  component->SetWritingState(false);
+  const ScopeExit endWriting([component] { component->SetWritingState(false); });
+  component->WriteState(*this);
 }
 
 void TWriter::WriteRootComponent(TComponent* root) {
@@ -463,12 +459,24 @@ std::string TReader::ReadStr() {
   return s;
 }
 
+uint64_t TReader::ReadLE(int bytes) {
+  Byte b[8];
+  ReadBytes(b, bytes);
+  return LoadLE(b, bytes);
+}
+
+Int64 TReader::ReadLESigned(int bytes) {
+  Byte b[8];
+  ReadBytes(b, bytes);
+  return LoadLESigned(b, bytes);
+}
+
 Int64 TReader::ReadIntegerValue(TValueType t) {
   switch (t) {
-    case vaInt8: { int8_t v; ReadBytes(&v, 1); return v; }
-    case vaInt16: { int16_t v; ReadBytes(&v, 2); return v; }
-    case vaInt32: { int32_t v; ReadBytes(&v, 4); return v; }
-    case vaInt64: { int64_t v; ReadBytes(&v, 8); return v; }
+    case vaInt8: return ReadLESigned(1);
+    case vaInt16: return ReadLESigned(2);
+    case vaInt32: return ReadLESigned(4);
+    case vaInt64: return ReadLESigned(8);
     default: InvalidValue();
   }
 }
@@ -500,15 +508,13 @@ Extended TReader::ReadFloat() {
   const TValueType t = ReadValue();
   switch (t) {
     case vaExtended: {
-      unsigned char buf[sizeof(Extended)] = {};
-      ReadBytes(buf, 10);
-      Extended v;
-      std::memcpy(&v, buf, sizeof v);
-      return v;
+      Byte b[10];
+      ReadBytes(b, 10);
+      return LoadLEExtended80(b);
     }
-    case vaSingle: { Single v; ReadBytes(&v, 4); return v; }
-    case vaDate: { double v; ReadBytes(&v, 8); return v; }
-    case vaCurrency: { Int64 v; ReadBytes(&v, 8); return Currency::FromScaled(v).ToExtended(); }
+    case vaSingle: return std::bit_cast<Single>(static_cast<uint32_t>(ReadLE(4)));
+    case vaDate: return std::bit_cast<double>(ReadLE(8));
+    case vaCurrency: return Currency::FromScaled(ReadLESigned(8)).ToExtended();
     case vaInt8: case vaInt16: case vaInt32: case vaInt64: return static_cast<Extended>(ReadIntegerValue(t));
     default: InvalidValue();
   }
@@ -523,9 +529,7 @@ Single TReader::ReadSingle() {
 Currency TReader::ReadCurrency() {
   if (NextValue() == vaCurrency) {
     ReadValue();
-    Int64 v;
-    ReadBytes(&v, 8);
-    return Currency::FromScaled(v);
+    return Currency::FromScaled(ReadLESigned(8));
   }
   const Extended v = ReadFloat();
   if (!std::isfinite(v) || std::fabs(v) >= 922337203685477.5807L) InvalidValue();
@@ -544,20 +548,20 @@ std::string TReader::ReadStringValue(TValueType t) {
       return Cp1252ToUtf8(s);
     }
     case vaLString: case vaUTF8String: {
-      int32_t n;
-      ReadBytes(&n, 4);
+      const Int64 n = ReadLESigned(4);
       CheckLength(n);
       std::string s(static_cast<size_t>(n), '\0');
       ReadBytes(s.data(), n);
       return t == vaLString ? Cp1252ToUtf8(s) : SanitizeUtf8(s);
     }
     case vaWString: {
-      int32_t n;
-      ReadBytes(&n, 4);
+      const Int64 n = ReadLESigned(4);
       if (n < 0 || n > INT32_MAX / 2) Truncated();
-      CheckLength(static_cast<Int64>(n) * 2);
+      CheckLength(n * 2);
+      std::string bytes(static_cast<size_t>(n) * 2, '\0');
+      ReadBytes(bytes.data(), n * 2);
       std::u16string w(static_cast<size_t>(n), u'\0');
-      ReadBytes(w.data(), static_cast<Int64>(n) * 2);
+      for (size_t k = 0; k < w.size(); ++k) w[k] = static_cast<char16_t>(LoadLE16(bytes.data() + 2 * k));
       return Utf16ToUtf8(w);
     }
     default: InvalidValue();
@@ -615,31 +619,32 @@ void TReader::SkipValue() {
   };
   switch (ReadValue()) {
     case vaNull: case vaFalse: case vaTrue: case vaNil: return;
-    case vaList:
+    case vaList: {
       EnterNesting();
+      const ScopeExit leave([this] { LeaveNesting(); });
       while (!EndOfList()) SkipValue();
       ReadListEnd();
-      LeaveNesting();
       return;
+    }
     case vaInt8: skip(1); return;
     case vaInt16: skip(2); return;
     case vaInt32: case vaSingle: skip(4); return;
     case vaInt64: case vaCurrency: case vaDate: skip(8); return;
     case vaExtended: skip(10); return;
     case vaString: case vaIdent: { Byte n; ReadBytes(&n, 1); skip(n); return; }
-    case vaLString: case vaUTF8String: case vaBinary: { int32_t n; ReadBytes(&n, 4); skip(n); return; }
+    case vaLString: case vaUTF8String: case vaBinary: skip(ReadLESigned(4)); return;
     case vaWString: {
-      int32_t n;
-      ReadBytes(&n, 4);
+      const Int64 n = ReadLESigned(4);
       if (n < 0) Truncated();
-      skip(static_cast<Int64>(n) * 2);
+      skip(n * 2);
       return;
     }
     case vaSet:
       while (!ReadStr().empty()) {}
       return;
-    case vaCollection:
+    case vaCollection: {
       EnterNesting();
+      const ScopeExit leave([this] { LeaveNesting(); });
       while (!EndOfList()) {
         const TValueType t = NextValue();
         if (t == vaInt8 || t == vaInt16 || t == vaInt32) SkipValue();
@@ -651,8 +656,8 @@ void TReader::SkipValue() {
         ReadListEnd();
       }
       ReadListEnd();
-      LeaveNesting();
       return;
+    }
   }
   InvalidStream();
 }
@@ -683,8 +688,7 @@ void TReader::DefineBinaryProperty(const std::string& name, const std::function<
   if (propName_.empty() || !SameText(name, propName_) || !read) return;
   propName_.clear();
   if (ReadValue() != vaBinary) InvalidValue();
-  int32_t n;
-  ReadBytes(&n, 4);
+  const Int64 n = ReadLESigned(4);
   CheckLength(n);
   TMemoryStream data;
   data.SetSize(n);
@@ -697,7 +701,6 @@ void TReader::ReadProperty(TPersistent* instance, const std::string& context) {
   const std::string path = ReadStr();
   const Int64 valueStart = stream_.GetPosition();
   const std::string where = context.empty() ? path : context + "." + path;
-  const int depth = depth_;
   try {
     TPersistent* obj = instance;
     size_t start = 0;
@@ -713,7 +716,7 @@ void TReader::ReadProperty(TPersistent* instance, const std::string& context) {
           obj->DefineProperties(*this);
           if (!propName_.empty()) {
             propName_.clear();
-            throw EPropValue("Property " + part + " does not exist");
+            throw EPropValue(Format(msg::UnknownProperty, {part}));
           }
         }
         return;
@@ -721,7 +724,7 @@ void TReader::ReadProperty(TPersistent* instance, const std::string& context) {
       const TPropInfo* prop = obj->ClassType()->FindProperty(part);
       TObject* sub = prop && prop->GetObj ? prop->GetObj(obj) : nullptr;
       obj = dynamic_cast<TPersistent*>(sub);
-      if (!obj) throw EPropValue("Property " + part + " does not exist");
+      if (!obj) throw EPropValue(Format(msg::UnknownProperty, {part}));
       start = dot + 1;
     }
   } catch (const EStreamFormat&) {
@@ -729,8 +732,7 @@ void TReader::ReadProperty(TPersistent* instance, const std::string& context) {
   } catch (const Exception& e) {
     propName_.clear();
     if (declined_) throw;  // a nested value's error, already declined
-    depth_ = depth;
-    Error("Error reading " + where + ": " + e.Message());
+    Error(Format(msg::ErrorReading, {where, e.Message()}));
     // Handled: step over whatever is left of the value.
     stream_.SetPosition(valueStart);
     SkipValue();
@@ -785,7 +787,7 @@ void TReader::ReadPropValue(TPersistent* instance, const TPropInfo& prop, const 
       TMethod m = MethodByName(Root, name);
       bool error = !m.Code;
       if (OnFindMethod) OnFindMethod(*this, name, m, error);
-      if (error || !m.Code) throw EPropValue("Method '" + name + "' not found");
+      if (error || !m.Code) throw EPropValue(Format(msg::MethodNotFound, {name}));
       prop.SetMethod(instance, m);
       return;
     }
@@ -813,56 +815,43 @@ void TReader::ReadPropValue(TPersistent* instance, const TPropInfo& prop, const 
 
 void TReader::ReadCollection(TCollection* collection) {
   EnterNesting();
+  const ScopeExit leave([this] { LeaveNesting(); });
   collection->BeginUpdate();
-  try {
-    // References still pending into the items about to go are dropped with them.
-    fixups_.erase(std::remove_if(fixups_.begin(), fixups_.end(),
-                                 [collection](const Fixup& f) {
-                                   auto* item = dynamic_cast<TCollectionItem*>(f.Instance);
-                                   return item && item->GetCollection() == collection;
-                                 }),
-                  fixups_.end());
-    collection->Clear();
-    while (!EndOfList()) {
-      const TValueType t = NextValue();
-      if (t == vaInt8 || t == vaInt16 || t == vaInt32) ReadInteger();
-      TCollectionItem* item = collection->Add();
-      ReadListBegin();
-      const std::string context = item->GetNamePath();
-      while (!EndOfList()) ReadProperty(item, context);
-      ReadListEnd();
-    }
+  const ScopeExit endUpdate([collection] { collection->EndUpdate(); });
+  // References still pending into the items about to go are dropped with them.
+  fixups_.erase(std::remove_if(fixups_.begin(), fixups_.end(),
+                               [collection](const Fixup& f) {
+                                 auto* item = dynamic_cast<TCollectionItem*>(f.Instance);
+                                 return item && item->GetCollection() == collection;
+                               }),
+                fixups_.end());
+  collection->Clear();
+  while (!EndOfList()) {
+    const TValueType t = NextValue();
+    if (t == vaInt8 || t == vaInt16 || t == vaInt32) ReadInteger();
+    TCollectionItem* item = collection->Add();
+    ReadListBegin();
+    const std::string context = item->GetNamePath();
+    while (!EndOfList()) ReadProperty(item, context);
     ReadListEnd();
-  } catch (...) {
-    collection->EndUpdate();
-    throw;
   }
-  collection->EndUpdate();
-  LeaveNesting();
+  ReadListEnd();
 }
 
 void TReader::ReadData(TComponent* instance) {
   while (!EndOfList()) ReadProperty(instance, instance->GetName());
   ReadListEnd();
-  TComponent* saveParent = Parent;
-  TComponent* saveOwner = Owner;
+  const auto restoreParent = RestoreOnExit(Parent);
+  const auto restoreOwner = RestoreOnExit(Owner);
   Parent = instance;
   Owner = instance->ComponentState().Contains(csInline) ? instance : Root;
-  try {
-    while (!EndOfList()) ReadComponent(nullptr);
-    ReadListEnd();
-  } catch (...) {
-    Parent = saveParent;
-    Owner = saveOwner;
-    throw;
-  }
-  Parent = saveParent;
-  Owner = saveOwner;
+  while (!EndOfList()) ReadComponent(nullptr);
+  ReadListEnd();
 }
 
 TComponent* TReader::ReadComponent(TComponent* component) {
   EnterNesting();
-  const int depth = depth_;
+  const ScopeExit leave([this] { LeaveNesting(); });
   Byte flags;
   Integer childPos;
   ReadPrefix(flags, childPos);
@@ -876,13 +865,13 @@ TComponent* TReader::ReadComponent(TComponent* component) {
     if (!component) {
       if (flags & ffInherited) {
         component = Owner ? Owner->FindComponent(name) : nullptr;
-        if (!component) throw EReadError("Ancestor for '" + name + "' not found");
+        if (!component) throw EReadError(Format(msg::AncestorNotFound, {name}));
       } else {
         TClass cls = GetClass(className);
         if (!cls || !cls->InheritsFrom(TComponent::StaticClass()))
-          throw EClassNotFound(Format("Class %s not found", {className}));
+          throw EClassNotFound(Format(msg::ClassNotFound, {className}));
         component = dynamic_cast<TComponent*>(cls->Create(Owner));
-        if (!component) throw EClassNotFound(Format("Class %s not found", {className}));
+        if (!component) throw EClassNotFound(Format(msg::ClassNotFound, {className}));
         created = true;
         if (created_) created_->Add(component);
       }
@@ -923,11 +912,9 @@ TComponent* TReader::ReadComponent(TComponent* component) {
       component->Free();
     }
     fixups_.resize(std::min(fixups_.size(), fixupMark));
-    depth_ = depth;
     stream_.SetPosition(dataStart);
     SkipComponent(false);
     if (!AskOnError(e.Message())) throw;
-    LeaveNesting();
     return nullptr;
   } catch (...) {
     if (created) {
@@ -936,12 +923,12 @@ TComponent* TReader::ReadComponent(TComponent* component) {
     }
     throw;
   }
-  LeaveNesting();
   return component;
 }
 
 void TReader::SkipComponent(bool skipHeader) {
   EnterNesting();
+  const ScopeExit leave([this] { LeaveNesting(); });
   if (skipHeader) {
     Byte flags;
     Integer childPos;
@@ -956,14 +943,14 @@ void TReader::SkipComponent(bool skipHeader) {
   ReadListEnd();
   while (!EndOfList()) SkipComponent(true);
   ReadListEnd();
-  LeaveNesting();
 }
 
 void TReader::ReadTopLevel(const std::function<void()>& body) {
   // The outermost read of this reader owns the bookkeeping: what it creates,
   // what it loads and the references to resolve; a nested read shares them.
-  GlobalNameSpace().BeginWrite();
+  const TNameSpaceWriteLock nameSpace;
   const bool top = topLevel_++ == 0;
+  const ScopeExit leaveLevel([this] { --topLevel_; });
   if (top) {
     declined_ = false;
     depth_ = 0;
@@ -979,12 +966,8 @@ void TReader::ReadTopLevel(const std::function<void()>& body) {
     }
   } catch (...) {
     if (top) FinishLoading(false);
-    --topLevel_;
-    GlobalNameSpace().EndWrite();
     throw;
   }
-  --topLevel_;
-  GlobalNameSpace().EndWrite();
 }
 
 void TReader::ReadComponents(TComponent* owner, TComponent* parent,
@@ -1014,7 +997,7 @@ TComponent* TReader::ReadRootComponent(TComponent* root) {
     if (!root) {
       TClass cls = FindClass(className);
       root = cls->InheritsFrom(TComponent::StaticClass()) ? dynamic_cast<TComponent*>(cls->Create(nullptr)) : nullptr;
-      if (!root) throw EClassNotFound(Format("Class %s not found", {className}));
+      if (!root) throw EClassNotFound(Format(msg::ClassNotFound, {className}));
       created_->Add(root);
     }
     Root = root;
@@ -1068,7 +1051,7 @@ void TReader::ResolveFixups() {
     try {
       f.Prop->SetObj(f.Instance, target);
     } catch (const Exception& e) {
-      Error("Error reading " + f.Instance->GetNamePath() + "." + f.Prop->Name + ": " + e.Message());
+      Error(Format(msg::ErrorReading, {f.Instance->GetNamePath() + "." + f.Prop->Name, e.Message()}));
     }
   }
 }
@@ -1091,29 +1074,27 @@ void TReader::FinishLoading(bool ok) {
   }
   for (TComponent* c : loaded) c->SetReadingState(false);
   // A Loaded that raises fails the read: the tracker still knows what the
-  // read created, and the failure path frees it.
-  for (TComponent* c : loaded) c->Loaded();
+  // read created, and the failure path frees it. The components from the
+  // raising one on go back to the list, so that the failure path also takes
+  // those the caller handed in out of loading.
+  size_t next = 0;
+  const ScopeExit handBack([&] {
+    if (next < loaded.size())
+      loaded_.insert(loaded_.end(), loaded.begin() + static_cast<std::ptrdiff_t>(next), loaded.end());
+  });
+  for (; next < loaded.size(); ++next) loaded[next]->Loaded();
   created_.reset();
 }
 
 std::string TReader::PeekIdentProperty(const std::string& propName) {
   const Int64 start = stream_.GetPosition();
-  std::string result;
-  try {
-    while (!EndOfList()) {
-      const std::string name = ReadStr();
-      if (SameText(name, propName) && NextValue() == vaIdent) {
-        result = ReadIdent();
-        break;
-      }
-      SkipValue();
-    }
-  } catch (...) {
-    stream_.SetPosition(start);
-    throw;
+  const ScopeExit rewind([this, start] { stream_.SetPosition(start); });
+  while (!EndOfList()) {
+    const std::string name = ReadStr();
+    if (SameText(name, propName) && NextValue() == vaIdent) return ReadIdent();
+    SkipValue();
   }
-  stream_.SetPosition(start);
-  return result;
+  return {};
 }
 
 // ---- convenience ------------------------------------------------------------------------------
@@ -1144,7 +1125,5 @@ bool ReadComponentRes(const std::string& name, TComponent* instance) {
 }
 
 bool InitInheritedComponent(TComponent* instance) {
-  std::string name = instance->ClassName();
-  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return ReadComponentRes(name, instance);
+  return ReadComponentRes(UpperCase(instance->ClassName()), instance);
 }

@@ -94,6 +94,7 @@ class TWriter : public TFiler {
 
  private:
   void WriteBytes(const void* data, size_t n);
+  void WriteLE(int bytes, uint64_t v);  // `bytes` bytes of v, little-endian
   void WritePropName(const std::string& name);
   void WriteProperty(TPersistent* instance, const TPropInfo& prop);
   std::string ComponentReference(TComponent* c) const;
@@ -186,6 +187,8 @@ class TReader : public TFiler {
   // Puts `message` to OnError; answers whether it was handled.
   bool AskOnError(const std::string& message);
   void ReadBytes(void* buffer, Int64 count);
+  uint64_t ReadLE(int bytes);     // little-endian, zero-extended
+  Int64 ReadLESigned(int bytes);  // little-endian, sign-extended
   Int64 Remaining();
   void CheckLength(Int64 n);
   void EnterNesting();

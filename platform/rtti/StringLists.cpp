@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <exception>
 #include <utility>
 
 #include "platform/core/Conversions.h"
 #include "platform/core/Exceptions.h"
 #include "platform/rtti/Filer.h"
 #include "platform/core/Messages.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/io/Streams.h"
 
 namespace {
@@ -18,26 +18,18 @@ namespace {
 // unless another exception is already on its way out.
 class UpdateGuard {
  public:
-  explicit UpdateGuard(TStrings& list)
-      : list_(list), uncaught_(std::uncaught_exceptions()) {
-    list_.BeginUpdate();
-  }
-  ~UpdateGuard() noexcept(false) {
-    if (std::uncaught_exceptions() == uncaught_) {
-      list_.EndUpdate();
-      return;
-    }
-    try {
-      list_.EndUpdate();
-    } catch (...) {
-    }
-  }
-  UpdateGuard(const UpdateGuard&) = delete;
-  UpdateGuard& operator=(const UpdateGuard&) = delete;
+  explicit UpdateGuard(TStrings& list) : end_(Begin(list)) {}
 
  private:
-  TStrings& list_;
-  int uncaught_;
+  struct EndUpdateOf {
+    TStrings& list;
+    void operator()() const { list.EndUpdate(); }
+  };
+  static EndUpdateOf Begin(TStrings& list) {
+    list.BeginUpdate();
+    return {list};
+  }
+  ScopeExit<EndUpdateOf> end_;
 };
 
 bool NeedsQuoting(const std::string& s, char delimiter, char quote) {
@@ -125,19 +117,6 @@ void Fire(const Handler& handler, Sender& sender) {
 
 FOLIAN_IMPLEMENT_CLASS(TStrings, TPersistent, nullptr)
 FOLIAN_IMPLEMENT_CLASS(TStringList, TStrings, nullptr)
-
-int CompareTextAscii(const std::string& s1, const std::string& s2) {
-  const std::size_t n = std::min(s1.size(), s2.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    unsigned char a = static_cast<unsigned char>(s1[i]);
-    unsigned char b = static_cast<unsigned char>(s2[i]);
-    if (a >= 'A' && a <= 'Z') a = static_cast<unsigned char>(a + ('a' - 'A'));
-    if (b >= 'A' && b <= 'Z') b = static_cast<unsigned char>(b + ('a' - 'A'));
-    if (a != b) return a < b ? -1 : 1;
-  }
-  if (s1.size() == s2.size()) return 0;
-  return s1.size() < s2.size() ? -1 : 1;
-}
 
 void TStrings::IndexError(Integer index) {
   throw EStringListError(Format(msg::ListIndexError, {index}));
@@ -403,7 +382,7 @@ void TStrings::EndUpdate() {
 }
 
 int TStrings::CompareStrings(const std::string& s1, const std::string& s2) const {
-  return CompareTextAscii(s1, s2);
+  return CompareText(s1, s2);
 }
 
 void TStrings::SetUpdateState(bool) {}
@@ -560,7 +539,7 @@ void TStringList::SetCaseSensitive(bool value) {
 }
 
 int TStringList::CompareStrings(const std::string& s1, const std::string& s2) const {
-  if (!caseSensitive_) return CompareTextAscii(s1, s2);
+  if (!caseSensitive_) return CompareText(s1, s2);
   const int c = s1.compare(s2);
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }

@@ -146,9 +146,6 @@ class TStrings : public TPersistent {
   char nameValueSeparator_ = '=';
 };
 
-// Byte comparison with ASCII letters folded to lower case.
-int CompareTextAscii(const std::string& s1, const std::string& s2);
-
 // ---- TStringList ------------------------------------------------------------------
 class TStringList;
 using TStringListNotify = std::function<void(TStringList& sender)>;

@@ -10,13 +10,6 @@
 
 namespace {
 
-std::string Upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return u;
-}
-
 struct ClassRegistry {
   TCriticalSection lock;
   std::map<std::string, TClass> byName;  // upper-cased name
@@ -102,7 +95,7 @@ uint32_t StringToSet(const TTypeInfo* setType, std::string_view text) {
     if (!item.empty()) {
       const Integer v = GetEnumValue(comp, item);
       if (v < 0 || v >= 32)
-        throw EPropertyConvertError(Format("Invalid property element: %s", {std::string(item)}));
+        throw EPropertyConvertError(Format(msg::InvalidPropertyElement, {std::string(item)}));
       bits |= 1u << v;
     }
     i = j + 1;
@@ -147,7 +140,7 @@ bool TMetaClass::InheritsFrom(const TMetaClass* other) const {
 }
 
 TPersistent* TMetaClass::Create(TComponent* owner) const {
-  if (!create_) throw EAbstractError(Format("Cannot create an instance of the abstract class %s", {name_}));
+  if (!create_) throw EAbstractError(Format(msg::AbstractClassInstance, {name_}));
   return create_(owner);
 }
 
@@ -205,7 +198,7 @@ void RegisterClass(TClass c) {
   if (!c) return;
   auto& r = Registry();
   TCriticalSectionGuard g(r.lock);
-  r.byName[Upper(c->ClassName())] = c;
+  r.byName[UpperCase(c->ClassName())] = c;
 }
 
 void RegisterClasses(std::initializer_list<TClass> classes) {
@@ -216,39 +209,43 @@ void UnRegisterClass(TClass c) {
   if (!c) return;
   auto& r = Registry();
   TCriticalSectionGuard g(r.lock);
-  auto it = r.byName.find(Upper(c->ClassName()));
+  auto it = r.byName.find(UpperCase(c->ClassName()));
   if (it != r.byName.end() && it->second == c) r.byName.erase(it);
 }
 
 TClass GetClass(std::string_view name) {
   auto& r = Registry();
   TCriticalSectionGuard g(r.lock);
-  auto it = r.byName.find(Upper(name));
+  auto it = r.byName.find(UpperCase(name));
   return it == r.byName.end() ? nullptr : it->second;
 }
 
 TClass FindClass(std::string_view name) {
   TClass c = GetClass(name);
-  if (!c) throw EClassNotFound(Format("Class %s not found", {std::string(name)}));
+  if (!c) throw EClassNotFound(Format(msg::ClassNotFound, {std::string(name)}));
   return c;
 }
 
 // ---- property access by name -----------------------------------------------------------------
 
+void RaiseMethodSignatureMismatch(const std::string& name) {
+  throw EPropertyError(Format(msg::MethodSignatureMismatch, {name}));
+}
+
 namespace {
 
 const TPropInfo& Need(const TObject* instance, std::string_view name) {
   const TPropInfo* p = instance ? instance->ClassType()->FindProperty(name) : nullptr;
-  if (!p) throw EPropertyError(Format("Property %s does not exist", {std::string(name)}));
+  if (!p) throw EPropertyError(Format(msg::UnknownProperty, {std::string(name)}));
   return *p;
 }
 
 [[noreturn]] void WrongKind(const TPropInfo& p) {
-  throw EPropertyError(Format("Invalid property type: %s", {p.PropType ? p.PropType->Name : p.Name}));
+  throw EPropertyError(Format(msg::InvalidPropertyType, {p.PropType ? p.PropType->Name : p.Name}));
 }
 
 [[noreturn]] void ReadOnlyProp(const TPropInfo& p) {
-  throw EPropertyError(Format("Property %s is read-only", {p.Name}));
+  throw EPropertyError(Format(msg::PropertyReadOnly, {p.Name}));
 }
 
 // Stores an ordinal value after checking it fits the property's type, so no
@@ -273,7 +270,7 @@ void StoreOrd(TObject* instance, const TPropInfo& p, Int64 v) {
     }
     default: break;
   }
-  if (!ok) throw EPropertyConvertError(Format("Invalid property value %d for %s", {v, p.Name}));
+  if (!ok) throw EPropertyConvertError(Format(msg::InvalidPropertyValueFor, {v, p.Name}));
   p.SetOrd(instance, v);
 }
 
@@ -308,7 +305,7 @@ std::string GetEnumProp(const TObject* instance, std::string_view name) {
 void SetEnumProp(TObject* instance, std::string_view name, std::string_view value) {
   const TPropInfo& p = Need(instance, name);
   const Integer v = GetEnumValue(p.PropType, value);
-  if (v < 0) throw EPropertyConvertError(Format("Invalid enumeration name: %s", {std::string(value)}));
+  if (v < 0) throw EPropertyConvertError(Format(msg::InvalidEnumName, {std::string(value)}));
   SetOrdProp(instance, name, v);
 }
 

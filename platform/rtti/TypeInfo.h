@@ -156,6 +156,10 @@ struct TMethodEntry {
 template <class Sig>
 class TEventOf;
 
+// Raises EPropertyError: the published method `name` has another signature
+// than the event it is bound to.
+[[noreturn]] void RaiseMethodSignatureMismatch(const std::string& name);
+
 // An event property value: a callable with its published-method identity
 // when it came from a published method (and so can be streamed).
 template <class R, class... A>
@@ -172,7 +176,7 @@ class TEventOf<R(A...)> {
     TEventOf e;
     if (!m.Code) return e;
     if (m.Code->Signature != std::type_index(typeid(R(A...))))
-      throw EPropertyError("Method '" + m.Code->Name + "' does not have the event's parameters");
+      RaiseMethodSignatureMismatch(m.Code->Name);
     auto inv = std::any_cast<std::function<R(TObject*, A...)>>(m.Code->Invoker);
     TObject* self = m.Data;
     e.fn_ = [inv, self](A... a) -> R { return inv(self, std::forward<A>(a)...); };

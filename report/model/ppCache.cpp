@@ -1,13 +1,12 @@
 #include "report/model/ppCache.h"
 
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <functional>
 #include <new>
 
+#include "platform/core/ByteOrder.h"
 #include "platform/core/Conversions.h"
 #include "platform/core/Messages.h"
 #include "report/model/ppUtils.h"
@@ -20,17 +19,12 @@ void TppCacheRecord::Clear() { std::fill(bytes_.begin(), bytes_.end(), Byte{0});
 
 uint64_t TppCacheRecord::Get(Integer aOffset, Integer aCount) const {
   if (aOffset < 0 || aOffset > Size() - aCount) throw ERangeError(msg::RangeError);
-  uint64_t v = 0;
-  for (Integer i = aCount - 1; i >= 0; --i) v = (v << 8) | bytes_[static_cast<size_t>(aOffset + i)];
-  return v;
+  return LoadLE(bytes_.data() + aOffset, aCount);
 }
 
 void TppCacheRecord::Set(Integer aOffset, Integer aCount, uint64_t aValue) {
   if (aOffset < 0 || aOffset > Size() - aCount) throw ERangeError(msg::RangeError);
-  for (Integer i = 0; i < aCount; ++i) {
-    bytes_[static_cast<size_t>(aOffset + i)] = static_cast<Byte>(aValue & 0xFF);
-    aValue >>= 8;
-  }
+  StoreLE(bytes_.data() + aOffset, aCount, aValue);
 }
 
 Byte TppCacheRecord::GetByte(Integer aOffset) const { return static_cast<Byte>(Get(aOffset, 1)); }
@@ -46,31 +40,16 @@ void TppCacheRecord::SetInteger(Integer aOffset, Integer aValue) {
 Int64 TppCacheRecord::GetInt64(Integer aOffset) const { return static_cast<Int64>(Get(aOffset, 8)); }
 void TppCacheRecord::SetInt64(Integer aOffset, Int64 aValue) { Set(aOffset, 8, static_cast<uint64_t>(aValue)); }
 
+// Floats are stored as the integer of their IEEE bits.
 Single TppCacheRecord::GetSingle(Integer aOffset) const {
-  const uint32_t bits = static_cast<uint32_t>(Get(aOffset, 4));
-  Single v;
-  std::memcpy(&v, &bits, sizeof v);
-  return v;
+  return std::bit_cast<Single>(static_cast<uint32_t>(Get(aOffset, 4)));
 }
 
-void TppCacheRecord::SetSingle(Integer aOffset, Single aValue) {
-  uint32_t bits;
-  std::memcpy(&bits, &aValue, sizeof bits);
-  Set(aOffset, 4, bits);
-}
+void TppCacheRecord::SetSingle(Integer aOffset, Single aValue) { Set(aOffset, 4, std::bit_cast<uint32_t>(aValue)); }
 
-Double TppCacheRecord::GetDouble(Integer aOffset) const {
-  const uint64_t bits = Get(aOffset, 8);
-  Double v;
-  std::memcpy(&v, &bits, sizeof v);
-  return v;
-}
+Double TppCacheRecord::GetDouble(Integer aOffset) const { return std::bit_cast<Double>(Get(aOffset, 8)); }
 
-void TppCacheRecord::SetDouble(Integer aOffset, Double aValue) {
-  uint64_t bits;
-  std::memcpy(&bits, &aValue, sizeof bits);
-  Set(aOffset, 8, bits);
-}
+void TppCacheRecord::SetDouble(Integer aOffset, Double aValue) { Set(aOffset, 8, std::bit_cast<uint64_t>(aValue)); }
 
 // ---- TppCacheable ----------------------------------------------------------------------
 
@@ -127,20 +106,6 @@ void TppCacheable::WriteCacheRecord(Integer aPage, const void* aBuffer, Integer 
 
 // ---- TppCacheManager ----------------------------------------------------------------------
 
-namespace {
-
-// A cache file on the descriptor its safe creation opened, held exclusively
-// and closed with the stream; the file is never opened again by name.
-class TCacheFileStream : public THandleStream {
- public:
-  explicit TCacheFileStream(int aHandle) : THandleStream(aHandle) { ::flock(aHandle, LOCK_EX | LOCK_NB); }
-  ~TCacheFileStream() override { ::close(handle_); }
-  TCacheFileStream(const TCacheFileStream&) = delete;
-  TCacheFileStream& operator=(const TCacheFileStream&) = delete;
-};
-
-}  // namespace
-
 FOLIAN_IMPLEMENT_CLASS(TppCacheManager, TppCommunicator, nullptr)
 
 TppCacheManager::TppCacheManager(TComponent* aOwner, IppCacheReport* aReport)
@@ -196,21 +161,25 @@ Integer TppCacheManager::IndexOfRecordSize(Integer aSize) const {
 
 std::unique_ptr<TStream> TppCacheManager::NewMemoryStream() { return std::make_unique<TMemoryStream>(); }
 
+std::unique_ptr<TTempFileStream> TppCacheManager::NewTempFile() {
+  return std::make_unique<TTempFileStream>(cachePath_, "cch", ".tmp");
+}
+
 std::unique_ptr<TStream> TppCacheManager::NewFileStream() {
-  std::string name;
-  const int fd = ppCreateTempFile(cachePath_, "cch", name);
-  if (fd < 0)
-    throw EFCreateError(Format(msg::FCreateError, {cachePath_ + "cch*.tmp", "No unique temporary file name"}));
-  std::unique_ptr<TStream> stream;
+  // The file is used only on the descriptor its creation opened, never again
+  // by name, and held exclusively: a lock that cannot be taken means another
+  // process has the file, so it is not ours to use.
+  std::unique_ptr<TTempFileStream> file = NewTempFile();
+  const std::string name = file->GetFileName();
   try {
-    stream = std::make_unique<TCacheFileStream>(fd);
+    LockFileExclusive(*file, name);
     cacheFileNames_.push_back(name);
   } catch (...) {
-    if (!stream) ::close(fd);
-    unlink(name.c_str());
+    file.reset();
+    DeleteFile(name);
     throw;
   }
-  return stream;
+  return file;
 }
 
 void TppCacheManager::AllocateCache(Registration& aEntry) {
@@ -329,7 +298,8 @@ void TppCacheManager::Clear() {
 }
 
 void TppCacheManager::DeleteCacheFiles() {
-  for (const std::string& name : cacheFileNames_) unlink(name.c_str());
+  // A file already gone or not removable leaves nothing more to do.
+  for (const std::string& name : cacheFileNames_) DeleteFile(name);
   cacheFileNames_.clear();
 }
 
@@ -372,7 +342,7 @@ void TppCacheManager::SwitchToFiles() {
   }
   if (failed) {
     files.clear();
-    for (size_t k = namesBefore; k < cacheFileNames_.size(); ++k) unlink(cacheFileNames_[k].c_str());
+    for (size_t k = namesBefore; k < cacheFileNames_.size(); ++k) DeleteFile(cacheFileNames_[k]);
     cacheFileNames_.resize(namesBefore);
     RaiseCacheError();
   }

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/io/Files.h"
 #include "platform/io/Streams.h"
 #include "report/model/ppRelatv.h"
 
@@ -168,8 +169,8 @@ class TppCacheManager : public TppCommunicator {
   void RemoveCacheable(TppCacheable* aObject);
 
   // Moves every memory stream into a new temporary file; raises the cache
-  // error when the caches are files already, or when a file cannot be made
-  // or filled (the memory streams are then kept).
+  // error when the caches are files already, or when a file cannot be made,
+  // locked or filled (the memory streams are then kept).
   void SwitchToFiles();
   // Cancels a generating engine, then raises EPrintError with localized
   // string 284.
@@ -198,6 +199,8 @@ class TppCacheManager : public TppCommunicator {
  protected:
   // A new in-memory cache stream (tests replace it with one that fails).
   virtual std::unique_ptr<TStream> NewMemoryStream();
+  // A new temporary file in the cache path (tests take its lock first).
+  virtual std::unique_ptr<TTempFileStream> NewTempFile();
 
  private:
   struct CacheEntry {
@@ -218,6 +221,8 @@ class TppCacheManager : public TppCommunicator {
   void AllocateCache(Registration& aEntry);
   void Bind(const Registration& aEntry);
   void BindAll();
+  // A new temporary file, locked: one whose lock another open of it holds
+  // is deleted and not used (the lock error is raised).
   std::unique_ptr<TStream> NewFileStream();
   void DeleteCacheFiles();
 

@@ -12,10 +12,6 @@ namespace {
 
 std::atomic<uint64_t> nextSerial{1};
 
-bool StartsWithText(const std::string& s, const std::string& prefix) {
-  return s.size() >= prefix.size() && CompareTextAscii(s.substr(0, prefix.size()), prefix) == 0;
-}
-
 // A whole decimal number of at most nine digits, greater than 0; 0 otherwise.
 Integer WholeNumber(const std::string& s) {
   if (s.empty() || s.size() > 9) return 0;
@@ -150,7 +146,7 @@ void TppCommunicator::SortEventListeners() {
   keyed.reserve(listeners_.size());
   for (TppCommunicator* l : listeners_) keyed.emplace_back(l->GetEventSortKey(), l);
   std::stable_sort(keyed.begin(), keyed.end(),
-                   [](const auto& a, const auto& b) { return CompareTextAscii(a.first, b.first) < 0; });
+                   [](const auto& a, const auto& b) { return CompareText(a.first, b.first) < 0; });
   for (size_t i = 0; i < keyed.size(); ++i) listeners_[i] = keyed[i].second;
 }
 
@@ -348,7 +344,7 @@ TppCommunicator* ppFindComponentByUserName(const std::string& aName, TComponent*
   if (!aOwner) return nullptr;
   for (Integer i = 0; i < aOwner->ComponentCount(); ++i) {
     auto* c = dynamic_cast<TppCommunicator*>(aOwner->Components(i));
-    if (c && CompareTextAscii(c->GetUserName(), aName) == 0) return c;
+    if (c && SameText(c->GetUserName(), aName)) return c;
   }
   return nullptr;
 }
@@ -362,7 +358,7 @@ std::string ppMakeUniqueName(TComponent* aOwner, const std::string& aBase, TComp
     // among the components of one owner.
     if (c == aComponent) continue;
     // Component names compare without regard to case, so the prefix does too.
-    if (!StartsWithText(c->GetName(), aBase)) continue;
+    if (!StartsText(aBase, c->GetName())) continue;
     const Integer n = WholeNumber(c->GetName().substr(aBase.size()));
     if (n > 0) numbers.Add(Format("%8d", {n}));
   }

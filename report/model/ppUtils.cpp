@@ -3,17 +3,8 @@
 // ppUtilsGraphics.cpp.
 #include "report/model/ppUtils.h"
 
-#include <fcntl.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
-#include <chrono>
-#include <cstdlib>
-#include <random>
 #include <utility>
 #include <vector>
 
@@ -21,11 +12,12 @@
 #include "platform/core/DateTime.h"
 #include "platform/core/Messages.h"
 #include "platform/core/Threads.h"
+#include "platform/io/Files.h"
 #include "report/model/ppUtilsStrings.h"
 
 // ---- text routines ----------------------------------------------------------------------
 
-bool ppEqualText(const std::string& a, const std::string& b) { return CompareTextAscii(a, b) == 0; }
+bool ppEqualText(const std::string& a, const std::string& b) { return SameText(a, b); }
 
 std::string ppStripChar(char aChar, const std::string& aText) {
   std::string result;
@@ -74,7 +66,7 @@ void ppParseCommaText(const std::string& aText, TStrings* aList) {
 
 void ppLocalizeDecimalSeparators(TStrings* aList) {
   if (!aList) return;
-  const std::string& separator = FormatSettings().DecimalSeparator;
+  const std::string separator = FormatSettings()->DecimalSeparator;
   for (Integer i = 0; i < aList->GetCount(); ++i) {
     std::string line = aList->Get(i);
     const size_t p = line.find('.');
@@ -287,70 +279,18 @@ Integer ppVarEventToEventID(Integer aEvent) {
 
 // ---- files and folders ------------------------------------------------------------------------
 
-namespace {
+std::string ppGetTempPath() { return GetTempFolder(); }
 
-std::string WithSlash(std::string path) {
-  if (path.empty() || path.back() != '/') path += '/';
-  return path;
-}
-
-bool IsFolder(const char* path) {
-  struct stat st {};
-  return path && path[0] == '/' && stat(path, &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-}  // namespace
-
-std::string ppGetTempPath() {
-  const char* tmp = std::getenv("TMPDIR");
-  return WithSlash(IsFolder(tmp) ? std::string(tmp) : std::string("/tmp"));
-}
-
-std::string ppGetSystemDir() {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  if (config && config[0] == '/') return WithSlash(config);
-  const char* home = std::getenv("HOME");
-  std::string base;
-  if (home && home[0] == '/') {
-    base = home;
-  } else if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) {
-    base = pw->pw_dir;
-  }
-  return WithSlash(WithSlash(base) + ".config");
-}
+std::string ppGetSystemDir() { return GetConfigFolder(); }
 
 std::string ppGetTempFileName(const std::string& aFolder, const std::string& aPrefix) {
-  std::string name;
-  const int fd = ppCreateTempFile(aFolder, aPrefix, name);
-  if (fd < 0) return {};
-  close(fd);
-  return name;
-}
-
-int ppCreateTempFile(const std::string& aFolder, const std::string& aPrefix, std::string& aName) {
-  aName.clear();
-  const std::string folder = WithSlash(aFolder.empty() ? ppGetTempPath() : aFolder);
-  // At most three characters of the prefix, none of which may leave the folder.
-  std::string prefix = aPrefix.substr(0, 3);
-  std::replace(prefix.begin(), prefix.end(), '/', '_');
-  std::replace(prefix.begin(), prefix.end(), '\0', '_');
-
-  static std::atomic<unsigned> counter{0};
-  std::random_device device;
-  unsigned seed = device() ^ static_cast<unsigned>(
-      std::chrono::steady_clock::now().time_since_epoch().count()) ^ counter.fetch_add(1);
-  for (unsigned attempt = 0; attempt < 0x10000; ++attempt) {
-    const unsigned unique = (seed + attempt) & 0xFFFF;
-    if (unique == 0) continue;
-    const std::string name = folder + prefix + IntToHex(unique, 4) + ".tmp";
-    const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-      aName = name;
-      return fd;
-    }
-    if (errno != EEXIST) return -1;
+  try {
+    // At most three characters of the prefix.
+    TTempFileStream file(aFolder, aPrefix.substr(0, 3), ".tmp");
+    return file.GetFileName();
+  } catch (const EFCreateError&) {
+    return {};
   }
-  return -1;
 }
 
 // ---- published properties by name ------------------------------------------------------------

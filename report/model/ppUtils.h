@@ -266,17 +266,14 @@ Integer ppVarEventToEventID(Integer aEvent);
 // an existing folder, else /tmp.
 std::string ppGetTempPath();
 // The user's configuration folder ($XDG_CONFIG_HOME, else ~/.config),
-// ending in "/".
+// ending in "/"; raises EOSError when the user's home folder is not known.
 std::string ppGetSystemDir();
-// Creates a new empty file in aFolder named aPrefix (its first three
-// characters), four hexadecimal digits and ".tmp", exclusively (an existing
-// file or link is never reused) and readable by the user only; answers its
-// path, or an empty text when no file could be made.
+// Creates a new empty file in aFolder (the temporary-files folder when
+// empty) named aPrefix (its first three characters), four hexadecimal digits
+// and ".tmp", exclusively (an existing file or link is never reused) and
+// readable by the user only (see TTempFileStream); answers its path, or an
+// empty text when no file could be made.
 std::string ppGetTempFileName(const std::string& aFolder, const std::string& aPrefix);
-// The same, but the new file stays open: answers its descriptor (read-write,
-// close-on-exec; the caller closes it) and sets aName to its path; -1 and an
-// empty aName when no file could be made.
-int ppCreateTempFile(const std::string& aFolder, const std::string& aPrefix, std::string& aName);
 
 // ---- published properties by name ------------------------------------------------------
 

@@ -6,7 +6,9 @@
 #include <fstream>
 #include <system_error>
 
+#include "platform/core/Messages.h"
 #include "platform/core/TextCodec.h"
+#include "platform/core/TextUtils.h"
 
 namespace {
 
@@ -225,7 +227,7 @@ constexpr std::string_view cModuleSignature = "FolianLanguageModule 1";
 constexpr Integer cMaxStringIdent = 65535;
 
 [[noreturn]] void ModuleError(size_t aLine, const std::string& aReason) {
-  throw EFolianError("Invalid language module: line " + std::to_string(aLine) + ": " + aReason);
+  throw EFolianError(Format(msg::InvalidLanguageModule, {aLine, aReason}));
 }
 
 // The text cut to at most ppMaxModuleStringLength characters; the text is
@@ -243,13 +245,22 @@ std::string CutText(std::string aText) {
   return aText;
 }
 
+// Whether the text holds a control character at i: C0 other than tab, DEL,
+// or C1 (U+0080..U+009F, in UTF-8 C2 80..C2 9F).
+bool ControlAt(std::string_view aRaw, size_t i) {
+  const auto c = static_cast<unsigned char>(aRaw[i]);
+  if ((c < 0x20 && c != '\t') || c == 0x7F) return true;
+  return c == 0xC2 && i + 1 < aRaw.size() && static_cast<unsigned char>(aRaw[i + 1]) >= 0x80 &&
+         static_cast<unsigned char>(aRaw[i + 1]) <= 0x9F;
+}
+
 // The text of one string line, with its escapes resolved.
 std::string DecodeText(std::string_view aRaw, size_t aLine) {
   std::string out;
   out.reserve(aRaw.size());
   for (size_t i = 0; i < aRaw.size(); ++i) {
     const char c = aRaw[i];
-    if (static_cast<unsigned char>(c) < 0x20 && c != '\t') ModuleError(aLine, "control character in text");
+    if (ControlAt(aRaw, i)) ModuleError(aLine, "control character in text");
     if (c != '\\') {
       out += c;
       continue;
@@ -293,13 +304,6 @@ struct TManagerFinalizer {
     gManagerFinalized = true;
   }
 } gManagerFinalizer;
-
-bool SameName(const std::string& a, const std::string& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return lower(x) == lower(y);
-  });
-}
 
 }  // namespace
 
@@ -359,18 +363,18 @@ std::unique_ptr<TppLanguageModule> TppLanguageModule::LoadFromFile(const std::st
   namespace fs = std::filesystem;
   std::error_code ec;
   // Only a regular file is read: a pipe or device could block or never end.
-  if (!fs::is_regular_file(aFileName, ec)) throw EFolianError("Language module not found: " + aFileName);
+  if (!fs::is_regular_file(aFileName, ec)) throw EFolianError(Format(msg::LanguageModuleNotFound, {aFileName}));
   const auto size = fs::file_size(aFileName, ec);
   if (ec || size > static_cast<std::uintmax_t>(MaxFileSize))
-    throw EFolianError("Language module too large: " + aFileName);
+    throw EFolianError(Format(msg::LanguageModuleTooLarge, {aFileName}));
   std::ifstream in(aFileName, std::ios::binary);
-  if (!in) throw EFolianError("Cannot open language module: " + aFileName);
+  if (!in) throw EFolianError(Format(msg::LanguageModuleOpenError, {aFileName}));
   // Read at most one byte past the limit, in case the file grew meanwhile.
   std::string data(static_cast<size_t>(size) + 1, '\0');
   in.read(data.data(), static_cast<std::streamsize>(data.size()));
   data.resize(static_cast<size_t>(in.gcount()));
   if (in.bad() || data.size() > static_cast<size_t>(size))
-    throw EFolianError("Cannot read language module: " + aFileName);
+    throw EFolianError(Format(msg::LanguageModuleReadError, {aFileName}));
   return Parse(data);
 }
 
@@ -423,7 +427,7 @@ void TppResourceManager::UnregisterModule(const std::string& aName) {
 
 Integer TppResourceManager::IndexOfModule(const std::string& aName) const {
   for (size_t i = 0; i < modules_.size(); ++i)
-    if (SameName(modules_[i].Name, aName)) return static_cast<Integer>(i);
+    if (SameText(modules_[i].Name, aName)) return static_cast<Integer>(i);
   return -1;
 }
 

@@ -6,8 +6,8 @@
 
 #include "platform/core/Conversions.h"
 #include "platform/core/Exceptions.h"
-#include "platform/gui/Forms.h"
 #include "platform/core/Messages.h"
+#include "platform/graphics/GuiSystem.h"
 
 namespace {
 
@@ -77,7 +77,7 @@ void ppSetPrinterResolutionProvider(TppPrinterResolutionFunc aFunc) {
 
 Integer ppScreenPixelsPerInch() {
   if (gScreenResolution) return gScreenResolution();
-  return Screen()->PixelsPerInch();
+  return ScreenPixelsPerInch();
 }
 
 bool ppPrinterPixelsPerInch(TObject* aPrinter, Integer& aHorizontal, Integer& aVertical) {

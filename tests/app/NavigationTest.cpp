@@ -118,14 +118,16 @@ TEST_F(Closing, VatSplitAndGrandTotal) {
 // The closing values use the locale's decimal separator, and what one
 // handler wrote parses in the next.
 TEST_F(Closing, DecimalCommaLocale) {
-  const TFormatSettings saved = FormatSettings();
-  FormatSettings().DecimalSeparator = ",";
-  FormatSettings().ThousandSeparator = ".";
+  const TFormatSettings saved = *FormatSettings();
+  ChangeFormatSettings([](TFormatSettings& fs) {
+    fs.DecimalSeparator = ",";
+    fs.ThousandSeparator = ".";
+  });
   Close({{52, "1"}, {51, "1"}, {50, "1"}, {49, "2"}}, true);
   EXPECT_EQ(F().Edit100->GetText(), "847,457627118644");
   EXPECT_EQ(F().Edit89->GetText(), "152,542372881356");
   EXPECT_EQ(F().Edit94->GetText(), "1000");
-  FormatSettings() = saved;
+  SetFormatSettings(saved);
 }
 
 TEST_F(Wizard, StepsAndTabs) {

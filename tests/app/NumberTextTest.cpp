@@ -11,15 +11,18 @@ namespace {
 class NumberText : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
-    saved_ = FormatSettings();
-    FormatSettings().DecimalSeparator = GetParam();
-    FormatSettings().ThousandSeparator = std::string(GetParam()) == "," ? "." : ",";
+    saved_ = *FormatSettings();
+    const std::string sep = GetParam();
+    ChangeFormatSettings([&](TFormatSettings& fs) {
+      fs.DecimalSeparator = sep;
+      fs.ThousandSeparator = sep == "," ? "." : ",";
+    });
   }
-  void TearDown() override { FormatSettings() = saved_; }
+  void TearDown() override { SetFormatSettings(saved_); }
   // "#" stands for the decimal separator.
   static std::string Sep(std::string s) {
     for (size_t i = s.find('#'); i != std::string::npos; i = s.find('#', i))
-      s.replace(i, 1, FormatSettings().DecimalSeparator);
+      s.replace(i, 1, FormatSettings()->DecimalSeparator);
     return s;
   }
   TFormatSettings saved_;

@@ -72,16 +72,16 @@ struct FontCase {
 
 // The form's font, and the controls with their own.
 const std::vector<FontCase> kFonts = {
-    {"AllControlsForm", "MS Sans Serif", "Liberation Sans", -11, {}, clWindowText},
-    {"Label1", "MS Sans Serif", "Liberation Sans", -13, {fsBold}, clRed},
+    {"AllControlsForm", "MS Sans Serif", "Carlito", -11, {}, clWindowText},
+    {"Label1", "MS Sans Serif", "Carlito", -13, {fsBold}, clRed},
     {"Memo1", "Courier New", "Liberation Mono", -12, {}, clNavy},
     // These take the form's font.
-    {"Edit1", "MS Sans Serif", "Liberation Sans", -11, {}, clWindowText},
-    {"Button1", "MS Sans Serif", "Liberation Sans", -11, {}, clWindowText},
-    {"RadioGroup1", "MS Sans Serif", "Liberation Sans", -11, {}, clWindowText},
-    {"CheckBox2", "MS Sans Serif", "Liberation Sans", -11, {}, clWindowText},
-    {"Label2", "MS Sans Serif", "Liberation Sans", -11, {}, clWindowText},
-    {"StatusBar1", "MS Sans Serif", "Liberation Sans", -11, {}, clWindowText},
+    {"Edit1", "MS Sans Serif", "Carlito", -11, {}, clWindowText},
+    {"Button1", "MS Sans Serif", "Carlito", -11, {}, clWindowText},
+    {"RadioGroup1", "MS Sans Serif", "Carlito", -11, {}, clWindowText},
+    {"CheckBox2", "MS Sans Serif", "Carlito", -11, {}, clWindowText},
+    {"Label2", "MS Sans Serif", "Carlito", -11, {}, clWindowText},
+    {"StatusBar1", "MS Sans Serif", "Carlito", -11, {}, clWindowText},
 };
 
 std::string ReadFile(const std::string& path) {

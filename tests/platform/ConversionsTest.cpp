@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "platform/core/Conversions.h"
+#include "platform/core/DateTime.h"
 #include "platform/core/Exceptions.h"
 
 namespace {
@@ -343,6 +346,64 @@ TEST(LocaleSettings, ReadFromTheUsersLocaleAndReadAgainOnChange) {
   GetLocaleFormatSettings(fs);
   EXPECT_EQ(fs.LongDayNames[0], "Sunday");
   EXPECT_EQ(fs.DecimalSeparator, ".");
+}
+
+// Dates and times written under a locale read back under it: the locale's
+// patterns turn into formats that hold only what the parser reads (no time
+// zone, direction marks, day-period letters or words between the fields).
+TEST(LocaleSettings, DatesAndTimesReadBackInTheirLocale) {
+  const TDateTime date = EncodeDate(2024, 3, 7);
+  for (const char* name : {"en_US", "de_DE", "sr_RS", "fr_FR", "zh_TW", "zh_HK", "be_BY",
+                           "sq_AL", "dz_BT", "ar_EG", "ar_SA", "ar_MA", "ar_DZ", "ar_AE"}) {
+    LocaleEnv env((std::string(name) + ".UTF-8").c_str());
+    TFormatSettings fs;
+    GetLocaleFormatSettings(fs);
+    for (const Word hour : {9, 14}) {
+      const TDateTime time = EncodeTime(hour, 35, 21, 0);
+      SCOPED_TRACE(std::string(name) + " " + fs.ShortDateFormat + " | " + fs.LongTimeFormat +
+                   " | " + fs.ShortTimeFormat);
+      const std::string d = DateToStr(date, fs), t = TimeToStr(time, fs),
+                        dt = DateTimeToStr(date + time, fs),
+                        st = FormatDateTime(fs.ShortTimeFormat, time, fs);
+      TDateTime v = 0;
+      EXPECT_TRUE(TryStrToDate(d, v, fs) && v == date) << d;
+      EXPECT_TRUE(TryStrToTime(t, v, fs) && std::abs(v - time) < 1e-9) << t;
+      EXPECT_TRUE(TryStrToDateTime(dt, v, fs) && std::abs(v - (date + time)) < 1e-9) << dt;
+      EXPECT_TRUE(TryStrToTime(st, v, fs) && std::abs(v - EncodeTime(hour, 35, 0, 0)) < 1e-9)
+          << st;
+    }
+  }
+}
+
+
+// A thread formatting while the main thread switches the locale sees whole
+// records only: never one locale's separators or formats mixed with the
+// other's within one call.
+TEST(LocaleSettings, ReadersSeeWholeRecordsWhileTheLocaleChanges) {
+  LocaleEnv env("en_US.UTF-8");
+  const TFormatSettings saved = *FormatSettings();
+  GetLocaleFormatSettings();
+  const TDateTime when = EncodeDate(2024, 3, 7) + EncodeTime(14, 35, 21, 0);
+  std::atomic<bool> stop{false};
+  std::atomic<int> reads{0};
+  std::vector<std::string> mixed;  // the reader's alone until it is joined
+  std::thread reader([&] {
+    while (!stop.load()) {
+      const std::string date = FormatDateTime("ddddd tt", when);
+      const std::string number = FormatFloat("#,##0.00", 1234.5);
+      if (date != "3/7/24 2:35:21 PM" && date != "07.03.24 14:35:21") mixed.push_back(date);
+      if (number != "1,234.50" && number != "1.234,50") mixed.push_back(number);
+      ++reads;
+    }
+  });
+  for (int i = 0; i < 2000 || reads.load() < 100; ++i) {
+    setenv("LC_ALL", i % 2 ? "en_US.UTF-8" : "de_DE.UTF-8", 1);
+    GetLocaleFormatSettings();
+  }
+  stop = true;
+  reader.join();
+  SetFormatSettings(saved);
+  EXPECT_TRUE(mixed.empty()) << mixed.size() << " mixed, first: " << mixed.front();
 }
 
 }  // namespace

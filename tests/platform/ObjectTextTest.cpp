@@ -579,11 +579,13 @@ TEST(ObjectText, InputIsLeftAfterTheObject) {
 // The text form always uses "." whatever the user's decimal separator.
 TEST(ObjectText, DecimalSeparatorIgnoresFormatSettings) {
   struct Restore {
-    TFormatSettings saved = FormatSettings();
-    ~Restore() { FormatSettings() = saved; }
+    TFormatSettings saved = *FormatSettings();
+    ~Restore() { SetFormatSettings(saved); }
   } restore;
-  FormatSettings().DecimalSeparator = ",";
-  FormatSettings().ThousandSeparator = ".";
+  ChangeFormatSettings([](TFormatSettings& fs) {
+    fs.DecimalSeparator = ",";
+    fs.ThousandSeparator = ".";
+  });
   const std::string bin = Bytes().raw("TPF0").str("T").str("A")
                               .str("E").u8(vaExtended).ext(1.5L)
                               .str("S").u8(vaSingle).f32(0.5f)

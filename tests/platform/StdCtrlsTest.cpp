@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTimer>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "platform/gui/StdCtrls.h"
 #include "platform/internal/CanvasQt.h"
 #include "platform/internal/ControlImpl.h"
+#include "platform/testkit/WindowTestKit.h"
 
 namespace {
 
@@ -328,6 +330,43 @@ TEST(StdCtrlsCheckBox, CheckedRunsOnClickOnChangeAndUserClicksToggle) {
     states.push_back(box->GetState());
   }
   EXPECT_EQ(states, (std::vector<TCheckBoxState>{cbGrayed, cbChecked, cbUnchecked}));
+}
+
+// A click anywhere inside a check box's or radio button's bounds toggles or
+// checks it, also far to the right of its short caption.
+TEST(StdCtrlsCheckBox, AClickAnywhereInsideTheBoundsCounts) {
+  auto form = FormFromResource();
+  form->Show();
+  testkit::ProcessEvents();
+  auto* box = Find<TCheckBox>(form.get(), "CheckBox1");          // "&Glass", checked, 97 wide
+  auto* radio = Find<TRadioButton>(form.get(), "RadioButton2");  // "No", 113 wide
+  auto* group = Find<TRadioGroup>(form.get(), "RadioGroup1");    // item 3 "Black"
+  struct Case {
+    const char* what;
+    QWidget* widget;
+    std::function<bool()> changed;
+  } cases[] = {
+      {"check box", box->Impl()->Widget(), [&] { return !box->GetChecked(); }},
+      {"radio button", radio->Impl()->Widget(), [&] { return radio->GetChecked(); }},
+      {"radio group item", group->ButtonWidget(3), [&] { return group->GetItemIndex() == 3; }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ASSERT_NE(k.widget, nullptr);
+    auto* button = qobject_cast<QAbstractButton*>(k.widget);
+    ASSERT_NE(button, nullptr);
+    const QPoint at(k.widget->width() - 2, k.widget->height() / 2);
+    ASSERT_GT(at.x(), QFontMetrics(k.widget->font()).horizontalAdvance(button->text()) + 30);
+    EXPECT_FALSE(k.changed());
+    QMouseEvent press(QEvent::MouseButtonPress, at, k.widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(k.widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, k.widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(k.widget, &release);
+    testkit::ProcessEvents();
+    EXPECT_TRUE(k.changed());
+  }
 }
 
 TEST(StdCtrlsRadioButton, CheckingOneUnchecksItsSiblings) {
@@ -688,6 +727,22 @@ TEST(StdCtrlsEdit, KeyPressHandlerReplacesRejectedKeysByZero) {
   EXPECT_EQ(edit->GetSelStart(), 0);
   EXPECT_EQ(edit->GetSelLength(), 3);
   EXPECT_EQ(edit->GetSelText(), "400");
+}
+
+// A key-up handler may free its control: the release goes no further.
+TEST(StdCtrlsEdit, AKeyUpHandlerMayFreeItsEdit) {
+  auto form = FormFromResource();
+  form->Show();
+  auto* edit = Find<TEdit>(form.get(), "Edit1");
+  int ups = 0;
+  edit->SetOnKeyUp([&ups, edit](TObject*, Word&, TShiftState) {
+    ++ups;
+    edit->Free();
+  });
+  testkit::PressKey(edit, 'A');
+  testkit::ProcessEvents(10);
+  EXPECT_EQ(ups, 1);
+  EXPECT_EQ(form->FindComponent("Edit1"), nullptr);
 }
 
 // ---- painting and pictures ----------------------------------------------------------------

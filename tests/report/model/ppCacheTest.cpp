@@ -100,6 +100,21 @@ class TLimitedManager : public TppCacheManager {
   Int64 limit_;
 };
 
+// A manager each of whose temporary files another open of the file has
+// locked already, as when another process holds it.
+class TLockedFileManager : public TppCacheManager {
+ public:
+  explicit TLockedFileManager(IppCacheReport* aReport) : TppCacheManager(nullptr, aReport) {}
+  std::vector<std::unique_ptr<TFileStream>> holders;
+
+ protected:
+  std::unique_ptr<TTempFileStream> NewTempFile() override {
+    std::unique_ptr<TTempFileStream> file = TppCacheManager::NewTempFile();
+    holders.push_back(std::make_unique<TFileStream>(file->GetFileName(), fmOpenReadWrite | fmShareExclusive));
+    return file;
+  }
+};
+
 std::vector<Byte> Bytes(TStream* stream) {
   std::vector<Byte> out(static_cast<size_t>(stream->GetSize()));
   stream->SetPosition(0);
@@ -497,6 +512,26 @@ TEST_F(ppCache, ASwitchThatCannotBeMadeKeepsTheMemoryCache) {
     EXPECT_EQ(a->value, 41) << c.Name;
     EXPECT_EQ(b->value, 42) << c.Name;
   }
+}
+
+TEST_F(ppCache, ACacheFileLockedElsewhereIsNotUsed) {
+  TCacheablePtr a(new TTestCacheable(4));
+  TComponentPtr<TLockedFileManager> manager(new TLockedFileManager(&report));
+  manager->ResetForCacheables({a.get()});
+  a->value = 41;
+  manager->SaveToCache(0);
+  TStream* memory = manager->GetCacheStreamAt(0);
+
+  EXPECT_EQ(MessageOf<EPrintError>([&] { a->SendEventNotify(a.get(), evCacheWriteFailed, nullptr); }),
+            ppLoadStr(284));
+  EXPECT_EQ(manager->holders.size(), 1u);
+  EXPECT_EQ(manager->GetCacheType(), ctMemory);
+  EXPECT_TRUE(manager->GetCacheFileNames().empty());
+  EXPECT_TRUE(CacheFiles().empty());
+  EXPECT_EQ(a->GetCacheStream(), memory);
+  a->value = 0;
+  manager->RestoreFromCache(0);
+  EXPECT_EQ(a->value, 41);
 }
 
 // ---- registration --------------------------------------------------------------------------------

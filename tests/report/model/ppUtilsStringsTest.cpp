@@ -144,6 +144,7 @@ TEST_F(LocalizedStringsTest, ModuleTextsParse) {
       {cHeader + "43018=", 43018, ""},
       {cHeader + "0=zero\n65535=last\n", 65535, "last"},
       {cHeader + "00018=leading zeros\n", 18, "leading zeros"},
+      {cHeader + "5=~\xC2\xA0\xC2\xBF\n", 5, "~\xC2\xA0\xC2\xBF"},  // next to DEL and the C1 controls
       {cHeader + "5=Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80\n", 5, "Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80"},
       // texts are cut to 1023 whole characters
       {cHeader + "5=" + std::string(2000, 'x'), 5, std::string(1023, 'x')},
@@ -182,6 +183,10 @@ TEST_F(LocalizedStringsTest, DamagedModuleTextsRaise) {
       cHeader + "5=a\\x\n",
       cHeader + "5=a\\\n",
       cHeader + "5=a\x01" "b\n",
+      cHeader + "5=a\x7F" "b\n",
+      cHeader + "5=a\xC2\x80" "b\n",
+      cHeader + "5=a\xC2\x85" "b\n",
+      cHeader + "5=a\xC2\x9F" "b\n",
       cHeader + "5=a\rb\n",
       cHeader + std::string("5=a\0b\n", 6),
       cHeader + "5=\xC3(\n",

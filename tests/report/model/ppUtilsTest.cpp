@@ -85,12 +85,12 @@ TEST(ppUtilsText, SmallRoutines) {
 }
 
 TEST(ppUtilsText, LocalizeDecimalSeparatorsReplacesTheFirstPointOnly) {
-  const std::string saved = FormatSettings().DecimalSeparator;
-  FormatSettings().DecimalSeparator = ",";
+  const TFormatSettings saved = *FormatSettings();
+  ChangeFormatSettings([](TFormatSettings& fs) { fs.DecimalSeparator = ","; });
   TStringList list;
   list.SetText("1.5\n2.5.5\n7\n");
   ppLocalizeDecimalSeparators(&list);
-  FormatSettings().DecimalSeparator = saved;
+  SetFormatSettings(saved);
   EXPECT_EQ(Lines(list), (std::vector<std::string>{"1,5", "2,5.5", "7"}));
 }
 
@@ -311,18 +311,7 @@ TEST_F(ppUtilsFiles, TempPathFollowsAnExistingAbsoluteTmpDir) {
 TEST_F(ppUtilsFiles, TempFilesAreNewPrivateAndUnique) {
   std::set<std::string> names;
   for (int i = 0; i < 20; ++i) {
-    // Every other file is kept open: its descriptor is the new file itself.
-    std::string name;
-    struct stat opened {};
-    if (i % 2 == 0) {
-      name = ppGetTempFileName(folder, "cchXYZ");
-    } else {
-      const int fd = ppCreateTempFile(folder, "cchXYZ", name);
-      ASSERT_GE(fd, 0);
-      ASSERT_EQ(fstat(fd, &opened), 0);
-      EXPECT_EQ(write(fd, "", 0), 0);
-      close(fd);
-    }
+    const std::string name = ppGetTempFileName(folder, "cchXYZ");
     ASSERT_FALSE(name.empty());
     EXPECT_TRUE(names.insert(name).second) << name;
     const std::string base = std::filesystem::path(name).filename();
@@ -332,9 +321,6 @@ TEST_F(ppUtilsFiles, TempFilesAreNewPrivateAndUnique) {
     struct stat st {};
     ASSERT_EQ(lstat(name.c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
-    if (i % 2 != 0) {
-      EXPECT_EQ(st.st_ino, opened.st_ino) << name;
-    }
     EXPECT_EQ(st.st_size, 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
   }
@@ -345,9 +331,6 @@ TEST_F(ppUtilsFiles, TempFileNamesStayInTheFolder) {
   ASSERT_FALSE(name.empty());
   EXPECT_EQ(std::filesystem::path(name).parent_path(), folder);
   EXPECT_EQ(ppGetTempFileName(folder + "/missing", "cch"), "");
-  std::string missing = "old";
-  EXPECT_EQ(ppCreateTempFile(folder + "/missing", "cch", missing), -1);
-  EXPECT_EQ(missing, "");
 }
 
 TEST_F(ppUtilsFiles, ExistingNamesAreNeverReused) {

@@ -200,11 +200,11 @@ TEST_F(UnitsTest, StringListsConvertEveryLine) {
       {true, utInches, ".", {"1e30", "1e300", "100000"}, {"0", "0", "0"}},  // conversions that fail
       {true, utInches, ".", {}, {}},
   };
-  const std::string savedSeparator = FormatSettings().DecimalSeparator;
+  const TFormatSettings saved = *FormatSettings();
   for (const TCase& c : cases) {
     SCOPED_TRACE(::testing::Message() << (c.ToMicrons ? "to" : "from") << " unit " << int(c.Units)
                                       << " separator " << c.DecimalSeparator);
-    FormatSettings().DecimalSeparator = c.DecimalSeparator;
+    ChangeFormatSettings([&](TFormatSettings& fs) { fs.DecimalSeparator = c.DecimalSeparator; });
     TStringList list;
     for (const std::string& line : c.Lines) list.Add(line);
     if (c.ToMicrons)
@@ -215,7 +215,7 @@ TEST_F(UnitsTest, StringListsConvertEveryLine) {
     for (Integer i = 0; i < list.GetCount(); ++i) result.push_back(list.Get(i));
     EXPECT_EQ(result, c.Expected);
   }
-  FormatSettings().DecimalSeparator = savedSeparator;
+  SetFormatSettings(saved);
 }
 
 TEST_F(UnitsTest, DefaultResolutionsAreTheScreens) {

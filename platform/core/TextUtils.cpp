@@ -1,0 +1,46 @@
+#include "platform/core/TextUtils.h"
+
+#include <algorithm>
+
+std::string UpperCase(std::string_view s) {
+  std::string u(s);
+  for (char& c : u) c = UpCase(c);
+  return u;
+}
+
+std::string LowerCase(std::string_view s) {
+  std::string l(s);
+  for (char& c : l) c = LoCase(c);
+  return l;
+}
+
+int CompareText(std::string_view a, std::string_view b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    const auto x = static_cast<unsigned char>(LoCase(a[i]));
+    const auto y = static_cast<unsigned char>(LoCase(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  if (a.size() == b.size()) return 0;
+  return a.size() < b.size() ? -1 : 1;
+}
+
+bool SameText(std::string_view a, std::string_view b) { return a.size() == b.size() && CompareText(a, b) == 0; }
+
+bool StartsText(std::string_view prefix, std::string_view s) {
+  return s.size() >= prefix.size() && SameText(s.substr(0, prefix.size()), prefix);
+}
+
+bool IsValidIdent(std::string_view ident, bool allowDots) {
+  bool partStart = true;
+  for (char c : ident) {
+    if (allowDots && c == '.') {
+      if (partStart) return false;
+      partStart = true;
+      continue;
+    }
+    if (partStart ? !IsIdentStart(c) : !IsIdentChar(c)) return false;
+    partStart = false;
+  }
+  return !partStart;
+}

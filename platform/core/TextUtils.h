@@ -1,0 +1,27 @@
+#pragma once
+// Case-insensitive text and identifiers. Only the ASCII letters fold; every
+// other byte (UTF-8 sequences among them) compares and copies exactly.
+#include <string>
+#include <string_view>
+
+inline constexpr char UpCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+inline constexpr char LoCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string UpperCase(std::string_view s);
+std::string LowerCase(std::string_view s);
+
+// Equal apart from the case of ASCII letters.
+bool SameText(std::string_view a, std::string_view b);
+// Byte comparison with ASCII letters folded to lower case (<0, 0, >0): the
+// order case-insensitive string lists sort in.
+int CompareText(std::string_view a, std::string_view b);
+// `s` begins with `prefix`, ignoring the case of ASCII letters.
+bool StartsText(std::string_view prefix, std::string_view s);
+
+// ---- identifiers -------------------------------------------------------------------
+inline constexpr bool IsIdentStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+inline constexpr bool IsIdentChar(char c) { return IsIdentStart(c) || (c >= '0' && c <= '9'); }
+
+// A letter or "_" followed by letters, digits and "_"; with `allowDots`, such
+// parts joined by single dots ("Font.Name").
+bool IsValidIdent(std::string_view ident, bool allowDots = false);

@@ -1,0 +1,336 @@
+// The canvas's text: TextOut, TextRect, text metrics and DrawText.
+#include <QFontMetricsF>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/graphics/Graphics.h"
+#include "platform/graphics/GuiSystem.h"
+#include "platform/internal/CanvasImpl.h"
+
+// ---- text -------------------------------------------------------------------------------
+
+namespace {
+
+// Prefix processing of DrawText: "&x" marks x, "&&" is "&".
+QString StripPrefixes(const QString& s, std::vector<int>& marks) {
+  QString out;
+  out.reserve(s.size());
+  for (int i = 0; i < s.size(); ++i) {
+    if (s[i] == QLatin1Char('&')) {
+      if (i + 1 < s.size() && s[i + 1] == QLatin1Char('&')) {
+        out += QLatin1Char('&');
+        ++i;
+      } else if (i + 1 < s.size()) {
+        marks.push_back(static_cast<int>(out.size()));
+      }
+      continue;
+    }
+    out += s[i];
+  }
+  return out;
+}
+
+struct LinePiece {
+  Integer X = 0;
+  TTextLine Line;
+};
+
+// One line laid out in pieces at tab stops (when expanding tabs).
+struct LaidLine {
+  QString Text;
+  std::vector<LinePiece> Pieces;
+  Integer Width = 0;
+};
+
+LaidLine LayLine(const QFont& font, const QString& text, bool expandTabs, Integer tabWidth) {
+  LaidLine l;
+  l.Text = text;
+  if (!expandTabs || !text.contains(QLatin1Char('\t'))) {
+    LinePiece p;
+    p.Line = LayoutTextLine(font, text);
+    l.Width = p.Line.Width;
+    l.Pieces.push_back(std::move(p));
+    return l;
+  }
+  Integer x = 0;
+  const QStringList parts = text.split(QLatin1Char('\t'));
+  for (int i = 0; i < parts.size(); ++i) {
+    if (i > 0) x = tabWidth > 0 ? (x / tabWidth + 1) * tabWidth : x;
+    LinePiece p;
+    p.X = x;
+    p.Line = LayoutTextLine(font, parts[i]);
+    x += p.Line.Width;
+    l.Pieces.push_back(std::move(p));
+  }
+  l.Width = x;
+  return l;
+}
+
+// Breaks a paragraph into lines no wider than maxWidth at blanks; a word
+// wider than that stands on its own line.
+std::vector<QString> WrapParagraph(const QFont& font, const QString& para, Integer maxWidth,
+                                   bool expandTabs, Integer tabWidth) {
+  std::vector<QString> lines;
+  QString current;
+  auto isBlank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+  auto dropBlanks = [&](const QString& t) {
+    int k = 0;
+    while (k < t.size() && isBlank(t[k])) ++k;
+    return t.mid(k);
+  };
+  const int n = static_cast<int>(para.size());
+  int i = 0;
+  while (i < n) {
+    const int start = i;
+    while (i < n && isBlank(para[i])) ++i;
+    const int wordStart = i;
+    while (i < n && !isBlank(para[i])) ++i;
+    const QString token = para.mid(start, i - start);  // blanks, then a word
+    if (current.isEmpty()) {
+      // The paragraph's first line keeps its leading blanks.
+      current = lines.empty() ? token : dropBlanks(token);
+    } else if (wordStart == i || LayLine(font, current + token, expandTabs, tabWidth).Width <= maxWidth) {
+      current += token;  // it fits (trailing blanks always do)
+    } else {
+      lines.push_back(current);
+      current = dropBlanks(token);
+    }
+  }
+  lines.push_back(current);
+  return lines;
+}
+
+// Cuts the line so that it and "..." fit in maxWidth.
+QString EndEllipsis(const QFont& font, const QString& text, Integer maxWidth, bool expandTabs,
+                    Integer tabWidth) {
+  if (LayLine(font, text, expandTabs, tabWidth).Width <= maxWidth) return text;
+  const QString dots = QStringLiteral("...");
+  int lo = 0, hi = static_cast<int>(text.size());
+  while (lo < hi) {
+    const int mid = (lo + hi + 1) / 2;
+    if (LayLine(font, text.left(mid) + dots, expandTabs, tabWidth).Width <= maxWidth) lo = mid;
+    else hi = mid - 1;
+  }
+  return text.left(lo) + dots;
+}
+
+struct TextStyle {
+  QColor color;
+  bool underline = false;
+  bool strikeOut = false;
+  Integer ascent = 0;
+  Integer height = 0;
+  Integer underlineY = 0;  // below the baseline
+  Integer lineThickness = 1;
+  Integer strikeY = 0;  // above the baseline
+};
+
+TextStyle StyleOf(const TFont& font, const TFontMetricsQt& m, const QFont& qf) {
+  TextStyle s;
+  s.color = ToQColor(font.GetColor());
+  s.underline = font.GetStyle().Contains(fsUnderline);
+  s.strikeOut = font.GetStyle().Contains(fsStrikeOut);
+  s.ascent = m.Ascent;
+  s.height = m.Ascent + m.Descent;
+  s.lineThickness = std::max<Integer>(1, static_cast<Integer>(std::lround(m.LineThickness)));
+  s.underlineY = std::clamp<Integer>(static_cast<Integer>(std::lround(m.UnderlinePos)), 1,
+                                     std::max<Integer>(1, m.Descent - s.lineThickness + 1));
+  s.strikeY = static_cast<Integer>(std::lround(QFontMetricsF(qf).strikeOutPos()));
+  return s;
+}
+
+void DrawTextLine(QPainter& p, Integer x, Integer y, const TTextLine& line, const TextStyle& st) {
+  p.setPen(st.color);
+  const QPointF origin(x, y + st.ascent);
+  for (const QGlyphRun& run : line.Runs) p.drawGlyphRun(origin, run);
+  if (line.Width > 0) {
+    if (st.underline) p.fillRect(QRect(x, y + st.ascent + st.underlineY, line.Width, st.lineThickness), st.color);
+    if (st.strikeOut) p.fillRect(QRect(x, y + st.ascent - st.strikeY, line.Width, st.lineThickness), st.color);
+  }
+}
+
+void PrepareText(QPainter& p) {
+  p.setRenderHint(QPainter::Antialiasing, false);
+  p.setRenderHint(QPainter::TextAntialiasing, true);
+  p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+// One line of text as TextOut and TextRect draw it: glyphs, look and background.
+struct OneLine {
+  TTextLine line;
+  TextStyle st;
+  bool opaque;
+  QColor bk;
+};
+
+OneLine LayOneLine(TCanvasImpl& impl, const TFont& font, const TBrush& brush, const std::string& text) {
+  impl.SelectFont(font);
+  return OneLine{LayoutTextLine(impl.qfont, QString::fromStdString(text)), StyleOf(font, impl.metrics, impl.qfont),
+                 brush.GetStyle() == bsSolid, ToQColor(brush.GetColor())};
+}
+
+}  // namespace
+
+void TCanvas::TextOut(Integer x, Integer y, const std::string& text) {
+  RequireDevice();
+  const OneLine t = LayOneLine(*impl_, *font_, *brush_, text);
+  penPos_ = TPoint{x + t.line.Width, y};
+  CanvasPaint(*this, [t, x, y](QPainter& p) {
+    PrepareText(p);
+    if (t.opaque && t.line.Width > 0) p.fillRect(QRect(x, y, t.line.Width, t.st.height), t.bk);
+    DrawTextLine(p, x, y, t.line, t.st);
+  });
+}
+
+void TCanvas::TextRect(const TRect& r, Integer x, Integer y, const std::string& text) {
+  RequireDevice();
+  const OneLine t = LayOneLine(*impl_, *font_, *brush_, text);
+  const QRect box = Normalized(r);
+  CanvasPaint(*this, [t, box, x, y](QPainter& p) {
+    PrepareText(p);
+    if (box.isEmpty()) return;
+    p.setClipRect(box, Qt::IntersectClip);
+    if (t.opaque) p.fillRect(box, t.bk);
+    DrawTextLine(p, x, y, t.line, t.st);
+  });
+}
+
+TSize TCanvas::TextExtent(const std::string& text) {
+  EnsureGuiSystem();
+  impl_->SelectFont(*font_);
+  const TTextLine line = LayoutTextLine(impl_->qfont, QString::fromStdString(text));
+  return TSize{line.Width, impl_->metrics.Ascent + impl_->metrics.Descent};
+}
+
+void TCanvas::GetTextMetrics(TTextMetric& tm) {
+  EnsureGuiSystem();
+  impl_->SelectFont(*font_);
+  const TFontMetricsQt& m = impl_->metrics;
+  tm = TTextMetric{};
+  tm.tmAscent = m.Ascent;
+  tm.tmDescent = m.Descent;
+  tm.tmHeight = m.Ascent + m.Descent;
+  tm.tmInternalLeading = std::max<Integer>(0, tm.tmHeight - m.EmHeight);
+  tm.tmExternalLeading = m.ExternalLeading;
+  tm.tmAveCharWidth = m.AveCharWidth;
+  tm.tmMaxCharWidth = m.MaxCharWidth;
+  tm.tmWeight = font_->GetStyle().Contains(fsBold) ? 700 : 400;
+  tm.tmItalic = font_->GetStyle().Contains(fsItalic) ? 1 : 0;
+  tm.tmUnderlined = font_->GetStyle().Contains(fsUnderline) ? 1 : 0;
+  tm.tmStruckOut = font_->GetStyle().Contains(fsStrikeOut) ? 1 : 0;
+  tm.tmCharSet = font_->GetCharset();
+}
+
+Integer TCanvas::DrawText(const std::string& text, TRect& rect, Cardinal flags) {
+  EnsureGuiSystem();
+  impl_->SelectFont(*font_);
+  const QFont qf = impl_->qfont;
+  const TFontMetricsQt m = impl_->metrics;
+  const bool expandTabs = flags & DT_EXPANDTABS;
+  const Integer tabWidth = 8 * std::max<Integer>(1, m.AveCharWidth);
+  const Integer lineHeight = m.Ascent + m.Descent + ((flags & DT_EXTERNALLEADING) ? m.ExternalLeading : 0);
+
+  // Mnemonic marks are kept per line as character indexes.
+  QString all = QString::fromStdString(text);
+  std::vector<int> marks;
+  if (!(flags & DT_NOPREFIX)) all = StripPrefixes(all, marks);
+
+  struct Line {
+    QString text;
+    int start;  // index of its first character in `all`
+  };
+  std::vector<Line> lines;
+  if (all.isEmpty()) {
+    // nothing: no lines
+  } else if (flags & DT_SINGLELINE) {
+    lines.push_back(Line{all, 0});
+  } else {
+    int start = 0;
+    const int n = static_cast<int>(all.size());
+    std::vector<Line> paras;
+    for (int i = 0; i <= n; ++i) {
+      if (i == n || all[i] == QLatin1Char('\r') || all[i] == QLatin1Char('\n')) {
+        paras.push_back(Line{all.mid(start, i - start), start});
+        if (i < n && all[i] == QLatin1Char('\r') && i + 1 < n && all[i + 1] == QLatin1Char('\n')) ++i;
+        start = i + 1;
+      }
+    }
+    for (const Line& para : paras) {
+      if (!(flags & DT_WORDBREAK)) {
+        lines.push_back(para);
+        continue;
+      }
+      int pos = para.start;
+      for (const QString& l : WrapParagraph(qf, para.text, rect.Width(), expandTabs, tabWidth)) {
+        const int at = static_cast<int>(all.indexOf(l, pos));
+        lines.push_back(Line{l, at < 0 ? pos : at});
+        if (at >= 0) pos = at + static_cast<int>(l.size());
+      }
+    }
+  }
+
+  std::vector<LaidLine> laid;
+  Integer maxWidth = 0;
+  for (Line& l : lines) {
+    if ((flags & DT_END_ELLIPSIS) && !(flags & DT_CALCRECT))
+      l.text = EndEllipsis(qf, l.text, rect.Width(), expandTabs, tabWidth);
+    laid.push_back(LayLine(qf, l.text, expandTabs, tabWidth));
+    maxWidth = std::max(maxWidth, laid.back().Width);
+  }
+  const Integer textHeight = static_cast<Integer>(laid.size()) * lineHeight;
+
+  if (flags & DT_CALCRECT) {
+    rect.Right = rect.Left + maxWidth;
+    rect.Bottom = rect.Top + textHeight;
+    return textHeight;
+  }
+
+  Integer top = rect.Top;
+  if ((flags & DT_SINGLELINE) && (flags & DT_VCENTER)) top = rect.Top + (rect.Height() - lineHeight) / 2;
+  else if ((flags & DT_SINGLELINE) && (flags & DT_BOTTOM)) top = rect.Bottom - lineHeight;
+
+  struct Placed {
+    Integer x, y;
+    LaidLine line;
+    std::vector<QRect> underlines;
+  };
+  std::vector<Placed> placed;
+  const bool showMarks = !(flags & DT_HIDEPREFIX);
+  for (size_t i = 0; i < laid.size(); ++i) {
+    Placed pl;
+    pl.line = laid[i];
+    if (flags & DT_CENTER) pl.x = rect.Left + (rect.Width() - pl.line.Width) / 2;
+    else if (flags & DT_RIGHT) pl.x = rect.Right - pl.line.Width;
+    else pl.x = rect.Left;
+    pl.y = top + static_cast<Integer>(i) * lineHeight;
+    if (showMarks) {
+      for (int mk : marks) {
+        const int k = mk - lines[i].start;
+        if (k < 0 || k >= lines[i].text.size()) continue;
+        if (lines[i].text.size() != laid[i].Text.size()) continue;  // cut by the ellipsis
+        const Integer x0 = LayLine(qf, lines[i].text.left(k), expandTabs, tabWidth).Width;
+        const Integer x1 = LayLine(qf, lines[i].text.left(k + 1), expandTabs, tabWidth).Width;
+        pl.underlines.push_back(QRect(pl.x + x0, pl.y, x1 - x0, 0));
+      }
+    }
+    placed.push_back(std::move(pl));
+  }
+
+  const TextStyle st = StyleOf(*font_, m, qf);
+  const bool opaque = brush_->GetStyle() == bsSolid;
+  const QColor bk = ToQColor(brush_->GetColor());
+  const bool clip = !(flags & DT_NOCLIP);
+  const QRect box = Normalized(rect);
+  CanvasPaint(*this, [placed, st, opaque, bk, clip, box](QPainter& p) {
+    PrepareText(p);
+    if (clip) p.setClipRect(box, Qt::IntersectClip);
+    for (const Placed& pl : placed) {
+      if (opaque && pl.line.Width > 0) p.fillRect(QRect(pl.x, pl.y, pl.line.Width, st.height), bk);
+      for (const LinePiece& piece : pl.line.Pieces) DrawTextLine(p, pl.x + piece.X, pl.y, piece.Line, st);
+      for (const QRect& u : pl.underlines)
+        p.fillRect(QRect(u.x(), u.y() + st.ascent + st.underlineY, u.width(), st.lineThickness), st.color);
+    }
+  });
+  if ((flags & DT_SINGLELINE) && (flags & (DT_VCENTER | DT_BOTTOM))) return top - rect.Top + lineHeight;
+  return textHeight;
+}

@@ -1,0 +1,143 @@
+#include "platform/io/Files.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <random>
+#include <system_error>
+#include <vector>
+
+#include "platform/core/Conversions.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/Messages.h"
+
+namespace {
+
+std::string SysErrorText(int err) { return std::generic_category().message(err); }
+
+std::string WithSlash(std::string path) {
+  if (path.empty() || path.back() != '/') path += '/';
+  return path;
+}
+
+bool IsAbsolute(const char* path) { return path && path[0] == '/'; }
+
+bool IsFolder(const char* path) {
+  struct stat st {};
+  return IsAbsolute(path) && ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The home folder in the user database; empty when there is no entry.
+std::string HomeFromUserDatabase() {
+  const long hint = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(hint > 0 ? static_cast<size_t>(hint) : 4096);
+  for (;;) {
+    passwd entry {};
+    passwd* found = nullptr;
+    const int rc = ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found);
+    if (rc == ERANGE && buffer.size() < (size_t{1} << 20)) {
+      buffer.resize(buffer.size() * 2);
+      continue;
+    }
+    if (rc != 0 || !found || !IsAbsolute(found->pw_dir)) return {};
+    return found->pw_dir;
+  }
+}
+
+// A starting point for the names that differs between calls and processes.
+unsigned NameSeed() {
+  static std::atomic<unsigned> counter{0};
+  unsigned seed = static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                  (counter.fetch_add(1) * 0x9E3779B9u) ^ static_cast<unsigned>(::getpid());
+  try {
+    std::random_device device;
+    seed ^= device();
+  } catch (const std::exception&) {
+    // No entropy source: the clock, the counter and the process id remain.
+  }
+  return seed;
+}
+
+std::string Sanitized(std::string part) {
+  std::replace(part.begin(), part.end(), '/', '_');
+  std::replace(part.begin(), part.end(), '\0', '_');
+  return part;
+}
+
+}  // namespace
+
+// ---- folders -----------------------------------------------------------------------
+
+std::string GetTempFolder() {
+  const char* tmp = std::getenv("TMPDIR");
+  return WithSlash(IsFolder(tmp) ? std::string(tmp) : std::string("/tmp"));
+}
+
+std::string GetHomeFolder() {
+  const char* home = std::getenv("HOME");
+  if (IsAbsolute(home)) return home;
+  std::string fromDatabase = HomeFromUserDatabase();
+  if (fromDatabase.empty()) throw EOSError(msg::NoHomeFolder);
+  return fromDatabase;
+}
+
+std::string GetConfigFolder() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  if (IsAbsolute(config)) return WithSlash(config);
+  return WithSlash(GetHomeFolder()) + ".config/";
+}
+
+// ---- temporary files ----------------------------------------------------------------
+
+TTempFileStream::TTempFileStream(const std::string& aFolder, const std::string& aPrefix,
+                                 const std::string& aExtension)
+    : THandleStream(-1) {
+  const std::string folder = aFolder.empty() ? GetTempFolder() : WithSlash(aFolder);
+  const std::string prefix = Sanitized(aPrefix);
+  const std::string extension = Sanitized(aExtension);
+  const unsigned seed = NameSeed();
+  // Every four-digit name once, from a random start; a taken one is skipped.
+  for (unsigned attempt = 0; attempt < 0x10000; ++attempt) {
+    const unsigned unique = (seed + attempt) & 0xFFFF;
+    if (unique == 0) continue;
+    const std::string name = folder + prefix + IntToHex(unique, 4) + extension;
+    int fd;
+    do {
+      fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0) {
+      handle_ = fd;
+      fileName_ = name;
+      return;
+    }
+    if (errno != EEXIST) throw EFCreateError(Format(msg::FCreateError, {name, SysErrorText(errno)}));
+  }
+  throw EFCreateError(Format(msg::FCreateError, {folder + prefix + "????" + extension, msg::NoUniqueTempFileName}));
+}
+
+TTempFileStream::~TTempFileStream() {
+  if (handle_ >= 0) ::close(handle_);
+}
+
+// ---- locks and deletion --------------------------------------------------------------
+
+void LockFileExclusive(THandleStream& aStream, const std::string& aFileName) {
+  int rc;
+  do {
+    rc = ::flock(aStream.GetHandle(), LOCK_EX | LOCK_NB);
+  } while (rc != 0 && errno == EINTR);
+  if (rc == 0) return;
+  const int err = errno;
+  const std::string reason = err == EWOULDBLOCK ? std::string(msg::FileSharingViolation) : SysErrorText(err);
+  throw EInOutError(Format(msg::FLockError, {aFileName, reason}));
+}
+
+bool DeleteFile(const std::string& aFileName) { return ::unlink(aFileName.c_str()) == 0; }

@@ -1,0 +1,113 @@
+// Progressive JPEG files of very many scans: every scan walks the whole image
+// again, so loading stops past a sane number of them. The test files are made
+// here: libjpeg's encoder (cjpeg) writes a small progressive file, and one
+// of its scans is repeated to give as many scans as a case needs.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/core/Exceptions.h"
+#include "platform/graphics/GuiSystem.h"
+#include "platform/graphics/Jpeg.h"
+#include "tests/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// A 16 x 16 colour picture as a progressive JPEG file of cjpeg's standard
+// ten scans; empty when cjpeg fails.
+std::string SmallProgressiveJpeg() {
+  const fs::path dir = fs::temp_directory_path() / ("jpegscans_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  std::string ppm = "P6\n16 16\n255\n";
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) ppm += {static_cast<char>(x * 16), static_cast<char>(y * 16), static_cast<char>(x * y)};
+  std::ofstream(dir / "in.ppm", std::ios::binary) << ppm;
+  const std::string command =
+      "cjpeg -progressive -outfile '" + (dir / "out.jpg").string() + "' '" + (dir / "in.ppm").string() + "'";
+  std::string jpeg;
+  if (std::system(command.c_str()) == 0) jpeg = ReadFile(dir / "out.jpg");
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  return jpeg;
+}
+
+// Scan starts (SOS markers) in a JPEG file. Entropy-coded data stuffs every
+// 0xFF byte, so a marker found by its two bytes is a real one.
+int CountScans(const std::string& jpeg) {
+  int n = 0;
+  for (size_t i = 0; i + 1 < jpeg.size(); ++i)
+    if (static_cast<unsigned char>(jpeg[i]) == 0xFF && static_cast<unsigned char>(jpeg[i + 1]) == 0xDA) ++n;
+  return n;
+}
+
+// The file with its second scan (the first AC scan, which sets coefficients
+// and so reads the same whatever came before) repeated in place until the
+// file has `scans` scans.
+std::string WithScans(const std::string& jpeg, int scans) {
+  const size_t first = jpeg.find("\xFF\xDA");
+  const size_t start = jpeg.find("\xFF\xDA", first + 2);
+  // The scan's data runs to the next marker other than a stuffed byte or a
+  // restart marker.
+  size_t end = start + 2;
+  while (end + 1 < jpeg.size()) {
+    const auto m = static_cast<unsigned char>(jpeg[end + 1]);
+    if (static_cast<unsigned char>(jpeg[end]) == 0xFF && m != 0x00 && (m < 0xD0 || m > 0xD7) && m != 0xFF) break;
+    ++end;
+  }
+  const std::string scan = jpeg.substr(start, end - start);
+  std::string out = jpeg.substr(0, end);
+  for (int n = CountScans(jpeg); n < scans; ++n) out += scan;
+  return out + jpeg.substr(end);
+}
+
+std::string LoadMessage(const std::string& bytes) {
+  return MessageOf<EInvalidGraphic>([&] {
+    TStringStream s(bytes);
+    TJPEGImage j;
+    j.LoadFromStream(s);
+    j.DIBNeeded();
+  });
+}
+
+TEST(JpegScanLimit, FilesOfMoreThan1000ScansRaiseAtScan1001) {
+  EnsureGuiSystem();
+  const std::string base = SmallProgressiveJpeg();
+  ASSERT_FALSE(base.empty()) << "cjpeg (Debian package libjpeg-turbo-progs) writes the test files";
+  ASSERT_EQ(CountScans(base), 10);
+  ASSERT_EQ(base.substr(base.size() - 2), "\xFF\xD9");
+  struct Case {
+    int scans;
+    const char* message;
+  } cases[] = {
+      {10, "<nothing raised>"},
+      {1000, "<nothing raised>"},
+      {1001, "JPEG image has more than 1000 scans"},
+      {5000, "JPEG image has more than 1000 scans"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.scans);
+    const std::string jpeg = WithScans(base, k.scans);
+    ASSERT_EQ(CountScans(jpeg), k.scans);
+    EXPECT_EQ(LoadMessage(jpeg), k.message);
+  }
+  // The program's own progressive picture still loads.
+  TJPEGImage j;
+  ASSERT_NO_THROW(j.LoadFromFile(std::string(FOLIAN_TEST_DATA) + "/graphics/progressive.jpg"));
+  EXPECT_EQ(j.GetBitmap()->GetWidth(), 914);
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+#include "platform/core/TextUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/rtti/StringLists.h"
+
+namespace {
+
+int Sign(int v) { return (v > 0) - (v < 0); }
+
+TEST(TextUtils, CaseFoldsAsciiLettersOnly) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string a;
+    std::string b;
+    int order;  // of CompareText(a, b)
+  } cases[] = {
+      {"ppLabel", "PPLABEL", 0},
+      {"", "", 0},
+      {"abc", "abd", -1},
+      {"ABC", "abd", -1},
+      {"ab", "abc", -1},
+      {"abc", "AB", 1},
+      // Letters fold to lower case, so "_" (between the cases) sorts before them.
+      {"_x", "Ax", -1},
+      {"[", "a", -1},
+      {"@", "a", -1},
+      // Other bytes compare as they are, unsigned; UTF-8 letters do not fold.
+      {"\xC3\xA4", "\xC3\x84", 1},
+      {"\xC3\xA4", "z", 1},
+      {"a\0b"s, "A\0B"s, 0},
+      {"a\0b"s, "a\0c"s, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.a + " ~ " + c.b);
+    EXPECT_EQ(Sign(CompareText(c.a, c.b)), c.order);
+    EXPECT_EQ(Sign(CompareText(c.b, c.a)), -c.order);
+    EXPECT_EQ(SameText(c.a, c.b), c.order == 0);
+  }
+  EXPECT_EQ(UpperCase("Form1.caption_\xC3\xA4"), "FORM1.CAPTION_\xC3\xA4");
+  EXPECT_EQ(LowerCase("BMP.Ico_\xC3\x84"), "bmp.ico_\xC3\x84");
+  EXPECT_TRUE(StartsText("ppLa", "PPLABEL1"));
+  EXPECT_TRUE(StartsText("", "x"));
+  EXPECT_FALSE(StartsText("ppLabel1", "ppLabel"));
+  EXPECT_FALSE(StartsText("ppLb", "ppLabel"));
+}
+
+// Case-insensitive string lists sort in the order of CompareText.
+TEST(TextUtils, StringListsSortInCompareTextOrder) {
+  TStringList list;
+  list.SetText("b\n_c\nA1\na0\n[\nZ\n");
+  list.SetSorted(true);
+  std::string joined;
+  for (Integer i = 0; i < list.GetCount(); ++i) joined += list.Get(i) + " ";
+  EXPECT_EQ(joined, "[ _c a0 A1 b Z ");
+}
+
+TEST(TextUtils, IdentifiersAndDottedNames) {
+  struct Case {
+    const char* ident;
+    bool plain;
+    bool dotted;
+  } cases[] = {
+      {"Label1", true, true},   {"_x9", true, true},      {"a", true, true},
+      {"", false, false},       {"1abc", false, false},   {"a-b", false, false},
+      {"a b", false, false},    {"Font.Name", false, true}, {"a.b.c", false, true},
+      {".a", false, false},     {"a.", false, false},     {"a..b", false, false},
+      {"a.1b", false, false},   {"\xC3\xA4", false, false}, {"a\xC3\xA4", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ident);
+    EXPECT_EQ(IsValidIdent(c.ident), c.plain);
+    EXPECT_EQ(IsValidIdent(c.ident, true), c.dotted);
+  }
+  EXPECT_TRUE(IsIdentStart('_'));
+  EXPECT_FALSE(IsIdentStart('5'));
+  EXPECT_TRUE(IsIdentChar('5'));
+  EXPECT_FALSE(IsIdentChar('.'));
+}
+
+}  // namespace

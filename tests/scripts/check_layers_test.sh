@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The layer check passes a tree that keeps the layering and fails, naming
+# each offending line, on upward includes, Qt outside the platform, Qt in a
+# public platform header, system headers above the platform and relative
+# includes.
+set -euo pipefail
+check="$1"
+tree="$(mktemp -d)"
+trap 'rm -rf "$tree"' EXIT
+
+put() { mkdir -p "$tree/$(dirname "$1")"; printf '%s\n' "${@:2}" > "$tree/$1"; }
+
+put platform/core/Types.h '#pragma once' '#include <cstdint>'
+put platform/gui/Forms.h '#pragma once' '#include "platform/core/Types.h"'
+put platform/gui/Forms.cpp '#include "platform/gui/Forms.h"' '#include <QWidget>' '#include "platform/internal/ControlImpl.h"'
+put platform/internal/ControlImpl.h '#pragma once' '#include <QPointer>'
+put report/model/ppComm.h '#pragma once' '#include "platform/gui/Forms.h"'
+put report/output/ppDevice.h '#pragma once' '#include "report/model/ppComm.h"'
+put tests/report/model/ppCommTest.cpp '#include "report/model/ppComm.h"' '#include "tests/TestSupport.h"' '#include <unistd.h>'
+
+if ! out="$("$check" "$tree" 2>&1)"; then
+  echo "a tree that keeps the layering was refused:"; echo "$out"; exit 1
+fi
+
+put report/model/ppUnits.cpp '#include "report/output/ppDevice.h"'
+put report/model/ppCache.cpp '#include <QFile>' '#include <unistd.h>'
+put platform/core/Lists.h '#pragma once' '#include "platform/gui/Forms.h"'
+put platform/gui/Controls.h '#pragma once' '#include <QWidget>'
+put report/output/ppPage.cpp '#include "../model/ppComm.h"'
+put tests/report/model/ppUnitsTest.cpp '#include "report/output/ppDevice.h"'
+
+set +e
+out="$("$check" "$tree" 2>&1)"
+rc=$?
+set -e
+if [ "$rc" -ne 1 ]; then
+  echo "expected exit code 1, got $rc:"; echo "$out"; exit 1
+fi
+for expected in \
+  'report/model/ppUnits.cpp:1: "report/output/ppDevice.h" is not a layer below report/model' \
+  'report/model/ppCache.cpp:1: <QFile> may only be included' \
+  'report/model/ppCache.cpp:2: system header <unistd.h>' \
+  'platform/core/Lists.h:2: "platform/gui/Forms.h" is not a layer below platform/core' \
+  'platform/gui/Controls.h:2: <QWidget> may only be included' \
+  'report/output/ppPage.cpp:1: relative include' \
+  'tests/report/model/ppUnitsTest.cpp:1: "report/output/ppDevice.h" is not a layer below report/model'; do
+  if ! grep -qF "$expected" <<<"$out"; then
+    echo "missing: $expected"; echo "$out"; exit 1
+  fi
+done
+n="$(grep -c ':[0-9]*: ' <<<"$out")"
+if [ "$n" -ne 7 ]; then echo "expected 7 findings, got $n:"; echo "$out"; exit 1; fi
+echo "layer check: ok"
