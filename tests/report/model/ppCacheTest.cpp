@@ -469,6 +469,11 @@ TEST_F(ppCache, ASwitchThatCannotBeMadeKeepsTheMemoryCache) {
       {"second file cannot grow", RLIMIT_FSIZE},
   };
   for (const Case& c : cases) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' own memory checks need descriptors of their own; with
+    // none left they report false errors, so this case runs in plain builds.
+    if (c.Resource == RLIMIT_NOFILE) continue;
+#endif
     TCacheablePtr a(new TTestCacheable(4)), b(new TTestCacheable(64));
     TComponentPtr<TppCacheManager> manager(new TppCacheManager(nullptr, &report));
     manager->ResetForCacheables({a.get(), b.get()});
