@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The layer check passes a tree that keeps the layering and fails, naming
-# each offending line, on upward includes, Qt outside the platform, Qt in a
-# public platform header, system headers above the platform and relative
-# includes.
+# each offending line, on upward includes (however they are spelled: angle
+# brackets, comments inside the directive, continued lines, paths that climb
+# back up), Qt outside the platform, Qt in a public platform header, system
+# headers above the platform, relative includes and files outside any layer.
 set -euo pipefail
 check="$1"
 tree="$(mktemp -d)"
@@ -28,6 +29,13 @@ put platform/core/Lists.h '#pragma once' '#include "platform/gui/Forms.h"'
 put platform/gui/Controls.h '#pragma once' '#include <QWidget>'
 put report/output/ppPage.cpp '#include "../model/ppComm.h"'
 put tests/report/model/ppUnitsTest.cpp '#include "report/output/ppDevice.h"'
+put report/model/ppTricks.cpp '#include <report/output/ppDevice.h>' \
+  '# /* hidden */ include /**/ "report/output/ppDevice.h"' \
+  '#include \' '  "report/output/ppDevice.h"' \
+  '#include "platform/gui/../../report/output/ppDevice.h"' \
+  '// #include "report/output/ppDevice.h" is only a comment' \
+  'const char* s = "/* not a comment"; // #include "report/output/ppDevice.h"'
+put platform/Stray.cpp '#include "platform/core/Types.h"'
 
 set +e
 out="$("$check" "$tree" 2>&1)"
@@ -43,11 +51,16 @@ for expected in \
   'platform/core/Lists.h:2: "platform/gui/Forms.h" is not a layer below platform/core' \
   'platform/gui/Controls.h:2: <QWidget> may only be included' \
   'report/output/ppPage.cpp:1: relative include' \
-  'tests/report/model/ppUnitsTest.cpp:1: "report/output/ppDevice.h" is not a layer below report/model'; do
+  'tests/report/model/ppUnitsTest.cpp:1: "report/output/ppDevice.h" is not a layer below report/model' \
+  'report/model/ppTricks.cpp:1: <report/output/ppDevice.h> is not a layer below report/model' \
+  'report/model/ppTricks.cpp:2: "report/output/ppDevice.h" is not a layer below report/model' \
+  'report/model/ppTricks.cpp:3: "report/output/ppDevice.h" is not a layer below report/model' \
+  'report/model/ppTricks.cpp:5: relative include "platform/gui/../../report/output/ppDevice.h"' \
+  'platform/Stray.cpp: not in a folder of a known layer or room'; do
   if ! grep -qF "$expected" <<<"$out"; then
     echo "missing: $expected"; echo "$out"; exit 1
   fi
 done
-n="$(grep -c ':[0-9]*: ' <<<"$out")"
-if [ "$n" -ne 7 ]; then echo "expected 7 findings, got $n:"; echo "$out"; exit 1; fi
+n="$(grep -v '^check-layers:' <<<"$out" | grep -c '^[a-z]')"
+if [ "$n" -ne 12 ]; then echo "expected 12 findings, got $n:"; echo "$out"; exit 1; fi
 echo "layer check: ok"

@@ -458,6 +458,18 @@ TEST_F(ppCache, OnlyTheManagerWhoseStreamFailedSwitches) {
   }
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 TEST_F(ppCache, ASwitchThatCannotBeMadeKeepsTheMemoryCache) {
   // Two streams: the first file can be made (and filled), the second not.
   struct Case {
@@ -469,11 +481,9 @@ TEST_F(ppCache, ASwitchThatCannotBeMadeKeepsTheMemoryCache) {
       {"second file cannot grow", RLIMIT_FSIZE},
   };
   for (const Case& c : cases) {
-#if defined(__SANITIZE_ADDRESS__)
     // The sanitizers' own memory checks need descriptors of their own; with
     // none left they report false errors, so this case runs in plain builds.
-    if (c.Resource == RLIMIT_NOFILE) continue;
-#endif
+    if (kAddressSanitizer && c.Resource == RLIMIT_NOFILE) continue;
     TCacheablePtr a(new TTestCacheable(4)), b(new TTestCacheable(64));
     TComponentPtr<TppCacheManager> manager(new TppCacheManager(nullptr, &report));
     manager->ResetForCacheables({a.get(), b.get()});
