@@ -128,9 +128,10 @@ class ThreadListLock {
 
 void TThreadList::Add(void* item) {
   ThreadListLock lock(*this);
-  if (duplicates_ == dupAccept || lock.Items().IndexOf(item) < 0) {
+  const TDuplicates duplicates = duplicates_.load();
+  if (duplicates == dupAccept || lock.Items().IndexOf(item) < 0) {
     lock.Items().Add(item);
-  } else if (duplicates_ == dupError) {
+  } else if (duplicates == dupError) {
     throw EListError(Format(msg::DuplicateItem,
                             {static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(item))}));
   }

@@ -119,13 +119,13 @@ class TThreadList {
   TList* LockList();
   void UnlockList();
 
-  TDuplicates GetDuplicates() const { return duplicates_; }
-  void SetDuplicates(TDuplicates d) { duplicates_ = d; }
+  TDuplicates GetDuplicates() const { return duplicates_.load(); }
+  void SetDuplicates(TDuplicates d) { duplicates_.store(d); }
 
  private:
   TList list_;
   std::recursive_mutex mutex_;
   std::atomic<std::thread::id> owner_{};
   int depth_ = 0;  // guarded by mutex_
-  TDuplicates duplicates_ = dupIgnore;
+  std::atomic<TDuplicates> duplicates_{dupIgnore};  // may be set while another thread adds
 };
