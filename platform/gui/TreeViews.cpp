@@ -6,6 +6,7 @@
 
 #include "platform/core/Conversions.h"
 #include "platform/core/Messages.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/gui/ComCtrls.h"
 #include "platform/rtti/Filer.h"
 #include "platform/internal/ComCtrlsPrivate.h"
@@ -325,19 +326,14 @@ void TTreeNodes::Assign(const TPersistent* source) {
   }
   if (other == this) return;
   BeginUpdate();
-  try {
-    Clear();
-    std::function<void(const TTreeNode*, TTreeNode*)> copy = [&](const TTreeNode* from, TTreeNode* parent) {
-      TTreeNode* to = AddChildObject(parent, from->GetText(), from->GetData());
-      to->SetHasChildren(from->hasChildren_);
-      for (Integer i = 0; i < from->Count(); ++i) copy(from->Item(i), to);
-    };
-    for (TTreeNode* n = other->GetFirstNode(); n; n = n->GetNextSibling()) copy(n, nullptr);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  const ScopeExit endUpdate([this] { EndUpdate(); });
+  Clear();
+  std::function<void(const TTreeNode*, TTreeNode*)> copy = [&](const TTreeNode* from, TTreeNode* parent) {
+    TTreeNode* to = AddChildObject(parent, from->GetText(), from->GetData());
+    to->SetHasChildren(from->hasChildren_);
+    for (Integer i = 0; i < from->Count(); ++i) copy(from->Item(i), to);
+  };
+  for (TTreeNode* n = other->GetFirstNode(); n; n = n->GetNextSibling()) copy(n, nullptr);
 }
 
 void TTreeNodes::DefineProperties(TFiler& filer) {

@@ -13,25 +13,6 @@
 
 namespace {
 
-// Keeps a list in its update state for the lifetime of the guard. A change
-// handler that raises at the closing EndUpdate passes its exception on,
-// unless another exception is already on its way out.
-class UpdateGuard {
- public:
-  explicit UpdateGuard(TStrings& list) : end_(Begin(list)) {}
-
- private:
-  struct EndUpdateOf {
-    TStrings& list;
-    void operator()() const { list.EndUpdate(); }
-  };
-  static EndUpdateOf Begin(TStrings& list) {
-    list.BeginUpdate();
-    return {list};
-  }
-  ScopeExit<EndUpdateOf> end_;
-};
-
 bool NeedsQuoting(const std::string& s, char delimiter, char quote) {
   for (char c : s) {
     if (static_cast<unsigned char>(c) <= ' ' || c == quote || c == delimiter) return true;
@@ -64,7 +45,7 @@ std::string DelimitedTextOf(const TStrings& list, char delimiter, char quote) {
 }
 
 void ParseDelimitedText(TStrings& list, const std::string& text, char delimiter, char quote) {
-  UpdateGuard guard(list);
+  TStringsUpdate guard(list);
   list.Clear();
   const std::size_t n = text.size();
   auto blank = [&text](std::size_t p) { return static_cast<unsigned char>(text[p]) <= ' '; };
@@ -124,7 +105,7 @@ void TStrings::IndexError(Integer index) {
 
 void TStrings::Put(Integer index, const std::string& s) {
   void* object = GetObject(index);
-  UpdateGuard guard(*this);
+  TStringsUpdate guard(*this);
   Delete(index);
   InsertObject(index, s, object);
 }
@@ -137,7 +118,7 @@ void* TStrings::GetObject(Integer index) const {
 void TStrings::PutObject(Integer, void*) {}
 
 void TStrings::InsertObject(Integer index, const std::string& s, void* object) {
-  UpdateGuard guard(*this);
+  TStringsUpdate guard(*this);
   Insert(index, s);
   PutObject(index, object);
 }
@@ -149,7 +130,7 @@ Integer TStrings::Add(const std::string& s) {
 }
 
 Integer TStrings::AddObject(const std::string& s, void* object) {
-  UpdateGuard guard(*this);
+  TStringsUpdate guard(*this);
   const Integer index = Add(s);
   PutObject(index, object);
   return index;
@@ -160,7 +141,7 @@ void TStrings::Exchange(Integer index1, Integer index2) {
   std::string s2 = Get(index2);
   void* o1 = GetObject(index1);
   void* o2 = GetObject(index2);
-  UpdateGuard guard(*this);
+  TStringsUpdate guard(*this);
   Put(index1, s2);
   PutObject(index1, o2);
   Put(index2, s1);
@@ -173,7 +154,7 @@ void TStrings::Move(Integer curIndex, Integer newIndex) {
   void* object = GetObject(curIndex);
   Get(newIndex);
   if (curIndex == newIndex) return;
-  UpdateGuard guard(*this);
+  TStringsUpdate guard(*this);
   Delete(curIndex);
   InsertObject(newIndex, s, object);
 }
@@ -258,7 +239,7 @@ std::string TStrings::GetText() const {
 }
 
 void TStrings::SetText(const std::string& text) {
-  UpdateGuard guard(*this);
+  TStringsUpdate guard(*this);
   Clear();
   const std::size_t n = text.size();
   std::size_t p = 0;
@@ -285,7 +266,7 @@ void TStrings::SetCommaText(const std::string& text) { ParseDelimitedText(*this,
 
 void TStrings::Assign(const TStrings& source) {
   if (&source == this) return;
-  UpdateGuard guard(*this);
+  TStringsUpdate guard(*this);
   Clear();
   delimiter_ = source.delimiter_;
   quoteChar_ = source.quoteChar_;
@@ -305,7 +286,7 @@ void TStrings::DefineProperties(TFiler& filer) {
   filer.DefineProperty(
       "Strings",
       [this](TReader& reader) {
-        UpdateGuard guard(*this);
+        TStringsUpdate guard(*this);
         Clear();
         reader.ReadListBegin();
         while (!reader.EndOfList()) Add(reader.ReadString());
@@ -321,7 +302,7 @@ void TStrings::DefineProperties(TFiler& filer) {
 }
 
 void TStrings::AddStrings(const TStrings& source) {
-  UpdateGuard guard(*this);
+  TStringsUpdate guard(*this);
   const Integer count = source.GetCount();
   if (&source == this) {
     // Adding to itself: take a snapshot first, as a sorted list moves lines.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/core/Lists.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/core/Types.h"
 #include "platform/rtti/Component.h"
 
@@ -144,6 +145,25 @@ class TStrings : public TPersistent {
   char delimiter_ = ',';
   char quoteChar_ = '"';
   char nameValueSeparator_ = '=';
+};
+
+// Keeps a string list in its update state for the lifetime of the guard. A
+// change handler that raises at the closing EndUpdate passes its exception
+// on, unless another exception is already on its way out.
+class TStringsUpdate {
+ public:
+  explicit TStringsUpdate(TStrings& list) : end_(Begin(list)) {}
+
+ private:
+  struct EndUpdateOf {
+    TStrings& list;
+    void operator()() const { list.EndUpdate(); }
+  };
+  static EndUpdateOf Begin(TStrings& list) {
+    list.BeginUpdate();
+    return {list};
+  }
+  ScopeExit<EndUpdateOf> end_;
 };
 
 // ---- TStringList ------------------------------------------------------------------

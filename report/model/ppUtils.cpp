@@ -48,20 +48,14 @@ std::string ppPadText(const std::string& aText, Integer aLength, Integer aAlignm
 
 void ppParseCommaText(const std::string& aText, TStrings* aList) {
   if (!aList) return;
-  aList->BeginUpdate();
-  try {
-    aList->Clear();
-    size_t start = 0;
-    for (size_t comma = aText.find(','); comma != std::string::npos; comma = aText.find(',', start)) {
-      aList->Add(aText.substr(start, comma - start));
-      start = comma + 1;
-    }
-    if (start < aText.size()) aList->Add(aText.substr(start));
-  } catch (...) {
-    aList->EndUpdate();
-    throw;
+  TStringsUpdate update(*aList);
+  aList->Clear();
+  size_t start = 0;
+  for (size_t comma = aText.find(','); comma != std::string::npos; comma = aText.find(',', start)) {
+    aList->Add(aText.substr(start, comma - start));
+    start = comma + 1;
   }
-  aList->EndUpdate();
+  if (start < aText.size()) aList->Add(aText.substr(start));
 }
 
 void ppLocalizeDecimalSeparators(TStrings* aList) {
@@ -177,18 +171,12 @@ void ppTextToPageList(const std::string& aText, TStrings* aList, bool aTrim) {
   }
   if (merge() > ppMaxPageListCount) tooLong();
 
-  aList->BeginUpdate();
-  try {
-    for (const auto& [first, last] : intervals)
-      for (Int64 page = first; page <= last; ++page) {
-        const Integer p = static_cast<Integer>(page);
-        aList->Add(aTrim ? IntToStr(p) : Format("%8d", {p}));
-      }
-  } catch (...) {
-    aList->EndUpdate();
-    throw;
-  }
-  aList->EndUpdate();
+  TStringsUpdate update(*aList);
+  for (const auto& [first, last] : intervals)
+    for (Int64 page = first; page <= last; ++page) {
+      const Integer p = static_cast<Integer>(page);
+      aList->Add(aTrim ? IntToStr(p) : Format("%8d", {p}));
+    }
 }
 
 // ---- versions ---------------------------------------------------------------------------------
