@@ -21,8 +21,6 @@
 
 namespace {
 
-std::string SysErrorText(int err) { return std::generic_category().message(err); }
-
 std::string WithSlash(std::string path) {
   if (path.empty() || path.back() != '/') path += '/';
   return path;
@@ -74,6 +72,8 @@ std::string Sanitized(std::string part) {
 
 }  // namespace
 
+std::string SysErrorMessage(int err) { return std::generic_category().message(err); }
+
 // ---- folders -----------------------------------------------------------------------
 
 std::string GetTempFolder() {
@@ -118,7 +118,7 @@ TTempFileStream::TTempFileStream(const std::string& aFolder, const std::string& 
       fileName_ = name;
       return;
     }
-    if (errno != EEXIST) throw EFCreateError(Format(msg::FCreateError, {name, SysErrorText(errno)}));
+    if (errno != EEXIST) throw EFCreateError(Format(msg::FCreateError, {name, SysErrorMessage(errno)}));
   }
   throw EFCreateError(Format(msg::FCreateError, {folder + prefix + "????" + extension, msg::NoUniqueTempFileName}));
 }
@@ -136,7 +136,7 @@ void LockFileExclusive(THandleStream& aStream, const std::string& aFileName) {
   } while (rc != 0 && errno == EINTR);
   if (rc == 0) return;
   const int err = errno;
-  const std::string reason = err == EWOULDBLOCK ? std::string(msg::FileSharingViolation) : SysErrorText(err);
+  const std::string reason = err == EWOULDBLOCK ? std::string(msg::FileSharingViolation) : SysErrorMessage(err);
   throw EInOutError(Format(msg::FLockError, {aFileName, reason}));
 }
 

@@ -6,6 +6,9 @@
 
 #include "platform/io/Streams.h"
 
+// The system's text for an error number (errno).
+std::string SysErrorMessage(int err);
+
 // ---- folders -----------------------------------------------------------------------
 
 // The system's temporary-files folder, ending in "/": $TMPDIR when it names

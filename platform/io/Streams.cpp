@@ -10,12 +10,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <system_error>
 #include <vector>
 
 #include "platform/core/Conversions.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Messages.h"
+#include "platform/io/Files.h"
 
 namespace {
 
@@ -25,8 +25,6 @@ constexpr Int64 kMaxTransfer = Int64(1) << 30;
 constexpr Int64 kMemoryDelta = 8192;
 // Buffer size of CopyFrom.
 constexpr Int64 kCopyBufferSize = 0xF000;
-
-std::string SysErrorText(int err) { return std::generic_category().message(err); }
 
 // Target of a seek, or -1 when it lies before the start or overflows.
 Int64 SeekTarget(Int64 offset, TSeekOrigin origin, Int64 position, Int64 size) {
@@ -263,7 +261,7 @@ TFileStream::TFileStream(const std::string& fileName, Word mode) : THandleStream
     // Open without truncating, so a file another stream holds exclusively
     // is left intact; truncate once the lock is ours.
     const int fd = ::open(fileName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) throw EFCreateError(Format(msg::FCreateError, {fileName, SysErrorText(errno)}));
+    if (fd < 0) throw EFCreateError(Format(msg::FCreateError, {fileName, SysErrorMessage(errno)}));
     if (!LockForSharing(fd, mode)) {
       ::close(fd);
       throw EFCreateError(Format(msg::FCreateError, {fileName, msg::FileSharingViolation}));
@@ -271,7 +269,7 @@ TFileStream::TFileStream(const std::string& fileName, Word mode) : THandleStream
     if (::ftruncate(fd, 0) != 0) {
       const int err = errno;
       ::close(fd);
-      throw EFCreateError(Format(msg::FCreateError, {fileName, SysErrorText(err)}));
+      throw EFCreateError(Format(msg::FCreateError, {fileName, SysErrorMessage(err)}));
     }
     handle_ = fd;
     return;
@@ -281,14 +279,14 @@ TFileStream::TFileStream(const std::string& fileName, Word mode) : THandleStream
     case fmOpenRead: flags = O_RDONLY; break;
     case fmOpenWrite: flags = O_WRONLY; break;
     case fmOpenReadWrite: flags = O_RDWR; break;
-    default: throw EFOpenError(Format(msg::FOpenError, {fileName, SysErrorText(EINVAL)}));
+    default: throw EFOpenError(Format(msg::FOpenError, {fileName, SysErrorMessage(EINVAL)}));
   }
   const int fd = ::open(fileName.c_str(), flags | O_CLOEXEC);
-  if (fd < 0) throw EFOpenError(Format(msg::FOpenError, {fileName, SysErrorText(errno)}));
+  if (fd < 0) throw EFOpenError(Format(msg::FOpenError, {fileName, SysErrorMessage(errno)}));
   struct stat st;
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
-    throw EFOpenError(Format(msg::FOpenError, {fileName, SysErrorText(EISDIR)}));
+    throw EFOpenError(Format(msg::FOpenError, {fileName, SysErrorMessage(EISDIR)}));
   }
   if (!LockForSharing(fd, mode)) {
     ::close(fd);
