@@ -219,3 +219,40 @@ inline const TTypeInfo* TypeInfoOf(const TppLanguageType*) {
       "lgPortuguese, lgSpanish, lgSpanishMexico, lgSwedish, lgNorwegian, lgCustom");
   return &info;
 }
+
+// ---- data and traversal types ----------------------------------------------------
+// The type of a field, parameter, variable or search value. dtDate through
+// dtCurrency are the date and number kinds that read as 0 when a value is
+// missing.
+FOLIAN_ENUM(TppDataType, dtString, dtChar, dtBoolean, dtDate, dtTime, dtDateTime, dtInteger,
+            dtSingle, dtDouble, dtExtended, dtCurrency, dtBLOB, dtMemo, dtGraphic, dtLongint,
+            dtLargeInt, dtGUID, dtNotKnown)
+
+// Where a pipeline's traversal begins and ends.
+FOLIAN_ENUM(TppRangeBeginType, rbFirstRecord, rbLastRecord, rbCurrentRecord)
+FOLIAN_ENUM(TppRangeEndType, reFirstRecord, reLastRecord, reCurrentRecord, reCount)
+
+// The sort direction of a field, a search criterion or a detail link.
+FOLIAN_ENUM(TppSortOrderType, soAscending, soDescending)
+
+// The comparison of a search criterion; soBetween .. soNotInList take a
+// comma-separated list of values.
+FOLIAN_ENUM(TppSearchOperatorType, soEqual, soNotEqual, soLessThan, soLessThanOrEqualTo,
+            soGreaterThan, soGreaterThanOrEqualTo, soLike, soNotLike, soBetween, soNotBetween,
+            soInList, soNotInList, soBlank, soNotBlank)
+
+// How master and detail key values of a link compare.
+FOLIAN_ENUM(TppCollationType, ctANSI, ctASCII)
+FOLIAN_ENUM(TppGuidCollationType, gcString, gcBinary)
+
+// How the preview fits a page into its window.
+FOLIAN_ENUM(TppZoomSettingType, zsWholePage, zsPageWidth, zs100Percent, zsPercentage)
+
+// The compression of PDF streams (zlib levels: none 0, fastest 1, default, best 9).
+// Scoped, because clNone and clDefault also name colours.
+enum class TppCompressionLevel { clNone, clFastest, clDefault, clMax };
+inline const TTypeInfo* TypeInfoOf(const TppCompressionLevel*) {
+  static const TTypeInfo info =
+      MakeEnumTypeInfo("TppCompressionLevel", "clNone, clFastest, clDefault, clMax");
+  return &info;
+}
