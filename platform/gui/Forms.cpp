@@ -464,15 +464,27 @@ void TCustomForm::Release() {
 }
 
 void TCustomForm::WindowActivated(bool active) {
-  if (active && onActivate_) onActivate_(this);
-  if (!active && onDeactivate_) onDeactivate_(this);
+  if (active) Activate();
+  else Deactivate();
 }
 
-void TCustomForm::WindowShown() {
+void TCustomForm::Activate() {
+  if (onActivate_) onActivate_(this);
+}
+
+void TCustomForm::Deactivate() {
+  if (onDeactivate_) onDeactivate_(this);
+}
+
+void TCustomForm::WindowShown() { DoShow(); }
+
+void TCustomForm::DoShow() {
   if (onShow_) onShow_(this);
 }
 
-void TCustomForm::WindowHidden() {
+void TCustomForm::WindowHidden() { DoHide(); }
+
+void TCustomForm::DoHide() {
   if (onHide_) onHide_(this);
 }
 

@@ -106,7 +106,9 @@ class TCustomForm : public TScrollingWinControl {
   void Close();
   // Frees the form once the events being handled have run.
   void Release();
-  bool CloseQuery();
+  // OnCloseQuery's answer; descendants that must hear every close query
+  // override it.
+  virtual bool CloseQuery();
 
   const TNotifyEvent& GetOnCreate() const { return onCreate_; }
   void SetOnCreate(const TNotifyEvent& e) { onCreate_ = e; }
@@ -143,6 +145,12 @@ class TCustomForm : public TScrollingWinControl {
  protected:
   void TextChanged() override;
   virtual void DoClose(TCloseAction& action);
+  // The window-system notices as overridable steps: each runs the form's
+  // handler (OnActivate, OnDeactivate, OnShow, OnHide).
+  virtual void Activate();
+  virtual void Deactivate();
+  virtual void DoShow();
+  virtual void DoHide();
 
  private:
   void PlaceOnShow();

@@ -4,6 +4,7 @@
 // subtrees. A node's parent node is its parent when that is a tree node; any
 // other parent counts as none. The report outline's nodes derive from it and
 // add their data (copied by Assign).
+#include "report/model/ppCommRTTI.h"
 #include "report/model/ppRelatv.h"
 
 class TppTreeNode : public TppRelative {
@@ -60,4 +61,21 @@ class TppTreeNode : public TppRelative {
 
  private:
   TppTreeNode* CloneInto(TppTreeNode* aNewParent, bool aRecurse) const;
+};
+
+// Script bridge wrapper of TppTreeNode: the counts and Level (read-only),
+// "ParentNode", the indexed "ChildNodes" ("Index" -> "Result") and the
+// navigation, Add, Assign and CloneNode methods (each answering a node in
+// "Result").
+class TraTppTreeNodeRTTI : public TraTppRelativeRTTI {
+  FOLIAN_CLASS(TraTppTreeNodeRTTI, TraTppRelativeRTTI)
+
+ public:
+  void ListMemberNames(TClass aClass, TStrings* aNames) const override;
+  TClass DescribedClass() const override;
+  bool DescribeMember(TClass aClass, const std::string& aName, TraMemberDescriptor& aDesc) const override;
+  bool InvokeMethod(TObject* aObject, const std::string& aName, TraParamList* aParams) const override;
+  std::unique_ptr<TraParamList> CreateParamList(const std::string& aName) const override;
+  bool ReadPropertyValue(TObject* aObject, const std::string& aName, TraValue& aValue) const override;
+  bool WritePropertyValue(TObject* aObject, const std::string& aName, const TraValue& aValue) const override;
 };

@@ -256,3 +256,60 @@ inline const TTypeInfo* TypeInfoOf(const TppCompressionLevel*) {
       MakeEnumTypeInfo("TppCompressionLevel", "clNone, clFastest, clDefault, clMax");
   return &info;
 }
+
+// ---- component, device and template settings ------------------------------------------
+// Published settings of bands, printables, barcodes, devices, the printer
+// setup, templates and the outline, known by name to the enumeration registry.
+
+// Symbologies of the one-dimensional barcodes and of the two-dimensional ones.
+FOLIAN_ENUM(TppBarCodeType, bcUPC_A, bcUPC_E, bcEAN_13, bcEAN_8, bcInt2of5, bcCode128, bcCode39,
+            bcPostnet, bcFIM, bcCodabar, bcMSI)
+FOLIAN_ENUM(Tpp2DBarCodeType, bcPDF417, bcMaxicode)
+// The direction in which a barcode's bars run.
+FOLIAN_ENUM(TppBarCodeOrientation, orLeftToRight, orRightToLeft, orTopToBottom, orBottomToTop)
+
+// Where a group takes its break value from.
+FOLIAN_ENUM(TppBreakType, btDataField, btCustomField)
+
+// The kind of database a template or pipeline is kept in (no kind is told apart yet).
+FOLIAN_ENUM(TppDatabaseType, dbUnknown)
+
+// The calculation of a data-aware calculation component.
+FOLIAN_ENUM(TppDBCalcType, dcCount, dcSum, dcMinimum, dcMaximum, dcAverage)
+
+// Two-sided printing and the paper orientation of a printer setup.
+FOLIAN_ENUM(TppDuplexType, dpNone, dpVertical, dpHorizontal)
+FOLIAN_ENUM(TPrinterOrientation, poPortrait, poLandscape)
+
+// The layout of a delimited text file.
+FOLIAN_ENUM(TppFileType, ftComma, ftTab, ftFixedLength, ftCustom)
+
+// How a layout template is stored: binary component stream or its text form,
+// in a file or a database field.
+FOLIAN_ENUM(TppFormatType, ftBinary, ftASCII)
+FOLIAN_ENUM(TppSaveToType, stFile, stDatabase)
+
+// The side of its bounds a line is drawn on, and single or double lines.
+FOLIAN_ENUM(TppLinePositionType, lpTop, lpBottom, lpLeft, lpRight)
+FOLIAN_ENUM(TppLineStyleType, lsSingle, lsDouble)
+
+// What an outline node stands for.
+FOLIAN_ENUM(TppOutlineNodeType, ntRoot, ntReport, ntSubReport, ntGroup, ntPage, ntNoOutline, ntOther)
+
+// One generation pass, or a first pass that counts pages before the second.
+FOLIAN_ENUM(TppPassSettingType, psOnePass, psTwoPass)
+
+// How a subreport prints within its parent.
+FOLIAN_ENUM(TppPrintBehaviorType, pbChild, pbSection, pbFixed)
+
+// A band of fixed height, or one that grows and shrinks with its content.
+FOLIAN_ENUM(TppPrintHeightType, phStatic, phDynamic)
+
+// The alignment of the lines of a text component.
+FOLIAN_ENUM(TppTextAlignment, taLeftJustified, taRightJustified, taCentered, taFullJustified)
+
+// The moment a variable calculates or resets (ppVarEventToEventID gives the
+// event that drives each).
+FOLIAN_ENUM(TppVarEventType, veTraversal, veDataPipelineTraversal, vePageStart, vePageEnd,
+            veColumnStart, veColumnEnd, veReportStart, veReportEnd, veGroupStart, veGroupEnd,
+            veGroupBeforeHeader, veGroupBeforeFooter)

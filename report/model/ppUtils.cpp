@@ -13,6 +13,7 @@
 #include "platform/core/Messages.h"
 #include "platform/core/Threads.h"
 #include "platform/io/Files.h"
+#include "report/model/ppDisplayFormat.h"
 #include "report/model/ppUtilsStrings.h"
 
 // ---- text routines ----------------------------------------------------------------------
@@ -411,3 +412,9 @@ Integer ppGetBackgroundPrintCount() { return backgroundPrintCount.load(); }
 bool ppIsSharedContext() { return backgroundPrintCount.load() > 0 || IsMainThread(); }
 
 bool ppIsWindowsXP() { return false; }
+
+// ---- display formats ---------------------------------------------------------------------------
+
+std::string ppFormatValue(const std::string& aDisplayFormat, TppDataType aDataType, const Variant& aValue) {
+  return TppDisplayFormat::FormatValue(aDisplayFormat, aDataType, aValue);
+}

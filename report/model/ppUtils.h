@@ -350,3 +350,9 @@ bool ppIsSharedContext();
 // The themed-system flag of the dialogs' up-down controls; this platform has
 // no such system, so it is false and they paint their own arrows.
 bool ppIsWindowsXP();
+
+// ---- display formats ---------------------------------------------------------------------------
+
+// aValue of aDataType formatted with a display-format text by the display
+// formats (TppDisplayFormat::FormatValue); conversion errors pass through.
+std::string ppFormatValue(const std::string& aDisplayFormat, TppDataType aDataType, const Variant& aValue);

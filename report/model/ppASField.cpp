@@ -1,0 +1,518 @@
+#include "report/model/ppASField.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "platform/core/Conversions.h"
+#include "platform/core/DateTime.h"
+#include "platform/core/Messages.h"
+#include "platform/core/TextUtils.h"
+#include "report/model/ppUtils.h"
+
+namespace {
+
+// Localized strings (ppLoadStr numbers).
+constexpr Integer kFirstCriterionText = 54;   // "Show all data where the"
+constexpr Integer kNextCriterionText = 55;    // "and the"
+constexpr Integer kAnyValueText = 1036;       // "has any value."
+
+// The operator texts: the first number for date and time fields, the second
+// for all others.
+struct OperatorText {
+  Integer dateText;
+  Integer otherText;
+};
+const OperatorText kOperatorTexts[] = {
+    {92, 93},        // soEqual: "is" / "is equal to"
+    {94, 95},        // soNotEqual
+    {96, 97},        // soLessThan: "is before" / "is less than"
+    {98, 99},        // soLessThanOrEqualTo
+    {100, 1000},     // soGreaterThan: "is after" / "is greater than"
+    {1001, 1002},    // soGreaterThanOrEqualTo
+    {1003, 1003},    // soLike: "begins with"
+    {1004, 1004},    // soNotLike
+    {1005, 1005},    // soBetween
+    {1006, 1006},    // soNotBetween
+    {1007, 1007},    // soInList
+    {1027, 1027},    // soNotInList
+    {1008, 1008},    // soBlank
+    {1009, 1009},    // soNotBlank
+};
+
+bool IsDateType(TppDataType aDataType) {
+  return aDataType == dtDate || aDataType == dtTime || aDataType == dtDateTime;
+}
+
+void CheckKind(TraRTTIKind aKind, const TraValue& aValue) {
+  if (!TraValueFits(aKind, aValue)) ppRTTIDetail::RaiseWrongValue(aKind);
+}
+
+}  // namespace
+
+// ---- TppAutoSearchField ------------------------------------------------------------------
+
+using TASField = TppAutoSearchField;
+
+FOLIAN_IMPLEMENT_CLASS(TppAutoSearchField, TppRelative, [](TClassBuilder<TASField>& b) {
+  b.Property("Alignment", &TASField::GetAlignment, &TASField::SetAlignment).Default(taLeftJustify);
+  b.Property("FieldAlias", &TASField::GetFieldAlias, &TASField::SetFieldAlias);
+  b.Property("FieldName", &TASField::GetFieldName, &TASField::SetFieldName);
+  b.Property("FieldLength", &TASField::GetFieldLength, &TASField::SetFieldLength).Default(10);
+  b.Property("IsDetail", &TASField::GetIsDetail, &TASField::SetIsDetail).Default(false);
+  b.Property("Linkable", &TASField::GetLinkable, &TASField::SetLinkable).Default(true);
+  b.Property("GroupOrder", &TASField::GetGroupOrder, &TASField::SetGroupOrder).Default(-1);
+  b.Property("DataType", &TASField::GetDataType, &TASField::SetDataType).Default(dtString);
+  b.Property("DisplayFormat", &TASField::GetDisplayFormat, &TASField::SetDisplayFormat);
+  b.Property("DisplayWidth", &TASField::GetDisplayWidth, &TASField::SetDisplayWidth).Default(10);
+  b.Property("Mandatory", &TASField::GetMandatory, &TASField::SetMandatory).Default(false);
+  b.Property("Position", &TppRelative::GetPosition, &TppRelative::SetPosition).Default(-1);
+  b.Property("Selectable", &TASField::GetSelectable, &TASField::SetSelectable).Default(true);
+  b.Property("SelectOrder", &TASField::GetSelectOrder, &TASField::SetSelectOrder).Default(-1);
+  b.Property("Searchable", &TASField::GetSearchable, &TASField::SetSearchable).Default(true);
+  b.Property("Search", &TASField::GetSearch, &TASField::SetSearch).Default(false);
+  b.Property("SearchExpression", &TASField::GetSearchExpression, &TASField::SetSearchExpression);
+  b.Property("SearchOrder", &TASField::GetSearchOrder, &TASField::SetSearchOrder).Default(-1);
+  b.Property("ShowAllValues", &TASField::GetShowAllValues, &TASField::SetShowAllValues).Default(false);
+  b.Property("Sortable", &TASField::GetSortable, &TASField::SetSortable).Default(true);
+  b.Property("Sort", &TASField::GetSort, &TASField::SetSort).Default(false);
+  b.Property("SortOrder", &TASField::GetSortOrder, &TASField::SetSortOrder).Default(-1);
+  b.Property("SortType", &TASField::GetSortType, &TASField::SetSortType).Default(soAscending);
+  b.Property("SortExpression", &TASField::GetSortExpression, &TASField::SetSortExpression);
+  b.Property("TableAlias", &TASField::GetTableAlias, &TASField::SetTableAlias);
+  b.Property("TableName", &TASField::GetTableName, &TASField::SetTableName);
+  b.Property("Delimiter", &TASField::GetDelimiter, &TASField::SetDelimiter);
+  b.Property("SearchOperator", &TASField::GetSearchOperator, &TASField::SetSearchOperator).Default(soEqual);
+  b.Property("WildCard", &TASField::GetWildCard, &TASField::SetWildCard);
+})
+
+TppAutoSearchField::TppAutoSearchField(TComponent* aOwner) : TppRelative(aOwner) {}
+
+TppAutoSearchField::~TppAutoSearchField() = default;
+
+void TppAutoSearchField::Assign(const TPersistent* aSource) {
+  const auto* source = dynamic_cast<const TppAutoSearchField*>(aSource);
+  if (!source) {
+    TppRelative::Assign(aSource);
+    return;
+  }
+  // Stored as they are: the setters' side effects (an alias that follows the
+  // name, splitting of the expression) would change the copy.
+  alignment_ = source->alignment_;
+  fieldAlias_ = source->fieldAlias_;
+  fieldName_ = source->fieldName_;
+  fieldLength_ = source->fieldLength_;
+  isDetail_ = source->isDetail_;
+  linkable_ = source->linkable_;
+  groupOrder_ = source->groupOrder_;
+  dataType_ = source->dataType_;
+  displayFormat_ = source->displayFormat_;
+  displayWidth_ = source->displayWidth_;
+  mandatory_ = source->mandatory_;
+  SetPosition(source->GetPosition());
+  selectable_ = source->selectable_;
+  selectOrder_ = source->selectOrder_;
+  searchable_ = source->searchable_;
+  search_ = source->search_;
+  searchExpression_ = source->searchExpression_;
+  searchOrder_ = source->searchOrder_;
+  showAllValues_ = source->showAllValues_;
+  sortable_ = source->sortable_;
+  sort_ = source->sort_;
+  sortOrder_ = source->sortOrder_;
+  sortType_ = source->sortType_;
+  sortExpression_ = source->sortExpression_;
+  tableAlias_ = source->tableAlias_;
+  tableName_ = source->tableName_;
+  delimiter_ = source->delimiter_;
+  searchOperator_ = source->searchOperator_;
+  wildCard_ = source->wildCard_;
+}
+
+void TppAutoSearchField::Notify(TppCommunicator* aCommunicator, TppNotifyOperation aOperation) {
+  TppRelative::Notify(aCommunicator, aOperation);
+  if (aOperation == noRemove && aCommunicator == dataPipeline_) dataPipeline_ = nullptr;
+}
+
+void TppAutoSearchField::Notification(TComponent* aComponent, TOperation aOperation) {
+  TppRelative::Notification(aComponent, aOperation);
+  if (aOperation == opRemove && aComponent == dataView_) dataView_ = nullptr;
+}
+
+void TppAutoSearchField::Changed() {
+  const TComponentState state = ComponentState();
+  if (state.Contains(csReading) || state.Contains(csLoading)) return;
+  if (onChange_) onChange_(this);
+}
+
+void TppAutoSearchField::SetMandatory(bool aValue) {
+  mandatory_ = aValue;
+  if (aValue) showAllValues_ = false;
+  Changed();
+}
+
+void TppAutoSearchField::SetShowAllValues(bool aValue) {
+  showAllValues_ = aValue;
+  if (aValue) mandatory_ = false;
+  Changed();
+}
+
+void TppAutoSearchField::SetFieldName(const std::string& aValue) {
+  if (fieldAlias_ == fieldName_) fieldAlias_ = aValue;
+  fieldName_ = aValue;
+  DesignChanged();
+  Changed();
+}
+
+void TppAutoSearchField::SetSearchExpression(const std::string& aValue) {
+  searchExpression_ = aValue;
+  if (IsListOperator(searchOperator_) && aValue.find(' ') != std::string::npos &&
+      aValue.find('"') == std::string::npos) {
+    // Items holding blanks come out quoted, so that reading the comma text
+    // keeps them whole.
+    TStringList items;
+    ppParseCommaText(aValue, &items);
+    searchExpression_ = items.GetCommaText();
+  }
+  DesignChanged();
+  Changed();
+}
+
+void TppAutoSearchField::SetSearchOperator(TppSearchOperatorType aValue) {
+  searchOperator_ = aValue;
+  Changed();
+}
+
+void TppAutoSearchField::SetDataPipelineName(const std::string& aValue) {
+  dataPipelineName_ = aValue;
+  Changed();
+}
+
+void TppAutoSearchField::SetDataView(TComponent* aValue) {
+  if (aValue == dataView_) return;
+  if (dataView_) RemoveFreeNotification(dataView_);
+  dataView_ = aValue;
+  if (dataView_) FreeNotification(dataView_);
+}
+
+void TppAutoSearchField::SetDataPipeline(TppCommunicator* aValue) {
+  if (aValue == dataPipeline_) return;
+  if (dataPipeline_) RemoveNotify(dataPipeline_);
+  dataPipeline_ = aValue;
+  if (dataPipeline_) AddNotify(dataPipeline_);
+}
+
+void TppAutoSearchField::DisableCriteria() {
+  criteriaEnabled_ = false;
+  Changed();
+}
+
+bool TppAutoSearchField::UpdateFrom(const TppAutoSearchField* aField) {
+  if (!aField) return false;
+  if (searchExpression_ == aField->searchExpression_ && showAllValues_ == aField->showAllValues_) return false;
+  const std::string expression = aField->searchExpression_;
+  const bool showAll = aField->showAllValues_;
+  SetSearchExpression(expression);
+  SetShowAllValues(showAll);
+  return true;
+}
+
+bool TppAutoSearchField::IsListOperator(TppSearchOperatorType aOperator) {
+  return aOperator >= soBetween && aOperator <= soNotInList;
+}
+
+Integer TppAutoSearchField::GetValueCount() const {
+  TStringList items;
+  items.SetCommaText(searchExpression_);
+  return items.GetCount();
+}
+
+Variant TppAutoSearchField::GetValues(Integer aIndex) const {
+  TStringList items;
+  items.SetCommaText(searchExpression_);
+  if (aIndex < 0 || aIndex >= items.GetCount()) return Variant(std::string());
+  return ConvertText(items.Get(aIndex));
+}
+
+Variant TppAutoSearchField::GetValue() const {
+  if (IsListOperator(searchOperator_)) return GetValues(0);
+  return ConvertText(searchExpression_);
+}
+
+Variant TppAutoSearchField::ConvertText(const std::string& aText) const {
+  if (aText.empty()) return Variant(std::string());
+  switch (dataType_) {
+    case dtDate: case dtTime: case dtDateTime:
+      return VarFromDateTime(StrToDateTime(aText));
+    case dtInteger: case dtLongint:
+      return Variant(StrToInt(aText));
+    case dtSingle: case dtDouble: case dtExtended:
+      return Variant(StrToFloat(aText));
+    case dtCurrency:
+      return Variant(StrToCurr(aText));
+    case dtChar: case dtString: case dtMemo:
+      if (!wildCard_.empty() && aText.find(wildCard_) == std::string::npos) return Variant(aText + wildCard_);
+      return Variant(aText);
+    default:
+      return Variant(std::string());
+  }
+}
+
+std::string TppAutoSearchField::GetDescription() const {
+  std::string text = ppLoadStr(isFirstCriterion_ ? kFirstCriterionText : kNextCriterionText);
+  text += " " + fieldAlias_ + " ";
+  if (showAllValues_) return text + ppLoadStr(kAnyValueText);
+  const auto op = static_cast<size_t>(searchOperator_);
+  if (op < std::size(kOperatorTexts)) {
+    const OperatorText& t = kOperatorTexts[op];
+    text += ppLoadStr(IsDateType(dataType_) ? t.dateText : t.otherText);
+  }
+  return text + " " + searchExpression_;
+}
+
+// ---- TppAutoSearchGroup --------------------------------------------------------------------
+
+FOLIAN_IMPLEMENT_CLASS(TppAutoSearchGroup, TppRelative, [](TClassBuilder<TppAutoSearchGroup>& b) {
+  b.Property("Description", &TppAutoSearchGroup::GetDescription, &TppAutoSearchGroup::SetDescription);
+  b.Property("TabOrder", &TppAutoSearchGroup::GetTabOrder, &TppAutoSearchGroup::SetTabOrder).Default(0);
+})
+
+TppAutoSearchGroup::TppAutoSearchGroup(TComponent* aOwner) : TppRelative(aOwner) {}
+
+TppAutoSearchGroup::~TppAutoSearchGroup() {
+  Destroying();
+  // Nothing may leave a destructor: a failing data view or field is passed by.
+  for (TppAutoSearchField* field : fields_) {
+    if (TComponent* view = field->GetDataView()) {
+      try {
+        ppSetOrdPropValue(view, "AutoSearchTabOrder", tabOrder_);
+      } catch (...) {
+      }
+      break;
+    }
+  }
+  ReleaseFields();
+}
+
+void TppAutoSearchGroup::ReleaseFields() {
+  while (!fields_.empty()) {
+    TppAutoSearchField* field = fields_.back();
+    fields_.pop_back();
+    try {
+      if (field->GetParent() == this) field->Free();
+      else RemoveNotify(field);
+    } catch (...) {
+    }
+  }
+}
+
+void TppAutoSearchGroup::ListField(TppAutoSearchField* aField) {
+  if (std::find(fields_.begin(), fields_.end(), aField) == fields_.end()) fields_.push_back(aField);
+  AddNotify(aField);
+}
+
+void TppAutoSearchGroup::AddField(TppAutoSearchField* aField) {
+  if (aField) ListField(aField);
+}
+
+TppAutoSearchField* TppAutoSearchGroup::GetField(Integer aIndex) const {
+  if (aIndex < 0 || aIndex >= GetFieldCount()) throw EListError(Format(msg::ListIndexError, {aIndex}));
+  return fields_[static_cast<size_t>(aIndex)];
+}
+
+void TppAutoSearchGroup::AddChild(TppRelative* aChild) {
+  TppRelative::AddChild(aChild);
+  auto* field = dynamic_cast<TppAutoSearchField*>(aChild);
+  if (field && field->GetParent() == this) ListField(field);
+}
+
+void TppAutoSearchGroup::InsertChild(Integer aIndex, TppRelative* aChild) {
+  TppRelative::InsertChild(aIndex, aChild);
+  auto* field = dynamic_cast<TppAutoSearchField*>(aChild);
+  if (field && field->GetParent() == this) ListField(field);
+}
+
+Integer TppAutoSearchGroup::RemoveChild(TppRelative* aChild) {
+  const Integer index = TppRelative::RemoveChild(aChild);
+  auto it = std::find(fields_.begin(), fields_.end(), aChild);
+  if (it != fields_.end()) {
+    fields_.erase(it);
+    RemoveNotify(aChild);
+  }
+  return index;
+}
+
+void TppAutoSearchGroup::Notify(TppCommunicator* aCommunicator, TppNotifyOperation aOperation) {
+  TppRelative::Notify(aCommunicator, aOperation);
+  if (aOperation != noRemove || ComponentState().Contains(csDestroying)) return;
+  fields_.erase(std::remove(fields_.begin(), fields_.end(), aCommunicator), fields_.end());
+}
+
+void TppAutoSearchGroup::Assign(const TPersistent* aSource) {
+  const auto* source = dynamic_cast<const TppAutoSearchGroup*>(aSource);
+  if (!source) {
+    TppRelative::Assign(aSource);
+    return;
+  }
+  if (source == this) return;
+  description_ = source->description_;
+  tabOrder_ = source->tabOrder_;
+  // Fields this group made are freed; report fields it only listed stay.
+  ReleaseFields();
+  for (TppAutoSearchField* field : source->fields_) {
+    TComponentPtr<TppAutoSearchField> copy(new TppAutoSearchField(nullptr));
+    copy->Assign(field);
+    copy->SetParent(this);
+    copy.release();
+  }
+}
+
+// ---- TppAutoSearchGroups ----------------------------------------------------------------------
+
+FOLIAN_IMPLEMENT_CLASS(TppAutoSearchGroups, TppRelative, nullptr)
+
+TppAutoSearchGroups::TppAutoSearchGroups(TComponent* aOwner) : TppRelative(aOwner) {}
+
+TppAutoSearchGroup* TppAutoSearchGroups::GetGroups(Integer aIndex) const {
+  return dynamic_cast<TppAutoSearchGroup*>(GetChild(aIndex));
+}
+
+Integer TppAutoSearchGroups::IndexOfGroup(const std::string& aDescription) const {
+  for (Integer i = 0; i < GetChildCount(); ++i) {
+    const TppAutoSearchGroup* group = GetGroups(i);
+    if (group && group->GetDescription() == aDescription) return i;
+  }
+  return -1;
+}
+
+void TppAutoSearchGroups::BuildFromFields(const std::vector<TppAutoSearchField*>& aFields) {
+  FreeGroups();
+  for (TppAutoSearchField* field : aFields) {
+    if (!field) continue;
+    TComponent* view = field->GetDataView();
+    const std::string description = view ? ppGetStrPropValue(view, "Description") : std::string();
+    const auto tabOrder = static_cast<Integer>(view ? ppGetOrdPropValue(view, "AutoSearchTabOrder") : 0);
+    const Integer index = IndexOfGroup(description);
+    TppAutoSearchGroup* group = index >= 0 ? GetGroups(index) : nullptr;
+    if (!group) {
+      group = new TppAutoSearchGroup(this);
+      group->SetParent(this);
+      group->SetDescription(description);
+    }
+    group->SetTabOrder(tabOrder);
+    group->AddField(field);
+  }
+}
+
+void TppAutoSearchGroups::GetFields(std::vector<TppAutoSearchField*>& aFields) const {
+  aFields.clear();
+  for (Integer i = 0; i < GetChildCount(); ++i)
+    if (const TppAutoSearchGroup* group = GetGroups(i))
+      for (Integer j = 0; j < group->GetFieldCount(); ++j) aFields.push_back(group->GetField(j));
+}
+
+void TppAutoSearchGroups::Assign(const TPersistent* aSource) {
+  const auto* source = dynamic_cast<const TppAutoSearchGroups*>(aSource);
+  if (!source) {
+    TppRelative::Assign(aSource);
+    return;
+  }
+  if (source == this) return;
+  FreeGroups();
+  for (Integer i = 0; i < source->GetChildCount(); ++i) {
+    const TppAutoSearchGroup* group = source->GetGroups(i);
+    if (!group) continue;
+    TComponentPtr<TppAutoSearchGroup> copy(new TppAutoSearchGroup(nullptr));
+    copy->Assign(group);
+    copy->SetParent(this);
+    copy.release();
+  }
+}
+
+// ---- TraTppAutoSearchFieldRTTI ----------------------------------------------------------------
+
+FOLIAN_IMPLEMENT_CLASS(TraTppAutoSearchFieldRTTI, TraTppRelativeRTTI, nullptr)
+
+void TraTppAutoSearchFieldRTTI::ListMemberNames(TClass aClass, TStrings* aNames) const {
+  TraTppRelativeRTTI::ListMemberNames(aClass, aNames);
+  ppAddPropertyName(aNames, "DataView");
+  ppAddPropertyName(aNames, "Value");
+  ppAddPropertyName(aNames, "Values");
+  ppAddPropertyName(aNames, "ValueCount");
+  ppAddMethodName(aNames, "DisableCriteria");
+}
+
+TClass TraTppAutoSearchFieldRTTI::DescribedClass() const { return TppAutoSearchField::StaticClass(); }
+
+bool TraTppAutoSearchFieldRTTI::DescribeMember(TClass aClass, const std::string& aName,
+                                               TraMemberDescriptor& aDesc) const {
+  if (SameText(aName, "DataView")) DescribeClassProperty("DataView", TComponent::StaticClass(), true, aDesc);
+  else if (SameText(aName, "Value")) DescribeProperty("Value", rkVariant, true, aDesc);
+  else if (SameText(aName, "Values")) DescribeArrayProperty("Values", aDesc);
+  else if (SameText(aName, "ValueCount")) DescribeProperty("ValueCount", rkInteger, true, aDesc);
+  else if (SameText(aName, "DisableCriteria")) DescribeMethod("DisableCriteria", false, aDesc);
+  else return TraTppRelativeRTTI::DescribeMember(aClass, aName, aDesc);
+  return true;
+}
+
+std::unique_ptr<TraParamList> TraTppAutoSearchFieldRTTI::CreateParamList(const std::string& aName) const {
+  if (!SameText(aName, "Values")) return TraTppRelativeRTTI::CreateParamList(aName);
+  auto list = std::make_unique<TraParamList>();
+  list->DeclareParam("Index", rkInteger);
+  list->DeclareParam("Result", rkVariant);
+  return list;
+}
+
+bool TraTppAutoSearchFieldRTTI::InvokeMethod(TObject* aObject, const std::string& aName,
+                                             TraParamList* aParams) const {
+  auto* field = dynamic_cast<TppAutoSearchField*>(aObject);
+  if (field && SameText(aName, "DisableCriteria")) {
+    field->DisableCriteria();
+    return true;
+  }
+  if (field && SameText(aName, "Values")) {
+    if (!aParams) return false;
+    const TraValue index = aParams->FetchParamValue("Index");
+    CheckKind(rkInteger, index);
+    aParams->StoreParamValue("Result", TraValue(std::in_place_type<Variant>, field->GetValues(std::get<Integer>(index))));
+    return true;
+  }
+  return TraTppRelativeRTTI::InvokeMethod(aObject, aName, aParams);
+}
+
+bool TraTppAutoSearchFieldRTTI::ReadPropertyValue(TObject* aObject, const std::string& aName,
+                                                  TraValue& aValue) const {
+  auto* field = dynamic_cast<TppAutoSearchField*>(aObject);
+  if (!field) return TraTppRelativeRTTI::ReadPropertyValue(aObject, aName, aValue);
+  if (SameText(aName, "DataView")) aValue = static_cast<TObject*>(field->GetDataView());
+  else if (SameText(aName, "Value")) aValue.emplace<Variant>(field->GetValue());
+  else if (SameText(aName, "ValueCount")) aValue = field->GetValueCount();
+  else return TraTppRelativeRTTI::ReadPropertyValue(aObject, aName, aValue);
+  return true;
+}
+
+bool TraTppAutoSearchFieldRTTI::WritePropertyValue(TObject* aObject, const std::string& aName,
+                                                   const TraValue& aValue) const {
+  if (dynamic_cast<TppAutoSearchField*>(aObject) &&
+      (SameText(aName, "DataView") || SameText(aName, "Value") || SameText(aName, "Values") ||
+       SameText(aName, "ValueCount")))
+    return false;
+  return TraTppRelativeRTTI::WritePropertyValue(aObject, aName, aValue);
+}
+
+// ---- registration ------------------------------------------------------------------------------
+
+namespace {
+struct TppASFieldRegistration {
+  TppASFieldRegistration() {
+    RegisterClasses({TppAutoSearchField::StaticClass(), TppAutoSearchGroups::StaticClass(),
+                     TppAutoSearchGroup::StaticClass()});
+    ppRegisterRTTIClass(ppRTTIInstance<TraTppAutoSearchFieldRTTI>());
+  }
+  ~TppASFieldRegistration() {
+    ppUnregisterRTTIClass(ppRTTIInstance<TraTppAutoSearchFieldRTTI>());
+    UnRegisterClass(TppAutoSearchGroup::StaticClass());
+    UnRegisterClass(TppAutoSearchGroups::StaticClass());
+    UnRegisterClass(TppAutoSearchField::StaticClass());
+  }
+} asFieldRegistration;
+}  // namespace

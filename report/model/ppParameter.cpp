@@ -1,0 +1,471 @@
+#include "report/model/ppParameter.h"
+
+#include <vector>
+
+#include "platform/core/Conversions.h"
+#include "platform/core/Messages.h"
+#include "platform/core/TextUtils.h"
+
+namespace {
+
+constexpr const char* kDataTypeNotSupported = "TppParameter.SetDataType: %s data type is not supported";
+constexpr const char* kParameterExists = "TppParameterList.Add: a Parameter named, %s, already exists.";
+constexpr const char* kNoParameterNamed = "TppParameterList.GetItemForName: No parameter named, %s, exists";
+
+// Equality of two values; kinds that cannot be compared (a text that is not a
+// number against a number) count as different.
+bool SameValue(const Variant& a, const Variant& b) {
+  try {
+    return VarCompareValue(a, b) == vrEqual;
+  } catch (const EConvertError&) {
+    return false;
+  } catch (const EVariantError&) {
+    return false;
+  }
+}
+
+// Parameter names are component names; the empty name, which a component may
+// carry, names no parameter.
+void CheckParameterName(const std::string& aName) {
+  if (!IsValidIdent(aName) || aName.size() > 255)
+    throw EComponentError(Format(msg::InvalidComponentName, {aName}));
+}
+
+}  // namespace
+
+FOLIAN_IMPLEMENT_CLASS(TppParameter, TppRelative, [](TClassBuilder<TppParameter>& b) {
+  b.Property("DataType", &TppParameter::GetDataType, &TppParameter::SetDataType);
+  b.Property("Value", &TppParameter::GetValue, &TppParameter::SetValue);
+  b.Property("PickList", &TppParameter::GetPickList, &TppParameter::SetPickList);
+})
+FOLIAN_IMPLEMENT_CLASS(TppParameterList, TppRelative, nullptr)
+
+// ---- TppParameterDataTypeInfo ----------------------------------------------------------------
+
+bool TppParameterDataTypeInfo::IsSupported(TppDataType aDataType) {
+  switch (aDataType) {
+    case dtBoolean: case dtDateTime: case dtInteger: case dtSingle: case dtDouble:
+    case dtCurrency: case dtString: case dtLargeInt:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// ---- TppParameter ------------------------------------------------------------------------------
+
+TppParameter::TppParameter(TComponent* aOwner) : TppRelative(aOwner), value_(std::string()) {}
+
+TppParameter::~TppParameter() = default;
+
+void TppParameter::DoChange() {
+  // A copy: the handler may replace OnChange while it runs.
+  const TNotifyEvent handler = onChange_;
+  if (handler) handler(this);
+}
+
+TppDataType TppParameter::VarTypeToDataType(TVarType aVarType) const {
+  switch (aVarType) {
+    case varSmallint: case varInteger: case varShortInt: case varByte: case varWord: case varLongWord:
+      return dtInteger;
+    case varSingle: return dtSingle;
+    case varDouble: return dtDouble;
+    case varCurrency: return dtCurrency;
+    case varDate: return dtDateTime;
+    case varOleStr: case varStrArg: case varString: return dtString;
+    case varBoolean: return dtBoolean;
+    case varInt64: return dtLargeInt;
+    default: return dtNotKnown;
+  }
+}
+
+TVarType TppParameter::DataTypeToVarType(TppDataType aDataType) const {
+  switch (aDataType) {
+    case dtBoolean: return varBoolean;
+    case dtDateTime: return varDate;
+    case dtInteger: return varInteger;
+    case dtSingle: return varSingle;
+    case dtDouble: return varDouble;
+    case dtCurrency: return varCurrency;
+    case dtString: return varString;
+    case dtLargeInt: return varInt64;
+    default: return varUnknown;
+  }
+}
+
+void TppParameter::SetValue(const Variant& aValue) {
+  if (VarIsEmpty(aValue) || VarIsNull(aValue)) {
+    isNull_ = true;
+    return;
+  }
+  // Converted before anything is stored, so a value that does not convert
+  // leaves the parameter as it was.
+  Variant converted = VarAsType(aValue, DataTypeToVarType(dataType_));
+  value_ = std::move(converted);
+  isNull_ = false;
+  DoChange();
+}
+
+void TppParameter::SetDataType(TppDataType aValue) {
+  if (!TppParameterDataTypeInfo::IsSupported(aValue))
+    throw EParameterError(Format(kDataTypeNotSupported,
+                                 {GetEnumName(TypeInfoOf(static_cast<const TppDataType*>(nullptr)), aValue)}));
+  if (aValue == dataType_) return;
+  const TComponentState cs = ComponentState();
+  if (!cs.Contains(csReading) && !cs.Contains(csLoading)) {
+    Variant converted;
+    if (dataType_ == dtString && SameValue(value_, Variant(std::string())))
+      converted = VarAsType(Variant(0), DataTypeToVarType(aValue));
+    else if (aValue == dtString && SameValue(value_, Variant(0)))
+      converted = Variant(std::string());
+    else
+      converted = VarAsType(value_, DataTypeToVarType(aValue));
+    value_ = std::move(converted);
+  }
+  dataType_ = aValue;
+}
+
+TStrings* TppParameter::GetPickList() const {
+  if (!pickList_) pickList_ = std::make_unique<TStringList>();
+  return pickList_.get();
+}
+
+void TppParameter::SetPickList(TStrings* aValue) {
+  TStrings* own = GetPickList();
+  if (aValue == own) return;
+  if (aValue) own->Assign(aValue);
+  else own->Clear();
+}
+
+void TppParameter::Assign(const TPersistent* aSource) {
+  const auto* source = dynamic_cast<const TppParameter*>(aSource);
+  if (!source) {
+    TppRelative::Assign(aSource);
+    return;
+  }
+  if (source == this) return;
+  SetName(source->GetName());
+  dataType_ = source->dataType_;
+  isNull_ = source->isNull_;
+  SetValue(source->value_);
+  // SetValue of the source's (never empty) value clears IsNull; the copy
+  // keeps the source's.
+  isNull_ = source->isNull_;
+  if (source->pickList_) GetPickList()->Assign(source->pickList_.get());
+  else if (pickList_) pickList_->Clear();
+}
+
+// ---- TppParameterList ------------------------------------------------------------------------
+
+TppParameterList::TppParameterList(TComponent* aOwner) : TppRelative(aOwner) { CreateNullParameter(); }
+
+TppParameterList::~TppParameterList() {
+  if (TppParameter* placeholder = nullParameter_) {
+    nullParameter_ = nullptr;
+    placeholder->Free();
+  }
+}
+
+void TppParameterList::CreateNullParameter() {
+  TComponentPtr<TppParameter> placeholder(new TppParameter(nullptr));
+  placeholder->SetOnChange([this](TObject* aSender) { NullParameterChanged(aSender); });
+  // Told when someone frees the placeholder, so that a fresh one replaces it.
+  placeholder->FreeNotification(this);
+  nullParameter_ = placeholder.release();
+}
+
+TppParameter* TppParameterList::GetNullParameter() {
+  if (!nullParameter_) CreateNullParameter();
+  return nullParameter_;
+}
+
+void TppParameterList::NullParameterChanged(TObject* aSender) {
+  TppParameter* adopted = nullParameter_;
+  if (!adopted || aSender != adopted) return;
+  CreateNullParameter();
+  adopted->SetOnChange(nullptr);
+  adopted->RemoveFreeNotification(this);
+  adopted->SetParent(this);
+}
+
+void TppParameterList::Notification(TComponent* aComponent, TOperation aOperation) {
+  TppRelative::Notification(aComponent, aOperation);
+  if (aOperation == opRemove && aComponent && aComponent == nullParameter_) nullParameter_ = nullptr;
+}
+
+TppParameter* TppParameterList::Find(const std::string& aName) const {
+  for (Integer i = 0; i < GetChildCount(); ++i) {
+    auto* parameter = dynamic_cast<TppParameter*>(GetChild(i));
+    if (parameter && SameText(parameter->GetName(), aName)) return parameter;
+  }
+  return nullptr;
+}
+
+TppParameter* TppParameterList::GetItem(Integer aIndex) const {
+  return dynamic_cast<TppParameter*>(GetChild(aIndex));
+}
+
+TppParameter* TppParameterList::AddName(const std::string& aName) {
+  if (Find(aName)) throw EParameterError(Format(kParameterExists, {aName}));
+  CheckParameterName(aName);
+  TComponentPtr<TppParameter> parameter(new TppParameter(nullptr));
+  parameter->SetParent(this);
+  TppParameter* added = parameter.release();  // the list frees it from here on
+  try {
+    added->SetName(aName);
+    added->SetUserName(aName);
+  } catch (...) {
+    added->Free();
+    throw;
+  }
+  return added;
+}
+
+TppParameter* TppParameterList::Add(const std::string& aName, TppDataType aDataType, const Variant& aValue) {
+  TppParameter* parameter = AddName(aName);
+  try {
+    parameter->SetDataType(aDataType);
+    parameter->SetValue(aValue);
+  } catch (...) {
+    // A type or value that is refused adds nothing.
+    parameter->Free();
+    throw;
+  }
+  return parameter;
+}
+
+TppParameter* TppParameterList::GetItemForName(const std::string& aName) {
+  if (TppParameter* parameter = Find(aName)) return parameter;
+  if (!insertMode_) throw EParameterError(Format(kNoParameterNamed, {aName}));
+  CheckParameterName(aName);
+  TppParameter* placeholder = GetNullParameter();
+  placeholder->SetName(aName);
+  return placeholder;
+}
+
+Variant TppParameterList::GetValue(const std::string& aName) { return GetItemForName(aName)->GetValue(); }
+
+bool TppParameterList::InList(const std::string& aName) const { return Find(aName) != nullptr; }
+
+void TppParameterList::Remove(const std::string& aName) {
+  if (TppParameter* parameter = Find(aName)) parameter->Free();
+}
+
+void TppParameterList::Clear() { FreeChildren(); }
+
+void TppParameterList::Assign(const TPersistent* aSource) {
+  if (!aSource) {
+    Clear();
+    return;
+  }
+  const auto* source = dynamic_cast<const TppParameterList*>(aSource);
+  if (!source) {
+    TppRelative::Assign(aSource);
+    return;
+  }
+  if (source == this) return;
+
+  std::vector<TppParameter*> sources;
+  for (Integer i = 0; i < source->GetChildCount(); ++i)
+    if (TppParameter* parameter = source->GetItem(i)) sources.push_back(parameter);
+
+  // The copies' names must be free among the owner's components (the own
+  // parameters make way): checked before anything changes, so that a refused
+  // copy loses none of the own parameters.
+  std::vector<std::string> names;
+  for (TppParameter* parameter : sources) {
+    const std::string& name = parameter->GetName();
+    if (!Owner() || name.empty()) continue;
+    TComponent* other = Owner()->FindComponent(name);
+    const auto* relative = dynamic_cast<TppRelative*>(other);
+    const bool ownParameter = relative && relative->GetParent() == this;  // freed before the copies come
+    bool repeated = false;
+    for (const std::string& n : names) repeated = repeated || SameText(n, name);
+    if ((other && !ownParameter) || repeated)
+      throw EComponentError(Format(msg::DuplicateComponentName, {name}));
+    names.push_back(name);
+  }
+
+  Clear();
+  for (TppParameter* parameter : sources) {
+    TComponentPtr<TppParameter> copy(new TppParameter(Owner()));
+    copy->Assign(parameter);
+    copy->SetParent(this);
+    copy.release();
+  }
+}
+
+// ---- TraTppParameterListRTTI ------------------------------------------------------------------
+
+FOLIAN_IMPLEMENT_CLASS(TraTppParameterListRTTI, TraTppRelativeRTTI, nullptr)
+
+namespace {
+
+// The indexed property an empty member name stands for.
+const std::string& ListMemberName(const std::string& aName) {
+  static const std::string values = "Values";
+  return aName.empty() ? values : aName;
+}
+
+void CheckKind(TraRTTIKind aKind, const TraValue& aValue) {
+  if (!TraValueFits(aKind, aValue)) ppRTTIDetail::RaiseWrongValue(aKind);
+}
+
+std::string FetchString(const TraParamList& aParams, const char* aName) {
+  const TraValue v = aParams.FetchParamValue(aName);
+  CheckKind(rkString, v);
+  return std::get<std::string>(v);
+}
+
+}  // namespace
+
+void TraTppParameterListRTTI::ListMemberNames(TClass aClass, TStrings* aNames) const {
+  TraTppRelativeRTTI::ListMemberNames(aClass, aNames);
+  for (const char* name : {"Add", "AddName", "Assign", "Clear", "EqualTo", "InList", "Remove"})
+    ppAddMethodName(aNames, name);
+  for (const char* name : {"Count", "InsertMode", "Items", "ItemsByIndex", "Values"}) ppAddPropertyName(aNames, name);
+}
+
+TClass TraTppParameterListRTTI::DescribedClass() const { return TppParameterList::StaticClass(); }
+
+bool TraTppParameterListRTTI::DescribeMember(TClass aClass, const std::string& aName,
+                                             TraMemberDescriptor& aDesc) const {
+  const std::string& name = ListMemberName(aName);
+  if (SameText(name, "Count")) DescribeProperty("Count", rkInteger, true, aDesc);
+  else if (SameText(name, "InsertMode")) DescribeProperty("InsertMode", rkBoolean, false, aDesc);
+  else if (SameText(name, "Items")) DescribeArrayProperty("Items", aDesc);
+  else if (SameText(name, "ItemsByIndex")) DescribeArrayProperty("ItemsByIndex", aDesc);
+  else if (SameText(name, "Values")) DescribeArrayProperty("Values", aDesc);
+  else if (SameText(name, "Assign")) DescribeMethod("Assign", true, aDesc);
+  else if (SameText(name, "EqualTo")) DescribeMethod("EqualTo", true, aDesc);
+  else if (SameText(name, "AddName")) DescribeMethod("AddName", true, aDesc);
+  else if (SameText(name, "Add")) DescribeMethod("Add", true, aDesc);
+  else if (SameText(name, "Clear")) DescribeMethod("Clear", false, aDesc);
+  else if (SameText(name, "InList")) DescribeMethod("InList", true, aDesc);
+  else if (SameText(name, "Remove")) DescribeMethod("Remove", true, aDesc);
+  else return TraTppRelativeRTTI::DescribeMember(aClass, aName, aDesc);
+  return true;
+}
+
+std::unique_ptr<TraParamList> TraTppParameterListRTTI::CreateParamList(const std::string& aName) const {
+  const std::string& name = ListMemberName(aName);
+  const TClass parameterClass = TppParameter::StaticClass();
+  auto list = std::make_unique<TraParamList>();
+  if (SameText(name, "Items")) {
+    list->DeclareParam("Name", rkString);
+    list->DeclareParam("Result", rkObject, parameterClass);
+  } else if (SameText(name, "ItemsByIndex")) {
+    list->DeclareParam("Index", rkInteger);
+    list->DeclareParam("Result", rkObject, parameterClass);
+  } else if (SameText(name, "Values")) {
+    list->DeclareParam("Name", rkString);
+    list->DeclareParam("Result", rkVariant);
+  } else if (SameText(name, "Assign")) {
+    list->DeclareParam("Source", rkObject, TppParameterList::StaticClass(), {}, false, true);
+  } else if (SameText(name, "EqualTo")) {
+    list->DeclareParam("Source", rkObject, TppParameterList::StaticClass(), {}, false, true);
+    list->DeclareParam("Result", rkBoolean);
+  } else if (SameText(name, "AddName")) {
+    list->DeclareParam("Name", rkString);
+    list->DeclareParam("Result", rkObject, parameterClass);
+  } else if (SameText(name, "Add")) {
+    list->DeclareParam("Name", rkString);
+    list->DeclareParam("DataType", rkEnum, nullptr, "TppDataType");
+    list->DeclareParam("Value", rkVariant);
+    list->DeclareParam("Result", rkObject, parameterClass);
+  } else if (SameText(name, "InList")) {
+    list->DeclareParam("Name", rkString);
+    list->DeclareParam("Result", rkBoolean);
+  } else if (SameText(name, "Remove")) {
+    list->DeclareParam("Name", rkString);
+  } else {
+    return TraTppRelativeRTTI::CreateParamList(aName);
+  }
+  return list;
+}
+
+bool TraTppParameterListRTTI::InvokeMethod(TObject* aObject, const std::string& aName, TraParamList* aParams) const {
+  auto* list = dynamic_cast<TppParameterList*>(aObject);
+  if (!list) return TraTppRelativeRTTI::InvokeMethod(aObject, aName, aParams);
+  const std::string& name = ListMemberName(aName);
+  // Described only.
+  if (SameText(name, "EqualTo")) return false;
+  if (SameText(name, "Clear")) {
+    list->Clear();
+    return true;
+  }
+  const bool ours = SameText(name, "Items") || SameText(name, "ItemsByIndex") || SameText(name, "Values") ||
+                    SameText(name, "AddName") || SameText(name, "Add") || SameText(name, "InList") ||
+                    SameText(name, "Remove");
+  if (!ours) return TraTppRelativeRTTI::InvokeMethod(aObject, aName, aParams);
+  if (!aParams) return false;
+
+  if (SameText(name, "ItemsByIndex")) {
+    const TraValue index = aParams->FetchParamValue("Index");
+    CheckKind(rkInteger, index);
+    aParams->StoreParamValue("Result", TraValue(static_cast<TObject*>(list->GetItem(std::get<Integer>(index)))));
+    return true;
+  }
+  const std::string parameterName = FetchString(*aParams, "Name");
+  if (SameText(name, "Items")) {
+    aParams->StoreParamValue("Result", TraValue(static_cast<TObject*>(list->GetItemForName(parameterName))));
+  } else if (SameText(name, "Values")) {
+    aParams->StoreParamValue("Result", TraValue(list->GetValue(parameterName)));
+  } else if (SameText(name, "AddName")) {
+    aParams->StoreParamValue("Result", TraValue(static_cast<TObject*>(list->AddName(parameterName))));
+  } else if (SameText(name, "Add")) {
+    const TraValue dataType = aParams->FetchParamValue("DataType");
+    const TraValue value = aParams->FetchParamValue("Value");
+    CheckKind(rkEnum, dataType);
+    CheckKind(rkVariant, value);
+    TppParameter* added = list->Add(parameterName, static_cast<TppDataType>(std::get<Integer>(dataType)),
+                                    std::get<Variant>(value));
+    aParams->StoreParamValue("Result", TraValue(static_cast<TObject*>(added)));
+  } else if (SameText(name, "InList")) {
+    aParams->StoreParamValue("Result", TraValue(list->InList(parameterName)));
+  } else {
+    list->Remove(parameterName);
+  }
+  return true;
+}
+
+bool TraTppParameterListRTTI::ReadPropertyValue(TObject* aObject, const std::string& aName, TraValue& aValue) const {
+  auto* list = dynamic_cast<TppParameterList*>(aObject);
+  if (list && SameText(aName, "Count")) {
+    aValue = list->GetCount();
+    return true;
+  }
+  if (list && SameText(aName, "InsertMode")) {
+    aValue = list->GetInsertMode();
+    return true;
+  }
+  return TraTppRelativeRTTI::ReadPropertyValue(aObject, aName, aValue);
+}
+
+bool TraTppParameterListRTTI::WritePropertyValue(TObject* aObject, const std::string& aName,
+                                                 const TraValue& aValue) const {
+  auto* list = dynamic_cast<TppParameterList*>(aObject);
+  if (list && SameText(aName, "Count")) return false;
+  if (list && SameText(aName, "InsertMode")) {
+    CheckKind(rkBoolean, aValue);
+    list->SetInsertMode(std::get<bool>(aValue));
+    return true;
+  }
+  return TraTppRelativeRTTI::WritePropertyValue(aObject, aName, aValue);
+}
+
+namespace {
+// Makes the parameter classes nameable in component streams and their bridge
+// known for the life of the program.
+struct TppParameterRegistration {
+  TppParameterRegistration() {
+    RegisterClasses({TppParameter::StaticClass(), TppParameterList::StaticClass()});
+    ppRegisterRTTIClass(ppRTTIInstance<TraTppParameterListRTTI>());
+  }
+  ~TppParameterRegistration() {
+    ppUnregisterRTTIClass(ppRTTIInstance<TraTppParameterListRTTI>());
+    UnRegisterClass(TppParameterList::StaticClass());
+    UnRegisterClass(TppParameter::StaticClass());
+  }
+} parameterRegistration;
+}  // namespace

@@ -1,0 +1,259 @@
+#pragma once
+// An in-memory data pipeline for tests: rows of Variants under named, typed
+// columns, moved with the semantics of a data set:
+// - Open and GotoFirstRecord stand on the first row with the beginning flag
+//   set; GotoLastRecord stands on the last row with the end flag set; both
+//   flags are set while there are no rows;
+// - a move clears both flags and sets the end (beginning) flag only when it
+//   was asked to go past the last (first) row, staying on that row.
+// Bookmarks are tracked: freeing one twice (or one never handed out) and
+// destroying the pipeline while bookmarks are still out fail the test.
+//
+// Linked to a master through one key column (AddLink), the pipeline shows
+// only the rows whose key equals the master's current key, as a data set
+// filtered by its master does; it refilters (and announces a data change)
+// when the master moves. The linked moves announce a data change too.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/core/TextUtils.h"
+#include "report/model/ppDB.h"
+
+class TMemoryPipeline : public TppDataPipeline {
+  FOLIAN_CLASS(TMemoryPipeline, TppDataPipeline)
+
+ public:
+  explicit TMemoryPipeline(TComponent* aOwner) : TppDataPipeline(aOwner) {}
+  ~TMemoryPipeline() override {
+    if (!bookmarks_.empty()) ADD_FAILURE() << GetName() << ": " << bookmarks_.size() << " bookmark(s) never freed";
+  }
+
+  // ---- test set-up ------------------------------------------------------------------------
+  void AddColumn(const std::string& aName, TppDataType aType = dtString) {
+    columns_.push_back(aName);
+    types_.push_back(aType);
+  }
+  void AddRow(std::vector<Variant> aValues) {
+    rows_.push_back(std::move(aValues));
+    if (!active_) Refilter();
+  }
+  void Unsupport(TppDataType aType) { unsupported_.insert(aType); }
+  // A tracked bookmark of row aRow (an index into all rows).
+  TppBookmark BookmarkOfRow(Integer aRow) {
+    const TppBookmark b = nextBookmark_++;
+    bookmarks_[b] = aRow;
+    return b;
+  }
+  // The row the data set stands on (an index into all rows), -1 when none.
+  Integer CurrentRow() const {
+    return cursor_ >= 0 && cursor_ < static_cast<Integer>(visible_.size()) ? visible_[static_cast<size_t>(cursor_)]
+                                                                          : -1;
+  }
+  Integer OutstandingBookmarks() const { return static_cast<Integer>(bookmarks_.size()); }
+
+  // ---- data access ----------------------------------------------------------------------------
+  bool IsDataSetBOF() override { return !active_ || bof_; }
+  bool IsDataSetEOF() override { return !active_ || eof_; }
+  void OpenDataSet() override {
+    active_ = true;
+    Refilter();
+    StandOnFirst();
+  }
+  void CloseDataSet() override { active_ = false; }
+  bool GetActive() override { return active_; }
+  Integer MoveDataSetBy(Integer aCount) override {
+    const Integer count = static_cast<Integer>(visible_.size());
+    if (count == 0) {
+      bof_ = eof_ = true;
+      return 0;
+    }
+    if (aCount == 0) return 0;
+    bof_ = eof_ = false;
+    Integer target = cursor_ + aCount;
+    if (target > count - 1) {
+      target = count - 1;
+      eof_ = true;
+    }
+    if (target < 0) {
+      target = 0;
+      bof_ = true;
+    }
+    const Integer moved = target - cursor_;
+    cursor_ = target;
+    return moved;
+  }
+  void GotoFirstRecord() override {
+    StandOnFirst();
+    TppDataPipeline::GotoFirstRecord();
+  }
+  void GotoLastRecord() override {
+    cursor_ = std::max<Integer>(0, static_cast<Integer>(visible_.size()) - 1);
+    eof_ = true;
+    bof_ = visible_.empty();
+    TppDataPipeline::GotoLastRecord();
+  }
+  TppBookmark GetBookmark() override { return BookmarkOfRow(CurrentRow()); }
+  void FreeBookmark(TppBookmark aBookmark) override {
+    if (bookmarks_.erase(aBookmark) == 0) ADD_FAILURE() << GetName() << ": bookmark " << aBookmark << " freed twice";
+  }
+  void GotoBookmark(TppBookmark aBookmark) override {
+    auto it = bookmarks_.find(aBookmark);
+    if (it == bookmarks_.end()) {
+      ADD_FAILURE() << GetName() << ": went to a freed bookmark";
+    } else {
+      auto pos = std::find(visible_.begin(), visible_.end(), it->second);
+      if (pos == visible_.end()) ADD_FAILURE() << GetName() << ": bookmark of a row not shown";
+      else cursor_ = static_cast<Integer>(pos - visible_.begin());
+      bof_ = eof_ = false;
+    }
+    TppDataPipeline::GotoBookmark(aBookmark);
+  }
+  Integer CompareBookmarks(TppBookmark a, TppBookmark b) override {
+    const Integer ra = RowOf(a), rb = RowOf(b);
+    return ra < rb ? -1 : (ra > rb ? 1 : 0);
+  }
+  bool DataChangesDisabled() override { return false; }
+  TppField* GetCurrentField() override { return nullptr; }
+  Integer GetFieldCount() override { return static_cast<Integer>(Children<TppField>().size()); }
+  TppField* GetField(Integer aIndex) override { return Children<TppField>().at(static_cast<size_t>(aIndex)); }
+  Integer GetLinkCount() override { return static_cast<Integer>(Children<TppMasterFieldLink>().size()); }
+  TppMasterFieldLink* GetLink(Integer aIndex) override {
+    return Children<TppMasterFieldLink>().at(static_cast<size_t>(aIndex));
+  }
+  bool GetFieldNames(TStrings* aList) override {
+    for (const std::string& c : columns_) aList->Add(c);
+    return true;
+  }
+  void GetFieldValue(const std::string& aFieldName, Variant& aValue) override { aValue = Value(aFieldName); }
+  bool IsFieldNull(const std::string& aFieldName) override {
+    const Variant v = Value(aFieldName);
+    return VarIsNull(v) || VarIsEmpty(v);
+  }
+  Double GetFieldAsDouble(const std::string& aFieldName) override {
+    return IsFieldNull(aFieldName) ? 0 : Value(aFieldName).AsDouble();
+  }
+  TPicture* GetFieldAsPicture(const std::string&) override { return nullptr; }
+  std::string GetFieldAsString(const std::string& aFieldName) override { return VarToStr(Value(aFieldName)); }
+  TppDataType GetFieldDataType(const std::string& aFieldName) override {
+    const Integer c = Column(aFieldName);
+    return c < 0 ? dtNotKnown : types_[static_cast<size_t>(c)];
+  }
+  std::string GetFieldNameForAlias(const std::string& aFieldAlias) override {
+    TppField* f = GetFieldForAlias(aFieldAlias);
+    return f ? f->GetFieldName() : aFieldAlias;
+  }
+  TppField* GetFieldForAlias(const std::string& aFieldAlias) override {
+    for (TppField* f : Children<TppField>())
+      if (SameText(f->GetFieldAlias(), aFieldAlias)) return f;
+    return nullptr;
+  }
+  bool IsDataTypeSupported(TppDataType aDataType) override { return unsupported_.count(aDataType) == 0; }
+
+  // ---- links -----------------------------------------------------------------------------------------
+  TppMasterFieldLink* AddLink(TppDataPipeline* aMaster, const std::string& aMasterFieldAlias,
+                              const std::string& aDetailFieldAlias) override {
+    SetMasterDataPipeline(aMaster);
+    auto* link = new TppMasterFieldLink(Owner());
+    link->SetMasterFieldName(aMasterFieldAlias);
+    link->SetDetailFieldName(aDetailFieldAlias);
+    link->SetParent(this);
+    return link;
+  }
+  bool IsLinked() override { return GetMasterDataPipeline() && GetLinkCount() > 0; }
+  void FreeLinks() override {
+    ++freeLinksCalls;
+    for (TppMasterFieldLink* link : Children<TppMasterFieldLink>()) link->Free();
+  }
+  Integer CompareLinkValues() override {
+    if (CurrentRow() < 0 || !IsLinked()) return 0;
+    const TVariantRelationship r = VarCompareValue(Value(GetLink(0)->GetDetailFieldName()), MasterKey());
+    return r == vrLessThan ? -1 : (r == vrGreaterThan ? 1 : 0);
+  }
+  void LinkedFirst() override {
+    Refilter();
+    StandOnFirst();
+    DataChange();
+  }
+  void LinkedLast() override {
+    Refilter();
+    cursor_ = std::max<Integer>(0, static_cast<Integer>(visible_.size()) - 1);
+    eof_ = true;
+    bof_ = visible_.empty();
+    DataChange();
+  }
+  Integer LinkedMoveBy(Integer aCount) override {
+    const Integer moved = MoveDataSetBy(aCount);
+    DataChange();
+    return moved;
+  }
+  // The master moved: show its detail rows.
+  void EventNotify(TppCommunicator* aSender, Integer aEventID, TraParamList* aParams) override {
+    if (aEventID == evRecordPositionChange && aSender == GetMasterDataPipeline() && active_ && IsLinked())
+      LinkedFirst();
+    TppDataPipeline::EventNotify(aSender, aEventID, aParams);
+  }
+
+  Integer freeLinksCalls = 0;
+
+ private:
+  template <class T>
+  std::vector<T*> Children() const {
+    std::vector<T*> result;
+    for (Integer i = 0; i < GetChildCount(); ++i)
+      if (auto* c = dynamic_cast<T*>(GetChild(i))) result.push_back(c);
+    return result;
+  }
+  Integer Column(const std::string& aName) const {
+    for (size_t i = 0; i < columns_.size(); ++i)
+      if (SameText(columns_[i], aName)) return static_cast<Integer>(i);
+    return -1;
+  }
+  Variant Value(const std::string& aFieldName) const {
+    const Integer row = CurrentRow(), c = Column(aFieldName);
+    if (!active_ || row < 0 || c < 0) return Null();
+    const auto& values = rows_[static_cast<size_t>(row)];
+    return static_cast<size_t>(c) < values.size() ? values[static_cast<size_t>(c)] : Variant();
+  }
+  Integer RowOf(TppBookmark b) const {
+    auto it = bookmarks_.find(b);
+    return it == bookmarks_.end() ? -1 : it->second;
+  }
+  Variant MasterKey() {
+    auto* master = dynamic_cast<TMemoryPipeline*>(GetMasterDataPipeline());
+    if (!master || GetLinkCount() == 0) return Null();
+    return master->Value(GetLink(0)->GetMasterFieldName());
+  }
+  void StandOnFirst() {
+    cursor_ = 0;
+    bof_ = true;
+    eof_ = visible_.empty();
+  }
+  void Refilter() {
+    visible_.clear();
+    const bool linked = GetMasterDataPipeline() && GetLinkCount() > 0;
+    const Variant key = linked ? MasterKey() : Variant();
+    const Integer c = linked ? Column(GetLink(0)->GetDetailFieldName()) : -1;
+    for (size_t r = 0; r < rows_.size(); ++r) {
+      if (linked && (c < 0 || VarIsNull(key) || VarCompareValue(rows_[r][static_cast<size_t>(c)], key) != vrEqual))
+        continue;
+      visible_.push_back(static_cast<Integer>(r));
+    }
+  }
+
+  std::vector<std::string> columns_;
+  std::vector<TppDataType> types_;
+  std::vector<std::vector<Variant>> rows_;
+  std::vector<Integer> visible_;  // the rows shown, as indexes into rows_
+  std::set<TppDataType> unsupported_;
+  std::map<TppBookmark, Integer> bookmarks_;
+  TppBookmark nextBookmark_ = 1000;
+  Integer cursor_ = 0;
+  bool active_ = false;
+  bool bof_ = true;
+  bool eof_ = true;
+};

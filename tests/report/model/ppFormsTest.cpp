@@ -1,0 +1,451 @@
+// Report forms: the dialog registry, activation timing, close and destroy
+// hooks, the cancel dialog's modal and non-modal behaviour and the up-down.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/Bitmaps.h"
+#include "platform/graphics/GuiSystem.h"
+#include "platform/gui/StdCtrls.h"
+#include "platform/testkit/WindowTestKit.h"
+#include "report/model/ppForms.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Concrete forms standing in for the real dialogs.
+class TFakePreview : public TppCustomPreviewer {
+  FOLIAN_CLASS(TFakePreview, TppCustomPreviewer)
+
+ public:
+  explicit TFakePreview(TComponent* aOwner) : TppCustomPreviewer(aOwner) {}
+  void LanguageChanged() override { calls.push_back("LanguageChanged"); }
+  void ReportAssigned() override { calls.push_back("ReportAssigned"); }
+  void FormCloseQuery(TObject*, bool& aCanClose) {
+    calls.push_back("OnCloseQuery");
+    aCanClose = allowClose;
+  }
+  std::vector<std::string> calls;
+  bool allowClose = true;
+};
+
+class TOtherPreview : public TppCustomPreviewer {
+  FOLIAN_CLASS(TOtherPreview, TppCustomPreviewer)
+
+ public:
+  explicit TOtherPreview(TComponent* aOwner) : TppCustomPreviewer(aOwner) {}
+};
+
+class TFakeCancelDialog : public TppCustomCancelDialog {
+  FOLIAN_CLASS(TFakeCancelDialog, TppCustomCancelDialog)
+
+ public:
+  explicit TFakeCancelDialog(TComponent* aOwner) : TppCustomCancelDialog(aOwner) {}
+  void PrintProgressChanged() override { progress.push_back(GetPrintProgress()); }
+  std::vector<std::string> progress;
+};
+
+}  // namespace
+
+FOLIAN_IMPLEMENT_CLASS(TFakePreview, TppCustomPreviewer, [](TClassBuilder<TFakePreview>& b) {
+  b.Method("FormCloseQuery", &TFakePreview::FormCloseQuery);
+})
+FOLIAN_IMPLEMENT_CLASS(TOtherPreview, TppCustomPreviewer, nullptr)
+FOLIAN_IMPLEMENT_CLASS(TFakeCancelDialog, TppCustomCancelDialog, nullptr)
+
+namespace {
+
+class ppFormsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { EnsureGuiSystem(); }
+  void TearDown() override {
+    for (TClass c : {TppCustomPreviewer::StaticClass(), TppCustomCancelDialog::StaticClass(),
+                     TppCustomNoDataDialog::StaticClass()})
+      ppUnRegisterForm(c);
+    testkit::ProcessEvents(0);
+  }
+  // Lets events run until `done` or `ms` milliseconds have passed.
+  static void WaitFor(const std::function<bool()>& done, int ms = 2000) {
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    while (!done() && Clock::now() < end) testkit::ProcessEvents(1);
+  }
+};
+
+// ---- the registry ---------------------------------------------------------------------------
+
+TEST_F(ppFormsTest, RegistryLooksUpReplacesAndUnregisters) {
+  // Unregistering before anything was registered does nothing.
+  EXPECT_NO_THROW(ppUnRegisterForm(TppCustomPreviewer::StaticClass()));
+  EXPECT_NO_THROW(ppUnRegisterForm(nullptr));
+  EXPECT_EQ(ppGetFormClass(TppCustomPreviewer::StaticClass()), nullptr);
+
+  ppRegisterForm(TppCustomPreviewer::StaticClass(), TFakePreview::StaticClass());
+  EXPECT_EQ(ppGetFormClass(TppCustomPreviewer::StaticClass()), TFakePreview::StaticClass());
+  EXPECT_EQ(GetClass("TFakePreview"), TFakePreview::StaticClass());
+  EXPECT_EQ(ppGetFormClass(TppCustomPrintDialog::StaticClass()), nullptr);
+
+  // A second registration replaces the first, which leaves the class registry.
+  ppRegisterForm(TppCustomPreviewer::StaticClass(), TOtherPreview::StaticClass());
+  EXPECT_EQ(ppGetFormClass(TppCustomPreviewer::StaticClass()), TOtherPreview::StaticClass());
+  EXPECT_EQ(GetClass("TFakePreview"), nullptr);
+  EXPECT_EQ(GetClass("TOtherPreview"), TOtherPreview::StaticClass());
+
+  // A form class need not derive from the abstract class it serves.
+  ppRegisterForm(TppCustomNoDataDialog::StaticClass(), TFakeCancelDialog::StaticClass());
+  EXPECT_EQ(ppGetFormClass(TppCustomNoDataDialog::StaticClass()), TFakeCancelDialog::StaticClass());
+
+  ppUnRegisterForm(TppCustomPreviewer::StaticClass());
+  EXPECT_EQ(ppGetFormClass(TppCustomPreviewer::StaticClass()), nullptr);
+  EXPECT_EQ(GetClass("TOtherPreview"), nullptr);
+  EXPECT_EQ(ppGetFormClass(TppCustomNoDataDialog::StaticClass()), TFakeCancelDialog::StaticClass());
+}
+
+// A class of another name's spelling: the registry matches names ignoring case.
+class TPPCUSTOMPREVIEWER : public TppForm {
+  FOLIAN_CLASS(TPPCUSTOMPREVIEWER, TppForm)
+
+ public:
+  explicit TPPCUSTOMPREVIEWER(TComponent* aOwner) : TppForm(aOwner) {}
+};
+FOLIAN_IMPLEMENT_CLASS(TPPCUSTOMPREVIEWER, TppForm, nullptr)
+
+TEST_F(ppFormsTest, LookUpIgnoresTheCaseOfTheAbstractClassName) {
+  ppRegisterForm(TppCustomPreviewer::StaticClass(), TFakePreview::StaticClass());
+  EXPECT_EQ(ppGetFormClass(TPPCUSTOMPREVIEWER::StaticClass()), TFakePreview::StaticClass());
+  ppUnRegisterForm(TPPCUSTOMPREVIEWER::StaticClass());
+  EXPECT_EQ(ppGetFormClass(TppCustomPreviewer::StaticClass()), nullptr);
+}
+
+TEST_F(ppFormsTest, AMissingFormClassIsAClearError) {
+  try {
+    ppGetFormClassOrRaise(TppCustomPrintDialog::StaticClass());
+    FAIL() << "no error";
+  } catch (const EFolianError& e) {
+    EXPECT_EQ(e.Message(), "No form class registered for TppCustomPrintDialog");
+  }
+  ppRegisterForm(TppCustomPreviewer::StaticClass(), TFakePreview::StaticClass());
+  EXPECT_EQ(ppGetFormClassOrRaise(TppCustomPreviewer::StaticClass()), TFakePreview::StaticClass());
+  // The class it answers constructs a working form.
+  TComponentPtr<TppForm> form(
+      dynamic_cast<TppForm*>(ppGetFormClassOrRaise(TppCustomPreviewer::StaticClass())->Create(nullptr)));
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->ClassType(), TFakePreview::StaticClass());
+}
+
+// ---- members and hooks -----------------------------------------------------------------------
+
+TEST_F(ppFormsTest, NewFormsAreClearedAndSettersCallTheirHooks) {
+  TComponentPtr<TFakePreview> form(new TFakePreview(nullptr));
+  EXPECT_EQ(form->GetLanguageIndex(), 0);
+  EXPECT_EQ(form->GetReport(), nullptr);
+  EXPECT_FALSE(form->GetAfterActivate() || form->GetOnCancel() || form->GetOnClosing() ||
+               form->GetOnDestroying());
+  EXPECT_TRUE(form->GetParentFont());
+  EXPECT_FALSE(form->ActivationPending());
+
+  form->SetLanguageIndex(lgGerman);
+  EXPECT_EQ(form->GetLanguageIndex(), lgGerman);
+  auto* report = reinterpret_cast<TppProducer*>(form.get());  // any address will do
+  form->SetReport(report);
+  EXPECT_EQ(form->GetReport(), report);
+  EXPECT_EQ(form->calls, (std::vector<std::string>{"LanguageChanged", "ReportAssigned"}));
+
+  int cancels = 0;
+  form->DoCancel();  // without a handler
+  form->SetOnCancel([&](TObject* sender) {
+    EXPECT_EQ(sender, form.get());
+    ++cancels;
+  });
+  form->DoCancel();
+  EXPECT_EQ(cancels, 1);
+}
+
+TEST_F(ppFormsTest, AbstractOperationsRaiseUntilOverridden) {
+  TComponentPtr<TppCustomPrintDialog> print(new TppCustomPrintDialog(nullptr));
+  TComponentPtr<TppCustomAutoSearchDialog> search(new TppCustomAutoSearchDialog(nullptr));
+  TComponentPtr<TppCustomEmailDialog> email(new TppCustomEmailDialog(nullptr));
+  TComponentPtr<TppCustomTemplateDialog> templ(new TppCustomTemplateDialog(nullptr));
+  TComponentPtr<TppCustomTemplateErrorDialog> error(new TppCustomTemplateErrorDialog(nullptr));
+  std::string text;
+  TppBackgroundPrintSettings settings;
+  const std::vector<std::pair<const char*, std::function<void()>>> cases = {
+      {"GetBackgroundPrintSettings", [&] { print->GetBackgroundPrintSettings(); }},
+      {"SetBackgroundPrintActive", [&] { print->SetBackgroundPrintActive(true); }},
+      {"SetBackgroundPrintSettings", [&] { print->SetBackgroundPrintSettings(&settings); }},
+      {"SettingsAssigned", [&] { print->SettingsAssigned(); }},
+      {"GetAutoSearchGroups", [&] { search->GetAutoSearchGroups(); }},
+      {"SetAutoSearchGroups", [&] { search->SetAutoSearchGroups(nullptr); }},
+      {"Init", [&] { search->Init(); }},
+      {"SetAutoSearchFields", [&] { search->SetAutoSearchFields(nullptr); }},
+      {"EmailSettingsChanged", [&] { email->EmailSettingsChanged(); }},
+      {"GetTemplateName", [&] { templ->GetTemplateName(text); }},
+      {"GetTemplateNames", [&] { templ->GetTemplateNames(); }},
+      {"SetTemplateName", [&] { templ->SetTemplateName("x"); }},
+      {"SetTemplateNames", [&] { templ->SetTemplateNames(nullptr); }},
+      {"GetErrorMessage", [&] { error->GetErrorMessage(text); }},
+      {"SetErrorMessage", [&] { error->SetErrorMessage("x"); }},
+  };
+  for (const auto& [name, call] : cases) EXPECT_THROW(call(), EAbstractError) << name;
+
+  // The operations with a body.
+  EXPECT_EQ(print->GetDeviceType() + print->GetTextFileName() + print->GetArchiveFileName(), "");
+  EXPECT_FALSE(print->GetAllowPrintToFile() || print->GetPrintToFile() || print->GetPrinterSetupChanged());
+  EXPECT_EQ(print->GetDesignState(), 0);
+  auto* request = reinterpret_cast<TppPageRequest*>(&text);
+  print->SetPageRequest(request);
+  EXPECT_EQ(print->GetPageRequest(), request);
+  TppEmailSettings mail;
+  mail.SetSubject("Quote");
+  email->SetEmailSettings(&mail);
+  EXPECT_EQ(email->GetEmailSettings()->GetSubject(), "Quote");
+  EXPECT_NE(email->GetEmailSettings(), &mail);
+  TComponentPtr<TppCustomPreviewer> preview(new TppCustomPreviewer(nullptr));
+  EXPECT_EQ(preview->GetViewer(), nullptr);
+  EXPECT_NO_THROW(preview->Init());
+}
+
+TEST_F(ppFormsTest, OnClosingRunsBeforeTheFormsOwnCloseQuery) {
+  RegisterClass(TFakePreview::StaticClass());
+  // The close query handler comes from the form's resource.
+  TComponentPtr<TFakePreview> form(static_cast<TFakePreview*>(testkit::CreateFormFromText(
+      TFakePreview::StaticClass(),
+      "object FakePreview: TFakePreview\r\n  OnCloseQuery = FormCloseQuery\r\nend\r\n")));
+  UnRegisterClass(TFakePreview::StaticClass());
+  form->SetOnClosing([&](TObject*) { form->calls.push_back("OnClosing"); });
+  form->allowClose = false;
+  EXPECT_FALSE(form->CloseQuery());
+  form->allowClose = true;
+  EXPECT_TRUE(form->CloseQuery());
+  EXPECT_EQ(form->calls, (std::vector<std::string>{"OnClosing", "OnCloseQuery", "OnClosing", "OnCloseQuery"}));
+
+  // Set in code, the form's handler takes the same place.
+  form->calls.clear();
+  form->SetOnCloseQuery([&](TObject*, bool& c) {
+    form->calls.push_back("code");
+    c = false;
+  });
+  form->Show();
+  form->Close();
+  EXPECT_TRUE(form->GetVisible());
+  EXPECT_EQ(form->calls, (std::vector<std::string>{"OnClosing", "code"}));
+}
+
+TEST_F(ppFormsTest, OnDestroyingRunsFirstWhileTheFormIsWhole) {
+  for (bool viaFree : {true, false}) {
+    std::vector<std::string> calls;
+    auto* form = new TppCustomEmailDialog(nullptr);
+    form->GetEmailSettings()->SetSubject("still here");
+    form->SetOnDestroying([&](TObject* sender) {
+      auto* f = static_cast<TppCustomEmailDialog*>(sender);
+      calls.push_back("OnDestroying:" + f->GetEmailSettings()->GetSubject());
+    });
+    form->TCustomForm::SetOnDestroy([&](TObject*) { calls.push_back("OnDestroy"); });
+    if (viaFree) form->Free();
+    else delete form;
+    EXPECT_EQ(calls, (std::vector<std::string>{"OnDestroying:still here", "OnDestroy"})) << viaFree;
+  }
+}
+
+// ---- activation ------------------------------------------------------------------------------
+
+TEST_F(ppFormsTest, AfterActivateRunsOncePerActivationAtLeast10msLater) {
+  TComponentPtr<TFakePreview> form(new TFakePreview(nullptr));
+  std::vector<Clock::time_point> activations, calls;
+  form->SetOnActivate([&](TObject*) { activations.push_back(Clock::now()); });
+  form->SetAfterActivate([&](TObject* sender) {
+    EXPECT_EQ(sender, form.get());
+    EXPECT_FALSE(form->ActivationPending());  // freed before the call
+    calls.push_back(Clock::now());
+  });
+  form->Show();
+  WaitFor([&] { return !calls.empty(); });
+  ASSERT_EQ(activations.size(), 1u) << "the platform delivered no activation";
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_GE(calls[0] - activations[0], std::chrono::milliseconds(10));
+  testkit::ProcessEvents(50);
+  EXPECT_EQ(calls.size(), 1u);
+
+  // Every further activation calls it again.
+  form->Activate();
+  WaitFor([&] { return calls.size() == 2; });
+  EXPECT_EQ(calls.size(), 2u);
+  EXPECT_GE(calls[1] - activations[1], std::chrono::milliseconds(10));
+}
+
+TEST_F(ppFormsTest, ARepeatedActivationKeepsOnePendingCall) {
+  TComponentPtr<TFakePreview> form(new TFakePreview(nullptr));
+  int calls = 0;
+  form->SetAfterActivate([&](TObject*) { ++calls; });
+  form->Activate();
+  const auto second = Clock::now();
+  form->Activate();
+  EXPECT_TRUE(form->ActivationPending());
+  Clock::time_point called;
+  form->SetAfterActivate([&](TObject*) {
+    ++calls;
+    called = Clock::now();
+  });
+  WaitFor([&] { return calls > 0; });
+  testkit::ProcessEvents(40);
+  EXPECT_EQ(calls, 1);
+  EXPECT_GE(called - second, std::chrono::milliseconds(10));
+
+  // A pending call dies with its form.
+  auto* doomed = new TFakePreview(nullptr);
+  doomed->SetAfterActivate([&](TObject*) { ++calls; });
+  doomed->Activate();
+  doomed->Free();
+  testkit::ProcessEvents(40);
+  EXPECT_EQ(calls, 1);
+}
+
+TEST_F(ppFormsTest, WithoutAfterActivateNoTimerIsMade) {
+  TComponentPtr<TFakePreview> form(new TFakePreview(nullptr));
+  int activations = 0;
+  form->SetOnActivate([&](TObject*) { ++activations; });
+  form->Show();
+  WaitFor([&] { return activations > 0; });
+  EXPECT_EQ(activations, 1);
+  EXPECT_FALSE(form->ActivationPending());
+  // Cleared again while the timer waits: the tick calls nothing.
+  int calls = 0;
+  form->SetAfterActivate([&](TObject*) { ++calls; });
+  form->Activate();
+  form->SetAfterActivate(nullptr);
+  testkit::ProcessEvents(40);
+  EXPECT_EQ(calls, 0);
+  EXPECT_FALSE(form->ActivationPending());
+}
+
+// ---- the cancel dialog -----------------------------------------------------------------------
+
+TEST_F(ppFormsTest, ModalCancelDialogStartsPrintingOnceInsideItsLoop) {
+  TComponentPtr<TFakeCancelDialog> dialog(new TFakeCancelDialog(nullptr));
+  EXPECT_FALSE(dialog->GetModal() || dialog->GetAllowCancel());
+  EXPECT_FALSE(dialog->GetStartTimer()->GetEnabled());
+  EXPECT_EQ(dialog->GetStartTimer()->GetInterval(), 10u);
+  int starts = 0;
+  dialog->SetOnStartPrinting([&](TObject*) {
+    ++starts;
+    EXPECT_TRUE(dialog->IsModal());
+    EXPECT_FALSE(dialog->GetStartTimer()->GetEnabled());
+    dialog->SetPrintProgress("Page 1");
+    dialog->SetPrintProgress("Page 2");
+    // The job's end closes the dialog.
+    dialog->SetModalResult(mrOk);
+  });
+  EXPECT_EQ(dialog->ShowModalAndPrint(), mrOk);
+  EXPECT_TRUE(dialog->GetModal());
+  testkit::ProcessEvents(40);
+  EXPECT_EQ(starts, 1);
+  EXPECT_EQ(dialog->progress, (std::vector<std::string>{"Page 1", "Page 2"}));
+}
+
+TEST_F(ppFormsTest, NonModalCancelDialogGivesTheFocusBack) {
+  TComponentPtr<TForm> main(new TForm(nullptr));
+  main->Show();
+  WaitFor([&] { return Screen()->ActiveForm() == main.get(); });
+  ASSERT_EQ(Screen()->ActiveForm(), main.get());
+
+  struct Case {
+    bool modal;
+    bool focusBack;
+  };
+  for (const Case& c : {Case{false, true}, Case{true, false}}) {
+    TComponentPtr<TFakeCancelDialog> dialog(new TFakeCancelDialog(nullptr));
+    dialog->SetModal(c.modal);
+    dialog->Show();
+    EXPECT_EQ(dialog->GetPreviousActiveForm(), c.modal ? nullptr : main.get()) << c.modal;
+    main->SetEnabled(false);  // as the caller does while it prints
+    WaitFor([&] { return Screen()->ActiveForm() == dialog.get(); });
+    ASSERT_EQ(Screen()->ActiveForm(), dialog.get());
+    dialog->SetVisible(false);
+    EXPECT_EQ(main->GetEnabled(), c.focusBack) << c.modal;
+    if (c.focusBack) {
+      WaitFor([&] { return Screen()->ActiveForm() == main.get(); });
+      EXPECT_EQ(Screen()->ActiveForm(), main.get());
+    }
+    main->SetEnabled(true);
+    main->Show();
+    WaitFor([&] { return Screen()->ActiveForm() == main.get(); });
+  }
+}
+
+TEST_F(ppFormsTest, CancelDialogRestoresInItsDestructorAndForgetsFreedForms) {
+  TComponentPtr<TForm> main(new TForm(nullptr));
+  main->Show();
+  WaitFor([&] { return Screen()->ActiveForm() == main.get(); });
+  auto* dialog = new TFakeCancelDialog(nullptr);
+  dialog->Show();
+  ASSERT_EQ(dialog->GetPreviousActiveForm(), main.get());
+  main->SetEnabled(false);
+  dialog->Free();
+  EXPECT_TRUE(main->GetEnabled());
+
+  // The remembered form goes first: the dialog forgets it.
+  auto* other = new TForm(nullptr);
+  other->Show();
+  WaitFor([&] { return Screen()->ActiveForm() == other; });
+  TComponentPtr<TFakeCancelDialog> second(new TFakeCancelDialog(nullptr));
+  second->Show();
+  ASSERT_EQ(second->GetPreviousActiveForm(), other);
+  other->Free();
+  EXPECT_EQ(second->GetPreviousActiveForm(), nullptr);
+  second->SetVisible(false);
+}
+
+// ---- the up-down -----------------------------------------------------------------------------
+
+TEST_F(ppFormsTest, UpDownSitsInsideTheEditsRightEdge) {
+  TComponentPtr<TForm> form(new TForm(nullptr));
+  auto* edit = new TEdit(form.get());
+  edit->SetParent(form.get());
+  edit->SetBounds(40, 30, 80, 21);
+  auto* upDown = new TppUpDown(edit);
+  EXPECT_EQ(upDown->Owner(), form.get());
+  EXPECT_EQ(upDown->GetParent(), form.get());
+  EXPECT_EQ(upDown->GetEdit(), edit);
+  EXPECT_EQ(upDown->GetMin(), -100);
+  EXPECT_EQ(upDown->GetMax(), 100);
+  const Integer w = upDown->GetWidth();
+  EXPECT_EQ(upDown->GetLeft(), 40 + 80 - w - 2);
+  EXPECT_EQ(upDown->GetTop(), 32);
+  EXPECT_EQ(upDown->GetHeight(), 17);
+  EXPECT_EQ(edit->GetWidth(), 80);  // the edit keeps its size
+}
+
+TEST_F(ppFormsTest, UpDownArrowsAreThreeLinesEach) {
+  TComponentPtr<TForm> form(new TForm(nullptr));
+  auto* edit = new TEdit(form.get());
+  edit->SetParent(form.get());
+  edit->SetBounds(0, 0, 60, 24);  // up-down 17 x 20: m = 7
+  auto* upDown = new TppUpDown(edit);
+  ASSERT_EQ(upDown->GetWidth(), 17);
+  ASSERT_EQ(upDown->GetHeight(), 20);
+  TBitmap bitmap;
+  bitmap.SetSize(17, 20);
+  TCanvas& canvas = *bitmap.GetCanvas();
+  canvas.GetBrush()->SetColor(clWhite);
+  canvas.FillRect(TRect{0, 0, 17, 20});
+  upDown->DrawArrows(canvas);
+  std::vector<std::string> rows;
+  for (Integer y = 0; y < 20; ++y) {
+    std::string row;
+    for (Integer x = 0; x < 17; ++x) row += canvas.GetPixels(x, y) == clBlack ? '#' : '.';
+    rows.push_back(row);
+  }
+  std::vector<std::string> expected(20, std::string(17, '.'));
+  expected[2] = ".......#.........";
+  expected[3] = "......###........";
+  expected[4] = ".....#####.......";
+  expected[17] = ".......#.........";
+  expected[16] = "......###........";
+  expected[15] = ".....#####.......";
+  EXPECT_EQ(rows, expected);
+}
+
+}  // namespace
