@@ -3,6 +3,7 @@
 
 #include <QFrame>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QToolButton>
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "platform/core/Conversions.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/core/Messages.h"
+#include "platform/internal/CanvasQt.h"
 #include "platform/internal/ControlImpl.h"
 
 namespace {
@@ -42,6 +44,24 @@ class TUpDownKeys : public QObject {
   TUpDown* owner_;
 };
 
+// A transparent layer over the up-down's buttons on which the control's
+// PaintOver draws; mouse input passes through to the buttons.
+class TUpDownOverlay : public QWidget {
+ public:
+  explicit TUpDownOverlay(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+  }
+  std::function<void(QPainter&)> paint;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (!paint) return;
+    QPainter painter(this);
+    paint(painter);
+  }
+};
+
 class TUpDownWidget : public QWidget {
  public:
   TUpDownWidget() {
@@ -53,9 +73,12 @@ class TUpDownWidget : public QWidget {
     }
     next->setAccessibleName("Up");
     prev->setAccessibleName("Down");
+    overlay = new TUpDownOverlay(this);
   }
   QToolButton* next;
   QToolButton* prev;
+  // Lies over the buttons and paints what the control draws after them.
+  class TUpDownOverlay* overlay;
   bool horizontal = false;
 
   void Layout() {
@@ -71,6 +94,8 @@ class TUpDownWidget : public QWidget {
       next->setGeometry(0, 0, w, h / 2);
       prev->setGeometry(0, h / 2, w, h - h / 2);
     }
+    overlay->setGeometry(0, 0, w, h);
+    overlay->raise();
   }
 
  protected:
@@ -96,12 +121,17 @@ FOLIAN_IMPLEMENT_CLASS(TUpDown, TWinControl, [](TClassBuilder<TUpDown>& b) {
   b.Property("OnClick", &TUpDown::GetOnClick, &TUpDown::SetOnClick);
 })
 
-TUpDown::TUpDown(TComponent* owner) : TWinControl(owner), keys_(std::make_unique<TUpDownKeys>(this)) {
+TUpDown::TUpDown(TComponent* owner) : TWinControl(owner), keys_(std::make_unique<TUpDownKeys>(this)), canvas_(std::make_unique<TCanvas>()) {
   auto* w = new TUpDownWidget();
   Impl()->Attach(w);
   Impl()->NativeClicks = true;
   QObject::connect(w->next, &QToolButton::clicked, w, [this] { RunHandler([this] { ArrowClicked(btNext); }); });
   QObject::connect(w->prev, &QToolButton::clicked, w, [this] { RunHandler([this] { ArrowClicked(btPrev); }); });
+  w->overlay->paint = [this](QPainter& painter) {
+    SetCanvasTarget(*canvas_, MakePainterTarget(&painter));
+    RunHandler([this] { PaintOver(); });
+    SetCanvasTarget(*canvas_, nullptr);
+  };
   SetBounds(0, 0, 17, 25);
   SetColor(clBtnFace);
   w->Layout();
@@ -110,6 +140,7 @@ TUpDown::TUpDown(TComponent* owner) : TWinControl(owner), keys_(std::make_unique
 TUpDown::~TUpDown() {
   if (QWidget* w = Impl()->Widget()) {
     auto* ud = static_cast<TUpDownWidget*>(w);
+    ud->overlay->paint = nullptr;
     QObject::disconnect(ud->next, nullptr, ud, nullptr);
     QObject::disconnect(ud->prev, nullptr, ud, nullptr);
   }

@@ -514,6 +514,10 @@ class TUpDown : public TWinControl {
   virtual bool CanChange();
   virtual void Click(TUDBtnType button);
   using TControl::Click;
+  // Draws over the painted arrows on GetCanvas(); nothing by default.
+  virtual void PaintOver() {}
+  // The control's canvas, valid while PaintOver runs.
+  TCanvas* GetCanvas() const { return canvas_.get(); }
 
  private:
   friend class TUpDownKeys;
@@ -524,6 +528,7 @@ class TUpDown : public TWinControl {
 
   TWinControl* associate_ = nullptr;
   std::unique_ptr<TUpDownKeys> keys_;
+  std::unique_ptr<TCanvas> canvas_;
   TUDAlignButton alignButton_ = udRight;
   Integer min_ = 0;
   Integer max_ = 100;

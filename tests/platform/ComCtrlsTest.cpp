@@ -687,3 +687,35 @@ TEST(ComCtrlsUpDown, StreamedAssociateKeepsTheStoredLayout) {
   const std::string text = FormAsText(form.get());
   EXPECT_NE(text.find("Associate = E"), std::string::npos) << text;
 }
+
+namespace {
+// Marks the top-left pixel and the centre after the arrows are painted.
+class TMarkedUpDown : public TUpDown {
+ public:
+  using TUpDown::TUpDown;
+  int paints = 0;
+
+ protected:
+  void PaintOver() override {
+    ++paints;
+    GetCanvas()->GetPen()->SetColor(clRed);
+    GetCanvas()->MoveTo(0, 0);
+    GetCanvas()->LineTo(GetWidth(), 0);
+  }
+};
+}  // namespace
+
+TEST(ComCtrlsUpDown, PaintOverDrawsOnTopOfTheArrowsAndLetsClicksThrough) {
+  UpDownFixture f;
+  auto* marked = new TMarkedUpDown(f.Form.get());
+  marked->SetParent(f.Form.get());
+  marked->SetBounds(200, 10, 17, 25);
+  f.Form->Show();
+  QImage shot = marked->Impl()->Widget()->grab().toImage();
+  EXPECT_GE(marked->paints, 1);
+  EXPECT_EQ(shot.pixelColor(5, 0), QColor(Qt::red));
+  EXPECT_NE(shot.pixelColor(5, 3), QColor(Qt::red));
+  // The layer over the buttons takes no mouse input.
+  QWidget* under = marked->Impl()->Widget()->childAt(8, 5);
+  EXPECT_TRUE(qobject_cast<QToolButton*>(under) != nullptr);
+}

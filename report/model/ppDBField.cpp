@@ -1,0 +1,233 @@
+// The companions of the data pipeline: fields, master field links, the link
+// range index and the pipeline list.
+#include <algorithm>
+#include <tuple>
+
+#include "platform/core/Threads.h"
+#include "platform/gui/Forms.h"
+#include "platform/rtti/Filer.h"
+#include "report/model/ppDB.h"
+
+namespace {
+constexpr const char* kDataTypeNotSupported = "DataType not supported by ";
+}  // namespace
+
+// ---- TppLinkRangeIndex ------------------------------------------------------------------
+
+void TppLinkRangeIndex::Clear() {
+  ranges_.clear();
+  masters_.clear();
+}
+
+Integer TppLinkRangeIndex::IndexOfMaster(Integer aMasterRecord) const {
+  auto it = std::find(masters_.begin(), masters_.end(), aMasterRecord);
+  return it == masters_.end() ? -1 : static_cast<Integer>(it - masters_.begin());
+}
+
+void TppLinkRangeIndex::SetRange(Integer aMasterRecord, Integer aFirst, Integer aLast) {
+  const Integer i = IndexOfMaster(aMasterRecord);
+  if (i >= 0) {
+    ranges_[static_cast<size_t>(i)] = Range{aFirst, aLast};
+    return;
+  }
+  ranges_.push_back(Range{aFirst, aLast});
+  masters_.push_back(aMasterRecord);
+}
+
+bool TppLinkRangeIndex::RangeBegin(Integer aMasterRecord, Integer& aIndex) const {
+  const Integer i = IndexOfMaster(aMasterRecord);
+  if (i < 0 || ranges_[static_cast<size_t>(i)].First < 0) return false;
+  aIndex = ranges_[static_cast<size_t>(i)].First;
+  return true;
+}
+
+bool TppLinkRangeIndex::RangeEnd(Integer aMasterRecord, Integer& aIndex) const {
+  const Integer i = IndexOfMaster(aMasterRecord);
+  if (i < 0 || ranges_[static_cast<size_t>(i)].Last < 0) return false;
+  aIndex = ranges_[static_cast<size_t>(i)].Last;
+  return true;
+}
+
+// ---- TppField ------------------------------------------------------------------------------
+
+FOLIAN_IMPLEMENT_CLASS(TppField, TppRelative, [](TClassBuilder<TppField>& b) {
+  b.Property("Alignment", &TppField::GetAlignment, &TppField::SetAlignment).Default(taLeftJustify);
+  b.Property("FieldAlias", &TppField::GetFieldAlias, &TppField::SetFieldAlias);
+  b.Property("FieldName", &TppField::GetFieldName, &TppField::SetFieldName);
+  b.Property("FieldLength", &TppField::GetFieldLength, &TppField::SetFieldLength).Default(10);
+  b.Property("IsDetail", &TppField::GetIsDetail, &TppField::SetIsDetail).Default(false);
+  b.Property("Linkable", &TppField::GetLinkable, &TppField::SetLinkable).Default(true);
+  b.Property("GroupOrder", &TppField::GetGroupOrder, &TppField::SetGroupOrder).Default(-1);
+  b.Property("DataType", &TppField::GetDataType, &TppField::SetDataType).Default(dtString);
+  b.Property("DisplayFormat", &TppField::GetDisplayFormat, &TppField::SetDisplayFormat);
+  b.Property("DisplayWidth", &TppField::GetDisplayWidth, &TppField::SetDisplayWidth).Default(10);
+  b.Property("Mandatory", &TppField::GetMandatory, &TppField::SetMandatory).Default(false);
+  b.Property("Position", &TppField::GetPosition, &TppField::SetPosition).Default(-1);
+  b.Property("Selectable", &TppField::GetSelectable, &TppField::SetSelectable).Default(true);
+  b.Property("SelectOrder", &TppField::GetSelectOrder, &TppField::SetSelectOrder).Default(-1);
+  b.Property("Searchable", &TppField::GetSearchable, &TppField::SetSearchable).Default(true);
+  b.Property("Search", &TppField::GetSearch, &TppField::SetSearch).Default(false);
+  b.Property("SearchExpression", &TppField::GetSearchExpression, &TppField::SetSearchExpression);
+  b.Property("SearchOrder", &TppField::GetSearchOrder, &TppField::SetSearchOrder).Default(-1);
+  b.Property("ShowAllValues", &TppField::GetShowAllValues, &TppField::SetShowAllValues).Default(false);
+  b.Property("Sortable", &TppField::GetSortable, &TppField::SetSortable).Default(true);
+  b.Property("Sort", &TppField::GetSort, &TppField::SetSort).Default(false);
+  b.Property("SortOrder", &TppField::GetSortOrder, &TppField::SetSortOrder).Default(-1);
+  b.Property("SortType", &TppField::GetSortType, &TppField::SetSortType).Default(soAscending);
+  b.Property("SortExpression", &TppField::GetSortExpression, &TppField::SetSortExpression);
+  b.Property("TableAlias", &TppField::GetTableAlias, &TppField::SetTableAlias);
+  b.Property("TableName", &TppField::GetTableName, &TppField::SetTableName);
+})
+
+TppField::TppField(TComponent* aOwner) : TppRelative(aOwner) {}
+
+void TppField::Assign(const TPersistent* aSource) {
+  const auto* source = dynamic_cast<const TppField*>(aSource);
+  if (!source) {
+    TppRelative::Assign(aSource);
+    return;
+  }
+  SetDataType(source->dataType_);  // refused before anything changes
+  Values() = source->Values();
+  SetPosition(source->GetPosition());
+}
+
+bool TppField::IsEqual(const TppField* aField) const {
+  return aField && Values() == aField->Values() && GetPosition() == aField->GetPosition();
+}
+
+TppDataPipeline* TppField::GetDataPipeline() const { return dynamic_cast<TppDataPipeline*>(GetParent()); }
+
+void TppField::SetFieldName(const std::string& aValue) {
+  if (fieldAlias_ == fieldName_) fieldAlias_ = aValue;
+  fieldName_ = aValue;
+  DesignChanged();
+}
+
+void TppField::SetSearchExpression(const std::string& aValue) {
+  searchExpression_ = aValue;
+  DesignChanged();
+}
+
+void TppField::SetMandatory(bool aValue) {
+  mandatory_ = aValue;
+  if (aValue) showAllValues_ = false;
+}
+
+void TppField::SetShowAllValues(bool aValue) {
+  showAllValues_ = aValue;
+  if (aValue) mandatory_ = false;
+}
+
+void TppField::SetDataType(TppDataType aValue) {
+  if (TppDataPipeline* pipeline = GetDataPipeline())
+    if (!pipeline->IsDataTypeSupported(aValue))
+      throw EInvalidPropertyError(std::string(kDataTypeNotSupported) + pipeline->ClassName());
+  dataType_ = aValue;
+}
+
+Double TppField::GetAsDouble() const {
+  TppDataPipeline* pipeline = GetDataPipeline();
+  return pipeline ? pipeline->GetFieldAsDouble(fieldName_) : 0;
+}
+
+TPicture* TppField::GetAsPicture() const {
+  TppDataPipeline* pipeline = GetDataPipeline();
+  return pipeline ? pipeline->GetFieldAsPicture(fieldName_) : nullptr;
+}
+
+std::string TppField::GetAsString() const {
+  TppDataPipeline* pipeline = GetDataPipeline();
+  return pipeline ? pipeline->GetFieldAsString(fieldName_) : std::string();
+}
+
+bool TppField::GetIsNull() const {
+  TppDataPipeline* pipeline = GetDataPipeline();
+  return pipeline ? pipeline->IsFieldNull(fieldName_) : true;
+}
+
+Variant TppField::GetValue() const {
+  Variant value = Unassigned();
+  if (TppDataPipeline* pipeline = GetDataPipeline()) pipeline->GetFieldValue(fieldName_, value);
+  return value;
+}
+
+void TppField::DefineProperties(TFiler& aFiler) {
+  TppRelative::DefineProperties(aFiler);
+  aFiler.DefineProperty("Visible", [](TReader& r) { r.ReadBoolean(); }, nullptr, false);
+}
+
+// ---- TppMasterFieldLink ------------------------------------------------------------------------
+
+FOLIAN_IMPLEMENT_CLASS(TppMasterFieldLink, TppRelative, [](TClassBuilder<TppMasterFieldLink>& b) {
+  b.Property("MasterFieldName", &TppMasterFieldLink::GetMasterFieldName, &TppMasterFieldLink::SetMasterFieldName);
+  b.Property("CollationType", &TppMasterFieldLink::GetCollationType, &TppMasterFieldLink::SetCollationType)
+      .Default(ctANSI);
+  b.Property("GuidCollationType", &TppMasterFieldLink::GetGuidCollationType,
+             &TppMasterFieldLink::SetGuidCollationType);
+  b.Property("DetailFieldName", &TppMasterFieldLink::GetDetailFieldName, &TppMasterFieldLink::SetDetailFieldName);
+  b.Property("DetailSortOrder", &TppMasterFieldLink::GetDetailSortOrder, &TppMasterFieldLink::SetDetailSortOrder);
+  b.Property("IsCaseSensitive", &TppMasterFieldLink::GetIsCaseSensitive, &TppMasterFieldLink::SetIsCaseSensitive)
+      .Default(false);
+})
+
+// ---- TppDataPipelineList -------------------------------------------------------------------------
+
+TppDataPipelineList::TppDataPipelineList(TComponent* aReport) : report_(aReport) { Refresh(); }
+
+void TppDataPipelineList::AddOwnedBy(TComponent* aOwner) {
+  for (Integer i = 0; i < aOwner->ComponentCount(); ++i)
+    if (auto* pipeline = dynamic_cast<TppDataPipeline*>(aOwner->Components(i))) Add(pipeline);
+}
+
+void TppDataPipelineList::Refresh() {
+  Clear();
+  if (!report_) return;
+  // Without a layout designer there is no designer's list to take; the
+  // pipelines of a report's data modules come with the report class.
+  TComponent* owner = report_->Owner();
+  if (owner) AddOwnedBy(owner);
+  // Forms belong to the main thread: a background run sees only the
+  // pipelines of the report's owner.
+  if (!IsMainThread()) return;
+  TScreen* screen = Screen();
+  for (Integer i = 0; i < screen->FormCount(); ++i) {
+    TCustomForm* form = screen->Forms(i);
+    if (form != owner) AddOwnedBy(form);
+  }
+}
+
+void TppDataPipelineList::Add(TppDataPipeline* aPipeline) {
+  if (!aPipeline || !aPipeline->GetVisible() || IndexOfObject(aPipeline) >= 0) return;
+  AddObject(aPipeline->GetUserName(), aPipeline);
+}
+
+TppDataPipeline* TppDataPipelineList::FindByName(const std::string& aName) const {
+  for (Integer i = 0; i < GetCount(); ++i) {
+    TppDataPipeline* pipeline = GetItems(i);
+    if (pipeline && SameText(pipeline->GetName(), aName)) return pipeline;
+  }
+  return nullptr;
+}
+
+TppDataPipeline* TppDataPipelineList::GetItems(Integer aIndex) const {
+  return static_cast<TppDataPipeline*>(GetObject(aIndex));
+}
+
+// ---- registration -------------------------------------------------------------------------------
+
+namespace {
+struct TppDBRegistration {
+  TppDBRegistration() {
+    RegisterClasses({TppField::StaticClass(), TppMasterFieldLink::StaticClass()});
+    ppRegisterRTTIClass(ppRTTIInstance<TraTppDataPipelineRTTI>());
+    ppRegisterRTTIClass(ppRTTIInstance<TraTppFieldRTTI>());
+  }
+  ~TppDBRegistration() {
+    ppUnregisterRTTIClass(ppRTTIInstance<TraTppFieldRTTI>());
+    ppUnregisterRTTIClass(ppRTTIInstance<TraTppDataPipelineRTTI>());
+    UnRegisterClass(TppMasterFieldLink::StaticClass());
+    UnRegisterClass(TppField::StaticClass());
+  }
+} dbRegistration;
+}  // namespace
