@@ -110,9 +110,11 @@ ParsedMask ParseMask(std::string_view aMask, const TFormatSettings& fs) {
     // The save-literals field, then the blank character (which may itself be ";").
     const std::string_view rest = aMask.substr(i + 1);
     const size_t semicolon = rest.find(';');
+    // One character: "0" leaves the literals out of the value, any other
+    // keeps them in it.
     const std::string_view save = rest.substr(0, semicolon);
-    if (save == "0") m.saveLiterals = false;
-    else if (!save.empty() && save != "1") RaiseInvalidMask(aMask);
+    if (!save.empty() && CharLength(save, 0) != save.size()) RaiseInvalidMask(aMask);
+    m.saveLiterals = save != "0";
     if (semicolon != std::string_view::npos) {
       const std::string_view blank = rest.substr(semicolon + 1);
       if (!blank.empty() && CharLength(blank, 0) != blank.size()) RaiseInvalidMask(aMask);
@@ -167,8 +169,23 @@ std::string FormatMaskText(std::string_view aEditMask, std::string_view aValue,
   const auto valueAt = [&](size_t k) -> const std::string& {
     return mask.reverse ? value[n - 1 - k] : value[k];
   };
+  const auto itemAt = [&](size_t step) -> const MaskItem& {
+    return mask.items[mask.reverse ? count - 1 - step : step];
+  };
+  // For each step, the first character (in walking order) of the next
+  // literal; a value holding its literals ends a short section with it.
+  std::vector<std::string> nextLiteral(count);
+  for (size_t step = count; step-- > 0;) {
+    const MaskItem& item = itemAt(step);
+    if (item.input) {
+      if (step + 1 < count) nextLiteral[step] = nextLiteral[step + 1];
+    } else if (!item.literal.empty()) {
+      const std::vector<std::string> lit = SplitChars(item.literal);
+      nextLiteral[step] = mask.reverse ? lit.back() : lit.front();
+    }
+  }
   for (size_t step = 0; step < count; ++step) {
-    const MaskItem& item = mask.items[mask.reverse ? count - 1 - step : step];
+    const MaskItem& item = itemAt(step);
     if (!item.input) {
       if (mask.saveLiterals) {
         // A value that holds the literal here gives it up.
@@ -181,7 +198,10 @@ std::string FormatMaskText(std::string_view aEditMask, std::string_view aValue,
       pieces.push_back(item.literal);
       continue;
     }
-    if (used < n) {
+    if (mask.saveLiterals && used < n && !nextLiteral[step].empty() && valueAt(used) == nextLiteral[step]) {
+      // The value's section is shorter than the mask's: a missing character.
+      pieces.emplace_back(" ");
+    } else if (used < n) {
       const std::string& ch = valueAt(used++);
       if (!Allows(item.cls, ch)) raiseNoFit();
       pieces.push_back(Cased(ch, item.caseMode));

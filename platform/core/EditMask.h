@@ -14,9 +14,11 @@
 //   !  the value is aligned to the end: missing characters become leading
 //      blanks (without "!" they become trailing blanks)
 // Every other character is a literal. The second field is "0" when the value
-// holds only the input characters, "1" (or an empty field) when it holds the
-// literals as well; the third field is the single character an editor shows
-// for a position not yet entered (default "_").
+// holds only the input characters; any other character (or an empty field)
+// means that it holds the literals as well, and a literal met in the value
+// before its place ends that section early (its missing characters become
+// blanks). The third field is the single character an editor shows for a
+// position not yet entered (default "_").
 //
 // Letters are the ASCII letters and every non-ASCII character; the value is
 // read as UTF-8 characters.
@@ -31,8 +33,8 @@
 // value unchanged.
 //
 // Raises EConvertError "Invalid edit mask '<mask>'" for a malformed mask (a
-// "\" at the end of the mask field, a save-literals field other than "0" or
-// "1", a blank field of more than one character) and "'<value>' does not fit
+// "\" at the end of the mask field, a save-literals or blank field of more
+// than one character) and "'<value>' does not fit
 // the edit mask '<mask>'" for a value with more characters than the mask has
 // positions or a character that its position does not allow (a blank is
 // allowed everywhere).

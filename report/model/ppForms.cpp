@@ -7,6 +7,7 @@
 #include "platform/core/Conversions.h"
 #include "platform/core/Messages.h"
 #include "platform/graphics/Graphics.h"
+#include "report/model/ppUtils.h"
 
 namespace {
 const char* const kNoFormClassRegistered = "No form class registered for %s";
@@ -280,6 +281,10 @@ TppUpDown::TppUpDown(TWinControl* aEdit) : TUpDown(aEdit->Owner()), edit_(aEdit)
   const Integer width = GetWidth();
   SetBounds(aEdit->GetLeft() + aEdit->GetWidth() - width - kUpDownInset, aEdit->GetTop() + kUpDownInset, width,
             aEdit->GetHeight() - 2 * kUpDownInset);
+}
+
+void TppUpDown::PaintOver() {
+  if (!ppIsWindowsXP()) DrawArrows(*GetCanvas());
 }
 
 void TppUpDown::DrawArrows(TCanvas& aCanvas) const {

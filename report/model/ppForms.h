@@ -332,6 +332,11 @@ class TppUpDown : public TUpDown {
   // draw themed arrows.
   void DrawArrows(TCanvas& aCanvas) const;
 
+ protected:
+  // After the platform's painting: the arrows, unless the system draws
+  // themed ones.
+  void PaintOver() override;
+
  private:
   TWinControl* edit_;
 };

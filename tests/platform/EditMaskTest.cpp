@@ -42,6 +42,16 @@ TEST(EditMask, FormatsValuesThroughMasks) {
       {"00-00;1; ", "1234", "12-34"},
       {"00-00", "12-3", "12-3 "},
       {"!00-00;1", "2-34", " 2-34"},
+      // Any second field but "0" keeps the literals in the value.
+      {"00-00;x; ", "12-34", "12-34"},
+      {"00-00;2", "1234", "12-34"},
+      // A literal in the value ends a short section: its missing characters
+      // are blanks, on the side "!" chooses.
+      {"cc-cc", "1-2", "1 -2 "},
+      {"!cc-cc", "1-2", " 1- 2"},
+      {"!99/99/00;1; ", "1/2/95", " 1/ 2/95"},
+      {"99/99/00;1; ", "1/2/95", "1 /2 /95"},
+      {"!90:00;1", "9:30", " 9:30"},
       // No mask field: the value as it is.
       {"", "any text", "any text"},
       {";0; ", "any text", "any text"},
@@ -53,7 +63,9 @@ TEST(EditMask, FormatsValuesThroughMasks) {
   };
   for (const MaskCase& c : cases) {
     SCOPED_TRACE(std::string(c.mask) + " <- " + c.value);
-    EXPECT_EQ(FormatMaskText(c.mask, c.value), c.expected);
+    std::string formatted;
+    EXPECT_NO_THROW(formatted = FormatMaskText(c.mask, c.value));
+    EXPECT_EQ(formatted, c.expected);
   }
 }
 
@@ -74,7 +86,6 @@ TEST(EditMask, MalformedMasksAndValuesThatDoNotFitRaise) {
     const char* message;
   } cases[] = {
       {"00\\", "12", "Invalid edit mask '00\\'"},
-      {"00;2; ", "12", "Invalid edit mask '00;2; '"},
       {"00;01; ", "12", "Invalid edit mask '00;01; '"},
       {"00;0;ab", "12", "Invalid edit mask '00;0;ab'"},
       {"000;0; ", "1234", "'1234' does not fit the edit mask '000;0; '"},

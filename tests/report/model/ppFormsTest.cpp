@@ -448,4 +448,39 @@ TEST_F(ppFormsTest, UpDownArrowsAreThreeLinesEach) {
   EXPECT_EQ(rows, expected);
 }
 
+// Records where the control's painting left its canvas's pen.
+class TProbeUpDown : public TppUpDown {
+ public:
+  using TppUpDown::TppUpDown;
+  int paints = 0;
+  TPoint penAfterPaint{-1, -1};
+  TColor penColor = clNone;
+
+ protected:
+  void PaintOver() override {
+    GetCanvas()->SetPenPos(TPoint{0, 0});
+    GetCanvas()->GetPen()->SetColor(clRed);
+    TppUpDown::PaintOver();
+    ++paints;
+    penAfterPaint = GetCanvas()->GetPenPos();
+    penColor = GetCanvas()->GetPen()->GetColor();
+  }
+};
+
+TEST_F(ppFormsTest, UpDownPaintsItsArrowsOverThePlatformsPainting) {
+  TComponentPtr<TForm> form(new TForm(nullptr));
+  auto* edit = new TEdit(form.get());
+  edit->SetParent(form.get());
+  edit->SetBounds(0, 0, 60, 24);
+  auto* upDown = new TProbeUpDown(edit);
+  form->Show();
+  upDown->Repaint();
+  WaitFor([&] { return upDown->paints > 0; });
+  ASSERT_GT(upDown->paints, 0) << "the platform did not paint the control";
+  // The last arrow line ends at (m + 3, Height - 5), drawn in black.
+  EXPECT_EQ(upDown->penAfterPaint.X, 17 / 2 - 1 + 3);
+  EXPECT_EQ(upDown->penAfterPaint.Y, 20 - 5);
+  EXPECT_EQ(upDown->penColor, clBlack);
+}
+
 }  // namespace
