@@ -54,32 +54,7 @@ void CheckKind(TraRTTIKind aKind, const TraValue& aValue) {
 using TASField = TppAutoSearchField;
 
 FOLIAN_IMPLEMENT_CLASS(TppAutoSearchField, TppRelative, [](TClassBuilder<TASField>& b) {
-  b.Property("Alignment", &TASField::GetAlignment, &TASField::SetAlignment).Default(taLeftJustify);
-  b.Property("FieldAlias", &TASField::GetFieldAlias, &TASField::SetFieldAlias);
-  b.Property("FieldName", &TASField::GetFieldName, &TASField::SetFieldName);
-  b.Property("FieldLength", &TASField::GetFieldLength, &TASField::SetFieldLength).Default(10);
-  b.Property("IsDetail", &TASField::GetIsDetail, &TASField::SetIsDetail).Default(false);
-  b.Property("Linkable", &TASField::GetLinkable, &TASField::SetLinkable).Default(true);
-  b.Property("GroupOrder", &TASField::GetGroupOrder, &TASField::SetGroupOrder).Default(-1);
-  b.Property("DataType", &TASField::GetDataType, &TASField::SetDataType).Default(dtString);
-  b.Property("DisplayFormat", &TASField::GetDisplayFormat, &TASField::SetDisplayFormat);
-  b.Property("DisplayWidth", &TASField::GetDisplayWidth, &TASField::SetDisplayWidth).Default(10);
-  b.Property("Mandatory", &TASField::GetMandatory, &TASField::SetMandatory).Default(false);
-  b.Property("Position", &TppRelative::GetPosition, &TppRelative::SetPosition).Default(-1);
-  b.Property("Selectable", &TASField::GetSelectable, &TASField::SetSelectable).Default(true);
-  b.Property("SelectOrder", &TASField::GetSelectOrder, &TASField::SetSelectOrder).Default(-1);
-  b.Property("Searchable", &TASField::GetSearchable, &TASField::SetSearchable).Default(true);
-  b.Property("Search", &TASField::GetSearch, &TASField::SetSearch).Default(false);
-  b.Property("SearchExpression", &TASField::GetSearchExpression, &TASField::SetSearchExpression);
-  b.Property("SearchOrder", &TASField::GetSearchOrder, &TASField::SetSearchOrder).Default(-1);
-  b.Property("ShowAllValues", &TASField::GetShowAllValues, &TASField::SetShowAllValues).Default(false);
-  b.Property("Sortable", &TASField::GetSortable, &TASField::SetSortable).Default(true);
-  b.Property("Sort", &TASField::GetSort, &TASField::SetSort).Default(false);
-  b.Property("SortOrder", &TASField::GetSortOrder, &TASField::SetSortOrder).Default(-1);
-  b.Property("SortType", &TASField::GetSortType, &TASField::SetSortType).Default(soAscending);
-  b.Property("SortExpression", &TASField::GetSortExpression, &TASField::SetSortExpression);
-  b.Property("TableAlias", &TASField::GetTableAlias, &TASField::SetTableAlias);
-  b.Property("TableName", &TASField::GetTableName, &TASField::SetTableName);
+  ppPublishFieldProperties(b);
   b.Property("Delimiter", &TASField::GetDelimiter, &TASField::SetDelimiter);
   b.Property("SearchOperator", &TASField::GetSearchOperator, &TASField::SetSearchOperator).Default(soEqual);
   b.Property("WildCard", &TASField::GetWildCard, &TASField::SetWildCard);
@@ -97,32 +72,8 @@ void TppAutoSearchField::Assign(const TPersistent* aSource) {
   }
   // Stored as they are: the setters' side effects (an alias that follows the
   // name, splitting of the expression) would change the copy.
-  alignment_ = source->alignment_;
-  fieldAlias_ = source->fieldAlias_;
-  fieldName_ = source->fieldName_;
-  fieldLength_ = source->fieldLength_;
-  isDetail_ = source->isDetail_;
-  linkable_ = source->linkable_;
-  groupOrder_ = source->groupOrder_;
-  dataType_ = source->dataType_;
-  displayFormat_ = source->displayFormat_;
-  displayWidth_ = source->displayWidth_;
-  mandatory_ = source->mandatory_;
+  TppFieldProperties::operator=(*source);
   SetPosition(source->GetPosition());
-  selectable_ = source->selectable_;
-  selectOrder_ = source->selectOrder_;
-  searchable_ = source->searchable_;
-  search_ = source->search_;
-  searchExpression_ = source->searchExpression_;
-  searchOrder_ = source->searchOrder_;
-  showAllValues_ = source->showAllValues_;
-  sortable_ = source->sortable_;
-  sort_ = source->sort_;
-  sortOrder_ = source->sortOrder_;
-  sortType_ = source->sortType_;
-  sortExpression_ = source->sortExpression_;
-  tableAlias_ = source->tableAlias_;
-  tableName_ = source->tableName_;
   delimiter_ = source->delimiter_;
   searchOperator_ = source->searchOperator_;
   wildCard_ = source->wildCard_;
@@ -145,20 +96,17 @@ void TppAutoSearchField::Changed() {
 }
 
 void TppAutoSearchField::SetMandatory(bool aValue) {
-  mandatory_ = aValue;
-  if (aValue) showAllValues_ = false;
+  TppFieldProperties::SetMandatory(aValue);
   Changed();
 }
 
 void TppAutoSearchField::SetShowAllValues(bool aValue) {
-  showAllValues_ = aValue;
-  if (aValue) mandatory_ = false;
+  TppFieldProperties::SetShowAllValues(aValue);
   Changed();
 }
 
 void TppAutoSearchField::SetFieldName(const std::string& aValue) {
-  if (fieldAlias_ == fieldName_) fieldAlias_ = aValue;
-  fieldName_ = aValue;
+  TppFieldProperties::SetFieldName(aValue);
   DesignChanged();
   Changed();
 }

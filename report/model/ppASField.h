@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/gui/Controls.h"  // TAlignment
 #include "report/model/ppCommRTTI.h"
+#include "report/model/ppFieldProperties.h"
 #include "report/model/ppRelatv.h"
 
-class TppAutoSearchField : public TppRelative {
+class TppAutoSearchField : public TppRelative, public TppFieldProperties {
   FOLIAN_CLASS(TppAutoSearchField, TppRelative)
 
  public:
@@ -52,61 +52,17 @@ class TppAutoSearchField : public TppRelative {
   static bool IsListOperator(TppSearchOperatorType aOperator);
 
   // ---- published properties (stream order) --------------------------------------------------
-  TAlignment GetAlignment() const { return alignment_; }
-  void SetAlignment(TAlignment aValue) { alignment_ = aValue; }
-  const std::string& GetFieldAlias() const { return fieldAlias_; }
-  void SetFieldAlias(const std::string& aValue) { fieldAlias_ = aValue; }
-  const std::string& GetFieldName() const { return fieldName_; }
-  // An alias that equals the old name follows the new one.
+  // The field properties (TppFieldProperties) come first. The setters below
+  // add the change notice to the shared ones; SetFieldName also sends the
+  // design notice.
   void SetFieldName(const std::string& aValue);
-  Integer GetFieldLength() const { return fieldLength_; }
-  void SetFieldLength(Integer aValue) { fieldLength_ = aValue; }
-  bool GetIsDetail() const { return isDetail_; }
-  void SetIsDetail(bool aValue) { isDetail_ = aValue; }
-  bool GetLinkable() const { return linkable_; }
-  void SetLinkable(bool aValue) { linkable_ = aValue; }
-  Integer GetGroupOrder() const { return groupOrder_; }
-  void SetGroupOrder(Integer aValue) { groupOrder_ = aValue; }
-  TppDataType GetDataType() const { return dataType_; }
-  void SetDataType(TppDataType aValue) { dataType_ = aValue; }
-  const std::string& GetDisplayFormat() const { return displayFormat_; }
-  void SetDisplayFormat(const std::string& aValue) { displayFormat_ = aValue; }
-  Integer GetDisplayWidth() const { return displayWidth_; }
-  void SetDisplayWidth(Integer aValue) { displayWidth_ = aValue; }
-  bool GetMandatory() const { return mandatory_; }
-  // True clears ShowAllValues.
   void SetMandatory(bool aValue);
-  bool GetSelectable() const { return selectable_; }
-  void SetSelectable(bool aValue) { selectable_ = aValue; }
-  Integer GetSelectOrder() const { return selectOrder_; }
-  void SetSelectOrder(Integer aValue) { selectOrder_ = aValue; }
-  bool GetSearchable() const { return searchable_; }
-  void SetSearchable(bool aValue) { searchable_ = aValue; }
-  bool GetSearch() const { return search_; }
-  void SetSearch(bool aValue) { search_ = aValue; }
-  const std::string& GetSearchExpression() const { return searchExpression_; }
   // With a list operator, a text holding a blank but no double quote is
-  // stored as comma text, so that items with blanks stay whole.
+  // stored as comma text, so that items with blanks stay whole; then the
+  // design and change notices.
   void SetSearchExpression(const std::string& aValue);
-  Integer GetSearchOrder() const { return searchOrder_; }
-  void SetSearchOrder(Integer aValue) { searchOrder_ = aValue; }
-  bool GetShowAllValues() const { return showAllValues_; }
-  // True clears Mandatory.
   void SetShowAllValues(bool aValue);
-  bool GetSortable() const { return sortable_; }
-  void SetSortable(bool aValue) { sortable_ = aValue; }
-  bool GetSort() const { return sort_; }
-  void SetSort(bool aValue) { sort_ = aValue; }
-  Integer GetSortOrder() const { return sortOrder_; }
-  void SetSortOrder(Integer aValue) { sortOrder_ = aValue; }
-  TppSortOrderType GetSortType() const { return sortType_; }
-  void SetSortType(TppSortOrderType aValue) { sortType_ = aValue; }
-  const std::string& GetSortExpression() const { return sortExpression_; }
-  void SetSortExpression(const std::string& aValue) { sortExpression_ = aValue; }
-  const std::string& GetTableAlias() const { return tableAlias_; }
-  void SetTableAlias(const std::string& aValue) { tableAlias_ = aValue; }
-  const std::string& GetTableName() const { return tableName_; }
-  void SetTableName(const std::string& aValue) { tableName_ = aValue; }
+
   const std::string& GetDelimiter() const { return delimiter_; }
   void SetDelimiter(const std::string& aValue) { delimiter_ = aValue; }
   TppSearchOperatorType GetSearchOperator() const { return searchOperator_; }
@@ -135,31 +91,6 @@ class TppAutoSearchField : public TppRelative {
   void Changed();
   Variant ConvertText(const std::string& aText) const;
 
-  TAlignment alignment_ = taLeftJustify;
-  std::string fieldAlias_;
-  std::string fieldName_;
-  Integer fieldLength_ = 10;
-  bool isDetail_ = false;
-  bool linkable_ = true;
-  Integer groupOrder_ = -1;
-  TppDataType dataType_ = dtString;
-  std::string displayFormat_;
-  Integer displayWidth_ = 10;
-  bool mandatory_ = false;
-  bool selectable_ = true;
-  Integer selectOrder_ = -1;
-  bool searchable_ = true;
-  bool search_ = false;
-  std::string searchExpression_;
-  Integer searchOrder_ = -1;
-  bool showAllValues_ = false;
-  bool sortable_ = true;
-  bool sort_ = false;
-  Integer sortOrder_ = -1;
-  TppSortOrderType sortType_ = soAscending;
-  std::string sortExpression_;
-  std::string tableAlias_;
-  std::string tableName_;
   std::string delimiter_;
   TppSearchOperatorType searchOperator_ = soEqual;
   std::string wildCard_;

@@ -19,14 +19,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "platform/core/Variant.h"
 #include "platform/graphics/Bitmaps.h"
-#include "platform/gui/Controls.h"  // TAlignment
 #include "platform/rtti/StringLists.h"
 #include "report/model/ppCommRTTI.h"
+#include "report/model/ppFieldProperties.h"
 #include "report/model/ppRelatv.h"
 
 class TppDataPipeline;
@@ -383,7 +382,7 @@ class TppDataPipeline : public TppRelative {
 
 // ---- TppField -------------------------------------------------------------------------
 
-class TppField : public TppRelative {
+class TppField : public TppRelative, public TppFieldProperties {
   FOLIAN_CLASS(TppField, TppRelative)
 
  public:
@@ -404,106 +403,17 @@ class TppField : public TppRelative {
   // The parent when it is a pipeline.
   TppDataPipeline* GetDataPipeline() const;
 
-  TAlignment GetAlignment() const { return alignment_; }
-  void SetAlignment(TAlignment v) { alignment_ = v; }
-  const std::string& GetFieldAlias() const { return fieldAlias_; }
-  void SetFieldAlias(const std::string& v) { fieldAlias_ = v; }
-  const std::string& GetFieldName() const { return fieldName_; }
-  // An alias equal to the old name follows the new one; design notice.
+  // Setters of the field properties with a check or a notice of their own.
+  // As the shared one, then a design notice.
   void SetFieldName(const std::string& aValue);
-  Integer GetFieldLength() const { return fieldLength_; }
-  void SetFieldLength(Integer v) { fieldLength_ = v; }
-  bool GetIsDetail() const { return isDetail_; }
-  void SetIsDetail(bool v) { isDetail_ = v; }
-  bool GetLinkable() const { return linkable_; }
-  void SetLinkable(bool v) { linkable_ = v; }
-  Integer GetGroupOrder() const { return groupOrder_; }
-  void SetGroupOrder(Integer v) { groupOrder_ = v; }
-  TppDataType GetDataType() const { return dataType_; }
   // Raises EInvalidPropertyError when the owning pipeline does not support
   // the type.
   void SetDataType(TppDataType aValue);
-  const std::string& GetDisplayFormat() const { return displayFormat_; }
-  void SetDisplayFormat(const std::string& v) { displayFormat_ = v; }
-  Integer GetDisplayWidth() const { return displayWidth_; }
-  void SetDisplayWidth(Integer v) { displayWidth_ = v; }
-  bool GetMandatory() const { return mandatory_; }
-  // True clears ShowAllValues.
-  void SetMandatory(bool aValue);
-  bool GetSelectable() const { return selectable_; }
-  void SetSelectable(bool v) { selectable_ = v; }
-  Integer GetSelectOrder() const { return selectOrder_; }
-  void SetSelectOrder(Integer v) { selectOrder_ = v; }
-  bool GetSearchable() const { return searchable_; }
-  void SetSearchable(bool v) { searchable_ = v; }
-  bool GetSearch() const { return search_; }
-  void SetSearch(bool v) { search_ = v; }
-  const std::string& GetSearchExpression() const { return searchExpression_; }
   // Stores; design notice.
   void SetSearchExpression(const std::string& aValue);
-  Integer GetSearchOrder() const { return searchOrder_; }
-  void SetSearchOrder(Integer v) { searchOrder_ = v; }
-  bool GetShowAllValues() const { return showAllValues_; }
-  // True clears Mandatory.
-  void SetShowAllValues(bool aValue);
-  bool GetSortable() const { return sortable_; }
-  void SetSortable(bool v) { sortable_ = v; }
-  bool GetSort() const { return sort_; }
-  void SetSort(bool v) { sort_ = v; }
-  Integer GetSortOrder() const { return sortOrder_; }
-  void SetSortOrder(Integer v) { sortOrder_ = v; }
-  TppSortOrderType GetSortType() const { return sortType_; }
-  void SetSortType(TppSortOrderType v) { sortType_ = v; }
-  const std::string& GetSortExpression() const { return sortExpression_; }
-  void SetSortExpression(const std::string& v) { sortExpression_ = v; }
-  const std::string& GetTableAlias() const { return tableAlias_; }
-  void SetTableAlias(const std::string& v) { tableAlias_ = v; }
-  const std::string& GetTableName() const { return tableName_; }
-  void SetTableName(const std::string& v) { tableName_ = v; }
 
   // The legacy "Visible" is read and dropped.
   void DefineProperties(TFiler& aFiler) override;
-
- private:
-  // Every published value but Position, for copying and comparing.
-  auto Values() const {
-    return std::tie(alignment_, fieldAlias_, fieldName_, fieldLength_, isDetail_, linkable_, groupOrder_,
-                    dataType_, displayFormat_, displayWidth_, mandatory_, selectable_, selectOrder_,
-                    searchable_, search_, searchExpression_, searchOrder_, showAllValues_, sortable_, sort_,
-                    sortOrder_, sortType_, sortExpression_, tableAlias_, tableName_);
-  }
-  auto Values() {
-    return std::tie(alignment_, fieldAlias_, fieldName_, fieldLength_, isDetail_, linkable_, groupOrder_,
-                    dataType_, displayFormat_, displayWidth_, mandatory_, selectable_, selectOrder_,
-                    searchable_, search_, searchExpression_, searchOrder_, showAllValues_, sortable_, sort_,
-                    sortOrder_, sortType_, sortExpression_, tableAlias_, tableName_);
-  }
-
-  TAlignment alignment_ = taLeftJustify;
-  std::string fieldAlias_;
-  std::string fieldName_;
-  Integer fieldLength_ = 10;
-  bool isDetail_ = false;
-  bool linkable_ = true;
-  Integer groupOrder_ = -1;
-  TppDataType dataType_ = dtString;
-  std::string displayFormat_;
-  Integer displayWidth_ = 10;
-  bool mandatory_ = false;
-  bool selectable_ = true;
-  Integer selectOrder_ = -1;
-  bool searchable_ = true;
-  bool search_ = false;
-  std::string searchExpression_;
-  Integer searchOrder_ = -1;
-  bool showAllValues_ = false;
-  bool sortable_ = true;
-  bool sort_ = false;
-  Integer sortOrder_ = -1;
-  TppSortOrderType sortType_ = soAscending;
-  std::string sortExpression_;
-  std::string tableAlias_;
-  std::string tableName_;
 };
 
 // ---- TppMasterFieldLink ----------------------------------------------------------------------

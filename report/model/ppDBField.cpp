@@ -1,7 +1,6 @@
 // The companions of the data pipeline: fields, master field links, the link
 // range index and the pipeline list.
 #include <algorithm>
-#include <tuple>
 
 #include "platform/core/Threads.h"
 #include "platform/gui/Forms.h"
@@ -50,34 +49,8 @@ bool TppLinkRangeIndex::RangeEnd(Integer aMasterRecord, Integer& aIndex) const {
 
 // ---- TppField ------------------------------------------------------------------------------
 
-FOLIAN_IMPLEMENT_CLASS(TppField, TppRelative, [](TClassBuilder<TppField>& b) {
-  b.Property("Alignment", &TppField::GetAlignment, &TppField::SetAlignment).Default(taLeftJustify);
-  b.Property("FieldAlias", &TppField::GetFieldAlias, &TppField::SetFieldAlias);
-  b.Property("FieldName", &TppField::GetFieldName, &TppField::SetFieldName);
-  b.Property("FieldLength", &TppField::GetFieldLength, &TppField::SetFieldLength).Default(10);
-  b.Property("IsDetail", &TppField::GetIsDetail, &TppField::SetIsDetail).Default(false);
-  b.Property("Linkable", &TppField::GetLinkable, &TppField::SetLinkable).Default(true);
-  b.Property("GroupOrder", &TppField::GetGroupOrder, &TppField::SetGroupOrder).Default(-1);
-  b.Property("DataType", &TppField::GetDataType, &TppField::SetDataType).Default(dtString);
-  b.Property("DisplayFormat", &TppField::GetDisplayFormat, &TppField::SetDisplayFormat);
-  b.Property("DisplayWidth", &TppField::GetDisplayWidth, &TppField::SetDisplayWidth).Default(10);
-  b.Property("Mandatory", &TppField::GetMandatory, &TppField::SetMandatory).Default(false);
-  b.Property("Position", &TppField::GetPosition, &TppField::SetPosition).Default(-1);
-  b.Property("Selectable", &TppField::GetSelectable, &TppField::SetSelectable).Default(true);
-  b.Property("SelectOrder", &TppField::GetSelectOrder, &TppField::SetSelectOrder).Default(-1);
-  b.Property("Searchable", &TppField::GetSearchable, &TppField::SetSearchable).Default(true);
-  b.Property("Search", &TppField::GetSearch, &TppField::SetSearch).Default(false);
-  b.Property("SearchExpression", &TppField::GetSearchExpression, &TppField::SetSearchExpression);
-  b.Property("SearchOrder", &TppField::GetSearchOrder, &TppField::SetSearchOrder).Default(-1);
-  b.Property("ShowAllValues", &TppField::GetShowAllValues, &TppField::SetShowAllValues).Default(false);
-  b.Property("Sortable", &TppField::GetSortable, &TppField::SetSortable).Default(true);
-  b.Property("Sort", &TppField::GetSort, &TppField::SetSort).Default(false);
-  b.Property("SortOrder", &TppField::GetSortOrder, &TppField::SetSortOrder).Default(-1);
-  b.Property("SortType", &TppField::GetSortType, &TppField::SetSortType).Default(soAscending);
-  b.Property("SortExpression", &TppField::GetSortExpression, &TppField::SetSortExpression);
-  b.Property("TableAlias", &TppField::GetTableAlias, &TppField::SetTableAlias);
-  b.Property("TableName", &TppField::GetTableName, &TppField::SetTableName);
-})
+FOLIAN_IMPLEMENT_CLASS(TppField, TppRelative,
+                       [](TClassBuilder<TppField>& b) { ppPublishFieldProperties(b); })
 
 TppField::TppField(TComponent* aOwner) : TppRelative(aOwner) {}
 
@@ -88,35 +61,24 @@ void TppField::Assign(const TPersistent* aSource) {
     return;
   }
   SetDataType(source->dataType_);  // refused before anything changes
-  Values() = source->Values();
+  TppFieldProperties::operator=(*source);
   SetPosition(source->GetPosition());
 }
 
 bool TppField::IsEqual(const TppField* aField) const {
-  return aField && Values() == aField->Values() && GetPosition() == aField->GetPosition();
+  return aField && TppFieldProperties::operator==(*aField) && GetPosition() == aField->GetPosition();
 }
 
 TppDataPipeline* TppField::GetDataPipeline() const { return dynamic_cast<TppDataPipeline*>(GetParent()); }
 
 void TppField::SetFieldName(const std::string& aValue) {
-  if (fieldAlias_ == fieldName_) fieldAlias_ = aValue;
-  fieldName_ = aValue;
+  TppFieldProperties::SetFieldName(aValue);
   DesignChanged();
 }
 
 void TppField::SetSearchExpression(const std::string& aValue) {
-  searchExpression_ = aValue;
+  TppFieldProperties::SetSearchExpression(aValue);
   DesignChanged();
-}
-
-void TppField::SetMandatory(bool aValue) {
-  mandatory_ = aValue;
-  if (aValue) showAllValues_ = false;
-}
-
-void TppField::SetShowAllValues(bool aValue) {
-  showAllValues_ = aValue;
-  if (aValue) mandatory_ = false;
 }
 
 void TppField::SetDataType(TppDataType aValue) {

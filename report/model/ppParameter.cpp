@@ -144,6 +144,9 @@ void TppParameter::Assign(const TPersistent* aSource) {
     return;
   }
   if (source == this) return;
+  // A value its type cannot hold (a layout may leave one) is refused before
+  // anything changes.
+  VarAsType(source->value_, DataTypeToVarType(source->dataType_));
   SetName(source->GetName());
   dataType_ = source->dataType_;
   isNull_ = source->isNull_;
@@ -285,6 +288,9 @@ void TppParameterList::Assign(const TPersistent* aSource) {
       throw EComponentError(Format(msg::DuplicateComponentName, {name}));
     names.push_back(name);
   }
+  // Likewise every value must convert to its parameter's type.
+  for (TppParameter* parameter : sources)
+    VarAsType(parameter->GetValue(), parameter->DataTypeToVarType(parameter->GetDataType()));
 
   Clear();
   for (TppParameter* parameter : sources) {
@@ -418,8 +424,13 @@ bool TraTppParameterListRTTI::InvokeMethod(TObject* aObject, const std::string& 
     const TraValue value = aParams->FetchParamValue("Value");
     CheckKind(rkEnum, dataType);
     CheckKind(rkVariant, value);
-    TppParameter* added = list->Add(parameterName, static_cast<TppDataType>(std::get<Integer>(dataType)),
-                                    std::get<Variant>(value));
+    // An ordinal that names no data type is refused before it becomes one.
+    const Integer ordinal = std::get<Integer>(dataType);
+    if (ordinal < 0 ||
+        ordinal >= static_cast<Integer>(TypeInfoOf(static_cast<const TppDataType*>(nullptr))->EnumNames.size()))
+      throw EParameterError(Format(kDataTypeNotSupported, {IntToStr(ordinal)}));
+    TppParameter* added =
+        list->Add(parameterName, static_cast<TppDataType>(ordinal), std::get<Variant>(value));
     aParams->StoreParamValue("Result", TraValue(static_cast<TObject*>(added)));
   } else if (SameText(name, "InList")) {
     aParams->StoreParamValue("Result", TraValue(list->InList(parameterName)));

@@ -145,6 +145,12 @@ bool KindAcceptsStorage(TraRTTIKind aKind, std::size_t aAlternative, bool aIsEnu
 
 void RaiseWrongValue(TraRTTIKind aKind) { RaiseWrongKind(aKind); }
 
+void CheckOrdinal(Integer aOrdinal, const TTypeInfo* aType) {
+  if (!aType || aType->Kind != tkEnumeration) return;
+  if (aOrdinal < 0 || aOrdinal >= static_cast<Integer>(aType->EnumNames.size()))
+    throw ERTTIError(Format(kOrdinalOutOfRange, {aOrdinal, aType->Name}));
+}
+
 }  // namespace ppRTTIDetail
 
 // ---- parameter lists ------------------------------------------------------------------------

@@ -287,6 +287,8 @@ namespace ppRTTIDetail {
 // and whether a variable of type T may be bound to a parameter of aKind.
 bool KindAcceptsStorage(TraRTTIKind aKind, std::size_t aAlternative, bool aIsEnum, bool aIsObjectPointer);
 [[noreturn]] void RaiseWrongValue(TraRTTIKind aKind);
+// ERTTIError unless aOrdinal names a value of the enumeration aType.
+void CheckOrdinal(Integer aOrdinal, const TTypeInfo* aType);
 
 template <class T>
 constexpr std::size_t StorageIndex() {
@@ -315,7 +317,11 @@ void TraParamList::TypedBinding<T>::Store(const TraValue& aValue) {
     if (o && !c) ppRTTIDetail::RaiseWrongValue(rkObject);
     *ptr = c;
   } else if constexpr (idx == 1 && !std::is_same_v<T, Integer>) {
-    *ptr = static_cast<T>(std::get<Integer>(aValue));
+    const Integer ordinal = std::get<Integer>(aValue);
+    // An enumeration variable takes only the ordinals of its values.
+    if constexpr (requires { TypeInfoOf(static_cast<const T*>(nullptr)); })
+      ppRTTIDetail::CheckOrdinal(ordinal, TypeInfoOf(static_cast<const T*>(nullptr)));
+    *ptr = static_cast<T>(ordinal);
   } else {
     *ptr = std::get<idx>(aValue);
   }

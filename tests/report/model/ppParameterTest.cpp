@@ -636,6 +636,38 @@ TEST(ParameterList, ValuesReadAgainstTheirTypeStillConvertLater) {
   EXPECT_EQ(q->GetValue().AsDouble(), 5.0);
 }
 
+TEST(ParameterList, AssignOfAValueThatDoesNotFitItsTypeChangesNothing) {
+  // A layout may leave a value its type cannot hold; copying it is refused
+  // before the target gives up anything.
+  const std::string text =
+      "object R: TParamOwner\n"
+      "  object L: TppParameterList\n"
+      "    object Good: TppParameter\n"
+      "      DataType = dtInteger\n"
+      "      Value = 1\n"
+      "    end\n"
+      "    object P: TppParameter\n"
+      "      Value = 'abc'\n"
+      "      DataType = dtInteger\n"
+      "    end\n"
+      "  end\n"
+      "end\n";
+  TComponentPtr<TParamOwner> root(new TParamOwner(nullptr));
+  Read(TextToBinary(text), root.get());
+  auto* source = dynamic_cast<TppParameterList*>(root->FindComponent("L"));
+  auto* odd = dynamic_cast<TppParameter*>(root->FindComponent("P"));
+  ASSERT_TRUE(source && odd);
+
+  TComponentPtr<TppParameterList> target(new TppParameterList(nullptr));
+  target->Add("Mine", dtDouble, Variant(2.5));
+  EXPECT_THROW(target->Assign(source), EConvertError);
+  EXPECT_EQ(Describe(*target), "Mine:dtDouble=2.5");
+
+  TppParameter* mine = target->GetItem(0);
+  EXPECT_THROW(mine->Assign(odd), EConvertError);
+  EXPECT_EQ(Describe(*target), "Mine:dtDouble=2.5");
+}
+
 TEST(ParameterList, ReadingAnUnsupportedDataTypeFails) {
   const std::string text =
       "object R: TParamOwner\n"
@@ -814,6 +846,25 @@ TEST(ParameterListBridge, InvokesTheListsMethods) {
             "TppParameterList.GetItemForName: No parameter named, Missing, exists");
   ASSERT_TRUE(w->InvokeMethod(list.get(), "Clear", nullptr));
   EXPECT_EQ(list->GetCount(), 0);
+}
+
+TEST(ParameterListBridge, AddRefusesADataTypeOrdinalThatNamesNoType) {
+  const TraRTTI* w = ListWrapper();
+  ASSERT_NE(w, nullptr);
+  TComponentPtr<TppParameterList> list(new TppParameterList(nullptr));
+  for (Integer type : {-1, 99}) {
+    auto params = w->CreateParamList("Add");
+    std::string name = "Qty";
+    Variant value("12");
+    TppParameter* result = nullptr;
+    params->BindParam(0, &name);
+    params->BindParam(1, &type);
+    params->BindParam(2, &value);
+    params->BindParam(3, &result);
+    EXPECT_EQ(MessageOf<EParameterError>([&] { w->InvokeMethod(list.get(), "Add", params.get()); }),
+              "TppParameter.SetDataType: " + std::to_string(type) + " data type is not supported");
+    EXPECT_EQ(list->GetCount(), 0);
+  }
 }
 
 TEST(ParameterListBridge, ReadsAndWritesCountAndInsertMode) {

@@ -480,6 +480,21 @@ TEST(ppRTTI, ParamListMisuseRaises) {
   EXPECT_THROW(list.CopyParamDescriptor(5), ERTTIError);
 }
 
+TEST(ppRTTI, EnumerationParameterRefusesOrdinalsItsTypeLacks) {
+  // A receiver's value must name a value of the sender's enumeration.
+  TraParamList list;
+  list.DeclareParam("Units", rkEnum, nullptr, "TppUnitType", false, true);
+  TppUnitType units = utInches;
+  list.BindParam(0, &units);
+  const Integer count = static_cast<Integer>(TypeInfoOf(static_cast<const TppUnitType*>(nullptr))->EnumNames.size());
+  for (Integer bad : {-1, count, 99}) {
+    EXPECT_THROW(list.StoreParamValue(0, bad), ERTTIError) << bad;
+    EXPECT_EQ(units, utInches) << bad;
+  }
+  list.StoreParamValue(0, Integer{count - 1});
+  EXPECT_EQ(static_cast<Integer>(units), count - 1);
+}
+
 TEST(ppRTTI, FreedParamListLeavesBoundStorageAlone) {
   // Storage of every lifetime: heap, stack and a component; a list that
   // freed any of it would be caught by the sanitizer or by the checks below.

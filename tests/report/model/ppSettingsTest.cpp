@@ -460,6 +460,9 @@ TEST(ppSettingsTest, FreeingTheWalkieTalkieFromOutsideIsRefused) {
   // Other notices and other communicators pass.
   TppCommunicator other(nullptr);
   EXPECT_NO_THROW(search.WalkieTalkieNotifyEvent(&other, &other, noRemove));
+  // The notice made the settings let go of it, so it is ours to free.
+  EXPECT_EQ(search.GetWalkieTalkie(), nullptr);
+  walkieTalkie->Free();
 
   // Freed by foreign code after all: the settings forget it and never free
   // it a second time (the sanitizer build sees a double free otherwise).
