@@ -2,6 +2,10 @@
 // Small helpers shared by the test programs.
 #include <string>
 
+#include "platform/io/Streams.h"
+#include "platform/rtti/Filer.h"
+#include "platform/rtti/ObjectText.h"
+
 // The message of the exception of type E that f raises, or a marker when f
 // raises nothing.
 template <typename E, typename F>
@@ -12,4 +16,41 @@ std::string MessageOf(F&& f) {
     return e.Message();
   }
   return "<nothing raised>";
+}
+
+// ---- component streams ----------------------------------------------------------------------
+
+// The binary form of `root` with the components it owns.
+inline std::string BinaryOf(TComponent* root) {
+  TStringStream s;
+  WriteComponent(s, root);
+  return s.GetDataString();
+}
+
+// Reads the binary form `binary` into `root` (nullptr: a component of the
+// stream's class is made) and answers the component read.
+inline TComponent* ReadBinary(const std::string& binary, TComponent* root) {
+  TStringStream s(binary);
+  return ReadComponent(s, root);
+}
+
+// The text form of `binary` as the converter writes it, lines ending in "\r\n".
+inline std::string BinaryToCrLfText(const std::string& binary) {
+  TStringStream in(binary), out;
+  ObjectBinaryToText(in, out);
+  return out.GetDataString();
+}
+
+// The text form of `binary` with lines ending in "\n" alone.
+inline std::string BinaryToText(const std::string& binary) {
+  std::string text = BinaryToCrLfText(binary);
+  std::erase(text, '\r');
+  return text;
+}
+
+// The binary form of the text form `text`.
+inline std::string TextToBinary(const std::string& text) {
+  TStringStream in(text), out;
+  ObjectTextToBinary(in, out);
+  return out.GetDataString();
 }

@@ -7,7 +7,6 @@
 #include "platform/core/Conversions.h"
 #include "platform/core/DateTime.h"
 #include "platform/rtti/Filer.h"
-#include "platform/rtti/ObjectText.h"
 #include "tests/TestSupport.h"
 #include "tests/platform/TestComponents.h"
 
@@ -24,43 +23,15 @@ class ComponentModel : public ::testing::Test {
 };
 
 
-std::string Bytes(TMemoryStream& s) {
-  return std::string(static_cast<const char*>(s.GetMemory()), static_cast<size_t>(s.GetSize()));
-}
-
-std::string Write(TComponent* c) {
-  TMemoryStream s;
-  WriteComponent(s, c);
-  return Bytes(s);
-}
-
+// A new test form read from `bytes`.
 TComponentPtr<TTestForm> Read(const std::string& bytes) {
-  TMemoryStream s;
-  s.WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
-  s.SetPosition(0);
   TComponentPtr<TTestForm> form(new TTestForm(nullptr));
-  ReadComponent(s, form.get());
+  ReadBinary(bytes, form.get());
   return form;
 }
 
-std::string ToText(const std::string& binary) {
-  TMemoryStream in, out;
-  in.WriteBuffer(binary.data(), static_cast<Int64>(binary.size()));
-  in.SetPosition(0);
-  ObjectBinaryToText(in, out);
-  return Bytes(out);
-}
-
-std::string ToBinary(const std::string& text) {
-  TMemoryStream in, out;
-  in.WriteBuffer(text.data(), static_cast<Int64>(text.size()));
-  in.SetPosition(0);
-  ObjectTextToBinary(in, out);
-  return Bytes(out);
-}
-
 TEST_F(ComponentModel, EveryPropertyKindRoundTripsThroughBothForms) {
-  const std::string b1 = Write(MakeFullTestForm().get());
+  const std::string b1 = BinaryOf(MakeFullTestForm().get());
   std::vector<std::string> order;
   TTestThing::loadOrder = &order;
   auto form = Read(b1);
@@ -109,20 +80,20 @@ TEST_F(ComponentModel, EveryPropertyKindRoundTripsThroughBothForms) {
   EXPECT_FALSE(t1->ComponentState().Contains(csReading));
 
   // Written again, binary to text to binary, and text to binary to text: the same.
-  EXPECT_EQ(Write(form.get()), b1);
-  const std::string text = ToText(b1);
+  EXPECT_EQ(BinaryOf(form.get()), b1);
+  const std::string text = BinaryToCrLfText(b1);
   EXPECT_EQ(text.rfind("object Form1: TTestForm", 0), 0u) << text;
   EXPECT_NE(text.find("OnPing = PingHandler"), std::string::npos) << text;
   EXPECT_NE(text.find("Buddy = Thing3"), std::string::npos) << text;
-  EXPECT_EQ(ToBinary(text), b1);
-  EXPECT_EQ(ToText(ToBinary(text)), text);
+  EXPECT_EQ(TextToBinary(text), b1);
+  EXPECT_EQ(BinaryToCrLfText(TextToBinary(text)), text);
 }
 
 TEST_F(ComponentModel, DefaultValuesAreNotWritten) {
   TComponentPtr<TTestForm> form(new TTestForm(nullptr));
   form->SetName("F");
   (new TTestThing(form.get()))->SetName("Plain");
-  const std::string text = ToText(Write(form.get()));
+  const std::string text = BinaryToCrLfText(BinaryOf(form.get()));
   EXPECT_EQ(text,
             "object F: TTestForm\r\n"
             "  object Plain: TTestThing\r\n"
@@ -132,7 +103,7 @@ TEST_F(ComponentModel, DefaultValuesAreNotWritten) {
 }
 
 TEST_F(ComponentModel, HandlerAndClassErrorsNameWhatIsMissing) {
-  const std::string good = ToText(Write(MakeFullTestForm().get()));
+  const std::string good = BinaryToCrLfText(BinaryOf(MakeFullTestForm().get()));
   struct Case { std::string from, to, message; };
   const Case cases[] = {
       {"OnPing = PingHandler", "OnPing = NoSuchHandler",
@@ -150,7 +121,7 @@ TEST_F(ComponentModel, HandlerAndClassErrorsNameWhatIsMissing) {
     const size_t at = text.find(c.from);
     ASSERT_NE(at, std::string::npos) << c.from;
     text.replace(at, c.from.size(), c.to);
-    const std::string bin = ToBinary(text);
+    const std::string bin = TextToBinary(text);
     EXPECT_EQ(MessageOf<Exception>([&] { Read(bin); }), c.message) << c.to;
   }
 }
@@ -170,12 +141,12 @@ void ReadAnsweringErrors(const std::string& bin, TTestForm* form, bool handle, s
 }
 
 TEST_F(ComponentModel, ReaderErrorEventCanSkipABadProperty) {
-  std::string text = ToText(Write(MakeFullTestForm().get()));
+  std::string text = BinaryToCrLfText(BinaryOf(MakeFullTestForm().get()));
   text.replace(text.find("OnPing = PingHandler"), 20, "OnPing = NoSuchHandler");
   text.replace(text.find("Mode = tmStriped"), 16, "Mode = tmPlaid");
   TComponentPtr<TTestForm> form(new TTestForm(nullptr));
   std::vector<std::string> errors;
-  ReadAnsweringErrors(ToBinary(text), form.get(), true, errors);
+  ReadAnsweringErrors(TextToBinary(text), form.get(), true, errors);
   ASSERT_EQ(errors.size(), 2u);
   auto* t1 = dynamic_cast<TTestThing*>(form->FindComponent("Thing1"));
   ASSERT_TRUE(t1);
@@ -188,7 +159,7 @@ TEST_F(ComponentModel, ReaderErrorEventCanSkipABadProperty) {
 // object is skipped with its children, what reading it created is freed and
 // references to it stay unset; declined, it fails the read after one question.
 TEST_F(ComponentModel, ReaderErrorEventCanSkipABadObject) {
-  const std::string good = ToText(Write(MakeFullTestForm().get()));
+  const std::string good = BinaryToCrLfText(BinaryOf(MakeFullTestForm().get()));
   struct Case {
     const char* what;
     std::string from, to, failing;
@@ -208,7 +179,7 @@ TEST_F(ComponentModel, ReaderErrorEventCanSkipABadObject) {
     SCOPED_TRACE(c.what);
     std::string text = good;
     if (!c.from.empty()) text.replace(text.find(c.from), c.from.size(), c.to);
-    const std::string bin = ToBinary(text);
+    const std::string bin = TextToBinary(text);
     TTestThing::failReadState = c.failing;
     for (const bool handle : {true, false}) {
       TComponentPtr<TTestForm> form(new TTestForm(nullptr));
@@ -257,12 +228,12 @@ TEST_F(ComponentModel, InlineComponentsKeepTheirOwnComponentsAndReferences) {
   outer->SetName("Outer");
   outer->SetBuddy(inner);
   inner->SetBuddy(outer);
-  const std::string b1 = Write(form.get());
-  const std::string text = ToText(b1);
+  const std::string b1 = BinaryOf(form.get());
+  const std::string text = BinaryToCrLfText(b1);
   EXPECT_NE(text.find("  inline Frame1: TTestThing\r\n"), std::string::npos) << text;
   EXPECT_NE(text.find("Buddy = Frame1.Inner"), std::string::npos) << text;
 
-  auto back = Read(ToBinary(text));
+  auto back = Read(TextToBinary(text));
   TComponent* frame2 = back->FindComponent("Frame1");
   ASSERT_TRUE(frame2);
   EXPECT_TRUE(frame2->ComponentState().Contains(csInline));
@@ -272,7 +243,7 @@ TEST_F(ComponentModel, InlineComponentsKeepTheirOwnComponentsAndReferences) {
   EXPECT_EQ(back->FindComponent("Inner"), nullptr);
   EXPECT_EQ(outer2->GetBuddy(), inner2);
   EXPECT_EQ(inner2->GetBuddy(), outer2);
-  EXPECT_EQ(Write(back.get()), b1);
+  EXPECT_EQ(BinaryOf(back.get()), b1);
 }
 
 // Layout templates write components of a root one by one ("TPF0", object,
@@ -310,7 +281,7 @@ TEST_F(ComponentModel, ComponentsOfARootReadIntoAnotherRoot) {
 }
 
 TEST_F(ComponentModel, DamagedStreamsRaiseAndFreeWhatWasCreated) {
-  const std::string good = Write(MakeFullTestForm().get());
+  const std::string good = BinaryOf(MakeFullTestForm().get());
   // Every proper prefix of a valid stream is damaged.
   for (size_t n = 0; n < good.size(); ++n) {
     const std::string cut = good.substr(0, n);
@@ -383,7 +354,7 @@ TEST_F(ComponentModel, SiblingsHearOfEachOtherWhenTheirOwnerFreesThem) {
 }
 
 TEST_F(ComponentModel, ALoadedThatRaisesFailsTheReadAndFreesWhatItCreated) {
-  const std::string good = Write(MakeFullTestForm().get());
+  const std::string good = BinaryOf(MakeFullTestForm().get());
   TTestThing::failLoaded = true;
   EXPECT_EQ(MessageOf<Exception>([&] { Read(good); }), "Loaded failed");
   TTestThing::failLoaded = false;

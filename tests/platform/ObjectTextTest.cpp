@@ -57,18 +57,6 @@ constexpr int vaNull = 0, vaList = 1, vaInt8 = 2, vaInt16 = 3, vaInt32 = 4, vaEx
               vaLString = 12, vaNil = 13, vaCollection = 14, vaSingle = 15, vaCurrency = 16,
               vaDate = 17, vaWString = 18, vaInt64 = 19, vaUTF8String = 20;
 
-std::string BinToText(const std::string& bin) {
-  TStringStream in(bin), out;
-  ObjectBinaryToText(in, out);
-  return out.GetDataString();
-}
-
-std::string TextToBin(const std::string& text) {
-  TStringStream in(text), out;
-  ObjectTextToBinary(in, out);
-  return out.GetDataString();
-}
-
 std::string Hex(const std::string& s) {
   static const char* d = "0123456789ABCDEF";
   std::string r;
@@ -183,9 +171,9 @@ TEST(ObjectText, ValuesConvertToTextAndCanonicalOnesBack) {
     SCOPED_TRACE(c.what);
     const std::string bin = OneValueStream(c.value);
     const std::string text = OneValueText(c.text);
-    EXPECT_EQ(BinToText(bin), text);
+    EXPECT_EQ(BinaryToCrLfText(bin), text);
     if (c.canonical) {
-      EXPECT_EQ(Hex(TextToBin(text)), Hex(bin));
+      EXPECT_EQ(Hex(TextToBinary(text)), Hex(bin));
     }
   }
 }
@@ -212,9 +200,9 @@ TEST(ObjectText, ObjectHeadersConvertBothWays) {
     SCOPED_TRACE(c.header);
     const std::string bin = Bytes().raw("TPF0").raw(c.prefix).str("TForm1").str(c.name).u8(0).u8(0);
     const std::string text = std::string(c.header) + "\r\nend\r\n";
-    EXPECT_EQ(BinToText(bin), text);
+    EXPECT_EQ(BinaryToCrLfText(bin), text);
     if (c.canonical) {
-      EXPECT_EQ(Hex(TextToBin(text)), Hex(bin));
+      EXPECT_EQ(Hex(TextToBinary(text)), Hex(bin));
     }
   }
 }
@@ -260,8 +248,8 @@ const char* const kFormText =
     "end\r\n";
 
 TEST(ObjectText, NestedObjectsConvertBothWays) {
-  EXPECT_EQ(BinToText(FormStream()), kFormText);
-  EXPECT_EQ(Hex(TextToBin(kFormText)), Hex(FormStream()));
+  EXPECT_EQ(BinaryToCrLfText(FormStream()), kFormText);
+  EXPECT_EQ(Hex(TextToBinary(kFormText)), Hex(FormStream()));
 }
 
 TEST(ObjectText, TextSurvivesTheRoundTrip) {
@@ -312,9 +300,9 @@ TEST(ObjectText, TextSurvivesTheRoundTrip) {
       "  object TTimer\r\n"
       "  end\r\n"
       "end\r\n";
-  const std::string bin = TextToBin(text);
+  const std::string bin = TextToBinary(text);
   EXPECT_EQ(bin.substr(0, 4), "TPF0");
-  EXPECT_EQ(BinToText(bin), text);
+  EXPECT_EQ(BinaryToCrLfText(bin), text);
 }
 
 // Forms the parser takes besides the ones it writes, and the tag each gives.
@@ -349,13 +337,13 @@ TEST(ObjectText, ParserAcceptsOtherSpellings) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(Hex(TextToBin(OneValueText(c.text))), Hex(OneValueStream(c.value)));
+    EXPECT_EQ(Hex(TextToBinary(OneValueText(c.text))), Hex(OneValueStream(c.value)));
   }
 }
 
 TEST(ObjectText, ResourceRoundTrip) {
   const std::string text = "object Form1: TForm1\r\n  Tag = 1\r\nend\r\n";
-  const std::string bin = TextToBin(text);
+  const std::string bin = TextToBinary(text);
   ASSERT_EQ(bin.size(), 25u);
   Bytes expected;
   expected.le(25, 4).le(44, 4).le(0xFFFF, 2).le(10, 2);
@@ -478,19 +466,19 @@ TEST(ObjectText, MalformedBinariesRaise) {
       {"lists far too deep", Nested(1000000), "Nesting too deep in stream"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(MessageOf<EReadError>([&] { BinToText(c.bytes); }), c.message) << c.what;
+    EXPECT_EQ(MessageOf<EReadError>([&] { BinaryToCrLfText(c.bytes); }), c.message) << c.what;
   }
   // The limit itself is fine.
-  EXPECT_NO_THROW(BinToText(Nested(255)));
-  EXPECT_NO_THROW(BinToText(NestedObjects(256)));
+  EXPECT_NO_THROW(BinaryToCrLfText(Nested(255)));
+  EXPECT_NO_THROW(BinaryToCrLfText(NestedObjects(256)));
 }
 
 TEST(ObjectText, EveryTruncationRaisesReadError) {
-  for (const std::string& full : {FormStream(), TextToBin(kFormText),
+  for (const std::string& full : {FormStream(), TextToBinary(kFormText),
                                   OneValueStream(Bytes().u8(vaExtended).ext(1.5L)),
                                   OneValueStream(Bytes().u8(vaWString).le(2, 4).le('a', 4))}) {
     for (size_t n = 0; n < full.size(); ++n) {
-      EXPECT_EQ(MessageOf<EReadError>([&] { BinToText(full.substr(0, n)); }), "Stream read error")
+      EXPECT_EQ(MessageOf<EReadError>([&] { BinaryToCrLfText(full.substr(0, n)); }), "Stream read error")
           << "prefix of " << n << " bytes";
     }
   }
@@ -549,10 +537,10 @@ TEST(ObjectText, MalformedTextsRaiseWithLine) {
       {std::string(100000, '(') , "'object' expected on line 1"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(MessageOf<EParserError>([&] { TextToBin(c.text); }), c.message) << c.text.substr(0, 80);
+    EXPECT_EQ(MessageOf<EParserError>([&] { TextToBinary(c.text); }), c.message) << c.text.substr(0, 80);
   }
   // EParserError is a read error.
-  EXPECT_THROW(TextToBin("x"), EReadError);
+  EXPECT_THROW(TextToBinary("x"), EReadError);
 }
 
 // Both converters leave the input right after the object, so objects can
@@ -593,8 +581,8 @@ TEST(ObjectText, DecimalSeparatorIgnoresFormatSettings) {
                               .str("D").u8(vaDate).f64(2.25)
                               .u8(0).u8(0);
   const std::string text = "object A: T\r\n  E = 1.5\r\n  S = 0.5S\r\n  C = 1.2345C\r\n  D = 2.25D\r\nend\r\n";
-  EXPECT_EQ(BinToText(bin), text);
-  EXPECT_EQ(Hex(TextToBin(text)), Hex(bin));
+  EXPECT_EQ(BinaryToCrLfText(bin), text);
+  EXPECT_EQ(Hex(TextToBinary(text)), Hex(bin));
 }
 
 // Large values and long lists convert in time proportional to their size.
@@ -610,9 +598,9 @@ TEST(ObjectText, LargeInputsRoundTrip) {
   b.u8(0).u8(0).u8(0);
   // Small values get the smallest tag: build the expected canonical form by
   // converting twice.
-  const std::string text = BinToText(b);
-  const std::string canonical = TextToBin(text);
-  EXPECT_EQ(BinToText(canonical), text);
+  const std::string text = BinaryToCrLfText(b);
+  const std::string canonical = TextToBinary(text);
+  EXPECT_EQ(BinaryToCrLfText(canonical), text);
   EXPECT_EQ(canonical.size(), b.b.size() - 256);  // the items -128..127 shrink to vaInt8
 }
 

@@ -11,10 +11,10 @@
 #include "platform/core/ScopeGuard.h"
 #include "platform/io/Streams.h"
 #include "platform/rtti/Filer.h"
-#include "platform/rtti/ObjectText.h"
 #include "tests/report/model/MemoryPipeline.h"
 #include "report/model/ppDB.h"
 #include "report/model/ppUtils.h"
+#include "tests/TestSupport.h"
 
 FOLIAN_IMPLEMENT_CLASS(TMemoryPipeline, TppDataPipeline, [](TClassBuilder<TMemoryPipeline>& b) {
   b.Property("UserName", &TMemoryPipeline::GetUserName, &TMemoryPipeline::SetUserName);
@@ -635,33 +635,6 @@ TEST(DataPipeline, BaseRaisesAbstractErrorForDataAccessOnly) {
 
 // ---- streaming ----------------------------------------------------------------------------------------
 
-std::string Bytes(TMemoryStream& s) {
-  return std::string(static_cast<const char*>(s.GetMemory()), static_cast<size_t>(s.GetSize()));
-}
-
-std::string ToText(const std::string& binary) {
-  TMemoryStream in, out;
-  in.WriteBuffer(binary.data(), static_cast<Int64>(binary.size()));
-  in.SetPosition(0);
-  ObjectBinaryToText(in, out);
-  return Bytes(out);
-}
-
-void ReadInto(const std::string& binary, TComponent* root) {
-  TMemoryStream s;
-  s.WriteBuffer(binary.data(), static_cast<Int64>(binary.size()));
-  s.SetPosition(0);
-  TReader reader(s);
-  reader.ReadRootComponent(root);
-}
-
-std::string TextToBinary(const std::string& text) {
-  TStringStream in(text);
-  TMemoryStream out;
-  ObjectTextToBinary(in, out);
-  return Bytes(out);
-}
-
 TEST(DataPipeline, StreamsFieldsLinksAndTheMastersName) {
   RegisterTestClasses();
   std::string binary;
@@ -677,12 +650,9 @@ TEST(DataPipeline, StreamsFieldsLinksAndTheMastersName) {
     field->SetParent(detail);
     TppMasterFieldLink* link = detail->AddLink(master, "Id", "MasterId");
     link->SetName("lnkId");
-    TMemoryStream s;
-    TWriter writer(s);
-    writer.WriteRootComponent(&host);
-    binary = Bytes(s);
+    binary = BinaryOf(&host);
   }
-  const std::string text = ToText(binary);
+  const std::string text = BinaryToCrLfText(binary);
   EXPECT_NE(text.find("MasterDataPipelineName = 'plMaster'"), std::string::npos) << text;
   EXPECT_NE(text.find("object fldName: TppField"), std::string::npos) << text;
   EXPECT_NE(text.find("DataType = dtMemo"), std::string::npos) << text;
@@ -694,7 +664,7 @@ TEST(DataPipeline, StreamsFieldsLinksAndTheMastersName) {
   EXPECT_EQ(text.find("CollationType = ctANSI"), std::string::npos) << text;
 
   TPipelineHost host(nullptr);
-  ReadInto(binary, &host);
+  ReadBinary(binary, &host);
   auto* master = dynamic_cast<TMemoryPipeline*>(host.FindComponent("plMaster"));
   auto* detail = dynamic_cast<TMemoryPipeline*>(host.FindComponent("plDetail"));
   ASSERT_TRUE(master && detail);
@@ -723,7 +693,7 @@ TEST(DataPipeline, LegacyOnCloseAndOnOpenBecomeTheAfterHandlers) {
       "  end\n"
       "end\n";
   TPipelineHost host(nullptr);
-  ReadInto(TextToBinary(text), &host);
+  ReadBinary(TextToBinary(text), &host);
   auto* p = dynamic_cast<TMemoryPipeline*>(host.FindComponent("plData"));
   ASSERT_NE(p, nullptr);
   p->Open();
@@ -744,7 +714,7 @@ TEST(Field, LegacyVisibleIsReadAndDropped) {
       "  end\n"
       "end\n";
   TPipelineHost host(nullptr);
-  ReadInto(TextToBinary(text), &host);
+  ReadBinary(TextToBinary(text), &host);
   auto* p = dynamic_cast<TMemoryPipeline*>(host.FindComponent("plData"));
   ASSERT_NE(p, nullptr);
   ASSERT_EQ(p->GetFieldCount(), 1);

@@ -7,9 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/io/Streams.h"
 #include "platform/rtti/Filer.h"
-#include "platform/rtti/ObjectText.h"
 #include "report/model/ppParameter.h"
 #include "tests/TestSupport.h"
 
@@ -32,41 +30,10 @@ namespace {
 const TTypeInfo* DataTypeInfo() { return TypeInfoOf(static_cast<const TppDataType*>(nullptr)); }
 std::string DataTypeName(TppDataType t) { return GetEnumName(DataTypeInfo(), t); }
 
-std::string Bytes(TMemoryStream& s) {
-  return std::string(static_cast<const char*>(s.GetMemory()), static_cast<size_t>(s.GetSize()));
-}
-
-std::string Write(TComponent* root) {
-  TMemoryStream s;
-  TWriter writer(s);
-  writer.WriteRootComponent(root);
-  return Bytes(s);
-}
-
+// Reads `binary` into `root`, with the test owner's class known to the reader.
 void Read(const std::string& binary, TComponent* root) {
   RegisterClass(TParamOwner::StaticClass());
-  TMemoryStream s;
-  s.WriteBuffer(binary.data(), static_cast<Int64>(binary.size()));
-  s.SetPosition(0);
-  TReader reader(s);
-  reader.ReadRootComponent(root);
-}
-
-std::string BinaryToText(const std::string& binary) {
-  TMemoryStream in, out;
-  in.WriteBuffer(binary.data(), static_cast<Int64>(binary.size()));
-  in.SetPosition(0);
-  ObjectBinaryToText(in, out);
-  std::string text = Bytes(out);
-  std::erase(text, '\r');
-  return text;
-}
-
-std::string TextToBinary(const std::string& text) {
-  TStringStream in(text);
-  TMemoryStream out;
-  ObjectTextToBinary(in, out);
-  return Bytes(out);
+  ReadBinary(binary, root);
 }
 
 // The parameters of a list as "Name:DataType=Value" items.
@@ -543,7 +510,7 @@ TEST(ParameterList, StreamsItsParametersAsChildren) {
   city->GetPickList()->Add("Graz");
   city->GetPickList()->Add("Wien");
 
-  const std::string binary = Write(root.get());
+  const std::string binary = BinaryOf(root.get());
   const std::string text = BinaryToText(binary);
   const std::string expected =
       "object Report1: TParamOwner\n"
@@ -571,7 +538,7 @@ TEST(ParameterList, StreamsItsParametersAsChildren) {
   EXPECT_EQ(Describe(*readList), "Count:dtInteger=42 City:dtString=Graz");
   EXPECT_EQ(VarType(readList->GetItem(0)->GetValue()), varInteger);
   EXPECT_EQ(readList->GetItem(1)->GetPickList()->Get(1), "Wien");
-  EXPECT_EQ(BinaryToText(Write(copy.get())), expected);
+  EXPECT_EQ(BinaryToText(BinaryOf(copy.get())), expected);
 }
 
 TEST(ParameterList, AStringDefaultIsStillWritten) {
@@ -581,7 +548,7 @@ TEST(ParameterList, AStringDefaultIsStillWritten) {
   list->SetName("L");
   list->SetParent(root.get());
   list->AddName("Empty");
-  EXPECT_NE(BinaryToText(Write(root.get())).find("DataType = dtString\n      Value = ''\n"), std::string::npos);
+  EXPECT_NE(BinaryToText(BinaryOf(root.get())).find("DataType = dtString\n      Value = ''\n"), std::string::npos);
 }
 
 TEST(ParameterList, ReadingStoresTheDataTypeWithoutConvertingTheValue) {

@@ -7,8 +7,6 @@
 #include <vector>
 
 #include "platform/rtti/Filer.h"
-#include "platform/rtti/ObjectText.h"
-#include "platform/io/Streams.h"
 #include "report/model/ppRelatv.h"
 #include "tests/TestSupport.h"
 
@@ -91,39 +89,10 @@ void RegisterNodes() {
   (void)done;
 }
 
-std::string Bytes(TMemoryStream& s) {
-  return std::string(static_cast<const char*>(s.GetMemory()), static_cast<size_t>(s.GetSize()));
-}
-
-std::string TextToBinary(const std::string& text) {
-  TStringStream in(text);
-  TMemoryStream out;
-  ObjectTextToBinary(in, out);
-  return Bytes(out);
-}
-
-std::string BinaryToText(const std::string& binary) {
-  TMemoryStream in, out;
-  in.WriteBuffer(binary.data(), static_cast<Int64>(binary.size()));
-  in.SetPosition(0);
-  ObjectBinaryToText(in, out);
-  return Bytes(out);
-}
-
-std::string Write(TComponent* root) {
-  TMemoryStream s;
-  TWriter writer(s);
-  writer.WriteRootComponent(root);
-  return Bytes(s);
-}
-
+// Reads `binary` into `root`, with the node classes known to the reader.
 void Read(const std::string& binary, TComponent* root) {
   RegisterNodes();
-  TMemoryStream s;
-  s.WriteBuffer(binary.data(), static_cast<Int64>(binary.size()));
-  s.SetPosition(0);
-  TReader reader(s);
-  reader.ReadRootComponent(root);
+  ReadBinary(binary, root);
 }
 
 // ---- ownership of children -------------------------------------------------------------------
@@ -281,9 +250,8 @@ TEST(Relative, TreeRoundTripsThroughAStreamInOrder) {
   Node("C2", root.get(), c);
   Node("C1", root.get(), c);
   Node("A1", root.get(), a)->SetTag(7);
-  const std::string binary = Write(root.get());
-  std::string text = BinaryToText(binary);
-  std::erase(text, '\r');
+  const std::string binary = BinaryOf(root.get());
+  const std::string text = BinaryToText(binary);
   EXPECT_NE(text.find("object C2: TRelNode\n      Position = 0"), std::string::npos) << text;
   EXPECT_EQ(text.find("ChildType"), std::string::npos) << "never written";
 
@@ -292,9 +260,7 @@ TEST(Relative, TreeRoundTripsThroughAStreamInOrder) {
   EXPECT_EQ(Tree(copy.get()), "Root(C(C2 C1) A(A1) B)");
   EXPECT_EQ(copy->FindComponent("A1")->GetTag(), 7);
   EXPECT_EQ(copy->ComponentCount(), 6);
-  std::string again = BinaryToText(Write(copy.get()));
-  std::erase(again, '\r');
-  EXPECT_EQ(again, text);
+  EXPECT_EQ(BinaryToText(BinaryOf(copy.get())), text);
 }
 
 TEST(Relative, StoredPositionsOrderTheChildrenOfAnOrderedParent) {

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "platform/rtti/Filer.h"
-#include "platform/rtti/ObjectText.h"
 #include "report/model/ppBackgroundPrintSettings.h"
 #include "report/model/ppEmailSettings.h"
 #include "report/model/ppEnum.h"
@@ -17,6 +16,7 @@
 #include "report/model/ppPDFSettings.h"
 #include "report/model/ppPreviewFormSettings.h"
 #include "report/model/ppTextSearchSettings.h"
+#include "tests/TestSupport.h"
 
 namespace {
 
@@ -72,16 +72,10 @@ FOLIAN_IMPLEMENT_CLASS(TSettingsHolder, TComponent, [](TClassBuilder<TSettingsHo
 
 // The property lines of the holder's text form ("EmailSettings.X = v").
 std::vector<std::string> PropertyLines(TSettingsHolder& holder) {
-  TStringStream bin;
-  WriteComponent(bin, &holder);
-  bin.SetPosition(0);
-  TStringStream text;
-  ObjectBinaryToText(bin, text);
   std::vector<std::string> lines;
-  std::istringstream in(text.GetDataString());
+  std::istringstream in(BinaryToText(BinaryOf(&holder)));
   std::string line;
   while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
     const size_t first = line.find_first_not_of(' ');
     if (first == std::string::npos) continue;
     line = line.substr(first);
@@ -89,14 +83,6 @@ std::vector<std::string> PropertyLines(TSettingsHolder& holder) {
     lines.push_back(line);
   }
   return lines;
-}
-
-// Reads the holder's text form into `holder`.
-void ReadText(const std::string& text, TSettingsHolder& holder) {
-  TStringStream in(text), bin;
-  ObjectTextToBinary(in, bin);
-  bin.SetPosition(0);
-  ReadComponent(bin, &holder);
 }
 
 // ---- defaults ----------------------------------------------------------------------------
@@ -510,11 +496,8 @@ TEST(ppSettingsTest, ChangedValuesRoundTripWithoutOutlineNotices) {
   holder.outlineReport.SetVisible(false);
   const std::vector<std::string> written = PropertyLines(holder);
 
-  TStringStream bin;
-  WriteComponent(bin, &holder);
-  bin.SetPosition(0);
   TSettingsHolder back(nullptr);
-  ReadComponent(bin, &back);
+  ReadBinary(BinaryOf(&holder), &back);
   EXPECT_EQ(back.outlineNotices, 0);
   EXPECT_EQ(back.email.GetRecipients()->Get(0), "a@example.com");
   EXPECT_FALSE(back.email.GetPreviewInEmailClient());
@@ -547,7 +530,8 @@ TEST(ppSettingsTest, AStoredZoomPercentageAlwaysLoadsAsPercentage) {
            {"PreviewFormSettings.ZoomPercentage = 5", zsPercentage, 25},
            {"PreviewFormSettings.ZoomSetting = zsPageWidth", zsPageWidth, 100}}) {
     TSettingsHolder holder(nullptr);
-    ReadText(std::string("object Holder: TSettingsHolder\r\n  ") + c.stored + "\r\nend\r\n", holder);
+    const std::string text = std::string("object Holder: TSettingsHolder\r\n  ") + c.stored + "\r\nend\r\n";
+    ReadBinary(TextToBinary(text), &holder);
     EXPECT_EQ(holder.preview.GetZoomSetting(), c.setting) << c.stored;
     EXPECT_EQ(holder.preview.GetZoomPercentage(), c.percentage) << c.stored;
   }

@@ -11,7 +11,6 @@
 #include "platform/core/ScopeGuard.h"
 #include "platform/graphics/Jpeg.h"
 #include "platform/rtti/Filer.h"
-#include "platform/rtti/ObjectText.h"
 #include "report/model/ppRTTI.h"
 #include "report/output/ppPage.h"
 
@@ -19,37 +18,15 @@ namespace {
 
 // ---- streaming helpers ---------------------------------------------------------------
 
-std::string ToBinary(TComponent* aComponent) {
-  TStringStream stream;
-  WriteComponent(stream, aComponent);
-  return stream.GetDataString();
-}
-
-std::string BinaryToText(const std::string& aBinary) {
-  TStringStream in(aBinary);
-  TStringStream out;
-  ObjectBinaryToText(in, out);
-  return out.GetDataString();
-}
-
-std::string TextToBinary(const std::string& aText) {
-  TStringStream in(aText);
-  TStringStream out;
-  ObjectTextToBinary(in, out);
-  return out.GetDataString();
-}
-
+// The command of class T read from `aBinary` (null, and nothing kept, when
+// the stream holds another class).
 template <class T>
 TComponentPtr<T> ReadBack(const std::string& aBinary) {
-  TStringStream stream(aBinary);
-  TComponent* c = ReadComponent(stream, nullptr);
+  TComponent* c = ReadBinary(aBinary, nullptr);
   TComponentPtr<T> result(dynamic_cast<T*>(c));
   if (!result && c) c->Free();
   return result;
 }
-
-// The text form of a command as a page archive would hold it.
-std::string TextOf(TComponent* aComponent) { return BinaryToText(ToBinary(aComponent)); }
 
 // ---- fixtures ---------------------------------------------------------------------------
 
@@ -284,8 +261,8 @@ TEST(ppDrwCmd, EveryKindReadsBackFromBinaryAndTextStreams) {
   for (const StreamCase& c : cases) {
     SCOPED_TRACE(c.name);
     TComponentPtr<TppDrawCommand> original(c.make());
-    const std::string binary = ToBinary(original.get());
-    const std::string text = BinaryToText(binary);
+    const std::string binary = BinaryOf(original.get());
+    const std::string text = BinaryToCrLfText(binary);
     EXPECT_EQ(text.rfind(std::string("object ") + c.name + "\r\n", 0), 0u) << text;
     for (const std::string& form : {binary, TextToBinary(text)}) {
       auto copy = ReadBack<TppDrawCommand>(form);
@@ -295,7 +272,7 @@ TEST(ppDrwCmd, EveryKindReadsBackFromBinaryAndTextStreams) {
       EXPECT_TRUE(copy->IsEqual(original.get()));
       if (c.extra) c.extra(original.get(), copy.get());
       // Written again, the copy gives the same stream.
-      EXPECT_EQ(ToBinary(copy.get()), binary);
+      EXPECT_EQ(BinaryOf(copy.get()), binary);
     }
   }
 }
@@ -361,7 +338,8 @@ TEST(ppDrwCmd, StreamsCarryOnlyValuesThatDifferFromTheDefaults) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TComponentPtr<TppDrawCommand> command(c.make());
-    const std::string text = TextOf(command.get());
+    // The text form of the command as a page archive would hold it.
+    const std::string text = BinaryToCrLfText(BinaryOf(command.get()));
     for (const std::string& p : c.present) EXPECT_NE(text.find(p), std::string::npos) << p << "\n" << text;
     for (const std::string& a : c.absent) EXPECT_EQ(text.find(a), std::string::npos) << a << "\n" << text;
   }
@@ -423,7 +401,7 @@ TEST(ppDrwCmd, AlignmentsStayInStep) {
 TEST(ppDrwCmd, DamagedStreamsRaiseReadError) {
   TComponentPtr<TppDrawText> t(new TppDrawText(nullptr));
   FillText(t.get());
-  const std::string binary = ToBinary(t.get());
+  const std::string binary = BinaryOf(t.get());
   for (size_t cut : {binary.size() / 3, binary.size() / 2, binary.size() - 2}) {
     SCOPED_TRACE(cut);
     EXPECT_THROW(ReadBack<TppDrawText>(binary.substr(0, cut)), EReadError);

@@ -8,9 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/io/Streams.h"
 #include "platform/rtti/Filer.h"
-#include "platform/rtti/ObjectText.h"
 #include "report/model/ppRTTI.h"
 #include "report/output/ppDevice.h"
 #include "report/output/ppDrawCommand.h"
@@ -109,42 +107,6 @@ TPageTestCommand* AddCommand(TppPage* aPage, Integer aLeft, bool aClickable = fa
   c->dependent = aDependent;
   c->SetPage(aPage);
   return c;
-}
-
-std::string Bytes(TMemoryStream& s) {
-  return std::string(static_cast<const char*>(s.GetMemory()), static_cast<size_t>(s.GetSize()));
-}
-
-std::string Write(TComponent* root) {
-  TMemoryStream s;
-  TWriter writer(s);
-  writer.WriteRootComponent(root);
-  return Bytes(s);
-}
-
-void Read(const std::string& binary, TComponent* root) {
-  TMemoryStream s;
-  s.WriteBuffer(binary.data(), static_cast<Int64>(binary.size()));
-  s.SetPosition(0);
-  TReader reader(s);
-  reader.ReadRootComponent(root);
-}
-
-std::string BinaryToText(const std::string& binary) {
-  TMemoryStream in, out;
-  in.WriteBuffer(binary.data(), static_cast<Int64>(binary.size()));
-  in.SetPosition(0);
-  ObjectBinaryToText(in, out);
-  std::string text = Bytes(out);
-  std::erase(text, '\r');
-  return text;
-}
-
-std::string TextToBinary(const std::string& text) {
-  TStringStream in(text);
-  TMemoryStream out;
-  ObjectTextToBinary(in, out);
-  return Bytes(out);
 }
 
 // The property lines of the object that starts at `header` in a text form,
@@ -566,7 +528,7 @@ TEST(PageStream, WritesThePublishedPropertiesInOrder) {
   bordered->GetBorder()->SetVisible(true);
   bordered->SetPage(page.get());
 
-  const std::string text = BinaryToText(Write(page.get()));
+  const std::string text = BinaryToText(BinaryOf(page.get()));
   // Nested objects' properties ("PageDef.mmHeight") count once, by their object.
   std::vector<std::string> pageProps;
   for (std::string name : PropertyNames(text, "object Page1: TppPage")) {
@@ -616,7 +578,7 @@ TEST(PageStream, ReadsBackEqualWithItsLists) {
   plain->SetPage(page.get());
 
   PagePtr back(new TppPage(nullptr));
-  Read(Write(page.get()), back.get());
+  ReadBinary(BinaryOf(page.get()), back.get());
   EXPECT_EQ(back->GetAbsolutePageNo(), 3);
   EXPECT_EQ(back->GetAbsolutePageCount(), 12);
   EXPECT_TRUE(back->GetCalculation());
@@ -652,20 +614,20 @@ TEST(PageStream, DamagedStreamsRaiseReadErrors) {
   page->SetAbsolutePageNo(3);
   AddCommand(page.get(), 1, true, true);
   AddCommand(page.get(), 2);
-  const std::string binary = Write(page.get());
+  const std::string binary = BinaryOf(page.get());
   const int before = TPageTestCommand::live;
   for (size_t cut : {size_t{4}, size_t{10}, binary.size() / 3, binary.size() / 2, binary.size() - 5,
                      binary.size() - 1}) {
     SCOPED_TRACE(cut);
     PagePtr back(new TppPage(nullptr));
-    EXPECT_THROW(Read(binary.substr(0, cut), back.get()), EReadError);
+    EXPECT_THROW(ReadBinary(binary.substr(0, cut), back.get()), EReadError);
     EXPECT_EQ(TPageTestCommand::live, before) << "nothing half-read stays";
     EXPECT_EQ(back->GetClickableCommandCount(), 0);
   }
   // A property of the wrong kind.
   PagePtr back(new TppPage(nullptr));
-  EXPECT_THROW(Read(TextToBinary("object P: TppPage\n  AbsolutePageNo = 'x'\nend\n"), back.get()), EReadError);
-  EXPECT_THROW(Read(TextToBinary("object P: TppPage\n  Color = 1.5\nend\n"), back.get()), EReadError);
+  EXPECT_THROW(ReadBinary(TextToBinary("object P: TppPage\n  AbsolutePageNo = 'x'\nend\n"), back.get()), EReadError);
+  EXPECT_THROW(ReadBinary(TextToBinary("object P: TppPage\n  Color = 1.5\nend\n"), back.get()), EReadError);
 }
 
 TEST(PageStream, ASecondOutlineCommandInAStreamIsRefused) {
@@ -675,7 +637,7 @@ TEST(PageStream, ASecondOutlineCommandInAStreamIsRefused) {
       "  object O2: TppOutlineDrawCommand\n  end\n"
       "end\n";
   PagePtr back(new TppPage(nullptr));
-  EXPECT_THROW(Read(TextToBinary(text), back.get()), EOutlineError);
+  EXPECT_THROW(ReadBinary(TextToBinary(text), back.get()), EOutlineError);
   EXPECT_LE(back->DrawCommandCount(), 1);
 }
 
