@@ -220,7 +220,17 @@ void TppDrawText::DefineProperties(TFiler& aFiler) {
 
 TppDrawVariable::TppDrawVariable(TComponent* aOwner) : TppDrawText(aOwner) {}
 
-TppDrawVariable::~TppDrawVariable() { SetLookAhead(false); }
+// The auxiliary communicator is an owned component: Free frees it with the
+// other owned components before this destructor runs, and a plain delete
+// frees it in the component destructor afterwards. Either way it is gone
+// before anything could deliver to it again, so nothing is freed here.
+TppDrawVariable::~TppDrawVariable() = default;
+
+void TppDrawVariable::Destroying() {
+  // Stop listening while the whole command still exists.
+  SetLookAhead(false);
+  TppDrawText::Destroying();
+}
 
 void TppDrawVariable::SetLookAhead(bool aValue) {
   lookAhead_ = aValue;

@@ -149,6 +149,7 @@ class TppDrawVariable : public TppDrawText {
   explicit TppDrawVariable(TComponent* aOwner);
   // Frees the auxiliary communicator first.
   ~TppDrawVariable() override;
+  void Destroying() override;
 
   bool IsDependent() const override { return lookAhead_; }
   // True while waiting and still listening.
