@@ -27,6 +27,16 @@ bool Listed(const std::vector<TppDrawCommand*>* aList, const TppDrawCommand* aCo
   return aList && std::find(aList->begin(), aList->end(), aCommand) != aList->end();
 }
 
+// A page's children are its draw commands, and whatever walks them relies on
+// that: anything else (a damaged or foreign page stream may nest other
+// objects in a page) is refused.
+TppDrawCommand* CommandChild(TppRelative* aChild) {
+  auto* command = dynamic_cast<TppDrawCommand*>(aChild);
+  if (!command)
+    throw EFolianError(Format("Cannot add a %s to a page: a page holds draw commands only.", {aChild->ClassName()}));
+  return command;
+}
+
 }  // namespace
 
 FOLIAN_IMPLEMENT_CLASS(TppPage, TppRelative, [](TClassBuilder<TppPage>& b) {
@@ -107,11 +117,8 @@ void TppPage::RebuildLists() {
 }
 
 void TppPage::AddChild(TppRelative* aChild) {
-  auto* command = dynamic_cast<TppDrawCommand*>(aChild);
-  if (!command) {
-    TppRelative::AddChild(aChild);
-    return;
-  }
+  if (!aChild) return;
+  auto* command = CommandChild(aChild);
   if (IndexOfChild(command) >= 0) return;
   CheckOutline(command);
   TppRelative::AddChild(command);
@@ -119,11 +126,8 @@ void TppPage::AddChild(TppRelative* aChild) {
 }
 
 void TppPage::InsertChild(Integer aIndex, TppRelative* aChild) {
-  auto* command = dynamic_cast<TppDrawCommand*>(aChild);
-  if (!command) {
-    TppRelative::InsertChild(aIndex, aChild);
-    return;
-  }
+  if (!aChild) return;
+  auto* command = CommandChild(aChild);
   if (IndexOfChild(command) >= 0) return;
   CheckOutline(command);
   TppRelative::InsertChild(aIndex, command);

@@ -78,7 +78,8 @@ class TppPage : public TppRelative {
   // properties only after it joined the page), then the inherited Loaded.
   void Loaded() override;
   // A draw command joining or leaving the children also joins or leaves the
-  // page's lists; AddChild and InsertChild refuse a second outline command.
+  // page's lists; AddChild and InsertChild refuse a second outline command
+  // and anything that is not a draw command (EFolianError).
   void AddChild(TppRelative* aChild) override;
   void InsertChild(Integer aIndex, TppRelative* aChild) override;
   Integer RemoveChild(TppRelative* aChild) override;

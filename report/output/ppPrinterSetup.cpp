@@ -2,6 +2,7 @@
 
 #include "platform/core/Conversions.h"
 #include "platform/core/FormatSettings.h"
+#include "platform/core/Messages.h"
 #include "platform/rtti/Filer.h"
 #include "report/model/ppRelatv.h"
 #include "report/model/ppUtils.h"
@@ -409,16 +410,27 @@ void TppPrinterSetup::SetPaperName(const std::string& aValue) {
   }
   ResolvePendingPaperCode();
   // Envelopes feed sideways: the orientation changes, the size stays as the
-  // paper list gives it.
+  // paper list gives it. A refused or failed proposal takes it back.
+  const TPrinterOrientation previousOrientation = orientation_;
   if (aValue.find("Envelope") != std::string::npos) orientation_ = poLandscape;
-  proposal_->Assign(pageDef_.get());
-  Single width = 0;
-  Single height = 0;
-  if (PaperSizeFromList(aValue, width, height)) {
-    proposal_->SetmmWidth(ToMM(width, false));
-    proposal_->SetmmHeight(ToMM(height, true));
+  bool allowed = false;
+  try {
+    proposal_->Assign(pageDef_.get());
+    Single width = 0;
+    Single height = 0;
+    if (PaperSizeFromList(aValue, width, height)) {
+      proposal_->SetmmWidth(ToMM(width, false));
+      proposal_->SetmmHeight(ToMM(height, true));
+    }
+    allowed = AllowProposal();
+  } catch (...) {
+    orientation_ = previousOrientation;
+    throw;
   }
-  if (!AllowProposal()) return;
+  if (!allowed) {
+    orientation_ = previousOrientation;
+    return;
+  }
   paperName_ = aValue;
   pageDef_->SetmmWidth(proposal_->GetmmWidth());
   pageDef_->SetmmHeight(proposal_->GetmmHeight());
@@ -581,6 +593,8 @@ void TppPrinterSetup::DefineProperties(TFiler& aFiler) {
       "PaperSize",
       [this](TReader& aReader) {
         const Integer value = ppReadIntegerValue(aReader);
+        // A paper code is 16 bits; a wider value would wrap into another paper.
+        if (value < 0 || value > 0xFFFF) throw EReadError(msg::InvalidPropertyValue);
         pendingPaperCode_ = static_cast<uint16_t>(value);
       },
       [paperSize](TWriter& aWriter) { aWriter.WriteInteger(paperSize); },

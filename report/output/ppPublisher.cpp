@@ -237,17 +237,18 @@ bool TppPublisher::DoSatisfyFromCache() {
       return true;
     }
     case psPageList: {
+      // Cached pages go out in list order only up to the first page the cache
+      // lacks. Serving a later page first would deliver the pages out of
+      // order, and a device whose last listed page came from the cache would
+      // stop waiting before the pages listed ahead of it arrive.
       TStringList remaining;
       remaining.Assign(pageRequest_->GetPageList());
       bool served = false;
-      for (Integer i = 0; i < remaining.GetCount();) {
+      while (remaining.GetCount() > 0) {
         Integer pageNo = 0;
-        if (TryStrToInt(remaining.Get(i), pageNo) && PublishCachedPage(pageNo)) {
-          remaining.Delete(i);
-          served = true;
-        } else {
-          ++i;
-        }
+        if (!TryStrToInt(remaining.Get(0), pageNo) || !PublishCachedPage(pageNo)) break;
+        remaining.Delete(0);
+        served = true;
       }
       if (remaining.GetCount() == 0) return true;
       // The report is asked only for the pages the cache could not give, so

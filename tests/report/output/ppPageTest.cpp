@@ -641,6 +641,26 @@ TEST(PageStream, ASecondOutlineCommandInAStreamIsRefused) {
   EXPECT_LE(back->DrawCommandCount(), 1);
 }
 
+// Devices, copies and archives walk a page's children as draw commands: a
+// stream that nests anything else in a page is refused, and so is adding it.
+TEST(PageStream, OnlyDrawCommandsJoinAPage) {
+  const std::string text =
+      "object P: TppPage\n"
+      "  object C: TppDrawCommand\n  end\n"
+      "  object Q: TppPage\n  end\n"
+      "end\n";
+  PagePtr back(new TppPage(nullptr));
+  EXPECT_EQ(MessageOf<EFolianError>([&] { ReadBinary(TextToBinary(text), back.get()); }),
+            "Cannot add a TppPage to a page: a page holds draw commands only.");
+  for (Integer i = 0; i < back->DrawCommandCount(); ++i) EXPECT_NE(back->DrawCommands(i), nullptr);
+
+  PagePtr page(new TppPage(nullptr)), other(new TppPage(nullptr));
+  EXPECT_THROW(page->AddChild(other.get()), EFolianError);
+  EXPECT_THROW(page->InsertChild(0, other.get()), EFolianError);
+  EXPECT_EQ(page->DrawCommandCount(), 0);
+  EXPECT_EQ(other->GetParent(), nullptr);
+}
+
 // ---- page requests -----------------------------------------------------------------------------------
 
 namespace {

@@ -371,6 +371,8 @@ TEST_F(PrinterSetupTest, ARefusedProposalChangesNothing) {
       [](TppPrinterSetup& s) { s.SetPaperHeight(5); },
       [](TppPrinterSetup& s) { s.SetOrientation(poLandscape); },
       [](TppPrinterSetup& s) { s.SetPaperName("Letter"); },
+      // An envelope would turn the page sideways.
+      [](TppPrinterSetup& s) { s.SetPaperName("Envelope DL 110 x 220 mm"); },
   };
   for (size_t i = 0; i < std::size(writes); ++i) {
     auto s = NewA4Setup();
@@ -385,6 +387,12 @@ TEST_F(PrinterSetupTest, ARefusedProposalChangesNothing) {
     EXPECT_EQ(s->GetOrientation(), poPortrait) << i;
     EXPECT_EQ(s->GetPaperName(), "Custom") << i;
   }
+  // A veto that raises refuses as well: the envelope leaves the page upright.
+  auto s = NewA4Setup();
+  s->SetOnPageDefChange([](TObject*, TppPageDef*, bool&) { throw EAbort("refused"); });
+  EXPECT_THROW(s->SetPaperName("Envelope DL 110 x 220 mm"), EAbort);
+  EXPECT_EQ(s->GetOrientation(), poPortrait);
+  EXPECT_EQ(s->GetPaperName(), "Custom");
 }
 
 TEST_F(PrinterSetupTest, ValuesNoLengthCanHoldRaiseAndChangeNothing) {
@@ -737,5 +745,13 @@ TEST_F(PrinterSetupTest, DamagedStreamValuesRaiseReadErrors) {
                              value + "\nend\n";
     OwnerPtr owner(new TSetupOwner(nullptr));
     EXPECT_THROW(ReadFromText(text, owner.get()), EReadError) << value;
+  }
+  // A paper code is 16 bits: wider values would wrap into another paper.
+  const char* const codes[] = {"65545", "-1", "'A4'"};
+  for (const char* code : codes) {
+    const std::string text =
+        std::string("object Report: TSetupOwner\n  PrinterSetup.PaperSize = ") + code + "\nend\n";
+    OwnerPtr owner(new TSetupOwner(nullptr));
+    EXPECT_THROW(ReadFromText(text, owner.get()), EReadError) << code;
   }
 }

@@ -115,6 +115,12 @@ INSTANTIATE_TEST_SUITE_P(
         CacheCase{"list_partly_cached", {1, 2}, [](TppDevice* d) { RequestList(d, {"2", "3"}); }, "list 3",
                   "2 R,3 R"},
         CacheCase{"list_reversed", {2, 3}, [](TppDevice* d) { RequestList(d, {"3", "1"}); }, "list 1", "3 R,1 R"},
+        // Only the cached pages ahead of the first missing one come from the
+        // cache: every page arrives, in list order.
+        CacheCase{"list_last_cached", {3}, [](TppDevice* d) { RequestList(d, {"1", "2", "3"}); }, "list 1,2,3",
+                  "1 R,2 R,3 R"},
+        CacheCase{"list_gap", {1, 3}, [](TppDevice* d) { RequestList(d, {"1", "2", "3"}); }, "list 2,3",
+                  "1 R,2 R,3 R"},
         CacheCase{"list_cached", {1, 2, 3}, [](TppDevice* d) { RequestList(d, {"3", "1"}); }, "", "3 R,1 R"},
         CacheCase{"single_cached", {1, 2}, [](TppDevice* d) { RequestSingle(d, 2); }, "", "2 R"},
         CacheCase{"single_missing", {1}, [](TppDevice* d) { RequestSingle(d, 2); }, "single 2", "2 R"},
