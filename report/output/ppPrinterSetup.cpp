@@ -1,5 +1,8 @@
 #include "report/output/ppPrinterSetup.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "platform/core/Conversions.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/core/Messages.h"
@@ -7,14 +10,17 @@
 #include "report/model/ppRelatv.h"
 #include "report/model/ppUtils.h"
 #include "report/model/ppUtilsUnits.h"
+#include "report/output/ppPrinterList.h"
 
 namespace {
 
 struct TppPrinterSetupRegistration {
   TppPrinterSetupRegistration() {
     RegisterClasses({TppPageDef::StaticClass(), TppPrinterSetup::StaticClass()});
+    ppRegisterRTTIClass(ppRTTIInstance<TraTppPrinterSetupRTTI>());
   }
   ~TppPrinterSetupRegistration() {
+    ppUnregisterRTTIClass(ppRTTIInstance<TraTppPrinterSetupRTTI>());
     UnRegisterClass(TppPrinterSetup::StaticClass());
     UnRegisterClass(TppPageDef::StaticClass());
   }
@@ -30,6 +36,16 @@ const char* const cDefault = "Default";
 const char* const cCurrent = "Current";
 const char* const cCustom = "Custom";
 const Integer cDefaultMargin = 6350;  // a quarter inch
+const Integer cCustomPaperCode = 256;
+// Papers within this many tenths of a millimetre of a size are that size.
+const Integer cPaperTolerance = 10;
+
+// Line aIndex of a list of decimal numbers; 0 when the list is shorter or
+// the line is not a number.
+Integer NumberAt(const TStrings* aList, Integer aIndex) {
+  if (aIndex < 0 || aIndex >= aList->GetCount()) return 0;
+  return StrToIntDef(aList->Get(aIndex), 0);
+}
 
 }  // namespace
 
@@ -122,6 +138,7 @@ TppPrinterSetup::TppPrinterSetup(TppRelative* aOwner)
   pageDef_->SetmmMarginRight(cDefaultMargin);
   pageDef_->SetmmMarginTop(cDefaultMargin);
   pageDef_->SetmmMarginBottom(cDefaultMargin);
+  printerInfo_ = ppGetPrinterList()->GetPrinterInfo(printerName_);
 }
 
 TppPrinterSetup::~TppPrinterSetup() = default;
@@ -161,7 +178,34 @@ TppPrinterInfo* TppPrinterSetup::GetPrinterInfo() const {
 
 std::string TppPrinterSetup::GetPrinterDescription() const {
   TCriticalSectionGuard guard(lock_);
-  return printerName_;
+  if (printerName_ != cDefault) return printerName_;
+  // The list's entry for "Default" is its default printer's.
+  TppPrinterInfo* info = ppGetPrinterList()->GetPrinterInfo(cDefault);
+  return info ? info->GetPrinterName() : printerName_;
+}
+
+TStrings* TppPrinterSetup::GetPrinterNames() const { return ppGetPrinterList()->GetPrinterNames(); }
+
+TStrings* TppPrinterSetup::GetPaperNames() const {
+  TCriticalSectionGuard guard(lock_);
+  TppPrinterInfo* info = printerInfo_ ? printerInfo_ : ppGetNoPrinterInfo();
+  return info->GetCapabilities()->GetPaperNames();
+}
+
+TStrings* TppPrinterSetup::GetBinNames() const {
+  TCriticalSectionGuard guard(lock_);
+  TppPrinterInfo* info = printerInfo_ ? printerInfo_ : ppGetNoPrinterInfo();
+  return info->GetCapabilities()->GetBinNames();
+}
+
+Integer TppPrinterSetup::GetBin() const {
+  TCriticalSectionGuard guard(lock_);
+  if (binName_ == cDefault) return -1;
+  const TppPrinterCapabilities* caps = PrinterCapabilities();
+  if (!caps) return -1;
+  const Integer index = caps->GetBinNames()->IndexOf(binName_);
+  if (index < 0 || index >= caps->GetBinCodes()->GetCount()) return -1;
+  return NumberAt(caps->GetBinCodes(), index);
 }
 
 // ---- conversions and notices -------------------------------------------------------------------
@@ -197,17 +241,71 @@ void TppPrinterSetup::SetupChanged() {
 // The paper names, codes and sizes come from the printer information; while
 // a setup has none, names stay as stored and sizes as they are.
 
-void TppPrinterSetup::ResolvePendingPaperCode() const { pendingPaperCode_ = 0; }
+TppPrinterCapabilities* TppPrinterSetup::PrinterCapabilities() const {
+  return printerInfo_ ? printerInfo_->GetCapabilities() : nullptr;
+}
 
-void TppPrinterSetup::DerivePaperNameBySize() {}
+void TppPrinterSetup::ResolvePendingPaperCode() const {
+  if (pendingPaperCode_ == 0) return;
+  const uint16_t code = pendingPaperCode_;
+  pendingPaperCode_ = 0;
+  const TppPrinterCapabilities* caps = PrinterCapabilities();
+  if (!caps) return;
+  const Integer index = caps->GetPaperCodes()->IndexOf(IntToStr(code));
+  if (index >= 0 && index < caps->GetPaperNames()->GetCount())
+    paperName_ = caps->GetPaperNames()->Get(index);
+}
 
-bool TppPrinterSetup::PaperSizeFromList(const std::string&, Single&, Single&) const {
-  return false;
+std::optional<std::string> TppPrinterSetup::PaperNameBySize() const {
+  const TppPrinterCapabilities* caps = PrinterCapabilities();
+  if (!caps) return std::nullopt;
+  // The paper list is portrait; a landscape page is compared turned upright.
+  TObject* printer = MeasuringPrinter();
+  Integer width = ppToMMTenths(units_, false, printer, FromMM(pageDef_->GetmmWidth(), false));
+  Integer height = ppToMMTenths(units_, true, printer, FromMM(pageDef_->GetmmHeight(), true));
+  if (orientation_ == poLandscape) std::swap(width, height);
+  const TStrings* widths = caps->GetPaperWidths();
+  const TStrings* heights = caps->GetPaperHeights();
+  const Integer count = std::min(widths->GetCount(), heights->GetCount());
+  for (Integer i = 0; i < count; ++i) {
+    const Int64 dw = static_cast<Int64>(NumberAt(widths, i)) - width;
+    const Int64 dh = static_cast<Int64>(NumberAt(heights, i)) - height;
+    if (dw < -cPaperTolerance || dw > cPaperTolerance || dh < -cPaperTolerance || dh > cPaperTolerance)
+      continue;
+    if (i < caps->GetPaperNames()->GetCount()) return caps->GetPaperNames()->Get(i);
+    break;
+  }
+  return std::string(cCustom);
+}
+
+void TppPrinterSetup::DerivePaperNameBySize() {
+  if (std::optional<std::string> name = PaperNameBySize()) paperName_ = *name;
+}
+
+bool TppPrinterSetup::PaperSizeFromList(const std::string& aName, Single& aWidth, Single& aHeight) const {
+  const TppPrinterCapabilities* caps = PrinterCapabilities();
+  if (!caps) return false;
+  const Integer index = caps->GetPaperNames()->IndexOf(aName);
+  if (index < 0 || index >= caps->GetPaperCodes()->GetCount()) return false;
+  TObject* printer = MeasuringPrinter();
+  const Single width = ppFromMMTenths(NumberAt(caps->GetPaperWidths(), index), units_, false, printer);
+  const Single height = ppFromMMTenths(NumberAt(caps->GetPaperHeights(), index), units_, true, printer);
+  aWidth = orientation_ == poLandscape ? height : width;
+  aHeight = orientation_ == poLandscape ? width : height;
+  return true;
 }
 
 Integer TppPrinterSetup::GetPaperSize() const {
   TCriticalSectionGuard guard(lock_);
-  return 0;
+  const TppPrinterCapabilities* caps = PrinterCapabilities();
+  if (!caps) return 0;
+  const TStrings* names = caps->GetPaperNames();
+  // The first paper of the list (index 0) counts as not found: it, too, is
+  // recognised by its size.
+  Integer index = names->IndexOf(paperName_);
+  if (index < 1) index = names->IndexOf(PaperNameBySize().value_or(cCustom));
+  if (index < 0 || index >= caps->GetPaperCodes()->GetCount()) return cCustomPaperCode;
+  return NumberAt(caps->GetPaperCodes(), index);
 }
 
 // ---- published: read ---------------------------------------------------------------------------
@@ -439,11 +537,20 @@ void TppPrinterSetup::SetPaperName(const std::string& aValue) {
 
 void TppPrinterSetup::SetPrinterName(const std::string& aValue) {
   TCriticalSectionGuard guard(lock_);
-  const std::string name = aValue == cCurrent ? std::string(cDefault) : aValue;
+  std::string name = aValue == cCurrent ? std::string(cDefault) : aValue;
+  // An unknown printer is the default printer.
+  TppPrinterInfo* info = ppGetPrinterList()->GetPrinterInfo(name);
+  if (!info) return;
+  if (name != cDefault) name = info->GetPrinterName();
+  const Integer paperCode = IsActive() ? GetPaperSize() : 0;
   printerName_ = name;
+  printerInfo_ = info;
   if (!IsActive()) return;
   // The paper follows to the new printer by its code, else by its size.
-  DerivePaperNameBySize();
+  const TppPrinterCapabilities* caps = PrinterCapabilities();
+  const Integer index = caps ? caps->GetPaperCodes()->IndexOf(IntToStr(paperCode)) : -1;
+  if (index >= 0 && index < caps->GetPaperNames()->GetCount()) paperName_ = caps->GetPaperNames()->Get(index);
+  else DerivePaperNameBySize();
   SetupChanged();
 }
 
@@ -517,6 +624,7 @@ void TppPrinterSetup::ApplySettings(const TSettings& aSettings, bool aWithPaperS
   binName_ = aSettings.BinName;
   units_ = aSettings.Units;
   pendingPaperCode_ = aWithPaperSize ? aSettings.PendingPaperCode : 0;
+  printerInfo_ = ppGetPrinterList()->GetPrinterInfo(printerName_);
 }
 
 void TppPrinterSetup::Assign(const TPersistent* aSource) {
@@ -599,4 +707,91 @@ void TppPrinterSetup::DefineProperties(TFiler& aFiler) {
       },
       [paperSize](TWriter& aWriter) { aWriter.WriteInteger(paperSize); },
       !ancestor || paperSize != ancestor->GetPaperSize());
+}
+
+// ---- TraTppPrinterSetupRTTI ----------------------------------------------------------------------
+
+FOLIAN_IMPLEMENT_CLASS(TraTppPrinterSetupRTTI, TraTPersistentRTTI, nullptr)
+
+namespace {
+
+void CheckKind(TraRTTIKind aKind, const TraValue& aValue) {
+  if (!TraValueFits(aKind, aValue)) ppRTTIDetail::RaiseWrongValue(aKind);
+}
+
+// The members the published type information does not carry.
+const char* const cBridgeProperties[] = {
+    "Active",      "Bin",     "BinNames",        "DelegateCopies",  "PageDef",           "PaperNames",
+    "PrinterInfo", "PrinterDescription", "PrinterNames", "PrintableHeight", "PrintableWidth", "Units"};
+
+}  // namespace
+
+void TraTppPrinterSetupRTTI::ListMemberNames(TClass aClass, TStrings* aNames) const {
+  TraTPersistentRTTI::ListMemberNames(aClass, aNames);
+  for (const char* name : cBridgeProperties) ppAddPropertyName(aNames, name);
+}
+
+TClass TraTppPrinterSetupRTTI::DescribedClass() const { return TppPrinterSetup::StaticClass(); }
+
+bool TraTppPrinterSetupRTTI::DescribeMember(TClass aClass, const std::string& aName,
+                                            TraMemberDescriptor& aDesc) const {
+  if (SameText(aName, "Active")) DescribeProperty("Active", rkBoolean, true, aDesc);
+  else if (SameText(aName, "Bin")) DescribeProperty("Bin", rkInteger, true, aDesc);
+  else if (SameText(aName, "BinNames")) DescribeClassProperty("BinNames", TStrings::StaticClass(), true, aDesc);
+  else if (SameText(aName, "PaperNames"))
+    DescribeClassProperty("PaperNames", TStrings::StaticClass(), true, aDesc);
+  else if (SameText(aName, "PrinterNames"))
+    DescribeClassProperty("PrinterNames", TStrings::StaticClass(), true, aDesc);
+  else if (SameText(aName, "PrinterDescription")) DescribeProperty("PrinterDescription", rkString, true, aDesc);
+  // Printer information carries no class information of its own.
+  else if (SameText(aName, "PrinterInfo"))
+    DescribeClassProperty("PrinterInfo", TObject::StaticClass(), true, aDesc);
+  else if (SameText(aName, "PageDef")) DescribeClassProperty("PageDef", TppPageDef::StaticClass(), true, aDesc);
+  else if (SameText(aName, "PrintableHeight")) DescribeProperty("PrintableHeight", rkSingle, true, aDesc);
+  else if (SameText(aName, "PrintableWidth")) DescribeProperty("PrintableWidth", rkSingle, true, aDesc);
+  else if (SameText(aName, "Units")) DescribeEnumProperty("Units", "TppUnitType", false, aDesc);
+  else if (SameText(aName, "DelegateCopies")) DescribeProperty("DelegateCopies", rkBoolean, false, aDesc);
+  else return TraTPersistentRTTI::DescribeMember(aClass, aName, aDesc);
+  return true;
+}
+
+bool TraTppPrinterSetupRTTI::ReadPropertyValue(TObject* aObject, const std::string& aName,
+                                               TraValue& aValue) const {
+  auto* setup = dynamic_cast<TppPrinterSetup*>(aObject);
+  if (!setup) return TraTPersistentRTTI::ReadPropertyValue(aObject, aName, aValue);
+  if (SameText(aName, "Active")) aValue = setup->GetActive();
+  else if (SameText(aName, "Bin")) aValue = setup->GetBin();
+  else if (SameText(aName, "BinNames")) aValue = static_cast<TObject*>(setup->GetBinNames());
+  else if (SameText(aName, "PaperNames")) aValue = static_cast<TObject*>(setup->GetPaperNames());
+  else if (SameText(aName, "PrinterNames")) aValue = static_cast<TObject*>(setup->GetPrinterNames());
+  else if (SameText(aName, "PrinterDescription")) aValue = setup->GetPrinterDescription();
+  else if (SameText(aName, "PrinterInfo")) aValue = static_cast<TObject*>(setup->GetPrinterInfo());
+  else if (SameText(aName, "PageDef")) aValue = static_cast<TObject*>(setup->GetPageDef());
+  else if (SameText(aName, "PrintableHeight")) aValue = setup->GetPrintableHeight();
+  else if (SameText(aName, "PrintableWidth")) aValue = setup->GetPrintableWidth();
+  else if (SameText(aName, "Units")) aValue = static_cast<Integer>(setup->GetUnits());
+  else if (SameText(aName, "DelegateCopies")) aValue = setup->GetDelegateCopies();
+  else return TraTPersistentRTTI::ReadPropertyValue(aObject, aName, aValue);
+  return true;
+}
+
+bool TraTppPrinterSetupRTTI::WritePropertyValue(TObject* aObject, const std::string& aName,
+                                                const TraValue& aValue) const {
+  auto* setup = dynamic_cast<TppPrinterSetup*>(aObject);
+  if (!setup) return TraTPersistentRTTI::WritePropertyValue(aObject, aName, aValue);
+  if (SameText(aName, "Units")) {
+    CheckKind(rkEnum, aValue);
+    const Integer ordinal = std::get<Integer>(aValue);
+    ppRTTIDetail::CheckOrdinal(ordinal, TypeInfoOf(static_cast<const TppUnitType*>(nullptr)));
+    setup->SetUnits(static_cast<TppUnitType>(ordinal));
+    return true;
+  }
+  if (SameText(aName, "DelegateCopies")) {
+    CheckKind(rkBoolean, aValue);
+    setup->SetDelegateCopies(std::get<bool>(aValue));
+    return true;
+  }
+  for (const char* name : cBridgeProperties)
+    if (SameText(aName, name)) return false;  // read-only
+  return TraTPersistentRTTI::WritePropertyValue(aObject, aName, aValue);
 }

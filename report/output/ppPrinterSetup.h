@@ -22,9 +22,12 @@
 #include "platform/core/Threads.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/rtti/Component.h"
+#include "platform/rtti/StringLists.h"
+#include "report/model/ppRTTI.h"
 #include "report/model/ppTypes.h"
 
 class TppRelative;
+class TppPrinterCapabilities;
 class TppPrinterInfo;
 class TppPrinterSetup;
 
@@ -131,10 +134,20 @@ class TppPrinterSetup : public TPersistent {
   TppUnitType GetUnits() const;
   void SetUnits(TppUnitType aValue);
   TppPageDef* GetPageDef() const { return pageDef_.get(); }
-  // The printer information of PrinterName; nullptr while no printer list
-  // answers.
+  // The printer information of PrinterName in the printer list; nullptr when
+  // the list has no entry for it.
   TppPrinterInfo* GetPrinterInfo() const;
+  // PrinterName; for "Default" the name of the list's default printer.
   std::string GetPrinterDescription() const;
+  // The names of the printer list.
+  TStrings* GetPrinterNames() const;
+  // The paper and bin names of the printer (of the "No Printer Installed"
+  // information without one). The lists belong to the printer information.
+  TStrings* GetPaperNames() const;
+  TStrings* GetBinNames() const;
+  // The printer's code of BinName; -1 for "Default", an unlisted name or
+  // without printer information.
+  Integer GetBin() const;
   Single GetPrintableHeight() const;
   Single GetPrintableWidth() const;
 
@@ -193,6 +206,12 @@ class TppPrinterSetup : public TPersistent {
   void SetupChanged();
   void SetMargin(TMargin aMargin, Single aValue);
   void SetPaperDimension(bool aVertical, Single aValue);
+  // The capabilities of the setup's printer; nullptr without one.
+  TppPrinterCapabilities* PrinterCapabilities() const;
+  // The name of the printer's first paper within 1 mm of the current
+  // (portrait) size, "Custom" when none is; nothing without printer
+  // information.
+  std::optional<std::string> PaperNameBySize() const;
   // The stored paper name re-derived from the current size; unchanged while
   // no printer information answers.
   void DerivePaperNameBySize();
@@ -248,4 +267,21 @@ class TppPrinterSetup : public TPersistent {
   TppPageDefChangeEvent onPageDefChange_;
   TNotifyEvent onPageDefChanged_;
   TNotifyEvent onSetupChanged_;
+};
+
+// ---- TraTppPrinterSetupRTTI --------------------------------------------------------------------
+
+// The script bridge of printer setups: besides the published properties,
+// Active, Bin, BinNames, PaperNames, PrinterDescription, PrinterNames,
+// PrinterInfo, PageDef, PrintableHeight and PrintableWidth (read-only),
+// Units and DelegateCopies. Writes go through the setup's write accessors.
+class TraTppPrinterSetupRTTI : public TraTPersistentRTTI {
+  FOLIAN_CLASS(TraTppPrinterSetupRTTI, TraTPersistentRTTI)
+
+ public:
+  void ListMemberNames(TClass aClass, TStrings* aNames) const override;
+  TClass DescribedClass() const override;
+  bool DescribeMember(TClass aClass, const std::string& aName, TraMemberDescriptor& aDesc) const override;
+  bool ReadPropertyValue(TObject* aObject, const std::string& aName, TraValue& aValue) const override;
+  bool WritePropertyValue(TObject* aObject, const std::string& aName, const TraValue& aValue) const override;
 };

@@ -3,7 +3,8 @@
 # each offending line, on upward includes (however they are spelled: angle
 # brackets, comments inside the directive, continued lines, paths that climb
 # back up), Qt outside the platform, Qt in a public platform header, system
-# headers above the platform, relative includes and files outside any layer.
+# headers above the platform, relative includes and files outside any layer;
+# the printing room sits on the core alone and keeps CUPS to its sources.
 set -euo pipefail
 check="$1"
 tree="$(mktemp -d)"
@@ -16,7 +17,9 @@ put platform/gui/Forms.h '#pragma once' '#include "platform/core/Types.h"'
 put platform/gui/Forms.cpp '#include "platform/gui/Forms.h"' '#include <QWidget>' '#include "platform/internal/ControlImpl.h"'
 put platform/internal/ControlImpl.h '#pragma once' '#include <QPointer>'
 put report/model/ppComm.h '#pragma once' '#include "platform/gui/Forms.h"'
-put report/output/ppDevice.h '#pragma once' '#include "report/model/ppComm.h"'
+put report/output/ppDevice.h '#pragma once' '#include "report/model/ppComm.h"' '#include "platform/printing/Spooler.h"'
+put platform/printing/Spooler.h '#pragma once' '#include "platform/core/Types.h"'
+put platform/printing/Spooler.cpp '#include "platform/printing/Spooler.h"' '#include <cups/cups.h>' '#include <sys/socket.h>'
 put tests/report/model/ppCommTest.cpp '#include "report/model/ppComm.h"' '#include "tests/TestSupport.h"' '#include <unistd.h>'
 
 if ! out="$("$check" "$tree" 2>&1)"; then
@@ -36,6 +39,7 @@ put report/model/ppTricks.cpp '#include <report/output/ppDevice.h>' \
   '// #include "report/output/ppDevice.h" is only a comment' \
   'const char* s = "/* not a comment"; // #include "report/output/ppDevice.h"'
 put platform/Stray.cpp '#include "platform/core/Types.h"'
+put platform/printing/Media.h '#pragma once' '#include <cups/cups.h>' '#include "platform/gui/Forms.h"'
 
 set +e
 out="$("$check" "$tree" 2>&1)"
@@ -56,11 +60,13 @@ for expected in \
   'report/model/ppTricks.cpp:2: "report/output/ppDevice.h" is not a layer below report/model' \
   'report/model/ppTricks.cpp:3: "report/output/ppDevice.h" is not a layer below report/model' \
   'report/model/ppTricks.cpp:5: relative include "platform/gui/../../report/output/ppDevice.h"' \
-  'platform/Stray.cpp: not in a folder of a known layer or room'; do
+  'platform/Stray.cpp: not in a folder of a known layer or room' \
+  'platform/printing/Media.h:2: <cups/cups.h> may only be included' \
+  'platform/printing/Media.h:3: "platform/gui/Forms.h" is not a layer below platform/printing'; do
   if ! grep -qF "$expected" <<<"$out"; then
     echo "missing: $expected"; echo "$out"; exit 1
   fi
 done
 n="$(grep -v '^check-layers:' <<<"$out" | grep -c '^[a-z]')"
-if [ "$n" -ne 12 ]; then echo "expected 12 findings, got $n:"; echo "$out"; exit 1; fi
+if [ "$n" -ne 14 ]; then echo "expected 14 findings, got $n:"; echo "$out"; exit 1; fi
 echo "layer check: ok"

@@ -15,9 +15,11 @@
 
 #include "platform/core/FormatSettings.h"
 #include "platform/io/Streams.h"
+#include "platform/printing/Spooler.h"
 #include "platform/rtti/Filer.h"
 #include "platform/rtti/ObjectText.h"
 #include "report/model/ppRelatv.h"
+#include "report/output/ppPrinterList.h"
 #include "report/output/ppPrinterSetup.h"
 #include "tests/TestSupport.h"
 #include "tests/report/model/ModelTestSupport.h"
@@ -134,7 +136,67 @@ void ReadFromText(const std::string& aText, TComponent* aRoot) {
 
 using OwnerPtr = TComponentPtr<TSetupOwner>;
 
-class PrinterSetupTest : public ResolutionTest {};
+using Lines = std::vector<std::string>;
+
+Lines LinesOf(const TStrings* aList) {
+  Lines lines;
+  for (Integer i = 0; i < aList->GetCount(); ++i) lines.push_back(aList->Get(i));
+  return lines;
+}
+
+// A spooler with one printer, "Office": A4 and US Letter, an unnamed tray
+// and the manual feed; it names no default printer, so "Default" is the
+// "Screen".
+class TOfficeSpooler : public TSpooler {
+ public:
+  std::vector<TSpoolerPrinter> Printers() override { return {{"Office", "Office", "ipp://office", true}}; }
+  std::string DefaultPrinter() override { return {}; }
+  bool Capabilities(const std::string& aPrinter, TSpoolerCapabilities& aCaps) override {
+    if (aPrinter != "Office") return false;
+    aCaps.Papers = {{"iso_a4_210x297mm", "A4", 2100, 2970}, {"na_letter_8.5x11in", "US Letter", 2159, 2794}};
+    aCaps.Bins = {{"Tray 1", "tray-9"}, {"Manual", "manual"}};
+    aCaps.MaxCopies = 1;
+    return true;
+  }
+};
+
+// The process-wide printer list is built once per process, by whoever asks
+// first. So that every test of this program sees the same list, whatever
+// runs first and whether the tests run in one process or one each, it is
+// built from TOfficeSpooler before any test runs.
+class OfficePrinterList : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    SetSpooler(std::make_unique<TOfficeSpooler>());
+    ppGetPrinterList();
+    SetSpooler(nullptr);
+  }
+};
+::testing::Environment* const officePrinterList = ::testing::AddGlobalTestEnvironment(new OfficePrinterList);
+
+class PrinterSetupTest : public ResolutionTest {
+ protected:
+  void SetUp() override {
+    ResolutionTest::SetUp();
+    SetSpooler(std::make_unique<TOfficeSpooler>());
+  }
+  void TearDown() override {
+    SetSpooler(nullptr);
+    ResolutionTest::TearDown();
+  }
+  static bool HasOffice() {
+    const TStrings* names = ppGetPrinterList()->GetPrinterNames();
+    return names->IndexOf("Office") >= 0 && ppGetPrinterList()->GetPrinterInfo("Default") ==
+                                                ppGetPrinterList()->GetPrinterInfo("Screen");
+  }
+  // The name of the list's default printer.
+  static std::string DefaultPrinterName() {
+    TppPrinterInfo* info = ppGetPrinterList()->GetPrinterInfo("Default");
+    return info ? info->GetPrinterName() : std::string();
+  }
+};
+
+#define REQUIRE_OFFICE() ASSERT_TRUE(HasOffice()) << "the printer list was built without the Office spooler"
 
 }  // namespace
 
@@ -220,10 +282,9 @@ TEST_F(PrinterSetupTest, ConstructorDefaults) {
   EXPECT_FALSE(s.GetDelegateCopies());
   EXPECT_EQ(s.GetOrientation(), poPortrait);
   EXPECT_EQ(s.GetPrinterName(), "Default");
-  EXPECT_EQ(s.GetPaperName(), "Custom");
   EXPECT_EQ(s.GetBinName(), "Default");
-  EXPECT_EQ(s.GetPrinterInfo(), nullptr);
-  EXPECT_EQ(s.GetPaperSize(), 0);
+  ASSERT_NE(s.GetPrinterInfo(), nullptr);
+  EXPECT_EQ(s.GetPrinterInfo(), ppGetPrinterList()->GetPrinterInfo("Default"));
   EXPECT_FLOAT_EQ(s.GetMarginLeft(), 0.25f);
 }
 
@@ -262,6 +323,7 @@ TEST_F(PrinterSetupTest, SettingWritesFollowTheirRules) {
   auto copies = [](const TppPrinterSetup& s) { return std::to_string(s.GetCopies()); };
   auto bin = [](const TppPrinterSetup& s) { return s.GetBinName(); };
   auto printer = [](const TppPrinterSetup& s) { return s.GetPrinterName(); };
+  const std::string defaultPrinter = DefaultPrinterName();
   const Case cases[] = {
       {"copies 0", [](TppPrinterSetup& s) { s.SetCopies(0); }, copies, "1", 0},
       {"copies -3", [](TppPrinterSetup& s) { s.SetCopies(-3); }, copies, "1", 0},
@@ -285,8 +347,10 @@ TEST_F(PrinterSetupTest, SettingWritesFollowTheirRules) {
        [](const TppPrinterSetup& s) { return std::to_string(s.GetDelegateCopies()); }, "1", 0},
       {"printer Current", [](TppPrinterSetup& s) { s.SetPrinterName("Current"); }, printer,
        "Default", 1},
-      {"printer named", [](TppPrinterSetup& s) { s.SetPrinterName("Office"); }, printer, "Office",
+      {"printer named", [](TppPrinterSetup& s) { s.SetPrinterName("sCREEN"); }, printer, "Screen",
        1},
+      {"printer unknown", [](TppPrinterSetup& s) { s.SetPrinterName("No such printer"); }, printer,
+       defaultPrinter, 1},
   };
   for (const Case& c : cases) {
     TppPrinterSetup s;
@@ -374,6 +438,7 @@ TEST_F(PrinterSetupTest, ARefusedProposalChangesNothing) {
       // An envelope would turn the page sideways.
       [](TppPrinterSetup& s) { s.SetPaperName("Envelope DL 110 x 220 mm"); },
   };
+  const std::string untouched = NewA4Setup()->GetPaperName();
   for (size_t i = 0; i < std::size(writes); ++i) {
     auto s = NewA4Setup();
     Recorder r(*s);
@@ -385,14 +450,14 @@ TEST_F(PrinterSetupTest, ARefusedProposalChangesNothing) {
               (std::vector<Integer>{210000, 297000, 6350, 6350, 6350, 6350}))
         << i;
     EXPECT_EQ(s->GetOrientation(), poPortrait) << i;
-    EXPECT_EQ(s->GetPaperName(), "Custom") << i;
+    EXPECT_EQ(s->GetPaperName(), untouched) << i;
   }
   // A veto that raises refuses as well: the envelope leaves the page upright.
   auto s = NewA4Setup();
   s->SetOnPageDefChange([](TObject*, TppPageDef*, bool&) { throw EAbort("refused"); });
   EXPECT_THROW(s->SetPaperName("Envelope DL 110 x 220 mm"), EAbort);
   EXPECT_EQ(s->GetOrientation(), poPortrait);
-  EXPECT_EQ(s->GetPaperName(), "Custom");
+  EXPECT_EQ(s->GetPaperName(), untouched);
 }
 
 TEST_F(PrinterSetupTest, ValuesNoLengthCanHoldRaiseAndChangeNothing) {
@@ -544,7 +609,7 @@ TEST_F(PrinterSetupTest, AssignCopiesEverySettingWithoutNotice) {
   a->SetCopies(4);
   a->SetDelegateCopies(true);
   a->SetDocumentName("Doc");
-  a->SetPrinterName("Office");
+  a->SetPrinterName("Screen");
   a->SetDuplex(dpHorizontal);
   a->SetOrientation(poLandscape);
   a->SetMarginTop(1);
@@ -562,7 +627,8 @@ TEST_F(PrinterSetupTest, AssignCopiesEverySettingWithoutNotice) {
   EXPECT_TRUE(b.IsSamePaper(a.get()));
   EXPECT_EQ(b.GetPaperName(), "A4");
   EXPECT_EQ(b.GetUnits(), utMillimeters);
-  EXPECT_EQ(b.GetPrinterName(), "Office");
+  EXPECT_EQ(b.GetPrinterName(), "Screen");
+  EXPECT_EQ(b.GetPrinterInfo(), ppGetPrinterList()->GetPrinterInfo("Screen"));
   EXPECT_TRUE(b.GetPageDef()->IsEqual(a->GetPageDef()));
 
   TppPrinterSetup c;
@@ -575,6 +641,7 @@ TEST_F(PrinterSetupTest, AssignCopiesEverySettingWithoutNotice) {
 }
 
 TEST_F(PrinterSetupTest, IsEqualAndIsSamePaperCompareTheirOwnSettings) {
+  REQUIRE_OFFICE();
   struct Case {
     const char* what;
     std::function<void(TppPrinterSetup&)> change;
@@ -583,6 +650,9 @@ TEST_F(PrinterSetupTest, IsEqualAndIsSamePaperCompareTheirOwnSettings) {
   const Case cases[] = {
       {"nothing", [](TppPrinterSetup&) {}, true, true},
       {"printer", [](TppPrinterSetup& s) { s.SetPrinterName("Office"); }, false, false},
+      // "Default" is the Screen: the same printer by another name; choosing
+      // it names the custom paper by its size, though.
+      {"default printer named", [](TppPrinterSetup& s) { s.SetPrinterName("Screen"); }, true, false},
       {"bin", [](TppPrinterSetup& s) { s.SetBinName("Tray"); }, false, true},
       {"collation", [](TppPrinterSetup& s) { s.SetCollation(false); }, false, true},
       {"copies", [](TppPrinterSetup& s) { s.SetCopies(2); }, false, true},
@@ -653,7 +723,7 @@ TEST_F(PrinterSetupTest, StreamRoundTrip) {
   const char* const order[] = {"PrinterSetup.mmMarginBottom = 6350", "PrinterSetup.mmMarginLeft = 12500",
                                "PrinterSetup.mmMarginRight = 6350", "PrinterSetup.mmMarginTop = 6350",
                                "PrinterSetup.mmPaperHeight = 215900", "PrinterSetup.mmPaperWidth = 300000",
-                               "PrinterSetup.PaperSize = 0"};
+                               "PrinterSetup.PaperSize = 256"};
   size_t at = 0;
   for (const char* line : order) {
     const size_t found = text.find(line, at);
@@ -668,7 +738,8 @@ TEST_F(PrinterSetupTest, StreamRoundTrip) {
   t->SetUnits(utMillimeters);
   EXPECT_TRUE(t->IsEqual(s));
   EXPECT_TRUE(t->IsSamePaper(s));
-  EXPECT_EQ(t->GetPaperName(), "Big");
+  // The streamed code 256 names the custom paper, which no paper's size fits.
+  EXPECT_EQ(t->GetPaperName(), "Custom");
   EXPECT_EQ(Geometry(t->GetPageDef()),
             (std::vector<Integer>{300000, 215900, 12500, 6350, 6350, 6350}));
   EXPECT_EQ(r.vetoes + r.setupNotices, 0);
@@ -754,4 +825,329 @@ TEST_F(PrinterSetupTest, DamagedStreamValuesRaiseReadErrors) {
     OwnerPtr owner(new TSetupOwner(nullptr));
     EXPECT_THROW(ReadFromText(text, owner.get()), EReadError) << code;
   }
+}
+
+// ---- printers and papers -------------------------------------------------------------------------
+
+namespace {
+
+const char* const kA4 = "A4 210 x 297 mm";
+const char* const kLegal = "Legal 8 1/2 x 14 in";
+const char* const kEnvelope10 = "Envelope #10 4 18 x 9 1/2";
+
+// An A4 setup on the "Screen" printer in the given unit.
+std::unique_ptr<TppPrinterSetup> NewScreenSetup(TppUnitType aUnits = utMillimeters) {
+  auto s = NewA4Setup();
+  s->SetPrinterName("Screen");
+  s->SetUnits(aUnits);
+  return s;
+}
+
+// Stores a paper name and size without any re-derivation.
+void StorePaper(TppPrinterSetup& aSetup, const std::string& aName, Single aWidthMM, Single aHeightMM) {
+  aSetup.SetActive(false);
+  aSetup.SetUnits(utMillimeters);
+  aSetup.SetPaperWidth(aWidthMM);
+  aSetup.SetPaperHeight(aHeightMM);
+  aSetup.SetPaperName(aName);
+  aSetup.SetActive(true);
+}
+
+}  // namespace
+
+TEST_F(PrinterSetupTest, PrinterNamesResolveAgainstThePrinterList) {
+  TppPrinterList* list = ppGetPrinterList();
+  struct Case {
+    const char* written;
+    std::string name;
+    std::string description;
+  } const cases[] = {
+      {"Screen", "Screen", "Screen"},
+      {"screen", "Screen", "Screen"},
+      {"Default", "Default", DefaultPrinterName()},
+      {"Current", "Default", DefaultPrinterName()},
+      // An unknown printer is the default printer's entry, under its name.
+      {"No such printer", DefaultPrinterName(), DefaultPrinterName()},
+  };
+  for (const Case& c : cases) {
+    TppPrinterSetup s;
+    s.SetPrinterName("Screen");
+    s.SetPrinterName(c.written);
+    EXPECT_EQ(s.GetPrinterName(), c.name) << c.written;
+    EXPECT_EQ(s.GetPrinterDescription(), c.description) << c.written;
+    EXPECT_EQ(s.GetPrinterInfo(), list->GetPrinterInfo(c.name)) << c.written;
+  }
+  TppPrinterSetup s;
+  EXPECT_EQ(LinesOf(s.GetPrinterNames()), LinesOf(list->GetPrinterNames()));
+}
+
+TEST_F(PrinterSetupTest, PaperAndBinNamesAreThePrintersOwn) {
+  auto s = NewScreenSetup();
+  const TppPrinterCapabilities* screen = ppGetPrinterList()->GetPrinterInfo("Screen")->GetCapabilities();
+  EXPECT_EQ(s->GetPaperNames(), screen->GetPaperNames());
+  EXPECT_EQ(s->GetPaperNames()->Get(0), "Custom");
+  EXPECT_EQ(LinesOf(s->GetBinNames()), (Lines{"Default"}));
+  EXPECT_EQ(s->GetBin(), -1);
+}
+
+TEST_F(PrinterSetupTest, BinIsTheCodeOfTheBinName) {
+  REQUIRE_OFFICE();
+  const struct {
+    const char* binName;
+    Integer bin;
+  } cases[] = {{"Default", -1}, {"Manual", 4}, {"Tray 1", 256}, {"Tray 7", -1}};
+  for (const auto& c : cases) {
+    TppPrinterSetup s;
+    s.SetPrinterName("Office");
+    s.SetBinName(c.binName);
+    EXPECT_EQ(s.GetBin(), c.bin) << c.binName;
+  }
+  TppPrinterSetup s;
+  s.SetPrinterName("Office");
+  EXPECT_EQ(LinesOf(s.GetBinNames()), (Lines{"Default", "Tray 1", "Manual"}));
+  EXPECT_EQ(LinesOf(s.GetPaperNames()), (Lines{"A4", "US Letter", "Custom"}));
+}
+
+TEST_F(PrinterSetupTest, AnEnvelopeTurnsThePageSideways) {
+  // Envelope #10 is 1047 x 2413 tenths (4 1/8 x 9 1/2 in at 96 dpi); a
+  // millimetre unit holds it in whole millimetres.
+  const struct {
+    TppUnitType units;
+    Integer width, height;
+  } cases[] = {{utMMThousandths, 241300, 104700}, {utMillimeters, 241000, 105000}};
+  for (const auto& c : cases) {
+    auto s = NewScreenSetup(c.units);
+    Recorder r(*s);
+    s->SetPaperName(kEnvelope10);
+    EXPECT_EQ(s->GetOrientation(), poLandscape) << c.units;
+    EXPECT_EQ(s->GetPageDef()->GetmmWidth(), c.width) << c.units;
+    EXPECT_EQ(s->GetPageDef()->GetmmHeight(), c.height) << c.units;
+    EXPECT_EQ(s->GetPaperName(), kEnvelope10) << c.units;
+    EXPECT_EQ(r.vetoes, 1) << c.units;
+    EXPECT_EQ(r.lastProposal.GetmmWidth(), c.width) << c.units;
+    EXPECT_EQ(r.pageNotices, 1) << c.units;
+    EXPECT_EQ(s->GetPaperSize(), 20) << c.units;
+  }
+  // A listed paper takes its size; an unlisted one keeps the size.
+  auto s = NewScreenSetup(utMMThousandths);
+  s->SetPaperName(kLegal);
+  EXPECT_EQ(Geometry(s->GetPageDef()), (std::vector<Integer>{215900, 355600, 6350, 6350, 6350, 6350}));
+  s->SetPaperName("Poster");
+  EXPECT_EQ(s->GetPaperName(), "Poster");
+  EXPECT_EQ(s->GetPageDef()->GetmmHeight(), 355600);
+}
+
+TEST_F(PrinterSetupTest, PaperSizesWithinAMillimetreNameTheirPaper) {
+  const struct {
+    Single width, height;
+    TPrinterOrientation orientation;
+    const char* expected;
+  } cases[] = {
+      {210.4f, 297.9f, poPortrait, kA4},    {211.2f, 297.9f, poPortrait, "Custom"},
+      {209.0f, 296.0f, poPortrait, kA4},    {208.9f, 297.0f, poPortrait, "Custom"},
+      {210.0f, 298.1f, poPortrait, "Custom"}, {297.0f, 210.0f, poLandscape, kA4},
+      {297.0f, 210.0f, poPortrait, "Custom"}, {215.9f, 355.6f, poPortrait, kLegal},
+  };
+  for (const auto& c : cases) {
+    auto s = NewScreenSetup(utMillimeters);
+    s->SetOrientation(c.orientation);
+    s->SetPaperWidth(c.width);
+    s->SetPaperHeight(c.height);
+    EXPECT_EQ(s->GetPaperName(), c.expected) << c.width << " x " << c.height;
+  }
+}
+
+TEST_F(PrinterSetupTest, PaperSizeCodeTakesTheFirstPaperBySize) {
+  // On the Screen, "Custom" comes first: it is recognised by its size.
+  const struct {
+    const char* printer;
+    const char* stored;
+    Single width, height;
+    Integer code;
+  } cases[] = {
+      {"Screen", kA4, 210, 297, 9},
+      {"Screen", "Custom", 210, 297, 9},
+      {"Screen", "Custom", 100, 100, 256},
+      {"Screen", "Poster", 210, 297, 9},
+      {"Screen", "Poster", 100, 100, 256},
+      {"Screen", kLegal, 210, 297, 5},  // a listed name wins over the size
+      // On a printer, the first paper is re-derived by size as well.
+      {"Office", "A4", 210, 297, 9},
+      {"Office", "A4", 215.9f, 279.4f, 1},
+      {"Office", "A4", 100, 100, 256},
+      {"Office", "US Letter", 210, 297, 1},
+      {"Office", "Custom", 210, 297, 256},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(std::string(c.printer) != "Office" || HasOffice());
+    TppPrinterSetup s;
+    s.SetPrinterName(c.printer);
+    StorePaper(s, c.stored, c.width, c.height);
+    EXPECT_EQ(s.GetPaperSize(), c.code) << c.printer << " " << c.stored << " " << c.width;
+  }
+}
+
+TEST_F(PrinterSetupTest, AStreamedPaperCodeNamesThePaperOnTheFirstRead) {
+  const struct {
+    Integer code;
+    const char* expected;
+  } cases[] = {{5, kLegal}, {20, kEnvelope10}, {3, kA4} /* not on the Screen: by size */, {256, kA4}};
+  for (const auto& c : cases) {
+    const std::string text =
+        "object Report: TSetupOwner\n"
+        "  PrinterSetup.PaperName = 'Custom'\n"
+        "  PrinterSetup.PrinterName = 'Screen'\n"
+        "  PrinterSetup.mmPaperHeight = 297000\n"
+        "  PrinterSetup.mmPaperWidth = 210000\n"
+        "  PrinterSetup.PaperSize = " +
+        std::to_string(c.code) + "\nend\n";
+    OwnerPtr owner(new TSetupOwner(nullptr));
+    ReadFromText(text, owner.get());
+    TppPrinterSetup* s = owner->GetPrinterSetup();
+    EXPECT_EQ(s->GetPrinterName(), "Screen");
+    TppPrinterSetup carried, dropped;
+    carried.AssignWithPaperSize(s);
+    dropped.Assign(s);
+    EXPECT_EQ(s->GetPaperName(), c.expected) << c.code;
+    // The code names only; the size stays as streamed.
+    EXPECT_EQ(s->GetPageDef()->GetmmWidth(), 210000) << c.code;
+    EXPECT_EQ(carried.GetPaperName(), c.expected) << c.code;
+    EXPECT_EQ(dropped.GetPaperName(), kA4) << c.code;
+    // Once resolved, the code is gone.
+    s->SetActive(false);
+    s->SetPaperName("Custom");
+    s->SetActive(true);
+    EXPECT_EQ(s->GetPaperName(), kA4) << c.code;
+  }
+}
+
+TEST_F(PrinterSetupTest, AnotherPrinterKeepsThePaperByCodeElseBySize) {
+  REQUIRE_OFFICE();
+  const struct {
+    const char* from;
+    const char* paper;
+    const char* to;
+    const char* expected;
+  } cases[] = {
+      {"Screen", kA4, "Office", "A4"},
+      {"Office", "US Letter", "Screen", "Letter 8 1/2 x 11 in"},
+      {"Screen", kLegal, "Office", "Custom"},  // no Legal there, nor its size
+      {"Office", "A4", "Default", kA4},
+  };
+  for (const auto& c : cases) {
+    auto s = NewA4Setup();
+    s->SetUnits(utMillimeters);
+    s->SetPrinterName(c.from);
+    s->SetPaperName(c.paper);
+    Recorder r(*s);
+    s->SetPrinterName(c.to);
+    EXPECT_EQ(s->GetPaperName(), c.expected) << c.paper << " to " << c.to;
+    EXPECT_EQ(r.setupNotices, 1) << c.paper;
+    EXPECT_EQ(r.pageNotices + r.vetoes, 0) << c.paper;
+  }
+  // Inactive, only the printer changes.
+  auto s = NewScreenSetup();
+  s->SetPaperName(kLegal);
+  s->SetActive(false);
+  s->SetPrinterName("Office");
+  s->SetActive(true);
+  EXPECT_EQ(s->GetPrinterInfo(), ppGetPrinterList()->GetPrinterInfo("Office"));
+  EXPECT_EQ(s->GetPaperName(), kLegal);
+}
+
+TEST_F(PrinterSetupTest, AUnitChangeTakesANamedPapersSizeFromTheList) {
+  // In inches, A4 is held to whole screen pixels: 8.2708 in wide at 96 dpi.
+  auto s = NewScreenSetup(utInches);
+  s->SetPaperName(kA4);
+  EXPECT_EQ(s->GetPageDef()->GetmmWidth(), 210079);
+  Recorder r(*s);
+  s->SetUnits(utMMThousandths);
+  EXPECT_EQ(s->GetPageDef()->GetmmWidth(), 210000);
+  EXPECT_EQ(s->GetPageDef()->GetmmHeight(), 297000);
+  EXPECT_EQ(r.pageNotices, 1);
+  // Landscape, the list's size is turned.
+  s->SetOrientation(poLandscape);
+  s->SetUnits(utMillimeters);
+  EXPECT_EQ(s->GetPageDef()->GetmmWidth(), 297000);
+  EXPECT_EQ(s->GetPageDef()->GetmmHeight(), 210000);
+}
+
+// ---- script bridge -----------------------------------------------------------------------------
+
+TEST_F(PrinterSetupTest, BridgeDescribesReadsAndWritesTheSetup) {
+  const TraRTTI* bridge = TraRTTIClassRegistry::FindRTTIClass(TppPrinterSetup::StaticClass());
+  ASSERT_EQ(bridge, ppRTTIInstance<TraTppPrinterSetupRTTI>());
+
+  TStringList names;
+  bridge->ListMemberNames(TppPrinterSetup::StaticClass(), &names);
+  for (const char* name : {"Active", "Bin", "BinNames", "PaperNames", "PrinterDescription", "PrinterNames",
+                           "PrinterInfo", "PageDef", "PrintableHeight", "PrintableWidth", "Units", "BinName",
+                           "Collation", "Copies", "DelegateCopies", "DocumentName", "Duplex", "MarginBottom",
+                           "MarginLeft", "MarginRight", "MarginTop", "Orientation", "PaperHeight", "PaperName",
+                           "PaperWidth", "PrinterName"})
+    EXPECT_GE(names.IndexOf(name), 0) << name;
+
+  const struct {
+    const char* name;
+    TraRTTIKind kind;
+    bool readOnly;
+    TClass classType;
+    const char* typeName;
+  } members[] = {
+      {"Active", rkBoolean, true, nullptr, ""},
+      {"bin", rkInteger, true, nullptr, ""},
+      {"BinNames", rkObject, true, TStrings::StaticClass(), ""},
+      {"PrinterNames", rkObject, true, TStrings::StaticClass(), ""},
+      {"PageDef", rkObject, true, TppPageDef::StaticClass(), ""},
+      {"PrintableWidth", rkSingle, true, nullptr, ""},
+      {"PrinterDescription", rkString, true, nullptr, ""},
+      {"Units", rkEnum, false, nullptr, "TppUnitType"},
+      {"DelegateCopies", rkBoolean, false, nullptr, ""},
+      {"Orientation", rkEnum, false, nullptr, "TPrinterOrientation"},
+      {"PaperName", rkString, false, nullptr, ""},
+  };
+  for (const auto& m : members) {
+    TraMemberDescriptor d;
+    ASSERT_TRUE(bridge->DescribeMember(TppPrinterSetup::StaticClass(), m.name, d)) << m.name;
+    EXPECT_EQ(d.DataType, m.kind) << m.name;
+    EXPECT_EQ(d.ReadOnly, m.readOnly) << m.name;
+    if (m.classType) {
+      EXPECT_EQ(d.ClassType, m.classType) << m.name;
+    }
+    EXPECT_EQ(d.TypeName, m.typeName) << m.name;
+  }
+
+  auto s = NewScreenSetup(utMillimeters);
+  TraValue v;
+  ASSERT_TRUE(bridge->ReadPropertyValue(s.get(), "PageDef", v));
+  EXPECT_EQ(std::get<TObject*>(v), s->GetPageDef());
+  ASSERT_TRUE(bridge->ReadPropertyValue(s.get(), "PaperNames", v));
+  EXPECT_EQ(std::get<TObject*>(v), s->GetPaperNames());
+  ASSERT_TRUE(bridge->ReadPropertyValue(s.get(), "PrinterInfo", v));
+  EXPECT_EQ(std::get<TObject*>(v), s->GetPrinterInfo());
+  ASSERT_TRUE(bridge->ReadPropertyValue(s.get(), "PrinterDescription", v));
+  EXPECT_EQ(std::get<std::string>(v), "Screen");
+  ASSERT_TRUE(bridge->ReadPropertyValue(s.get(), "Bin", v));
+  EXPECT_EQ(std::get<Integer>(v), -1);
+  ASSERT_TRUE(bridge->ReadPropertyValue(s.get(), "PrintableWidth", v));
+  EXPECT_FLOAT_EQ(std::get<Single>(v), 210 - 2 * 6.35f);
+
+  // Writes go through the setup's own rules and notices.
+  Recorder r(*s);
+  EXPECT_TRUE(bridge->WritePropertyValue(s.get(), "Units", TraValue(Integer(utMMThousandths))));
+  EXPECT_EQ(s->GetUnits(), utMMThousandths);
+  EXPECT_EQ(r.pageNotices, 1);
+  EXPECT_THROW(bridge->WritePropertyValue(s.get(), "Units", TraValue(Integer(9))), ERTTIError);
+  EXPECT_THROW(bridge->WritePropertyValue(s.get(), "Units", TraValue(std::string("x"))), ERTTIError);
+  EXPECT_EQ(s->GetUnits(), utMMThousandths);
+  EXPECT_TRUE(bridge->WritePropertyValue(s.get(), "DelegateCopies", TraValue(true)));
+  EXPECT_TRUE(s->GetDelegateCopies());
+  EXPECT_TRUE(bridge->WritePropertyValue(s.get(), "Copies", TraValue(Integer(0))));
+  EXPECT_EQ(s->GetCopies(), 1);
+  EXPECT_TRUE(bridge->WritePropertyValue(s.get(), "PaperName", TraValue(std::string(kLegal))));
+  EXPECT_EQ(s->GetPageDef()->GetmmHeight(), 355600);
+  EXPECT_EQ(r.setupNotices, 0);
+  EXPECT_EQ(r.pageNotices, 2);
+  for (const char* readOnly : {"Active", "Bin", "PaperNames", "PageDef", "PrinterInfo", "PrintableHeight"})
+    EXPECT_FALSE(bridge->WritePropertyValue(s.get(), readOnly, TraValue(Integer(1)))) << readOnly;
 }

@@ -1,0 +1,208 @@
+#include "platform/printing/Spooler.h"
+
+#include <cups/cups.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <mutex>
+#include <string_view>
+#include <utility>
+
+namespace {
+
+// How long we wait for the spooler: to connect, for its first answer and
+// for each answer after that. A spooler that does not connect or answer a
+// first small request in time counts as unreachable, so that no call hangs
+// on a server that takes connections but never answers (libcups itself
+// would wait for minutes and repeat its requests).
+constexpr int kConnectMilliseconds = 2000;
+constexpr double kFirstAnswerSeconds = 1.0;
+constexpr double kAnswerSeconds = 5.0;
+
+// A connection to the spooler libcups names (CUPS_SERVER, client.conf or the
+// local socket), closed when it goes out of scope; Get() is nullptr when the
+// spooler cannot be reached.
+class TConnection {
+ public:
+  TConnection()
+      : fHttp(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(),
+                           1, kConnectMilliseconds, nullptr)) {
+    if (!fHttp) return;
+    httpSetTimeout(fHttp, kFirstAnswerSeconds, nullptr, nullptr);
+    // Any answer will do, "no default printer" included.
+    ipp_t* answer = cupsDoRequest(fHttp, ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/");
+    if (!answer) {
+      httpClose(fHttp);
+      fHttp = nullptr;
+      return;
+    }
+    ippDelete(answer);
+    httpSetTimeout(fHttp, kAnswerSeconds, nullptr, nullptr);
+  }
+  ~TConnection() {
+    if (fHttp) httpClose(fHttp);
+  }
+  TConnection(const TConnection&) = delete;
+  TConnection& operator=(const TConnection&) = delete;
+
+  http_t* Get() const { return fHttp; }
+
+ private:
+  http_t* fHttp;
+};
+
+// The spooler's destinations (its queues and the user's instances of them).
+class TDestinations {
+ public:
+  explicit TDestinations(http_t* aHttp) { fCount = cupsGetDests2(aHttp, &fDests); }
+  ~TDestinations() { cupsFreeDests(fCount, fDests); }
+  TDestinations(const TDestinations&) = delete;
+  TDestinations& operator=(const TDestinations&) = delete;
+
+  int Count() const { return fCount; }
+  cups_dest_t& At(int aIndex) const { return fDests[aIndex]; }
+  // The destination named "name" or "name/instance"; nullptr when unknown.
+  cups_dest_t* Find(const std::string& aName) const {
+    const auto slash = aName.find('/');
+    const std::string name = aName.substr(0, slash);
+    const std::string instance = slash == std::string::npos ? std::string() : aName.substr(slash + 1);
+    if (name.empty() || (slash != std::string::npos && instance.empty())) return nullptr;
+    return cupsGetDest(name.c_str(), instance.empty() ? nullptr : instance.c_str(), fCount, fDests);
+  }
+
+ private:
+  cups_dest_t* fDests = nullptr;
+  int fCount = 0;
+};
+
+std::string DestinationName(const cups_dest_t& aDest) {
+  std::string name = aDest.name ? aDest.name : "";
+  if (aDest.instance && *aDest.instance) name += std::string("/") + aDest.instance;
+  return name;
+}
+
+std::string Option(const cups_dest_t& aDest, const char* aName) {
+  const char* value = cupsGetOption(aName, aDest.num_options, aDest.options);
+  return value ? value : "";
+}
+
+// The name of a medium: the spooler keys the media it prints without
+// margins as "<name>_borderless", while jobs and users name the paper itself.
+std::string MediumName(const char* aKey) {
+  static constexpr std::string_view kBorderless = "_borderless";
+  std::string name = aKey;
+  if (name.size() > kBorderless.size() && name.ends_with(kBorderless))
+    name.erase(name.size() - kBorderless.size());
+  return name;
+}
+
+class TCupsSpooler final : public TSpooler {
+ public:
+  std::vector<TSpoolerPrinter> Printers() override {
+    std::vector<TSpoolerPrinter> printers;
+    TConnection connection;
+    if (!connection.Get()) return printers;
+    TDestinations dests(connection.Get());
+    for (int i = 0; i < dests.Count(); ++i) {
+      const cups_dest_t& dest = dests.At(i);
+      TSpoolerPrinter printer;
+      printer.Name = DestinationName(dest);
+      printer.Device = printer.Name;
+      printer.Port = Option(dest, "device-uri");
+      const std::string type = Option(dest, "printer-type");
+      printer.Local = type.empty() || (std::strtoul(type.c_str(), nullptr, 10) & CUPS_PRINTER_REMOTE) == 0;
+      printers.push_back(std::move(printer));
+    }
+    return printers;
+  }
+
+  std::string DefaultPrinter() override {
+    TConnection connection;
+    if (!connection.Get()) return {};
+    // The user's default (LPDEST, PRINTER, lpoptions) before the server's.
+    cups_dest_t* dest = cupsGetNamedDest(connection.Get(), nullptr, nullptr);
+    if (!dest) return {};
+    const std::string name = DestinationName(*dest);
+    cupsFreeDests(1, dest);
+    return name;
+  }
+
+  bool Capabilities(const std::string& aPrinter, TSpoolerCapabilities& aCaps) override {
+    TConnection connection;
+    http_t* http = connection.Get();
+    if (!http) return false;
+    TDestinations dests(http);
+    cups_dest_t* dest = dests.Find(aPrinter);
+    if (!dest) return false;
+    cups_dinfo_t* info = cupsCopyDestInfo(http, dest);
+    if (!info) return false;
+
+    TSpoolerCapabilities caps;
+    const int media = cupsGetDestMediaCount(http, dest, info, CUPS_MEDIA_FLAGS_DEFAULT);
+    for (int i = 0; i < media; ++i) {
+      cups_size_t size{};
+      if (!cupsGetDestMediaByIndex(http, dest, info, i, CUPS_MEDIA_FLAGS_DEFAULT, &size)) continue;
+      TSpoolerPaper paper;
+      paper.Name = MediumName(size.media);
+      // A printer that prints a size both with and without margins lists it
+      // twice; the paper is one.
+      if (std::any_of(caps.Papers.begin(), caps.Papers.end(),
+                      [&](const TSpoolerPaper& p) { return p.Name == paper.Name; }))
+        continue;
+      const char* shown = cupsLocalizeDestMedia(http, dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &size);
+      paper.DisplayName = shown && *shown ? shown : size.media;
+      // The spooler measures in hundredths of a millimetre; papers are kept
+      // upright.
+      Integer width = size.width / 10;
+      Integer height = size.length / 10;
+      if (width > height) std::swap(width, height);
+      paper.WidthTenths = width;
+      paper.HeightTenths = height;
+      caps.Papers.push_back(std::move(paper));
+    }
+
+    if (ipp_attribute_t* sources = cupsFindDestSupported(http, dest, info, "media-source")) {
+      for (int i = 0, n = ippGetCount(sources); i < n; ++i) {
+        const char* keyword = ippGetString(sources, i, nullptr);
+        if (!keyword) continue;
+        const char* shown = cupsLocalizeDestValue(http, dest, info, "media-source", keyword);
+        caps.Bins.push_back({shown && *shown ? shown : keyword, keyword});
+      }
+    }
+
+    if (ipp_attribute_t* copies = cupsFindDestSupported(http, dest, info, "copies")) {
+      int upper = 1;
+      if (ippGetValueTag(copies) == IPP_TAG_RANGE) {
+        ippGetRange(copies, 0, &upper);
+      } else if (ippGetValueTag(copies) == IPP_TAG_INTEGER) {
+        upper = ippGetInteger(copies, 0);
+      }
+      caps.MaxCopies = upper > 0 ? upper : 1;
+    }
+
+    cupsFreeDestInfo(info);
+    aCaps = std::move(caps);
+    return true;
+  }
+};
+
+std::mutex gSpoolerLock;
+std::unique_ptr<TSpooler> gInstalled;
+
+TSpooler& CupsSpooler() {
+  static TCupsSpooler spooler;
+  return spooler;
+}
+
+}  // namespace
+
+TSpooler& Spooler() {
+  std::lock_guard<std::mutex> lock(gSpoolerLock);
+  return gInstalled ? *gInstalled : CupsSpooler();
+}
+
+void SetSpooler(std::unique_ptr<TSpooler> aSpooler) {
+  std::lock_guard<std::mutex> lock(gSpoolerLock);
+  gInstalled = std::move(aSpooler);
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The printer spooler: the printers the user has set up (the CUPS
+// destinations), the default one, and what each printer offers (its media
+// with their sizes, its input trays, how many copies it makes itself).
+//
+// Everything here answers plain values; a spooler that cannot be reached
+// answers no printers (and false for a printer's capabilities), never an
+// error, so that the report engine falls back to its "Screen" printer.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Types.h"
+
+// One printer as the spooler lists it.
+struct TSpoolerPrinter {
+  std::string Name;    // the destination name ("PDF", "Office/Duplex" for an instance)
+  std::string Device;  // what the printer list matches device names against: the name
+  std::string Port;    // where the jobs go (the device URI), may be empty
+  bool Local = true;   // False for a printer shared from another host
+};
+
+// One medium (paper) a printer offers, portrait, in tenths of a millimetre.
+struct TSpoolerPaper {
+  std::string Name;  // the spooler's own name of the medium ("iso_a4_210x297mm")
+  std::string DisplayName;  // the name users see ("A4")
+  Integer WidthTenths = 0;
+  Integer HeightTenths = 0;
+};
+
+// One input tray.
+struct TSpoolerBin {
+  std::string Name;  // the tray as users see it ("Tray 1", "Manual")
+  std::string Keyword;  // the spooler's keyword for it ("tray-1", "manual")
+};
+
+struct TSpoolerCapabilities {
+  std::vector<TSpoolerPaper> Papers;
+  std::vector<TSpoolerBin> Bins;
+  Integer MaxCopies = 1;
+};
+
+// The spooler the program talks to. Tests install a fake one.
+class TSpooler {
+ public:
+  virtual ~TSpooler() = default;
+  // The printers in the order the spooler lists them.
+  virtual std::vector<TSpoolerPrinter> Printers() = 0;
+  // The default printer's name; empty when there is none.
+  virtual std::string DefaultPrinter() = 0;
+  // The printer's media, trays and copies; false when the printer cannot be
+  // asked (unknown, gone, spooler down).
+  virtual bool Capabilities(const std::string& aPrinter, TSpoolerCapabilities& aCaps) = 0;
+};
+
+// The process-wide spooler: the CUPS spooler unless one was installed.
+TSpooler& Spooler();
+// Installs aSpooler (tests); nullptr puts the CUPS spooler back.
+void SetSpooler(std::unique_ptr<TSpooler> aSpooler);

@@ -1,0 +1,322 @@
+#include "platform/printing/Spooler.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+
+#include "tests/printing/PrivateCups.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// libcups reads CUPS_SERVER, HOME and LANG once per thread. Every spooler
+// call here runs on a thread of its own, so it sees the environment as the
+// test has just set it. A call that has not returned after aSeconds fails
+// the test (the thread is left behind).
+template <typename F>
+auto OnFreshThread(F aCall, int aSeconds = 30) -> decltype(aCall()) {
+  using R = decltype(aCall());
+  auto task = std::make_shared<std::packaged_task<R()>>(std::move(aCall));
+  std::future<R> result = task->get_future();
+  std::thread([task] { (*task)(); }).detach();
+  if (result.wait_for(std::chrono::seconds(aSeconds)) != std::future_status::ready) {
+    ADD_FAILURE() << "the spooler did not answer within " << aSeconds << " s";
+    throw std::runtime_error("spooler call hangs");
+  }
+  return result.get();
+}
+
+// Sets an environment variable for the life of the object.
+class TScopedEnv {
+ public:
+  TScopedEnv(const char* aName, const std::string& aValue) : fName(aName) {
+    if (const char* old = std::getenv(aName)) fOld = std::make_unique<std::string>(old);
+    ::setenv(aName, aValue.c_str(), 1);
+  }
+  ~TScopedEnv() {
+    if (fOld) ::setenv(fName, fOld->c_str(), 1);
+    else ::unsetenv(fName);
+  }
+
+ private:
+  const char* fName;
+  std::unique_ptr<std::string> fOld;
+};
+
+std::vector<std::string> NamesOf(const std::vector<TSpoolerPrinter>& aPrinters) {
+  std::vector<std::string> names;
+  for (const auto& p : aPrinters) names.push_back(p.Name);
+  return names;
+}
+
+// The default destination as `lpstat -d` names it; empty when it names none.
+std::string LpstatDefault() {
+  const std::string out = CommandOutput("LC_ALL=C lpstat -d 2>&1");
+  const std::string prefix = "system default destination: ";
+  if (out.rfind(prefix, 0) != 0) return {};
+  return LinesOf(out.substr(prefix.size())).at(0);
+}
+
+// Queue name -> device URI, as `lpstat -v` lists them.
+std::map<std::string, std::string> LpstatDevices() {
+  std::map<std::string, std::string> devices;
+  for (const std::string& line : LinesOf(CommandOutput("LC_ALL=C lpstat -v 2>&1"))) {
+    const std::string prefix = "device for ";
+    const auto colon = line.find(": ");
+    if (line.rfind(prefix, 0) == 0 && colon != std::string::npos)
+      devices[line.substr(prefix.size(), colon - prefix.size())] = line.substr(colon + 2);
+  }
+  return devices;
+}
+
+const TSpoolerPaper* PaperNamed(const TSpoolerCapabilities& aCaps, const std::string& aName) {
+  for (const auto& p : aCaps.Papers)
+    if (p.Name == aName) return &p;
+  return nullptr;
+}
+
+struct TCapsAnswer {
+  bool Ok = false;
+  TSpoolerCapabilities Caps;
+};
+
+TCapsAnswer CapabilitiesOf(const std::string& aPrinter) {
+  return OnFreshThread([aPrinter] {
+    TCapsAnswer answer;
+    answer.Ok = Spooler().Capabilities(aPrinter, answer.Caps);
+    return answer;
+  });
+}
+
+// Tests against the private server of private_cups.sh. Each test has a home
+// folder of its own (for the user's lpoptions) and English messages.
+class PrivateSpooler : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!PrivateCupsDir()) GTEST_SKIP() << "needs the CUPS server of tests/printing/private_cups.sh";
+    fHome = fs::path(PrivateCupsDir()) /
+            ("home-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::create_directories(fHome / ".cups");
+    fHomeEnv = std::make_unique<TScopedEnv>("HOME", fHome.string());
+    fLangEnv = std::make_unique<TScopedEnv>("LANG", "en_US.UTF-8");
+  }
+
+  // Writes the user's lpoptions file (instances and the user's default).
+  void UserOptions(const std::string& aText) {
+    std::ofstream(fHome / ".cups" / "lpoptions") << aText;
+  }
+
+  fs::path fHome;
+  std::unique_ptr<TScopedEnv> fHomeEnv, fLangEnv;
+};
+
+TEST_F(PrivateSpooler, ListsTheDestinationsAndDefaultLpstatShows) {
+  struct TCase {
+    const char* Options;           // the user's lpoptions
+    std::vector<std::string> Has;  // names that must be listed
+    const char* Default;
+  };
+  const TCase cases[] = {
+      {"", {"PDF"}, "PDF"},
+      {"Dest PDF/draft\nDest PDF/proof\n", {"PDF", "PDF/draft", "PDF/proof"}, "PDF"},
+      {"Default PDF/proof\n", {"PDF", "PDF/proof"}, "PDF/proof"},
+  };
+  const bool ippEve = PrivateCupsHasIppEve();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string("lpoptions: ") + c.Options);
+    UserOptions(c.Options);
+    const auto printers = OnFreshThread([] { return Spooler().Printers(); });
+    const std::string def = OnFreshThread([] { return Spooler().DefaultPrinter(); });
+
+    const std::vector<std::string> names = NamesOf(printers);
+    EXPECT_EQ(names, LinesOf(CommandOutput("LC_ALL=C lpstat -e 2>&1")));
+    for (const std::string& name : c.Has)
+      EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+    EXPECT_EQ(ippEve, std::count(names.begin(), names.end(), "IPPEve") == 1);
+    EXPECT_EQ(def, LpstatDefault());
+    EXPECT_EQ(def, c.Default);
+
+    // Device is the name, Port the queue's device URI, every queue is local.
+    const auto devices = LpstatDevices();
+    for (const auto& p : printers) {
+      EXPECT_EQ(p.Device, p.Name);
+      const std::string queue = p.Name.substr(0, p.Name.find('/'));
+      ASSERT_TRUE(devices.count(queue)) << queue;
+      EXPECT_EQ(p.Port, devices.at(queue)) << p.Name;
+      EXPECT_TRUE(p.Local) << p.Name;
+    }
+  }
+  if (!ippEve) std::cout << "[ NOTE ] without the IPPEve queue: " << [] {
+    std::string why;
+    PrivateCupsHasIppEve(&why);
+    return why;
+  }() << "\n";
+}
+
+TEST_F(PrivateSpooler, PdfQueueOffersItsMediaUprightInTenthsOfAMillimetre) {
+  UserOptions("Dest PDF/draft\n");
+  for (const char* printer : {"PDF", "PDF/draft"}) {
+    SCOPED_TRACE(printer);
+    const TCapsAnswer answer = CapabilitiesOf(printer);
+    ASSERT_TRUE(answer.Ok);
+    const TSpoolerCapabilities& caps = answer.Caps;
+
+    // The queue's description gives A4 as 595 x 842 points and Letter as
+    // 612 x 792; tabloid it describes lying (17 x 11 inches).
+    struct TExpected {
+      const char* Name;
+      const char* Shown;
+      Integer Width, Height;
+    };
+    for (const TExpected& e : {TExpected{"iso_a4_210x297mm", "A4", 2099, 2970},
+                               TExpected{"na_letter_8.5x11in", "US Letter", 2159, 2794},
+                               TExpected{"custom_17x11in_17x11in", "17 x 11", 2794, 4318}}) {
+      const TSpoolerPaper* paper = PaperNamed(caps, e.Name);
+      ASSERT_NE(paper, nullptr) << e.Name;
+      EXPECT_EQ(paper->DisplayName.rfind(e.Shown, 0), 0u) << paper->DisplayName;
+      EXPECT_EQ(paper->WidthTenths, e.Width) << e.Name;
+      EXPECT_EQ(paper->HeightTenths, e.Height) << e.Name;
+    }
+    std::vector<std::string> names;
+    for (const auto& p : caps.Papers) {
+      EXPECT_GT(p.WidthTenths, 0) << p.Name;
+      EXPECT_LE(p.WidthTenths, p.HeightTenths) << p.Name;
+      names.push_back(p.Name);
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end()) << "a paper listed twice";
+    EXPECT_GT(caps.Papers.size(), 20u);
+    EXPECT_TRUE(caps.Bins.empty());
+    EXPECT_EQ(caps.MaxCopies, 999);  // the private server's MaxCopies
+  }
+}
+
+TEST_F(PrivateSpooler, UnknownPrintersAndInstancesHaveNoCapabilities) {
+  UserOptions("Dest PDF/draft\n");
+  for (const char* printer : {"Nope", "PDF/nope", "PDF/", "/draft", ""}) {
+    SCOPED_TRACE(printer);
+    TCapsAnswer answer = CapabilitiesOf(printer);
+    EXPECT_FALSE(answer.Ok);
+    EXPECT_TRUE(answer.Caps.Papers.empty());
+  }
+}
+
+TEST_F(PrivateSpooler, IppEverywhereQueueOffersThePrintersTrays) {
+  std::string why;
+  if (!PrivateCupsHasIppEve(&why)) GTEST_SKIP() << why;
+  // What the printer itself says, asked directly.
+  const std::string uri = LpstatDevices().at("IPPEve");
+  const std::string attrs = CommandOutput("ipptool -T 5 -tv '" + uri + "' get-printer-attributes.test 2>&1");
+  const std::string key = "media-source-supported (1setOf keyword) = ";
+  const auto at = attrs.find(key);
+  ASSERT_NE(at, std::string::npos) << attrs;
+  std::vector<std::string> sources;
+  std::istringstream list(attrs.substr(at + key.size(), attrs.find('\n', at) - at - key.size()));
+  for (std::string s; std::getline(list, s, ',');) sources.push_back(s);
+
+  const TCapsAnswer answer = CapabilitiesOf("IPPEve");
+  ASSERT_TRUE(answer.Ok);
+  std::vector<std::string> keywords;
+  std::map<std::string, std::string> shown;
+  for (const auto& b : answer.Caps.Bins) {
+    keywords.push_back(b.Keyword);
+    shown[b.Keyword] = b.Name;
+  }
+  EXPECT_EQ(keywords, sources);
+  EXPECT_EQ(shown["auto"], "Automatic");
+  EXPECT_EQ(shown["manual"], "Manual");
+  const TSpoolerPaper* a4 = PaperNamed(answer.Caps, "iso_a4_210x297mm");
+  ASSERT_NE(a4, nullptr);
+  EXPECT_EQ(a4->DisplayName, "A4");
+  EXPECT_EQ(a4->WidthTenths, 2100);
+  EXPECT_EQ(a4->HeightTenths, 2970);
+}
+
+TEST_F(PrivateSpooler, SizeOfferedWithAndWithoutMarginsIsOnePaper) {
+  // A queue whose description offers A4 with margins and again borderless.
+  const std::string ppd = std::string(FOLIAN_TEST_DATA) + "/printing/Photo.ppd";
+  CommandOutput("lpadmin -p Photo -v cups-pdf:/ -P '" + ppd + "' -E 2>/dev/null");
+  const TCapsAnswer answer = CapabilitiesOf("Photo");
+  CommandOutput("lpadmin -x Photo 2>/dev/null");
+  ASSERT_TRUE(answer.Ok);
+  std::vector<std::string> names;
+  for (const auto& p : answer.Caps.Papers) names.push_back(p.Name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"iso_a4_210x297mm", "iso_a5_148x210mm"}));
+  const TSpoolerPaper* a4 = PaperNamed(answer.Caps, "iso_a4_210x297mm");
+  ASSERT_NE(a4, nullptr);
+  EXPECT_EQ(a4->DisplayName, "A4");
+  EXPECT_EQ(a4->WidthTenths, 2099);
+  EXPECT_EQ(a4->HeightTenths, 2970);
+}
+
+// A socket in a fresh folder: none at all, one nobody listens on, or one that
+// takes connections but never answers.
+enum class TDeadEnd { NoSocket, NotListening, Silent };
+
+class TDeadSocket {
+ public:
+  explicit TDeadSocket(TDeadEnd aKind) {
+    char folder[] = "/tmp/folian-nocups.XXXXXX";
+    if (!::mkdtemp(folder)) throw std::runtime_error("mkdtemp");
+    fFolder = folder;
+    fPath = fFolder + "/cups.sock";
+    if (aKind == TDeadEnd::NoSocket) return;
+    fFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, fPath.c_str(), sizeof addr.sun_path - 1);
+    if (fFd < 0 || ::bind(fFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+      throw std::runtime_error("bind");
+    if (aKind == TDeadEnd::Silent && ::listen(fFd, 16) != 0) throw std::runtime_error("listen");
+  }
+  ~TDeadSocket() {
+    if (fFd >= 0) ::close(fFd);
+    std::error_code ignored;
+    fs::remove_all(fFolder, ignored);
+  }
+  const std::string& Path() const { return fPath; }
+
+ private:
+  std::string fFolder, fPath;
+  int fFd = -1;
+};
+
+TEST(UnreachableSpooler, AnswersNoPrintersAndFalseWithoutHanging) {
+  const struct {
+    TDeadEnd Kind;
+    const char* Label;
+  } cases[] = {{TDeadEnd::NoSocket, "no socket"},
+               {TDeadEnd::NotListening, "nobody listening"},
+               {TDeadEnd::Silent, "never answers"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Label);
+    TDeadSocket dead(c.Kind);
+    TScopedEnv server("CUPS_SERVER", dead.Path());
+    // Each call gives up within a few seconds.
+    EXPECT_TRUE(OnFreshThread([] { return Spooler().Printers(); }, 5).empty());
+    EXPECT_EQ(OnFreshThread([] { return Spooler().DefaultPrinter(); }, 5), "");
+    const TCapsAnswer answer = OnFreshThread([] {
+      TCapsAnswer a;
+      a.Ok = Spooler().Capabilities("PDF", a.Caps);
+      return a;
+    }, 5);
+    EXPECT_FALSE(answer.Ok);
+    EXPECT_EQ(answer.Caps.MaxCopies, 1);
+  }
+}
+
+}  // namespace
