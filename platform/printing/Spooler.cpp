@@ -206,3 +206,37 @@ void SetSpooler(std::unique_ptr<TSpooler> aSpooler) {
   std::lock_guard<std::mutex> lock(gSpoolerLock);
   gInstalled = std::move(aSpooler);
 }
+
+// ---- bin codes -------------------------------------------------------------------------------
+
+namespace {
+struct TTrayCode {
+  const char* Keyword;
+  Integer Code;
+};
+constexpr TTrayCode cTrayCodes[] = {
+    {"auto", 7}, {"manual", 4}, {"top", 1}, {"upper", 1}, {"bottom", 2}, {"lower", 2}, {"middle", 3},
+};
+constexpr Integer cFirstOwnBinCode = 256;
+
+Integer FixedTrayCode(const std::string& aKeyword) {
+  for (const TTrayCode& tray : cTrayCodes)
+    if (aKeyword == tray.Keyword) return tray.Code;
+  return 0;
+}
+}  // namespace
+
+Integer SpoolerBinCode(const std::vector<TSpoolerBin>& aBins, size_t aIndex) {
+  if (aIndex >= aBins.size()) return -1;
+  if (Integer fixed = FixedTrayCode(aBins[aIndex].Keyword)) return fixed;
+  Integer code = cFirstOwnBinCode;
+  for (size_t i = 0; i < aIndex; ++i)
+    if (!FixedTrayCode(aBins[i].Keyword)) ++code;
+  return code;
+}
+
+int SpoolerBinIndex(const std::vector<TSpoolerBin>& aBins, Integer aCode) {
+  for (size_t i = 0; i < aBins.size(); ++i)
+    if (SpoolerBinCode(aBins, i) == aCode) return static_cast<int>(i);
+  return -1;
+}

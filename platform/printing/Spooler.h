@@ -57,3 +57,11 @@ class TSpooler {
 TSpooler& Spooler();
 // Installs aSpooler (tests); nullptr puts the CUPS spooler back.
 void SetSpooler(std::unique_ptr<TSpooler> aSpooler);
+
+// The bin code of tray aIndex of aBins, as the engine's printer settings name
+// trays: the trays with a common keyword have fixed codes ("auto" 7, "manual"
+// 4, "top"/"upper" 1, "bottom"/"lower" 2, "middle" 3), every other tray gets
+// the next code from 256 up in list order. -1 for an index outside the list.
+Integer SpoolerBinCode(const std::vector<TSpoolerBin>& aBins, size_t aIndex);
+// The index of the tray with bin code aCode in aBins; -1 when none has it.
+int SpoolerBinIndex(const std::vector<TSpoolerBin>& aBins, Integer aCode);

@@ -15,8 +15,16 @@ namespace {
 // layouts were computed with (0.03937000036239624), widened to Extended.
 constexpr Extended cInchesPerMM = static_cast<Extended>(0.03937f);
 
-TppScreenResolutionFunc gScreenResolution;
-TppPrinterResolutionFunc gPrinterResolution;
+// Made on first use, so that a unit may install a provider while the
+// program starts, whatever the order in which units start.
+TppScreenResolutionFunc& ScreenResolutionProvider() {
+  static TppScreenResolutionFunc f;
+  return f;
+}
+TppPrinterResolutionFunc& PrinterResolutionProvider() {
+  static TppPrinterResolutionFunc f;
+  return f;
+}
 
 // A 32-bit result; beyond that range the value is as invalid as one beyond
 // Int64 is to Round.
@@ -68,20 +76,20 @@ Integer ToMicrons(unsigned aUnits, bool aVertical, TObject* aPrinter, Single aVa
 }  // namespace
 
 void ppSetScreenResolutionProvider(TppScreenResolutionFunc aFunc) {
-  gScreenResolution = std::move(aFunc);
+  ScreenResolutionProvider() = std::move(aFunc);
 }
 
 void ppSetPrinterResolutionProvider(TppPrinterResolutionFunc aFunc) {
-  gPrinterResolution = std::move(aFunc);
+  PrinterResolutionProvider() = std::move(aFunc);
 }
 
 Integer ppScreenPixelsPerInch() {
-  if (gScreenResolution) return gScreenResolution();
+  if (ScreenResolutionProvider()) return ScreenResolutionProvider()();
   return ScreenPixelsPerInch();
 }
 
 bool ppPrinterPixelsPerInch(TObject* aPrinter, Integer& aHorizontal, Integer& aVertical) {
-  return aPrinter && gPrinterResolution && gPrinterResolution(aPrinter, aHorizontal, aVertical);
+  return aPrinter && PrinterResolutionProvider() && PrinterResolutionProvider()(aPrinter, aHorizontal, aVertical);
 }
 
 Integer ppUnitPixelsPerInch(TppUnitType aUnits, bool aVertical, TObject* aPrinter) {

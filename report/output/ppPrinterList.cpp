@@ -7,6 +7,7 @@
 #include "platform/core/Conversions.h"
 #include "platform/printing/Spooler.h"
 #include "report/model/ppUtilsUnits.h"
+#include "report/output/ppPrinter.h"
 
 namespace {
 
@@ -177,15 +178,6 @@ static_assert(std::size(cPaperNames) == std::size(cPaperSizes));
 // The papers of the "Screen" pseudo printer, in order.
 constexpr Integer cScreenPaperCodes[] = {256, 1, 5, 8, 9, 17, 39, 40, 19, 20, 21, 22, 23};
 
-// Trays the spooler names by keyword, with their bin codes.
-struct TTrayCode {
-  const char* Keyword;
-  Integer Code;
-};
-constexpr TTrayCode cTrayCodes[] = {
-    {"auto", 7}, {"manual", 4}, {"top", 1}, {"upper", 1}, {"bottom", 2}, {"lower", 2}, {"middle", 3},
-};
-const Integer cFirstOwnBinCode = 256;
 const Integer cFirstOwnPaperCode = 257;
 // Media within this many tenths of a millimetre of a table size are that paper.
 const Integer cPaperTolerance = 10;
@@ -202,12 +194,6 @@ Integer PaperCodeOfSize(Integer aWidth, Integer aHeight) {
       return code;
   }
   return 0;
-}
-
-Integer BinCodeOfTray(const std::string& aKeyword, Integer& aNextOwnCode) {
-  for (const TTrayCode& tray : cTrayCodes)
-    if (aKeyword == tray.Keyword) return tray.Code;
-  return aNextOwnCode++;
 }
 
 // Sets line aIndex of a list, appending when the list ends just there.
@@ -280,10 +266,9 @@ void TppPrinterCapabilities::LoadFromSpooler(const TSpoolerCapabilities& aCaps) 
     paperWidths_->Add(IntToStr(paper.WidthTenths));
     paperHeights_->Add(IntToStr(paper.HeightTenths));
   }
-  Integer nextBinCode = cFirstOwnBinCode;
-  for (const TSpoolerBin& bin : aCaps.Bins) {
-    binNames_->Add(bin.Name);
-    binCodes_->Add(IntToStr(BinCodeOfTray(bin.Keyword, nextBinCode)));
+  for (size_t i = 0; i < aCaps.Bins.size(); ++i) {
+    binNames_->Add(aCaps.Bins[i].Name);
+    binCodes_->Add(IntToStr(SpoolerBinCode(aCaps.Bins, i)));
   }
   copies_ = aCaps.MaxCopies > 2;
 }
@@ -442,6 +427,8 @@ void TppPrinterList::Add(std::unique_ptr<TppPrinterInfo> aInfo) {
 
 void TppPrinterList::Build() {
   TCriticalSectionGuard guard(lock_);
+  // The shared printer holds information objects of the old list.
+  ppFreeSharedPrinter();
   printerNames_->Clear();
   infos_.clear();
   Add(std::make_unique<TppPrinterInfo>(cDefault, true));

@@ -55,6 +55,8 @@ trap 'exit 143' TERM
 trap 'exit 129' HUP
 
 mkdir -p "$dir"/{spool,cache,state,tmp,log,ppd,ippeve}
+# The filters run as lp and keep their working files in TempDir.
+chgrp lp "$dir/tmp" && chmod 1770 "$dir/tmp"
 sock="$dir/cups.sock"
 cat >"$dir/cupsd.conf" <<EOF
 Listen $sock

@@ -4,7 +4,7 @@
 # brackets, comments inside the directive, continued lines, paths that climb
 # back up), Qt outside the platform, Qt in a public platform header, system
 # headers above the platform, relative includes and files outside any layer;
-# the printing room sits on the core alone and keeps CUPS to its sources.
+# the printing room sits on the graphics room and keeps CUPS to its sources.
 set -euo pipefail
 check="$1"
 tree="$(mktemp -d)"

@@ -1,0 +1,563 @@
+#include "platform/printing/PrinterDC.h"
+
+#include <cups/cups.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QImage>
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QString>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <tuple>
+#include <utility>
+
+#include "platform/graphics/Graphics.h"
+#include "platform/graphics/GuiSystem.h"
+#include "platform/internal/CanvasQt.h"
+#include "platform/printing/Spooler.h"
+
+namespace {
+
+constexpr Integer kFallbackDpi = 600;
+constexpr int kConnectMilliseconds = 5000;
+constexpr double kAnswerSeconds = 30.0;
+// Paper codes the lookup is asked about when a medium's size is matched to a
+// code; the first code whose size matches wins.
+constexpr int kLastPaperCode = 255;
+constexpr int16_t kCustomPaper = 256;
+
+// A connection to the spooler libcups names; Get() is nullptr when it
+// cannot be reached.
+class TConnection {
+ public:
+  TConnection()
+      : fHttp(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                           kConnectMilliseconds, nullptr)) {
+    if (fHttp) httpSetTimeout(fHttp, kAnswerSeconds, nullptr, nullptr);
+  }
+  ~TConnection() {
+    if (fHttp) httpClose(fHttp);
+  }
+  TConnection(const TConnection&) = delete;
+  TConnection& operator=(const TConnection&) = delete;
+  http_t* Get() const { return fHttp; }
+
+ private:
+  http_t* fHttp;
+};
+
+// One destination with its details, looked up by "name" or "name/instance".
+class TDestination {
+ public:
+  TDestination(http_t* aHttp, const std::string& aPrinter) {
+    if (!aHttp) return;
+    const auto slash = aPrinter.find('/');
+    const std::string name = aPrinter.substr(0, slash);
+    const std::string instance = slash == std::string::npos ? std::string() : aPrinter.substr(slash + 1);
+    if (name.empty() || (slash != std::string::npos && instance.empty())) return;
+    fDest = cupsGetNamedDest(aHttp, name.c_str(), instance.empty() ? nullptr : instance.c_str());
+    if (fDest) fInfo = cupsCopyDestInfo(aHttp, fDest);
+  }
+  ~TDestination() {
+    if (fInfo) cupsFreeDestInfo(fInfo);
+    if (fDest) cupsFreeDests(1, fDest);
+  }
+  TDestination(const TDestination&) = delete;
+  TDestination& operator=(const TDestination&) = delete;
+  cups_dest_t* Dest() const { return fDest; }
+  cups_dinfo_t* Info() const { return fInfo; }
+  bool Ok() const { return fDest && fInfo; }
+
+ private:
+  cups_dest_t* fDest = nullptr;
+  cups_dinfo_t* fInfo = nullptr;
+};
+
+// What the queue itself says beyond the spooler's capabilities: its default
+// medium and resolution, and the unprintable margins of a medium.
+struct TQueueFacts {
+  std::string DefaultMedium;
+  Integer DpiX = kFallbackDpi, DpiY = kFallbackDpi;
+  bool CustomSizes = false;
+  // Hundredths of a millimetre, the medium upright.
+  int Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+
+std::string MediumName(const char* aKey) {
+  static constexpr std::string_view kBorderless = "_borderless";
+  std::string name = aKey ? aKey : "";
+  if (name.size() > kBorderless.size() && name.ends_with(kBorderless)) name.erase(name.size() - kBorderless.size());
+  return name;
+}
+
+// Asks the queue; the defaults stand where it cannot be asked (a spooler of
+// the tests, a queue that is gone).
+TQueueFacts AskQueue(const std::string& aPrinter, const std::string& aMedium) {
+  TQueueFacts facts;
+  TConnection connection;
+  TDestination dest(connection.Get(), aPrinter);
+  if (!dest.Ok()) return facts;
+  http_t* http = connection.Get();
+  if (ipp_attribute_t* media = cupsFindDestDefault(http, dest.Dest(), dest.Info(), "media"))
+    facts.DefaultMedium = MediumName(ippGetString(media, 0, nullptr));
+  if (ipp_attribute_t* res = cupsFindDestDefault(http, dest.Dest(), dest.Info(), "printer-resolution")) {
+    ipp_res_t units = IPP_RES_PER_INCH;
+    int y = 0;
+    int x = ippGetResolution(res, 0, &y, &units);
+    if (units == IPP_RES_PER_CM) {
+      x = static_cast<int>(std::lround(x * 2.54));
+      y = static_cast<int>(std::lround(y * 2.54));
+    }
+    if (x > 0 && y > 0) {
+      facts.DpiX = x;
+      facts.DpiY = y;
+    }
+  }
+  if (ipp_attribute_t* supported = cupsFindDestSupported(http, dest.Dest(), dest.Info(), "media")) {
+    for (int i = 0, n = ippGetCount(supported); i < n; ++i) {
+      const char* keyword = ippGetString(supported, i, nullptr);
+      if (keyword && std::string_view(keyword).starts_with("custom_min_")) facts.CustomSizes = true;
+    }
+  }
+  cups_size_t size{};
+  if (!aMedium.empty() &&
+      cupsGetDestMediaByName(http, dest.Dest(), dest.Info(), aMedium.c_str(), CUPS_MEDIA_FLAGS_DEFAULT, &size)) {
+    const bool turned = size.width > size.length;
+    facts.Left = turned ? size.bottom : size.left;
+    facts.Right = turned ? size.top : size.right;
+    facts.Top = turned ? size.left : size.top;
+    facts.Bottom = turned ? size.right : size.bottom;
+  }
+  return facts;
+}
+
+bool SameSize(Integer aW1, Integer aH1, Integer aW2, Integer aH2) {
+  return std::abs(aW1 - aW2) <= 1 && std::abs(aH1 - aH2) <= 1;
+}
+
+// A medium's size, upright, in tenths of a millimetre. A medium with a
+// standard name has the size the name states: the spooler measures some
+// in whole points (A5 is 148.5 x 209.9 mm there).
+void SizeOf(const TSpoolerPaper& aPaper, Integer& aWidth, Integer& aHeight) {
+  aWidth = aPaper.WidthTenths;
+  aHeight = aPaper.HeightTenths;
+  if (pwg_media_t* named = pwgMediaForPWG(aPaper.Name.c_str())) {
+    aWidth = std::min(named->width, named->length) / 10;
+    aHeight = std::max(named->width, named->length) / 10;
+  }
+}
+
+// The first paper code of aLookup's table with the medium's size; 256 when
+// none has it.
+int16_t PaperCodeFor(const TSpoolerPaper& aPaper, TPaperSizeLookup aLookup) {
+  Integer width = 0, height = 0;
+  SizeOf(aPaper, width, height);
+  for (int code = 1; aLookup && code <= kLastPaperCode; ++code) {
+    Integer w = 0, h = 0;
+    if (aLookup(code, w, h) && SameSize(w, h, width, height))
+      return static_cast<int16_t>(code);
+  }
+  return kCustomPaper;
+}
+
+// The medium as the paper code aCode, or as the code its size has when aCode
+// is 0. A paper with a code takes the code's exact size: the spooler rounds
+// sizes it keeps in points (A4 is 209.9 mm there).
+void SetPaper(TDevMode& aMode, const TSpoolerPaper& aPaper, TPaperSizeLookup aLookup, int16_t aCode = 0) {
+  aMode.PaperSize = aCode ? aCode : PaperCodeFor(aPaper, aLookup);
+  Integer w = 0, h = 0;
+  SizeOf(aPaper, w, h);
+  if (aMode.PaperSize != kCustomPaper && aLookup) aLookup(aMode.PaperSize, w, h);
+  aMode.PaperWidth = static_cast<int16_t>(w);
+  aMode.PaperLength = static_cast<int16_t>(h);
+  aMode.MediaKeyword = aPaper.Name;
+  aMode.FormName = aPaper.DisplayName;
+}
+
+bool Defaults(const std::string& aPrinter, TPaperSizeLookup aLookup, const TSpoolerCapabilities& aCaps,
+              TDevMode& aMode) {
+  if (aCaps.Papers.empty()) return false;
+  const std::string medium = AskQueue(aPrinter, {}).DefaultMedium;
+  const TSpoolerPaper* paper = &aCaps.Papers.front();
+  for (const auto& p : aCaps.Papers)
+    if (p.Name == medium) paper = &p;
+  TDevMode mode;
+  mode.Fields = dmfOrientation | dmfPaperSize | dmfPaperLength | dmfPaperWidth | dmfCopies | dmfDefaultSource |
+                dmfDuplex | dmfFormName;
+  SetPaper(mode, *paper, aLookup);
+  aMode = std::move(mode);
+  return true;
+}
+
+Integer TenthsToPixels(Integer aTenths, Integer aDpi) {
+  return static_cast<Integer>(std::lround(aTenths * static_cast<double>(aDpi) / 254.0));
+}
+Integer HundredthsToPixels(int aHundredths, Integer aDpi) {
+  return static_cast<Integer>(std::lround(aHundredths * static_cast<double>(aDpi) / 2540.0));
+}
+
+// A canvas target outside a page: measures at the printer's resolution and
+// drops what is drawn.
+class TMeasuringTarget final : public TCanvasTarget {
+ public:
+  explicit TMeasuringTarget(const TDeviceCaps& aCaps) : fCaps(aCaps), fScratch(1, 1, QImage::Format_RGB32) {
+    const int dpm = static_cast<int>(std::lround(aCaps.DpiY / 0.0254));
+    fScratch.setDotsPerMeterX(dpm);
+    fScratch.setDotsPerMeterY(dpm);
+  }
+  void Paint(const std::function<void(QPainter&)>& aOp) override {
+    QPainter painter(&fScratch);
+    if (painter.isActive()) aOp(painter);
+  }
+  TDeviceCaps Caps() const override { return fCaps; }
+
+ private:
+  TDeviceCaps fCaps;
+  QImage fScratch;
+};
+
+}  // namespace
+
+bool PrinterDocumentDefaults(const std::string& aPrinter, TPaperSizeLookup aLookup, TDevMode& aMode) {
+  TSpoolerCapabilities caps;
+  if (!Spooler().Capabilities(aPrinter, caps)) return false;
+  return Defaults(aPrinter, aLookup, caps, aMode);
+}
+
+bool PrinterMergeDocument(const std::string& aPrinter, TPaperSizeLookup aLookup, TDevMode& aMode) {
+  TSpoolerCapabilities caps;
+  if (!Spooler().Capabilities(aPrinter, caps)) return false;
+  TDevMode mode;
+  if (!Defaults(aPrinter, aLookup, caps, mode)) return false;
+  const TDevMode& in = aMode;
+
+  if ((in.Fields & dmfOrientation) && (in.Orientation == 1 || in.Orientation == 2)) mode.Orientation = in.Orientation;
+  if ((in.Fields & dmfDuplex) && in.Duplex >= 1 && in.Duplex <= 3) mode.Duplex = in.Duplex;
+  if (in.Fields & dmfCopies) {
+    const auto most = static_cast<int16_t>(std::clamp<Integer>(caps.MaxCopies, 1, INT16_MAX));
+    mode.Copies = std::clamp<int16_t>(in.Copies, 1, most);
+  }
+
+  if (in.Fields & (dmfPaperSize | dmfPaperWidth | dmfPaperLength)) {
+    // The wanted size, upright: a code's size from the table, else the
+    // custom width and length.
+    Integer w = 0, h = 0;
+    const bool byCode = (in.Fields & dmfPaperSize) && in.PaperSize != kCustomPaper && aLookup &&
+                        aLookup(in.PaperSize, w, h);
+    if (!byCode) {
+      w = in.PaperWidth;
+      h = in.PaperLength;
+    }
+    if (w > h) std::swap(w, h);
+    const TSpoolerPaper* offered = nullptr;
+    for (const auto& p : caps.Papers) {
+      Integer pw = 0, ph = 0;
+      SizeOf(p, pw, ph);
+      if (!offered && w > 0 && SameSize(w, h, pw, ph)) offered = &p;
+    }
+    if (offered) {
+      SetPaper(mode, *offered, aLookup, byCode ? in.PaperSize : 0);
+    } else if (w > 0 && h > 0 && AskQueue(aPrinter, {}).CustomSizes) {
+      char keyword[IPP_MAX_NAME];
+      if (pwgFormatSizeName(keyword, sizeof keyword, "custom", nullptr, w * 10, h * 10, nullptr)) {
+        mode.PaperSize = byCode ? in.PaperSize : kCustomPaper;
+        mode.PaperWidth = static_cast<int16_t>(w);
+        mode.PaperLength = static_cast<int16_t>(h);
+        mode.MediaKeyword = keyword;
+        mode.FormName = in.FormName;
+      }
+    }
+  }
+
+  if (in.Fields & dmfDefaultSource) {
+    const int index = SpoolerBinIndex(caps.Bins, in.DefaultSource);
+    if (index >= 0) {
+      mode.DefaultSource = in.DefaultSource;
+      mode.TrayKeyword = caps.Bins[index].Keyword;
+    }
+  }
+  aMode = std::move(mode);
+  return true;
+}
+
+struct TPrinterDC::Impl {
+  std::string Printer;
+  TPaperSizeLookup Lookup = nullptr;
+  TDevMode Mode;  // the settings the metrics are for
+  // Settings given during a page, for the pages after it.
+  std::optional<std::pair<TDevMode, TPrinterMetrics>> Pending;
+  TPrinterMetrics Metrics;
+  TCanvas Canvas;
+  // The job.
+  bool Printing = false;
+  bool InPage = false;
+  Integer Pages = 0;
+  std::string Title;
+  std::string FileName;
+  std::unique_ptr<QPdfWriter> Writer;
+  std::unique_ptr<QPainter> Painter;
+
+  std::string Fail(const std::string& aCause) const { return Printer + ": " + aCause; }
+
+  // aMode resolved against the printer, with the metrics of its page.
+  std::pair<TDevMode, TPrinterMetrics> Resolve(const TDevMode& aMode) const {
+    TDevMode mode = aMode;
+    if (!PrinterMergeDocument(Printer, Lookup, mode))
+      throw EPrinterError(Fail("the printer is not known to the spooler or cannot be reached"));
+    const TQueueFacts facts = AskQueue(Printer, mode.MediaKeyword);
+    TPrinterMetrics m;
+    m.PixelsPerInchX = facts.DpiX;
+    m.PixelsPerInchY = facts.DpiY;
+    Integer width = TenthsToPixels(mode.PaperWidth, facts.DpiX);
+    Integer height = TenthsToPixels(mode.PaperLength, facts.DpiY);
+    int left = facts.Left, right = facts.Right, top = facts.Top, bottom = facts.Bottom;
+    if (mode.Orientation == 2) {
+      // Landscape: the sheet turned a quarter anticlockwise, its upright
+      // left edge at the bottom.
+      width = TenthsToPixels(mode.PaperLength, facts.DpiX);
+      height = TenthsToPixels(mode.PaperWidth, facts.DpiY);
+      left = facts.Top;
+      right = facts.Bottom;
+      top = facts.Right;
+      bottom = facts.Left;
+    }
+    m.PhysicalWidth = width;
+    m.PhysicalHeight = height;
+    m.OffsetX = HundredthsToPixels(left, facts.DpiX);
+    m.OffsetY = HundredthsToPixels(top, facts.DpiY);
+    m.PrintableWidth = std::max<Integer>(0, width - m.OffsetX - HundredthsToPixels(right, facts.DpiX));
+    m.PrintableHeight = std::max<Integer>(0, height - m.OffsetY - HundredthsToPixels(bottom, facts.DpiY));
+    return {std::move(mode), m};
+  }
+
+  TDeviceCaps Caps() const {
+    TDeviceCaps caps;
+    caps.DpiX = Metrics.PixelsPerInchX;
+    caps.DpiY = Metrics.PixelsPerInchY;
+    caps.Width = Metrics.PrintableWidth;
+    caps.Height = Metrics.PrintableHeight;
+    caps.Printer = true;
+    caps.PhysicalWidth = Metrics.PhysicalWidth;
+    caps.PhysicalHeight = Metrics.PhysicalHeight;
+    caps.PhysicalOffsetX = Metrics.OffsetX;
+    caps.PhysicalOffsetY = Metrics.OffsetY;
+    return caps;
+  }
+
+  void Measure() { SetCanvasTarget(Canvas, std::make_shared<TMeasuringTarget>(Caps())); }
+
+  QPageLayout Layout() const {
+    const QPageSize size(QSizeF(Mode.PaperWidth / 10.0, Mode.PaperLength / 10.0), QPageSize::Millimeter, QString(),
+                         QPageSize::ExactMatch);
+    return QPageLayout(size, Mode.Orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
+  }
+
+  // Ends the job's drawing and removes its file; nothing is sent.
+  void Discard() {
+    if (Pending) std::tie(Mode, Metrics) = std::move(*Pending);
+    Pending.reset();
+    SetCanvasTarget(Canvas, nullptr);
+    if (Painter && Painter->isActive()) Painter->end();
+    Painter.reset();
+    Writer.reset();
+    if (!FileName.empty()) std::filesystem::remove(FileName);
+    FileName.clear();
+    Printing = false;
+    InPage = false;
+    Measure();
+  }
+
+  void Submit();
+};
+
+namespace {
+
+// The option list of a job, freed when it goes out of scope.
+class TOptions {
+ public:
+  ~TOptions() { cupsFreeOptions(fCount, fOptions); }
+  void Add(const char* aName, const std::string& aValue) {
+    fCount = cupsAddOption(aName, aValue.c_str(), fCount, &fOptions);
+  }
+  int Count() const { return fCount; }
+  cups_option_t* Get() const { return fOptions; }
+
+ private:
+  int fCount = 0;
+  cups_option_t* fOptions = nullptr;
+};
+
+std::string LastCupsError(const char* aFallback) {
+  const char* text = cupsLastErrorString();
+  return text && *text ? text : aFallback;
+}
+
+}  // namespace
+
+void TPrinterDC::Impl::Submit() {
+  TConnection connection;
+  http_t* http = connection.Get();
+  if (!http) throw EPrinterError(Fail("the spooler cannot be reached"));
+  TDestination dest(http, Printer);
+  if (!dest.Dest()) throw EPrinterError(Fail(LastCupsError("the printer is not known to the spooler")));
+  if (!dest.Info()) throw EPrinterError(Fail(LastCupsError("the printer cannot be asked")));
+
+  TOptions options;
+  // Copies the engine hands to the printer are the uncollated ones: it makes
+  // collated copies itself, page by page.
+  if (Mode.Fields & dmfCopies) {
+    options.Add(CUPS_COPIES, std::to_string(std::max<int16_t>(1, Mode.Copies)));
+    if (Mode.Copies > 1) options.Add("multiple-document-handling", "separate-documents-uncollated-copies");
+  }
+  options.Add(CUPS_SIDES, Mode.Duplex == 2   ? CUPS_SIDES_TWO_SIDED_PORTRAIT
+                          : Mode.Duplex == 3 ? CUPS_SIDES_TWO_SIDED_LANDSCAPE
+                                             : CUPS_SIDES_ONE_SIDED);
+  if (!Mode.MediaKeyword.empty()) options.Add(CUPS_MEDIA, Mode.MediaKeyword);
+  if (!Mode.TrayKeyword.empty()) options.Add(CUPS_MEDIA_SOURCE, Mode.TrayKeyword);
+
+  int job = 0;
+  if (cupsCreateDestJob(http, dest.Dest(), dest.Info(), &job, Title.c_str(), options.Count(), options.Get()) !=
+          IPP_STATUS_OK ||
+      job <= 0)
+    throw EPrinterError(Fail(LastCupsError("the queue refused the job")));
+
+  // Past this point a failure cancels the job, so that no part of it prints.
+  auto cancel = [&](const std::string& aCause) {
+    cupsCancelDestJob(http, dest.Dest(), job);
+    throw EPrinterError(Fail(aCause));
+  };
+  std::FILE* file = std::fopen(FileName.c_str(), "rb");
+  if (!file) cancel("cannot read the document to print");
+  if (cupsStartDestDocument(http, dest.Dest(), dest.Info(), job, Title.c_str(), CUPS_FORMAT_PDF, 0, nullptr, 1) !=
+      HTTP_STATUS_CONTINUE) {
+    std::fclose(file);
+    cancel(LastCupsError("the queue refused the document"));
+  }
+  char buffer[65536];
+  size_t n = 0;
+  bool written = true;
+  while (written && (n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+    written = cupsWriteRequestData(http, buffer, n) == HTTP_STATUS_CONTINUE;
+  const bool readFailed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (!written || readFailed) {
+    const std::string cause = readFailed ? "cannot read the document to print"
+                                         : LastCupsError("the document could not be sent");
+    cupsFinishDestDocument(http, dest.Dest(), dest.Info());
+    cancel(cause);
+  }
+  if (cupsFinishDestDocument(http, dest.Dest(), dest.Info()) != IPP_STATUS_OK)
+    cancel(LastCupsError("the queue did not take the document"));
+}
+
+TPrinterDC::TPrinterDC(const std::string& aPrinter, const TDevMode& aMode, TPaperSizeLookup aLookup)
+    : impl_(std::make_unique<Impl>()) {
+  impl_->Printer = aPrinter;
+  impl_->Lookup = aLookup;
+  std::tie(impl_->Mode, impl_->Metrics) = impl_->Resolve(aMode);
+  impl_->Measure();
+}
+
+TPrinterDC::~TPrinterDC() { impl_->Discard(); }
+
+const std::string& TPrinterDC::PrinterName() const { return impl_->Printer; }
+const TPrinterMetrics& TPrinterDC::Metrics() const { return impl_->Metrics; }
+TCanvas* TPrinterDC::Canvas() { return &impl_->Canvas; }
+bool TPrinterDC::Printing() const { return impl_->Printing; }
+Integer TPrinterDC::PageCount() const { return impl_->Pages; }
+
+void TPrinterDC::ResetDC(const TDevMode& aMode) {
+  auto resolved = impl_->Resolve(aMode);
+  // The page being drawn keeps its size; the next one takes the new one.
+  if (impl_->InPage) {
+    impl_->Pending = std::move(resolved);
+    return;
+  }
+  std::tie(impl_->Mode, impl_->Metrics) = std::move(resolved);
+  impl_->Measure();
+}
+
+void TPrinterDC::StartDoc(const std::string& aDocumentName) {
+  if (impl_->Printing) throw EPrinterError(impl_->Fail("a print job is already running"));
+  // The document's fonts come from the GUI system's font set-up.
+  EnsureGuiSystem();
+  std::string pattern = (std::filesystem::temp_directory_path() / "folian-print-XXXXXX.pdf").string();
+  const int fd = ::mkstemps(pattern.data(), 4);
+  if (fd < 0) throw EPrinterError(impl_->Fail("cannot create a temporary file for the job"));
+  ::close(fd);
+  impl_->FileName = pattern;
+  impl_->Writer = std::make_unique<QPdfWriter>(QString::fromStdString(pattern));
+  impl_->Writer->setTitle(QString::fromStdString(aDocumentName));
+  impl_->Writer->setCreator(QStringLiteral("Folian"));
+  impl_->Title = aDocumentName;
+  impl_->Pages = 0;
+  impl_->Printing = true;
+  impl_->InPage = false;
+}
+
+void TPrinterDC::StartPage() {
+  Impl& d = *impl_;
+  if (!d.Printing) throw EPrinterError(d.Fail("no print job is running"));
+  if (d.InPage) EndPage();
+  // Settings given during the last page apply from this one on.
+  if (d.Pending) {
+    std::tie(d.Mode, d.Metrics) = std::move(*d.Pending);
+    d.Pending.reset();
+  }
+  d.Writer->setResolution(static_cast<int>(d.Metrics.PixelsPerInchY));
+  d.Writer->setPageLayout(d.Layout());
+  if (d.Pages == 0) {
+    d.Painter = std::make_unique<QPainter>();
+    if (!d.Painter->begin(d.Writer.get())) {
+      d.Discard();
+      throw EPrinterError(d.Fail("cannot write the document to print"));
+    }
+  } else if (!d.Writer->newPage()) {
+    d.Discard();
+    throw EPrinterError(d.Fail("cannot start a new page"));
+  }
+  // The context's origin is the printable area's corner, as on paper.
+  d.Painter->resetTransform();
+  d.Painter->translate(d.Metrics.OffsetX, d.Metrics.OffsetY);
+  ++d.Pages;
+  d.InPage = true;
+  SetCanvasTarget(d.Canvas, MakePainterTarget(d.Painter.get(), d.Caps()));
+}
+
+void TPrinterDC::EndPage() {
+  if (!impl_->InPage) return;
+  impl_->InPage = false;
+  impl_->Measure();
+}
+
+void TPrinterDC::EndDoc() {
+  Impl& d = *impl_;
+  if (!d.Printing) throw EPrinterError(d.Fail("no print job is running"));
+  EndPage();
+  SetCanvasTarget(d.Canvas, nullptr);
+  const bool anything = d.Painter && d.Painter->isActive();
+  const bool ended = !anything || d.Painter->end();
+  d.Painter.reset();
+  d.Writer.reset();
+  try {
+    if (!ended) throw EPrinterError(d.Fail("cannot write the document to print"));
+    if (anything) d.Submit();
+  } catch (...) {
+    d.Discard();
+    throw;
+  }
+  d.Discard();
+}
+
+void TPrinterDC::AbortDoc() {
+  if (impl_->Printing) impl_->Discard();
+}
