@@ -7,6 +7,7 @@
 #include "report/model/ppRTTI.h"
 #include "report/output/ppDrawCommand.h"
 #include "report/output/ppPrinterSetup.h"
+#include "report/output/ppPrnDev.h"
 
 FOLIAN_IMPLEMENT_CLASS(TRecordingDevice, TppDevice, nullptr)
 
@@ -328,10 +329,14 @@ TEST(ppDevice, RequestPagesEndsTheJobAlsoWhenGenerationFails) {
 
 class DeviceRegistry : public ::testing::Test {
  protected:
+  // The program's own printer device is listed from start-up; these tests
+  // start from an empty registry.
+  void SetUp() override { ppUnRegisterDevice(TppPrinterDevice::StaticClass()); }
   void TearDown() override {
     ppUnRegisterDevice(TTestPrinterDevice::StaticClass());
     ppUnRegisterDevice(TTestPrinterKind::StaticClass());
     ppUnRegisterDevice(TTestPlainDevice::StaticClass());
+    ppRegisterDevice<TppPrinterDevice>();
   }
   static std::string Listed() {
     TStringList list;
