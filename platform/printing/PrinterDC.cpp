@@ -24,6 +24,7 @@
 #include "platform/graphics/GuiSystem.h"
 #include "platform/internal/CanvasQt.h"
 #include "platform/printing/Spooler.h"
+#include "platform/printing/SpoolerConnection.h"
 
 namespace {
 
@@ -35,24 +36,11 @@ constexpr double kAnswerSeconds = 30.0;
 constexpr int kLastPaperCode = 255;
 constexpr int16_t kCustomPaper = 256;
 
-// A connection to the spooler libcups names; Get() is nullptr when it
-// cannot be reached.
-class TConnection {
+// A connection for printing: answers may take long while a document goes
+// over.
+class TConnection : public TSpoolerConnection {
  public:
-  TConnection()
-      : fHttp(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                           kConnectMilliseconds, nullptr)) {
-    if (fHttp) httpSetTimeout(fHttp, kAnswerSeconds, nullptr, nullptr);
-  }
-  ~TConnection() {
-    if (fHttp) httpClose(fHttp);
-  }
-  TConnection(const TConnection&) = delete;
-  TConnection& operator=(const TConnection&) = delete;
-  http_t* Get() const { return fHttp; }
-
- private:
-  http_t* fHttp;
+  TConnection() : TSpoolerConnection(kConnectMilliseconds, kAnswerSeconds) {}
 };
 
 // One destination with its details, looked up by "name" or "name/instance".

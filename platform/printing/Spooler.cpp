@@ -1,4 +1,5 @@
 #include "platform/printing/Spooler.h"
+#include "platform/printing/SpoolerConnection.h"
 
 #include <cups/cups.h>
 #include <sys/socket.h>
@@ -20,36 +21,11 @@ constexpr int kConnectMilliseconds = 2000;
 constexpr double kFirstAnswerSeconds = 1.0;
 constexpr double kAnswerSeconds = 5.0;
 
-// A connection to the spooler libcups names (CUPS_SERVER, client.conf or the
-// local socket), closed when it goes out of scope; Get() is nullptr when the
-// spooler cannot be reached.
-class TConnection {
+// A connection for one spooler question, unreachable at once when the
+// spooler does not answer a first small request in time.
+class TConnection : public TSpoolerConnection {
  public:
-  TConnection()
-      : fHttp(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(),
-                           1, kConnectMilliseconds, nullptr)) {
-    if (!fHttp) return;
-    httpSetTimeout(fHttp, kFirstAnswerSeconds, nullptr, nullptr);
-    // Any answer will do, "no default printer" included.
-    ipp_t* answer = cupsDoRequest(fHttp, ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/");
-    if (!answer) {
-      httpClose(fHttp);
-      fHttp = nullptr;
-      return;
-    }
-    ippDelete(answer);
-    httpSetTimeout(fHttp, kAnswerSeconds, nullptr, nullptr);
-  }
-  ~TConnection() {
-    if (fHttp) httpClose(fHttp);
-  }
-  TConnection(const TConnection&) = delete;
-  TConnection& operator=(const TConnection&) = delete;
-
-  http_t* Get() const { return fHttp; }
-
- private:
-  http_t* fHttp;
+  TConnection() : TSpoolerConnection(kConnectMilliseconds, kAnswerSeconds, kFirstAnswerSeconds) {}
 };
 
 // The spooler's destinations (its queues and the user's instances of them).
@@ -239,4 +215,28 @@ int SpoolerBinIndex(const std::vector<TSpoolerBin>& aBins, Integer aCode) {
   for (size_t i = 0; i < aBins.size(); ++i)
     if (SpoolerBinCode(aBins, i) == aCode) return static_cast<int>(i);
   return -1;
+}
+
+// ---- connections ------------------------------------------------------------------------------
+
+TSpoolerConnection::TSpoolerConnection(int aConnectMilliseconds, double aAnswerSeconds, double aProbeSeconds)
+    : fHttp(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                         aConnectMilliseconds, nullptr)) {
+  if (!fHttp) return;
+  if (aProbeSeconds > 0) {
+    httpSetTimeout(fHttp, aProbeSeconds, nullptr, nullptr);
+    // Any answer will do, "no default printer" included.
+    ipp_t* answer = cupsDoRequest(fHttp, ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/");
+    if (!answer) {
+      httpClose(fHttp);
+      fHttp = nullptr;
+      return;
+    }
+    ippDelete(answer);
+  }
+  httpSetTimeout(fHttp, aAnswerSeconds, nullptr, nullptr);
+}
+
+TSpoolerConnection::~TSpoolerConnection() {
+  if (fHttp) httpClose(fHttp);
 }
