@@ -278,35 +278,47 @@ void TppPrinterDevice::DrawLine(TppDrawLine* aLine) {
 
 void TppPrinterDevice::DrawShape(TppDrawShape* aShape) {
   if (!canvas_) return;
+  const TRect r = aShape->GetDrawRect();
+  const TBrushStyle style = aShape->GetBrush()->GetStyle();
+  const auto outline = [&] {
+    switch (aShape->GetShapeType()) {
+      case stRectangle:
+        if (canvas_->GetBrush()->GetStyle() == bsClear)
+          canvas_->Polyline({TPoint{r.Left, r.Top}, TPoint{r.Right, r.Top}, TPoint{r.Right, r.Bottom},
+                             TPoint{r.Left, r.Bottom}, TPoint{r.Left, r.Top}});
+        else
+          canvas_->Rectangle(r);
+        break;
+      case stRoundRect: {
+        const Integer x = static_cast<Integer>(
+            Trunc(ppFromMMThousandths(aShape->GetXCornerRound(), utPrinterPixels, false, printer_.get())));
+        const Integer y = static_cast<Integer>(
+            Trunc(ppFromMMThousandths(aShape->GetYCornerRound(), utPrinterPixels, true, printer_.get())));
+        canvas_->RoundRect(r.Left, r.Top, r.Right, r.Bottom, x, y);
+        break;
+      }
+      case stEllipse:
+        canvas_->Ellipse(r);
+        break;
+      default:
+        break;
+    }
+  };
+  // A hatched brush prints its lines on white, not over whatever lies
+  // beneath: the shape is first filled white.
+  if (style != bsClear && style != bsSolid) {
+    canvas_->GetPen()->SetStyle(psClear);
+    canvas_->GetBrush()->SetStyle(bsSolid);
+    canvas_->GetBrush()->SetColor(clWhite);
+    outline();
+  }
   canvas_->SetPen(aShape->GetPen());
   canvas_->SetBrush(aShape->GetBrush());
   const Integer width = aShape->GetPen()->GetWidth();
   canvas_->GetPen()->SetWidth(
       width == 0 ? 1
                  : static_cast<Integer>(Trunc(ppFromScreenPixels(width, utPrinterPixels, false, printer_.get()))));
-  const TRect r = aShape->GetDrawRect();
-  switch (aShape->GetShapeType()) {
-    case stRectangle:
-      if (aShape->GetBrush()->GetStyle() == bsClear)
-        canvas_->Polyline({TPoint{r.Left, r.Top}, TPoint{r.Right, r.Top}, TPoint{r.Right, r.Bottom},
-                           TPoint{r.Left, r.Bottom}, TPoint{r.Left, r.Top}});
-      else
-        canvas_->Rectangle(r);
-      break;
-    case stRoundRect: {
-      const Integer x = static_cast<Integer>(
-          Trunc(ppFromMMThousandths(aShape->GetXCornerRound(), utPrinterPixels, false, printer_.get())));
-      const Integer y = static_cast<Integer>(
-          Trunc(ppFromMMThousandths(aShape->GetYCornerRound(), utPrinterPixels, true, printer_.get())));
-      canvas_->RoundRect(r.Left, r.Top, r.Right, r.Bottom, x, y);
-      break;
-    }
-    case stEllipse:
-      canvas_->Ellipse(r);
-      break;
-    default:
-      break;
-  }
+  outline();
 }
 
 void TppPrinterDevice::PlaceImage(TppDrawImage* aImage, TGraphic* aGraphic, TRect& aPlaced) {

@@ -22,8 +22,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 // A few codes of the engine's paper table, upright, in tenths of a millimetre.
 bool TestPaperSize(int aCode, Integer& aWidth, Integer& aHeight) {
   switch (aCode) {
@@ -42,116 +40,12 @@ TDevMode A4(int16_t aOrientation = 1) {
   return mode;
 }
 
-// Where cups-pdf puts the jobs of the user we submit as.
-fs::path PdfFolder() {
-  const passwd* user = ::getpwuid(::getuid());
-  return fs::path(user && user->pw_dir ? user->pw_dir : "/root") / "PDF";
-}
-
-std::set<fs::path> FilesIn(const fs::path& aFolder) {
-  std::set<fs::path> files;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(aFolder, ec)) files.insert(entry.path());
-  return files;
-}
-
 // Our job files waiting in the temporary folder.
 size_t JobTempFiles() {
   size_t n = 0;
   for (const auto& f : FilesIn(fs::temp_directory_path()))
     if (f.filename().string().starts_with("folian-print-")) ++n;
   return n;
-}
-
-size_t JobCount(const char* aWhich) {
-  return LinesOf(CommandOutput(std::string("LC_ALL=C lpstat -W ") + aWhich + " -o 2>/dev/null")).size();
-}
-
-std::string Shell(const std::string& aFile) { return "'" + aFile + "'"; }
-
-// The PDF cups-pdf writes for the next job: waits until the job is listed
-// as completed and a new, readable PDF is in the folder.
-fs::path WaitForPrintedPdf(const std::set<fs::path>& aBefore, size_t aCompletedBefore) {
-  for (int i = 0; i < 300; ++i) {
-    if (JobCount("completed") > aCompletedBefore) {
-      for (const auto& f : FilesIn(PdfFolder()))
-        if (!aBefore.count(f) && CommandOutput("pdfinfo " + Shell(f.string()) + " 2>/dev/null").find("Pages:") !=
-                                     std::string::npos)
-          return f;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return {};
-}
-
-std::string PdfValue(const fs::path& aPdf, const std::string& aKey, const std::string& aRange = "") {
-  for (const std::string& line : LinesOf(CommandOutput("pdfinfo " + aRange + " " + Shell(aPdf.string()))))
-    if (line.rfind(aKey, 0) == 0) {
-      std::string value = line.substr(aKey.size());
-      return value.substr(value.find_first_not_of(' '));
-    }
-  return {};
-}
-
-// "595.276 x 841.89 pts (A4)" -> width and height.
-void SizeOf(const std::string& aText, double& aWidth, double& aHeight) {
-  aWidth = aHeight = 0;
-  std::sscanf(aText.c_str(), "%lf x %lf", &aWidth, &aHeight);
-}
-
-std::string PageText(const fs::path& aPdf, int aPage) {
-  const std::string n = std::to_string(aPage);
-  return CommandOutput("pdftotext -f " + n + " -l " + n + " " + Shell(aPdf.string()) + " - 2>/dev/null");
-}
-
-// The newest completed job of aQueue; 0 when there is none.
-int LastCompletedJob(const std::string& aQueue) {
-  int last = 0;
-  for (const std::string& line : LinesOf(CommandOutput("LC_ALL=C lpstat -W completed -o " + aQueue + " 2>/dev/null")))
-    if (line.rfind(aQueue + "-", 0) == 0) last = std::max(last, std::atoi(line.c_str() + aQueue.size() + 1));
-  return last;
-}
-
-// The document of a job as the spooler received it (the server keeps it
-// after the job).
-fs::path SpooledDocument(int aJob) {
-  char name[32];
-  std::snprintf(name, sizeof name, "d%05d-001", aJob);
-  return fs::path(PrivateCupsDir()) / "spool" / name;
-}
-
-// The job's attributes as the server reports them to ipptool.
-std::map<std::string, std::string> JobAttributes(const std::string& aQueue, int aJob) {
-  const fs::path test = fs::path(PrivateCupsDir()) / "get-job.test";
-  std::ofstream(test) << "{ OPERATION Get-Job-Attributes\n"
-                         "  GROUP operation-attributes-tag\n"
-                         "  ATTR charset attributes-charset utf-8\n"
-                         "  ATTR naturalLanguage attributes-natural-language en\n"
-                         "  ATTR uri printer-uri $uri\n"
-                         "  ATTR integer job-id $job\n"
-                         "  ATTR name requesting-user-name $user\n"
-                         "  ATTR keyword requested-attributes job-name,copies,sides,media,multiple-document-handling\n"
-                         "}\n";
-  std::string socket;
-  for (char c : std::string(std::getenv("CUPS_SERVER"))) {
-    if (c == '/') socket += "%2F";
-    else socket += c;
-  }
-  std::map<std::string, std::string> attributes;
-  const std::string out = CommandOutput("ipptool -tv -d job=" + std::to_string(aJob) + " 'ipp://" + socket +
-                                        "/printers/" + aQueue + "' '" + test.string() + "' 2>&1");
-  for (std::string line : LinesOf(out)) {
-    line.erase(0, line.find_first_not_of(' '));
-    const auto type = line.find(" ("), equals = line.find(") = ");
-    if (type != std::string::npos && equals != std::string::npos && type < equals)
-      attributes[line.substr(0, type)] = line.substr(equals + 4);
-  }
-  return attributes;
-}
-
-std::string UniqueTitle(const std::string& aStem) {
-  return aStem + "-" + std::to_string(::getpid()) + "-" +
-         std::to_string(std::chrono::steady_clock::now().time_since_epoch().count() % 1000000);
 }
 
 // A spooler with one printer that offers A4 (its first medium), Letter and

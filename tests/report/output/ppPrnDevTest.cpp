@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -313,6 +314,38 @@ TEST_F(PrinterDevice, ShapesFillWithTheirBrushOrOnlyOutline) {
     EXPECT_EQ(Pixel(r.Left, midY), clBlack) << static_cast<int>(c.type);
     // Corners stay white for the round shapes only.
     EXPECT_EQ(Pixel(r.Left + 1, r.Top + 1) == clWhite, c.type != stRectangle || c.brush == bsClear) << static_cast<int>(c.type);
+    device->Reset();
+    device->GetPageRequest()->SetPageSetting(psAll);
+  }
+}
+
+// A hatched shape printed over black shows its hatch on white.
+TEST_F(PrinterDevice, HatchedShapePrintsOnWhite) {
+  for (TShapeType type : {stRectangle, stEllipse}) {
+    SCOPED_TRACE(static_cast<int>(type));
+    device->bitmap.GetCanvas()->GetBrush()->SetColor(clBlack);
+    device->bitmap.GetCanvas()->FillRect(Rect(0, 0, 600, 600));
+    device->rects.clear();
+    const TRect r = PrintOne([type] {
+      auto* shape = new TppDrawShape(nullptr);
+      shape->SetLeft(Microns(100));
+      shape->SetTop(Microns(100));
+      shape->SetWidth(Microns(200));
+      shape->SetHeight(Microns(200));
+      shape->SetShapeType(type);
+      shape->GetBrush()->SetColor(clRed);
+      shape->GetBrush()->SetStyle(bsCross);
+      shape->GetPen()->SetColor(clBlue);
+      return shape;
+    });
+    std::map<TColor, int> seen;
+    for (Integer y = r.Top + 40; y < r.Bottom - 40; ++y)
+      for (Integer x = r.Left + 40; x < r.Right - 40; ++x) ++seen[Pixel(x, y)];
+    EXPECT_GT(seen[clRed], 0);
+    EXPECT_GT(seen[clWhite], seen[clRed]);
+    EXPECT_EQ(seen[clRed] + seen[clWhite], (r.Width() - 80) * (r.Height() - 80)) << "nothing else shows through";
+    // Outside the shape the page is untouched.
+    EXPECT_EQ(Pixel(r.Right + 5, r.Bottom + 5), clBlack);
     device->Reset();
     device->GetPageRequest()->SetPageSetting(psAll);
   }
