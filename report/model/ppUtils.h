@@ -58,6 +58,9 @@ class TppBorder : public TPersistent {
   void SetBorderPositions(TppBorderPositionSet aValue);
   // The set before the last change of BorderPositions.
   TppBorderPositionSet GetPreviousPositions() const { return previousPositions_; }
+  // Sets the remembered set without a change notice (a text that re-anchors
+  // itself after a change of BorderPositions marks the change as handled).
+  void SetPreviousPositions(TppBorderPositionSet aValue) { previousPositions_ = aValue; }
   TColor GetColor() const { return color_; }
   void SetColor(TColor aValue);
   TPenStyle GetStyle() const { return style_; }

@@ -42,51 +42,34 @@ TCanvas* ppPrinterCanvas(TObject* aPrinter) {
   return f ? f(aPrinter) : nullptr;
 }
 
+TppMeasuringCanvas::TppMeasuringCanvas(TObject* aPrinter, TFont* aFont) {
+  canvas_ = ppPrinterCanvas(aPrinter);
+  if (canvas_) {
+    printer_ = aPrinter;
+    savedFont_ = std::make_unique<TFont>();
+    savedFont_->SetPixelsPerInch(canvas_->GetFont()->GetPixelsPerInch());
+    savedFont_->Assign(canvas_->GetFont());
+  } else {
+    bitmap_ = std::make_unique<TBitmap>();
+    canvas_ = bitmap_->GetCanvas();
+    canvas_->GetFont()->SetPixelsPerInch(ppScreenPixelsPerInch());
+  }
+  if (aFont) canvas_->GetFont()->Assign(aFont);
+}
+
+TppMeasuringCanvas::~TppMeasuringCanvas() {
+  if (savedFont_) canvas_->GetFont()->Assign(savedFont_.get());
+}
+
+Integer TppMeasuringCanvas::ToMM(Single aPixels, bool aVertical) const {
+  return ppToMMThousandths(PixelUnits(), aVertical, printer_, aPixels);
+}
+
+Integer TppMeasuringCanvas::ToPixels(Integer aMicrons, bool aVertical) const {
+  return static_cast<Integer>(Trunc(ppFromMMThousandths(aMicrons, PixelUnits(), aVertical, printer_)));
+}
+
 namespace {
-
-// The canvas text is measured on, with the font selected: the printer's (its
-// own font put back afterwards), else a bitmap's at the screen's resolution.
-// Pixel lengths convert in printer pixels on the printer, screen pixels on the
-// bitmap.
-class TMeasuringCanvas {
- public:
-  TMeasuringCanvas(TObject* aPrinter, TFont* aFont) {
-    canvas_ = ppPrinterCanvas(aPrinter);
-    if (canvas_) {
-      printer_ = aPrinter;
-      savedFont_ = std::make_unique<TFont>();
-      savedFont_->SetPixelsPerInch(canvas_->GetFont()->GetPixelsPerInch());
-      savedFont_->Assign(canvas_->GetFont());
-    } else {
-      bitmap_ = std::make_unique<TBitmap>();
-      canvas_ = bitmap_->GetCanvas();
-      canvas_->GetFont()->SetPixelsPerInch(ppScreenPixelsPerInch());
-    }
-    if (aFont) canvas_->GetFont()->Assign(aFont);
-  }
-  ~TMeasuringCanvas() {
-    if (savedFont_) canvas_->GetFont()->Assign(savedFont_.get());
-  }
-  TMeasuringCanvas(const TMeasuringCanvas&) = delete;
-  TMeasuringCanvas& operator=(const TMeasuringCanvas&) = delete;
-
-  TCanvas* Canvas() const { return canvas_; }
-  bool OnPrinter() const { return printer_ != nullptr; }
-  TppUnitType PixelUnits() const { return OnPrinter() ? utPrinterPixels : utScreenPixels; }
-  TObject* Printer() const { return printer_; }
-  Integer ToMM(Single aPixels, bool aVertical) const {
-    return ppToMMThousandths(PixelUnits(), aVertical, printer_, aPixels);
-  }
-  Integer ToPixels(Integer aMicrons, bool aVertical) const {
-    return static_cast<Integer>(Trunc(ppFromMMThousandths(aMicrons, PixelUnits(), aVertical, printer_)));
-  }
-
- private:
-  TCanvas* canvas_ = nullptr;
-  TObject* printer_ = nullptr;
-  std::unique_ptr<TBitmap> bitmap_;
-  std::unique_ptr<TFont> savedFont_;
-};
 
 // The length of the UTF-8 character starting at aText[aIndex] (a stray
 // continuation byte counts as one character).
@@ -261,7 +244,7 @@ bool TppTextWrapper::BoxFull() const {
 void TppTextWrapper::Wrap() {
   lines_->Clear();
   widestLine_ = 0;
-  TMeasuringCanvas measuring(Printer, Font);
+  TppMeasuringCanvas measuring(Printer, Font);
   canvas_ = measuring.Canvas();
   ScopeExit forget([this] { canvas_ = nullptr; });
   onPrinter_ = measuring.OnPrinter();
@@ -404,7 +387,7 @@ void TppPlainText::WrapText(const std::string& aText, Integer& aStartOffset, con
 
 Integer TppPlainText::CalcLinesThatFit(TFont* aFont, Integer aLeading, Integer aHeight, TObject* aPrinter,
                                        Integer& aLineHeight) {
-  TMeasuringCanvas measuring(aPrinter, aFont);
+  TppMeasuringCanvas measuring(aPrinter, aFont);
   TTextMetric tm;
   measuring.Canvas()->GetTextMetrics(tm);
   const Integer linePixels = tm.tmHeight + measuring.ToPixels(aLeading, true);

@@ -32,6 +32,32 @@ void ppSetPrinterCanvasProvider(TppPrinterCanvasFunc aFunc);
 // The measuring canvas of aPrinter, or nullptr.
 TCanvas* ppPrinterCanvas(TObject* aPrinter);
 
+// The canvas text is measured on, with a font selected: the printer's (its
+// own font put back afterwards), else a bitmap's at the screen's resolution.
+// Pixel lengths convert in printer pixels on the printer, screen pixels on the
+// bitmap.
+class TppMeasuringCanvas {
+ public:
+  TppMeasuringCanvas(TObject* aPrinter, TFont* aFont);
+  ~TppMeasuringCanvas();
+  TppMeasuringCanvas(const TppMeasuringCanvas&) = delete;
+  TppMeasuringCanvas& operator=(const TppMeasuringCanvas&) = delete;
+
+  TCanvas* Canvas() const { return canvas_; }
+  bool OnPrinter() const { return printer_ != nullptr; }
+  TppUnitType PixelUnits() const { return OnPrinter() ? utPrinterPixels : utScreenPixels; }
+  TObject* Printer() const { return printer_; }
+  // Pixels to thousandths of a millimetre, and back (truncated).
+  Integer ToMM(Single aPixels, bool aVertical) const;
+  Integer ToPixels(Integer aMicrons, bool aVertical) const;
+
+ private:
+  TCanvas* canvas_ = nullptr;
+  TObject* printer_ = nullptr;
+  std::unique_ptr<TBitmap> bitmap_;
+  std::unique_ptr<TFont> savedFont_;
+};
+
 // ---- markups ---------------------------------------------------------------------------
 
 class TppTextMarkups {

@@ -1,0 +1,106 @@
+#pragma once
+// A small fixture for generation tests: an owner component (the "form"), a
+// report on an A4 page with 10 mm margins (or the page given), the screen
+// resolution pinned to 96 dpi, helpers that add bands and components, and an
+// engine whose page bottom, print position, due band kinds and first-
+// generation answer the test sets.
+//
+//   TGenerationFixture f;                          // A4, margins 10 mm
+//   auto* band = f.AddBand<TppDetailBand>();       // joins the report
+//   auto* label = f.AddComponent<TppLabel>(band);  // placed in the band
+//   f.engine->pageBottom = 100000;                 // fixed page bottom
+//   f.engine->SetPrintPosition(10000, 20000, 200000, 20000);
+//   f.engine->IncludePrintState(bfDetail);         // detail due
+//
+// Everything made here is owned by `owner` and freed with it; the report is
+// freed first so that bands and components leave it in order.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "platform/rtti/Component.h"
+#include "report/generation/ppBand.h"
+#include "report/generation/ppCustomEngine.h"
+#include "report/generation/ppCustomReport.h"
+#include "report/model/ppUtilsUnits.h"
+#include "report/output/ppPrinterSetup.h"
+
+// An engine that answers what the test sets: the page bottom (unset: the
+// engine's own computation from the page and the footer bands) and whether
+// the page is generated for the first time.
+class TTestEngine : public TppCustomEngine {
+ public:
+  explicit TTestEngine(TComponent* aOwner) : TppCustomEngine(aOwner) {}
+
+  Integer GetPageBottom() override { return pageBottom ? *pageBottom : TppCustomEngine::GetPageBottom(); }
+  bool IsFirstGeneration() override { return firstGeneration; }
+
+  std::optional<Integer> pageBottom;
+  bool firstGeneration = true;
+};
+
+// The page of a fixture report, in thousandths of a millimetre.
+struct TTestPage {
+  Integer width = 210000;
+  Integer height = 297000;
+  Integer marginLeft = 10000;
+  Integer marginRight = 10000;
+  Integer marginTop = 10000;
+  Integer marginBottom = 10000;
+};
+
+class TGenerationFixture {
+ public:
+  explicit TGenerationFixture(const TTestPage& aPage = {}) {
+    ppSetScreenResolutionProvider([] { return 96; });
+    owner = new TComponent(nullptr);
+    owner->SetName("Form1");
+    report = new TppCustomReport(owner);
+    report->SetName("ppReport1");
+    SetPage(aPage);
+    engine = new TTestEngine(nullptr);
+    report->SetEngine(engine);
+  }
+  ~TGenerationFixture() {
+    // The report first, so that its bands leave it while it still exists.
+    if (report) report->Free();
+    owner->Free();
+    ppSetScreenResolutionProvider(nullptr);
+  }
+  TGenerationFixture(const TGenerationFixture&) = delete;
+  TGenerationFixture& operator=(const TGenerationFixture&) = delete;
+
+  // Sets the report's page (also copied into the engine's page).
+  void SetPage(const TTestPage& aPage) {
+    TppPageDef* def = report->GetPrinterSetup()->GetPageDef();
+    def->SetmmWidth(aPage.width);
+    def->SetmmHeight(aPage.height);
+    def->SetmmMarginLeft(aPage.marginLeft);
+    def->SetmmMarginRight(aPage.marginRight);
+    def->SetmmMarginTop(aPage.marginTop);
+    def->SetmmMarginBottom(aPage.marginBottom);
+    if (engine) engine->SetReport(report);
+  }
+
+  // A new band of class B owned by the form and joined to the report
+  // (nullptr: left outside any report).
+  template <class B>
+  B* AddBand(bool aJoinReport = true) {
+    B* band = new B(owner);
+    if (aJoinReport) band->SetReport(report);
+    return band;
+  }
+
+  // A new component of class C owned by the form and placed in aBand
+  // (nullptr: in no band).
+  template <class C>
+  C* AddComponent(TppBand* aBand) {
+    C* component = new C(owner);
+    if (aBand) component->SetBand(aBand);
+    return component;
+  }
+
+  TComponent* owner = nullptr;
+  TppCustomReport* report = nullptr;
+  TTestEngine* engine = nullptr;
+};

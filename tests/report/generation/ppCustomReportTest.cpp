@@ -1,0 +1,282 @@
+// The partial report and engine: the band list in rank order with its
+// events, band look-up by kind, units and columns, user names and object
+// look-up, resets, the page bottom and print position, and a layout read
+// from its text form.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "GenerationTestSupport.h"
+#include "tests/TestSupport.h"
+#include "report/generation/ppBands.h"
+#include "report/generation/ppCtrls.h"
+#include "report/generation/ppGraphics.h"
+#include "report/output/ppPage.h"
+
+namespace {
+
+class TBandListener : public TppCommunicator {
+ public:
+  TBandListener() : TppCommunicator(nullptr) { SetEventSet(TppEventSet{evBandAdd, evBandRemove}); }
+  void EventNotify(TppCommunicator* aSender, Integer aEventID, TraParamList*) override {
+    log.push_back(std::to_string(aEventID) + " " + aSender->ClassName());
+  }
+  std::vector<std::string> log;
+};
+
+std::string BandClasses(TppCustomReport* aReport) {
+  std::string s;
+  for (Integer i = 0; i < aReport->GetBandCount(); ++i) s += aReport->GetBand(i)->ClassName() + " ";
+  return s;
+}
+
+}  // namespace
+
+TEST(TppCustomReport, BandsAreKeptInRankOrder) {
+  TGenerationFixture f;
+  f.AddBand<TppFooterBand>();
+  f.AddBand<TppDetailBand>();
+  f.AddBand<TppSummaryBand>();
+  f.AddBand<TppHeaderBand>();
+  f.AddBand<TppTitleBand>();
+  EXPECT_EQ(BandClasses(f.report), "TppTitleBand TppHeaderBand TppDetailBand TppFooterBand TppSummaryBand ");
+}
+
+TEST(TppCustomReport, AddingAndRemovingBandsBroadcastsAndResets) {
+  TGenerationFixture f;
+  auto* band = f.AddBand<TppHeaderBand>(false);
+  TBandListener listener;
+  band->AddEventNotify(&listener);
+  f.engine->SetAbsolutePageNo(5);
+  band->SetReport(f.report);
+  EXPECT_EQ(f.engine->GetAbsolutePageNo(), 0);  // reset
+  f.engine->SetAbsolutePageNo(5);
+  band->SetReport(nullptr);
+  EXPECT_EQ(f.engine->GetAbsolutePageNo(), 0);
+  EXPECT_EQ(listener.log, (std::vector<std::string>{"123 TppHeaderBand", "124 TppHeaderBand"}));
+  EXPECT_EQ(f.report->GetBandCount(), 0);
+  band->RemoveEventNotify(&listener);
+}
+
+TEST(TppCustomReport, BandTakenIntoTheReportsOwner) {
+  TGenerationFixture f;
+  TComponent other(nullptr);
+  auto* band = new TppHeaderBand(&other);
+  band->SetReport(f.report);
+  EXPECT_EQ(band->Owner(), f.owner);
+}
+
+TEST(TppCustomReport, BandOfType) {
+  TGenerationFixture f;
+  auto* detail1 = f.AddBand<TppDetailBand>();
+  f.AddBand<TppDetailBand>();
+  auto* footer = f.AddBand<TppFooterBand>();
+  struct Case {
+    Integer type;
+    TppBand* band;
+  } cases[] = {{4, detail1}, {8, footer}, {0, nullptr}, {3, nullptr}, {5, nullptr}, {10, nullptr}, {-1, nullptr}};
+  for (const Case& c : cases) EXPECT_EQ(f.report->GetBandOfType(c.type), c.band) << c.type;
+}
+
+TEST(TppCustomReport, ColumnsBelowOneBecomeOneAndSetTheColumnWidth) {
+  TGenerationFixture f;  // printable width 190000
+  struct Case {
+    Integer value;
+    Integer columns;
+    Integer width;
+  } cases[] = {{0, 1, 0}, {-3, 1, 0}, {2, 2, 95000}, {3, 3, 63333}};
+  for (const Case& c : cases) {
+    f.report->SetmmColumnWidth(0);
+    f.report->SetColumns(c.value);
+    EXPECT_EQ(f.report->GetColumns(), c.columns) << c.value;
+    EXPECT_EQ(f.report->GetmmColumnWidth(), c.width) << c.value;
+  }
+}
+
+TEST(TppCustomReport, ResetIsHeldBackWhileLoadingOrProducing) {
+  TGenerationFixture f;
+  struct Case {
+    bool loading;
+    bool producing;
+    bool reset;
+  } cases[] = {{false, false, true}, {true, false, false}, {false, true, false}};
+  for (const Case& c : cases) {
+    f.engine->SetAbsolutePageNo(7);
+    f.report->SetLoadingState(c.loading);
+    f.report->SetProducing(c.producing);
+    f.report->Reset();
+    f.report->SetLoadingState(false);
+    f.report->SetProducing(false);
+    EXPECT_EQ(f.engine->GetAbsolutePageNo(), c.reset ? 0 : 7) << c.loading << c.producing;
+  }
+}
+
+TEST(TppCustomReport, UniqueUserNamesFillTheFirstGap) {
+  TGenerationFixture f;
+  auto* header = f.AddBand<TppHeaderBand>();
+  auto* detail = f.AddBand<TppDetailBand>();
+  f.AddComponent<TppLabel>(header)->SetUserName("Label1");
+  f.AddComponent<TppLabel>(detail)->SetUserName("Label3");
+  f.AddComponent<TppShape>(detail)->SetUserName("Label2");  // another class
+  auto* label = new TppLabel(f.owner);
+  std::string name;
+  f.report->MakeUniqueUserName(label, name);
+  EXPECT_EQ(name, "Label2");
+  // A band keeps its own user name.
+  f.report->MakeUniqueUserName(header, name);
+  EXPECT_EQ(name, "Header");
+  label->Free();
+}
+
+TEST(TppCustomReport, FindUserNameAndLocateObject) {
+  TGenerationFixture f;
+  auto* header = f.AddBand<TppHeaderBand>();
+  auto* detail = f.AddBand<TppDetailBand>();
+  auto* label = f.AddComponent<TppLabel>(detail);
+  label->SetName("ppTotal");
+  label->SetUserName("Total");
+  auto* loose = new TppLabel(f.owner);  // in no band
+  loose->SetUserName("Loose");
+
+  EXPECT_EQ(f.report->FindUserName("REPORT"), f.report);
+  EXPECT_EQ(f.report->FindUserName("header"), header);
+  EXPECT_EQ(f.report->FindUserName("total"), label);
+  EXPECT_EQ(f.report->FindUserName("Loose"), nullptr);  // a component outside the bands
+  EXPECT_EQ(f.report->FindUserName("Nobody"), nullptr);
+
+  Integer bandIndex = -1, objectIndex = -1;
+  EXPECT_TRUE(f.report->LocateObject("ppTotal", bandIndex, objectIndex));
+  EXPECT_EQ(bandIndex, 1);
+  EXPECT_EQ(objectIndex, 0);
+  EXPECT_FALSE(f.report->LocateObject("pptotal", bandIndex, objectIndex));
+  EXPECT_EQ(bandIndex, 0);
+  EXPECT_EQ(objectIndex, 0);
+}
+
+TEST(TppCustomReport, FirstGenerationIsTheEnginesAnswer) {
+  TGenerationFixture f;
+  EXPECT_TRUE(f.report->IsFirstGeneration());
+  f.engine->firstGeneration = false;
+  EXPECT_FALSE(f.report->IsFirstGeneration());
+  f.report->SetEngine(nullptr);
+  EXPECT_TRUE(f.report->IsFirstGeneration());
+}
+
+TEST(TppCustomReport, GenerationErrorsStopTheEngine) {
+  TGenerationFixture f;
+  f.engine->SetGenerating(true);
+  const std::string message =
+      MessageOf<EPrintError>([&] { f.report->HandleGenerationError(Exception("disk full")); });
+  EXPECT_TRUE(f.engine->GetCancelled());
+  EXPECT_EQ(message, "Cannot generate report.\n\ndisk full");
+}
+
+// ---- engine ------------------------------------------------------------------------------------------
+
+TEST(TppCustomEngine, PageBottomLeavesRoomForVisibleFooters) {
+  TGenerationFixture f;  // 297000 high, bottom margin 10000
+  auto* footer = f.AddBand<TppFooterBand>();
+  auto* columnFooter = f.AddBand<TppColumnFooterBand>();
+  auto* header = f.AddBand<TppHeaderBand>();
+  footer->SetmmHeight(10000);
+  columnFooter->SetmmHeight(5000);
+  header->SetmmHeight(7000);
+  TppCustomEngine engine(nullptr);
+  engine.SetReport(f.report);
+  EXPECT_EQ(engine.GetPageBottom(), 297000 - 10000 - 10000 - 5000);
+  footer->SetVisible(false);
+  EXPECT_EQ(engine.GetPageBottom(), 297000 - 10000 - 5000);
+}
+
+TEST(TppCustomEngine, PageBottomNeedsAReport) {
+  TppCustomEngine engine(nullptr);
+  EXPECT_EQ(MessageOf<EPrintError>([&] { engine.GetPageBottom(); }),
+            "TppEngine.GetPageBottom: No Report assigned to this engine.");
+}
+
+TEST(TppCustomEngine, PrintPositionAndPage) {
+  TTestPage page;
+  page.marginLeft = 12000;
+  TGenerationFixture f(page);
+  f.engine->SetPrintPosition(1, 2, 3, 4);
+  f.engine->ResetPrintPositionLeft();
+  const TRect r = f.engine->GetPrintPosRect();
+  EXPECT_EQ(r.Left, 12000);
+  EXPECT_EQ(r.Top, 2);
+  EXPECT_EQ(r.Right, 3);
+  EXPECT_EQ(r.Bottom, 4);
+  EXPECT_EQ(f.engine->GetPage()->GetPageDef()->GetmmMarginLeft(), 12000);
+  EXPECT_EQ(f.engine->GetPageDef(), f.report->GetPrinterSetup()->GetPageDef());
+}
+
+TEST(TppCustomEngine, ResetClearsTheRunUnlessGenerating) {
+  TGenerationFixture f;
+  for (bool generating : {true, false}) {
+    f.engine->SetGenerating(generating);
+    f.engine->SetAbsolutePageNo(3);
+    f.engine->SetAbsolutePageCount(9);
+    f.engine->IncludeEngineState(esFirstPass);
+    f.engine->IncludePrintState(bfDetail);
+    f.engine->SetPageCountKnown(true);
+    f.engine->Reset();
+    const bool cleared = !generating;
+    EXPECT_EQ(f.engine->GetAbsolutePageNo(), cleared ? 0 : 3);
+    EXPECT_EQ(f.engine->GetAbsolutePageCount(), cleared ? 0 : 9);
+    EXPECT_EQ(f.engine->GetEngineState(), cleared ? 0 : esFirstPass);
+    EXPECT_EQ(f.engine->GetPrintState(), cleared ? 0 : bfDetail);
+    EXPECT_EQ(f.engine->GetPageCountKnown(), !cleared);
+  }
+}
+
+// ---- stream form --------------------------------------------------------------------------------------
+
+TEST(TppCustomReport, LayoutTextReadsIntoAReportWithBands) {
+  TGenerationFixture f;
+  ReadBinary(TextToBinary("object ppReport1: TppCustomReport\n"
+                          "  Columns = 2\n"
+                          "  PassSetting = psTwoPass\n"
+                          "  Units = utMillimeters\n"
+                          "  mmColumnWidth = 80000\n"
+                          "  object ppHeaderBand1: TppHeaderBand\n"
+                          "    mmHeight = 20000\n"
+                          "  end\n"
+                          "  object ppDetailBand1: TppDetailBand\n"
+                          "    object ppLabel1: TppLabel\n"
+                          "      Caption = 'Total'\n"
+                          "    end\n"
+                          "  end\n"
+                          "end\n"),
+             f.report);
+  EXPECT_EQ(f.report->GetColumns(), 2);
+  EXPECT_EQ(f.report->GetPassSetting(), psTwoPass);
+  EXPECT_EQ(f.report->GetUnits(), utMillimeters);
+  EXPECT_EQ(f.report->GetmmColumnWidth(), 80000);
+  ASSERT_EQ(f.report->GetBandCount(), 2);
+  EXPECT_EQ(BandClasses(f.report), "TppHeaderBand TppDetailBand ");
+  EXPECT_EQ(f.report->GetBand(0)->GetmmHeight(), 20000);
+  EXPECT_EQ(f.report->GetBand(1)->GetObjectCount(), 1);
+  EXPECT_EQ(f.report->GetBand(1)->GetUnits(), utMillimeters);
+  EXPECT_EQ(f.report->GetBand(0)->Owner(), f.owner);
+
+  // And back: the bands are written as the report's children.
+  const std::string text = BinaryToText(BinaryOf(f.report));
+  EXPECT_NE(text.find("object ppHeaderBand1: TppHeaderBand"), std::string::npos) << text;
+  EXPECT_NE(text.find("mmColumnWidth = 80000"), std::string::npos);
+  EXPECT_NE(text.find("object ppLabel1: TppLabel"), std::string::npos);
+}
+
+TEST(TppCustomReport, LegacyRulerUnitsAndUserName) {
+  struct Case {
+    const char* ruler;
+    TppUnitType units;
+  } cases[] = {{"utPixels", utScreenPixels}, {"utMillimeters", utMillimeters}, {"utPrinterPixels", utInches}};
+  for (const Case& c : cases) {
+    TGenerationFixture f;
+    ReadBinary(TextToBinary(std::string("object ppReport1: TppCustomReport\n  UserName = 'Old'\n  RulerUnits = ") +
+                            c.ruler + "\nend\n"),
+               f.report);
+    EXPECT_EQ(f.report->GetUnits(), c.units) << c.ruler;
+    EXPECT_EQ(f.report->GetUserName(), "Report");
+  }
+}
