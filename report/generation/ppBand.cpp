@@ -4,6 +4,7 @@
 
 #include "platform/core/Conversions.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/Messages.h"
 #include "platform/core/TextUtils.h"
 #include "platform/gui/ExtCtrls.h"
 #include "platform/rtti/Filer.h"
@@ -32,6 +33,14 @@ constexpr Integer kNoticeObjectOrder = 1153;
 
 [[noreturn]] void RaiseListIndex(Integer aIndex) {
   throw EListError(Format(msg::ListIndexError, {aIndex}));
+}
+
+// A length read from a stream: the setters never store a negative one, so a
+// negative value is a damaged or forged layout.
+Integer CheckStreamedLength(Int64 aValue, const char* aName) {
+  if (aValue < 0) throw EReadError(Format(msg::InvalidPropertyValueFor, {static_cast<Integer>(aValue), aName}));
+  if (aValue > INT32_MAX) throw EReadError(Format(msg::InvalidPropertyValueFor, {INT32_MAX, aName}));
+  return static_cast<Integer>(aValue);
 }
 
 }  // namespace
@@ -212,14 +221,16 @@ void TppBand::SetmmHeight(Integer aValue) {
   DesignChanged();
 }
 
+// Lengths are never negative (streams refuse such a value): a negative
+// write stores 0, as for the height.
 void TppBand::SetmmBottomOffset(Integer aValue) {
-  mmBottomOffset_ = aValue;
+  mmBottomOffset_ = aValue < 0 ? 0 : aValue;
   DesignChanged();
   ResetReport();
 }
 
 void TppBand::SetmmPrintPosition(Integer aValue) {
-  mmPrintPosition_ = aValue;
+  mmPrintPosition_ = aValue < 0 ? 0 : aValue;
   DesignChanged();
   ResetReport();
 }
@@ -231,10 +242,12 @@ Single TppBand::GetHeight() const { return ppFromMMThousandths(mmHeight_, units_
 void TppBand::SetHeight(Single aValue) {
   if (ComponentState().Contains(csReading)) {
     // Streams carry mmHeight; a Height read here is an old layout's raw
-    // value, kept unconverted (a value beyond 32 bits is refused).
-    const Int64 raw = Trunc(aValue);
-    if (raw < INT32_MIN || raw > INT32_MAX) throw EInvalidOp(msg::InvalidOp);
-    mmHeight_ = static_cast<Integer>(raw);
+    // value, kept unconverted (a negative one or one beyond 32 bits is refused).
+    if (!(aValue > -2147483649.0 && aValue < 2147483648.0)) {
+      const Integer shown = aValue < 0 ? INT32_MIN : INT32_MAX;
+      throw EReadError(Format(msg::InvalidPropertyValueFor, {shown, "Height"}));
+    }
+    mmHeight_ = CheckStreamedLength(Trunc(aValue), "Height");
     return;
   }
   SetmmHeight(ppToMMThousandths(units_, true, UnitPrinter(), aValue));
@@ -332,6 +345,7 @@ void TppBand::RemoveObject(TComponent* aComponent) {
   objects_.erase(it);
   if (auto* text = dynamic_cast<TppCustomText*>(object)) RemoveSave(text);
   RemoveVariable(object);
+  ObjectRemoved(object);
   ResetReport();
   SendEventNotify(object, evComponentRemove, nullptr);
   NotifyDesigner(kNoticeObjectRemoved, report_);
@@ -512,7 +526,8 @@ void TppBand::ConvertVersion(Integer aVersion) {
     Integer lowest = 0;
     for (TppComponent* object : objects_)
       lowest = std::max(lowest, object->GetmmTop() + object->GetmmHeight());
-    if (lowest > 0) mmBottomOffset_ = mmHeight_ - lowest;
+    // (An object reaching below the band leaves no space: 0, never negative.)
+    if (lowest > 0) mmBottomOffset_ = std::max(0, mmHeight_ - lowest);
   }
   // 5. Legacy calculation components are replaced once loading has finished.
   if (aVersion < 3999 && !calcTimer_) {
@@ -583,7 +598,10 @@ void TppBand::DefineProperties(TFiler& aFiler) {
   for (const TStreamedLength& length : lengths) {
     const Integer mine = this->*length.Field;
     aFiler.DefineProperty(
-        length.Name, [this, &length](TReader& aReader) { this->*length.Field = aReader.ReadInteger(); },
+        length.Name,
+        [this, &length](TReader& aReader) {
+          this->*length.Field = CheckStreamedLength(ppReadIntegerValue(aReader), length.Name);
+        },
         [mine](TWriter& aWriter) { aWriter.WriteInteger(mine); },
         !ancestor || mine != ancestor->*length.Field);
   }

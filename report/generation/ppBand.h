@@ -239,6 +239,8 @@ class TppBand : public TppCacheable {
   // Sets the class's own default print mode again (kinds call it from their
   // constructors when they answer another default).
   void ApplyDefaultPrintMode();
+  // An object has just left the object list (kinds drop what they keep of it).
+  virtual void ObjectRemoved(TppComponent* /*aObject*/) {}
 
  private:
   void BroadcastEvent(Integer aEventId, const TNotifyEvent& aHandler);

@@ -1,6 +1,7 @@
 #include "report/generation/ppBands.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "platform/core/TextUtils.h"
@@ -28,6 +29,12 @@ std::string RankPiece(Integer aValue) {
   char buffer[16];
   std::snprintf(buffer, sizeof buffer, "%8d", static_cast<int>(aValue));
   return buffer;
+}
+
+// Page positions computed in 64 bits stop at the Integer range instead of
+// wrapping around (stored lengths may be as large as an Integer goes).
+Integer ClampPosition(Int64 aValue) {
+  return static_cast<Integer>(std::clamp<Int64>(aValue, INT32_MIN, INT32_MAX));
 }
 
 bool IsStretching(const TppComponent* aComponent) {
@@ -98,6 +105,22 @@ void TppCustomBand::BuildBuckets() {
   std::stable_sort(buckets_.begin(), buckets_.end(), [](const Bucket& a, const Bucket& b) { return a.Key < b.Key; });
 }
 
+void TppCustomBand::ObjectRemoved(TppComponent* aObject) {
+  for (Integer b = 0; b < GetBucketCount(); ++b) {
+    std::vector<BucketEntry>& entries = buckets_[b].Entries;
+    for (Integer k = 0; k < static_cast<Integer>(entries.size()); ++k) {
+      if (entries[k].Component != aObject) continue;
+      entries.erase(entries.begin() + k);
+      // The resume point keeps pointing at the same component.
+      if (b == GetCurrentBucket() && k < GetCurrentObjectIndex()) SetCurrentObjectIndex(GetCurrentObjectIndex() - 1);
+      break;
+    }
+  }
+  for (auto it = printed_.begin(); it != printed_.end();)
+    it = it->second == aObject ? printed_.erase(it) : std::next(it);
+  if (GetMaxStretchable() == aObject) SetMaxStretchable(nullptr);
+}
+
 std::string TppCustomBand::GetBucketKey(Integer aBucket) const {
   if (aBucket < 0 || aBucket >= GetBucketCount()) return {};
   return buckets_[aBucket].Key;
@@ -141,8 +164,9 @@ void TppCustomBand::NotifyPageStart() {
 // of space, or the engine is cancelled) or counts one printed pass. A pmOnce
 // band stops after one, a pmCount band after PrintCount (a count below 1
 // prints nothing). A pmWhileDue band stops when its kind is no longer due or
-// it runs out of space; a pass that moved the print position down by nothing
-// would repeat itself unchanged, so such a pass ends the call as well.
+// it runs out of space; a pass of a repeating band (pmWhileDue or pmCount)
+// that moved the print position down by nothing would repeat itself
+// unchanged, so such a pass ends the call as well.
 
 bool TppCustomBand::PassLoopFinished() const {
   if (GetGenerationComplete()) return true;
@@ -180,7 +204,7 @@ void TppCustomBand::Generate() {
     PlaceBand();
 
     bool generated = false;
-    if (GetVisible()) {
+    if (IsVisibleOnPage()) {
       if (!GetOutOfSpace()) {
         if (!GetOverFlow() && !GetPartialGeneration())
           engine->SetReportBandCount(engine->GetReportBandCount() + 1);
@@ -195,11 +219,11 @@ void TppCustomBand::Generate() {
       if (GetDrawPage()) DrawPrintedObjects();
     }
 
-    SetGenerationComplete(!GetVisible());
+    SetGenerationComplete(!IsVisibleOnPage());
     EndPrint();
     ProcessMessages();
 
-    if (generated && GetPrintMode() == pmWhileDue && !GetOutOfSpace() && GetSpaceUsed() <= 0) break;
+    if (generated && GetPrintMode() != pmOnce && !GetOutOfSpace() && GetSpaceUsed() <= 0) break;
   }
 
   FinishGeneration();
@@ -238,7 +262,7 @@ void TppCustomBand::EndGenerate() { DoAfterGenerate(); }
 void TppCustomBand::PlaceBand() {
   TppCustomEngine* engine = GetEngine();
   const TRect position = engine->GetPrintPosRect();
-  SetPageBottom(engine->GetPageBottom() - GetmmBottomOffset());
+  SetPageBottom(ClampPosition(Int64{engine->GetPageBottom()} - GetmmBottomOffset()));
   SetStartingPosition(position.Top);
 
   CheckPrintPosition();
@@ -247,7 +271,8 @@ void TppCustomBand::PlaceBand() {
   const bool dynamic = GetPrintHeight() == phDynamic;
   const Integer needed = dynamic ? 0 : GetmmHeight();
   const Integer start = GetStartingPosition();
-  if (GetVisible() && GetPageBottom() < start + needed) {
+  // In 64 bits: a stored height may be as large as an Integer goes.
+  if (IsVisibleOnPage() && Int64{GetPageBottom()} < Int64{start} + needed) {
     SetOutOfSpace(true);
     return;
   }
@@ -262,7 +287,7 @@ void TppCustomBand::CheckPrintPosition() {
   if (position == 0) return;
   if (position >= GetPageBottom()) RaisePrintPositionError();
   const bool dynamic = GetPrintHeight() == phDynamic;
-  if (position >= GetStartingPosition() && (dynamic || position + GetmmHeight() <= GetPageBottom())) {
+  if (position >= GetStartingPosition() && (dynamic || Int64{position} + GetmmHeight() <= GetPageBottom())) {
     SetStartingPosition(position);
     SetPrintPositionBreak(false);
   } else if (GetPrintPositionBreak()) {
@@ -277,11 +302,11 @@ void TppCustomBand::CheckPrintPosition() {
 void TppCustomBand::AdvancePrintPosition() {
   TppCustomEngine* engine = GetEngine();
   if (GetPrintHeight() != phDynamic) SetSpaceUsed(GetmmHeight());
-  SetSpaceUsed(GetSpaceUsed() + GetmmBottomOffset());
+  SetSpaceUsed(ClampPosition(Int64{GetSpaceUsed()} + GetmmBottomOffset()));
   const TRect rect = GetPrintRect();
-  const Integer top = rect.Top + GetSpaceUsed();
+  const Integer top = ClampPosition(Int64{rect.Top} + GetSpaceUsed());
   engine->SetPrintPosition(rect.Left, top, rect.Right, top);
-  engine->SetMaxBottom(engine->GetMaxBottom() + GetSpaceUsed());
+  engine->SetMaxBottom(ClampPosition(Int64{engine->GetMaxBottom()} + GetSpaceUsed()));
 }
 
 // ---- generating the buckets
@@ -323,15 +348,17 @@ void TppCustomBand::GenerateBuckets(Integer aStartBucket, Integer aStartIndex) {
 
 void TppCustomBand::GenerateBucket(Integer aBucket, Integer aStartIndex) {
   const Bucket& bucket = buckets_[aBucket];
-  const Integer size = static_cast<Integer>(bucket.Entries.size());
+  // A component may leave the band while the bucket generates (a handler
+  // frees it): the size is read afresh and each entry copied before use.
+  auto size = [&bucket] { return static_cast<Integer>(bucket.Entries.size()); };
   const bool enteredPartial = GetPartialGeneration();
   const bool enteredAllPrinted = GetAllObjectsPrinted();
   const bool dynamic = GetPrintHeight() == phDynamic;
   SetCumulativeCurrentPosition(GetCurrentPosition());
   const Integer startCumulative = GetCumulativeCurrentPosition();
 
-  for (Integer k = std::max<Integer>(aStartIndex, 0); k < size && !GetGenerationComplete(); ++k) {
-    const BucketEntry& entry = bucket.Entries[k];
+  for (Integer k = std::max<Integer>(aStartIndex, 0); k < size() && !GetGenerationComplete(); ++k) {
+    const BucketEntry entry = bucket.Entries[k];
     TppComponent* c = entry.Component;
     c->GenerateOnPage();
     if (c->GetSpaceUsed() > 0) printed_[entry.BandIndex] = c;
@@ -370,11 +397,12 @@ void TppCustomBand::GenerateBucket(Integer aBucket, Integer aStartIndex) {
   }
 
   const Integer resumeIndex = GetCurrentObjectIndex();
-  if (enteredPartial && !GetAllObjectsPrinted() && enteredAllPrinted && resumeIndex >= 0 && resumeIndex < size)
+  if (enteredPartial && !GetAllObjectsPrinted() && enteredAllPrinted && resumeIndex >= 0 && resumeIndex < size())
     pendingTop_ = bucket.Entries[resumeIndex].Component->GetmmTop();
 }
 
 void TppCustomBand::SectionStep(const Bucket& aBucket, Integer aIndex) {
+  if (aIndex >= static_cast<Integer>(aBucket.Entries.size())) return;  // the component left the band
   TppComponent* c = aBucket.Entries[aIndex].Component;
   if (!c->GetGenerationComplete()) {
     // The section subreport continues by itself on the following pages.
@@ -521,7 +549,7 @@ void TppFooterBand::PlaceBand() {
   const TRect position = engine->GetPrintPosRect();
   TppPageDef* pageDef = engine->GetPageDef();
   SetPageBottom(pageDef ? pageDef->GetmmHeight() - pageDef->GetmmMarginBottom() : 0);
-  SetStartingPosition(GetPageBottom() - GetmmHeight());
+  SetStartingPosition(ClampPosition(Int64{GetPageBottom()} - GetmmHeight()));
   SetPrintRect(TRect{position.Left, GetStartingPosition(), position.Right, GetStartingPosition() + GetmmHeight()});
   SetCurrentPosition(GetStartingPosition());
 }
@@ -689,7 +717,8 @@ void TppColumnFooterBand::PlaceBand() {
   SetPageBottom(pageDef ? pageDef->GetmmHeight() - pageDef->GetmmMarginBottom() : 0);
   // The engine's page bottom already leaves room for the column footer and the footer.
   SetStartingPosition(engine->GetPageBottom());
-  SetPrintRect(TRect{position.Left, GetStartingPosition(), position.Right, GetStartingPosition() + GetmmHeight()});
+  SetPrintRect(TRect{position.Left, GetStartingPosition(), position.Right,
+                     ClampPosition(Int64{GetStartingPosition()} + GetmmHeight())});
   SetCurrentPosition(GetStartingPosition());
 }
 
@@ -1037,11 +1066,12 @@ void TppPageStyle::StartPrint() {
   if (pageSetting_ != psAll) {
     TppCustomReport* main = GetReport() ? GetReport()->GetMainReport() : nullptr;
     TppCustomEngine* engine = main ? main->GetEngine() : nullptr;
-    const bool valid = engine && IsValidPage(engine->GetAbsolutePageNo());
-    if (valid != GetVisible()) SetVisible(valid);
+    pageValid_ = engine && IsValidPage(engine->GetAbsolutePageNo());
   }
   TppBasicBand::StartPrint();
 }
+
+bool TppPageStyle::IsVisibleOnPage() const { return pageSetting_ == psAll ? GetVisible() : pageValid_; }
 
 void TppPageStyle::PlaceBand() {
   TppCustomEngine* engine = GetEngine();
@@ -1050,7 +1080,8 @@ void TppPageStyle::PlaceBand() {
   const Integer top = pageDef ? pageDef->GetmmMarginTop() : 0;
   SetPageBottom(pageDef ? pageDef->GetmmHeight() - pageDef->GetmmMarginBottom() : 0);
   SetStartingPosition(top);
-  SetPrintRect(TRect{savedPrintPosition_.Left, top, savedPrintPosition_.Right, top + GetmmHeight()});
+  SetPrintRect(
+      TRect{savedPrintPosition_.Left, top, savedPrintPosition_.Right, ClampPosition(Int64{top} + GetmmHeight())});
   SetCurrentPosition(top);
 }
 

@@ -190,6 +190,11 @@ class TppCustomBand : public TppBand {
   void ProcessMessages();
   // Raises the fixed-print-position error.
   [[noreturn]] void RaisePrintPositionError() const;
+  // Whether the band prints on the page being generated: its Visible
+  // setting (the page style decides per page without changing it).
+  virtual bool IsVisibleOnPage() const { return GetVisible(); }
+  // A component that left the band leaves the buckets and the printed list.
+  void ObjectRemoved(TppComponent* aObject) override;
 
  private:
   struct BucketEntry {
@@ -520,6 +525,7 @@ class TppPageStyle : public TppBasicBand {
  private:
   bool SettingsLocked() const;
   void SettingChanged();
+  bool IsVisibleOnPage() const override;
 
   Integer endPage_ = 0;
   Integer startPage_ = 0;
@@ -528,6 +534,9 @@ class TppPageStyle : public TppBasicBand {
   std::string validPages_;
   mutable std::unique_ptr<TStringList> pageList_;
   TRect savedPrintPosition_{0, 0, 0, 0};
+  // Whether the current page is one of the chosen pages (kept apart from
+  // the stored Visible, which a print must not change).
+  bool pageValid_ = true;
 };
 
 // ---- script bridges --------------------------------------------------------------------------

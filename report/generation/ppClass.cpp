@@ -560,8 +560,11 @@ TComponent* ppCreateComponent(TComponent* aReport, TClass aClass) {
   auto* report = dynamic_cast<TppCommunicator*>(aReport);
   if (!report || !aClass) return nullptr;
   // No layout designer exists, so the object is always made here.
-  TComponentPtr<TComponent> object(dynamic_cast<TComponent*>(aClass->Create(nullptr)));
+  // An object of a class that is no component is freed again.
+  std::unique_ptr<TPersistent> created(aClass->Create(nullptr));
+  TComponentPtr<TComponent> object(dynamic_cast<TComponent*>(created.get()));
   if (!object) return nullptr;
+  created.release();
   TComponent* owner = report->Owner() ? report->Owner() : report;
   owner->InsertComponent(object.get());
   object->SetName(report->GetUniqueName(object.get()));

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/core/Conversions.h"
+#include "platform/core/Messages.h"
 #include "platform/core/TextUtils.h"
 #include "platform/graphics/Bitmaps.h"
 #include "platform/rtti/Filer.h"
@@ -292,7 +293,11 @@ Integer TppCustomText::GetSaveOrder() const {
 
 void TppCustomText::SetSaveOrder(Integer aValue) {
   if (ComponentState().Contains(csReading)) {
-    // The band applies it once its save list is rebuilt after loading.
+    // The band applies it once its save list is rebuilt after loading. The
+    // stored order is a 16-bit tab order: a value outside it is refused rather
+    // than wrapped onto another position.
+    if (aValue < INT16_MIN || aValue > INT16_MAX)
+      throw EReadError(Format(msg::InvalidPropertyValueFor, {aValue, "SaveOrder"}));
     streamedSaveOrder_ = static_cast<int16_t>(aValue);
     return;
   }

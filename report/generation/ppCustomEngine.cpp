@@ -1,5 +1,8 @@
 #include "report/generation/ppCustomEngine.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "report/generation/ppBand.h"
 #include "report/generation/ppCustomReport.h"
 #include "report/output/ppPage.h"
@@ -31,13 +34,15 @@ TppPageDef* TppCustomEngine::GetPageDef() const {
 Integer TppCustomEngine::GetPageBottom() {
   if (!report_) throw EPrintError("TppEngine.GetPageBottom: No Report assigned to this engine.");
   TppPageDef* pageDef = GetPageDef();
-  Integer bottom = pageDef ? pageDef->GetmmHeight() - pageDef->GetmmMarginBottom() : 0;
+  // In 64 bits, stopping at the smallest Integer: stored heights may be as
+  // large as an Integer goes.
+  Int64 bottom = pageDef ? Int64{pageDef->GetmmHeight()} - pageDef->GetmmMarginBottom() : 0;
   for (Integer i = 0; i < report_->GetBandCount(); ++i) {
     TppBand* band = report_->GetBand(i);
     if (band->GetVisible() && (band->GetBandFlags() & (bfFooter | bfColumnFooter)) != 0)
       bottom -= band->GetmmHeight();
   }
-  return bottom;
+  return static_cast<Integer>(std::max<Int64>(bottom, INT32_MIN));
 }
 
 void TppCustomEngine::SetPrintPosition(Integer aLeft, Integer aTop, Integer aRight, Integer aBottom) {

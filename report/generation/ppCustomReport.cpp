@@ -4,6 +4,7 @@
 
 #include "platform/core/Conversions.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/Messages.h"
 #include "platform/core/TextUtils.h"
 #include "platform/rtti/Filer.h"
 #include "report/generation/ppBand.h"
@@ -88,7 +89,10 @@ TppPrinter* TppCustomReport::GetPrinter() { return ppGetPrinter(); }
 
 void TppCustomReport::HandleGenerationError(const Exception& E) {
   if (engine_ && engine_->GetGenerating()) engine_->SetCancelled(true);
-  throw EPrintError(ppLoadStr(1023) + "\n\n" + E.Message());
+  const std::string prefix = ppLoadStr(1023) + "\n\n";
+  // A failure already wrapped further down passes on as it is.
+  if (dynamic_cast<const EPrintError*>(&E) && E.Message().rfind(prefix, 0) == 0) throw EPrintError(E.Message());
+  throw EPrintError(prefix + E.Message());
 }
 
 void TppCustomReport::ResetLookAhead() {
@@ -207,7 +211,8 @@ void TppCustomReport::LayoutChanged() {
   Reset();
 }
 
-void TppCustomReport::SetmmColumnWidth(Integer aValue) { mmColumnWidth_ = aValue; }
+// A width is never negative (streams refuse such a value): a negative write stores 0.
+void TppCustomReport::SetmmColumnWidth(Integer aValue) { mmColumnWidth_ = aValue < 0 ? 0 : aValue; }
 
 void TppCustomReport::SetDataPipeline(TppDataPipeline* aValue) {
   if (dataPipeline_ == aValue) return;
@@ -306,7 +311,12 @@ void TppCustomReport::DefineProperties(TFiler& aFiler) {
   const auto* ancestor = dynamic_cast<const TppCustomReport*>(aFiler.Ancestor);
   const Integer width = mmColumnWidth_;
   aFiler.DefineProperty(
-      "mmColumnWidth", [this](TReader& aReader) { mmColumnWidth_ = ppReadIntegerValue(aReader); },
+      "mmColumnWidth",
+      [this](TReader& aReader) {
+        const Integer value = ppReadIntegerValue(aReader);
+        if (value < 0) throw EReadError(Format(msg::InvalidPropertyValueFor, {value, "mmColumnWidth"}));
+        mmColumnWidth_ = value;
+      },
       [width](TWriter& aWriter) { aWriter.WriteInteger(width); },
       !ancestor || ancestor->mmColumnWidth_ != width);
   // Legacy values, read and never written: an old UserName (the report's is

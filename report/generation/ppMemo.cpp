@@ -1,8 +1,10 @@
 #include "report/generation/ppMemo.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "platform/core/Messages.h"
 #include "platform/core/TextUtils.h"
 #include "platform/rtti/Filer.h"
 #include "report/generation/ppCustomEngine.h"
@@ -109,7 +111,7 @@ void TppCustomMemo::DefineProperties(TFiler& aFiler) {
   TppStretchable::DefineProperties(aFiler);
   const auto* ancestor = dynamic_cast<const TppCustomMemo*>(aFiler.Ancestor);
   aFiler.DefineProperty(
-      "mmLeading", [this](TReader& r) { mmLeading_ = ppReadIntegerValue(r); },
+      "mmLeading", [this](TReader& r) { mmLeading_ = ReadLength(r, "mmLeading"); },
       [this](TWriter& w) { w.WriteInteger(mmLeading_); }, !ancestor || ancestor->mmLeading_ != mmLeading_);
   // An old layout's position value: read and dropped.
   aFiler.DefineProperty("Position", [](TReader& r) { ppReadIntegerValue(r); }, nullptr, false);
@@ -238,12 +240,15 @@ Single TppCustomMemo::GetLeading() const { return FromMMThousandths(mmLeading_, 
 
 void TppCustomMemo::SetLeading(Single aValue) {
   if (IsReadingOrLoading()) {
-    // Old layouts stored the leading raw; ConvertVersion converts it.
-    mmLeading_ = static_cast<Integer>(std::trunc(aValue));
+    // Old layouts stored the leading raw; ConvertVersion converts it. The
+    // checked truncation refuses a value beyond the integer range.
+    const Integer leading = ppToMMThousandths(utMMThousandths, true, nullptr, aValue);
+    if (leading < 0) throw EReadError(Format(msg::InvalidPropertyValueFor, {leading, "Leading"}));
+    mmLeading_ = leading;
     return;
   }
   NotifyDesignerProperty("Leading");
-  mmLeading_ = ToMMThousandths(GetUnits(), true, aValue);
+  mmLeading_ = std::max<Integer>(ToMMThousandths(GetUnits(), true, aValue), 0);
   DesignRepaint();
   DesignChanged();
   LayoutChanged();
@@ -471,7 +476,9 @@ void TppDBMemo::CompareWithLast() {
 }
 
 void TppDBMemo::GenerateContents() {
-  if (suppressRepeatedValues_) {
+  // An overflow continues the same record on this page: it is no repeat,
+  // and skipping it would lose the rest of the text.
+  if (suppressRepeatedValues_ && !GetOverFlow()) {
     TppDataPipeline* pipeline = GetDataPipeline();
     const bool prints = !repeated_ || (pipeline && pipeline->GetFirstRecord() && !printedOnce_);
     if (prints) printedOnce_ = true;

@@ -4,6 +4,7 @@
 #include <limits>
 #include <memory>
 
+#include "platform/core/Messages.h"
 #include "platform/core/TextUtils.h"
 #include "platform/rtti/Filer.h"
 #include "report/model/ppDB.h"
@@ -19,6 +20,15 @@ FOLIAN_IMPLEMENT_CLASS(TppPrintable, TppCacheable, [](TClassBuilder<TppPrintable
 })
 
 namespace {
+// A layout never holds a negative width or height (the setters make it 0):
+// a stream that holds one is refused, naming the property. Positions may be
+// negative (an auto-sized right-aligned text can grow past the band's left
+// edge), so a layout saved then loads again.
+Integer CheckStoredSize(Integer aValue, const char* aName) {
+  if (aValue < 0) throw EReadError(Format(msg::InvalidPropertyValueFor, {aValue, aName}));
+  return aValue;
+}
+
 // A stored length read from an old stream: the value cut toward zero; a value
 // that is no 32-bit number is refused.
 Integer TruncStoredLength(Single aValue) {
@@ -91,12 +101,12 @@ void TppPrintable::SetTop(Single aValue) {
 }
 
 void TppPrintable::SetWidth(Single aValue) {
-  if (ComponentState().Contains(csReading)) mmWidth_ = TruncStoredLength(aValue);
+  if (ComponentState().Contains(csReading)) mmWidth_ = CheckStoredSize(TruncStoredLength(aValue), "Width");
   else SetmmWidth(ToMMThousandths(units_, false, aValue));
 }
 
 void TppPrintable::SetHeight(Single aValue) {
-  if (ComponentState().Contains(csReading)) mmHeight_ = TruncStoredLength(aValue);
+  if (ComponentState().Contains(csReading)) mmHeight_ = CheckStoredSize(TruncStoredLength(aValue), "Height");
   else SetmmHeight(ToMMThousandths(units_, true, aValue));
 }
 
@@ -596,7 +606,7 @@ void TppPrintable::DefineProperties(TFiler& aFiler) {
       [this](TWriter& w) { w.WriteString(dataPipeline_ ? dataPipeline_->GetName() : std::string()); },
       pipelineDiffers);
   aFiler.DefineProperty(
-      "mmHeight", [this](TReader& r) { mmHeight_ = ppReadIntegerValue(r); },
+      "mmHeight", [this](TReader& r) { mmHeight_ = CheckStoredSize(ppReadIntegerValue(r), "mmHeight"); },
       [this](TWriter& w) { WriteMM(w, mmHeight_); }, !ancestor || ancestor->mmHeight_ != mmHeight_);
   aFiler.DefineProperty(
       "mmLeft", [this](TReader& r) { mmLeft_ = ppReadIntegerValue(r); },
@@ -605,7 +615,7 @@ void TppPrintable::DefineProperties(TFiler& aFiler) {
       "mmTop", [this](TReader& r) { mmTop_ = ppReadIntegerValue(r); },
       [this](TWriter& w) { WriteMM(w, mmTop_); }, !ancestor || ancestor->mmTop_ != mmTop_);
   aFiler.DefineProperty(
-      "mmWidth", [this](TReader& r) { mmWidth_ = ppReadIntegerValue(r); },
+      "mmWidth", [this](TReader& r) { mmWidth_ = CheckStoredSize(ppReadIntegerValue(r), "mmWidth"); },
       [this](TWriter& w) { WriteMM(w, mmWidth_); }, !ancestor || ancestor->mmWidth_ != mmWidth_);
   // Legacy values: read and dropped, or kept for ConvertVersion.
   for (const char* ignored : {"DataSource", "OnFormatText", "Region"})

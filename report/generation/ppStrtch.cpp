@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "platform/core/Conversions.h"
+#include "platform/core/Messages.h"
 #include "platform/core/TextUtils.h"
 #include "platform/rtti/Filer.h"
 #include "report/generation/ppBands.h"
@@ -109,7 +110,7 @@ void TppStretchable::SetAnchors(TppAnchors aValue) {
 Single TppStretchable::GetBottomOffset() const { return FromMMThousandths(mmBottomOffset_, GetUnits(), true); }
 
 void TppStretchable::SetBottomOffset(Single aValue) {
-  mmBottomOffset_ = ToMMThousandths(GetUnits(), true, aValue);
+  mmBottomOffset_ = std::max<Integer>(ToMMThousandths(GetUnits(), true, aValue), 0);
   DesignChanged();
   LayoutChanged();
 }
@@ -117,7 +118,7 @@ void TppStretchable::SetBottomOffset(Single aValue) {
 Single TppStretchable::GetOverFlowOffset() const { return FromMMThousandths(mmOverFlowOffset_, GetUnits(), true); }
 
 void TppStretchable::SetOverFlowOffset(Single aValue) {
-  mmOverFlowOffset_ = ToMMThousandths(GetUnits(), true, aValue);
+  mmOverFlowOffset_ = std::max<Integer>(ToMMThousandths(GetUnits(), true, aValue), 0);
   DesignChanged();
   LayoutChanged();
 }
@@ -125,7 +126,7 @@ void TppStretchable::SetOverFlowOffset(Single aValue) {
 Single TppStretchable::GetStopPosition() const { return FromMMThousandths(mmStopPosition_, GetUnits(), true); }
 
 void TppStretchable::SetStopPosition(Single aValue) {
-  mmStopPosition_ = ToMMThousandths(GetUnits(), true, aValue);
+  mmStopPosition_ = std::max<Integer>(ToMMThousandths(GetUnits(), true, aValue), 0);
   DesignChanged();
   LayoutChanged();
 }
@@ -225,17 +226,23 @@ void TppStretchable::DefineProperties(TFiler& aFiler) {
   TppComponent::DefineProperties(aFiler);
   const auto* ancestor = dynamic_cast<const TppStretchable*>(aFiler.Ancestor);
   aFiler.DefineProperty(
-      "mmBottomOffset", [this](TReader& r) { mmBottomOffset_ = ppReadIntegerValue(r); },
+      "mmBottomOffset", [this](TReader& r) { mmBottomOffset_ = ReadLength(r, "mmBottomOffset"); },
       [this](TWriter& w) { w.WriteInteger(mmBottomOffset_); },
       !ancestor || ancestor->mmBottomOffset_ != mmBottomOffset_);
   aFiler.DefineProperty(
-      "mmOverFlowOffset", [this](TReader& r) { mmOverFlowOffset_ = ppReadIntegerValue(r); },
+      "mmOverFlowOffset", [this](TReader& r) { mmOverFlowOffset_ = ReadLength(r, "mmOverFlowOffset"); },
       [this](TWriter& w) { w.WriteInteger(mmOverFlowOffset_); },
       !ancestor || ancestor->mmOverFlowOffset_ != mmOverFlowOffset_);
   aFiler.DefineProperty(
-      "mmStopPosition", [this](TReader& r) { mmStopPosition_ = ppReadIntegerValue(r); },
+      "mmStopPosition", [this](TReader& r) { mmStopPosition_ = ReadLength(r, "mmStopPosition"); },
       [this](TWriter& w) { w.WriteInteger(mmStopPosition_); },
       !ancestor || ancestor->mmStopPosition_ != mmStopPosition_);
+}
+
+Integer TppStretchable::ReadLength(TReader& aReader, const char* aName) {
+  const Integer value = ppReadIntegerValue(aReader);
+  if (value < 0) throw EReadError(Format(msg::InvalidPropertyValueFor, {value, aName}));
+  return value;
 }
 
 // ---- page state ----------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 // bottom offset), keeps it together on one page once when asked, and
 // generates the components that follow it (ShiftRelativeTo) as part of
 // itself. The content step itself is the descendants' GenerateContents.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,12 +69,13 @@ class TppStretchable : public TppComponent {
   // Clears a target that left the component's band (except while writing).
   TppStretchable* GetShiftRelativeTo() const;
   Integer GetmmBottomOffset() const { return mmBottomOffset_; }
-  void SetmmBottomOffset(Integer aValue) { mmBottomOffset_ = aValue; }
+  void SetmmBottomOffset(Integer aValue) { mmBottomOffset_ = std::max<Integer>(aValue, 0); }
   Integer GetmmOverFlowOffset() const { return mmOverFlowOffset_; }
-  void SetmmOverFlowOffset(Integer aValue) { mmOverFlowOffset_ = aValue; }
+  void SetmmOverFlowOffset(Integer aValue) { mmOverFlowOffset_ = std::max<Integer>(aValue, 0); }
   Integer GetmmStopPosition() const { return mmStopPosition_; }
-  void SetmmStopPosition(Integer aValue) { mmStopPosition_ = aValue; }
+  void SetmmStopPosition(Integer aValue) { mmStopPosition_ = std::max<Integer>(aValue, 0); }
   // The same in Units on the vertical axis; a write also reports the change.
+  // (A negative value, here and above, is stored as 0.)
   Single GetBottomOffset() const;
   void SetBottomOffset(Single aValue);
   Single GetOverFlowOffset() const;
@@ -131,6 +133,9 @@ class TppStretchable : public TppComponent {
   // OverFlow, byte 9 PartialGeneration.
   void WriteStretchRecord(TppCacheRecord& aRecord) const;
   void ReadStretchRecord(const TppCacheRecord& aRecord);
+  // A length read from a layout stream (a floating-point value truncated);
+  // a negative one is the reader's error naming the property.
+  static Integer ReadLength(TReader& aReader, const char* aName);
 
  private:
   Integer mmBottomOffset_ = 0;

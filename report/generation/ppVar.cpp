@@ -140,7 +140,6 @@ TppSystemVariable::TppSystemVariable(TComponent* aOwner) : TppCustomVariable(aOw
 }
 
 void TppSystemVariable::SetVarType(TppVarType aValue) {
-  if (aValue == varType_) return;
   NotifyDesignerProperty("VarType");
   varType_ = aValue;
   if (IsReadingOrLoading()) return;
@@ -232,8 +231,6 @@ TppCalc::TppCalc(TComponent* aOwner) : TppCustomText(aOwner), dateTimeValue_(Now
 }
 
 void TppCalc::SetCalcType(TppCalcType aValue) {
-  // Unchanged: a custom calc keeps the CustomType its layout chose.
-  if (aValue == calcType_) return;
   calcType_ = aValue;
   if (IsReadingOrLoading()) return;
   customType_ = ppCalcTypeToDataType(aValue);

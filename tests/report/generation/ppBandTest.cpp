@@ -319,6 +319,38 @@ TEST(TppBand, StreamCarriesTheLengthsAndReadsLegacyValues) {
   EXPECT_EQ(read->GetLegacyOnPrintName(), "BandPrint");
 }
 
+TEST(TppBand, StreamRefusesNegativeLengths) {
+  // A stored layout never holds a negative length: the setters store 0.
+  TGenerationFixture f;
+  TTestBand* band = f.AddBand<TTestBand>();
+  band->SetmmBottomOffset(-1000);
+  band->SetmmPrintPosition(-1);
+  EXPECT_EQ(band->GetmmBottomOffset(), 0);
+  EXPECT_EQ(band->GetmmPrintPosition(), 0);
+  struct Case {
+    const char* line;
+    const char* message;
+  } cases[] = {
+      {"mmHeight = -5000", "Invalid property value -5000 for mmHeight"},
+      {"mmBottomOffset = -1", "Invalid property value -1 for mmBottomOffset"},
+      {"mmPrintPosition = -2147483648", "Invalid property value -2147483648 for mmPrintPosition"},
+      {"Height = -3", "Invalid property value -3 for Height"},
+      {"Height = 3000000000", "Invalid property value 2147483647 for Height"},
+  };
+  for (const Case& c : cases) {
+    TTestBand* read = f.AddBand<TTestBand>(false);
+    const std::string text = std::string("object ppBand9: TTestBand\n  ") + c.line + "\nend\n";
+    try {
+      ReadBinary(TextToBinary(text), read);
+      ADD_FAILURE() << c.line << " was accepted";
+    } catch (const EReadError& e) {
+      EXPECT_NE(e.Message().find(c.message), std::string::npos) << e.Message();
+    }
+    EXPECT_GE(read->GetmmHeight(), 0) << c.line;
+    read->Free();
+  }
+}
+
 TEST(TppBand, SaveOrderIsAppliedAfterReading) {
   TGenerationFixture f;
   TTestBand* band = f.AddBand<TTestBand>(false);
@@ -344,14 +376,18 @@ TEST(TppBand, ConvertVersionKeepsTheSpaceBelowTheLowestObject) {
     Integer version;
     TppPrintHeightType printHeight;
     Integer bottomOffset;
-  } cases[] = {{2500, phDynamic, 4000}, {3000, phDynamic, 0}, {2500, phStatic, 0}};
+    Integer shapeTop = 6000;
+  } cases[] = {{2500, phDynamic, 4000},
+               {3000, phDynamic, 0},
+               {2500, phStatic, 0},
+               {2500, phDynamic, 0, 15000}};  // reaching below the band: no space, never negative
   for (const Case& c : cases) {
     TGenerationFixture f;
     TTestBand* band = f.AddBand<TTestBand>();
     band->SetmmHeight(20000);
     band->SetPrintHeight(c.printHeight);
     auto* shape = f.AddComponent<TppShape>(band);
-    shape->SetBounds(0, 6000, 1000, 10000);  // bottom at 16000
+    shape->SetBounds(0, c.shapeTop, 1000, 10000);  // bottom at 16000 (25000)
     auto* small = f.AddComponent<TppShape>(band);
     small->SetBounds(0, 0, 1000, 3000);
     band->ConvertVersion(c.version);

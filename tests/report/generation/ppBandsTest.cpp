@@ -195,6 +195,43 @@ TEST_F(BandsTest, StaticBandWithoutRoomFiresBeforePrintOnlyAndPrintsWholeOnTheNe
   EXPECT_EQ(events.afterGenerate, 1);
 }
 
+TEST_F(BandsTest, StaticBandOfTheLargestStoredHeightNeverFits) {
+  // The fit tests must not wrap around however tall a stored band is.
+  auto* band = Band<TppTitleBand>();
+  Piece(band, 0, 5000);
+  band->SetmmHeight(2147483647);
+  StartRun();
+  f.engine->IncludePrintState(bfTitle);
+  NewPage(1);
+  band->Generate();
+  EXPECT_TRUE(band->GetOutOfSpace());
+  EXPECT_EQ(band->GetCount(), 0);
+  EXPECT_EQ(Commands(), 0);
+  EXPECT_EQ(PrintTop(), 10000);
+  // A footer never runs out of space: it takes the page, and the page's
+  // positions stop at the largest value instead of wrapping around.
+  auto* footer = Band<TppFooterBand>();
+  footer->SetmmHeight(2147483647);
+  footer->SetmmBottomOffset(2147483647);
+  footer->ResetGenerationState();
+  f.engine->IncludePrintState(bfFooter);
+  NewPage(2);
+  footer->Generate();
+  EXPECT_FALSE(footer->GetOutOfSpace());
+  EXPECT_EQ(footer->GetSpaceUsed(), 2147483647);
+  EXPECT_EQ(f.engine->GetMaxBottom(), 2147483647);
+  EXPECT_EQ(PrintTop(), 287000 - 2147483647 + 2147483647);
+  // At a fixed print position it is sent on to the next page, not placed there.
+  band->SetmmPrintPosition(50000);
+  band->SetPageBottom(287000);
+  band->SetStartingPosition(10000);
+  band->SetOutOfSpace(false);
+  band->SetPrintPositionBreak(false);
+  band->CheckPrintPosition();
+  EXPECT_EQ(band->GetStartingPosition(), 10000);
+  EXPECT_TRUE(band->GetOutOfSpace());
+}
+
 TEST_F(BandsTest, PartialBandContinuesWithPendingComponentsMovedUpByTheFirstPendingTop) {
   auto* band = Band<TppTitleBand>();
   band->SetPrintHeight(phDynamic);
@@ -311,15 +348,21 @@ TEST_F(BandsTest, GenerateEndsOnEveryPageForComponentsThatFitNowhere) {
   }
 }
 
-TEST_F(BandsTest, WhileDueBandThatUsesNoSpaceEndsTheCall) {
-  auto* band = Band<TWhileDueBand>();
-  band->SetmmHeight(0);
-  StartRun();
-  NewPage(1);
-  f.engine->IncludePrintState(bfDetail);  // stays due: nothing here takes it off
-  band->Generate();
-  EXPECT_EQ(band->GetCount(), 1);
-  EXPECT_FALSE(band->GetGenerating());
+TEST_F(BandsTest, RepeatingBandThatUsesNoSpaceEndsTheCall) {
+  // A pass that moved nothing would repeat itself unchanged: one is enough,
+  // whether the band prints while due or a (stored, huge) count of times.
+  auto* whileDue = Band<TWhileDueBand>();
+  auto* counted = Band<TppTitleBand>();
+  counted->SetPrintCount(2147483647);
+  for (TppCustomBand* band : {static_cast<TppCustomBand*>(whileDue), static_cast<TppCustomBand*>(counted)}) {
+    band->SetmmHeight(0);
+    StartRun();
+    NewPage(1);
+    f.engine->IncludePrintState(band->GetBandFlags());  // stays due: nothing here takes it off
+    band->Generate();
+    EXPECT_EQ(band->GetCount(), 1) << band->ClassName();
+    EXPECT_FALSE(band->GetGenerating());
+  }
 }
 
 TEST_F(BandsTest, WhileDueBandPrintsUntilThePageIsFull) {
@@ -1046,6 +1089,40 @@ TEST_F(BandsTest, PageStylePrintsOnItsValidPagesUnderTheOtherBands) {
   EXPECT_EQ(printedOn, (std::vector<Integer>{2, 3}));
 }
 
+TEST_F(BandsTest, PageStyleChoosesItsPagesWithoutTouchingTheStoredVisible) {
+  auto* style = Band<TppPageStyle>();
+  Piece(style, 0, 5000);
+  // Settings change between runs (a change resets the engine).
+  auto run = [&] {
+    StartRun();
+    f.engine->IncludePrintState(bfHeader);
+  };
+  auto change = [&](auto aChange) {
+    f.engine->SetGenerating(false);
+    aChange();
+    run();
+  };
+  auto printsOn = [&](Integer aPage) {
+    NewPage(aPage, 40000);
+    style->Generate();
+    return Commands() == 1;
+  };
+  style->SetValidPages("2");
+  run();
+  EXPECT_FALSE(printsOn(1));
+  EXPECT_TRUE(printsOn(2));
+  EXPECT_FALSE(printsOn(3));
+  EXPECT_TRUE(style->GetVisible());  // the layout keeps its setting
+  change([&] { style->SetPageSetting(psAll); });
+  EXPECT_TRUE(printsOn(3));
+  change([&] { style->SetVisible(false); });
+  EXPECT_FALSE(printsOn(2));
+  // A hidden page style with a page list still prints on its pages.
+  change([&] { style->SetPageSetting(psPageList); });
+  EXPECT_TRUE(printsOn(2));
+  EXPECT_FALSE(style->GetVisible());
+}
+
 TEST_F(BandsTest, PageStyleSettings) {
   auto* style = Band<TppPageStyle>();
   EXPECT_EQ(style->GetDataPipeline(), nullptr);
@@ -1090,6 +1167,29 @@ TEST_F(BandsTest, PageStyleSettings) {
 }
 
 // ---- buckets and registrations ---------------------------------------------------------------------------
+
+TEST_F(BandsTest, ComponentThatLeavesTheBandLeavesItsBucket) {
+  // Freed between the run's start and the band's generation (or by a
+  // handler meanwhile): the band generates the others and never the freed one.
+  auto* band = Band<TppTitleBand>();
+  auto* first = Piece(band, 0, 2000);
+  auto* gone = Piece(band, 2000, 2000);
+  auto* last = Piece(band, 4000, 2000);
+  StartRun();
+  f.engine->IncludePrintState(bfTitle);
+  // The resume point is the third component, the one at index 2 of bucket "1".
+  band->SetCurrentBucket(0);
+  band->SetCurrentObjectIndex(2);
+  gone->Free();
+  ASSERT_EQ(band->GetBucketObjectCount(0), 2);
+  EXPECT_EQ(band->GetBucketObject(0, 0), first);
+  EXPECT_EQ(band->GetBucketObject(0, 1), last);
+  EXPECT_EQ(band->GetCurrentObjectIndex(), 1);  // still the same component
+  band->SetCurrentObjectIndex(0);
+  NewPage(1);
+  band->Generate();
+  EXPECT_EQ(CommandTops(), (std::vector<Integer>{10000, 14000}));
+}
 
 TEST_F(BandsTest, ComponentsSortIntoBuckets) {
   auto* band = Band<TppTitleBand>();

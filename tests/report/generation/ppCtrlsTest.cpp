@@ -741,3 +741,21 @@ TEST_F(ppCtrlsTest, ReadsTheLegacyProperties) {
   EXPECT_EQ(written.find("ShiftWithBand"), std::string::npos) << written;
   EXPECT_EQ(written.find("OnSave"), std::string::npos) << written;
 }
+
+// The stored save order is a 16-bit tab order: a value beyond it is refused,
+// never wrapped onto a valid position.
+TEST_F(ppCtrlsTest, StoredSaveOrderOutsideSixteenBitsIsRefused) {
+  const struct {
+    const char* name;
+    const char* value;
+  } cases[] = {{"ppLabel6", "65538"}, {"ppLabel7", "-40000"}};
+  for (const auto& [name, value] : cases) {
+    TStringStream text(std::string("object ") + name + ": TppLabel\r\n  Save = True\r\n  SaveOrder = " + value +
+                       "\r\nend\r\n");
+    TMemoryStream binary;
+    ObjectTextToBinary(text, binary);
+    binary.SetPosition(0);
+    auto* label = new TppLabel(f.owner);
+    EXPECT_THROW(ReadComponent(binary, label), EReadError) << value;
+  }
+}

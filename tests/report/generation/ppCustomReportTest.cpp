@@ -170,6 +170,9 @@ TEST(TppCustomReport, GenerationErrorsStopTheEngine) {
       MessageOf<EPrintError>([&] { f.report->HandleGenerationError(Exception("disk full")); });
   EXPECT_TRUE(f.engine->GetCancelled());
   EXPECT_EQ(message, "Cannot generate report.\n\ndisk full");
+  // A failure that was wrapped further down passes on as it is.
+  const std::string again = MessageOf<EPrintError>([&] { f.report->HandleGenerationError(EPrintError(message)); });
+  EXPECT_EQ(again, message);
 }
 
 // ---- engine ------------------------------------------------------------------------------------------
@@ -187,6 +190,11 @@ TEST(TppCustomEngine, PageBottomLeavesRoomForVisibleFooters) {
   EXPECT_EQ(engine.GetPageBottom(), 297000 - 10000 - 10000 - 5000);
   footer->SetVisible(false);
   EXPECT_EQ(engine.GetPageBottom(), 297000 - 10000 - 5000);
+  // Footers as tall as a stored height goes leave no room (no wrap-around).
+  footer->SetVisible(true);
+  footer->SetmmHeight(2147483647);
+  columnFooter->SetmmHeight(2147483647);
+  EXPECT_EQ(engine.GetPageBottom(), -2147483647 - 1);
 }
 
 TEST(TppCustomEngine, PageBottomNeedsAReport) {
@@ -264,6 +272,21 @@ TEST(TppCustomReport, LayoutTextReadsIntoAReportWithBands) {
   EXPECT_NE(text.find("object ppHeaderBand1: TppHeaderBand"), std::string::npos) << text;
   EXPECT_NE(text.find("mmColumnWidth = 80000"), std::string::npos);
   EXPECT_NE(text.find("object ppLabel1: TppLabel"), std::string::npos);
+}
+
+TEST(TppCustomReport, StreamRefusesANegativeColumnWidth) {
+  // Never stored negative (a negative write stores 0), so never read so.
+  TGenerationFixture f;
+  f.report->SetmmColumnWidth(-5);
+  EXPECT_EQ(f.report->GetmmColumnWidth(), 0);
+  try {
+    ReadBinary(TextToBinary("object ppReport1: TppCustomReport\n  mmColumnWidth = -80000\nend\n"), f.report);
+    ADD_FAILURE() << "accepted";
+  } catch (const EReadError& e) {
+    EXPECT_NE(e.Message().find("Invalid property value -80000 for mmColumnWidth"), std::string::npos)
+        << e.Message();
+  }
+  EXPECT_EQ(f.report->GetmmColumnWidth(), 0);
 }
 
 TEST(TppCustomReport, LegacyRulerUnitsAndUserName) {

@@ -197,6 +197,47 @@ TEST(ppGraphicsTest, LineCommandCarriesPositionStyleAndWeight) {
   EXPECT_FALSE(line->HasColor());
 }
 
+// Streams carry what differs from the defaults, and a line's weight always;
+// read back, the weight and the pen agree as written.
+TEST(ppGraphicsTest, ShapesAndLinesStreamTheirSettings) {
+  TGenerationFixture f;
+  auto* shape = f.AddComponent<TppShape>(nullptr);
+  auto* line = f.AddComponent<TppLine>(nullptr);
+  auto textOf = [](TComponent* aComponent) {
+    TStringStream binary;
+    WriteComponent(binary, aComponent);
+    binary.SetPosition(0);
+    TStringStream text;
+    ObjectBinaryToText(binary, text);
+    return text.GetDataString();
+  };
+  const std::string plainShape = textOf(shape), plainLine = textOf(line);
+  for (const char* absent : {"\n  Shape = ", "\n  Anchors = "})
+    EXPECT_EQ(plainShape.find(absent), std::string::npos) << absent << plainShape;
+  for (const char* absent : {"\n  Position = ", "\n  Style = "})
+    EXPECT_EQ(plainLine.find(absent), std::string::npos) << absent << plainLine;
+  EXPECT_NE(plainLine.find("\n  Weight = 0.75"), std::string::npos) << plainLine;
+
+  shape->SetShape(stCircle);
+  line->SetPosition(lpRight);
+  line->SetStyle(lsDouble);
+  line->SetWeight(1.4f);
+  const std::string shapeText = textOf(shape), lineText = textOf(line);
+  EXPECT_NE(shapeText.find("Shape = stCircle"), std::string::npos) << shapeText;
+  shape->Free();
+  line->Free();
+
+  auto* shapeCopy = f.AddComponent<TppShape>(nullptr);
+  ReadInto(TextToBinary(shapeText), shapeCopy);
+  EXPECT_EQ(shapeCopy->GetShape(), stCircle);
+  auto* lineCopy = f.AddComponent<TppLine>(nullptr);
+  ReadInto(TextToBinary(lineText), lineCopy);
+  EXPECT_EQ(lineCopy->GetPosition(), lpRight);
+  EXPECT_EQ(lineCopy->GetStyle(), lsDouble);
+  EXPECT_FLOAT_EQ(lineCopy->GetWeight(), 1.4f);
+  EXPECT_EQ(lineCopy->GetPen()->GetWidth(), 2);
+}
+
 TEST(ppGraphicsTest, OptionNamesListOneEntryPerChoice) {
   TGenerationFixture f;
   auto* shape = f.AddComponent<TppShape>(nullptr);

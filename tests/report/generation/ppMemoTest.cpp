@@ -601,6 +601,18 @@ TEST_F(ppMemoTest, StreamReadsLegacyAndFloatingValues) {
   EXPECT_EQ(ComponentToText(memo).find("\n  Position ="), std::string::npos);
 }
 
+// A negative leading, or one beyond the integer range (an old layout's
+// Leading), is the reader's error, not a stored or wrapped value.
+TEST_F(ppMemoTest, StreamRefusesALeadingOutOfRange) {
+  for (const char* line : {"Leading = 1e30", "Leading = -3e9", "Leading = -2", "mmLeading = -1"}) {
+    SCOPED_TRACE(line);
+    auto* memo = new TppMemo(fx->owner);
+    EXPECT_ANY_THROW(ReadFromText(std::string("object ppMemo9: TppMemo\r\n  ") + line + "\r\nend\r\n", memo));
+    EXPECT_GE(memo->GetmmLeading(), 0);
+    memo->Free();
+  }
+}
+
 // ---- data memo -----------------------------------------------------------------------------------
 
 TEST_F(ppMemoTest, DataMemoSuppressesRepeatedValuesUntilTheResetGroupBreaks) {
@@ -634,6 +646,30 @@ TEST_F(ppMemoTest, DataMemoSuppressesRepeatedValuesUntilTheResetGroupBreaks) {
       EXPECT_EQ(page.lines, (Lines{s.text}));
     }
   }
+  fx->report->SetPrinting(false);
+}
+
+// A record whose text overflows prints its continuation on the next page:
+// the continuation is the same record, not a repeated value.
+TEST_F(ppMemoTest, DataMemoSuppressingRepeatsStillContinuesAnOverflow) {
+  auto* band = MakeBand();
+  auto* memo = MakeMemo<TppDBMemo>(band, "");
+  memo->SetTag(3);
+  const std::string text = NumberedLines(6);
+  memo->SetOnGetMemo(TppMemoEvent([&text](TObject*, TStrings* aLines) { aLines->SetText(text); }));
+  memo->SetSuppressRepeatedValues(true);
+  fx->report->SetPrinting(true);
+  fx->engine->pageBottom = kTop + 3 * kLine + 100;
+  band->ResetGenerationState();
+  fx->engine->SendEventNotify(fx->engine, evRecordTraversed, nullptr);
+
+  std::vector<PageResult> pages;
+  do {
+    pages.push_back(RunPage(band, memo));
+  } while (pages.back().bandOutOfSpace && static_cast<Integer>(pages.size()) < kMaxPages);
+  EXPECT_EQ(pages.size(), 2u);
+  EXPECT_EQ(Concat(pages), NumberedList(1, 6));
+  EXPECT_FALSE(memo->GetOverFlow());
   fx->report->SetPrinting(false);
 }
 
@@ -682,9 +718,34 @@ TEST_F(ppMemoTest, DataMemoTakesItsLinesFromAListenerOnlyWhilePrinting) {
 }
 
 TEST_F(ppMemoTest, DataMemoRecordExtendsTheMemoRecord) {
-  auto* memo = fx->AddComponent<TppDBMemo>(nullptr);
+  auto* band = MakeBand();
+  auto* memo = MakeMemo<TppDBMemo>(band, "");
   EXPECT_EQ(memo->GetCacheRecordSize(), 18);
   EXPECT_TRUE(memo->IsDataAware());
+  memo->SetOnGetMemo(TppMemoEvent([](TObject*, TStrings* aLines) { aLines->SetText("A"); }));
+  memo->SetSuppressRepeatedValues(true);
+  fx->report->SetPrinting(true);
+  fx->engine->pageBottom = 200000;
+  TppCacheManager cache(nullptr);
+  cache.ResetForCacheables({memo});
+  band->ResetGenerationState();
+  RunPage(band, memo);  // prints "A": printed once
+  fx->engine->SendEventNotify(fx->engine, evRecordTraversed, nullptr);  // "A" again: repeated
+  memo->SetResetOnCompute(true);
+  cache.SaveToCache(0);
+  TppCacheRecord record(18);
+  memo->ReadCacheRecord(0, record);
+  EXPECT_EQ(record.GetByte(10), 1);  // printed once
+  EXPECT_EQ(record.GetByte(16), 1);  // repeated
+  EXPECT_EQ(record.GetByte(17), 1);  // ResetOnCompute
+
+  memo->Clear();
+  memo->SetResetOnCompute(false);
+  cache.RestoreFromCache(0);
+  EXPECT_TRUE(memo->GetPrintedOnce());
+  EXPECT_TRUE(memo->GetRepeated());
+  EXPECT_TRUE(memo->GetResetOnCompute());
+  fx->report->SetPrinting(false);
 }
 
 // ---- bridge ----------------------------------------------------------------------------------------

@@ -391,8 +391,30 @@ TEST(PrintableStream, StoredLengthOutsideTheIntegerRangeIsRefused) {
                  Exception)
         << value;
   }
-  auto comp = ReadComponent("object ppTest1: TLogComponent\n  Width = -7.9\nend\n");
-  EXPECT_EQ(comp->GetmmWidth(), -7);  // cut toward zero, stored as read
+  auto comp = ReadComponent("object ppTest1: TLogComponent\n  Width = 7.9\nend\n");
+  EXPECT_EQ(comp->GetmmWidth(), 7);  // cut toward zero, stored as read
+}
+
+// A layout never holds a negative length: a stream holding one is refused
+// with an error that names the property.
+TEST(PrintableStream, NegativeStoredSizeIsRefused) {
+  for (const char* prop : {"mmWidth = -1000", "mmHeight = -5", "mmHeight = -2.5", "Width = -7.9", "Height = -2"}) {
+    const std::string name = std::string(prop).substr(0, std::string(prop).find(' '));
+    try {
+      ReadComponent(std::string("object ppTest1: TLogComponent\n  ") + prop + "\nend\n");
+      ADD_FAILURE() << prop << " was accepted";
+    } catch (const EReadError& e) {
+      EXPECT_NE(e.Message().find("for " + name), std::string::npos) << e.Message();
+    }
+  }
+  // Zero and a negative fraction cut to zero are sizes; positions may be
+  // negative (a right-aligned auto-sized text can grow past the left edge).
+  auto comp = ReadComponent("object ppTest1: TLogComponent\n  mmWidth = 0\n  Height = -0.5\n  mmLeft = -1\n"
+                            "  Top = -7\nend\n");
+  EXPECT_EQ(comp->GetmmWidth(), 0);
+  EXPECT_EQ(comp->GetmmHeight(), 0);
+  EXPECT_EQ(comp->GetmmLeft(), -1);
+  EXPECT_EQ(comp->GetmmTop(), -7);
 }
 
 TEST(PrintableStream, LegacyPropertiesAreRead) {
@@ -916,6 +938,27 @@ TEST_F(PrintableTest, CreatedComponentsGetNamesFromTheReport) {
   EXPECT_EQ(ppCreateComponent(nullptr, TLogComponent::StaticClass()), nullptr);
   TComponentPtr<TComponent> plain(new TComponent(nullptr));
   EXPECT_EQ(ppCreateComponent(plain.get(), TLogComponent::StaticClass()), nullptr);
+}
+
+// A class that is no component, counting its live objects.
+class TCountedPersistent : public TPersistent {
+  FOLIAN_CLASS(TCountedPersistent, TPersistent)
+
+ public:
+  TCountedPersistent() { ++alive; }
+  ~TCountedPersistent() override { --alive; }
+  static inline int alive = 0;
+};
+
+}  // namespace
+
+FOLIAN_IMPLEMENT_CLASS(TCountedPersistent, TPersistent, nullptr)
+
+namespace {
+
+TEST_F(PrintableTest, CreatingAnObjectThatIsNoComponentLeavesNothingBehind) {
+  EXPECT_EQ(ppCreateComponent(report, TCountedPersistent::StaticClass()), nullptr);
+  EXPECT_EQ(TCountedPersistent::alive, 0);
 }
 
 TEST_F(PrintableTest, UserNameNumbers) {

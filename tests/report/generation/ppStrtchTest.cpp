@@ -15,6 +15,8 @@
 
 #include "GenerationTestSupport.h"
 #include "platform/core/Conversions.h"
+#include "platform/io/Streams.h"
+#include "platform/rtti/ObjectText.h"
 #include "report/generation/ppBands.h"
 #include "report/generation/ppMemo.h"
 #include "report/model/ppCache.h"
@@ -23,6 +25,7 @@
 #include "report/output/ppDrwCmd.h"
 #include "report/output/ppPage.h"
 #include "report/output/ppPlainText.h"
+#include "tests/TestSupport.h"
 
 namespace {
 
@@ -264,6 +267,34 @@ TEST_F(ppStrtchTest, OffsetsInUnits) {
   EXPECT_FLOAT_EQ(s->GetStopPosition(), 150.0f);
 }
 
+// A negative offset or leading is stored as 0, so whatever the setters
+// took, the layout written afterwards reads back.
+TEST_F(ppStrtchTest, NegativeOffsetsAndLeadingAreStoredAsZero) {
+  auto* s = AddMemo("x", 0, 1);
+  f.report->SetUnits(utMillimeters);
+  s->SetOverFlowOffset(-5.0f);
+  s->SetBottomOffset(-2.5f);
+  s->SetStopPosition(-1.0f);
+  s->SetLeading(-1.0f);
+  EXPECT_EQ(s->GetmmOverFlowOffset(), 0);
+  EXPECT_EQ(s->GetmmBottomOffset(), 0);
+  EXPECT_EQ(s->GetmmStopPosition(), 0);
+  EXPECT_EQ(s->GetmmLeading(), 0);
+  s->SetmmOverFlowOffset(-5000);
+  s->SetmmBottomOffset(-1);
+  s->SetmmStopPosition(-150000);
+  EXPECT_EQ(s->GetmmOverFlowOffset(), 0);
+  EXPECT_EQ(s->GetmmBottomOffset(), 0);
+  EXPECT_EQ(s->GetmmStopPosition(), 0);
+
+  TMemoryStream binary;
+  WriteComponent(binary, s);
+  binary.SetPosition(0);
+  auto* copy = new TppMemo(f.owner);
+  EXPECT_NO_THROW(ReadComponent(binary, copy));
+  copy->Free();
+}
+
 // ---- followers through band generation ------------------------------------------------------
 
 TEST_F(ppStrtchTest, FollowerStartsBelowTargetAndPrintsThroughIt) {
@@ -347,6 +378,41 @@ TEST_F(ppStrtchTest, FollowerContinuesOnTheNextPage) {
   EXPECT_FALSE(band->GetOutOfSpace());
 }
 
+// The page record keeps where the followers resume: a page regenerated
+// from the record of the page before it shows the same lines again.
+TEST_F(ppStrtchTest, PendingFollowerIsInThePageRecord) {
+  band->SetPrintHeight(phDynamic);
+  auto* a = AddMemo(NumberedLines(1, 1), 0, 1);
+  a->SetStretch(true);
+  auto* b = AddMemo(NumberedLines(2, 2), 0, 2);
+  b->SetShiftRelativeTo(a);
+  auto* c = AddMemo(NumberedLines(3, 7), 0, 3);
+  c->SetShiftRelativeTo(a);
+  c->SetStretch(true);
+  ASSERT_EQ(a->GetShifter(1), c);
+  f.engine->pageBottom = kTop + 4 * kLine + 100;
+  TppCacheManager cache(nullptr);
+  cache.ResetForCacheables({band, a, b, c});
+  band->ResetGenerationState();
+
+  RunPage();
+  cache.SaveToCache(0);
+  TppCacheRecord record(16);
+  a->ReadCacheRecord(0, record);
+  EXPECT_EQ(record.GetByte(1), 1);     // its followers are being generated
+  EXPECT_EQ(record.GetInteger(4), 1);  // from c on
+  EXPECT_EQ(record.GetByte(8), 1);     // c, a stretching follower, overflows
+
+  const std::vector<Drawn> page2 = RunPage();
+  ASSERT_EQ(page2.size(), 1u);
+  EXPECT_EQ(page2[0].tag, 3);
+  EXPECT_EQ(page2[0].lines, NumberedList(6, 7));
+  cache.RestoreFromCache(0);
+  const std::vector<Drawn> again = RunPage();
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(again[0].lines, page2[0].lines);
+}
+
 // ---- page record and bridge ---------------------------------------------------------------------
 
 TEST_F(ppStrtchTest, PageRecordRoundTrip) {
@@ -371,6 +437,75 @@ TEST_F(ppStrtchTest, PageRecordRoundTrip) {
   EXPECT_TRUE(s->GetDrawComponent());
   EXPECT_TRUE(s->GetOverFlow());
   EXPECT_FALSE(s->GetPartialGeneration());
+}
+
+// The lengths a layout stream carries: read as integers (a floating-point
+// value truncated); a negative one is the reader's error naming the property.
+TEST_F(ppStrtchTest, StreamLengthsRefuseNegativeValues) {
+  struct Case {
+    const char* line;
+    Integer bottom, overFlow, stop;
+    const char* refused;  // the property named by the error, or nullptr
+  };
+  const Case cases[] = {
+      {"mmBottomOffset = 1500", 1500, 0, 0, nullptr},
+      {"mmOverFlowOffset = 5000.7", 0, 5000, 0, nullptr},
+      {"mmStopPosition = 0", 0, 0, 0, nullptr},
+      {"mmBottomOffset = -1", 0, 0, 0, "mmBottomOffset"},
+      {"mmOverFlowOffset = -5000", 0, 0, 0, "mmOverFlowOffset"},
+      {"mmStopPosition = -2.5", 0, 0, 0, "mmStopPosition"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    auto* memo = new TppMemo(f.owner);
+    TStringStream text(std::string("object ppMemo9: TppMemo\r\n  ") + c.line + "\r\nend\r\n");
+    TMemoryStream binary;
+    ObjectTextToBinary(text, binary);
+    binary.SetPosition(0);
+    try {
+      ReadComponent(binary, memo);
+      EXPECT_EQ(c.refused, nullptr);
+      EXPECT_EQ(memo->GetmmBottomOffset(), c.bottom);
+      EXPECT_EQ(memo->GetmmOverFlowOffset(), c.overFlow);
+      EXPECT_EQ(memo->GetmmStopPosition(), c.stop);
+    } catch (const EReadError& e) {
+      ASSERT_NE(c.refused, nullptr) << e.Message();
+      EXPECT_NE(e.Message().find(c.refused), std::string::npos) << e.Message();
+    }
+    memo->Free();
+  }
+}
+
+// A layout whose ShiftRelativeTo references form a cycle, or point at the
+// component itself, is the reader's error; a chain loads.
+TEST_F(ppStrtchTest, StreamRefusesShiftRelativeToCycles) {
+  struct Case {
+    std::vector<std::pair<int, int>> refs;  // memo i follows memo j
+    bool refused;
+  };
+  const Case cases[] = {{{{1, 2}, {2, 3}}, false}, {{{1, 2}, {2, 1}}, true}, {{{3, 3}}, true}};
+  for (const Case& c : cases) {
+    std::string layout = "object Root: TComponent\n";
+    for (int i = 1; i <= 3; ++i) {
+      layout += Format("  object ppMemo%d: TppMemo\n", {i});
+      for (const auto& [from, to] : c.refs)
+        if (from == i) layout += Format("    ShiftRelativeTo = ppMemo%d\n", {to});
+      layout += "  end\n";
+    }
+    layout += "end\n";
+    SCOPED_TRACE(layout);
+    TComponent root(nullptr);
+    try {
+      ReadBinary(TextToBinary(layout), &root);
+      EXPECT_FALSE(c.refused);
+      auto* first = dynamic_cast<TppStretchable*>(root.FindComponent("ppMemo1"));
+      ASSERT_NE(first, nullptr);
+      EXPECT_EQ(first->GetShiftRelativeTo(), root.FindComponent("ppMemo2"));
+    } catch (const EReadError& e) {
+      EXPECT_TRUE(c.refused) << e.Message();
+      EXPECT_NE(e.Message().find("ShiftRelativeTo"), std::string::npos) << e.Message();
+    }
+  }
 }
 
 TEST_F(ppStrtchTest, BridgeMembers) {

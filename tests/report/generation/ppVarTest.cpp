@@ -200,6 +200,16 @@ TEST_F(VarFixture, PageSetsSwitchTheReportToTwoPassesAndPageCountsDoNot) {
   }
 }
 
+// Choosing the kind a variable already has is still a choice: a page set
+// chosen again after the report went back to one pass needs two again.
+TEST_F(VarFixture, ChoosingAPageSetAgainSwitchesToTwoPassesAgain) {
+  auto* v = Add<TppSystemVariable>();
+  v->SetVarType(vtPageSet);
+  f.report->SetPassSetting(psOnePass);
+  v->SetVarType(vtPageSet);
+  EXPECT_EQ(f.report->GetPassSetting(), psTwoPass);
+}
+
 TEST_F(VarFixture, ReadingAPageSetFromAStreamLeavesThePassesAlone) {
   TComponentPtr<TppSystemVariable> source(new TppSystemVariable(nullptr));
   source->SetVarType(vtPageSetDesc);
@@ -399,8 +409,8 @@ TEST_F(VarFixture, CalcCustomTypeFollowsTheKindAndIsFixedOtherwise) {
   }
   calc->SetCustomType(dtInteger);  // custom: taken
   EXPECT_EQ(calc->GetCustomType(), dtInteger);
-  calc->SetCalcType(ctCustom);  // unchanged kind keeps it
-  EXPECT_EQ(calc->GetCustomType(), dtInteger);
+  calc->SetCalcType(ctCustom);  // choosing the kind again derives the type again
+  EXPECT_EQ(calc->GetCustomType(), dtString);
   calc->SetCalcType(ctPageNoDesc);
   calc->SetCustomType(dtDouble);  // not custom: ignored
   EXPECT_EQ(calc->GetCustomType(), dtString);
