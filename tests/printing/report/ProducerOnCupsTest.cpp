@@ -1,0 +1,93 @@
+// A report's print run to the printer, end to end on the private CUPS server
+// of tests/printing/private_cups.sh: Print with DeviceType "Printer" and no
+// dialogs goes through the real printer device, and the queue receives one
+// job with the generated pages in their order.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "report/output/ppDrwCmd.h"
+#include "report/output/ppPage.h"
+#include "report/output/ppPrinterSetup.h"
+#include "report/output/ppProd.h"
+#include "tests/printing/PrivateCups.h"
+
+namespace {
+
+const char* const cPageWords[] = {"", "firstquotepage", "secondquotepage"};
+
+// A report stand-in that generates two pages, each with one word.
+class TTwoPageReport : public TppProducer {
+ public:
+  TTwoPageReport() : TppProducer(nullptr) {}
+
+  void ProcessPageRequest(TObject* aPublisher, TppPageRequest* aRequest) override {
+    TppProducer::ProcessPageRequest(aPublisher, aRequest);
+    for (Integer n = 1; n <= 2; ++n) {
+      page->Clear();
+      page->SetPrinterSetup(GetPrinterSetup());
+      page->SetAbsolutePageNo(n);
+      page->SetAbsolutePageCount(n);
+      page->SetPageNo(n);
+      page->SetPageCount(n);
+      page->SetFirstPage(n == 1);
+      page->SetLastPage(n == 2);
+      page->SetFinal(true);
+      auto* text = new TppDrawText(nullptr);
+      text->SetLeft(20000);
+      text->SetTop(30000);
+      text->SetWidth(120000);
+      text->SetHeight(10000);
+      text->SetText(cPageWords[n]);
+      text->GetFont()->SetName("Liberation Sans");
+      text->GetFont()->SetSize(14);
+      text->GetFont()->SetColor(clBlack);
+      page->AddDrawCommand(text);
+      GetPublisher()->PublishPage(page.get());
+    }
+  }
+
+  TComponentPtr<TppPage> page{new TppPage(nullptr)};
+};
+
+TEST(ProducerOnCups, PrintToThePrinterDeviceSendsTheGeneratedPagesAsOneJob) {
+  if (!PrivateCupsDir()) GTEST_SKIP() << "needs the CUPS server of tests/printing/private_cups.sh";
+  TComponentPtr<TTwoPageReport> report(new TTwoPageReport);
+  report->SetDeviceType("Printer");
+  report->SetShowPrintDialog(false);
+  report->SetShowCancelDialog(false);
+  report->GetPrinterSetup()->SetPrinterName("PDF");
+  report->GetPrinterSetup()->SetDocumentName(UniqueTitle("ProducerJob"));
+  std::vector<std::string> events;
+  report->SetAfterPrint([&](TObject*) { events.push_back("AfterPrint"); });
+  report->SetOnPrintingComplete([&](TObject*) { events.push_back("PrintingComplete"); });
+
+  const int before = LastCompletedJob("PDF");
+  report->Print();
+  EXPECT_EQ(events, (std::vector<std::string>{"AfterPrint", "PrintingComplete"}));
+  EXPECT_EQ(report->GetPrinterDevice(), nullptr);
+  EXPECT_FALSE(report->GetProducing());
+
+  int job = 0;
+  for (int i = 0; i < 300 && !job; ++i) {
+    const int last = LastCompletedJob("PDF");
+    if (last != before) job = last;
+    else std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_NE(job, 0) << "the job did not complete";
+  const auto attributes = JobAttributes("PDF", job);
+  EXPECT_EQ(attributes.count("job-name") ? attributes.at("job-name") : "",
+            report->GetPrinterSetup()->GetDocumentName());
+  const fs::path sent = SpooledDocument(job);
+  ASSERT_TRUE(fs::exists(sent)) << sent;
+  ASSERT_EQ(PdfValue(sent, "Pages:"), "2");
+  for (int n = 1; n <= 2; ++n) {
+    const std::string text = PageText(sent, n);
+    EXPECT_NE(text.find(cPageWords[n]), std::string::npos) << "page " << n << " reads \"" << text << "\"";
+  }
+}
+
+}  // namespace
