@@ -81,7 +81,34 @@ class IppBandEngine {
   virtual void Initialize() = 0;
   virtual void Generate() = 0;
   virtual void PageEnded() = 0;
+  // A component has left the band (the engine drops what it keeps of it).
+  virtual void ObjectRemoved(TppComponent* /*aObject*/) {}
 };
+
+// ---- print buckets ----------------------------------------------------------------------
+
+// A band's components sorted for generation, under the keys "1" (static
+// components), "2" (stretching ones), "3" (those stretching with the band)
+// and "4" (those anchored to the band's bottom), in key order; each entry
+// keeps the component's index in the band's object list.
+struct TppPrintBucketEntry {
+  Integer BandIndex;
+  TppComponent* Component;
+};
+struct TppPrintBucket {
+  std::string Key;
+  std::vector<TppPrintBucketEntry> Entries;
+};
+using TppPrintBuckets = std::vector<TppPrintBucket>;
+
+// Sorts aBand's components into aBuckets, setting each one's ZOrder to its
+// index; components in a region and stretchables that follow another one
+// join no bucket (their region or their target generates them).
+void ppBuildPrintBuckets(const TppBand* aBand, TppPrintBuckets& aBuckets);
+// Takes aObject out of aBuckets; aBucket and aIndex tell where it was (-1
+// when it was in none).
+void ppRemoveFromPrintBuckets(TppPrintBuckets& aBuckets, const TppComponent* aObject, Integer& aBucket,
+                              Integer& aIndex);
 
 // ---- TppCustomBand ----------------------------------------------------------------------
 
@@ -197,14 +224,8 @@ class TppCustomBand : public TppBand {
   void ObjectRemoved(TppComponent* aObject) override;
 
  private:
-  struct BucketEntry {
-    Integer BandIndex;
-    TppComponent* Component;
-  };
-  struct Bucket {
-    std::string Key;
-    std::vector<BucketEntry> Entries;
-  };
+  using BucketEntry = TppPrintBucketEntry;
+  using Bucket = TppPrintBucket;
 
   void BuildBuckets();
   bool PassLoopFinished() const;
@@ -463,10 +484,11 @@ class TppDetailBand : public TppBasicBand {
   void RestoreFromCache(Integer aPage) override;
 
  protected:
-  // The band engine for aTraversal. The band engines are not part of this
-  // unit: nullptr here, so that a band without one answers the defaults and
-  // generates nothing.
+  // The band engine for aTraversal: the vertical band engine for
+  // ctTopToBottom; nullptr (nothing generates) for ctLeftToRight, whose
+  // engine is not built.
   virtual std::unique_ptr<IppBandEngine> CreateBandEngine(TppColumnTraversalType aTraversal);
+  void ObjectRemoved(TppComponent* aObject) override;
 
  private:
   void ReadDataPipelineName(TReader& aReader);

@@ -5,6 +5,7 @@
 // counters, the run-state bits, the set of band kinds that are due and the
 // cancel flag. The page loop itself belongs to the concrete engine; the
 // operations it supplies are virtual here.
+#include <functional>
 #include <memory>
 
 #include "platform/core/Types.h"
@@ -38,6 +39,27 @@ inline constexpr Word bfColumnFooter = 32;
 inline constexpr Word bfGroupHeader = 64;
 inline constexpr Word bfGroupFooter = 128;
 inline constexpr Word bfDetail = 256;
+
+// The hooks through which the engine hands its work to the report and the
+// page-state cache. Each runs only when assigned.
+struct TppEngineCallbacks {
+  // Last thing at every page end.
+  std::function<void()> PageComplete;
+  // At page end, before the page facts are written.
+  std::function<void()> PageEnd;
+  // The number of pages whose engine state the page-state cache holds.
+  std::function<Integer()> CachedPageCount;
+  // The report's end-of-page handling.
+  std::function<void()> ReportEndPage;
+  // The page is handed over: empty at page start, complete at page end.
+  std::function<void(TppPage*)> ReportPageReady;
+  // Brings every cacheable to its state at the end of the previous page.
+  std::function<void()> RestorePage;
+  // Drops every cached state (a new run starts).
+  std::function<void()> CacheReset;
+  // Saves every cacheable's state for the page being generated.
+  std::function<void()> SavePage;
+};
 
 class TppCustomEngine : public TppCacheable {
   FOLIAN_CLASS(TppCustomEngine, TppCacheable)
@@ -122,7 +144,11 @@ class TppCustomEngine : public TppCacheable {
   TDateTime GetPrintDateTime() const { return printDateTime_; }
   void SetPrintDateTime(TDateTime aValue) { printDateTime_ = aValue; }
 
+  // ---- callbacks ----------------------------------------------------------------------------
+  TppEngineCallbacks& Callbacks() { return callbacks_; }
+
  private:
+  TppEngineCallbacks callbacks_;
   TppCustomReport* report_ = nullptr;
   TppPage* page_ = nullptr;
   Integer absolutePageNo_ = 0;

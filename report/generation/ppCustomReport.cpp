@@ -9,6 +9,7 @@
 #include "platform/rtti/Filer.h"
 #include "report/generation/ppBand.h"
 #include "report/generation/ppCustomEngine.h"
+#include "report/generation/ppEngine.h"
 #include "report/model/ppDB.h"
 #include "report/model/ppUtils.h"
 #include "report/model/ppUtilsStrings.h"
@@ -54,7 +55,7 @@ TppCustomReport::TppCustomReport(TComponent* aOwner)
   printerSetup_->SetDocumentName("Report");
   // The engine is the report's own and freed by it, not by the component
   // ownership, so that it outlives the bands leaving the report.
-  engine_ = new TppCustomEngine(nullptr);
+  engine_ = new TppEngine(nullptr);
   engine_->SetReport(this);
 }
 

@@ -117,7 +117,9 @@ const char* const kMemoLines[] = {"STOVES AND TILES, Owner", "", "11000 City, St
                                   "Tax no: 100000000", "Reg. no: 20000000", "Activity: 4332", "",
                                   "E-mail: office@example.com", "Web: www.example.com"};
 
-std::string QuoteLikeLayout() {
+// aDetailClass: the detail band's class (the test band generation, or the
+// real detail band with its band engine).
+std::string QuoteLikeLayout(const std::string& aDetailClass = "TLayoutDetailBand") {
   std::string memo = "object ppMemo1: TppMemo\nUserName = 'Memo1'\nCharWrap = False\n" + Font() +
                      "KeepTogether = True\nLines.Strings = (\n";
   for (const char* line : kMemoLines) memo += "  '" + std::string(line) + "'\n";
@@ -135,7 +137,7 @@ std::string QuoteLikeLayout() {
   std::string footer = Label("ppLabel255", "Footer notice", 50000, 3000);
   return "object ppReport1: TppCustomReport\n"
          "  Units = utMillimeters\n"
-         "  object ppDetailBand1: TLayoutDetailBand\n"
+         "  object ppDetailBand1: " + aDetailClass + "\n"
          "    PrintHeight = phDynamic\n"
          "    Save = True\n"
          "    mmBottomOffset = 0\n"
@@ -309,6 +311,42 @@ TEST_F(LayoutGeneration, DetailTallerThanThePageContinuesWithTheComponentsLeft) 
   EXPECT_EQ(page2.count("Label255"), 1u) << "the footer prints on every page";
   for (const char* name : {"Image1", "Memo1", "Label1", "SystemVariable1", "Line1", "Line2", "Label2"})
     EXPECT_EQ(page2.count(name), 0u) << name << " drawn again on page 2";
+}
+
+// The real detail band, generating through its band engine, places the quote
+// exactly as the common band generation does, page by page; the report has no
+// pipeline, so the band completes after its one instance.
+TEST_F(LayoutGeneration, TheBandEngineGivesTheSamePagesAsTheCommonGeneration) {
+  Read(QuoteLikeLayout());
+  StartRun();
+  const auto common1 = RunPage();
+  const auto common2 = RunPage();
+
+  TGenerationFixture real;
+  real.SetPage(TTestPage{210000, 297000, 6350, 6350, 6350, 6350});
+  std::swap(fx.report, real.report);
+  std::swap(fx.engine, real.engine);
+  Read(QuoteLikeLayout("TppDetailBand"));
+  auto* detail = dynamic_cast<TppDetailBand*>(Band("ppDetailBand1"));
+  ASSERT_NE(detail, nullptr);
+  StartRun();
+  ASSERT_NE(detail->GetBandEngine(), nullptr);
+  const auto engine1 = RunPage();
+  EXPECT_TRUE(detail->GetPartialGeneration());
+  const auto engine2 = RunPage();
+  EXPECT_TRUE(detail->GetGenerationComplete());
+  std::swap(fx.report, real.report);
+  std::swap(fx.engine, real.engine);
+
+  for (const auto& [common, engine] : {std::pair{&common1, &engine1}, std::pair{&common2, &engine2}}) {
+    ASSERT_EQ(engine->size(), common->size());
+    for (const auto& [name, drawn] : *common) {
+      SCOPED_TRACE(name);
+      ASSERT_EQ(engine->count(name), 1u);
+      EXPECT_EQ(engine->at(name).kind, drawn.kind);
+      EXPECT_EQ(engine->at(name).box, drawn.box);
+    }
+  }
 }
 
 // A caption written before generating is what the page shows; an auto-sized

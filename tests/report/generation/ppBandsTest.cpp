@@ -793,10 +793,14 @@ TEST_F(BandsTest, LeftToRightDetailCannotBeDynamicAndCountsAsTopToBottomInOneCol
   EXPECT_EQ(detail->GetEffectiveColumnTraversal(), ctLeftToRight);
 }
 
+// Left to right in two columns: that band engine is not built, so the band has none.
 TEST_F(BandsTest, DetailBandWithoutBandEngineAnswersDefaultsAndGeneratesNothing) {
   auto* detail = Band<TppDetailBand>();
   Piece(detail, 0, 5000);
+  f.report->SetColumns(2);
+  detail->SetColumnTraversal(ctLeftToRight);
   StartRun();
+  ASSERT_EQ(detail->GetBandEngine(), nullptr);
   NewPage(1);
   f.engine->IncludePrintState(bfDetail);
   detail->SetSpaceUsed(500);  // dropped

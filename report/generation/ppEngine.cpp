@@ -1,0 +1,635 @@
+#include "report/generation/ppEngine.h"
+
+#include <algorithm>
+
+#include "platform/core/Conversions.h"
+#include "platform/core/DateTime.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/TextUtils.h"
+#include "report/generation/ppBand.h"
+#include "report/generation/ppBands.h"
+#include "report/generation/ppCustomReport.h"
+#include "report/generation/ppClass.h"
+#include "report/output/ppDrwCmd.h"
+#include "report/output/ppPage.h"
+#include "report/output/ppPrinterSetup.h"
+
+namespace {
+
+// Consecutive pages that may end on a band that used no space while nothing
+// else used space either, before the band counts as never fitting (one more
+// than the detail band engine allows itself, so its own error comes first).
+constexpr Integer kMaxEmptyPages = 4;
+
+// The engine's page-state record: 0 advance after column, 1 last column,
+// 2 data ended, 3 traversal pending, 4 walk section, 8 walk band index,
+// 12 report band count, 16 master moved, 17 detail moved, 18 run-state bits,
+// 20 due band kinds, 24 and 46 the master's and the detail's positions
+// (22 bytes each: no records, last record, first record, has bookmark,
+// bookmark handle, traversal count, record index, two spare bytes).
+constexpr Integer kEngineRecordSize = 68;
+// The run-state bits a page keeps.
+constexpr Word kSavedEngineState = esNoData | esInitialized | esSummaryGenerating | esTitleGenerating |
+                                   esSectionWaiting | esSectionProducing;
+constexpr Word kSavedPrintState = bfTitle | bfHeader | bfColumnHeader | bfGroupHeader | bfDetail | bfGroupFooter |
+                                  bfColumnFooter | bfFooter | bfSummary;
+
+TppCustomBand* AsCustomBand(TppBand* aBand) { return dynamic_cast<TppCustomBand*>(aBand); }
+
+}  // namespace
+
+FOLIAN_IMPLEMENT_CLASS(TppEngine, TppCustomEngine, nullptr)
+
+TppEngine::TppEngine(TComponent* aOwner)
+    : TppCustomEngine(aOwner), request_(std::make_unique<TppPageRequest>()) {
+  SetCacheRecordSize(kEngineRecordSize);
+  Reset();
+}
+
+TppEngine::~TppEngine() = default;
+
+// ---- request and page loop ---------------------------------------------------------------------
+
+void TppEngine::RequestPage(const TppPageRequest* aRequest) {
+  if (GetGenerating()) return;
+  SetGenerating(true);
+  request_->Assign(aRequest);
+  // A page range is the devices' business; the engine generates everything.
+  if (request_->GetPageSetting() == psPageRange) request_->SetPageSetting(psAll);
+  try {
+    // Two passes, pipelines and subreports are not handled yet: one pass.
+    RunPageLoop();
+  } catch (...) {
+    currentBand_ = nullptr;
+    SetGenerating(false);
+    throw;
+  }
+  SetGenerating(false);
+}
+
+void TppEngine::RunPageLoop() {
+  SetDonePrinting(false);
+  SetCancelled(false);
+  SetLastPageReached(false);
+  Initialize();
+  SelectFirstPage();
+  while (!GetDonePrinting() && !GetCancelled()) {
+    SetMaxBottom(0);
+    // One pass: every page belongs to the first pass.
+    ExcludeEngineState(esSecondPass);
+    IncludeEngineState(esFirstPass);
+    GeneratePage();
+    if (GetPageCountKnown() && GetAbsolutePageNo() == GetAbsolutePageCount() && GetFirstPass() &&
+        !firstPassEnded_) {
+      firstPassEnded_ = true;
+      ExcludeEngineState(esFirstPass);
+    }
+    SelectNextPage();
+    if (GetReport()) GetReport()->ProcessMessages();
+  }
+}
+
+void TppEngine::Reset() {
+  if (GetGenerating()) return;
+  TppCustomEngine::Reset();
+  firstPassEnded_ = false;
+  secondPassStarted_ = false;
+  lastGeneratedPage_ = 0;
+  cachedPageCount_ = 0;
+  emptyPages_ = 0;
+}
+
+bool TppEngine::IsFirstGeneration() {
+  if (!GetReport() || !GetGenerating()) return false;
+  RefreshCachedPageCount();
+  return !GetReport()->GetMainReport()->GetCachePages() || GetAbsolutePageNo() == cachedPageCount_ + 1;
+}
+
+bool TppEngine::PageMustBeGenerated() {
+  RefreshCachedPageCount();
+  return !(GetAbsolutePageNo() != 0 && GetAbsolutePageNo() <= cachedPageCount_);
+}
+
+void TppEngine::Stop() {
+  dataEnded_ = true;
+  IncludePrintState(bfSummary | bfGroupFooter);
+}
+
+void TppEngine::PageLimitReached() {
+  Stop();
+  SetLastPageReached(true);
+}
+
+// Without a page-state cache the live state stands at the end of the last
+// page generated, which is then the page the run can continue from.
+void TppEngine::RefreshCachedPageCount() {
+  const auto& callback = Callbacks().CachedPageCount;
+  cachedPageCount_ = callback ? callback() : lastGeneratedPage_;
+}
+
+bool TppEngine::IsValidListPage(Integer aPage) const {
+  return aPage > 0 && !(GetPageCountKnown() && aPage > GetAbsolutePageCount());
+}
+
+Integer TppEngine::ListEntry(Integer aIndex) const {
+  Integer value = 0;
+  if (!TryStrToInt(request_->GetPageList()->Get(aIndex), value)) return 0;
+  return value;
+}
+
+bool TppEngine::SelectListPage() {
+  TStringList* list = request_->GetPageList();
+  while (listPosition_ < list->GetCount()) {
+    const Integer page = ListEntry(listPosition_);
+    if (!IsValidListPage(page)) {
+      ++listPosition_;
+      continue;
+    }
+    request_->SetPageRequested(page);
+    // An entry beyond the next page to generate stays current while the
+    // pages before it are generated.
+    if (page <= GetAbsolutePageCount() + 1) ++listPosition_;
+    return true;
+  }
+  return false;
+}
+
+void TppEngine::SelectFirstPage() {
+  RefreshCachedPageCount();
+  Integer page = 1;
+  switch (request_->GetPageSetting()) {
+    case psPageList:
+      listPosition_ = 0;
+      if (!SelectListPage()) {
+        SetDonePrinting(true);
+        return;
+      }
+      page = request_->GetPageRequested();
+      break;
+    case psSinglePage:
+      if (GetPageCountKnown() && request_->GetPageRequested() > GetAbsolutePageCount())
+        request_->SetPageRequested(GetAbsolutePageCount());
+      if (request_->GetPageRequested() <= 0) request_->SetPageRequested(1);
+      page = request_->GetPageRequested();
+      break;
+    case psLastPage:
+      page = GetPageCountKnown() ? GetAbsolutePageCount() : cachedPageCount_ + 1;
+      break;
+    default:
+      page = 1;
+      break;
+  }
+  SetAbsolutePageNo(std::min(page, cachedPageCount_ + 1));
+}
+
+void TppEngine::SelectNextPage() {
+  if (GetDonePrinting()) return;
+  Integer page = GetAbsolutePageNo();
+  switch (request_->GetPageSetting()) {
+    case psPageList:
+      if (!SelectListPage()) {
+        SetDonePrinting(true);
+        return;
+      }
+      page = request_->GetPageRequested();
+      break;
+    case psSinglePage:
+      if (GetAbsolutePageNo() >= request_->GetPageRequested()) {
+        SetDonePrinting(GetDrawPage());
+      } else {
+        if (GetPageCountKnown() && request_->GetPageRequested() > GetAbsolutePageCount())
+          request_->SetPageRequested(GetAbsolutePageCount());
+        if (request_->GetPageRequested() <= 0) request_->SetPageRequested(1);
+        page = request_->GetPageRequested();
+      }
+      break;
+    case psFirstPage:
+      SetDonePrinting(true);
+      return;
+    case psLastPage:
+      if (GetLastPageReached()) SetDonePrinting(GetDrawPage());
+      else ++page;
+      break;
+    default:
+      if (GetLastPageReached()) {
+        SetDonePrinting(true);
+        return;
+      }
+      ++page;
+      break;
+  }
+  if (GetDonePrinting()) return;
+  RefreshCachedPageCount();
+  // Without a page-state cache the live state is always the place to go on
+  // from.
+  if (cachedPageCount_ + 1 < page)
+    page = GetPageCountKnown() && Callbacks().CachedPageCount ? cachedPageCount_ : cachedPageCount_ + 1;
+  SetAbsolutePageNo(page);
+}
+
+void TppEngine::CheckDone() {
+  const Integer page = GetAbsolutePageNo();
+  switch (request_->GetPageSetting()) {
+    case psPageList: {
+      TStringList* list = request_->GetPageList();
+      if (listPosition_ >= list->GetCount() || !IsValidListPage(ListEntry(listPosition_))) SetDonePrinting(true);
+      break;
+    }
+    case psSinglePage:
+      if (page >= request_->GetPageRequested() && GetDrawPage()) SetDonePrinting(true);
+      break;
+    case psFirstPage:
+      if (page > 0 && GetDrawPage()) SetDonePrinting(true);
+      break;
+    default:
+      if (GetLastPageReached() && GetDrawPage() && page == GetAbsolutePageCount()) SetDonePrinting(true);
+      break;
+  }
+}
+
+void TppEngine::DecideDrawPage() {
+  // One pass: every page of the first pass is drawn, unless the request
+  // wants only some of them and the pages are not kept.
+  bool draw = true;
+  TppCustomReport* report = GetReport();
+  if (!(report && report->GetMainReport()->GetCachePages())) {
+    const Integer page = GetAbsolutePageNo();
+    switch (request_->GetPageSetting()) {
+      case psPageList:
+      case psSinglePage:
+        draw = page == request_->GetPageRequested();
+        break;
+      case psFirstPage:
+        draw = page == 1;
+        break;
+      case psLastPage:
+        draw = GetPageCountKnown() && page == GetAbsolutePageCount();
+        break;
+      default:
+        break;
+    }
+  }
+  SetDrawPage(draw);
+}
+
+void TppEngine::WritePageFacts() {
+  TppPage* page = GetPage();
+  TppCustomReport* report = GetReport();
+  const Integer no = GetAbsolutePageNo();
+  page->SetAbsolutePageNo(no);
+  page->SetAbsolutePageCount(GetAbsolutePageCount());
+  if (report && report->GetPrinterSetup()) page->SetDocumentName(report->GetPrinterSetup()->GetDocumentName());
+  page->SetFirstPage(no == 1);
+  if (report) page->SetLanguageIndex(report->GetLanguageIndex());
+  page->SetLastPage(GetLastPageReached() && no == GetAbsolutePageCount());
+  const TppPassSettingType pass = report ? report->GetPassSetting() : psOnePass;
+  page->SetPassSetting(pass);
+  if ((GetEngineState() & (esSectionWaiting | esSectionProducing | esSectionFinished)) == 0) {
+    page->SetPageNo(GetPageNo());
+    page->SetPageCount(GetPageCount());
+  }
+  page->SetPrintDateTime(GetPrintDateTime());
+  page->SetFinal((pass == psOnePass && GetFirstPass()) || (pass == psTwoPass && GetSecondPass() && GetDrawPage()));
+  page->SetCalculation(!GetDrawPage());
+  if (Callbacks().ReportPageReady) Callbacks().ReportPageReady(page);
+}
+
+// ---- run ---------------------------------------------------------------------------------------------
+
+void TppEngine::Initialize() {
+  if (GetEngineState() & esInitialized) return;
+  TppCustomReport* report = GetReport();
+  // Data pipelines are not opened yet: a report without one always has data.
+  if (report) {
+    report->InitializeObjects();
+    report->InitializeRun();
+  }
+  ExcludePrintState(0xFFFF);
+  ExcludeEngineState(0xFFFF);
+  if (Callbacks().CacheReset) Callbacks().CacheReset();
+  firstPassEnded_ = false;
+  secondPassStarted_ = false;
+  SetPageCountKnown(false);
+  SetMaxBottom(0);
+  SetContentPrinted(false);
+
+  // Bands into the section lists, in the report's rank order.
+  for (auto& list : sections_) list.clear();
+  lastBand_ = nullptr;
+  if (report) {
+    for (Integer i = 0; i < report->GetBandCount(); ++i) {
+      TppBand* band = report->GetBand(i);
+      const Word flags = band->GetBandFlags();
+      Integer section = -1;
+      if (flags & bfTitle) section = psecTitle;
+      else if (flags & bfGroupHeader) section = psecGroupHeader;
+      else if (flags & bfHeader) section = dynamic_cast<TppPageStyle*>(band) ? psecPageStyle : psecHeader;
+      else if (flags & bfColumnHeader) section = psecColumnHeader;
+      else if (flags & bfDetail) section = psecDetail;
+      else if (flags & bfGroupFooter) section = psecGroupFooter;
+      else if (flags & bfColumnFooter) section = psecColumnFooter;
+      else if (flags & bfFooter) section = psecFooter;
+      else if (flags & bfSummary) section = psecSummary;
+      if (section >= 0) sections_[section].push_back(band);
+    }
+    for (Integer section : {psecSummary, psecGroupFooter, psecDetail})
+      if (!sections_[section].empty()) {
+        lastBand_ = sections_[section].back();
+        break;
+      }
+  }
+  SetPrintDateTime(report && report->GetMainReport() != report ? report->GetMainReport()->GetEngine()->GetPrintDateTime()
+                                                                : Now());
+  IncludeEngineState(esInitialized | esFirstPass);
+  RestartRun();
+  SetAbsolutePageCount(0);
+  if (Callbacks().SavePage) Callbacks().SavePage();
+}
+
+void TppEngine::RestartRun() {
+  for (const auto& list : sections_)
+    for (TppBand* band : list) band->ResetGenerationState();
+  ExcludePrintState(0xFFFF);
+  IncludePrintState(bfGroupHeader | bfTitle);
+  ExcludeEngineState(esTitleGenerating | esSummaryGenerating);
+  dataEnded_ = false;
+  SetContentPrinted(false);
+  SetReportBandCount(0);
+  SetPageBandCount(0);
+  SetAbsolutePageNo(0);
+  // A known page count stays known: it is what a regenerated page shows.
+  if (!GetPageCountKnown()) SetAbsolutePageCount(0);
+  printSection_ = psecTitle;
+  bandIndex_ = 0;
+  lastGeneratedPage_ = 0;
+  emptyPages_ = 0;
+}
+
+// ---- one page --------------------------------------------------------------------------------------
+
+void TppEngine::GeneratePage() {
+  if (Callbacks().RestorePage) {
+    Callbacks().RestorePage();
+  } else if (GetAbsolutePageNo() <= lastGeneratedPage_) {
+    // Without a page-state cache an earlier page is reached from page 1.
+    RestartRun();
+    SetAbsolutePageNo(1);
+  }
+  // Section-style subreport continuation pages are not handled yet.
+  GeneratePageTopBands();
+  // Group footers continuing on a new page are not handled yet (no groups).
+  if (printSection_ != psecGroupFooter) AfterTraversal();
+  if ((printSection_ >= psecHeader && printSection_ <= psecColumnHeader) || printSection_ == psecDetail ||
+      printSection_ == psecGroupHeader) {
+    printSection_ = psecGroupHeader;
+    bandIndex_ = 0;
+  }
+  WalkSections(printSection_, bandIndex_);
+}
+
+void TppEngine::StartPage() {
+  for (TppBand* band : sections_[psecDetail])
+    if (TppCustomBand* custom = AsCustomBand(band)) custom->SetCount(0);
+  if (GetAbsolutePageNo() == 1) IncludePrintState(bfDetail);
+  TppPageDef* def = GetPageDef();
+  const Integer left = def ? def->GetmmMarginLeft() : 0;
+  const Integer top = def ? def->GetmmMarginTop() : 0;
+  const Integer width = def ? def->GetmmWidth() - def->GetmmMarginLeft() - def->GetmmMarginRight() : 0;
+  SetPrintPosition(left, top, width, top);
+  SetCurrentColumn(0);
+  pageFull_ = false;
+  SetPageBandCount(1);
+  bodySpaceUsed_ = false;
+  stuckBand_ = nullptr;
+  if (!GetPageCountKnown() && GetAbsolutePageNo() > GetAbsolutePageCount()) SetAbsolutePageCount(GetAbsolutePageNo());
+  TppPage* page = GetPage();
+  page->Clear();
+  if (GetReport() && GetReport()->GetPrinterSetup()) page->SetPrinterSetup(GetReport()->GetPrinterSetup());
+  SetDrawPage(false);
+  WritePageFacts();
+  DecideDrawPage();
+  for (const auto& list : sections_)
+    for (TppBand* band : list) band->SetDrawPage(GetDrawPage());
+  for (const auto& list : sections_)
+    for (TppBand* band : list) band->NotifyPageStart();
+}
+
+void TppEngine::GeneratePageTopBands() {
+  SetContentPrinted(false);
+  const Integer savedSection = printSection_;
+  const Integer savedIndex = bandIndex_;
+  StartPage();
+  if (!pageFull_) {
+    IncludePrintState(bfHeader);
+    GenerateSection(psecPageStyle, 0, false);
+    ExcludePrintState(bfHeader);
+  }
+  if (GetPrintState() & bfTitle) {
+    const Integer from = savedSection == psecTitle ? savedIndex : 0;
+    printSection_ = psecTitle;
+    GenerateSection(psecTitle, from, true);
+    if (!pageFull_) ExcludePrintState(bfTitle);
+  }
+  if (!pageFull_) {
+    IncludePrintState(bfHeader);
+    printSection_ = psecHeader;
+    GenerateSection(psecHeader, 0, true);
+    if (!pageFull_) {
+      printSection_ = savedSection;
+      bandIndex_ = savedIndex;
+    }
+  }
+}
+
+void TppEngine::WalkSections(Integer aSection, Integer aIndex) {
+  printSection_ = aSection;
+  bandIndex_ = aIndex;
+  TppCustomReport* report = GetReport();
+  // A pass through group headers, detail and group footers that generates
+  // no band at all would repeat unchanged: the report has nothing further.
+  Integer bandsAtCycleStart = GetReportBandCount();
+  while (printSection_ <= psecGroupFooter && !pageFull_ && !GetCancelled() &&
+         (GetEngineState() & esSectionWaiting) == 0) {
+    // Columns are not handled yet.
+    const Integer section = printSection_;
+    const Integer pageBands = GetPageBandCount();
+    GenerateSection(section, bandIndex_, true);
+    if (!pageFull_) {
+      if (section == psecGroupFooter) {
+        printSection_ = dataEnded_ ? psecSummary : psecGroupHeader;
+        if (!dataEnded_ && GetReportBandCount() == bandsAtCycleStart && GetPageBandCount() == pageBands) Stop();
+        bandsAtCycleStart = GetReportBandCount();
+      } else {
+        printSection_ = section + 1;
+      }
+      bandIndex_ = 0;
+    }
+    if (report) report->ProcessMessages();
+  }
+  if (!pageFull_ && dataEnded_ && !GetCancelled()) {
+    if (printSection_ < psecSummary) {
+      printSection_ = psecSummary;
+      bandIndex_ = 0;
+    }
+    if (printSection_ == psecSummary) GenerateSection(psecSummary, bandIndex_, true);
+    // Without summary, group footer or detail bands nothing else marks the
+    // end of the report.
+    if (!lastBand_) SetLastPageReached(true);
+  }
+  if (!pageFull_ && !GetCancelled()) EndPage();
+}
+
+bool TppEngine::GenerateSection(Integer aSection, Integer aIndex, bool aKeepIndex) {
+  const std::vector<TppBand*>& list = sections_[aSection];
+  const Integer count = static_cast<Integer>(list.size());
+  TppCustomReport* report = GetReport();
+  bool outOfSpace = false;
+  Integer i = std::max(aIndex, 0);
+  for (; i < count && !GetCancelled(); ++i) {
+    TppBand* band = list[i];
+    currentBand_ = band;
+    currentSection_ = aSection;
+    band->Generate();
+    if (GetCancelled()) break;
+    TppCustomBand* custom = AsCustomBand(band);
+    const Integer spaceUsed = custom ? custom->GetSpaceUsed() : 0;
+    const bool bandOutOfSpace = custom && custom->GetOutOfSpace();
+    // Page-top bands are not content; group headers that reprint would not
+    // be either (no groups yet).
+    const bool content = spaceUsed > 0 && !(aSection >= psecHeader && aSection <= psecColumnHeader);
+    if (GetContentPrinted() || content) SetContentPrinted(true);
+    if (spaceUsed > 0 && aSection >= psecGroupHeader && aSection <= psecSummary) bodySpaceUsed_ = true;
+    SetMaxBottom(std::max(GetMaxBottom(), GetPrintPosRect().Bottom));
+    // Keep-together groups would roll back here (no groups yet).
+    if (bandOutOfSpace) {
+      outOfSpace = true;
+      if (aSection != psecFooter) stuckBand_ = spaceUsed > 0 ? nullptr : band;
+    }
+    if (dataEnded_ && band == lastBand_ && !bandOutOfSpace) SetLastPageReached(true);
+    if (report) report->ProcessMessages();
+    if (bandOutOfSpace) break;
+  }
+  if (aSection == psecGroupHeader && !outOfSpace) ExcludePrintState(bfTitle | bfHeader | bfColumnHeader);
+  if (aKeepIndex) bandIndex_ = std::max(0, std::min(i, count - 1));
+  if (outOfSpace && (GetPrintState() & bfFooter) == 0 && !GetCancelled()) EndPage();
+  currentBand_ = nullptr;
+  return outOfSpace;
+}
+
+void TppEngine::EndPage() {
+  pageFull_ = true;
+  if (Callbacks().SavePage) Callbacks().SavePage();
+  lastGeneratedPage_ = GetAbsolutePageNo();
+  TppCustomReport* report = GetReport();
+  for (const auto& list : sections_)
+    for (TppBand* band : list) band->PageEnded();
+  if ((GetPrintState() & bfFooter) == 0 && (GetEngineState() & (esSectionProducing | esSectionFinished)) == 0) {
+    IncludePrintState(bfFooter);
+    GenerateSection(psecFooter, 0, false);
+  }
+  if (Callbacks().ReportEndPage) Callbacks().ReportEndPage();
+  if (GetFirstPass() && dataEnded_ && GetLastPageReached()) {
+    SetPageCountKnown(true);
+    if (report) report->ResetLookAhead();
+  }
+  if (GetPageCountKnown() && GetAbsolutePageNo() == GetAbsolutePageCount() && GetDrawPage()) RemoveLastPageBands();
+  if (Callbacks().PageEnd) Callbacks().PageEnd();
+  WritePageFacts();
+  CheckDone();
+  if (Callbacks().PageComplete) Callbacks().PageComplete();
+  ExcludePrintState(bfFooter);
+  CheckEmptyPage();
+}
+
+void TppEngine::RemoveLastPageBands() {
+  TppPage* page = GetPage();
+  std::vector<TppDrawCommand*> commands;
+  for (Integer i = 0; i < page->DrawCommandCount(); ++i) commands.push_back(page->DrawCommands(i));
+  auto bandOf = [](TppDrawCommand* aCommand) -> TppBand* {
+    auto* component = dynamic_cast<TppComponent*>(aCommand->GetClickComponent());
+    return component ? component->GetBand() : nullptr;
+  };
+  auto hasFlags = [&](TppDrawCommand* aCommand, Word aFlags) {
+    TppBand* band = bandOf(aCommand);
+    return band && (band->GetBandFlags() & aFlags) != 0;
+  };
+  std::vector<TppDrawCommand*> removed;
+  auto isRemoved = [&](TppDrawCommand* aCommand) {
+    return std::find(removed.begin(), removed.end(), aCommand) != removed.end();
+  };
+  // Headers kept off the page: the rest of the page moves up by the
+  // largest header height so far.
+  Integer up = 0;
+  for (TppBand* band : sections_[psecHeader]) {
+    TppCustomBand* custom = AsCustomBand(band);
+    up = std::max(up, custom ? custom->GetSpaceUsed() : 0);
+    auto* pageBand = dynamic_cast<TppPageBand*>(band);
+    if (!pageBand || pageBand->GetPrintOnLastPage()) continue;
+    for (TppDrawCommand* command : commands) {
+      if (isRemoved(command)) continue;
+      if (bandOf(command) == band) removed.push_back(command);
+      else if (!hasFlags(command, bfTitle | bfFooter | bfColumnFooter)) command->SetTop(command->GetTop() - up);
+    }
+  }
+  // Footers kept off the page: column footers move down.
+  Integer down = 0;
+  for (TppBand* band : sections_[psecFooter]) {
+    TppCustomBand* custom = AsCustomBand(band);
+    const Integer used = custom ? custom->GetSpaceUsed() : 0;
+    down = used > down ? used : band->GetmmHeight();
+    auto* pageBand = dynamic_cast<TppPageBand*>(band);
+    if (!pageBand || pageBand->GetPrintOnLastPage()) continue;
+    for (TppDrawCommand* command : commands) {
+      if (isRemoved(command)) continue;
+      if (bandOf(command) == band) removed.push_back(command);
+      else if (hasFlags(command, bfColumnFooter)) command->SetTop(command->GetTop() + down);
+    }
+  }
+  for (TppDrawCommand* command : removed) {
+    page->RemoveDrawCommand(command);
+    command->Free();
+  }
+}
+
+void TppEngine::WritePageRecord(TppCacheRecord& aRecord) const {
+  aRecord.SetBoolean(2, dataEnded_);
+  aRecord.SetInteger(4, printSection_);
+  aRecord.SetInteger(8, bandIndex_);
+  aRecord.SetInteger(12, GetReportBandCount());
+  aRecord.SetWord(18, static_cast<Word>(GetEngineState() & kSavedEngineState));
+  aRecord.SetWord(20, static_cast<Word>(GetPrintState() & kSavedPrintState));
+}
+
+void TppEngine::SaveToCache(Integer aPage) {
+  TppCacheRecord record(kEngineRecordSize);
+  WritePageRecord(record);
+  WriteCacheRecord(aPage, record);
+}
+
+void TppEngine::RestoreFromCache(Integer aPage) {
+  // A page that was never saved leaves the state as it is.
+  TppCacheRecord record(kEngineRecordSize);
+  WritePageRecord(record);
+  ReadCacheRecord(aPage, record);
+  dataEnded_ = record.GetBoolean(2);
+  printSection_ = std::clamp<Integer>(record.GetInteger(4), psecPageStyle, psecFooter);
+  bandIndex_ = std::max<Integer>(record.GetInteger(8), 0);
+  SetReportBandCount(record.GetInteger(12));
+  ExcludeEngineState(kSavedEngineState);
+  IncludeEngineState(static_cast<Word>(record.GetWord(18) & kSavedEngineState));
+  ExcludePrintState(kSavedPrintState);
+  IncludePrintState(static_cast<Word>(record.GetWord(20) & kSavedPrintState));
+}
+
+void TppEngine::CheckEmptyPage() {
+  if (!stuckBand_ || bodySpaceUsed_) {
+    emptyPages_ = 0;
+    return;
+  }
+  if (++emptyPages_ <= kMaxEmptyPages) return;
+  const std::string name = stuckBand_->GetUserName().empty() ? stuckBand_->ClassName() : stuckBand_->GetUserName();
+  const EPrintError error(name + " cannot fit on page");
+  emptyPages_ = 0;
+  if (GetReport()) GetReport()->HandleGenerationError(error);
+  throw error;
+}

@@ -1,0 +1,470 @@
+// The page loop and page layout of the generation engine, driven through
+// RequestPage with the pages collected from the page-ready callback: where
+// the header, detail and footer bands land, a detail band continuing on the
+// next page, page numbers and the page count shown by a regenerated page,
+// which pages are drawn, and bands that can never fit ending the run with an
+// error instead of generating pages forever.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GenerationTestSupport.h"
+#include "platform/io/Streams.h"
+#include "report/generation/ppBands.h"
+#include "report/generation/ppEngine.h"
+#include "report/generation/ppGraphics.h"
+#include "report/output/ppDrwCmd.h"
+#include "report/output/ppPage.h"
+#include "report/output/ppPlainText.h"
+
+namespace {
+
+// Runs the common band generation once per call and then stops the data, as
+// a detail band without a data pipeline does after its one record.
+class TOneRecordBandEngine : public IppBandEngine {
+ public:
+  explicit TOneRecordBandEngine(TppDetailBand* aBand) : band_(aBand) {}
+  TppBandGenerationState& State() override { return state_; }
+  Integer GetBandsPerRecordCount() const override { return 0; }
+  void SetBandsPerRecordCount(Integer) override {}
+  void SetCallbacks(const Callbacks&) override {}
+  void Initialize() override { band_->TppCustomBand::ResetGenerationState(); }
+  void Generate() override {
+    band_->TppCustomBand::Generate();
+    if (TppCustomEngine* engine = band_->GetReport() ? band_->GetReport()->GetEngine() : nullptr) engine->Stop();
+  }
+  void PageEnded() override {}
+
+ private:
+  TppDetailBand* band_;
+  TppBandGenerationState state_;
+};
+
+}  // namespace
+
+class TEngineTestDetailBand : public TppDetailBand {
+  FOLIAN_CLASS(TEngineTestDetailBand, TppDetailBand)
+
+ public:
+  explicit TEngineTestDetailBand(TComponent* aOwner) : TppDetailBand(aOwner) { SetPrintCount(1); }
+
+ protected:
+  std::unique_ptr<IppBandEngine> CreateBandEngine(TppColumnTraversalType) override {
+    return std::make_unique<TOneRecordBandEngine>(this);
+  }
+};
+
+FOLIAN_IMPLEMENT_CLASS(TEngineTestDetailBand, TppDetailBand, nullptr)
+
+namespace {
+
+// What the report received for one hand-over of the page.
+struct TDelivered {
+  Integer absolutePageNo = 0;
+  Integer absolutePageCount = 0;
+  Integer pageNo = 0;
+  Integer pageCount = 0;
+  bool firstPage = false;
+  bool lastPage = false;
+  bool final = false;
+  bool calculation = false;
+  std::map<std::string, Integer> tops;  // component name -> top of its draw command
+};
+
+// A4 with quarter-inch margins.
+const TTestPage kPage{210000, 297000, 6350, 6350, 6350, 6350};
+
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ppSetPrinterCanvasProvider(nullptr);
+    fx.SetPage(kPage);
+    engine = new TppEngine(nullptr);
+    fx.report->SetEngine(engine);
+    fx.engine = nullptr;  // replaced (and freed) by the report
+    engine->Callbacks().ReportPageReady = [this](TppPage* aPage) { Deliver(aPage); };
+  }
+
+  void Deliver(TppPage* aPage) {
+    TDelivered d;
+    d.absolutePageNo = aPage->GetAbsolutePageNo();
+    d.absolutePageCount = aPage->GetAbsolutePageCount();
+    d.pageNo = aPage->GetPageNo();
+    d.pageCount = aPage->GetPageCount();
+    d.firstPage = aPage->GetFirstPage();
+    d.lastPage = aPage->GetLastPage();
+    d.final = aPage->GetFinal();
+    d.calculation = aPage->GetCalculation();
+    for (Integer i = 0; i < aPage->DrawCommandCount(); ++i) {
+      TppDrawCommand* command = aPage->DrawCommands(i);
+      auto* component = dynamic_cast<TppComponent*>(command->GetClickComponent());
+      if (component) d.tops[component->GetName()] = command->GetTop();
+    }
+    delivered.push_back(d);
+    // Bounds every run: a loop that never ends fails instead of hanging.
+    if (delivered.size() > 200) engine->SetCancelled(true);
+  }
+
+  // The hand-overs at page end (every page is handed over twice).
+  std::vector<TDelivered> CompletedPages() const {
+    std::vector<TDelivered> pages;
+    for (size_t i = 1; i < delivered.size(); i += 2) pages.push_back(delivered[i]);
+    return pages;
+  }
+
+  template <class B>
+  B* Band(Integer aHeight, TppPrintHeightType aPrintHeight = phStatic) {
+    B* band = fx.AddBand<B>();
+    band->SetPrintHeight(aPrintHeight);
+    band->SetmmHeight(aHeight);
+    return band;
+  }
+
+  // A shape named aName at aTop in aBand.
+  TppShape* Shape(TppBand* aBand, const std::string& aName, Integer aTop, Integer aHeight = 5000) {
+    auto* shape = fx.AddComponent<TppShape>(aBand);
+    shape->SetName(aName);
+    shape->SetmmLeft(0);
+    shape->SetmmWidth(10000);
+    shape->SetmmTop(aTop);
+    shape->SetmmHeight(aHeight);
+    return shape;
+  }
+
+  void Request(TppPageSettingType aSetting = psAll, Integer aPage = 1) {
+    TppPageRequest request;
+    request.SetPageSetting(aSetting);
+    request.SetPageRequested(aPage);
+    engine->RequestPage(&request);
+  }
+
+  TGenerationFixture fx{kPage};
+  TppEngine* engine = nullptr;
+  std::vector<TDelivered> delivered;
+};
+
+// Header 22 mm, detail 50 mm, footer 15 mm on A4 with 6.35 mm margins: the
+// header starts at the top margin, the detail right below it, the footer
+// ends at the bottom margin (297000 - 6350 - 15000).
+TEST_F(EngineTest, OnePageLaysHeaderDetailAndFooterOut) {
+  Shape(Band<TppHeaderBand>(22000), "Header", 0);
+  Shape(Band<TEngineTestDetailBand>(50000), "Detail", 0);
+  Shape(Band<TppFooterBand>(15000), "Footer", 0);
+  Request();
+
+  ASSERT_EQ(delivered.size(), 2u);
+  // At page start the empty page is handed over as a calculation page.
+  EXPECT_TRUE(delivered[0].tops.empty());
+  EXPECT_TRUE(delivered[0].calculation);
+  const TDelivered& page = delivered[1];
+  EXPECT_EQ(page.tops.at("Header"), 6350);
+  EXPECT_EQ(page.tops.at("Detail"), 28350);
+  EXPECT_EQ(page.tops.at("Footer"), 275650);
+  EXPECT_EQ(page.absolutePageNo, 1);
+  EXPECT_EQ(page.absolutePageCount, 1);
+  EXPECT_TRUE(page.firstPage);
+  EXPECT_TRUE(page.lastPage);
+  EXPECT_TRUE(page.final);
+  EXPECT_FALSE(page.calculation);
+  EXPECT_TRUE(engine->GetPageCountKnown());
+  EXPECT_FALSE(engine->GetGenerating());
+}
+
+// The same with the detail band's own band engine.
+TEST_F(EngineTest, OnePageWithTheDetailBandsOwnEngine) {
+  Shape(Band<TppHeaderBand>(22000), "Header", 0);
+  Shape(Band<TppDetailBand>(50000), "Detail", 0);
+  Shape(Band<TppFooterBand>(15000), "Footer", 0);
+  Request();
+  const auto pages = CompletedPages();
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pages[0].tops.at("Header"), 6350);
+  EXPECT_EQ(pages[0].tops.at("Detail"), 28350);
+  EXPECT_EQ(pages[0].tops.at("Footer"), 275650);
+  EXPECT_TRUE(pages[0].lastPage);
+}
+
+// On page 1 the title comes before the header; later pages start with the
+// header only.
+TEST_F(EngineTest, TitlePrintsAboveTheHeaderOnTheFirstPageOnly) {
+  Shape(Band<TppTitleBand>(10000), "Title", 0);
+  Shape(Band<TppHeaderBand>(20000), "Header", 0);
+  TppBand* detail = Band<TEngineTestDetailBand>(310000, phDynamic);
+  Shape(detail, "First", 0);
+  Shape(detail, "Detail", 300000);
+  Request();
+
+  const auto pages = CompletedPages();
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(pages[0].tops.at("Title"), 6350);
+  EXPECT_EQ(pages[0].tops.at("Header"), 16350);
+  EXPECT_EQ(pages[1].tops.count("Title"), 0u);
+  EXPECT_EQ(pages[1].tops.at("Header"), 6350);
+  EXPECT_EQ(pages[1].tops.at("Detail"), 26350);
+}
+
+// A detail band taller than a page: what does not fit moves to the top of
+// the next page's body; the footer prints on both; pages are numbered and
+// the final count shows on a page generated again later.
+TEST_F(EngineTest, TallDetailContinuesAndTheCountIsKnownAfterwards) {
+  Shape(Band<TppHeaderBand>(22000), "Header", 0);
+  TppBand* detail = Band<TEngineTestDetailBand>(400000, phDynamic);
+  Shape(detail, "Top", 0);
+  Shape(detail, "Bottom", 380000);
+  Shape(Band<TppFooterBand>(15000), "Footer", 0);
+  Request();
+
+  auto pages = CompletedPages();
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(pages[0].tops.at("Top"), 28350);
+  EXPECT_EQ(pages[0].tops.count("Bottom"), 0u);
+  EXPECT_EQ(pages[1].tops.count("Top"), 0u);
+  EXPECT_EQ(pages[1].tops.at("Bottom"), 28350);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(pages[i].tops.at("Footer"), 275650);
+    EXPECT_EQ(pages[i].absolutePageNo, i + 1);
+    EXPECT_EQ(pages[i].pageNo, i + 1);
+    // While generating in order the count is the highest page so far.
+    EXPECT_EQ(pages[i].absolutePageCount, i + 1);
+    EXPECT_EQ(pages[i].firstPage, i == 0);
+    EXPECT_EQ(pages[i].lastPage, i == 1);
+  }
+  EXPECT_TRUE(engine->GetPageCountKnown());
+  EXPECT_EQ(engine->GetAbsolutePageCount(), 2);
+
+  // Page 1 asked for again shows the known count and the same layout.
+  delivered.clear();
+  Request(psSinglePage, 1);
+  pages = CompletedPages();
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pages[0].absolutePageNo, 1);
+  EXPECT_EQ(pages[0].absolutePageCount, 2);
+  EXPECT_EQ(pages[0].pageCount, 2);
+  EXPECT_FALSE(pages[0].lastPage);
+  EXPECT_FALSE(pages[0].calculation);
+  EXPECT_EQ(pages[0].tops.at("Top"), 28350);
+}
+
+// Header and footer bands that must not print on the last page are taken
+// off it; the rest of the page moves up by the header's height.
+TEST_F(EngineTest, LastPageLeavesOutHeaderAndFooterThatAskForIt) {
+  auto* header = Band<TppHeaderBand>(22000);
+  Shape(header, "Header", 0);
+  TppBand* detail = Band<TEngineTestDetailBand>(400000, phDynamic);
+  Shape(detail, "Top", 0);
+  Shape(detail, "Bottom", 380000);
+  auto* footer = Band<TppFooterBand>(15000);
+  Shape(footer, "Footer", 0);
+  header->SetPrintOnLastPage(false);
+  footer->SetPrintOnLastPage(false);
+  Request();
+
+  const auto pages = CompletedPages();
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(pages[0].tops.at("Header"), 6350);
+  EXPECT_EQ(pages[0].tops.at("Footer"), 275650);
+  EXPECT_EQ(pages[1].tops.count("Header"), 0u);
+  EXPECT_EQ(pages[1].tops.count("Footer"), 0u);
+  EXPECT_EQ(pages[1].tops.at("Bottom"), 6350);
+  EXPECT_EQ(engine->GetPage()->DrawCommandCount(), 1);
+}
+
+// Which pages a request draws, with nothing kept between requests.
+TEST_F(EngineTest, RequestsDrawOnlyTheirPages) {
+  TppBand* detail = Band<TEngineTestDetailBand>(880000, phDynamic);
+  // Four pages.
+  for (Integer i = 0; i < 4; ++i) Shape(detail, "Part" + std::to_string(i), i * 290000);
+  struct Case {
+    TppPageSettingType setting;
+    Integer page;
+    std::vector<bool> drawn;  // per generated page, in order
+  };
+  const Case cases[] = {
+      {psAll, 1, {true, true, true, true}},
+      {psFirstPage, 1, {true}},
+      {psSinglePage, 3, {false, false, true}},
+      {psSinglePage, 9, {false, false, false, true}},
+      {psPageRange, 1, {true, true, true, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "setting " << c.setting << " page " << c.page);
+    engine->Reset();
+    if (c.page == 9) Request();  // the page count becomes known first
+    delivered.clear();
+    Request(c.setting, c.page);
+    const auto pages = CompletedPages();
+    ASSERT_EQ(pages.size(), c.drawn.size());
+    for (size_t i = 0; i < pages.size(); ++i) {
+      EXPECT_EQ(pages[i].absolutePageNo, static_cast<Integer>(i) + 1);
+      EXPECT_EQ(!pages[i].calculation, c.drawn[i]) << "page " << i + 1;
+    }
+  }
+}
+
+// Bands that cannot fit on any page end the run with the report's error
+// instead of producing empty pages for ever.
+TEST_F(EngineTest, BandThatNeverFitsEndsTheRunWithAnError) {
+  struct Case {
+    const char* what;
+    int kind;  // 0 static detail, 1 static header, 2 component in a dynamic detail
+  };
+  const Case cases[] = {
+      {"a static detail band taller than the printable height", 0},
+      {"a static header band taller than the printable height", 1},
+      {"a component taller than a page", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (Integer i = fx.report->GetBandCount() - 1; i >= 0; --i) fx.report->GetBand(i)->SetReport(nullptr);
+    engine->Reset();
+    delivered.clear();
+    if (c.kind == 0) Band<TEngineTestDetailBand>(300000);
+    if (c.kind == 1) {
+      Band<TppHeaderBand>(300000);
+      Band<TEngineTestDetailBand>(10000);
+    }
+    if (c.kind == 2) Shape(Band<TEngineTestDetailBand>(0, phDynamic), "Giant", 0, 400000);
+    std::string message;
+    try {
+      Request();
+    } catch (const EPrintError& e) {
+      message = e.Message();
+    }
+    EXPECT_EQ(message.rfind("Cannot generate report.\n\n", 0), 0u) << message;
+    EXPECT_NE(message.find("cannot fit on page"), std::string::npos) << message;
+    EXPECT_LE(delivered.size(), 12u);
+    EXPECT_FALSE(engine->GetGenerating());
+  }
+}
+
+// Layouts whose sections generate nothing after the page-top bands end
+// after one page.
+TEST_F(EngineTest, LayoutWithoutBodyBandsMakesOnePage) {
+  const struct {
+    const char* what;
+    bool header, detail, footer;
+  } cases[] = {
+      {"header and footer only", true, false, true},
+      {"no band at all", false, false, false},
+      {"an empty detail band", false, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (Integer i = fx.report->GetBandCount() - 1; i >= 0; --i) fx.report->GetBand(i)->SetReport(nullptr);
+    engine->Reset();
+    delivered.clear();
+    if (c.header) Shape(Band<TppHeaderBand>(10000), std::string("H") + (c.footer ? "1" : "2"), 0);
+    if (c.detail) Band<TppDetailBand>(0, phDynamic);
+    if (c.footer) Band<TppFooterBand>(10000);
+    Request();
+    const auto pages = CompletedPages();
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(pages[0].lastPage);
+    EXPECT_TRUE(engine->GetPageCountKnown());
+  }
+}
+
+// The engine's page state goes into a 68-byte record and comes back: the
+// state at the end of page 1 of a two-page run, restored after the run
+// ended, stands where page 2 begins.
+TEST_F(EngineTest, PageStateRecordRoundTrips) {
+  EXPECT_EQ(engine->GetCacheRecordSize(), 68);
+  TppBand* detail = Band<TEngineTestDetailBand>(400000, phDynamic);
+  Shape(detail, "Top", 0);
+  Shape(detail, "Bottom", 380000);
+  TMemoryStream stream;
+  engine->SetCacheStream(&stream);
+  engine->SetCacheCount(1);
+  struct Saved {
+    bool dataEnded;
+    Integer section, index, bands;
+    Word engineState, printState;
+  };
+  std::vector<Saved> saved;
+  engine->Callbacks().SavePage = [&] {
+    engine->SaveToCache(engine->GetAbsolutePageNo());
+    saved.push_back({engine->GetDataEnded(), engine->GetWalkSection(), engine->GetWalkBandIndex(),
+                     engine->GetReportBandCount(), engine->GetEngineState(), engine->GetPrintState()});
+  };
+  Request();
+  ASSERT_EQ(saved.size(), 3u);  // the run's start, pages 1 and 2
+  EXPECT_EQ(stream.GetSize(), 3 * 68);
+  for (Integer page : {1, 0}) {
+    SCOPED_TRACE(page);
+    engine->RestoreFromCache(page);
+    const Saved& s = saved[page];
+    EXPECT_EQ(engine->GetDataEnded(), s.dataEnded);
+    EXPECT_EQ(engine->GetWalkSection(), s.section);
+    EXPECT_EQ(engine->GetWalkBandIndex(), s.index);
+    EXPECT_EQ(engine->GetReportBandCount(), s.bands);
+    EXPECT_EQ(engine->GetPrintState(), s.printState);
+    EXPECT_EQ(engine->GetEngineState() & ~esFirstPass, s.engineState & ~esFirstPass);
+  }
+  EXPECT_TRUE(saved[1].dataEnded);
+  EXPECT_EQ(saved[1].section, psecDetail);
+  EXPECT_FALSE(saved[0].dataEnded);
+  EXPECT_EQ(saved[0].printState, bfTitle | bfGroupHeader);
+  engine->SetCacheStream(nullptr);
+}
+
+// What the report may do from its end-of-page hook on page 2 of a four-page
+// layout: cancel (the loop ends before the next page), reach the page limit
+// (page 2 becomes the last page) or reset (ignored while generating).
+TEST_F(EngineTest, EndOfPageHookCancelsLimitsOrResets) {
+  TppBand* detail = Band<TEngineTestDetailBand>(880000, phDynamic);
+  for (Integer i = 0; i < 4; ++i) Shape(detail, "Part" + std::to_string(i), i * 290000);
+  enum Action { kCancel, kLimit, kReset };
+  const struct {
+    Action action;
+    size_t pages;
+    bool lastPage, countKnown;
+  } cases[] = {
+      {kCancel, 2, false, false},
+      {kLimit, 2, true, true},
+      {kReset, 4, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.action);
+    engine->Reset();
+    delivered.clear();
+    engine->Callbacks().ReportEndPage = [&] {
+      if (engine->GetAbsolutePageNo() != 2) return;
+      if (c.action == kCancel) engine->SetCancelled(true);
+      if (c.action == kLimit) engine->PageLimitReached();
+      if (c.action == kReset) fx.report->Reset();
+    };
+    Request();
+    const auto pages = CompletedPages();
+    ASSERT_EQ(pages.size(), c.pages);
+    EXPECT_EQ(pages.back().lastPage, c.lastPage);
+    EXPECT_EQ(engine->GetPageCountKnown(), c.countKnown);
+    EXPECT_FALSE(engine->GetGenerating());
+  }
+  // A cancelled run goes on with the next request.
+  engine->Callbacks().ReportEndPage = nullptr;
+  engine->Reset();
+  engine->SetCancelled(true);
+  delivered.clear();
+  Request();
+  EXPECT_EQ(CompletedPages().size(), 4u);
+}
+
+// A request that arrives while generating returns at once.
+TEST_F(EngineTest, NestedRequestReturnsAtOnce) {
+  Band<TEngineTestDetailBand>(10000);
+  int nested = 0;
+  engine->Callbacks().PageComplete = [&] {
+    const size_t before = delivered.size();
+    Request();
+    nested += delivered.size() != before;
+  };
+  Request();
+  EXPECT_EQ(nested, 0);
+  EXPECT_EQ(CompletedPages().size(), 1u);
+}
+
+}  // namespace
