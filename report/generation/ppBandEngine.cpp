@@ -23,25 +23,6 @@ constexpr Integer kDynamicBandFinishedEvent = 139;
 // Pages without an instance after which a static band is given up.
 constexpr Integer kStaticHeightPageLimit = 3;
 
-// Page positions computed in 64 bits stop at the Integer range instead of
-// wrapping around (stored lengths may be as large as an Integer goes).
-Integer ClampPosition(Int64 aValue) {
-  return static_cast<Integer>(std::clamp<Int64>(aValue, INT32_MIN, INT32_MAX));
-}
-
-bool IsStretching(const TppComponent* aComponent) {
-  const auto* s = dynamic_cast<const TppStretchable*>(aComponent);
-  return s && s->GetStretch();
-}
-
-// A section-style subreport (the subreport class is tested by name; its
-// PrintBehavior is read through the published property).
-bool IsSectionSubReport(const TppComponent* aComponent) {
-  if (!aComponent || !ppIsClassNamed(aComponent, "TppSubReport")) return false;
-  const TPropInfo* info = aComponent->ClassType()->FindProperty("PrintBehavior");
-  return info && info->GetOrd && info->GetOrd(aComponent) == pbSection;
-}
-
 // Whether the generation engine treats the data as ended (never for an
 // engine without data traversal).
 bool EngineDataEnded(TppCustomEngine* aEngine) {
@@ -271,7 +252,7 @@ void TppBandEngine::CheckSpace() {
   TppBandGenerationState& s = state_;
   TppCustomEngine* engine = Engine();
   const TRect position = engine->GetPrintPosRect();
-  s.PageBottom = ClampPosition(Int64{engine->GetPageBottom()} - band_->GetmmBottomOffset());
+  s.PageBottom = ppClampPosition(Int64{engine->GetPageBottom()} - band_->GetmmBottomOffset());
   s.StartingPosition = position.Top;
 
   if (!DetailStarted()) CheckPrintPosition();
@@ -286,7 +267,7 @@ void TppBandEngine::CheckSpace() {
     return;
   }
   s.PrintRect = TRect{position.Left, start, position.Right,
-                      dynamic ? s.PageBottom : ClampPosition(Int64{start} + band_->GetmmHeight())};
+                      dynamic ? s.PageBottom : ppClampPosition(Int64{start} + band_->GetmmHeight())};
   s.CurrentPosition = start;
   lowestStretchBottom_ = 0;
   reservedHeight_ = s.PartialAdjustment;
@@ -320,10 +301,10 @@ void TppBandEngine::AdvancePrintPosition() {
   TppBandGenerationState& s = state_;
   TppCustomEngine* engine = Engine();
   if (band_->GetPrintHeight() != phDynamic) s.SpaceUsed = band_->GetmmHeight();
-  s.SpaceUsed = ClampPosition(Int64{s.SpaceUsed} + band_->GetmmBottomOffset());
-  const Integer top = ClampPosition(Int64{s.StartingPosition} + s.SpaceUsed);
+  s.SpaceUsed = ppClampPosition(Int64{s.SpaceUsed} + band_->GetmmBottomOffset());
+  const Integer top = ppClampPosition(Int64{s.StartingPosition} + s.SpaceUsed);
   engine->SetPrintPosition(s.PrintRect.Left, top, s.PrintRect.Right, top);
-  engine->SetMaxBottom(ClampPosition(Int64{engine->GetMaxBottom()} + s.SpaceUsed));
+  engine->SetMaxBottom(ppClampPosition(Int64{engine->GetMaxBottom()} + s.SpaceUsed));
 }
 
 // ---- the instance's objects
@@ -384,7 +365,7 @@ void TppBandEngine::GenerateBucket(Integer aBucket, Integer aStartIndex) {
       if (!firstUnfinishedFound_) {
         firstUnfinishedFound_ = true;
         s.CurrentObjectIndex = k;
-        firstUnfinishedStretches_ = IsStretching(c);
+        firstUnfinishedStretches_ = ppIsStretching(c);
         s.AllObjectsPrinted = false;
       }
       if (reservedHeight_ == 0) reservedHeight_ = band_->GetmmHeight();
@@ -395,7 +376,7 @@ void TppBandEngine::GenerateBucket(Integer aBucket, Integer aStartIndex) {
       auto* stretchable = dynamic_cast<TppStretchable*>(c);
       if (stretchable && !s.MaxStretchable) s.MaxStretchable = stretchable;
       if (c->GetSpaceUsed() > 0) {
-        const Integer bottom = ClampPosition(Int64{c->GetPrintRect().Top} + c->GetSpaceUsed());
+        const Integer bottom = ppClampPosition(Int64{c->GetPrintRect().Top} + c->GetSpaceUsed());
         s.CumulativeCurrentPosition = std::max(s.CumulativeCurrentPosition, bottom);
         if (stretchable && bottom > lowestStretchBottom_) {
           s.MaxStretchable = stretchable;
@@ -410,7 +391,7 @@ void TppBandEngine::GenerateBucket(Integer aBucket, Integer aStartIndex) {
 
   if (s.CumulativeCurrentPosition != startCumulative) {
     s.CurrentPosition = s.CumulativeCurrentPosition;
-    s.SpaceUsed = ClampPosition(Int64{s.CumulativeCurrentPosition} - s.StartingPosition);
+    s.SpaceUsed = ppClampPosition(Int64{s.CumulativeCurrentPosition} - s.StartingPosition);
   }
 
   const Integer resumeIndex = s.CurrentObjectIndex;
@@ -428,7 +409,7 @@ void TppBandEngine::SectionStep(const Bucket& aBucket, Integer aIndex) {
     return;
   }
   const Integer next = aIndex + 1;
-  if (next < static_cast<Integer>(aBucket.Entries.size()) && IsSectionSubReport(aBucket.Entries[next].Component)) {
+  if (next < static_cast<Integer>(aBucket.Entries.size()) && ppIsSectionSubReport(aBucket.Entries[next].Component)) {
     if (c->GetVisible()) s.SpaceUsed = c->GetSpaceUsed();
     return;
   }
@@ -438,7 +419,7 @@ void TppBandEngine::SectionStep(const Bucket& aBucket, Integer aIndex) {
   s.CurrentPosition = bottom;
   s.PrintRect.Top = bottom;
   s.PrintRect.Bottom = bottom;
-  s.SpaceUsed = ClampPosition(Int64{bottom} - s.StartingPosition);
+  s.SpaceUsed = ppClampPosition(Int64{bottom} - s.StartingPosition);
   s.PrintingSection = false;
   s.PartialGeneration = false;
   if (band_->GetPrintHeight() == phDynamic) s.PartialAdjustment = -1;

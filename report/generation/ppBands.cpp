@@ -32,26 +32,22 @@ std::string RankPiece(Integer aValue) {
   return buffer;
 }
 
-// Page positions computed in 64 bits stop at the Integer range instead of
-// wrapping around (stored lengths may be as large as an Integer goes).
-Integer ClampPosition(Int64 aValue) {
+}  // namespace
+
+Integer ppClampPosition(Int64 aValue) {
   return static_cast<Integer>(std::clamp<Int64>(aValue, INT32_MIN, INT32_MAX));
 }
 
-bool IsStretching(const TppComponent* aComponent) {
+bool ppIsStretching(const TppComponent* aComponent) {
   const auto* s = dynamic_cast<const TppStretchable*>(aComponent);
   return s && s->GetStretch();
 }
 
-// A section-style subreport (the subreport class is tested by name; its
-// PrintBehavior is read through the published property).
-bool IsSectionSubReport(const TppComponent* aComponent) {
+bool ppIsSectionSubReport(const TppComponent* aComponent) {
   if (!aComponent || !ppIsClassNamed(aComponent, "TppSubReport")) return false;
   const TPropInfo* info = aComponent->ClassType()->FindProperty("PrintBehavior");
   return info && info->GetOrd && info->GetOrd(aComponent) == pbSection;
 }
-
-}  // namespace
 
 // ---- TppCustomBand ---------------------------------------------------------------------------------
 
@@ -277,7 +273,7 @@ void TppCustomBand::EndGenerate() { DoAfterGenerate(); }
 void TppCustomBand::PlaceBand() {
   TppCustomEngine* engine = GetEngine();
   const TRect position = engine->GetPrintPosRect();
-  SetPageBottom(ClampPosition(Int64{engine->GetPageBottom()} - GetmmBottomOffset()));
+  SetPageBottom(ppClampPosition(Int64{engine->GetPageBottom()} - GetmmBottomOffset()));
   SetStartingPosition(position.Top);
 
   CheckPrintPosition();
@@ -317,11 +313,11 @@ void TppCustomBand::CheckPrintPosition() {
 void TppCustomBand::AdvancePrintPosition() {
   TppCustomEngine* engine = GetEngine();
   if (GetPrintHeight() != phDynamic) SetSpaceUsed(GetmmHeight());
-  SetSpaceUsed(ClampPosition(Int64{GetSpaceUsed()} + GetmmBottomOffset()));
+  SetSpaceUsed(ppClampPosition(Int64{GetSpaceUsed()} + GetmmBottomOffset()));
   const TRect rect = GetPrintRect();
-  const Integer top = ClampPosition(Int64{rect.Top} + GetSpaceUsed());
+  const Integer top = ppClampPosition(Int64{rect.Top} + GetSpaceUsed());
   engine->SetPrintPosition(rect.Left, top, rect.Right, top);
-  engine->SetMaxBottom(ClampPosition(Int64{engine->GetMaxBottom()} + GetSpaceUsed()));
+  engine->SetMaxBottom(ppClampPosition(Int64{engine->GetMaxBottom()} + GetSpaceUsed()));
 }
 
 // ---- generating the buckets
@@ -382,7 +378,7 @@ void TppCustomBand::GenerateBucket(Integer aBucket, Integer aStartIndex) {
       if (!firstUnfinishedFound_) {
         firstUnfinishedFound_ = true;
         SetCurrentObjectIndex(k);
-        firstUnfinishedStretches_ = IsStretching(c);
+        firstUnfinishedStretches_ = ppIsStretching(c);
         SetAllObjectsPrinted(false);
       }
       if (pendingTop_ == 0) pendingTop_ = GetmmHeight();
@@ -425,7 +421,7 @@ void TppCustomBand::SectionStep(const Bucket& aBucket, Integer aIndex) {
     return;
   }
   const Integer next = aIndex + 1;
-  if (next < static_cast<Integer>(aBucket.Entries.size()) && IsSectionSubReport(aBucket.Entries[next].Component)) {
+  if (next < static_cast<Integer>(aBucket.Entries.size()) && ppIsSectionSubReport(aBucket.Entries[next].Component)) {
     if (c->GetVisible()) SetSpaceUsed(c->GetSpaceUsed());
     return;
   }
@@ -564,7 +560,7 @@ void TppFooterBand::PlaceBand() {
   const TRect position = engine->GetPrintPosRect();
   TppPageDef* pageDef = engine->GetPageDef();
   SetPageBottom(pageDef ? pageDef->GetmmHeight() - pageDef->GetmmMarginBottom() : 0);
-  SetStartingPosition(ClampPosition(Int64{GetPageBottom()} - GetmmHeight()));
+  SetStartingPosition(ppClampPosition(Int64{GetPageBottom()} - GetmmHeight()));
   SetPrintRect(TRect{position.Left, GetStartingPosition(), position.Right, GetStartingPosition() + GetmmHeight()});
   SetCurrentPosition(GetStartingPosition());
 }
@@ -733,7 +729,7 @@ void TppColumnFooterBand::PlaceBand() {
   // The engine's page bottom already leaves room for the column footer and the footer.
   SetStartingPosition(engine->GetPageBottom());
   SetPrintRect(TRect{position.Left, GetStartingPosition(), position.Right,
-                     ClampPosition(Int64{GetStartingPosition()} + GetmmHeight())});
+                     ppClampPosition(Int64{GetStartingPosition()} + GetmmHeight())});
   SetCurrentPosition(GetStartingPosition());
 }
 
@@ -1104,7 +1100,7 @@ void TppPageStyle::PlaceBand() {
   SetPageBottom(pageDef ? pageDef->GetmmHeight() - pageDef->GetmmMarginBottom() : 0);
   SetStartingPosition(top);
   SetPrintRect(
-      TRect{savedPrintPosition_.Left, top, savedPrintPosition_.Right, ClampPosition(Int64{top} + GetmmHeight())});
+      TRect{savedPrintPosition_.Left, top, savedPrintPosition_.Right, ppClampPosition(Int64{top} + GetmmHeight())});
   SetCurrentPosition(top);
 }
 

@@ -110,6 +110,15 @@ void ppBuildPrintBuckets(const TppBand* aBand, TppPrintBuckets& aBuckets);
 void ppRemoveFromPrintBuckets(TppPrintBuckets& aBuckets, const TppComponent* aObject, Integer& aBucket,
                               Integer& aIndex);
 
+// A page position computed in 64 bits, stopped at the Integer range instead
+// of wrapping around (stored lengths may be as large as an Integer goes).
+Integer ppClampPosition(Int64 aValue);
+// A stretchable whose Stretch is set.
+bool ppIsStretching(const TppComponent* aComponent);
+// A section-style subreport (the class is tested by name; its PrintBehavior
+// is read through the published property).
+bool ppIsSectionSubReport(const TppComponent* aComponent);
+
 // ---- TppCustomBand ----------------------------------------------------------------------
 
 class TppCustomBand : public TppBand {
