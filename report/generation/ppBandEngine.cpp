@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/core/ScopeGuard.h"
+
 #include "report/generation/ppBand.h"
 #include "report/generation/ppClass.h"
 #include "report/generation/ppCustomEngine.h"
@@ -14,10 +16,6 @@
 
 namespace {
 
-// Localized string of the fixed-print-position error.
-constexpr Integer kPrintPositionStringId = 415;
-// Used when no language module supplies string 415.
-constexpr const char* kPrintPositionFallback = "The band's print position is at or below the bottom of the page";
 // Sent by the report's engine when a dynamic-height band ran out of space without using any.
 constexpr Integer kDynamicBandFinishedEvent = 139;
 // Pages without an instance after which a static band is given up.
@@ -28,39 +26,6 @@ constexpr Integer kStaticHeightPageLimit = 3;
 bool EngineDataEnded(TppCustomEngine* aEngine) {
   const auto* engine = dynamic_cast<const TppEngine*>(aEngine);
   return engine && engine->GetDataEnded();
-}
-
-// What the band engine asks of the engine and the report beyond their
-// present interfaces: the record step of the data traversal, the page's
-// detail mark and the report's automatic stop. Each is used as soon as the
-// engine or report provides it and answers a neutral value until then.
-
-template <class E>
-void EngineNextRecord(E* aEngine) {
-  if constexpr (requires { aEngine->NextRecord(); }) aEngine->NextRecord();
-}
-
-template <class E>
-bool EngineHasDetailMark([[maybe_unused]] E* aEngine) {
-  return requires { aEngine->GetDetailStarted(); };
-}
-
-template <class E>
-bool EngineDetailStarted(E* aEngine) {
-  if constexpr (requires { aEngine->GetDetailStarted(); }) return aEngine->GetDetailStarted();
-  else return false;
-}
-
-template <class E>
-void EngineSetDetailStarted(E* aEngine) {
-  if constexpr (requires { aEngine->SetDetailStarted(true); }) aEngine->SetDetailStarted(true);
-}
-
-// Without an AutoStop setting a report stops by itself exactly when it has no pipeline.
-template <class R>
-bool ReportAutoStop(R* aReport) {
-  if constexpr (requires { aReport->GetAutoStop(); }) return aReport->GetAutoStop();
-  else return aReport->GetDataPipeline() == nullptr;
 }
 
 }  // namespace
@@ -87,15 +52,13 @@ bool TppBandEngine::Visible() const { return band_ && band_->GetVisible(); }
 bool TppBandEngine::DetailStarted() const {
   TppCustomEngine* engine = Engine();
   if (!engine) return false;
-  if (EngineHasDetailMark(engine)) return EngineDetailStarted(engine);
-  // Without the engine's mark: the page on which this band last started an instance.
+  // The page on which this band last started an instance.
   return detailPage_ != 0 && detailPage_ == engine->GetAbsolutePageNo();
 }
 
 void TppBandEngine::MarkDetailStarted() {
   TppCustomEngine* engine = Engine();
   if (!engine) return;
-  EngineSetDetailStarted(engine);
   detailPage_ = engine->GetAbsolutePageNo();
 }
 
@@ -174,10 +137,7 @@ void TppBandEngine::Generate() {
     return;
   }
   // Generating is cleared however the call ends.
-  struct GeneratingGuard {
-    bool& flag;
-    ~GeneratingGuard() { flag = false; }
-  } guard{s.Generating};
+  const auto generating = ScopeExit([&s] { s.Generating = false; });
 
   if (lastPagePrinted_ == 0) lastPagePrinted_ = engine->GetAbsolutePageNo();
   SavePrintPosition();
@@ -277,13 +237,7 @@ void TppBandEngine::CheckPrintPosition() {
   TppBandGenerationState& s = state_;
   const Integer position = band_->GetmmPrintPosition();
   if (position == 0) return;
-  if (position >= s.PageBottom) {
-    std::string text = ppLoadStr(kPrintPositionStringId);
-    if (text.empty()) text = kPrintPositionFallback;
-    EPrintError error(text + ".");
-    if (report_) report_->HandleGenerationError(error);
-    throw error;
-  }
+  if (position >= s.PageBottom) ppRaisePrintPositionError(report_);
   const bool dynamic = band_->GetPrintHeight() == phDynamic;
   if (position >= s.StartingPosition && (dynamic || Int64{position} + band_->GetmmHeight() <= s.PageBottom)) {
     s.PrintPositionBreak = false;
@@ -483,13 +437,14 @@ void TppDetailBandEngine::AfterPrintPhase() {
     if (bandsPerRecordCount_ < detailBand_->GetBandsPerRecord()) {
       ++bandsPerRecordCount_;
     } else {
-      EngineNextRecord(engine);
+      // The record step belongs to the data traversal, which reports without
+      // a pipeline do not have: there is no record to move to.
       bandsPerRecordCount_ = 1;
     }
     if (EngineDataEnded(engine) || (engine->GetPrintState() & bfGroupFooter) != 0) s.GenerationComplete = true;
   }
   if (s.GenerationComplete) return;
-  if (!s.OverFlow && GetReport() && ReportAutoStop(GetReport()) && s.Count == 1) {
+  if (!s.OverFlow && GetReport() && GetReport()->GetDataPipeline() == nullptr && s.Count == 1) {
     s.GenerationComplete = true;
     engine->Stop();
   } else if (detailBand_->GetPrintMode() == pmCount && s.Count == detailBand_->GetPrintCount()) {

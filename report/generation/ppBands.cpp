@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/core/ScopeGuard.h"
 #include "platform/core/TextUtils.h"
 #include "platform/rtti/Filer.h"
 #include "report/generation/ppBandEngine.h"
@@ -68,13 +69,15 @@ void TppCustomBand::ProcessMessages() {
   if (GetReport()) GetReport()->ProcessMessages();
 }
 
-void TppCustomBand::RaisePrintPositionError() const {
+void ppRaisePrintPositionError(TppCustomReport* aReport) {
   std::string text = ppLoadStr(kPrintPositionStringId);
   if (text.empty()) text = kPrintPositionFallback;
   EPrintError error(text + ".");
-  if (GetReport()) GetReport()->HandleGenerationError(error);
+  if (aReport) aReport->HandleGenerationError(error);
   throw error;
 }
+
+void TppCustomBand::RaisePrintPositionError() const { ppRaisePrintPositionError(GetReport()); }
 
 // ---- buckets
 
@@ -192,6 +195,8 @@ bool TppCustomBand::PassLoopFinished() const {
 
 void TppCustomBand::Generate() {
   SetGenerating(true);
+  // Generating is cleared however the call ends (an error ends generation).
+  const auto generating = ScopeExit([this] { SetGenerating(false); });
   SetGenerationComplete(false);
   SetOutOfSpace(false);
   SetCount(0);
@@ -238,7 +243,6 @@ void TppCustomBand::Generate() {
   }
 
   FinishGeneration();
-  SetGenerating(false);
 }
 
 void TppCustomBand::DrawPrintedObjects() {

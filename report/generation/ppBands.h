@@ -113,6 +113,10 @@ void ppRemoveFromPrintBuckets(TppPrintBuckets& aBuckets, const TppComponent* aOb
 // A page position computed in 64 bits, stopped at the Integer range instead
 // of wrapping around (stored lengths may be as large as an Integer goes).
 Integer ppClampPosition(Int64 aValue);
+// Ends generation because a band's fixed print position lies at or below the
+// page bottom: EPrintError (localized string 415 and "."), handed to aReport's
+// generation-error handling when there is a report.
+[[noreturn]] void ppRaisePrintPositionError(TppCustomReport* aReport);
 // A stretchable whose Stretch is set.
 bool ppIsStretching(const TppComponent* aComponent);
 // A section-style subreport (the class is tested by name; its PrintBehavior

@@ -683,12 +683,8 @@ std::vector<TGraphicTypeEntry>& GraphicTypes() {
     std::vector<TGraphicTypeEntry> list{{"Bitmap", TBitmap::StaticClass()},
                                         {"Icon", TIcon::StaticClass()},
                                         {"MetaFile", TMetafile::StaticClass()}};
-    // The picture formats register their classes when first used.
-    TPicture::GraphicClassOfExtension("bmp");
-    for (const auto& [name, className] : {std::pair{"GIF", "TGIFImage"}, std::pair{"JPEG", "TJPEGImage"}}) {
-      TClass c = GetClass(className);
-      if (c && c->InheritsFrom(TGraphic::StaticClass())) list.push_back({name, c});
-    }
+    for (const auto& [name, className] : {std::pair{"GIF", "TGIFImage"}, std::pair{"JPEG", "TJPEGImage"}})
+      if (TClass c = TPicture::GraphicClassNamed(className)) list.push_back({name, c});
     std::sort(list.begin(), list.end(),
               [](const TGraphicTypeEntry& a, const TGraphicTypeEntry& b) { return CompareText(a.Name, b.Name) < 0; });
     return list;

@@ -474,7 +474,6 @@ void TppStretchable::BandPrintStarting() {
   TppComponent::BandPrintStarting();
   allShiftersComplete_ = true;
   currentPosition_ = 0;
-  objectFound_ = false;
   firstPendingFound_ = false;
   pendingIsOverflow_ = false;
   pageBottom_ = 0;
@@ -492,7 +491,6 @@ void TppStretchable::ResetGenerationState() {
   TppComponent::ResetGenerationState();
   shifterGeneration_ = false;
   keptTogether_ = false;
-  firstObjectIndex_ = 0;
   firstPendingShifter_ = 0;
   partialAdjustment_ = 0;
   partialGeneration_ = false;

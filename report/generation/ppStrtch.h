@@ -106,10 +106,6 @@ class TppStretchable : public TppComponent {
   void SetPartialGeneration(bool aValue) { partialGeneration_ = aValue; }
   bool GetShifterGeneration() const { return shifterGeneration_; }
   Integer GetFirstPendingShifter() const { return firstPendingShifter_; }
-  Integer GetFirstObjectIndex() const { return firstObjectIndex_; }
-  void SetFirstObjectIndex(Integer aValue) { firstObjectIndex_ = aValue; }
-  bool GetObjectFound() const { return objectFound_; }
-  void SetObjectFound(bool aValue) { objectFound_ = aValue; }
   // The shifters that used space on this page, in ZOrder key order once
   // printed.
   TStringList* GetPrintList() const { return printList_.get(); }
@@ -149,8 +145,6 @@ class TppStretchable : public TppComponent {
   bool allShiftersComplete_ = false;
   Integer currentPosition_ = 0;
   bool shifterGeneration_ = false;
-  Integer firstObjectIndex_ = 0;
-  bool objectFound_ = false;
   Integer firstPendingShifter_ = 0;
   bool pendingIsOverflow_ = false;
   bool firstPendingFound_ = false;

@@ -21,15 +21,11 @@ TppDataType ppVarTypeToDataType(TppVarType aVarType) {
   return dtString;
 }
 
+// A calc kind has the data type of the system-variable kind of its name; a
+// custom calc holds text until its CustomType says otherwise.
 TppDataType ppCalcTypeToDataType(TppCalcType aCalcType) {
-  switch (aCalcType) {
-    case ctDate: return dtDate;
-    case ctDateTime: case ctPrintDateTime: return dtDateTime;
-    case ctPageCount: case ctPageNo: return dtInteger;
-    case ctTime: return dtTime;
-    case ctPageSet: case ctPageSetDesc: case ctPageNoDesc: case ctCustom: return dtString;
-  }
-  return dtString;
+  if (aCalcType == ctCustom) return dtString;
+  return ppVarTypeToDataType(ppConvertCalcTypeToVarType(aCalcType));
 }
 
 bool ppVarTypeIgnoresDisplayFormat(TppVarType aVarType) {

@@ -23,6 +23,7 @@
 #include "report/generation/ppCustomEngine.h"
 #include "report/generation/ppCustomReport.h"
 #include "report/model/ppUtilsUnits.h"
+#include "report/output/ppPage.h"
 #include "report/output/ppPrinterSetup.h"
 
 // An engine that answers what the test sets: the page bottom (unset: the
@@ -98,6 +99,25 @@ class TGenerationFixture {
     C* component = new C(owner);
     if (aBand) component->SetBand(aBand);
     return component;
+  }
+
+  // Starts a run: every band reset and putting its draw commands on the
+  // page; resets of the engine held back as while generating.
+  void StartRun() {
+    for (Integer i = 0; i < report->GetBandCount(); ++i) {
+      report->GetBand(i)->ResetGenerationState();
+      report->GetBand(i)->SetDrawPage(true);
+    }
+    engine->SetGenerating(true);
+  }
+  // A new page aPageNo: no draw commands, the print position at aTop, every
+  // band told that the page starts.
+  void NewPage(Integer aPageNo, Integer aTop = 10000) {
+    engine->GetPage()->FreeDrawCommands();
+    engine->SetAbsolutePageNo(aPageNo);
+    engine->SetPrintPosition(10000, aTop, 200000, aTop);
+    engine->SetMaxBottom(aTop);
+    for (Integer i = 0; i < report->GetBandCount(); ++i) report->GetBand(i)->NotifyPageStart();
   }
 
   TComponent* owner = nullptr;

@@ -96,17 +96,8 @@ class TCountingEngine : public TTestEngine {
 
 // Turns the report's automatic stop off (a report with a pipeline does not
 // stop after its first detail instance).
-template <class R>
-void TurnAutoStopOff(R* aReport, TComponent* aOwner) {
+void TurnAutoStopOff(TppCustomReport* aReport, TComponent* aOwner) {
   aReport->SetDataPipeline(new TMemoryPipeline(aOwner));
-  if constexpr (requires { aReport->SetAutoStop(false); }) aReport->SetAutoStop(false);
-}
-
-// A new page clears the engine's "detail instance started" mark (where the
-// engine keeps one; the page loop does it in a real run).
-template <class E>
-void ClearDetailMark(E* aEngine) {
-  if constexpr (requires { aEngine->SetDetailStarted(false); }) aEngine->SetDetailStarted(false);
 }
 
 class BandEngineTest : public ::testing::Test {
@@ -132,21 +123,10 @@ class BandEngineTest : public ::testing::Test {
     return c;
   }
   void StartRun() {
-    for (Integer i = 0; i < f.report->GetBandCount(); ++i) {
-      f.report->GetBand(i)->ResetGenerationState();
-      f.report->GetBand(i)->SetDrawPage(true);
-    }
-    f.engine->SetGenerating(true);
+    f.StartRun();
     f.engine->IncludePrintState(bfDetail);
   }
-  void NewPage(Integer aPageNo, Integer aTop = 10000) {
-    f.engine->GetPage()->FreeDrawCommands();
-    f.engine->SetAbsolutePageNo(aPageNo);
-    f.engine->SetPrintPosition(10000, aTop, 200000, aTop);
-    f.engine->SetMaxBottom(aTop);
-    ClearDetailMark(f.engine);
-    for (Integer i = 0; i < f.report->GetBandCount(); ++i) f.report->GetBand(i)->NotifyPageStart();
-  }
+  void NewPage(Integer aPageNo, Integer aTop = 10000) { f.NewPage(aPageNo, aTop); }
   // The page's draw commands as (tag, top).
   std::vector<std::pair<Integer, Integer>> Drawn() const {
     std::vector<std::pair<Integer, Integer>> out;

@@ -134,22 +134,8 @@ class BandsTest : public ::testing::Test {
     c->SetmmHeight(aHeight);
     return c;
   }
-  // Starts a run: every band reset, resets of the engine held back.
-  void StartRun() {
-    for (Integer i = 0; i < f.report->GetBandCount(); ++i) {
-      f.report->GetBand(i)->ResetGenerationState();
-      f.report->GetBand(i)->SetDrawPage(true);
-    }
-    f.engine->SetGenerating(true);
-  }
-  // A new page: the print position at the top margin, no draw commands.
-  void NewPage(Integer aPageNo, Integer aTop = 10000) {
-    f.engine->GetPage()->FreeDrawCommands();
-    f.engine->SetAbsolutePageNo(aPageNo);
-    f.engine->SetPrintPosition(10000, aTop, 200000, aTop);
-    f.engine->SetMaxBottom(aTop);
-    for (Integer i = 0; i < f.report->GetBandCount(); ++i) f.report->GetBand(i)->NotifyPageStart();
-  }
+  void StartRun() { f.StartRun(); }
+  void NewPage(Integer aPageNo, Integer aTop = 10000) { f.NewPage(aPageNo, aTop); }
   Integer Commands() const { return f.engine->GetPage()->DrawCommandCount(); }
   std::vector<Integer> CommandTops() const {
     std::vector<Integer> tops;
@@ -484,6 +470,7 @@ TEST_F(BandsTest, PrintPositionAtOrBelowThePageBottomEndsGeneration) {
       EXPECT_EQ(message.substr(message.size() - cause.size()), cause);
     }
     EXPECT_TRUE(f.engine->GetCancelled());
+    EXPECT_FALSE(band->GetGenerating()) << "the error ends the band's generation";
     band->Free();
   }
 }
