@@ -42,7 +42,7 @@ bool InheritsFromName(const TObject* aObject, const char* aClassName) {
 
 }  // namespace
 
-FOLIAN_IMPLEMENT_CLASS(TppCustomReport, TppRelative, [](TClassBuilder<TppCustomReport>& b) {
+FOLIAN_IMPLEMENT_CLASS(TppCustomReport, TppProducer, [](TClassBuilder<TppCustomReport>& b) {
   b.Property("Columns", &TppCustomReport::GetColumns, &TppCustomReport::SetColumns).Default(1);
   b.Property("PassSetting", &TppCustomReport::GetPassSetting, &TppCustomReport::SetPassSetting)
       .Default(psOnePass);
@@ -51,8 +51,8 @@ FOLIAN_IMPLEMENT_CLASS(TppCustomReport, TppRelative, [](TClassBuilder<TppCustomR
 })
 
 TppCustomReport::TppCustomReport(TComponent* aOwner)
-    : TppRelative(aOwner), printerSetup_(std::make_unique<TppPrinterSetup>(this)) {
-  printerSetup_->SetDocumentName("Report");
+    : TppProducer(aOwner) {
+  GetPrinterSetup()->SetDocumentName("Report");
   // The engine is the report's own and freed by it, not by the component
   // ownership, so that it outlives the bands leaving the report.
   engine_ = new TppEngine(nullptr);
@@ -81,19 +81,27 @@ void TppCustomReport::SetEngine(TppCustomEngine* aEngine) {
 }
 
 void TppCustomReport::Reset() {
+  inherited::Reset();
   const TComponentState s = ComponentState();
-  if (s.Contains(csReading) || s.Contains(csLoading) || producing_) return;
+  if (s.Contains(csReading) || s.Contains(csLoading) || GetProducing()) return;
   if (engine_) engine_->Reset();
 }
 
-TppPrinter* TppCustomReport::GetPrinter() { return ppGetPrinter(); }
-
 void TppCustomReport::HandleGenerationError(const Exception& E) {
+  // The producer's handling cancels the devices and raises the wrapped
+  // error; the engine stops first so that nothing generates meanwhile.
   if (engine_ && engine_->GetGenerating()) engine_->SetCancelled(true);
-  const std::string prefix = ppLoadStr(1023) + "\n\n";
-  // A failure already wrapped further down passes on as it is.
-  if (dynamic_cast<const EPrintError*>(&E) && E.Message().rfind(prefix, 0) == 0) throw EPrintError(E.Message());
-  throw EPrintError(prefix + E.Message());
+  inherited::HandleGenerationError(E);
+}
+
+void TppCustomReport::PrinterSetupChanged() {
+  inherited::PrinterSetupChanged();
+  GetPrinterSetup()->SetUnits(units_);
+}
+
+void TppCustomReport::PageLayoutChanged() {
+  inherited::PageLayoutChanged();
+  LayoutChanged();
 }
 
 void TppCustomReport::ResetLookAhead() {
@@ -190,12 +198,12 @@ Integer TppCustomReport::IndexOfGroup(const TppGroup* aGroup) const {
 
 void TppCustomReport::SetUnits(TppUnitType aValue) {
   units_ = aValue;
-  printerSetup_->SetUnits(aValue);
+  GetPrinterSetup()->SetUnits(aValue);
   for (TppBand* band : bands_) band->SetUnits(aValue);
 }
 
 Integer TppCustomReport::PrintableWidth() const {
-  TppPageDef* pageDef = printerSetup_->GetPageDef();
+  TppPageDef* pageDef = GetPrinterSetup()->GetPageDef();
   return pageDef ? pageDef->GetmmPrintableWidth() : 0;
 }
 
@@ -221,10 +229,6 @@ void TppCustomReport::SetDataPipeline(TppDataPipeline* aValue) {
   dataPipeline_ = aValue;
   if (dataPipeline_) AddNotify(dataPipeline_);
   Reset();
-}
-
-void TppCustomReport::SetPrinterSetup(TppPrinterSetup* aValue) {
-  if (aValue) printerSetup_->Assign(aValue);
 }
 
 void TppCustomReport::SetPassSetting(TppPassSettingType aValue) {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/core/Exceptions.h"
-#include "report/model/ppRelatv.h"
 #include "report/model/ppTypes.h"
+#include "report/output/ppProd.h"
 
 class TppBand;
 class TppCustomEngine;
@@ -19,8 +19,8 @@ class TppGroup;
 class TppPrinter;
 class TppPrinterSetup;
 
-class TppCustomReport : public TppRelative {
-  FOLIAN_CLASS(TppCustomReport, TppRelative)
+class TppCustomReport : public TppProducer {
+  FOLIAN_CLASS(TppCustomReport, TppProducer)
 
  public:
   explicit TppCustomReport(TComponent* aOwner);
@@ -29,15 +29,10 @@ class TppCustomReport : public TppRelative {
   // ---- virtual operations -------------------------------------------------------------
   // The top report of a report with subreports; the report itself here.
   virtual TppCustomReport* GetMainReport() { return this; }
-  // Resets the engine (not while reading or loading, nor while a print call
-  // is under way), so that the next print regenerates from the layout.
-  virtual void Reset();
-  // The printer that measures and converts printer pixels: the shared
-  // measuring printer (ppGetPrinter) until the print cycle gives the report
-  // its own.
-  virtual TppPrinter* GetPrinter();
-  // Lets the application process pending messages while generating.
-  virtual void ProcessMessages() {}
+  // The producer's reset; then the engine resets (not while reading or
+  // loading, nor while a print call is under way), so that the next print
+  // regenerates from the layout.
+  void Reset() override;
   // Every band's page layout hook (objects re-anchor), then Reset.
   virtual void LayoutChanged();
   // Each band's look-ahead reset.
@@ -47,10 +42,14 @@ class TppCustomReport : public TppRelative {
   // At the start of every run: each band prepares its objects and resets
   // their generation state.
   virtual void InitializeRun();
-  // A generation failure: stops a generating engine (its cancel flag) and
-  // raises EPrintError "Cannot generate report.", two line breaks and E's
-  // message.
-  [[noreturn]] virtual void HandleGenerationError(const Exception& E);
+  // A generation failure: the devices are cancelled, a generating engine
+  // stops (its cancel flag) and EPrintError "Cannot generate report.", two
+  // line breaks and E's message is raised.
+  [[noreturn]] void HandleGenerationError(const Exception& E) override;
+  // The printer setup takes the report's unit.
+  void PrinterSetupChanged() override;
+  // The producer's handling, then LayoutChanged.
+  void PageLayoutChanged() override;
 
   // ---- bands --------------------------------------------------------------------------------
   // Appends aBand (taking it into the report's owner when the owners differ),
@@ -88,23 +87,12 @@ class TppCustomReport : public TppRelative {
   void SetmmColumnWidth(Integer aValue);
   TppDataPipeline* GetDataPipeline() const { return dataPipeline_; }
   void SetDataPipeline(TppDataPipeline* aValue);
-  TppPrinterSetup* GetPrinterSetup() const { return printerSetup_.get(); }
-  // Copies aValue's settings (nothing for nullptr).
-  void SetPrinterSetup(TppPrinterSetup* aValue);
   TppPassSettingType GetPassSetting() const { return passSetting_; }
   void SetPassSetting(TppPassSettingType aValue);
-  Integer GetLanguageIndex() const { return languageIndex_; }
-  void SetLanguageIndex(Integer aValue) { languageIndex_ = aValue; }
-  bool GetCachePages() const { return cachePages_; }
-  void SetCachePages(bool aValue) { cachePages_ = aValue; }
+  // Whether the publisher keeps finished pages; a report component decides.
+  virtual bool GetCachePages() const { return false; }
 
   // ---- run state -----------------------------------------------------------------------------
-  // True while pages are being generated or printed.
-  bool GetPrinting() const { return printing_; }
-  void SetPrinting(bool aValue) { printing_ = aValue; }
-  // True while a print call is under way (resets are held back meanwhile).
-  bool GetProducing() const { return producing_; }
-  void SetProducing(bool aValue) { producing_ = aValue; }
   bool GetPrintingAsSubReport() const { return printingAsSubReport_; }
   void SetPrintingAsSubReport(bool aValue) { printingAsSubReport_ = aValue; }
   // The engine (owned; created with the report).
@@ -163,12 +151,7 @@ class TppCustomReport : public TppRelative {
   Integer columns_ = 1;
   Integer mmColumnWidth_ = 0;
   TppDataPipeline* dataPipeline_ = nullptr;
-  std::unique_ptr<TppPrinterSetup> printerSetup_;
   TppPassSettingType passSetting_ = psOnePass;
-  Integer languageIndex_ = 0;
-  bool cachePages_ = false;
-  bool printing_ = false;
-  bool producing_ = false;
   bool printingAsSubReport_ = false;
   TppCustomEngine* engine_ = nullptr;
   Single legacyRowSpacing_ = 0;
