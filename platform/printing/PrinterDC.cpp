@@ -47,11 +47,8 @@ class TConnection : public TSpoolerConnection {
 class TDestination {
  public:
   TDestination(http_t* aHttp, const std::string& aPrinter) {
-    if (!aHttp) return;
-    const auto slash = aPrinter.find('/');
-    const std::string name = aPrinter.substr(0, slash);
-    const std::string instance = slash == std::string::npos ? std::string() : aPrinter.substr(slash + 1);
-    if (name.empty() || (slash != std::string::npos && instance.empty())) return;
+    std::string name, instance;
+    if (!aHttp || !SplitDestinationName(aPrinter, name, instance)) return;
     fDest = cupsGetNamedDest(aHttp, name.c_str(), instance.empty() ? nullptr : instance.c_str());
     if (fDest) fInfo = cupsCopyDestInfo(aHttp, fDest);
   }
@@ -80,24 +77,36 @@ struct TQueueFacts {
   int Left = 0, Top = 0, Right = 0, Bottom = 0;
 };
 
-std::string MediumName(const char* aKey) {
-  static constexpr std::string_view kBorderless = "_borderless";
-  std::string name = aKey ? aKey : "";
-  if (name.size() > kBorderless.size() && name.ends_with(kBorderless)) name.erase(name.size() - kBorderless.size());
-  return name;
-}
+// The queue, asked once: one connection and one look-up of the destination
+// answer its facts and then the margins of the medium the settings end up
+// with. The defaults stand where it cannot be asked (a spooler of the tests,
+// a queue that is gone).
+class TQueue {
+ public:
+  explicit TQueue(const std::string& aPrinter) : fDest(fConnection.Get(), aPrinter) {
+    if (fDest.Ok()) ReadFacts();
+  }
+  TQueue(const TQueue&) = delete;
+  TQueue& operator=(const TQueue&) = delete;
 
-// Asks the queue; the defaults stand where it cannot be asked (a spooler of
-// the tests, a queue that is gone).
-TQueueFacts AskQueue(const std::string& aPrinter, const std::string& aMedium) {
-  TQueueFacts facts;
-  TConnection connection;
-  TDestination dest(connection.Get(), aPrinter);
-  if (!dest.Ok()) return facts;
-  http_t* http = connection.Get();
-  if (ipp_attribute_t* media = cupsFindDestDefault(http, dest.Dest(), dest.Info(), "media"))
-    facts.DefaultMedium = MediumName(ippGetString(media, 0, nullptr));
-  if (ipp_attribute_t* res = cupsFindDestDefault(http, dest.Dest(), dest.Info(), "printer-resolution")) {
+  const TQueueFacts& Facts() const { return fFacts; }
+  // The facts with the unprintable margins of aMedium (none for a medium the
+  // queue does not know).
+  TQueueFacts FactsFor(const std::string& aMedium) const;
+
+ private:
+  void ReadFacts();
+
+  TConnection fConnection;
+  TDestination fDest;
+  TQueueFacts fFacts;
+};
+
+void TQueue::ReadFacts() {
+  http_t* http = fConnection.Get();
+  if (ipp_attribute_t* media = cupsFindDestDefault(http, fDest.Dest(), fDest.Info(), "media"))
+    fFacts.DefaultMedium = MediumName(ippGetString(media, 0, nullptr));
+  if (ipp_attribute_t* res = cupsFindDestDefault(http, fDest.Dest(), fDest.Info(), "printer-resolution")) {
     ipp_res_t units = IPP_RES_PER_INCH;
     int y = 0;
     int x = ippGetResolution(res, 0, &y, &units);
@@ -106,19 +115,24 @@ TQueueFacts AskQueue(const std::string& aPrinter, const std::string& aMedium) {
       y = static_cast<int>(std::lround(y * 2.54));
     }
     if (x > 0 && y > 0) {
-      facts.DpiX = x;
-      facts.DpiY = y;
+      fFacts.DpiX = x;
+      fFacts.DpiY = y;
     }
   }
-  if (ipp_attribute_t* supported = cupsFindDestSupported(http, dest.Dest(), dest.Info(), "media")) {
+  if (ipp_attribute_t* supported = cupsFindDestSupported(http, fDest.Dest(), fDest.Info(), "media")) {
     for (int i = 0, n = ippGetCount(supported); i < n; ++i) {
       const char* keyword = ippGetString(supported, i, nullptr);
-      if (keyword && std::string_view(keyword).starts_with("custom_min_")) facts.CustomSizes = true;
+      if (keyword && std::string_view(keyword).starts_with("custom_min_")) fFacts.CustomSizes = true;
     }
   }
+}
+
+TQueueFacts TQueue::FactsFor(const std::string& aMedium) const {
+  TQueueFacts facts = fFacts;
   cups_size_t size{};
-  if (!aMedium.empty() &&
-      cupsGetDestMediaByName(http, dest.Dest(), dest.Info(), aMedium.c_str(), CUPS_MEDIA_FLAGS_DEFAULT, &size)) {
+  if (fDest.Ok() && !aMedium.empty() &&
+      cupsGetDestMediaByName(fConnection.Get(), fDest.Dest(), fDest.Info(), aMedium.c_str(),
+                             CUPS_MEDIA_FLAGS_DEFAULT, &size)) {
     const bool turned = size.width > size.length;
     facts.Left = turned ? size.bottom : size.left;
     facts.Right = turned ? size.top : size.right;
@@ -171,10 +185,10 @@ void SetPaper(TDevMode& aMode, const TSpoolerPaper& aPaper, TPaperSizeLookup aLo
   aMode.FormName = aPaper.DisplayName;
 }
 
-bool Defaults(const std::string& aPrinter, TPaperSizeLookup aLookup, const TSpoolerCapabilities& aCaps,
+bool Defaults(TPaperSizeLookup aLookup, const TSpoolerCapabilities& aCaps, const TQueueFacts& aFacts,
               TDevMode& aMode) {
   if (aCaps.Papers.empty()) return false;
-  const std::string medium = AskQueue(aPrinter, {}).DefaultMedium;
+  const std::string& medium = aFacts.DefaultMedium;
   const TSpoolerPaper* paper = &aCaps.Papers.front();
   for (const auto& p : aCaps.Papers)
     if (p.Name == medium) paper = &p;
@@ -215,23 +229,20 @@ class TMeasuringTarget final : public TCanvasTarget {
 
 }  // namespace
 
-bool PrinterDocumentDefaults(const std::string& aPrinter, TPaperSizeLookup aLookup, TDevMode& aMode) {
-  TSpoolerCapabilities caps;
-  if (!Spooler().Capabilities(aPrinter, caps)) return false;
-  return Defaults(aPrinter, aLookup, caps, aMode);
-}
+namespace {
 
-bool PrinterMergeDocument(const std::string& aPrinter, TPaperSizeLookup aLookup, TDevMode& aMode) {
-  TSpoolerCapabilities caps;
-  if (!Spooler().Capabilities(aPrinter, caps)) return false;
+// aMode merged over the defaults of a printer with aCaps and aFacts (see
+// PrinterMergeDocument).
+bool Merge(TPaperSizeLookup aLookup, const TSpoolerCapabilities& aCaps, const TQueueFacts& aFacts,
+           TDevMode& aMode) {
   TDevMode mode;
-  if (!Defaults(aPrinter, aLookup, caps, mode)) return false;
+  if (!Defaults(aLookup, aCaps, aFacts, mode)) return false;
   const TDevMode& in = aMode;
 
   if ((in.Fields & dmfOrientation) && (in.Orientation == 1 || in.Orientation == 2)) mode.Orientation = in.Orientation;
   if ((in.Fields & dmfDuplex) && in.Duplex >= 1 && in.Duplex <= 3) mode.Duplex = in.Duplex;
   if (in.Fields & dmfCopies) {
-    const auto most = static_cast<int16_t>(std::clamp<Integer>(caps.MaxCopies, 1, INT16_MAX));
+    const auto most = static_cast<int16_t>(std::clamp<Integer>(aCaps.MaxCopies, 1, INT16_MAX));
     mode.Copies = std::clamp<int16_t>(in.Copies, 1, most);
   }
 
@@ -247,14 +258,14 @@ bool PrinterMergeDocument(const std::string& aPrinter, TPaperSizeLookup aLookup,
     }
     if (w > h) std::swap(w, h);
     const TSpoolerPaper* offered = nullptr;
-    for (const auto& p : caps.Papers) {
+    for (const auto& p : aCaps.Papers) {
       Integer pw = 0, ph = 0;
       SizeOf(p, pw, ph);
       if (!offered && w > 0 && SameSize(w, h, pw, ph)) offered = &p;
     }
     if (offered) {
       SetPaper(mode, *offered, aLookup, byCode ? in.PaperSize : 0);
-    } else if (w > 0 && h > 0 && AskQueue(aPrinter, {}).CustomSizes) {
+    } else if (w > 0 && h > 0 && aFacts.CustomSizes) {
       char keyword[IPP_MAX_NAME];
       if (pwgFormatSizeName(keyword, sizeof keyword, "custom", nullptr, w * 10, h * 10, nullptr)) {
         mode.PaperSize = byCode ? in.PaperSize : kCustomPaper;
@@ -267,14 +278,30 @@ bool PrinterMergeDocument(const std::string& aPrinter, TPaperSizeLookup aLookup,
   }
 
   if (in.Fields & dmfDefaultSource) {
-    const int index = SpoolerBinIndex(caps.Bins, in.DefaultSource);
+    const int index = SpoolerBinIndex(aCaps.Bins, in.DefaultSource);
     if (index >= 0) {
       mode.DefaultSource = in.DefaultSource;
-      mode.TrayKeyword = caps.Bins[index].Keyword;
+      mode.TrayKeyword = aCaps.Bins[index].Keyword;
     }
   }
   aMode = std::move(mode);
   return true;
+}
+
+}  // namespace
+
+bool PrinterDocumentDefaults(const std::string& aPrinter, TPaperSizeLookup aLookup, TDevMode& aMode) {
+  TSpoolerCapabilities caps;
+  if (!Spooler().Capabilities(aPrinter, caps)) return false;
+  const TQueue queue(aPrinter);
+  return Defaults(aLookup, caps, queue.Facts(), aMode);
+}
+
+bool PrinterMergeDocument(const std::string& aPrinter, TPaperSizeLookup aLookup, TDevMode& aMode) {
+  TSpoolerCapabilities caps;
+  if (!Spooler().Capabilities(aPrinter, caps)) return false;
+  const TQueue queue(aPrinter);
+  return Merge(aLookup, caps, queue.Facts(), aMode);
 }
 
 struct TPrinterDC::Impl {
@@ -298,10 +325,15 @@ struct TPrinterDC::Impl {
 
   // aMode resolved against the printer, with the metrics of its page.
   std::pair<TDevMode, TPrinterMetrics> Resolve(const TDevMode& aMode) const {
+    // The spooler's capabilities and the queue's facts are asked once and
+    // serve the merge and the metrics.
     TDevMode mode = aMode;
-    if (!PrinterMergeDocument(Printer, Lookup, mode))
+    TSpoolerCapabilities caps;
+    std::optional<TQueue> queue;
+    if (Spooler().Capabilities(Printer, caps)) queue.emplace(Printer);
+    if (!queue || !Merge(Lookup, caps, queue->Facts(), mode))
       throw EPrinterError(Fail("the printer is not known to the spooler or cannot be reached"));
-    const TQueueFacts facts = AskQueue(Printer, mode.MediaKeyword);
+    const TQueueFacts facts = queue->FactsFor(mode.MediaKeyword);
     TPrinterMetrics m;
     m.PixelsPerInchX = facts.DpiX;
     m.PixelsPerInchY = facts.DpiY;

@@ -39,11 +39,9 @@ class TDestinations {
   int Count() const { return fCount; }
   cups_dest_t& At(int aIndex) const { return fDests[aIndex]; }
   // The destination named "name" or "name/instance"; nullptr when unknown.
-  cups_dest_t* Find(const std::string& aName) const {
-    const auto slash = aName.find('/');
-    const std::string name = aName.substr(0, slash);
-    const std::string instance = slash == std::string::npos ? std::string() : aName.substr(slash + 1);
-    if (name.empty() || (slash != std::string::npos && instance.empty())) return nullptr;
+  cups_dest_t* Find(const std::string& aPrinter) const {
+    std::string name, instance;
+    if (!SplitDestinationName(aPrinter, name, instance)) return nullptr;
     return cupsGetDest(name.c_str(), instance.empty() ? nullptr : instance.c_str(), fCount, fDests);
   }
 
@@ -61,16 +59,6 @@ std::string DestinationName(const cups_dest_t& aDest) {
 std::string Option(const cups_dest_t& aDest, const char* aName) {
   const char* value = cupsGetOption(aName, aDest.num_options, aDest.options);
   return value ? value : "";
-}
-
-// The name of a medium: the spooler keys the media it prints without
-// margins as "<name>_borderless", while jobs and users name the paper itself.
-std::string MediumName(const char* aKey) {
-  static constexpr std::string_view kBorderless = "_borderless";
-  std::string name = aKey;
-  if (name.size() > kBorderless.size() && name.ends_with(kBorderless))
-    name.erase(name.size() - kBorderless.size());
-  return name;
 }
 
 class TCupsSpooler final : public TSpooler {
@@ -215,6 +203,23 @@ int SpoolerBinIndex(const std::vector<TSpoolerBin>& aBins, Integer aCode) {
   for (size_t i = 0; i < aBins.size(); ++i)
     if (SpoolerBinCode(aBins, i) == aCode) return static_cast<int>(i);
   return -1;
+}
+
+// ---- names ------------------------------------------------------------------------------------
+
+bool SplitDestinationName(const std::string& aPrinter, std::string& aName, std::string& aInstance) {
+  const auto slash = aPrinter.find('/');
+  aName = aPrinter.substr(0, slash);
+  aInstance = slash == std::string::npos ? std::string() : aPrinter.substr(slash + 1);
+  return !aName.empty() && (slash == std::string::npos || !aInstance.empty());
+}
+
+std::string MediumName(const char* aKey) {
+  static constexpr std::string_view kBorderless = "_borderless";
+  std::string name = aKey ? aKey : "";
+  if (name.size() > kBorderless.size() && name.ends_with(kBorderless))
+    name.erase(name.size() - kBorderless.size());
+  return name;
 }
 
 // ---- connections ------------------------------------------------------------------------------

@@ -1,9 +1,21 @@
 #pragma once
 // A connection to the spooler libcups names (CUPS_SERVER, client.conf or the
-// local socket), shared by the printing room's sources. The CUPS headers stay
-// in the sources: the connection type is only named here.
+// local socket), and how the spooler names printers and media, shared by the
+// printing room's sources. The CUPS headers stay in the sources: the
+// connection type is only named here.
+#include <string>
 
 typedef struct _http_s http_t;
+
+// Splits a printer name "name" or "name/instance" into the queue and the
+// user's instance of it (empty for the queue itself); false when the name
+// is no destination name (no queue, or a slash without an instance).
+bool SplitDestinationName(const std::string& aPrinter, std::string& aName, std::string& aInstance);
+
+// The name of a medium: the spooler keys the media it prints without
+// margins as "<name>_borderless", while jobs and users name the paper itself.
+// Empty for nullptr.
+std::string MediumName(const char* aKey);
 
 class TSpoolerConnection {
  public:

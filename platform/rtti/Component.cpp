@@ -63,7 +63,7 @@ TComponent::~TComponent() {
 }
 
 void TComponent::Free() {
-  if (freeing_) return;
+  if (freeing_ || DeferFree()) return;
   freeing_ = true;
   Destroying();
   NotifyPartnersAndFreeOwned();

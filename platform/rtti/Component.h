@@ -120,7 +120,8 @@ class TComponent : public TPersistent {
 
   // Frees the component as the class library does: its partners hear of it
   // and its owned components are freed while the whole object still exists,
-  // then it is deleted. Owners free what they own this way.
+  // then it is deleted. Owners free what they own this way. A component
+  // that cannot go yet (DeferFree) stays and frees itself later.
   void Free();
 
   TComponent* GetOwner() const override { return owner_; }
@@ -190,6 +191,9 @@ class TComponent : public TPersistent {
   void ChangeName(const std::string& name);
   void AddState(TComponentStateItem s) { state_.Include(s); }
   void RemoveState(TComponentStateItem s) { state_.Exclude(s); }
+  // Asked by Free before anything is freed: True keeps the component (it is
+  // still in use further up the call stack and frees itself once that ends).
+  virtual bool DeferFree() { return false; }
 
  private:
   void Insert(TComponent* c);

@@ -677,12 +677,7 @@ const BandEvent kBandEvents[] = {
     {"BeforeGenerate", evBandBeforeGenerate},
 };
 
-struct BandProp {
-  const char* name;
-  TraRTTIKind kind;
-  bool readOnly;
-};
-const BandProp kBandProps[] = {
+const TraPropertyRow kBandProps[] = {
     {"Caption", rkString, false},        {"CaptionIndex", rkInteger, true}, {"DrawPage", rkBoolean, true},
     {"Height", rkSingle, false},         {"Index", rkInteger, true},        {"LastBand", rkBoolean, true},
     {"mmBottomOffset", rkInteger, false}, {"mmHeight", rkInteger, false},   {"mmPrintPosition", rkInteger, false},
@@ -693,10 +688,6 @@ const BandProp kBandProps[] = {
     {"VariableCount", rkInteger, true},  {"Visible", rkBoolean, false},
 };
 const char* const kBandArrays[] = {"Objects", "Saves", "Variables"};
-
-void CheckBandValue(TraRTTIKind aKind, const TraValue& aValue) {
-  if (!TraValueFits(aKind, aValue)) ppRTTIDetail::RaiseWrongValue(aKind);
-}
 
 }  // namespace
 
@@ -725,13 +716,12 @@ bool TraTppBandRTTI::DescribeMember(TClass aClass, const std::string& aName, Tra
     DescribeArrayProperty(name, aDesc);
     return true;
   }
-  for (const BandProp& p : kBandProps) {
-    if (!SameText(aName, p.name)) continue;
-    if (p.kind == rkObject) DescribeClassProperty(p.name, TppCustomReport::StaticClass(), p.readOnly, aDesc);
-    else if (p.kind == rkEnum)
-      DescribeEnumProperty(p.name, SameText(aName, "Units") ? "TppUnitType" : "TppPrintHeightType", p.readOnly,
+  if (const TraPropertyRow* p = TraFindPropertyRow(kBandProps, aName)) {
+    if (p->kind == rkObject) DescribeClassProperty(p->name, TppCustomReport::StaticClass(), p->readOnly, aDesc);
+    else if (p->kind == rkEnum)
+      DescribeEnumProperty(p->name, SameText(aName, "Units") ? "TppUnitType" : "TppPrintHeightType", p->readOnly,
                            aDesc);
-    else DescribeProperty(p.name, p.kind, p.readOnly, aDesc);
+    else DescribeProperty(p->name, p->kind, p->readOnly, aDesc);
     return true;
   }
   return TraTppRelativeRTTI::DescribeMember(aClass, aName, aDesc);
@@ -754,7 +744,7 @@ bool TraTppBandRTTI::InvokeMethod(TObject* aObject, const std::string& aName, Tr
     for (const char* name : kBandArrays) {
       if (!SameText(aName, name)) continue;
       const TraValue index = aParams->FetchParamValue("Index");
-      CheckBandValue(rkInteger, index);
+      TraCheckValue(rkInteger, index);
       const Integer i = std::get<Integer>(index);
       TObject* result = nullptr;
       if (SameText(name, "Objects")) result = band->GetObject(i);
@@ -801,37 +791,37 @@ bool TraTppBandRTTI::WritePropertyValue(TObject* aObject, const std::string& aNa
   auto* b = dynamic_cast<TppBand*>(aObject);
   if (!b) return TraTppRelativeRTTI::WritePropertyValue(aObject, aName, aValue);
   if (SameText(aName, "Caption")) {
-    CheckBandValue(rkString, aValue);
+    TraCheckValue(rkString, aValue);
     b->SetCaption(std::get<std::string>(aValue));
   } else if (SameText(aName, "CaptionIndex")) {
-    CheckBandValue(rkInteger, aValue);
+    TraCheckValue(rkInteger, aValue);
     b->SetCaptionIndex(std::get<Integer>(aValue));
   } else if (SameText(aName, "DrawPage")) {
-    CheckBandValue(rkBoolean, aValue);
+    TraCheckValue(rkBoolean, aValue);
     b->SetDrawPage(std::get<bool>(aValue));
   } else if (SameText(aName, "Height")) {
-    CheckBandValue(rkSingle, aValue);
+    TraCheckValue(rkSingle, aValue);
     b->SetHeight(std::get<Single>(aValue));
   } else if (SameText(aName, "PrintHeight")) {
-    CheckBandValue(rkEnum, aValue);
+    TraCheckValue(rkEnum, aValue);
     b->SetPrintHeight(std::get<Integer>(aValue) == 0 ? phStatic : phDynamic);
   } else if (SameText(aName, "Report")) {
-    CheckBandValue(rkObject, aValue);
+    TraCheckValue(rkObject, aValue);
     TObject* o = std::get<TObject*>(aValue);
     auto* report = dynamic_cast<TppCustomReport*>(o);
     if (o && !report) ppRTTIDetail::RaiseWrongValue(rkObject);
     b->SetReport(report);
   } else if (SameText(aName, "Save")) {
-    CheckBandValue(rkBoolean, aValue);
+    TraCheckValue(rkBoolean, aValue);
     b->SetSave(std::get<bool>(aValue));
   } else if (SameText(aName, "spHeight")) {
-    CheckBandValue(rkInteger, aValue);
+    TraCheckValue(rkInteger, aValue);
     b->SetspHeight(std::get<Integer>(aValue));
   } else if (SameText(aName, "spTop")) {
-    CheckBandValue(rkInteger, aValue);
+    TraCheckValue(rkInteger, aValue);
     b->SetspTop(std::get<Integer>(aValue));
   } else if (SameText(aName, "Visible")) {
-    CheckBandValue(rkBoolean, aValue);
+    TraCheckValue(rkBoolean, aValue);
     b->SetVisible(std::get<bool>(aValue));
   } else {
     return TraTppRelativeRTTI::WritePropertyValue(aObject, aName, aValue);

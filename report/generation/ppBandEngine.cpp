@@ -444,7 +444,7 @@ void TppDetailBandEngine::AfterPrintPhase() {
     if (EngineDataEnded(engine) || (engine->GetPrintState() & bfGroupFooter) != 0) s.GenerationComplete = true;
   }
   if (s.GenerationComplete) return;
-  if (!s.OverFlow && GetReport() && GetReport()->GetDataPipeline() == nullptr && s.Count == 1) {
+  if (!s.OverFlow && GetReport() && GetReport()->GetAutoStop() && s.Count == 1) {
     s.GenerationComplete = true;
     engine->Stop();
   } else if (detailBand_->GetPrintMode() == pmCount && s.Count == detailBand_->GetPrintCount()) {

@@ -70,9 +70,7 @@ void TppCustomBand::ProcessMessages() {
 }
 
 void ppRaisePrintPositionError(TppCustomReport* aReport) {
-  std::string text = ppLoadStr(kPrintPositionStringId);
-  if (text.empty()) text = kPrintPositionFallback;
-  EPrintError error(text + ".");
+  EPrintError error(ppLoadStrOr(kPrintPositionStringId, kPrintPositionFallback) + ".");
   if (aReport) aReport->HandleGenerationError(error);
   throw error;
 }

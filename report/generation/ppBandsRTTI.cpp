@@ -32,10 +32,6 @@ const BandStateProp* FindCustomBandProp(const std::string& aName) {
   return nullptr;
 }
 
-void CheckKind(TraRTTIKind aKind, const TraValue& aValue) {
-  if (!TraValueFits(aKind, aValue)) ppRTTIDetail::RaiseWrongValue(aKind);
-}
-
 }  // namespace
 
 FOLIAN_IMPLEMENT_CLASS(TraTppCustomBandRTTI, TraTppBandRTTI, nullptr)
@@ -134,7 +130,7 @@ bool TraTppReportBandRTTI::WritePropertyValue(TObject* aObject, const std::strin
                                               const TraValue& aValue) const {
   auto* band = dynamic_cast<TppReportBand*>(aObject);
   if (band && SameText(aName, "NewPage")) {
-    CheckKind(rkBoolean, aValue);
+    TraCheckValue(rkBoolean, aValue);
     band->SetNewPage(std::get<bool>(aValue));
     return true;
   }
@@ -182,18 +178,18 @@ bool TraTppDetailBandRTTI::WritePropertyValue(TObject* aObject, const std::strin
   auto* band = dynamic_cast<TppDetailBand*>(aObject);
   if (!band) return TraTppCustomBandRTTI::WritePropertyValue(aObject, aName, aValue);
   if (SameText(aName, "BandsPerRecord")) {
-    CheckKind(rkInteger, aValue);
+    TraCheckValue(rkInteger, aValue);
     band->SetBandsPerRecord(std::get<Integer>(aValue));
   } else if (SameText(aName, "BandsPerRecordCount")) {
     return false;
   } else if (SameText(aName, "DataPipeline")) {
-    CheckKind(rkObject, aValue);
+    TraCheckValue(rkObject, aValue);
     TObject* o = std::get<TObject*>(aValue);
     auto* pipeline = dynamic_cast<TppDataPipeline*>(o);
     if (o && !pipeline) ppRTTIDetail::RaiseWrongValue(rkObject);
     band->SetDataPipeline(pipeline);
   } else if (SameText(aName, "PrintCount")) {
-    CheckKind(rkInteger, aValue);
+    TraCheckValue(rkInteger, aValue);
     band->SetPrintCount(std::get<Integer>(aValue));
   } else {
     return TraTppCustomBandRTTI::WritePropertyValue(aObject, aName, aValue);

@@ -404,24 +404,13 @@ const AnchorProp* FindAnchorProp(const std::string& aName) {
   return nullptr;
 }
 
-struct ComponentProp {
-  const char* name;
-  TraRTTIKind kind;
-  bool readOnly;
-};
-const ComponentProp kComponentProps[] = {
+const TraPropertyRow kComponentProps[] = {
     {"Band", rkObject, false},          {"BandType", rkEnum, true},
     {"Index", rkInteger, true},         {"NextSibling", rkObject, true},
     {"ParentIndex", rkInteger, true},   {"GroupNo", rkInteger, true},
     {"Parent", rkObject, true},         {"ParentDataPipeline", rkBoolean, false},
     {"Region", rkObject, false},        {"ResetGroup", rkObject, true},
 };
-
-const ComponentProp* FindComponentProp(const std::string& aName) {
-  for (const ComponentProp& p : kComponentProps)
-    if (SameText(aName, p.name)) return &p;
-  return nullptr;
-}
 
 TClass ComponentPropClass(const std::string& aName) {
   if (SameText(aName, "Band")) return TppBand::StaticClass();
@@ -432,10 +421,6 @@ TClass ComponentPropClass(const std::string& aName) {
     return TppCommunicator::StaticClass();
   }
   return TppComponent::StaticClass();
-}
-
-void CheckComponentKind(TraRTTIKind aKind, const TraValue& aValue) {
-  if (!TraValueFits(aKind, aValue)) ppRTTIDetail::RaiseWrongValue(aKind);
 }
 }  // namespace
 
@@ -459,7 +444,7 @@ bool TraTppComponentRTTI::DescribeMember(TClass aClass, const std::string& aName
     DescribeProperty(a->name, rkBoolean, false, aDesc);
     return true;
   }
-  if (const ComponentProp* p = FindComponentProp(aName)) {
+  if (const TraPropertyRow* p = TraFindPropertyRow(kComponentProps, aName)) {
     if (p->kind == rkEnum) DescribeEnumProperty(p->name, "TppBandType", p->readOnly, aDesc);
     else if (p->kind == rkObject) DescribeClassProperty(p->name, ComponentPropClass(p->name), p->readOnly, aDesc);
     else DescribeProperty(p->name, p->kind, p->readOnly, aDesc);
@@ -509,12 +494,12 @@ bool TraTppComponentRTTI::WritePropertyValue(TObject* aObject, const std::string
   if (!c) return TraTppPrintableRTTI::WritePropertyValue(aObject, aName, aValue);
   if (const AnchorProp* a = FindAnchorProp(aName)) {
     // Any Boolean written selects the property's anchor set.
-    CheckComponentKind(rkBoolean, aValue);
+    TraCheckValue(rkBoolean, aValue);
     c->SetAnchors(a->set);
     return true;
   }
   if (SameText(aName, "Band")) {
-    CheckComponentKind(rkObject, aValue);
+    TraCheckValue(rkObject, aValue);
     TObject* o = std::get<TObject*>(aValue);
     auto* band = dynamic_cast<TppBand*>(o);
     if (o && !band) ppRTTIDetail::RaiseWrongValue(rkObject);
@@ -522,12 +507,12 @@ bool TraTppComponentRTTI::WritePropertyValue(TObject* aObject, const std::string
     return true;
   }
   if (SameText(aName, "ParentDataPipeline")) {
-    CheckComponentKind(rkBoolean, aValue);
+    TraCheckValue(rkBoolean, aValue);
     c->SetParentDataPipeline(std::get<bool>(aValue));
     return true;
   }
   if (SameText(aName, "Region")) {
-    CheckComponentKind(rkObject, aValue);
+    TraCheckValue(rkObject, aValue);
     TObject* o = std::get<TObject*>(aValue);
     auto* region = dynamic_cast<TppComponent*>(o);
     if (o && !region) ppRTTIDetail::RaiseWrongValue(rkObject);
@@ -536,14 +521,14 @@ bool TraTppComponentRTTI::WritePropertyValue(TObject* aObject, const std::string
   }
   if (SameText(aName, "ResetGroup")) {
     // Described read-only, but the bridge writes it through the setter.
-    CheckComponentKind(rkObject, aValue);
+    TraCheckValue(rkObject, aValue);
     TObject* o = std::get<TObject*>(aValue);
     auto* group = dynamic_cast<TppCommunicator*>(o);
     if (o && (!group || !ppIsClassNamed(group, "TppGroup"))) ppRTTIDetail::RaiseWrongValue(rkObject);
     c->SetResetGroup(group);
     return true;
   }
-  if (const ComponentProp* p = FindComponentProp(aName); p && p->readOnly) return false;
+  if (const TraPropertyRow* p = TraFindPropertyRow(kComponentProps, aName); p && p->readOnly) return false;
   return TraTppPrintableRTTI::WritePropertyValue(aObject, aName, aValue);
 }
 

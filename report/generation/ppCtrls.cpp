@@ -564,13 +564,7 @@ void TppLabel::SetUserName(const std::string& aValue) {
 
 namespace {
 
-struct TextProp {
-  const char* name;
-  TraRTTIKind kind;
-  bool readOnly;
-};
-
-const TextProp kTextProps[] = {
+const TraPropertyRow kTextProps[] = {
     {"AutoSize", rkBoolean, true},          {"CharWrap", rkBoolean, false},
     {"Color", rkEnum, false},               {"Description", rkString, true},
     {"RotatedOriginLeft", rkInteger, true}, {"RotatedOriginTop", rkInteger, true},
@@ -578,16 +572,6 @@ const TextProp kTextProps[] = {
     {"SaveLength", rkInteger, false},       {"Text", rkString, false},
     {"Transparent", rkBoolean, false},
 };
-
-const TextProp* FindTextProp(const std::string& aName) {
-  for (const TextProp& p : kTextProps)
-    if (SameText(aName, p.name)) return &p;
-  return nullptr;
-}
-
-void CheckKind(TraRTTIKind aKind, const TraValue& aValue) {
-  if (!TraValueFits(aKind, aValue)) ppRTTIDetail::RaiseWrongValue(aKind);
-}
 
 }  // namespace
 
@@ -611,7 +595,7 @@ bool TraTppCustomTextRTTI::DescribeMember(TClass aClass, const std::string& aNam
     DescribeEvent("OnGetText", evGetText, true, aDesc);
     return true;
   }
-  if (const TextProp* p = FindTextProp(aName)) {
+  if (const TraPropertyRow* p = TraFindPropertyRow(kTextProps, aName)) {
     if (p->kind == rkEnum) DescribeEnumProperty(p->name, "TColor", p->readOnly, aDesc);
     else DescribeProperty(p->name, p->kind, p->readOnly, aDesc);
     return true;
@@ -628,7 +612,8 @@ std::unique_ptr<TraParamList> TraTppCustomTextRTTI::CreateParamList(const std::s
 
 bool TraTppCustomTextRTTI::ReadPropertyValue(TObject* aObject, const std::string& aName, TraValue& aValue) const {
   auto* t = dynamic_cast<TppCustomText*>(aObject);
-  if (!t || !FindTextProp(aName)) return TraTppComponentRTTI::ReadPropertyValue(aObject, aName, aValue);
+  if (!t || !TraFindPropertyRow(kTextProps, aName))
+    return TraTppComponentRTTI::ReadPropertyValue(aObject, aName, aValue);
   if (SameText(aName, "AutoSize")) aValue = t->GetAutoSize();
   else if (SameText(aName, "CharWrap")) aValue = t->GetCharWrap();
   else if (SameText(aName, "Color")) aValue = static_cast<Integer>(t->GetColor());
@@ -646,16 +631,16 @@ bool TraTppCustomTextRTTI::ReadPropertyValue(TObject* aObject, const std::string
 bool TraTppCustomTextRTTI::WritePropertyValue(TObject* aObject, const std::string& aName,
                                               const TraValue& aValue) const {
   auto* t = dynamic_cast<TppCustomText*>(aObject);
-  const TextProp* p = t ? FindTextProp(aName) : nullptr;
+  const TraPropertyRow* p = t ? TraFindPropertyRow(kTextProps, aName) : nullptr;
   if (!p) return TraTppComponentRTTI::WritePropertyValue(aObject, aName, aValue);
   // AutoSize is described read-only but may be written.
   if (SameText(aName, "AutoSize")) {
-    CheckKind(rkBoolean, aValue);
+    TraCheckValue(rkBoolean, aValue);
     t->SetAutoSize(std::get<bool>(aValue));
     return true;
   }
   if (p->readOnly) return false;
-  CheckKind(p->kind, aValue);
+  TraCheckValue(p->kind, aValue);
   if (SameText(aName, "CharWrap")) t->SetCharWrap(std::get<bool>(aValue));
   else if (SameText(aName, "Color")) t->SetColor(static_cast<TColor>(std::get<Integer>(aValue)));
   else if (SameText(aName, "SaveOrder")) t->SetSaveOrder(std::get<Integer>(aValue));

@@ -13,6 +13,7 @@
 #include "report/model/ppCache.h"
 #include "report/model/ppTypes.h"
 
+class TppBand;
 class TppCustomReport;
 class TppPage;
 class TppPageDef;
@@ -83,6 +84,9 @@ class TppCustomEngine : public TppCacheable {
   // Runs a held-back record step (and its traversal events); empty here.
   virtual void AfterTraversal() {}
   virtual void Reset();
+  // aBand has left the report (it may be being freed): no reference to it
+  // is kept, also in the middle of a run.
+  virtual void BandRemoved(TppBand* /*aBand*/) {}
 
   // ---- page and numbering ----------------------------------------------------------------
   TppCustomReport* GetReport() const { return report_; }

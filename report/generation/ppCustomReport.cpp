@@ -4,13 +4,19 @@
 
 #include "platform/core/Conversions.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/FormatSettings.h"
 #include "platform/core/Messages.h"
 #include "platform/core/TextUtils.h"
 #include "platform/rtti/Filer.h"
+#include "platform/rtti/StringLists.h"
 #include "report/generation/ppBand.h"
+#include "report/generation/ppClass.h"
 #include "report/generation/ppCustomEngine.h"
 #include "report/generation/ppEngine.h"
 #include "report/model/ppDB.h"
+#include "report/model/ppOutlineSettings.h"
+#include "report/model/ppRTTI.h"
+#include "report/model/ppUtilsUnits.h"
 #include "report/model/ppUtils.h"
 #include "report/model/ppUtilsStrings.h"
 #include "report/output/ppPrinter.h"
@@ -43,23 +49,60 @@ bool InheritsFromName(const TObject* aObject, const char* aClassName) {
 }  // namespace
 
 FOLIAN_IMPLEMENT_CLASS(TppCustomReport, TppProducer, [](TClassBuilder<TppCustomReport>& b) {
-  b.Property("Columns", &TppCustomReport::GetColumns, &TppCustomReport::SetColumns).Default(1);
-  b.Property("PassSetting", &TppCustomReport::GetPassSetting, &TppCustomReport::SetPassSetting)
-      .Default(psOnePass);
-  b.Property("PrinterSetup", &TppCustomReport::GetPrinterSetup, &TppCustomReport::SetPrinterSetup);
-  b.Property("Units", &TppCustomReport::GetUnits, &TppCustomReport::SetUnits).Default(utInches);
+  using T = TppCustomReport;
+  b.Property("AutoStop", &T::GetAutoStop, &T::SetAutoStop).Default(true);
+  b.Property("Columns", &T::GetColumns, &T::SetColumns).Default(1);
+  b.Property("ColumnPositions", [](const T* t) { return const_cast<T*>(t)->GetColumnPositions(); },
+             [](T* t, TStrings* v) { t->SetColumnPositions(v); });
+  // Shown in Units and kept as mmColumnWidth; older layouts stored it.
+  b.Property("ColumnWidth", [](const T* t) { return const_cast<T*>(t)->GetColumnWidth(); },
+             [](T* t, const Single& v) { t->SetColumnWidth(v); })
+      .NotStored();
+  b.Property("NoDataBehaviors", &T::GetNoDataBehaviors, &T::SetNoDataBehaviors)
+      .Default(static_cast<Integer>(TppNoDataBehaviors{ndBlankPage}.Bits()));
+  b.Property("OnEndColumn", &T::GetOnEndColumn, &T::SetOnEndColumn);
+  b.Property("OnEndFirstPass", &T::GetOnEndFirstPass, &T::SetOnEndFirstPass);
+  b.Property("OnEndPage", &T::GetOnEndPage, &T::SetOnEndPage);
+  b.Property("OnEndSecondPass", &T::GetOnEndSecondPass, &T::SetOnEndSecondPass);
+  b.Property("OnNoData", &T::GetOnNoData, &T::SetOnNoData);
+  b.Property("OnPrintingComplete", &T::GetOnPrintingComplete, &T::SetOnPrintingComplete);
+  b.Property("OnSaveText", &T::GetOnSaveText, &T::SetOnSaveText);
+  b.Property("OnStartColumn", &T::GetOnStartColumn, &T::SetOnStartColumn);
+  b.Property("OnStartFirstPass", &T::GetOnStartFirstPass, &T::SetOnStartFirstPass);
+  b.Property("OnStartPage", &T::GetOnStartPage, &T::SetOnStartPage);
+  b.Property("OnStartSecondPass", &T::GetOnStartSecondPass, &T::SetOnStartSecondPass);
+  b.Property("PageLimit", &T::GetPageLimit, &T::SetPageLimit).Default(0);
+  b.Property("PassSetting", &T::GetPassSetting, &T::SetPassSetting).Default(psOnePass);
+  b.Property("PrinterSetup", &T::GetPrinterSetup, &T::SetPrinterSetup);
+  b.Property("SaveAsTemplate", &T::GetSaveAsTemplate, &T::SetSaveAsTemplate).Default(false);
+  b.Property("Units", &T::GetUnits, &T::SetUnits).Default(utInches);
 })
 
 TppCustomReport::TppCustomReport(TComponent* aOwner)
-    : TppProducer(aOwner) {
+    : TppProducer(aOwner),
+      columnPositions_(std::make_unique<TStringList>()),
+      displayColumnPositions_(std::make_unique<TStringList>()) {
+  TppEventSet events = GetEventSet();
+  events.Include(evBeforeClose);
+  SetEventSet(events);
+  displayColumnPositions_->SetOnChange([this](TStringList&) { ColumnPositionsChanged(); });
   GetPrinterSetup()->SetDocumentName("Report");
   // The engine is the report's own and freed by it, not by the component
   // ownership, so that it outlives the bands leaving the report.
-  engine_ = new TppEngine(nullptr);
-  engine_->SetReport(this);
+  SetEngine(new TppEngine(nullptr));
 }
 
 TppCustomReport::~TppCustomReport() {
+  ClearPageCaches();
+  cacheManagers_.clear();
+  if (dataPipeline_) {
+    dataPipeline_->RemoveEventNotify(this);
+    RemoveNotify(dataPipeline_);
+    dataPipeline_ = nullptr;
+  }
+  SetParentReport(nullptr);
+  NotifyDesigner(1126, this);
+  if (engine_ && engine_->GetGenerating()) engine_->SetCancelled(true);
   // The bands go with their owner or by hand; none may reach back here.
   for (TppBand* band : std::vector<TppBand*>(bands_)) band->SetReport(nullptr);
   bands_.clear();
@@ -70,14 +113,57 @@ TppCustomReport::~TppCustomReport() {
   }
 }
 
+// ---- freeing during generation -----------------------------------------------------------------
+
+bool TppCustomReport::DeferFree() {
+  // Code of the engine and of this report is still on the stack while a
+  // generation lock is held: the report stops and goes when it is released.
+  if (generationLocks_ == 0) return false;
+  if (!destroyRequested_) {
+    destroyRequested_ = true;
+    if (engine_) engine_->SetCancelled(true);
+  }
+  return true;
+}
+
+TppGenerationLock::TppGenerationLock(TppCustomReport* aReport) : report_(aReport) {
+  if (report_) report_->AcquireGenerationLock();
+}
+
+TppGenerationLock::~TppGenerationLock() {
+  if (report_) report_->ReleaseGenerationLock();
+}
+
+void TppCustomReport::ReleaseGenerationLock() {
+  if (generationLocks_ > 0) --generationLocks_;
+  if (generationLocks_ == 0 && destroyRequested_) Free();
+}
+
 // ---- engine ---------------------------------------------------------------------------------------
 
 void TppCustomReport::SetEngine(TppCustomEngine* aEngine) {
   if (aEngine == engine_) return;
   TppCustomEngine* old = engine_;
   engine_ = aEngine;
-  if (engine_) engine_->SetReport(this);
+  if (engine_) {
+    engine_->SetReport(this);
+    engine_->Callbacks().ReportEndPage = [this] { EngineEndPage(); };
+    engine_->Callbacks().ReportPageReady = [this](TppPage* aPage) { EnginePageReady(aPage); };
+  }
   if (old) old->Free();
+}
+
+void TppCustomReport::Stop() {
+  if (engine_) engine_->Stop();
+}
+
+void TppCustomReport::PageLimitReached() {
+  if (engine_) engine_->PageLimitReached();
+}
+
+void TppCustomReport::EngineEndPage() {
+  DoOnEndPage();
+  if (pageLimit_ > 0 && engine_ && engine_->GetAbsolutePageNo() >= pageLimit_) engine_->PageLimitReached();
 }
 
 void TppCustomReport::Reset() {
@@ -131,6 +217,55 @@ Integer TppCustomReport::GetPageNo() const { return engine_ ? engine_->GetPageNo
 Integer TppCustomReport::GetPageCount() const { return engine_ ? engine_->GetPageCount() : 0; }
 Integer TppCustomReport::GetPageBandCount() const { return engine_ ? engine_->GetPageBandCount() : 0; }
 Integer TppCustomReport::GetReportBandCount() const { return engine_ ? engine_->GetReportBandCount() : 0; }
+Integer TppCustomReport::GetCurrentColumn() const { return engine_ ? engine_->GetCurrentColumn() : 0; }
+bool TppCustomReport::GetDonePrinting() const { return engine_ && engine_->GetDonePrinting(); }
+bool TppCustomReport::GetFirstPass() const { return engine_ && engine_->GetFirstPass(); }
+bool TppCustomReport::GetSecondPass() const { return engine_ && engine_->GetSecondPass(); }
+TDateTime TppCustomReport::GetPrintDateTime() const { return engine_ ? engine_->GetPrintDateTime() : 0; }
+
+// ---- events ----------------------------------------------------------------------------------------------
+
+namespace {
+void Fire(TppCustomReport* aReport, const TNotifyEvent& aHandler, Integer aEventId) {
+  if (aHandler) aHandler(aReport);
+  aReport->SendEventNotify(aReport, aEventId, nullptr);
+}
+}  // namespace
+
+void TppCustomReport::DoOnStartPage() { Fire(this, onStartPage_, evStartPage); }
+void TppCustomReport::DoOnEndPage() { Fire(this, onEndPage_, evEndPage); }
+void TppCustomReport::DoOnStartColumn() { Fire(this, onStartColumn_, evStartColumn); }
+void TppCustomReport::DoOnEndColumn() { Fire(this, onEndColumn_, evEndColumn); }
+void TppCustomReport::DoOnStartFirstPass() { Fire(this, onStartFirstPass_, evStartFirstPass); }
+void TppCustomReport::DoOnEndFirstPass() { Fire(this, onEndFirstPass_, evEndFirstPass); }
+void TppCustomReport::DoOnStartSecondPass() { Fire(this, onStartSecondPass_, evStartSecondPass); }
+void TppCustomReport::DoOnEndSecondPass() { Fire(this, onEndSecondPass_, evEndSecondPass); }
+
+void TppCustomReport::DoOnNoData(TObject* aDialog, bool& aShowDialog, bool& aAddDrawCommand, TObject* aDrawCommand) {
+  if (onNoData_) onNoData_(this, aDialog, aShowDialog, aDrawCommand, aAddDrawCommand);
+  TraParamList params;
+  TObject* dialog = aDialog;
+  TObject* drawCommand = aDrawCommand;
+  bool showDialog = aShowDialog;
+  bool addDrawCommand = aAddDrawCommand;
+  params.DeclareParam("aDialog", rkObject, TObject::StaticClass());
+  params.DeclareParam("aShowDialog", rkBoolean, nullptr, {}, false, true);
+  params.DeclareParam("aDrawCommand", rkObject, TObject::StaticClass());
+  params.DeclareParam("aAddDrawCommand", rkBoolean, nullptr, {}, false, true);
+  params.BindParam(0, &dialog);
+  params.BindParam(1, &showDialog);
+  params.BindParam(2, &drawCommand);
+  params.BindParam(3, &addDrawCommand);
+  SendEventNotify(this, evNoData, &params);
+  aShowDialog = std::get<bool>(params.FetchParamValue(1));
+  aAddDrawCommand = std::get<bool>(params.FetchParamValue(3));
+}
+
+void TppCustomReport::NotifyGenerationStart() { SendEventNotify(this, evGenerationStart, nullptr); }
+
+void TppCustomReport::NotifyBandsEndPage() {
+  for (TppBand* band : std::vector<TppBand*>(bands_)) band->PageEnded();
+}
 
 // ---- bands --------------------------------------------------------------------------------------------
 
@@ -149,6 +284,7 @@ void TppCustomReport::RemoveBand(TppBand* aBand) {
   auto it = std::find(bands_.begin(), bands_.end(), aBand);
   if (it == bands_.end()) return;
   bands_.erase(it);
+  if (engine_) engine_->BandRemoved(aBand);
   SortBands();
   aBand->SendEventNotify(aBand, evBandRemove, nullptr);
   Reset();
@@ -196,10 +332,71 @@ Integer TppCustomReport::IndexOfGroup(const TppGroup* aGroup) const {
 
 // ---- settings -------------------------------------------------------------------------------------------
 
+bool TppCustomReport::IsReadingOrLoading() const {
+  const TComponentState s = ComponentState();
+  return s.Contains(csReading) || s.Contains(csLoading);
+}
+
 void TppCustomReport::SetUnits(TppUnitType aValue) {
   units_ = aValue;
   GetPrinterSetup()->SetUnits(aValue);
+  // Groups come with the group classes.
   for (TppBand* band : bands_) band->SetUnits(aValue);
+  if (!IsReadingOrLoading()) NotifyDesigner(1129, this);
+  SetModified(true);
+}
+
+void TppCustomReport::SetNoDataBehaviors(TppNoDataBehaviors aValue) {
+  const TppNoDataBehaviors old = noDataBehaviors_;
+  if (old.Contains(ndBlankPage) && aValue.Contains(ndBlankReport)) aValue.Exclude(ndBlankPage);
+  if (old.Contains(ndBlankReport) && aValue.Contains(ndBlankPage)) aValue.Exclude(ndBlankReport);
+  if (!aValue.Contains(ndBlankPage) && !aValue.Contains(ndBlankReport)) aValue.Include(ndBlankPage);
+  if (aValue.Contains(ndBlankPage)) aValue.Exclude(ndMessageOnPage);
+  noDataBehaviors_ = aValue;
+  Reset();
+}
+
+void TppCustomReport::SetPageLimit(Integer aValue) {
+  pageLimit_ = aValue;
+  Reset();
+}
+
+void TppCustomReport::SetModified(bool aValue) {
+  if (IsReadingOrLoading() || updateDepth_ > 0) return;
+  modified_ = aValue;
+  if (FindDesigner()) NotifyDesignerModified();
+}
+
+bool TppCustomReport::CheckObjectsFit(Integer /*aWidth*/, const std::string& /*aMessage*/) {
+  // Only a designer can ask to drop objects that fall outside; none exists.
+  return true;
+}
+
+void TppCustomReport::CreateDefaultBands() {
+  if (!bands_.empty()) return;
+  if (updateDepth_++ == 0) AddState(0x0200);
+  try {
+    auto inSet = [this](Integer aType) {
+      return std::find(defaultBands_.begin(), defaultBands_.end(), aType) != defaultBands_.end();
+    };
+    for (Integer columnBand : {2, 6}) {
+      if (columns_ >= 2 && !inSet(columnBand)) defaultBands_.push_back(columnBand);
+      if (columns_ < 2)
+        defaultBands_.erase(std::remove(defaultBands_.begin(), defaultBands_.end(), columnBand), defaultBands_.end());
+    }
+    for (Integer type = 0; type <= 9; ++type) {
+      if (type == 3 || type == 5 || !inSet(type) || GetBandOfType(type)) continue;
+      TClass bandClass = GetClass(kBandClassNames[type]);
+      auto* band = dynamic_cast<TppBand*>(ppCreateComponent(this, bandClass));
+      if (band) band->SetReport(this);
+    }
+  } catch (...) {
+    if (--updateDepth_ == 0) RemoveState(0x0200);
+    SetModified(true);
+    throw;
+  }
+  if (--updateDepth_ == 0) RemoveState(0x0200);
+  SetModified(true);
 }
 
 Integer TppCustomReport::PrintableWidth() const {
@@ -208,15 +405,98 @@ Integer TppCustomReport::PrintableWidth() const {
 }
 
 void TppCustomReport::SetColumns(Integer aValue) {
+  const Integer oldColumns = columns_;
+  const Integer oldWidth = mmColumnWidth_;
   columns_ = aValue < 1 ? 1 : aValue;
+  if (IsReadingOrLoading()) return;
+  bool approved = true;
+  if (columns_ >= 2) {
+    mmColumnWidth_ = PrintableWidth() / columns_;
+    approved = CheckObjectsFit(PrintableWidth(), ppLoadStr(292));
+    // Two or more columns get their column bands (the designer makes its own).
+    if (approved && (GetState() & pstDesigning) == 0 && oldColumns == 1 && !bands_.empty()) {
+      for (Integer type : {2, 6}) {
+        if (GetBandOfType(type)) continue;
+        auto* band = dynamic_cast<TppBand*>(ppCreateComponent(this, GetClass(kBandClassNames[type])));
+        if (band) band->SetReport(this);
+      }
+    }
+  } else if (FindDesigner()) {
+    mmColumnWidth_ = PrintableWidth();
+  }
+  if (approved) {
+    LayoutChanged();
+  } else {
+    columns_ = oldColumns;
+    mmColumnWidth_ = oldWidth;
+  }
+}
+
+Single TppCustomReport::GetColumnWidth() {
+  return ppFromMMThousandths(mmColumnWidth_, units_, false, GetPrinter());
+}
+
+Integer TppCustomReport::GetspColumnWidth() const {
+  return static_cast<Integer>(ppFromMMThousandths(mmColumnWidth_, utScreenPixels, false, nullptr));
+}
+
+void TppCustomReport::SetColumnWidth(Single aValue) {
+  if (ComponentState().Contains(csReading)) {
+    pendingColumnWidth_ = aValue;
+    return;
+  }
+  const Integer oldWidth = mmColumnWidth_;
+  mmColumnWidth_ = ppToMMThousandths(units_, false, GetPrinter(), aValue);
+  bool approved = true;
+  if (!ComponentState().Contains(csLoading)) {
+    const Integer printable = PrintableWidth();
+    if (mmColumnWidth_ > printable) mmColumnWidth_ = printable;
+    if (mmColumnWidth_ <= 0 && columns_ >= 2) {
+      mmColumnWidth_ = 0;
+      SetColumns(1);
+      approved = columns_ == 1;
+    } else if (columns_ > 1) {
+      approved = CheckObjectsFit(printable, ppLoadStr(292));
+      if (approved && mmColumnWidth_ > 0 && printable / mmColumnWidth_ < columns_)
+        columns_ = printable / mmColumnWidth_;
+    }
+  }
+  if (approved) LayoutChanged();
+  else mmColumnWidth_ = oldWidth;
+}
+
+TStrings* TppCustomReport::GetColumnPositions() {
   const TComponentState s = ComponentState();
-  if (s.Contains(csReading) || s.Contains(csLoading)) return;
-  if (columns_ >= 2) mmColumnWidth_ = PrintableWidth() / columns_;
-  LayoutChanged();
+  if (s.Contains(csWriting) || s.Contains(csReading) || s.Contains(csLoading)) return columnPositions_.get();
+  // The shown copy in Units; refilling it must not write back.
+  syncingColumnPositions_ = true;
+  displayColumnPositions_->Assign(columnPositions_.get());
+  ppStringsFromMMThousandths(displayColumnPositions_.get(), units_, false, GetPrinter());
+  syncingColumnPositions_ = false;
+  return displayColumnPositions_.get();
+}
+
+void TppCustomReport::SetColumnPositions(TStrings* aValue) {
+  if (IsReadingOrLoading()) {
+    if (aValue) columnPositions_->Assign(aValue);
+    else columnPositions_->Clear();
+    return;
+  }
+  if (aValue) displayColumnPositions_->Assign(aValue);
+  else displayColumnPositions_->Clear();
+}
+
+void TppCustomReport::ColumnPositionsChanged() {
+  if (syncingColumnPositions_) return;
+  columnPositions_->Assign(displayColumnPositions_.get());
+  if (!IsReadingOrLoading()) ppStringsToMMThousandths(columnPositions_.get(), units_, false, GetPrinter());
+  Reset();
 }
 
 void TppCustomReport::LayoutChanged() {
   for (TppBand* band : std::vector<TppBand*>(bands_)) band->PageLayoutChanged();
+  NotifyDesigner(1127, this);
+  SetModified(true);
   Reset();
 }
 
@@ -225,22 +505,211 @@ void TppCustomReport::SetmmColumnWidth(Integer aValue) { mmColumnWidth_ = aValue
 
 void TppCustomReport::SetDataPipeline(TppDataPipeline* aValue) {
   if (dataPipeline_ == aValue) return;
-  if (dataPipeline_) RemoveNotify(dataPipeline_);
+  TppDataPipeline* old = dataPipeline_;
+  if (old) {
+    old->RemoveEventNotify(this);
+    RemoveNotify(old);
+  }
   dataPipeline_ = aValue;
-  if (dataPipeline_) AddNotify(dataPipeline_);
+  // Linked both ways, and listening for the pipeline's closing.
+  if (dataPipeline_) dataPipeline_->AddEventNotify(this);
+  // A subreport's child report tells its subreport: that comes with subreports.
+  Notify(this, noDataChange);
+  if (FindDesigner()) SendNotify(this, noDataChange);
+  if (IsReadingOrLoading()) return;
+  RepointDataAwareObjects(old, aValue);
+  autoStop_ = dataPipeline_ == nullptr;
   Reset();
+  NotifyDesigner(1145, this);
+}
+
+void TppCustomReport::RepointDataAwareObjects(TppDataPipeline* aOld, TppDataPipeline* aNew) {
+  for (TppBand* band : bands_) {
+    // A detail band with a pipeline of its own keeps its objects on it.
+    if (band->GetDataPipeline() != dataPipeline_) continue;
+    for (Integer i = 0; i < band->GetObjectCount(); ++i) {
+      TppComponent* c = band->GetObject(i);
+      if (!c->IsDataAware() || !c->GetParentDataPipeline()) continue;
+      TppDataPipeline* own = c->GetDataPipeline();
+      if (own) {
+        if (own == aOld) c->SetDataPipeline(aNew);
+      } else {
+        const std::string& field = c->GetDataField();
+        if (field.empty() || (aNew && aNew->IndexOfFieldName(field) >= 0)) c->SetDataPipeline(aNew);
+      }
+    }
+  }
+  // Groups breaking on a field follow as well; they come with the group classes.
 }
 
 void TppCustomReport::SetPassSetting(TppPassSettingType aValue) {
   passSetting_ = aValue;
+  SetModified(true);
   Reset();
 }
 
 void TppCustomReport::Notify(TppCommunicator* aCommunicator, TppNotifyOperation aOperation) {
   inherited::Notify(aCommunicator, aOperation);
-  if (aOperation == noRemove && aCommunicator && aCommunicator == dataPipeline_) {
-    dataPipeline_ = nullptr;
-    Reset();
+  if (!aCommunicator) return;
+  if (aCommunicator == dataPipeline_) {
+    if (aOperation == noRemove) {
+      ClearPageCaches();
+      dataPipeline_ = nullptr;
+      autoStop_ = true;
+      Reset();
+      NotifyDesigner(1145, this);
+    } else if (aOperation == noDataChange) {
+      Reset();
+    } else if (aOperation == noUserNameChange) {
+      NotifyDesigner(1145, this);
+    }
+  } else if (aCommunicator == parentReport_ && aOperation == noRemove) {
+    parentReport_ = nullptr;
+  } else if (aOperation == noRemove) {
+    cacheManagers_.erase(std::remove(cacheManagers_.begin(), cacheManagers_.end(), aCommunicator),
+                         cacheManagers_.end());
+  }
+}
+
+void TppCustomReport::EventNotify(TppCommunicator* aCommunicator, Integer aEventID, TraParamList* aParams) {
+  inherited::EventNotify(aCommunicator, aEventID, aParams);
+  if (aEventID == evBeforeClose && aCommunicator && aCommunicator == dataPipeline_ &&
+      !(GetMainReport() && GetMainReport()->GetPrinting()))
+    ClearPageCaches();
+}
+
+void TppCustomReport::SetParentReport(TppCustomReport* aValue) {
+  if (aValue == parentReport_) return;
+  if (parentReport_) {
+    NotifyDesigner(1143, this);
+    RemoveNotify(parentReport_);
+  }
+  parentReport_ = aValue;
+  if (parentReport_) {
+    NotifyDesigner(1142, this);
+    AddNotify(parentReport_);
+  }
+}
+
+void TppCustomReport::AddState(TppStateFlags aFlags) {
+  inherited::AddState(aFlags);
+  for (TppBand* band : bands_) band->AddState(aFlags);
+  if (engine_) engine_->AddState(aFlags);
+}
+
+void TppCustomReport::RemoveState(TppStateFlags aFlags) {
+  inherited::RemoveState(aFlags);
+  for (TppBand* band : bands_) band->RemoveState(aFlags);
+  if (engine_) engine_->RemoveState(aFlags);
+}
+
+void TppCustomReport::ChangeOwner(TComponent* aNewOwner) {
+  if (aNewOwner == Owner()) return;
+  inherited::ChangeOwner(aNewOwner);
+  for (TppBand* band : std::vector<TppBand*>(bands_)) band->ChangeOwner(aNewOwner);
+}
+
+// ---- data pipelines --------------------------------------------------------------------------------------
+
+void TppCustomReport::GetDataPipelines(std::vector<TppDataPipeline*>& aList) const {
+  auto add = [&aList](TppDataPipeline* aPipeline) {
+    if (aPipeline && std::find(aList.begin(), aList.end(), aPipeline) == aList.end()) aList.push_back(aPipeline);
+  };
+  add(dataPipeline_);
+  if (TppBand* detail = GetBandOfType(4)) add(detail->GetDataPipeline());
+  for (TppBand* band : bands_)
+    for (Integer i = 0; i < band->GetObjectCount(); ++i) {
+      TppComponent* c = band->GetObject(i);
+      if (c->IsDataAware()) add(c->GetDataPipeline());
+    }
+}
+
+void TppCustomReport::ResolveDataPipelines() {
+  std::vector<TppDataPipeline*> list;
+  // The pipelines a report can reach: its owner's components.
+  if (TComponent* owner = Owner())
+    for (Integer i = 0; i < owner->ComponentCount(); ++i)
+      if (auto* pipeline = dynamic_cast<TppDataPipeline*>(owner->Components(i))) list.push_back(pipeline);
+  if (!dataPipeline_ && !pendingPipelineName_.empty()) {
+    for (TppDataPipeline* pipeline : list)
+      if (SameText(pipeline->GetName(), pendingPipelineName_)) {
+        SetDataPipeline(pipeline);
+        break;
+      }
+  }
+  for (TppBand* band : std::vector<TppBand*>(bands_)) band->ResolveDataPipelines(list);
+}
+
+void TppCustomReport::ReplaceDataPipeline(TppDataPipeline* aPipeline, const std::string& aOldUserName) {
+  if (dataPipeline_ && SameText(dataPipeline_->GetUserName(), aOldUserName)) SetDataPipeline(aPipeline);
+  for (TppBand* band : std::vector<TppBand*>(bands_)) band->ReplaceDataPipeline(aPipeline, aOldUserName);
+}
+
+void TppCustomReport::RenameDataField(TppDataPipeline* aPipeline, const std::string& aOldName,
+                                      const std::string& aNewName) {
+  for (TppBand* band : bands_) band->RenameDataField(aPipeline, aOldName, aNewName);
+}
+
+void TppCustomReport::NotifyClearing() { SendNotify(this, noReportClear); }
+
+// ---- outline ---------------------------------------------------------------------------------------------
+
+void TppCustomReport::GetOutlineChildren(std::vector<IppOutlineParticipant*>& aList) const {
+  // A band's participants are its subreports (none exist yet).
+  auto addBand = [&aList](TppBand* aBand) {
+    std::vector<TppComponent*> subReports;
+    aBand->GetSubReports(subReports);
+    for (TppComponent* subReport : subReports)
+      if (auto* participant = dynamic_cast<IppOutlineParticipant*>(subReport)) aList.push_back(participant);
+  };
+  TppBand* detail = GetBandOfType(4);
+  const Integer detailIndex = detail ? IndexOfBand(detail) : GetBandCount();
+  for (Integer i = 0; i < detailIndex; ++i) addBand(bands_[static_cast<size_t>(i)]);
+  // The first group comes here once groups exist; without groups the
+  // detail band's participants.
+  if (detail) addBand(detail);
+  for (Integer i = detailIndex + 1; i < GetBandCount(); ++i) addBand(bands_[static_cast<size_t>(i)]);
+}
+
+// ---- page caches -----------------------------------------------------------------------------------------
+
+void TppCustomReport::AddCacheManager(TppCacheManager* aManager) {
+  if (!aManager || std::find(cacheManagers_.begin(), cacheManagers_.end(), aManager) != cacheManagers_.end()) return;
+  cacheManagers_.push_back(aManager);
+  AddNotify(aManager);
+}
+
+void TppCustomReport::RemoveCacheManager(TppCacheManager* aManager) {
+  auto it = std::find(cacheManagers_.begin(), cacheManagers_.end(), aManager);
+  if (it == cacheManagers_.end()) return;
+  cacheManagers_.erase(it);
+  RemoveNotify(aManager);
+}
+
+void TppCustomReport::GetCacheables(std::vector<TppCacheable*>& aList) {
+  ForEachCacheable([&aList](TppCacheManager*, TppCacheable* aObject) { aList.push_back(aObject); }, nullptr);
+}
+
+bool TppCustomReport::GetEngineGenerating() const { return engine_ && engine_->GetGenerating(); }
+
+void TppCustomReport::CancelEngine() {
+  if (engine_) engine_->SetCancelled(true);
+}
+
+void TppCustomReport::ClearPageCaches() {
+  if (parentReport_) parentReport_->ClearPageCaches();
+  for (TppCacheManager* manager : std::vector<TppCacheManager*>(cacheManagers_)) {
+    manager->Truncate(0);
+  }
+}
+
+void TppCustomReport::ForEachCacheable(const std::function<void(TppCacheManager*, TppCacheable*)>& aProc,
+                                       TppCacheManager* aManager) {
+  if (engine_) aProc(aManager, engine_);
+  // Groups and subreports' child reports come with their classes.
+  for (TppBand* band : bands_) {
+    aProc(aManager, band);
+    for (Integer i = 0; i < band->GetObjectCount(); ++i) aProc(aManager, band->GetObject(i));
   }
 }
 
@@ -311,6 +780,73 @@ void TppCustomReport::GetChildren(const TGetChildProc& aProc, TComponent* aRoot)
   for (TppBand* band : bands_) aProc(band);
 }
 
+void TppCustomReport::Loaded() {
+  ResolveDataPipelines();
+  // Stored column positions keep "." whatever the locale; they are parsed
+  // with it as well, so nothing is rewritten here.
+  inherited::Loaded();
+}
+
+void TppCustomReport::Convert(Integer aVersionNo) {
+  inherited::Convert(aVersionNo);
+  if (aVersionNo < 4100) autoStop_ = false;
+  if (aVersionNo < 3000) {
+    GetPrinterSetup()->SetUnits(units_);
+    // Stored numbers use "." whatever the locale.
+    static const TFormatSettings kStored;
+    TStringList converted;
+    for (Integer i = 0; i < columnPositions_->GetCount(); ++i) {
+      const std::string entry = columnPositions_->Get(i);
+      if (entry.find_first_not_of(' ') == std::string::npos) continue;
+      Extended value = 0;
+      if (!TryStrToFloat(entry, value, kStored)) continue;
+      converted.Add(std::to_string(ppToMMThousandths(units_, false, GetPrinter(), static_cast<Single>(value))));
+    }
+    columnPositions_->Assign(&converted);
+    mmColumnWidth_ = ppToMMThousandths(units_, false, GetPrinter(), pendingColumnWidth_);
+    const Integer printable = PrintableWidth();
+    if (columnPositions_->GetCount() == 0 && columns_ > 1 && Int64{printable} < Int64{mmColumnWidth_} * columns_)
+      mmColumnWidth_ = printable / columns_;
+    passSetting_ = psTwoPass;
+  }
+  for (TppBand* band : std::vector<TppBand*>(bands_)) band->ConvertVersion(aVersionNo);
+  modified_ = true;
+}
+
+void TppCustomReport::Transfer(TComponent* aSource) {
+  inherited::Transfer(aSource);
+  auto* source = dynamic_cast<TppCustomReport*>(aSource);
+  if (!source || source == this) return;
+  columns_ = source->columns_;
+  columnPositions_->Assign(source->columnPositions_.get());
+  mmColumnWidth_ = source->mmColumnWidth_;
+  SetDataPipeline(source->dataPipeline_);
+  autoStop_ = source->autoStop_;
+  modified_ = source->modified_;
+  noDataBehaviors_ = source->noDataBehaviors_;
+  pageLimit_ = source->pageLimit_;
+  passSetting_ = source->passSetting_;
+  saveAsTemplate_ = source->saveAsTemplate_;
+  SetUnits(source->units_);
+  onEndColumn_ = source->onEndColumn_;
+  onEndFirstPass_ = source->onEndFirstPass_;
+  onEndPage_ = source->onEndPage_;
+  onEndSecondPass_ = source->onEndSecondPass_;
+  onStartColumn_ = source->onStartColumn_;
+  onStartFirstPass_ = source->onStartFirstPass_;
+  onStartPage_ = source->onStartPage_;
+  onStartSecondPass_ = source->onStartSecondPass_;
+  onNoData_ = source->onNoData_;
+  // Own bands go; the source's move over from the last to the first.
+  for (TppBand* band : std::vector<TppBand*>(bands_.rbegin(), bands_.rend())) band->Free();
+  bands_.clear();
+  for (TppBand* band : std::vector<TppBand*>(source->bands_.rbegin(), source->bands_.rend())) {
+    band->SetReport(this);
+    if (band->Owner() != Owner()) band->ChangeOwner(Owner());
+  }
+  Reset();
+}
+
 void TppCustomReport::DefineProperties(TFiler& aFiler) {
   inherited::DefineProperties(aFiler);
   const auto* ancestor = dynamic_cast<const TppCustomReport*>(aFiler.Ancestor);
@@ -326,6 +862,21 @@ void TppCustomReport::DefineProperties(TFiler& aFiler) {
       !ancestor || ancestor->mmColumnWidth_ != width);
   // Legacy values, read and never written: an old UserName (the report's is
   // fixed) and the old ruler unit, which becomes Units when it names one.
+  // The master pipeline by name: resolved after loading, whichever order
+  // the pipeline and the report are read in.
+  bool writePipeline = dataPipeline_ != nullptr;
+  if (ancestor) {
+    const std::string mine = dataPipeline_ ? dataPipeline_->GetName() : std::string();
+    const std::string theirs = ancestor->dataPipeline_ ? ancestor->dataPipeline_->GetName() : std::string();
+    writePipeline = mine != theirs;
+  }
+  const std::string pipelineName = dataPipeline_ ? dataPipeline_->GetName() : std::string();
+  aFiler.DefineProperty(
+      "DataPipeline", [this](TReader& aReader) { pendingPipelineName_ = aReader.ReadIdent(); },
+      [pipelineName](TWriter& aWriter) { aWriter.WriteIdent(pipelineName); }, writePipeline && !pipelineName.empty());
+  aFiler.DefineProperty(
+      "DataPipelineName", [this](TReader& aReader) { pendingPipelineName_ = aReader.ReadString(); },
+      [pipelineName](TWriter& aWriter) { aWriter.WriteString(pipelineName); }, writePipeline);
   aFiler.DefineProperty("UserName", [](TReader& aReader) { aReader.ReadString(); }, nullptr, false);
   aFiler.DefineProperty(
       "RulerUnits",

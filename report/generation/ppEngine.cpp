@@ -6,10 +6,15 @@
 #include "platform/core/DateTime.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/TextUtils.h"
+#include "platform/gui/Forms.h"
 #include "report/generation/ppBand.h"
 #include "report/generation/ppBands.h"
 #include "report/generation/ppCustomReport.h"
 #include "report/generation/ppClass.h"
+#include "report/model/ppDB.h"
+#include "report/model/ppForms.h"
+#include "report/model/ppUtilsStrings.h"
+#include "report/model/ppUtilsUnits.h"
 #include "report/output/ppDrwCmd.h"
 #include "report/output/ppPage.h"
 #include "report/output/ppPrinterSetup.h"
@@ -36,6 +41,9 @@ constexpr Word kSavedPrintState = bfTitle | bfHeader | bfColumnHeader | bfGroupH
 
 TppCustomBand* AsCustomBand(TppBand* aBand) { return dynamic_cast<TppCustomBand*>(aBand); }
 
+// The line breaks between a failure's summary and its cause.
+const char* const kTwoLineBreaks = "\n\n";
+
 }  // namespace
 
 FOLIAN_IMPLEMENT_CLASS(TppEngine, TppCustomEngine, nullptr)
@@ -52,6 +60,10 @@ TppEngine::~TppEngine() = default;
 
 void TppEngine::RequestPage(const TppPageRequest* aRequest) {
   if (GetGenerating()) return;
+  // A handler may free the report (and with it this engine) while pages are
+  // generated: the lock defers that until it is released here, last of all.
+  TppGenerationLock lock(GetReport());
+  if (GetReport() && GetReport()->GetDestroyRequested()) return;
   SetGenerating(true);
   request_->Assign(aRequest);
   // A page range is the devices' business; the engine generates everything.
@@ -71,22 +83,151 @@ void TppEngine::RunPageLoop() {
   SetDonePrinting(false);
   SetCancelled(false);
   SetLastPageReached(false);
+  // Empty pages are counted within one request: a failed request leaves no
+  // count for the next.
+  emptyPages_ = 0;
+  stuckBand_ = nullptr;
   Initialize();
+  if (GetReport()) GetReport()->NotifyGenerationStart();
   SelectFirstPage();
   while (!GetDonePrinting() && !GetCancelled()) {
     SetMaxBottom(0);
-    // One pass: every page belongs to the first pass.
-    ExcludeEngineState(esSecondPass);
-    IncludeEngineState(esFirstPass);
+    SetPassState();
     GeneratePage();
-    if (GetPageCountKnown() && GetAbsolutePageNo() == GetAbsolutePageCount() && GetFirstPass() &&
-        !firstPassEnded_) {
-      firstPassEnded_ = true;
-      ExcludeEngineState(esFirstPass);
-    }
+    CheckPassEnd();
     SelectNextPage();
     if (GetReport()) GetReport()->ProcessMessages();
   }
+}
+
+void TppEngine::SetPassState() {
+  TppCustomReport* report = GetReport();
+  ExcludeEngineState(esFirstPass | esSecondPass);
+  const bool twoPass = report && report->GetPassSetting() == psTwoPass;
+  IncludeEngineState(!twoPass || !GetPageCountKnown() ? esFirstPass : esSecondPass);
+  if (GetFirstPass()) {
+    if (firstPassStarted_) return;
+    firstPassStarted_ = true;
+    if (report) report->DoOnStartFirstPass();
+  } else if (!secondPassStarted_) {
+    secondPassStarted_ = true;
+    if (report) report->DoOnStartSecondPass();
+  }
+}
+
+void TppEngine::CheckPassEnd() {
+  if (!GetPageCountKnown() || GetAbsolutePageNo() != GetAbsolutePageCount()) return;
+  TppCustomReport* report = GetReport();
+  if (GetFirstPass()) {
+    if (firstPassEnded_) return;
+    firstPassEnded_ = true;
+    if (report) report->DoOnEndFirstPass();
+    ExcludeEngineState(esFirstPass);
+  } else if (GetSecondPass() && !secondPassEnded_) {
+    secondPassEnded_ = true;
+    if (report) report->DoOnEndSecondPass();
+    ExcludeEngineState(esSecondPass);
+  }
+}
+
+// ---- data and no data -----------------------------------------------------------------------------
+
+bool TppEngine::HasData() {
+  if (GetCancelled()) return false;
+  TppDataPipeline* master = GetReport() ? GetReport()->GetDataPipeline() : nullptr;
+  if (!master) return true;
+  return !(master->GetNoRecords() || (master->GetBOF() && master->GetEOF()));
+}
+
+void TppEngine::OpenMasterPipeline() {
+  TppCustomReport* report = GetReport();
+  TppDataPipeline* master = report ? report->GetDataPipeline() : nullptr;
+  if (!master || master->Active()) return;
+  const std::string prefix = master->GetUserName() + ": " + ppLoadStr(40);
+  try {
+    master->Open();
+  } catch (const Exception& e) {
+    // No data-access error class of its own exists: any failure to open counts.
+    const EPrintError error(prefix + kTwoLineBreaks + e.Message());
+    report->HandleGenerationError(error);
+  }
+  if (!master->Active()) report->HandleGenerationError(EPrintError(prefix));
+}
+
+TppCustomNoDataDialog* TppEngine::CreateNoDataDialog() {
+  TppCustomReport* report = GetReport();
+  TClass formClass = ppGetFormClass(TppCustomNoDataDialog::StaticClass());
+  if (!report || !formClass) return nullptr;
+  TPersistent* made = formClass->Create(Application());
+  auto* dialog = dynamic_cast<TppCustomNoDataDialog*>(made);
+  if (!dialog) {
+    if (auto* component = dynamic_cast<TComponent*>(made)) component->Free();
+    else delete made;
+    return nullptr;
+  }
+  dialog->SetReport(report);
+  dialog->SetLanguageIndex(report->GetLanguageIndex());
+  return dialog;
+}
+
+void TppEngine::ShowNoData(TppCustomNoDataDialog* aDialog, bool& aShowDialog, bool& aAddDrawCommand,
+                           TObject* aDrawCommand) {
+  // The dialog goes also when a handler raises.
+  struct DialogGuard {
+    TppCustomNoDataDialog* Dialog;
+    ~DialogGuard() {
+      if (Dialog) Dialog->Free();
+    }
+  } guard{aDialog};
+  if (GetReport()) GetReport()->DoOnNoData(aDialog, aShowDialog, aAddDrawCommand, aDrawCommand);
+  if (aDialog && aShowDialog) aDialog->ShowModal();
+}
+
+void TppEngine::NoDataAtStart() {
+  TppCustomReport* report = GetReport();
+  if (!report || !report->GetNoDataBehaviors().Contains(ndBlankPage)) return;
+  SetDonePrinting(true);
+  SetLastPageReached(true);
+  TppCustomNoDataDialog* dialog =
+      report->GetNoDataBehaviors().Contains(ndMessageDialog) ? CreateNoDataDialog() : nullptr;
+  bool showDialog = !secondPassStarted_;
+  bool addDrawCommand = false;
+  ShowNoData(dialog, showDialog, addDrawCommand, nullptr);
+  if (report->GetPassSetting() == psTwoPass) secondPassStarted_ = true;
+}
+
+void TppEngine::NoDataAtPageEnd() {
+  TppCustomReport* report = GetReport();
+  if (!report || !report->GetNoDataBehaviors().Contains(ndBlankReport)) return;
+  const TppNoDataBehaviors behaviors = report->GetNoDataBehaviors();
+  std::unique_ptr<TppDrawText> text;
+  bool addDrawCommand = false;
+  if (behaviors.Contains(ndMessageOnPage)) {
+    addDrawCommand = true;
+    text = std::make_unique<TppDrawText>(nullptr);
+    text->SetAutoSize(true);
+    text->GetFont()->SetName("Arial");
+    text->GetFont()->SetSize(12);
+    text->GetFont()->SetColor(clBlack);
+    text->SetIsMemo(false);
+    text->SetText(ppLoadStr(1034));
+    text->SetTransparent(true);
+    text->SetWordWrap(false);
+    TppPrinter* printer = report->GetPrinter();
+    const Integer height = ppToMMThousandths(utScreenPixels, true, printer, 18);
+    const Integer width = ppToMMThousandths(utScreenPixels, false, printer, 110);
+    TppPageDef* def = GetPageDef();
+    const Integer printable = def ? def->GetmmPrintableWidth() : 0;
+    // As laid down: centred in the printable width, not offset by the left margin.
+    text->SetLeft((printable - width) / 2);
+    text->SetTop((GetMaxBottom() - height) / 2);
+    text->SetWidth(width);
+    text->SetHeight(height);
+  }
+  TppCustomNoDataDialog* dialog = behaviors.Contains(ndMessageDialog) ? CreateNoDataDialog() : nullptr;
+  bool showDialog = !secondPassStarted_;
+  ShowNoData(dialog, showDialog, addDrawCommand, text.get());
+  if (addDrawCommand && text) GetPage()->AddDrawCommand(text.release());
 }
 
 void TppEngine::Reset() {
@@ -99,10 +240,18 @@ void TppEngine::Reset() {
   emptyPages_ = 0;
 }
 
+void TppEngine::BandRemoved(TppBand* aBand) {
+  for (auto& list : sections_) list.erase(std::remove(list.begin(), list.end(), aBand), list.end());
+  if (lastBand_ == aBand) lastBand_ = nullptr;
+  if (currentBand_ == aBand) currentBand_ = nullptr;
+  if (stuckBand_ == aBand) stuckBand_ = nullptr;
+}
+
 bool TppEngine::IsFirstGeneration() {
   if (!GetReport() || !GetGenerating()) return false;
   RefreshCachedPageCount();
-  return !GetReport()->GetMainReport()->GetCachePages() || GetAbsolutePageNo() == cachedPageCount_ + 1;
+  TppCustomReport* main = GetReport()->GetMainReport();
+  return !(main && main->GetCachePages()) || GetAbsolutePageNo() == cachedPageCount_ + 1;
 }
 
 bool TppEngine::PageMustBeGenerated() {
@@ -252,7 +401,9 @@ void TppEngine::DecideDrawPage() {
   // wants only some of them and the pages are not kept.
   bool draw = true;
   TppCustomReport* report = GetReport();
-  if (!(report && report->GetMainReport()->GetCachePages())) {
+  // (A child report without a parent has no main report.)
+  TppCustomReport* main = report ? report->GetMainReport() : nullptr;
+  if (!(main && main->GetCachePages())) {
     const Integer page = GetAbsolutePageNo();
     switch (request_->GetPageSetting()) {
       case psPageList:
@@ -297,9 +448,17 @@ void TppEngine::WritePageFacts() {
 // ---- run ---------------------------------------------------------------------------------------------
 
 void TppEngine::Initialize() {
-  if (GetEngineState() & esInitialized) return;
   TppCustomReport* report = GetReport();
-  // Data pipelines are not opened yet: a report without one always has data.
+  if (GetEngineState() & esInitialized) {
+    if (!HasData()) {
+      if (TppDataPipeline* master = report ? report->GetDataPipeline() : nullptr) master->UpdateFlags();
+      NoDataAtStart();
+    }
+    return;
+  }
+  // The master is opened to learn whether there is data; its records are
+  // not traversed yet.
+  OpenMasterPipeline();
   if (report) {
     report->InitializeObjects();
     report->InitializeRun();
@@ -307,11 +466,18 @@ void TppEngine::Initialize() {
   ExcludePrintState(0xFFFF);
   ExcludeEngineState(0xFFFF);
   if (Callbacks().CacheReset) Callbacks().CacheReset();
+  firstPassStarted_ = false;
   firstPassEnded_ = false;
   secondPassStarted_ = false;
+  secondPassEnded_ = false;
   SetPageCountKnown(false);
   SetMaxBottom(0);
+  if (!HasData()) {
+    IncludeEngineState(esNoData);
+    NoDataAtStart();
+  }
   SetContentPrinted(false);
+  if (report && report->GetBandCount() == 0) report->CreateDefaultBands();
 
   // Bands into the section lists, in the report's rank order.
   for (auto& list : sections_) list.clear();
@@ -338,12 +504,14 @@ void TppEngine::Initialize() {
         break;
       }
   }
-  SetPrintDateTime(report && report->GetMainReport() != report ? report->GetMainReport()->GetEngine()->GetPrintDateTime()
-                                                                : Now());
+  // A child report takes its main report's moment (when it has one).
+  TppCustomReport* main = report ? report->GetMainReport() : nullptr;
+  SetPrintDateTime(main && main != report && main->GetEngine() ? main->GetEngine()->GetPrintDateTime() : Now());
   IncludeEngineState(esInitialized | esFirstPass);
   RestartRun();
   SetAbsolutePageCount(0);
   if (Callbacks().SavePage) Callbacks().SavePage();
+  SetPassState();
 }
 
 void TppEngine::RestartRun() {
@@ -390,6 +558,8 @@ void TppEngine::GeneratePage() {
 void TppEngine::StartPage() {
   for (TppBand* band : sections_[psecDetail])
     if (TppCustomBand* custom = AsCustomBand(band)) custom->SetCount(0);
+  if (GetAbsolutePageNo() == 1) SendEventNotify(this, evReportStart, nullptr);
+  if (GetReport()) GetReport()->DoOnStartPage();
   if (GetAbsolutePageNo() == 1) IncludePrintState(bfDetail);
   TppPageDef* def = GetPageDef();
   const Integer left = def ? def->GetmmMarginLeft() : 0;
@@ -480,37 +650,45 @@ void TppEngine::WalkSections(Integer aSection, Integer aIndex) {
 }
 
 bool TppEngine::GenerateSection(Integer aSection, Integer aIndex, bool aKeepIndex) {
+  // A handler may take bands out of the report meanwhile: the list is read
+  // as it stands at each step.
   const std::vector<TppBand*>& list = sections_[aSection];
-  const Integer count = static_cast<Integer>(list.size());
   TppCustomReport* report = GetReport();
   bool outOfSpace = false;
   Integer i = std::max(aIndex, 0);
-  for (; i < count && !GetCancelled(); ++i) {
+  for (; i < static_cast<Integer>(list.size()) && !GetCancelled(); ++i) {
     TppBand* band = list[i];
     currentBand_ = band;
     currentSection_ = aSection;
+    const TRect before = GetPrintPosRect();
+    // Without data the detail prints once, as with an empty record, and the
+    // data has ended (the record steps come with data traversal).
+    if (aSection == psecDetail && (GetEngineState() & esNoData) != 0 && !dataEnded_) Stop();
     band->Generate();
-    if (GetCancelled()) break;
+    if (GetCancelled() || currentBand_ != band) break;
     TppCustomBand* custom = AsCustomBand(band);
     const Integer spaceUsed = custom ? custom->GetSpaceUsed() : 0;
+    // A band that prints several instances in one call reports the space of
+    // its last one only: the print position tells whether it used any.
+    const bool moved = GetPrintPosRect().Top != before.Top || GetPrintPosRect().Bottom != before.Bottom;
     const bool bandOutOfSpace = custom && custom->GetOutOfSpace();
     // Page-top bands are not content; group headers that reprint would not
     // be either (no groups yet).
     const bool content = spaceUsed > 0 && !(aSection >= psecHeader && aSection <= psecColumnHeader);
     if (GetContentPrinted() || content) SetContentPrinted(true);
-    if (spaceUsed > 0 && aSection >= psecGroupHeader && aSection <= psecSummary) bodySpaceUsed_ = true;
+    if ((spaceUsed > 0 || moved) && aSection >= psecGroupHeader && aSection <= psecSummary) bodySpaceUsed_ = true;
     SetMaxBottom(std::max(GetMaxBottom(), GetPrintPosRect().Bottom));
     // Keep-together groups would roll back here (no groups yet).
     if (bandOutOfSpace) {
       outOfSpace = true;
-      if (aSection != psecFooter) stuckBand_ = spaceUsed > 0 ? nullptr : band;
+      if (aSection != psecFooter) stuckBand_ = spaceUsed > 0 || moved ? nullptr : band;
     }
     if (dataEnded_ && band == lastBand_ && !bandOutOfSpace) SetLastPageReached(true);
     if (report) report->ProcessMessages();
     if (bandOutOfSpace) break;
   }
   if (aSection == psecGroupHeader && !outOfSpace) ExcludePrintState(bfTitle | bfHeader | bfColumnHeader);
-  if (aKeepIndex) bandIndex_ = std::max(0, std::min(i, count - 1));
+  if (aKeepIndex) bandIndex_ = std::max(0, std::min(i, static_cast<Integer>(list.size()) - 1));
   if (outOfSpace && (GetPrintState() & bfFooter) == 0 && !GetCancelled()) EndPage();
   currentBand_ = nullptr;
   return outOfSpace;
@@ -521,22 +699,26 @@ void TppEngine::EndPage() {
   if (Callbacks().SavePage) Callbacks().SavePage();
   lastGeneratedPage_ = GetAbsolutePageNo();
   TppCustomReport* report = GetReport();
-  for (const auto& list : sections_)
-    for (TppBand* band : list) band->PageEnded();
+  if (report) report->NotifyBandsEndPage();
   if ((GetPrintState() & bfFooter) == 0 && (GetEngineState() & (esSectionProducing | esSectionFinished)) == 0) {
     IncludePrintState(bfFooter);
     GenerateSection(psecFooter, 0, false);
   }
   if (Callbacks().ReportEndPage) Callbacks().ReportEndPage();
+  if (report && report->GetMainReport() == report && !report->GetPrintingAsSubReport()) report->AddOutlinePage();
   if (GetFirstPass() && dataEnded_ && GetLastPageReached()) {
     SetPageCountKnown(true);
+    SendEventNotify(this, evReportEnd, nullptr);
     if (report) report->ResetLookAhead();
   }
   if (GetPageCountKnown() && GetAbsolutePageNo() == GetAbsolutePageCount() && GetDrawPage()) RemoveLastPageBands();
+  // (A run cancelled from OnEndPage is not a report without data.)
+  if (GetMaxBottom() > 0 && !GetCancelled() && !HasData()) NoDataAtPageEnd();
   if (Callbacks().PageEnd) Callbacks().PageEnd();
   WritePageFacts();
   CheckDone();
   if (Callbacks().PageComplete) Callbacks().PageComplete();
+  SendEventNotify(this, evEnginePageFinished, nullptr);
   ExcludePrintState(bfFooter);
   CheckEmptyPage();
 }

@@ -7,9 +7,15 @@
 // page is handed to the report through the page-ready callback at page start
 // (empty, as a calculation page) and again when it is complete.
 //
-// This engine runs reports without a data pipeline in one pass; columns,
-// groups, the second pass and data traversal keep their places in the walk
-// but are not built yet.
+// This engine runs reports in one pass without traversing data: a master
+// pipeline is opened only to learn whether the report has data (the
+// no-data behaviours act on that); columns, groups, the second pass and data
+// traversal keep their places in the walk but are not built yet.
+//
+// The report hears of the run through its event firers: event 91 when a
+// page loop starts, the pass events once per run, OnStartPage at every page
+// start, the bands' page-end hooks, OnEndPage (the end-page callback) and the
+// outline page of a main report at every page end.
 #include <array>
 #include <memory>
 #include <vector>
@@ -17,6 +23,8 @@
 #include "report/generation/ppCustomEngine.h"
 
 class TppBand;
+class TppCustomNoDataDialog;
+class TppDataPipeline;
 class TppPageRequest;
 
 // Print sections, in the order a page walks them.
@@ -46,6 +54,7 @@ class TppEngine : public TppCustomEngine {
 
   // Ignored while generating; otherwise the page is cleared and the run ends.
   void Reset() override;
+  void BandRemoved(TppBand* aBand) override;
   // The first call of a run sorts the bands into the section lists and sets
   // the counters; later calls change nothing.
   void Initialize();
@@ -82,9 +91,27 @@ class TppEngine : public TppCustomEngine {
   void SaveToCache(Integer aPage) override;
   void RestoreFromCache(Integer aPage) override;
   bool GetDataEnded() const { return dataEnded_; }
+  // The report has data unless the run is cancelled or its master pipeline
+  // has no records (a report without a master always has data).
+  bool HasData();
 
  private:
   void RunPageLoop();
+  // Before every page (and when a run starts): the pass bits; the start of
+  // each pass is announced once per run.
+  void SetPassState();
+  // After every page: the end of a pass, announced once per run.
+  void CheckPassEnd();
+  // Opens the report's master pipeline when it is not active.
+  void OpenMasterPipeline();
+  // ndBlankPage without data: no page at all, the no-data event (and dialog).
+  void NoDataAtStart();
+  // ndBlankReport without data, something printed: the no-data event (and
+  // dialog); with ndMessageOnPage the message joins the page.
+  void NoDataAtPageEnd();
+  // The registered no-data dialog for the report; nullptr when none is.
+  TppCustomNoDataDialog* CreateNoDataDialog();
+  void ShowNoData(TppCustomNoDataDialog* aDialog, bool& aShowDialog, bool& aAddDrawCommand, TObject* aDrawCommand);
   void RefreshCachedPageCount();
   void SelectFirstPage();
   void SelectNextPage();
@@ -127,8 +154,11 @@ class TppEngine : public TppCustomEngine {
   Integer lastGeneratedPage_ = 0;
   bool pageFull_ = false;
   bool dataEnded_ = false;
+  // The once-per-run flags of the four pass events.
+  bool firstPassStarted_ = false;
   bool firstPassEnded_ = false;
   bool secondPassStarted_ = false;
+  bool secondPassEnded_ = false;
   // Per page: a body band used space; the band that ended the page used none.
   bool bodySpaceUsed_ = false;
   TppBand* stuckBand_ = nullptr;

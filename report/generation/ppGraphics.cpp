@@ -150,32 +150,25 @@ std::string NewGuidText() {
 
 // The message of a picture that could not be loaded: the language's text,
 // else the program's own.
-std::string PictureLoadErrorText() {
-  std::string text = ppLoadStr(290);
-  return text.empty() ? "Error loading picture." : text;
-}
-
-void CheckKind(TraRTTIKind aKind, const TraValue& aValue) {
-  if (!TraValueFits(aKind, aValue)) ppRTTIDetail::RaiseWrongValue(aKind);
-}
+std::string PictureLoadErrorText() { return ppLoadStrOr(290, "Error loading picture."); }
 
 template <class E>
 E EnumValue(const TraValue& aValue) {
-  CheckKind(rkEnum, aValue);
+  TraCheckValue(rkEnum, aValue);
   const Integer ordinal = std::get<Integer>(aValue);
   ppRTTIDetail::CheckOrdinal(ordinal, TypeInfoOf(static_cast<const E*>(nullptr)));
   return static_cast<E>(ordinal);
 }
 
 bool BoolValue(const TraValue& aValue) {
-  CheckKind(rkBoolean, aValue);
+  TraCheckValue(rkBoolean, aValue);
   return std::get<bool>(aValue);
 }
 
 // The object of an object value, which must be of class T.
 template <class T>
 T* ObjectValue(const TraValue& aValue, TraRTTIKind aKind) {
-  CheckKind(aKind, aValue);
+  TraCheckValue(aKind, aValue);
   T* object = dynamic_cast<T*>(std::get<TObject*>(aValue));
   if (!object) ppRTTIDetail::RaiseWrongValue(aKind);
   return object;

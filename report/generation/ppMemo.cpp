@@ -514,12 +514,7 @@ FOLIAN_IMPLEMENT_CLASS(TraTppCustomMemoRTTI, TraTppStretchableRTTI, nullptr)
 FOLIAN_IMPLEMENT_CLASS(TraTppDBMemoRTTI, TraTppCustomMemoRTTI, nullptr)
 
 namespace {
-struct MemoProp {
-  const char* name;
-  TraRTTIKind kind;
-  bool readOnly;
-};
-const MemoProp kMemoProps[] = {
+const TraPropertyRow kMemoProps[] = {
     {"CharWrap", rkBoolean, false},       {"Color", rkInteger, false},
     {"Leading", rkSingle, false},         {"Lines", rkObject, false},
     {"TabStopPositions", rkObject, false}, {"mmLeading", rkInteger, true},
@@ -527,12 +522,8 @@ const MemoProp kMemoProps[] = {
     {"spLeading", rkInteger, true},
 };
 
-void CheckMemoKind(TraRTTIKind aKind, const TraValue& aValue) {
-  if (!TraValueFits(aKind, aValue)) ppRTTIDetail::RaiseWrongValue(aKind);
-}
-
 TStrings* StringsValue(const TraValue& aValue) {
-  CheckMemoKind(rkObject, aValue);
+  TraCheckValue(rkObject, aValue);
   TObject* o = std::get<TObject*>(aValue);
   auto* strings = dynamic_cast<TStrings*>(o);
   if (o && !strings) ppRTTIDetail::RaiseWrongValue(rkObject);
@@ -542,7 +533,7 @@ TStrings* StringsValue(const TraValue& aValue) {
 
 void TraTppCustomMemoRTTI::ListMemberNames(TClass aClass, TStrings* aNames) const {
   TraTppStretchableRTTI::ListMemberNames(aClass, aNames);
-  for (const MemoProp& p : kMemoProps) ppAddPropertyName(aNames, p.name);
+  TraAddPropertyNames(kMemoProps, aNames);
   ppAddPropertyName(aNames, "Text");
 }
 
@@ -550,15 +541,14 @@ TClass TraTppCustomMemoRTTI::DescribedClass() const { return TppCustomMemo::Stat
 
 bool TraTppCustomMemoRTTI::DescribeMember(TClass aClass, const std::string& aName,
                                           TraMemberDescriptor& aDesc) const {
-  for (const MemoProp& p : kMemoProps) {
-    if (!SameText(aName, p.name)) continue;
-    if (p.kind == rkObject) {
-      DescribeClassProperty(p.name, TStrings::StaticClass(), p.readOnly, aDesc);
-    } else if (SameText(p.name, "Color")) {
-      DescribeProperty(p.name, rkInteger, p.readOnly, aDesc);
+  if (const TraPropertyRow* p = TraFindPropertyRow(kMemoProps, aName)) {
+    if (p->kind == rkObject) {
+      DescribeClassProperty(p->name, TStrings::StaticClass(), p->readOnly, aDesc);
+    } else if (SameText(p->name, "Color")) {
+      DescribeProperty(p->name, rkInteger, p->readOnly, aDesc);
       aDesc.TypeName = "TColor";
     } else {
-      DescribeProperty(p.name, p.kind, p.readOnly, aDesc);
+      DescribeProperty(p->name, p->kind, p->readOnly, aDesc);
     }
     return true;
   }
@@ -585,21 +575,20 @@ bool TraTppCustomMemoRTTI::WritePropertyValue(TObject* aObject, const std::strin
   auto* m = dynamic_cast<TppCustomMemo*>(aObject);
   if (!m) return TraTppStretchableRTTI::WritePropertyValue(aObject, aName, aValue);
   if (SameText(aName, "CharWrap")) {
-    CheckMemoKind(rkBoolean, aValue);
+    TraCheckValue(rkBoolean, aValue);
     m->SetCharWrap(std::get<bool>(aValue));
   } else if (SameText(aName, "Color")) {
-    CheckMemoKind(rkInteger, aValue);
+    TraCheckValue(rkInteger, aValue);
     m->SetColor(static_cast<TColor>(std::get<Integer>(aValue)));
   } else if (SameText(aName, "Leading")) {
-    CheckMemoKind(rkSingle, aValue);
+    TraCheckValue(rkSingle, aValue);
     m->SetLeading(std::get<Single>(aValue));
   } else if (SameText(aName, "Lines")) {
     m->SetLines(StringsValue(aValue));
   } else if (SameText(aName, "TabStopPositions")) {
     m->SetTabStopPositions(StringsValue(aValue));
   } else {
-    for (const MemoProp& p : kMemoProps)
-      if (p.readOnly && SameText(aName, p.name)) return false;
+    if (const TraPropertyRow* p = TraFindPropertyRow(kMemoProps, aName); p && p->readOnly) return false;
     return TraTppStretchableRTTI::WritePropertyValue(aObject, aName, aValue);
   }
   return true;
@@ -651,7 +640,7 @@ bool TraTppDBMemoRTTI::WritePropertyValue(TObject* aObject, const std::string& a
                                           const TraValue& aValue) const {
   auto* m = dynamic_cast<TppDBMemo*>(aObject);
   if (m && SameText(aName, "AutoDisplay")) {
-    CheckMemoKind(rkBoolean, aValue);
+    TraCheckValue(rkBoolean, aValue);
     m->SetAutoDisplay(std::get<bool>(aValue));
     return true;
   }

@@ -716,10 +716,6 @@ const PrintableProp* FindPrintableProp(const std::string& aName) {
     if (SameText(aName, p.name)) return &p;
   return nullptr;
 }
-
-void CheckKind(TraRTTIKind aKind, const TraValue& aValue) {
-  if (!TraValueFits(aKind, aValue)) ppRTTIDetail::RaiseWrongValue(aKind);
-}
 }  // namespace
 
 void TraTppPrintableRTTI::ListMemberNames(TClass aClass, TStrings* aNames) const {
@@ -820,7 +816,7 @@ bool TraTppPrintableRTTI::WritePropertyValue(TObject* aObject, const std::string
   const PrintableProp* prop = p ? FindPrintableProp(aName) : nullptr;
   if (!prop) return TraTppRelativeRTTI::WritePropertyValue(aObject, aName, aValue);
   if (prop->readOnly) return false;
-  CheckKind(prop->kind, aValue);
+  TraCheckValue(prop->kind, aValue);
   const std::string n = prop->name;
   if (n == "Alignment") {
     const Integer v = std::get<Integer>(aValue);

@@ -28,11 +28,7 @@ constexpr Integer kOffPartialGeneration = 9;
 
 // The text of an invalid ShiftRelativeTo: the language's string when it has
 // one, else a fixed fallback so that the error never comes without a message.
-std::string InvalidShiftRelativeToText() {
-  std::string text = ppLoadStr(342);
-  if (text.empty()) text = "Invalid ShiftRelativeTo value.";
-  return text;
-}
+std::string InvalidShiftRelativeToText() { return ppLoadStrOr(342, "Invalid ShiftRelativeTo value."); }
 }  // namespace
 
 TppStretchable::TppStretchable(TComponent* aOwner)
@@ -501,12 +497,7 @@ void TppStretchable::ResetGenerationState() {
 FOLIAN_IMPLEMENT_CLASS(TraTppStretchableRTTI, TraTppComponentRTTI, nullptr)
 
 namespace {
-struct StretchableProp {
-  const char* name;
-  TraRTTIKind kind;
-  bool readOnly;
-};
-const StretchableProp kStretchableProps[] = {
+const TraPropertyRow kStretchableProps[] = {
     {"CurrentPosition", rkInteger, true},   {"mmBottomOffset", rkInteger, true},
     {"mmOverFlowOffset", rkInteger, true},  {"PageBottom", rkInteger, true},
     {"PartialAdjustment", rkInteger, true}, {"ShifterCount", rkInteger, true},
@@ -514,25 +505,20 @@ const StretchableProp kStretchableProps[] = {
     {"PartialGeneration", rkBoolean, true}, {"KeepTogether", rkBoolean, false},
     {"Stretch", rkBoolean, false},          {"ShiftRelativeTo", rkObject, false},
 };
-
-void CheckStretchKind(TraRTTIKind aKind, const TraValue& aValue) {
-  if (!TraValueFits(aKind, aValue)) ppRTTIDetail::RaiseWrongValue(aKind);
-}
 }  // namespace
 
 void TraTppStretchableRTTI::ListMemberNames(TClass aClass, TStrings* aNames) const {
   TraTppComponentRTTI::ListMemberNames(aClass, aNames);
-  for (const StretchableProp& p : kStretchableProps) ppAddPropertyName(aNames, p.name);
+  TraAddPropertyNames(kStretchableProps, aNames);
 }
 
 TClass TraTppStretchableRTTI::DescribedClass() const { return TppStretchable::StaticClass(); }
 
 bool TraTppStretchableRTTI::DescribeMember(TClass aClass, const std::string& aName,
                                            TraMemberDescriptor& aDesc) const {
-  for (const StretchableProp& p : kStretchableProps) {
-    if (!SameText(aName, p.name)) continue;
-    if (p.kind == rkObject) DescribeClassProperty(p.name, TppStretchable::StaticClass(), p.readOnly, aDesc);
-    else DescribeProperty(p.name, p.kind, p.readOnly, aDesc);
+  if (const TraPropertyRow* p = TraFindPropertyRow(kStretchableProps, aName)) {
+    if (p->kind == rkObject) DescribeClassProperty(p->name, TppStretchable::StaticClass(), p->readOnly, aDesc);
+    else DescribeProperty(p->name, p->kind, p->readOnly, aDesc);
     return true;
   }
   return TraTppComponentRTTI::DescribeMember(aClass, aName, aDesc);
@@ -563,25 +549,24 @@ bool TraTppStretchableRTTI::WritePropertyValue(TObject* aObject, const std::stri
   auto* s = dynamic_cast<TppStretchable*>(aObject);
   if (!s) return TraTppComponentRTTI::WritePropertyValue(aObject, aName, aValue);
   if (SameText(aName, "KeepTogether")) {
-    CheckStretchKind(rkBoolean, aValue);
+    TraCheckValue(rkBoolean, aValue);
     s->SetKeepTogether(std::get<bool>(aValue));
     return true;
   }
   if (SameText(aName, "Stretch")) {
-    CheckStretchKind(rkBoolean, aValue);
+    TraCheckValue(rkBoolean, aValue);
     s->SetStretch(std::get<bool>(aValue));
     return true;
   }
   if (SameText(aName, "ShiftRelativeTo")) {
-    CheckStretchKind(rkObject, aValue);
+    TraCheckValue(rkObject, aValue);
     TObject* o = std::get<TObject*>(aValue);
     auto* target = dynamic_cast<TppStretchable*>(o);
     if (o && !target) ppRTTIDetail::RaiseWrongValue(rkObject);
     s->SetShiftRelativeTo(target);
     return true;
   }
-  for (const StretchableProp& p : kStretchableProps)
-    if (p.readOnly && SameText(aName, p.name)) return false;
+  if (const TraPropertyRow* p = TraFindPropertyRow(kStretchableProps, aName); p && p->readOnly) return false;
   return TraTppComponentRTTI::WritePropertyValue(aObject, aName, aValue);
 }
 

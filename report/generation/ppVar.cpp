@@ -35,25 +35,18 @@ bool ppVarTypeIgnoresDisplayFormat(TppVarType aVarType) {
 
 namespace {
 
-// The caption of a kind: the language module's text when it has one, else
-// the built-in English one.
-std::string KindCaption(Integer aStringId, const char* aFallback) {
-  std::string text = ppLoadStr(aStringId);
-  return text.empty() ? std::string(aFallback) : text;
-}
-
 std::string VarTypeCaption(TppVarType aVarType) {
   switch (aVarType) {
-    case vtDate: return KindCaption(303, "Date");
-    case vtDateTime: return KindCaption(304, "Date and Time");
-    case vtPrintDateTime: return KindCaption(305, "Print Date and Time");
-    case vtPageCount: return KindCaption(306, "Page Count");
-    case vtPageSet: return KindCaption(307, "Page Set");
-    case vtPageSetDesc: return KindCaption(308, "Page Set Description");
-    case vtPageNo: return KindCaption(309, "Page Number");
-    case vtPageNoDesc: return KindCaption(310, "Page Number Description");
-    case vtTime: return KindCaption(311, "Time");
-    case vtDocumentName: return KindCaption(1127, "Document Name");
+    case vtDate: return ppLoadStrOr(303, "Date");
+    case vtDateTime: return ppLoadStrOr(304, "Date and Time");
+    case vtPrintDateTime: return ppLoadStrOr(305, "Print Date and Time");
+    case vtPageCount: return ppLoadStrOr(306, "Page Count");
+    case vtPageSet: return ppLoadStrOr(307, "Page Set");
+    case vtPageSetDesc: return ppLoadStrOr(308, "Page Set Description");
+    case vtPageNo: return ppLoadStrOr(309, "Page Number");
+    case vtPageNoDesc: return ppLoadStrOr(310, "Page Number Description");
+    case vtTime: return ppLoadStrOr(311, "Time");
+    case vtDocumentName: return ppLoadStrOr(1127, "Document Name");
   }
   return {};
 }

@@ -43,10 +43,6 @@ bool IsDateType(TppDataType aDataType) {
   return aDataType == dtDate || aDataType == dtTime || aDataType == dtDateTime;
 }
 
-void CheckKind(TraRTTIKind aKind, const TraValue& aValue) {
-  if (!TraValueFits(aKind, aValue)) ppRTTIDetail::RaiseWrongValue(aKind);
-}
-
 }  // namespace
 
 // ---- TppAutoSearchField ------------------------------------------------------------------
@@ -420,7 +416,7 @@ bool TraTppAutoSearchFieldRTTI::InvokeMethod(TObject* aObject, const std::string
   if (field && SameText(aName, "Values")) {
     if (!aParams) return false;
     const TraValue index = aParams->FetchParamValue("Index");
-    CheckKind(rkInteger, index);
+    TraCheckValue(rkInteger, index);
     aParams->StoreParamValue("Result", TraValue(std::in_place_type<Variant>, field->GetValues(std::get<Integer>(index))));
     return true;
   }

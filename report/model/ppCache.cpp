@@ -362,6 +362,8 @@ void TppCacheManager::Notify(TppCommunicator* aCommunicator, TppNotifyOperation 
     // leaves the list.
     const Integer index = IndexOfCacheable(aCommunicator);
     if (index >= 0) cacheables_.erase(cacheables_.begin() + index);
+    // A report freed before its manager: the manager must not reach back.
+    if (report_ && dynamic_cast<IppCacheReport*>(aCommunicator) == report_) report_ = nullptr;
   }
   TppCommunicator::Notify(aCommunicator, aOperation);
 }

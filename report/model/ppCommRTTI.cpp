@@ -3,12 +3,6 @@
 #include "platform/core/TextUtils.h"
 #include "report/model/ppRelatv.h"
 
-namespace {
-void CheckKind(TraRTTIKind aKind, const TraValue& aValue) {
-  if (!TraValueFits(aKind, aValue)) ppRTTIDetail::RaiseWrongValue(aKind);
-}
-}  // namespace
-
 // ---- TraTppCommunicatorRTTI ------------------------------------------------------------
 
 FOLIAN_IMPLEMENT_CLASS(TraTppCommunicatorRTTI, TraTComponentRTTI, nullptr)
@@ -43,7 +37,7 @@ bool TraTppCommunicatorRTTI::WritePropertyValue(TObject* aObject, const std::str
                                                 const TraValue& aValue) const {
   auto* c = dynamic_cast<TppCommunicator*>(aObject);
   if (c && SameText(aName, "UserName")) {
-    CheckKind(rkString, aValue);
+    TraCheckValue(rkString, aValue);
     c->SetUserName(std::get<std::string>(aValue));
     return true;
   }
@@ -55,12 +49,7 @@ bool TraTppCommunicatorRTTI::WritePropertyValue(TObject* aObject, const std::str
 FOLIAN_IMPLEMENT_CLASS(TraTppRelativeRTTI, TraTppCommunicatorRTTI, nullptr)
 
 namespace {
-struct RelativeProp {
-  const char* name;
-  TraRTTIKind kind;
-  bool readOnly;
-};
-const RelativeProp kRelativeProps[] = {
+const TraPropertyRow kRelativeProps[] = {
     {"AllChildCount", rkInteger, true}, {"ChildCount", rkInteger, true},
     {"ChildType", rkInteger, false},    {"FreeingChildren", rkBoolean, true},
     {"Index", rkInteger, true},         {"OrderedChildren", rkBoolean, true},
@@ -70,17 +59,16 @@ const RelativeProp kRelativeProps[] = {
 
 void TraTppRelativeRTTI::ListMemberNames(TClass aClass, TStrings* aNames) const {
   TraTppCommunicatorRTTI::ListMemberNames(aClass, aNames);
-  for (const RelativeProp& p : kRelativeProps) ppAddPropertyName(aNames, p.name);
+  TraAddPropertyNames(kRelativeProps, aNames);
 }
 
 TClass TraTppRelativeRTTI::DescribedClass() const { return TppRelative::StaticClass(); }
 
 bool TraTppRelativeRTTI::DescribeMember(TClass aClass, const std::string& aName,
                                         TraMemberDescriptor& aDesc) const {
-  for (const RelativeProp& p : kRelativeProps) {
-    if (!SameText(aName, p.name)) continue;
-    if (p.kind == rkObject) DescribeClassProperty(p.name, TppRelative::StaticClass(), p.readOnly, aDesc);
-    else DescribeProperty(p.name, p.kind, p.readOnly, aDesc);
+  if (const TraPropertyRow* p = TraFindPropertyRow(kRelativeProps, aName)) {
+    if (p->kind == rkObject) DescribeClassProperty(p->name, TppRelative::StaticClass(), p->readOnly, aDesc);
+    else DescribeProperty(p->name, p->kind, p->readOnly, aDesc);
     return true;
   }
   return TraTppCommunicatorRTTI::DescribeMember(aClass, aName, aDesc);
@@ -106,7 +94,7 @@ bool TraTppRelativeRTTI::WritePropertyValue(TObject* aObject, const std::string&
   auto* r = dynamic_cast<TppRelative*>(aObject);
   if (!r) return TraTppCommunicatorRTTI::WritePropertyValue(aObject, aName, aValue);
   if (SameText(aName, "ChildType")) {
-    CheckKind(rkInteger, aValue);
+    TraCheckValue(rkInteger, aValue);
     // Leave the parent and rejoin it, so that a parent filing its children
     // by type files this one anew.
     TppRelative* parent = r->GetParent();
@@ -116,7 +104,7 @@ bool TraTppRelativeRTTI::WritePropertyValue(TObject* aObject, const std::string&
     return true;
   }
   if (SameText(aName, "Parent")) {
-    CheckKind(rkObject, aValue);
+    TraCheckValue(rkObject, aValue);
     TObject* o = std::get<TObject*>(aValue);
     auto* parent = dynamic_cast<TppRelative*>(o);
     if (o && !parent) ppRTTIDetail::RaiseWrongValue(rkObject);
@@ -124,12 +112,11 @@ bool TraTppRelativeRTTI::WritePropertyValue(TObject* aObject, const std::string&
     return true;
   }
   if (SameText(aName, "Position")) {
-    CheckKind(rkInteger, aValue);
+    TraCheckValue(rkInteger, aValue);
     r->SetPosition(std::get<Integer>(aValue));
     return true;
   }
-  for (const RelativeProp& p : kRelativeProps)
-    if (p.readOnly && SameText(aName, p.name)) return false;
+  if (const TraPropertyRow* p = TraFindPropertyRow(kRelativeProps, aName); p && p->readOnly) return false;
   return TraTppCommunicatorRTTI::WritePropertyValue(aObject, aName, aValue);
 }
 

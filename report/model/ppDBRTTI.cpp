@@ -7,10 +7,6 @@ FOLIAN_IMPLEMENT_CLASS(TraTppFieldRTTI, TraTppRelativeRTTI, nullptr)
 
 namespace {
 
-void CheckKind(TraRTTIKind aKind, const TraValue& aValue) {
-  if (!TraValueFits(aKind, aValue)) ppRTTIDetail::RaiseWrongValue(aKind);
-}
-
 struct PropDef {
   const char* name;
   TraRTTIKind kind;
@@ -242,7 +238,7 @@ bool TraTppDataPipelineRTTI::WritePropertyValue(TObject* aObject, const std::str
   const PropDef* def = FindProp(kPipelineProps, aName);
   if (!p || !def) return TraTppRelativeRTTI::WritePropertyValue(aObject, aName, aValue);
   if (def->readOnly) return false;
-  CheckKind(def->kind, aValue);
+  TraCheckValue(def->kind, aValue);
   if (SameText(aName, "MasterDataPipeline")) {
     TObject* o = AsObject(aValue);
     auto* master = dynamic_cast<TppDataPipeline*>(o);

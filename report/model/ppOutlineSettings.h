@@ -3,12 +3,27 @@
 // creates a node in the report outline. The settings steer their
 // participant, the report object that owns them: every change tells it
 // through IppOutlineParticipant, except while it is read or loaded.
+#include <vector>
+
 #include "platform/rtti/Component.h"
 
-// A report object that takes part in the report outline.
+class TppOutlineSettings;
+
+// A report object that takes part in the report outline (a report, a group,
+// a subreport). The outline mirrors the participants' tree with one node
+// creator each. A participant that answers no node-creator class takes no
+// part in building the outline; it still hears of settings changes.
 class IppOutlineParticipant {
  public:
   virtual ~IppOutlineParticipant() = default;
+  // Fills aList with the child participants, in print order.
+  virtual void GetOutlineChildren(std::vector<IppOutlineParticipant*>& aList) const { aList.clear(); }
+  // The participant above; nullptr for a report.
+  virtual IppOutlineParticipant* GetOutlineParent() const { return nullptr; }
+  // The node creator class serving this participant (a class descending
+  // from TppOutlineNodeCreator).
+  virtual TClass GetNodeCreatorClass() const { return nullptr; }
+  virtual TppOutlineSettings* GetOutlineSettings() const { return nullptr; }
   // The participant's outline settings changed.
   virtual void OutlineSettingsChanged() = 0;
 };

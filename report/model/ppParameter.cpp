@@ -313,13 +313,9 @@ const std::string& ListMemberName(const std::string& aName) {
   return aName.empty() ? values : aName;
 }
 
-void CheckKind(TraRTTIKind aKind, const TraValue& aValue) {
-  if (!TraValueFits(aKind, aValue)) ppRTTIDetail::RaiseWrongValue(aKind);
-}
-
 std::string FetchString(const TraParamList& aParams, const char* aName) {
   const TraValue v = aParams.FetchParamValue(aName);
-  CheckKind(rkString, v);
+  TraCheckValue(rkString, v);
   return std::get<std::string>(v);
 }
 
@@ -408,7 +404,7 @@ bool TraTppParameterListRTTI::InvokeMethod(TObject* aObject, const std::string& 
 
   if (SameText(name, "ItemsByIndex")) {
     const TraValue index = aParams->FetchParamValue("Index");
-    CheckKind(rkInteger, index);
+    TraCheckValue(rkInteger, index);
     aParams->StoreParamValue("Result", TraValue(static_cast<TObject*>(list->GetItem(std::get<Integer>(index)))));
     return true;
   }
@@ -422,8 +418,8 @@ bool TraTppParameterListRTTI::InvokeMethod(TObject* aObject, const std::string& 
   } else if (SameText(name, "Add")) {
     const TraValue dataType = aParams->FetchParamValue("DataType");
     const TraValue value = aParams->FetchParamValue("Value");
-    CheckKind(rkEnum, dataType);
-    CheckKind(rkVariant, value);
+    TraCheckValue(rkEnum, dataType);
+    TraCheckValue(rkVariant, value);
     // An ordinal that names no data type is refused before it becomes one.
     const Integer ordinal = std::get<Integer>(dataType);
     if (ordinal < 0 ||
@@ -458,7 +454,7 @@ bool TraTppParameterListRTTI::WritePropertyValue(TObject* aObject, const std::st
   auto* list = dynamic_cast<TppParameterList*>(aObject);
   if (list && SameText(aName, "Count")) return false;
   if (list && SameText(aName, "InsertMode")) {
-    CheckKind(rkBoolean, aValue);
+    TraCheckValue(rkBoolean, aValue);
     list->SetInsertMode(std::get<bool>(aValue));
     return true;
   }

@@ -101,10 +101,6 @@ const TPropInfo* FindPublished(TObject* aObject, const std::string& aName) {
   throw ERTTIError(Format(kWrongValueKind, {KindName(aKind)}));
 }
 
-void CheckFits(TraRTTIKind aKind, const TraValue& aValue) {
-  if (!TraValueFits(aKind, aValue)) RaiseWrongKind(aKind);
-}
-
 }  // namespace
 
 // ---- values ---------------------------------------------------------------------------------
@@ -127,6 +123,10 @@ TraValue TraDefaultValue(TraRTTIKind aKind) {
 
 bool TraValueFits(TraRTTIKind aKind, const TraValue& aValue) {
   return aValue.index() == StorageOf(aKind);
+}
+
+void TraCheckValue(TraRTTIKind aKind, const TraValue& aValue) {
+  if (!TraValueFits(aKind, aValue)) RaiseWrongKind(aKind);
 }
 
 namespace ppRTTIDetail {
@@ -220,7 +220,7 @@ void TraParamList::BindParamObject(Integer aIndex, TObject* aObject) {
 void TraParamList::StoreParamValue(Integer aIndex, const TraValue& aValue) {
   auto& rec = static_cast<ParamRec&>(Rec(aIndex));
   if (rec.DataType == rkNone || rec.DataType == rkObjectRef || rec.DataType == rkMethod) return;
-  CheckFits(rec.DataType, aValue);
+  TraCheckValue(rec.DataType, aValue);
   if (!rec.binding) throw ERTTIError(Format(kParamUnbound, {rec.Name}));
   if (rec.DataType == rkObject && rec.ClassType) {
     TObject* o = std::get<TObject*>(aValue);
@@ -255,6 +255,16 @@ void AddMemberName(TStrings* aNames, const std::string& aName) {
 void ppAddMethodName(TStrings* aNames, const std::string& aName) { AddMemberName(aNames, aName); }
 
 void ppAddPropertyName(TStrings* aNames, const std::string& aName) { AddMemberName(aNames, aName); }
+
+const TraPropertyRow* TraFindPropertyRow(std::span<const TraPropertyRow> aTable, const std::string& aName) {
+  for (const TraPropertyRow& row : aTable)
+    if (SameText(aName, row.name)) return &row;
+  return nullptr;
+}
+
+void TraAddPropertyNames(std::span<const TraPropertyRow> aTable, TStrings* aNames) {
+  for (const TraPropertyRow& row : aTable) ppAddPropertyName(aNames, row.name);
+}
 
 void ppRemoveMemberName(TStrings* aNames, const std::string& aName) {
   if (!aNames) return;
@@ -358,7 +368,7 @@ bool TraRTTI::WritePropertyValue(TObject* aObject, const std::string& aName, con
     case rkChar:
     case rkBoolean: {
       if (!p->SetOrd) return false;
-      CheckFits(kind, aValue);
+      TraCheckValue(kind, aValue);
       Int64 v = 0;
       if (kind == rkChar) v = static_cast<unsigned char>(std::get<char>(aValue));
       else if (kind == rkBoolean) v = std::get<bool>(aValue) ? 1 : 0;
@@ -372,7 +382,7 @@ bool TraRTTI::WritePropertyValue(TObject* aObject, const std::string& aName, con
     }
     case rkObject:
       if (!p->SetObj) return false;
-      CheckFits(kind, aValue);
+      TraCheckValue(kind, aValue);
       p->SetObj(aObject, std::get<TObject*>(aValue));
       return true;
     case rkSingle:
@@ -380,7 +390,7 @@ bool TraRTTI::WritePropertyValue(TObject* aObject, const std::string& aName, con
     case rkExtended:
     case rkCurrency: {
       if (!p->SetFloat) return false;
-      CheckFits(kind, aValue);
+      TraCheckValue(kind, aValue);
       Extended v = 0;
       if (kind == rkSingle) v = std::get<Single>(aValue);
       else if (kind == rkDouble) v = std::get<Double>(aValue);
@@ -391,12 +401,12 @@ bool TraRTTI::WritePropertyValue(TObject* aObject, const std::string& aName, con
     }
     case rkString:
       if (!p->SetStr) return false;
-      CheckFits(kind, aValue);
+      TraCheckValue(kind, aValue);
       p->SetStr(aObject, std::get<std::string>(aValue));
       return true;
     case rkVariant:
       if (!p->SetVar) return false;
-      CheckFits(kind, aValue);
+      TraCheckValue(kind, aValue);
       p->SetVar(aObject, std::get<Variant>(aValue));
       return true;
     default: return false;
@@ -666,7 +676,7 @@ bool TraTComponentRTTI::WritePropertyValue(TObject* aObject, const std::string& 
   auto* c = dynamic_cast<TComponent*>(aObject);
   if (c && SameText(aName, "Owner")) return false;
   if (c && SameText(aName, "Tag")) {
-    CheckFits(rkInteger, aValue);
+    TraCheckValue(rkInteger, aValue);
     c->SetTag(std::get<Integer>(aValue));
     return true;
   }

@@ -17,6 +17,7 @@
 // Values cross the bridge as TraValue cells, one alternative per storage kind
 // (object references at full pointer width), never as raw byte buffers.
 #include <memory>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <variant>
@@ -57,7 +58,23 @@ bool TraValueFits(TraRTTIKind aKind, const TraValue& aValue);
 // a parameter index out of range.
 FOLIAN_DECLARE_EXCEPTION(ERTTIError, EFolianError)
 
+// ERTTIError unless aValue holds the storage alternative of aKind: the check
+// every wrapper makes before it writes a property or reads a parameter.
+void TraCheckValue(TraRTTIKind aKind, const TraValue& aValue);
+
 class TraParamList;
+
+// One row of a wrapper's own property table: a property the wrapper answers
+// itself, with its kind and whether scripts may write it.
+struct TraPropertyRow {
+  const char* name;
+  TraRTTIKind kind;
+  bool readOnly;
+};
+// The row named aName (ignoring case), or nullptr.
+const TraPropertyRow* TraFindPropertyRow(std::span<const TraPropertyRow> aTable, const std::string& aName);
+// Appends the name of every row (each name once).
+void TraAddPropertyNames(std::span<const TraPropertyRow> aTable, TStrings* aNames);
 
 // Describes one member (filled by the describe operations, owned by the
 // caller; Params belongs to whoever holds the descriptor).

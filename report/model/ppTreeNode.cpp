@@ -305,7 +305,7 @@ bool TraTppTreeNodeRTTI::WritePropertyValue(TObject* aObject, const std::string&
     case TreeNodeMember::ChildNodeCount:
     case TreeNodeMember::Level: return false;
     case TreeNodeMember::ParentNode: {
-      if (!TraValueFits(rkObject, aValue)) ppRTTIDetail::RaiseWrongValue(rkObject);
+      TraCheckValue(rkObject, aValue);
       TObject* o = std::get<TObject*>(aValue);
       auto* parent = dynamic_cast<TppTreeNode*>(o);
       if (o && !parent) ppRTTIDetail::RaiseWrongValue(rkObject);

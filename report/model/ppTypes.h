@@ -296,6 +296,10 @@ FOLIAN_ENUM(TppLineStyleType, lsSingle, lsDouble)
 // What an outline node stands for.
 FOLIAN_ENUM(TppOutlineNodeType, ntRoot, ntReport, ntSubReport, ntGroup, ntPage, ntNoOutline, ntOther)
 
+// What a report does when its master pipeline has no records.
+FOLIAN_ENUM(TppNoDataBehaviorType, ndMessageDialog, ndMessageOnPage, ndBlankPage, ndBlankReport)
+using TppNoDataBehaviors = TSet<TppNoDataBehaviorType>;
+
 // One generation pass, or a first pass that counts pages before the second.
 FOLIAN_ENUM(TppPassSettingType, psOnePass, psTwoPass)
 

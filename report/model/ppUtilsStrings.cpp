@@ -532,6 +532,11 @@ std::string ppLoadStr(Integer n) {
   return ProgramString(static_cast<Integer>(ident));
 }
 
+std::string ppLoadStrOr(Integer n, std::string_view aFallback) {
+  std::string text = ppLoadStr(n);
+  return text.empty() ? std::string(aFallback) : text;
+}
+
 std::string ppTagsToFormat(const std::string& aText) {
   static constexpr std::array<std::string_view, 15> cTags = {
       "<page>",       "<pagecount>",  "<documentname>", "<printername>", "<columnno>",

@@ -138,6 +138,9 @@ TppResourceManager* ppGetResourceManager();
 // The text of engine string n (43000 + n). Without a manager (at shutdown)
 // the program's own table answers.
 std::string ppLoadStr(Integer n);
+// ppLoadStr(n), or aFallback (the program's English text) when the
+// language has no text for n, so that a message never comes out empty.
+std::string ppLoadStrOr(Integer n, std::string_view aFallback);
 
 // Replaces every placeholder tag ("<page>", "<pagecount>", "<documentname>",
 // "<printername>", "<columnno>", "<filename>", "<minbarwidth>",

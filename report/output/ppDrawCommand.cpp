@@ -43,7 +43,7 @@ void TppDrawCommand::Assign(const TPersistent* aSource) {
     TppRelative::Assign(aSource);  // the assignment error
     return;
   }
-  band_ = source->band_;
+  SetBand(source->band_);
   clickable_ = source->clickable_;
   dataType_ = source->dataType_;
   drawLeft_ = source->drawLeft_;
@@ -53,8 +53,7 @@ void TppDrawCommand::Assign(const TPersistent* aSource) {
   expansionKey_ = source->expansionKey_;
   height_ = source->height_;
   left_ = source->left_;
-  onClick_ = source->onClick_;
-  clickComponent_ = source->clickComponent_;
+  SetOnClick(source->onClick_, source->clickComponent_);
   SetTag(source->GetTag());
   top_ = source->top_;
   width_ = source->width_;
@@ -97,7 +96,31 @@ void TppDrawCommand::SetBorder(TppBorder* aBorder) {
 
 void TppDrawCommand::SetOnClick(const TNotifyEvent& aHandler, TComponent* aComponent) {
   onClick_ = aHandler;
+  TComponent* old = clickComponent_;
   clickComponent_ = aComponent;
+  Relink(old, aComponent);
+}
+
+void TppDrawCommand::SetBand(TComponent* aBand) {
+  TComponent* old = band_;
+  band_ = aBand;
+  Relink(old, aBand);
+}
+
+void TppDrawCommand::Relink(TComponent* aOld, TComponent* aNew) {
+  if (aOld == aNew) return;
+  if (aOld && !Links(aOld)) RemoveFreeNotification(aOld);
+  if (aNew) FreeNotification(aNew);
+}
+
+void TppDrawCommand::Notification(TComponent* aComponent, TOperation aOperation) {
+  TppRelative::Notification(aComponent, aOperation);
+  if (aOperation != opRemove || !aComponent) return;
+  if (aComponent == band_) band_ = nullptr;
+  if (aComponent == clickComponent_) {
+    clickComponent_ = nullptr;
+    onClick_ = nullptr;
+  }
 }
 
 bool TppDrawCommand::IsBorderStored() const { return border_->GetVisible(); }
@@ -105,14 +128,6 @@ bool TppDrawCommand::IsBorderStored() const { return border_->GetVisible(); }
 // ---- TraTppDrawCommandRTTI ------------------------------------------------------------------
 
 FOLIAN_IMPLEMENT_CLASS(TraTppDrawCommandRTTI, TraTppRelativeRTTI, nullptr)
-
-namespace {
-
-void CheckKind(TraRTTIKind aKind, const TraValue& aValue) {
-  if (!TraValueFits(aKind, aValue)) ppRTTIDetail::RaiseWrongValue(aKind);
-}
-
-}  // namespace
 
 void TraTppDrawCommandRTTI::ListMemberNames(TClass aClass, TStrings* aNames) const {
   TraTppRelativeRTTI::ListMemberNames(aClass, aNames);
@@ -146,7 +161,7 @@ bool TraTppDrawCommandRTTI::WritePropertyValue(TObject* aObject, const std::stri
   if (!command) return TraTppRelativeRTTI::WritePropertyValue(aObject, aName, aValue);
   if (SameText(aName, "Clickable")) return false;
   if (SameText(aName, "Page")) {
-    CheckKind(rkObject, aValue);
+    TraCheckValue(rkObject, aValue);
     TObject* o = std::get<TObject*>(aValue);
     auto* page = dynamic_cast<TppPage*>(o);
     if (o && !page) ppRTTIDetail::RaiseWrongValue(rkObject);
@@ -154,7 +169,7 @@ bool TraTppDrawCommandRTTI::WritePropertyValue(TObject* aObject, const std::stri
     return true;
   }
   if (SameText(aName, "RedrawPage")) {
-    CheckKind(rkBoolean, aValue);
+    TraCheckValue(rkBoolean, aValue);
     command->SetRedrawPage(std::get<bool>(aValue));
     return true;
   }

@@ -44,6 +44,9 @@ class TppDrawCommand : public TppRelative {
   // (by value). The page printable area, the page and RedrawPage stay. A
   // source that is not a draw command raises the assignment error.
   void Assign(const TPersistent* aSource) override;
+  // A freed band or click component is forgotten (with the click handler,
+  // which belongs to the component), so pages outliving them stay safe.
+  void Notification(TComponent* aComponent, TOperation aOperation) override;
 
   // Leaves the old page (its RemoveDrawCommand), stores aPage and joins it
   // (TppPage::AddDrawCommand) when it is not nullptr.
@@ -79,8 +82,9 @@ class TppDrawCommand : public TppRelative {
   // ---- not published ---------------------------------------------------------------
   // The band of the component that made the command (a reference, never
   // dereferenced here); nullptr otherwise.
+  // The band that made the command; forgotten when the band is freed.
   TComponent* GetBand() const { return band_; }
-  void SetBand(TComponent* aBand) { band_ = aBand; }
+  void SetBand(TComponent* aBand);
   // The printable rectangle (microns) of the page definition the command was
   // made for.
   const TRect& GetPagePrintableArea() const { return pagePrintableArea_; }
@@ -97,7 +101,8 @@ class TppDrawCommand : public TppRelative {
   // The drill-down key of the subreport that made the command.
   const std::string& GetExpansionKey() const { return expansionKey_; }
   void SetExpansionKey(const std::string& aValue) { expansionKey_ = aValue; }
-  // The click handler (called with the command) and the printable that set it.
+  // The click handler (called with the command) and the printable that set
+  // it; both are dropped when that printable is freed.
   const TNotifyEvent& GetOnClick() const { return onClick_; }
   TComponent* GetClickComponent() const { return clickComponent_; }
   void SetOnClick(const TNotifyEvent& aHandler, TComponent* aComponent);
@@ -105,6 +110,16 @@ class TppDrawCommand : public TppRelative {
   // page again after a click on this command.
   bool GetRedrawPage() const { return redrawPage_; }
   void SetRedrawPage(bool aValue) { redrawPage_ = aValue; }
+
+ protected:
+  // Whether the command still refers to aComponent (and so must hear when it
+  // is freed). Descendants with links of their own add them.
+  virtual bool Links(const TComponent* aComponent) const {
+    return aComponent && (aComponent == band_ || aComponent == clickComponent_);
+  }
+  // Moves the free notification from aOld to aNew; aOld keeps it while
+  // another link of the command still refers to it.
+  void Relink(TComponent* aOld, TComponent* aNew);
 
  private:
   bool IsBorderStored() const;

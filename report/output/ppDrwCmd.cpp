@@ -138,9 +138,9 @@ void TppDrawText::SetTextAlignment(TppTextAlignment aValue) {
 
 void TppDrawText::SetSourceComponent(TComponent* aValue) {
   if (aValue == sourceComponent_) return;
-  if (sourceComponent_) RemoveFreeNotification(sourceComponent_);
+  TComponent* old = sourceComponent_;
   sourceComponent_ = aValue;
-  if (sourceComponent_) FreeNotification(sourceComponent_);
+  Relink(old, aValue);
 }
 
 void TppDrawText::Notification(TComponent* aComponent, TOperation aOperation) {

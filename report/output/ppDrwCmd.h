@@ -44,6 +44,13 @@ class TppDrawText : public TppDrawCommand {
   // Forgets the source component when it is freed.
   void Notification(TComponent* aComponent, TOperation aOperation) override;
 
+ protected:
+  bool Links(const TComponent* aComponent) const override {
+    return TppDrawCommand::Links(aComponent) || (aComponent && aComponent == sourceComponent_);
+  }
+
+ public:
+
   // The key the delimited-text export sorts saved texts by: BandSaveNo and
   // ComponentSaveNo, each formatted "%8d".
   std::string GetSaveOrderKey() const;

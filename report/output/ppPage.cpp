@@ -389,14 +389,6 @@ std::string TppDeviceSubstitutions::SubstituteFontName(const std::string& aName)
 
 FOLIAN_IMPLEMENT_CLASS(TraTppPageRTTI, TraTComponentRTTI, nullptr)
 
-namespace {
-
-void CheckKind(TraRTTIKind aKind, const TraValue& aValue) {
-  if (!TraValueFits(aKind, aValue)) ppRTTIDetail::RaiseWrongValue(aKind);
-}
-
-}  // namespace
-
 void TraTppPageRTTI::ListMemberNames(TClass aClass, TStrings* aNames) const {
   TraTComponentRTTI::ListMemberNames(aClass, aNames);
   for (const char* name : {"DrawCommandCount", "DrawCommands"}) ppAddPropertyName(aNames, name);
@@ -435,12 +427,12 @@ bool TraTppPageRTTI::InvokeMethod(TObject* aObject, const std::string& aName, Tr
   if (!aParams) return false;
   if (SameText(aName, "DrawCommands")) {
     const TraValue index = aParams->FetchParamValue("Index");
-    CheckKind(rkInteger, index);
+    TraCheckValue(rkInteger, index);
     aParams->StoreParamValue("Result", TraValue(static_cast<TObject*>(page->DrawCommands(std::get<Integer>(index)))));
     return true;
   }
   const TraValue value = aParams->FetchParamValue("aDrawCommand");
-  CheckKind(rkObject, value);
+  TraCheckValue(rkObject, value);
   TObject* o = std::get<TObject*>(value);
   auto* command = dynamic_cast<TppDrawCommand*>(o);
   if (o && !command) ppRTTIDetail::RaiseWrongValue(rkObject);

@@ -715,10 +715,6 @@ FOLIAN_IMPLEMENT_CLASS(TraTppPrinterSetupRTTI, TraTPersistentRTTI, nullptr)
 
 namespace {
 
-void CheckKind(TraRTTIKind aKind, const TraValue& aValue) {
-  if (!TraValueFits(aKind, aValue)) ppRTTIDetail::RaiseWrongValue(aKind);
-}
-
 // The members the published type information does not carry.
 const char* const cBridgeProperties[] = {
     "Active",      "Bin",     "BinNames",        "DelegateCopies",  "PageDef",           "PaperNames",
@@ -780,14 +776,14 @@ bool TraTppPrinterSetupRTTI::WritePropertyValue(TObject* aObject, const std::str
   auto* setup = dynamic_cast<TppPrinterSetup*>(aObject);
   if (!setup) return TraTPersistentRTTI::WritePropertyValue(aObject, aName, aValue);
   if (SameText(aName, "Units")) {
-    CheckKind(rkEnum, aValue);
+    TraCheckValue(rkEnum, aValue);
     const Integer ordinal = std::get<Integer>(aValue);
     ppRTTIDetail::CheckOrdinal(ordinal, TypeInfoOf(static_cast<const TppUnitType*>(nullptr)));
     setup->SetUnits(static_cast<TppUnitType>(ordinal));
     return true;
   }
   if (SameText(aName, "DelegateCopies")) {
-    CheckKind(rkBoolean, aValue);
+    TraCheckValue(rkBoolean, aValue);
     setup->SetDelegateCopies(std::get<bool>(aValue));
     return true;
   }

@@ -136,6 +136,7 @@ std::string QuoteLikeLayout(const std::string& aDetailClass = "TLayoutDetailBand
                        Label("ppLabel300", "Potpis", 150000, 495000);
   std::string footer = Label("ppLabel255", "Footer notice", 50000, 3000);
   return "object ppReport1: TppCustomReport\n"
+         "  Version = '10.09'\n"
          "  Units = utMillimeters\n"
          "  object ppDetailBand1: " + aDetailClass + "\n"
          "    PrintHeight = phDynamic\n"
@@ -379,7 +380,7 @@ TEST_F(LayoutGeneration, HostileLayoutsNeitherCrashNorLoop) {
     std::string layout;
     bool readError;
   };
-  const std::string head = "object ppReport1: TppCustomReport\n  Units = utMillimeters\n";
+  const std::string head = "object ppReport1: TppCustomReport\n  Version = '10.09'\n  Units = utMillimeters\n";
   const Case cases[] = {
       {"unknown component class",
        head + "  object ppDetailBand1: TLayoutDetailBand\n    object ppX: TNoSuchThing\n    end\n  end\nend\n", true},

@@ -1,7 +1,9 @@
-// The partial report and engine: the band list in rank order with its
-// events, band look-up by kind, units and columns, user names and object
-// look-up, resets, the page bottom and print position, and a layout read
-// from its text form.
+// The report component and the engine's base: the band list in rank order
+// with its events, band look-up by kind, default bands, units, columns and
+// column positions, the no-data behaviours, the master pipeline and
+// AutoStop, user names and object look-up, resets, older layouts converted,
+// the page bottom and print position, the script bridge, and layouts read
+// from and written to their text form.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,7 +14,10 @@
 #include "report/generation/ppBands.h"
 #include "report/generation/ppCtrls.h"
 #include "report/generation/ppGraphics.h"
+#include "report/generation/ppMemo.h"
+#include "report/model/ppRTTI.h"
 #include "report/output/ppPage.h"
+#include "tests/report/model/MemoryPipeline.h"
 
 namespace {
 
@@ -242,6 +247,7 @@ TEST(TppCustomEngine, ResetClearsTheRunUnlessGenerating) {
 TEST(TppCustomReport, LayoutTextReadsIntoAReportWithBands) {
   TGenerationFixture f;
   ReadBinary(TextToBinary("object ppReport1: TppCustomReport\n"
+                          "  Version = '10.09'\n"
                           "  Columns = 2\n"
                           "  PassSetting = psTwoPass\n"
                           "  Units = utMillimeters\n"
@@ -302,4 +308,275 @@ TEST(TppCustomReport, LegacyRulerUnitsAndUserName) {
     EXPECT_EQ(f.report->GetUnits(), c.units) << c.ruler;
     EXPECT_EQ(f.report->GetUserName(), "Report");
   }
+}
+
+// ---- settings of the report component ------------------------------------------------------------------
+
+TEST(TppCustomReport, NoDataBehaviorsKeepExactlyOneBlankKind) {
+  using S = TppNoDataBehaviors;
+  const struct {
+    S old, set, result;
+  } cases[] = {
+      {S{ndBlankPage}, S{}, S{ndBlankPage}},
+      {S{ndBlankPage}, S{ndBlankPage, ndMessageOnPage}, S{ndBlankPage}},
+      {S{ndBlankPage}, S{ndBlankReport}, S{ndBlankReport}},
+      {S{ndBlankReport}, S{ndBlankPage, ndBlankReport}, S{ndBlankPage}},
+      {S{ndBlankPage}, S{ndBlankPage, ndBlankReport, ndMessageOnPage}, S{ndBlankReport, ndMessageOnPage}},
+      {S{ndBlankReport}, S{ndMessageDialog}, S{ndBlankPage, ndMessageDialog}},
+  };
+  for (const auto& c : cases) {
+    TGenerationFixture f;
+    f.report->SetNoDataBehaviors(c.old);
+    ASSERT_EQ(f.report->GetNoDataBehaviors().Bits(), c.old.Bits());
+    f.engine->SetAbsolutePageNo(4);
+    f.report->SetNoDataBehaviors(c.set);
+    EXPECT_EQ(f.report->GetNoDataBehaviors().Bits(), c.result.Bits()) << c.old.Bits() << " " << c.set.Bits();
+    EXPECT_EQ(f.engine->GetAbsolutePageNo(), 0);  // reset
+  }
+}
+
+TEST(TppCustomReport, DefaultBandsOnlyForAnEmptyReport) {
+  const struct {
+    const char* what;
+    Integer columns;
+    bool hasBand;
+    const char* bands;
+  } cases[] = {
+      {"one column", 1, false, "TppHeaderBand TppDetailBand TppFooterBand "},
+      {"two columns", 2, false,
+       "TppHeaderBand TppColumnHeaderBand TppDetailBand TppColumnFooterBand TppFooterBand "},
+      {"a band already there", 1, true, "TppSummaryBand "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TGenerationFixture f;
+    f.report->SetColumns(c.columns);
+    if (c.hasBand) f.AddBand<TppSummaryBand>();
+    f.report->CreateDefaultBands();
+    EXPECT_EQ(BandClasses(f.report), c.bands);
+    if (!c.hasBand) {
+      EXPECT_TRUE(f.report->GetModified());
+      EXPECT_EQ(f.report->GetBand(0)->Owner(), f.owner);
+    }
+  }
+}
+
+// Two or more columns on a report with bands bring the column bands; a
+// report without bands gets none until its default bands are made.
+TEST(TppCustomReport, ColumnsBringTheirColumnBands) {
+  TGenerationFixture f;
+  f.report->SetColumns(2);
+  EXPECT_EQ(f.report->GetBandCount(), 0);
+  f.report->SetColumns(1);
+  f.AddBand<TppDetailBand>();
+  f.report->SetColumns(3);
+  EXPECT_EQ(BandClasses(f.report), "TppColumnHeaderBand TppDetailBand TppColumnFooterBand ");
+  f.report->SetColumns(4);  // from more than one: nothing new
+  EXPECT_EQ(f.report->GetBandCount(), 3);
+}
+
+TEST(TppCustomReport, ColumnWidthFitsTheColumnsIntoThePage) {
+  // Printable width 190000; widths in millimetres.
+  const struct {
+    Integer columns;
+    Single width;
+    Integer mmWidth, columnsAfter;
+  } cases[] = {
+      {3, 50, 50000, 3},     // three fit
+      {4, 60, 60000, 3},     // only three fit
+      {2, 250, 190000, 1},   // capped at the page
+      {3, 0, 0, 1},          // no width: one column
+  };
+  for (const auto& c : cases) {
+    TGenerationFixture f;
+    f.report->SetUnits(utMillimeters);
+    f.report->SetColumns(c.columns);
+    f.report->SetColumnWidth(c.width);
+    EXPECT_EQ(f.report->GetmmColumnWidth(), c.mmWidth) << c.width;
+    EXPECT_EQ(f.report->GetColumns(), c.columnsAfter) << c.width;
+  }
+}
+
+TEST(TppCustomReport, ColumnPositionsShowInUnitsAndStoreThousandths) {
+  TGenerationFixture f;
+  f.report->SetUnits(utMillimeters);
+  TStringList shown;
+  shown.Add("10");
+  shown.Add("105.5");
+  f.report->SetColumnPositions(&shown);
+  EXPECT_EQ(f.report->GetStoredColumnPositions()->GetCommaText(), "10000,105500");
+  f.report->SetUnits(utInches);
+  EXPECT_EQ(f.report->GetColumnPositions()->Get(0), "0.3937");
+  EXPECT_EQ(f.report->GetStoredColumnPositions()->Get(0), "10000");  // reading does not write back
+}
+
+TEST(TppCustomReport, SettingsThatMarkTheLayoutModified) {
+  TGenerationFixture f;
+  EXPECT_FALSE(f.report->GetModified());
+  f.report->SetPassSetting(psTwoPass);
+  EXPECT_TRUE(f.report->GetModified());
+  f.report->SetModified(false);
+  f.report->SetUnits(utMillimeters);
+  EXPECT_TRUE(f.report->GetModified());
+  // While loading the flag stays.
+  f.report->SetModified(false);
+  f.report->SetLoadingState(true);
+  f.report->SetModified(true);
+  f.report->SetLoadingState(false);
+  EXPECT_FALSE(f.report->GetModified());
+  f.engine->SetAbsolutePageNo(3);
+  f.report->SetPageLimit(3);
+  EXPECT_EQ(f.report->GetPageLimit(), 3);
+  EXPECT_EQ(f.engine->GetAbsolutePageNo(), 0);
+}
+
+// ---- the master pipeline ------------------------------------------------------------------------------
+
+TEST(TppCustomReport, PipelineDecidesAutoStopAndIsDroppedWhenFreed) {
+  TGenerationFixture f;
+  EXPECT_TRUE(f.report->GetAutoStop());
+  auto* pipeline = new TMemoryPipeline(f.owner);
+  pipeline->SetName("plQuote");
+  auto* detail = f.AddBand<TppDetailBand>();
+  auto* memo = f.AddComponent<TppDBMemo>(detail);
+  f.report->SetDataPipeline(pipeline);
+  EXPECT_FALSE(f.report->GetAutoStop());
+  EXPECT_EQ(memo->GetDataPipeline(), pipeline);  // no DataField: it follows
+  std::vector<TppDataPipeline*> pipelines;
+  f.report->GetDataPipelines(pipelines);
+  EXPECT_EQ(pipelines, std::vector<TppDataPipeline*>{pipeline});
+
+  f.engine->SetAbsolutePageNo(2);
+  pipeline->Free();
+  EXPECT_EQ(f.report->GetDataPipeline(), nullptr);
+  EXPECT_TRUE(f.report->GetAutoStop());
+  EXPECT_EQ(f.engine->GetAbsolutePageNo(), 0);
+}
+
+TEST(TppCustomReport, PipelineNameIsStreamedAndResolvedAfterLoading) {
+  TGenerationFixture f;
+  auto* pipeline = new TMemoryPipeline(f.owner);
+  pipeline->SetName("plQuote");
+  f.report->SetDataPipeline(pipeline);
+  const std::string text = BinaryToText(BinaryOf(f.report));
+  EXPECT_NE(text.find("DataPipelineName = 'plQuote'"), std::string::npos) << text;
+
+  TGenerationFixture g;
+  auto* other = new TMemoryPipeline(g.owner);
+  other->SetName("plQuote");
+  ReadBinary(TextToBinary("object ppReport1: TppCustomReport\n  Version = '10.09'\n  DataPipeline = plQuote\nend\n"),
+             g.report);
+  EXPECT_EQ(g.report->GetDataPipeline(), other);
+  // AutoStop is a stored setting of its own: linking after loading keeps it.
+  EXPECT_TRUE(g.report->GetAutoStop());
+}
+
+// Older layouts: below 4100 the report no longer stops by itself; below
+// 3000 also column positions and width turn into thousandths of a
+// millimetre and the report runs two passes.
+TEST(TppCustomReport, OlderLayoutsAreConverted) {
+  const struct {
+    const char* version;
+    bool autoStop;
+    TppPassSettingType pass;
+    const char* positions;
+  } cases[] = {
+      {"10.09", true, psOnePass, "1.5,x,"},
+      {"4.0", false, psOnePass, "1.5,x,"},
+      {"2.0", false, psTwoPass, "38100"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.version);
+    TGenerationFixture f;
+    ReadBinary(TextToBinary(std::string("object ppReport1: TppCustomReport\n  Version = '") + c.version +
+                            "'\n  ColumnPositions.Strings = (\n    '1.5'\n    'x'\n    '')\n  Columns = 2\n"
+                            "  ColumnWidth = 1\nend\n"),
+               f.report);
+    EXPECT_EQ(f.report->GetAutoStop(), c.autoStop);
+    EXPECT_EQ(f.report->GetPassSetting(), c.pass);
+    EXPECT_EQ(f.report->GetStoredColumnPositions()->GetCommaText(), c.positions);
+    if (c.pass == psTwoPass) {
+      EXPECT_EQ(f.report->GetmmColumnWidth(), 25400);
+    }
+  }
+}
+
+TEST(TppCustomReport, UserNameIsReportWhateverTheName) {
+  TGenerationFixture f;
+  f.report->SetName("rptQuote");
+  EXPECT_EQ(f.report->GetUserName(), "Report");
+  EXPECT_EQ(f.report->GetPrinterSetup()->GetDocumentName(), "Report");
+}
+
+// A script listener of OnNoData may change both flags; the caller sees them.
+TEST(TppCustomReport, NoDataFlagsComeBackFromListeners) {
+  TGenerationFixture f;
+  struct TListener : TppCommunicator {
+    TListener() : TppCommunicator(nullptr) { SetEventSet(TppEventSet{evNoData}); }
+    void EventNotify(TppCommunicator*, Integer, TraParamList* aParams) override {
+      aParams->StoreParamValue("aShowDialog", TraValue(false));
+      aParams->StoreParamValue("aAddDrawCommand", TraValue(true));
+    }
+  } listener;
+  int handled = 0;
+  f.report->SetOnNoData(TppNoDataEvent([&](TObject*, TObject*, bool& aShow, TObject*, bool&) {
+    ++handled;
+    EXPECT_TRUE(aShow);
+  }));
+  f.report->AddEventNotify(&listener);
+  bool show = true, add = false;
+  f.report->DoOnNoData(nullptr, show, add, nullptr);
+  EXPECT_EQ(handled, 1);
+  EXPECT_FALSE(show);
+  EXPECT_TRUE(add);
+  f.report->RemoveEventNotify(&listener);
+}
+
+// The script bridge reads and writes the report's settings, lists the band
+// array and calls the report's methods; run-time readers cannot be written.
+TEST(TppCustomReport, ScriptBridgeReachesSettingsAndMethods) {
+  TGenerationFixture f;
+  const TraRTTI* rtti = TraRTTIClassRegistry::FindRTTIClass(TppCustomReport::StaticClass());
+  ASSERT_NE(rtti, nullptr);
+  EXPECT_EQ(rtti->DescribedClass(), TppCustomReport::StaticClass());
+  EXPECT_TRUE(rtti->WritePropertyValue(f.report, "PageLimit", TraValue(Integer{4})));
+  EXPECT_EQ(f.report->GetPageLimit(), 4);
+  EXPECT_TRUE(rtti->WritePropertyValue(f.report, "Units", TraValue(Integer{utMillimeters})));
+  EXPECT_EQ(f.report->GetUnits(), utMillimeters);
+  EXPECT_FALSE(rtti->WritePropertyValue(f.report, "PageNo", TraValue(Integer{2})));
+  TraValue value;
+  ASSERT_TRUE(rtti->ReadPropertyValue(f.report, "AutoStop", value));
+  EXPECT_EQ(value, TraValue(true));
+  EXPECT_TRUE(rtti->InvokeMethod(f.report, "CreateDefaultBands", nullptr));
+  EXPECT_EQ(f.report->GetBandCount(), 3);
+  auto params = rtti->CreateParamList("Bands");
+  ASSERT_NE(params, nullptr);
+  Integer index = 1;
+  TObject* result = nullptr;
+  params->BindParam(0, &index);
+  params->BindParam(1, &result);
+  EXPECT_TRUE(rtti->InvokeMethod(f.report, "Bands", params.get()));
+  EXPECT_EQ(result, f.report->GetBand(1));
+  auto noData = ppCreateEventParamList(f.report, "OnNoData");
+  ASSERT_NE(noData, nullptr);
+  EXPECT_EQ(noData->GetCount(), 4);
+}
+
+TEST(TppCustomReport, SettingsStreamWithTheLayoutAndDefaultsStayOut) {
+  TGenerationFixture f;
+  const std::string plain = BinaryToText(BinaryOf(f.report));
+  for (const char* name : {"AutoStop", "NoDataBehaviors", "PageLimit", "SaveAsTemplate", " ColumnWidth"})
+    EXPECT_EQ(plain.find(name), std::string::npos) << name << "\n" << plain;
+  f.report->SetAutoStop(false);
+  f.report->SetNoDataBehaviors(TppNoDataBehaviors{ndBlankReport, ndMessageOnPage});
+  f.report->SetPageLimit(3);
+  f.report->SetSaveAsTemplate(true);
+  const std::string text = BinaryToText(BinaryOf(f.report));
+  EXPECT_NE(text.find("NoDataBehaviors = [ndMessageOnPage, ndBlankReport]"), std::string::npos) << text;
+  TGenerationFixture g;
+  ReadBinary(TextToBinary(text), g.report);
+  EXPECT_FALSE(g.report->GetAutoStop());
+  EXPECT_EQ(g.report->GetNoDataBehaviors().Bits(), (TppNoDataBehaviors{ndBlankReport, ndMessageOnPage}.Bits()));
+  EXPECT_EQ(g.report->GetPageLimit(), 3);
+  EXPECT_TRUE(g.report->GetSaveAsTemplate());
 }

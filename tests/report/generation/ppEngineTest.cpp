@@ -3,7 +3,10 @@
 // the header, detail and footer bands land, a detail band continuing on the
 // next page, page numbers and the page count shown by a regenerated page,
 // which pages are drawn, and bands that can never fit ending the run with an
-// error instead of generating pages forever.
+// error instead of generating pages forever; the report's part in a run (its
+// events in order, the outline page, PageLimit, the report or a band freed
+// by a handler mid-run) and an empty master pipeline under each no-data
+// behaviour.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -19,6 +22,8 @@
 #include "report/output/ppDrwCmd.h"
 #include "report/output/ppPage.h"
 #include "report/output/ppPlainText.h"
+#include "report/model/ppForms.h"
+#include "tests/report/model/MemoryPipeline.h"
 
 namespace {
 
@@ -341,6 +346,25 @@ TEST_F(EngineTest, BandThatNeverFitsEndsTheRunWithAnError) {
   }
 }
 
+// A run that failed on a band that never fits leaves nothing behind: the
+// next request fails the same way, with the band engine's own error.
+TEST_F(EngineTest, FailedRunFailsTheSameWayAgain) {
+  Band<TppDetailBand>(300000);
+  // Pages come back through the page-state cache (here: nothing to restore).
+  engine->Callbacks().RestorePage = [] {};
+  std::vector<std::string> messages;
+  for (int run = 0; run < 2; ++run) {
+    try {
+      Request();
+    } catch (const EPrintError& e) {
+      messages.push_back(e.Message());
+    }
+  }
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0], "Cannot generate report.\n\nStatic height detail band cannot fit on page");
+  EXPECT_EQ(messages[1], messages[0]);
+}
+
 // Layouts whose sections generate nothing after the page-top bands end
 // after one page.
 TEST_F(EngineTest, LayoutWithoutBodyBandsMakesOnePage) {
@@ -465,6 +489,294 @@ TEST_F(EngineTest, NestedRequestReturnsAtOnce) {
   Request();
   EXPECT_EQ(nested, 0);
   EXPECT_EQ(CompletedPages().size(), 1u);
+}
+
+// ---- the report's part in a run ------------------------------------------------------------------
+
+// Records the report's and the engine's run events, and the two page
+// handlers, in the order they come.
+class TRunLog : public TppCommunicator {
+ public:
+  TRunLog() : TppCommunicator(nullptr) {
+    SetEventSet(TppEventSet{evReportStart, evReportEnd, evEndFirstPass, evEndPage, evStartFirstPass, evStartPage,
+                            evEndSecondPass, evStartSecondPass, evNoData, evEnginePageFinished,
+                            evGenerationStart});
+  }
+  void EventNotify(TppCommunicator*, Integer aEventID, TraParamList*) override { Add(std::to_string(aEventID)); }
+  void Add(const std::string& aEntry) { text += (text.empty() ? "" : " ") + aEntry; }
+  std::string Take() { return std::exchange(text, std::string()); }
+  std::string text;
+};
+
+// Two pages: pass start, generation start, report start before the first
+// page start, each page start and end (handler before event), report end,
+// pass end. A second request is a new page loop of the same run: the pass
+// events do not come again.
+TEST_F(EngineTest, ReportHearsTheRunInOrder) {
+  TppBand* detail = Band<TEngineTestDetailBand>(400000, phDynamic);
+  Shape(detail, "Top", 0);
+  Shape(detail, "Bottom", 380000);
+  TRunLog log;
+  fx.report->AddEventNotify(&log);
+  engine->AddEventNotify(&log);
+  fx.report->SetOnStartPage(TNotifyEvent([&](TObject*) { log.Add("h21"); }));
+  fx.report->SetOnEndPage(TNotifyEvent([&](TObject*) { log.Add("h17"); }));
+  Request();
+  EXPECT_EQ(log.Take(), "20 91 13 h21 21 h17 17 90 h21 21 h17 17 14 90 16");
+  Request(psSinglePage, 2);
+  EXPECT_EQ(log.Take(), "91 13 h21 21 h17 17 90 h21 21 h17 17 14 90");
+  engine->RemoveEventNotify(&log);
+  fx.report->RemoveEventNotify(&log);
+}
+
+// A report component records every page of a main report in its outline,
+// after OnEndPage; a report printing as a subreport does not.
+TEST_F(EngineTest, OutlinePageAfterTheEndOfEveryPage) {
+  class TOutlineReport : public TppCustomReport {
+   public:
+    using TppCustomReport::TppCustomReport;
+    void AddOutlinePage() override { log.push_back("outline " + std::to_string(GetAbsolutePageNo())); }
+    std::vector<std::string> log;
+  };
+  for (bool subReport : {false, true}) {
+    SCOPED_TRACE(subReport);
+    auto* report = new TOutlineReport(fx.owner);
+    report->SetOnEndPage(
+        TNotifyEvent([&](TObject*) { report->log.push_back("end " + std::to_string(report->GetAbsolutePageNo())); }));
+    auto* band = new TEngineTestDetailBand(fx.owner);
+    band->SetPrintHeight(phDynamic);
+    band->SetmmHeight(400000);
+    band->SetReport(report);
+    for (Integer top : {0, 380000}) {
+      auto* shape = new TppShape(fx.owner);
+      shape->SetBand(band);
+      shape->SetmmTop(top);
+      shape->SetmmHeight(5000);
+    }
+    report->SetPrintingAsSubReport(subReport);
+    TppPageRequest request;
+    static_cast<TppEngine*>(report->GetEngine())->RequestPage(&request);
+    const std::vector<std::string> expected =
+        subReport ? std::vector<std::string>{"end 1", "end 2"}
+                  : std::vector<std::string>{"end 1", "outline 1", "end 2", "outline 2"};
+    EXPECT_EQ(report->log, expected);
+    report->Free();
+    band->Free();
+  }
+}
+
+// PageLimit 3 on a four-page layout: OnEndPage for pages 1 to 3, and page 3
+// is the last one; 0 is no limit.
+TEST_F(EngineTest, PageLimitEndsTheRunAfterItsPage) {
+  TppBand* detail = Band<TEngineTestDetailBand>(880000, phDynamic);
+  for (Integer i = 0; i < 4; ++i) Shape(detail, "Part" + std::to_string(i), i * 290000);
+  const struct {
+    Integer limit;
+    std::vector<Integer> endPages;
+  } cases[] = {{3, {1, 2, 3}}, {0, {1, 2, 3, 4}}, {1, {1}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.limit);
+    fx.report->SetPageLimit(c.limit);
+    delivered.clear();
+    std::vector<Integer> endPages;
+    fx.report->SetOnEndPage(TNotifyEvent([&](TObject*) { endPages.push_back(engine->GetAbsolutePageNo()); }));
+    Request();
+    EXPECT_EQ(endPages, c.endPages);
+    const auto pages = CompletedPages();
+    ASSERT_EQ(pages.size(), c.endPages.size());
+    EXPECT_TRUE(pages.back().lastPage);
+  }
+}
+
+// A handler that frees the report in the middle of a run: the report stays
+// until the request has unwound, no further page is made, and then it goes.
+TEST_F(EngineTest, ReportFreedByAHandlerGoesWhenTheRunHasUnwound) {
+  TppBand* detail = Band<TEngineTestDetailBand>(880000, phDynamic);
+  Shape(detail, "Part", 0);
+  struct TWatcher : TppCommunicator {
+    TWatcher() : TppCommunicator(nullptr) {}
+    void Notify(TppCommunicator* aCommunicator, TppNotifyOperation aOperation) override {
+      if (aOperation == noRemove) gone = true;
+      TppCommunicator::Notify(aCommunicator, aOperation);
+    }
+    bool gone = false;
+  } watcher;
+  watcher.AddNotify(fx.report);
+  for (const char* when : {"start page", "end page"}) {
+    SCOPED_TRACE(when);
+    bool goneInHandler = true;
+    TNotifyEvent freeIt([&](TObject*) {
+      if (engine->GetAbsolutePageNo() != 1) return;
+      fx.report->Free();
+      goneInHandler = watcher.gone;
+    });
+    if (std::string(when) == "start page") fx.report->SetOnStartPage(freeIt);
+    else fx.report->SetOnEndPage(freeIt);
+    if (watcher.gone) break;
+    Request();
+    EXPECT_FALSE(goneInHandler);
+    EXPECT_TRUE(watcher.gone);
+    EXPECT_LE(CompletedPages().size(), 1u);
+    // The fixture must not free it again; a new report for the next case.
+    fx.report = new TppCustomReport(fx.owner);
+    engine = new TppEngine(nullptr);
+    fx.report->SetEngine(engine);
+    engine->Callbacks().ReportPageReady = [this](TppPage* aPage) { Deliver(aPage); };
+    detail->SetReport(fx.report);
+    watcher.gone = false;
+    watcher.AddNotify(fx.report);
+    delivered.clear();
+  }
+  watcher.RemoveNotify(fx.report);
+}
+
+// A band a handler takes out of the report during the run (at the start of
+// page 2) is not generated again, also when it is freed.
+TEST_F(EngineTest, BandLeavingTheReportMidRunIsDropped) {
+  TppBand* detail = Band<TEngineTestDetailBand>(880000, phDynamic);
+  Shape(detail, "Part0", 0);
+  Shape(detail, "Part1", 290000);
+  for (bool freeIt : {false, true}) {
+    SCOPED_TRACE(freeIt);
+    engine->Reset();
+    delivered.clear();
+    TppBand* footer = Band<TppFooterBand>(10000);
+    const std::string foot = freeIt ? "FootFreed" : "FootRemoved";
+    Shape(footer, foot, 0);
+    fx.report->SetOnStartPage(TNotifyEvent([&](TObject*) {
+      if (engine->GetAbsolutePageNo() != 2 || !footer) return;
+      if (freeIt) footer->Free();
+      else footer->SetReport(nullptr);
+      footer = nullptr;
+    }));
+    Request();
+    const auto pages = CompletedPages();
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0].tops.count(foot), 1u);
+    EXPECT_EQ(pages[1].tops.count(foot), 0u);
+  }
+}
+
+// A detail band that prints several instances a call ends every page on an
+// instance that did not fit; the page still holds content, so a long run is
+// no band that never fits.
+TEST_F(EngineTest, DetailRepeatingOverManyPagesIsNoStuckBand) {
+  TppBand* detail = Band<TppDetailBand>(10000);
+  Shape(detail, "Row", 0);
+  fx.report->SetAutoStop(false);
+  fx.report->SetPageLimit(7);
+  try {
+    Request();
+  } catch (const Exception& e) {
+    ADD_FAILURE() << e.Message();
+  }
+  EXPECT_EQ(CompletedPages().size(), 7u);
+}
+
+// ---- no data ---------------------------------------------------------------------------------------
+
+class TCountingNoDataDialog : public TppCustomNoDataDialog {
+  FOLIAN_CLASS(TCountingNoDataDialog, TppCustomNoDataDialog)
+
+ public:
+  explicit TCountingNoDataDialog(TComponent* aOwner) : TppCustomNoDataDialog(aOwner) {}
+  TModalResult ShowModal() override {
+    ++shown;
+    return mrOk;
+  }
+  static inline int shown = 0;
+};
+
+}  // namespace
+
+FOLIAN_IMPLEMENT_CLASS(TCountingNoDataDialog, TppCustomNoDataDialog, nullptr)
+
+namespace {
+
+// A master pipeline that opens without records: with ndBlankPage nothing is
+// generated; with ndBlankReport the page bands print and, with
+// ndMessageOnPage, the page carries the message centred in the printable
+// width. OnNoData always hears of it; the dialog shows when asked for.
+TEST_F(EngineTest, EmptyMasterFollowsTheNoDataBehaviors) {
+  using S = TppNoDataBehaviors;
+  ppRegisterForm(TppCustomNoDataDialog::StaticClass(), TCountingNoDataDialog::StaticClass());
+  const struct {
+    const char* what;
+    S behaviors;
+    bool rows;
+    size_t pages;
+    int noData, dialogs;
+    bool message;
+  } cases[] = {
+      {"blank page", S{ndBlankPage}, false, 0, 1, 0, false},
+      {"blank page, dialog", S{ndBlankPage, ndMessageDialog}, false, 0, 1, 1, false},
+      {"blank report", S{ndBlankReport}, false, 1, 1, 0, false},
+      {"blank report, message", S{ndBlankReport, ndMessageOnPage}, false, 1, 1, 0, true},
+      {"data", S{ndBlankReport, ndMessageOnPage}, true, 1, 0, 0, false},
+  };
+  Shape(Band<TppHeaderBand>(10000), "Head", 0);
+  Band<TEngineTestDetailBand>(10000);
+  Shape(Band<TppFooterBand>(10000), "Foot", 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* pipeline = new TMemoryPipeline(fx.owner);
+    pipeline->AddColumn("Name");
+    if (c.rows) pipeline->AddRow({Variant(std::string("Stove"))});
+    fx.report->SetDataPipeline(pipeline);
+    fx.report->SetNoDataBehaviors(S{ndBlankPage});
+    fx.report->SetNoDataBehaviors(c.behaviors);
+    int noData = 0;
+    fx.report->SetOnNoData(TppNoDataEvent([&](TObject*, TObject* aDialog, bool& aShow, TObject*, bool&) {
+      ++noData;
+      EXPECT_TRUE(aShow);
+      EXPECT_EQ(aDialog != nullptr, c.behaviors.Contains(ndMessageDialog));
+    }));
+    TCountingNoDataDialog::shown = 0;
+    delivered.clear();
+    std::string message;
+    Integer messageLeft = -1;
+    engine->Callbacks().ReportPageReady = [&](TppPage* aPage) {
+      Deliver(aPage);
+      for (Integer i = 0; i < aPage->DrawCommandCount(); ++i)
+        if (auto* text = dynamic_cast<TppDrawText*>(aPage->DrawCommands(i))) {
+          message = text->GetText() + " " + text->GetFont()->GetName() + " " +
+                    std::to_string(text->GetFont()->GetSize());
+          messageLeft = text->GetLeft();
+        }
+    };
+    Request();
+    EXPECT_EQ(CompletedPages().size(), c.pages);
+    EXPECT_EQ(noData, c.noData);
+    EXPECT_EQ(TCountingNoDataDialog::shown, c.dialogs);
+    EXPECT_EQ(message, c.message ? "No Data Found Arial 12" : "");
+    // 110 screen pixels at 96 dpi are 29104 thousandths; printable width 197300.
+    if (c.message) {
+      EXPECT_EQ(messageLeft, (197300 - 29104) / 2);
+    }
+    if (!c.rows && c.behaviors.Contains(ndBlankPage)) {
+      EXPECT_EQ(engine->GetAbsolutePageCount(), 0);
+    }
+    fx.report->SetDataPipeline(nullptr);
+    pipeline->Free();
+  }
+  ppUnRegisterForm(TppCustomNoDataDialog::StaticClass());
+}
+
+// ndBlankReport with an empty master and a detail band that would repeat
+// while there are records: the detail prints once and the report ends.
+TEST_F(EngineTest, EmptyMasterPrintsTheDetailOnce) {
+  Shape(Band<TppDetailBand>(10000), "Row", 0);
+  auto* pipeline = new TMemoryPipeline(fx.owner);
+  pipeline->AddColumn("Name");
+  fx.report->SetDataPipeline(pipeline);
+  fx.report->SetNoDataBehaviors(TppNoDataBehaviors{ndBlankReport});
+  fx.report->SetPageLimit(3);  // bounds the run should the detail repeat
+  Request();
+  const auto pages = CompletedPages();
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pages[0].tops.count("Row"), 1u);
+  EXPECT_TRUE(pages[0].lastPage);
+  fx.report->SetDataPipeline(nullptr);
 }
 
 }  // namespace

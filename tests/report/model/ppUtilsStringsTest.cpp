@@ -87,6 +87,12 @@ TEST_F(LocalizedStringsTest, ProgramTableAnswersWithoutModules) {
   }
 }
 
+TEST_F(LocalizedStringsTest, FallbackOnlyWhenTheLanguageHasNoText) {
+  EXPECT_EQ(ppLoadStrOr(18, "fallback"), "Page");
+  EXPECT_EQ(ppLoadStrOr(21, "fallback"), "fallback");
+  EXPECT_EQ(ppLoadStrOr(-1, ""), "");
+}
+
 TEST_F(LocalizedStringsTest, TagsBecomeFormatArguments) {
   struct TCase {
     std::string Text;

@@ -558,6 +558,34 @@ TEST(ppDrwCmd, AssignCopiesWhatBothKindsShare) {
   EXPECT_EQ(copy->GetSourceComponent(), nullptr);
 }
 
+// Pages outlive the bands and components that made them (the publisher
+// keeps copies): a freed band or click component must leave no dangling
+// link behind, also where one component fills several of a command's links.
+TEST(ppDrwCmd, FreedBandAndClickComponentAreForgotten) {
+  TComponentPtr<TComponent> band(new TTestVarComponent(nullptr));
+  TComponentPtr<TComponent> component(new TTestVarComponent(nullptr));
+  TComponentPtr<TComponent> other(new TTestVarComponent(nullptr));
+  TComponentPtr<TppDrawText> text(new TppDrawText(nullptr));
+  text->SetBand(band.get());
+  text->SetOnClick([](TObject*) {}, component.get());
+  text->SetSourceComponent(component.get());
+  TComponentPtr<TppDrawText> copy(new TppDrawText(nullptr));
+  copy->Assign(text.get());
+  // The source moves on; the click link to the same component stays heard.
+  text->SetSourceComponent(other.get());
+
+  band.reset();
+  EXPECT_EQ(text->GetBand(), nullptr);
+  EXPECT_EQ(copy->GetBand(), nullptr);
+  component.reset();
+  for (TppDrawText* command : {text.get(), copy.get()}) {
+    EXPECT_EQ(command->GetClickComponent(), nullptr);
+    EXPECT_FALSE(command->GetOnClick());
+  }
+  EXPECT_EQ(copy->GetSourceComponent(), nullptr);
+  EXPECT_EQ(text->GetSourceComponent(), other.get());
+}
+
 TEST(ppDrwCmd, SaveOrderKeyIsTwoRightAlignedNumbers) {
   struct Case {
     Integer band, component;

@@ -12,6 +12,7 @@
 #include "report/model/ppRTTI.h"
 #include "report/output/ppDevice.h"
 #include "report/output/ppDrawCommand.h"
+#include "report/output/ppOutlineDrawCommand.h"
 #include "report/output/ppPage.h"
 #include "report/output/ppPrinterSetup.h"
 #include "tests/TestSupport.h"
@@ -47,14 +48,6 @@ class TPageTestCommand : public TppDrawCommand {
   int recalculated = 0;
 };
 
-// Stands in for the outline draw command, which the page finds by class name.
-class TppOutlineDrawCommand : public TppDrawCommand {
-  FOLIAN_CLASS(TppOutlineDrawCommand, TppDrawCommand)
-
- public:
-  explicit TppOutlineDrawCommand(TComponent* aOwner) : TppDrawCommand(aOwner) {}
-};
-
 class TPageDerivedOutlineCommand : public TppOutlineDrawCommand {
   FOLIAN_CLASS(TPageDerivedOutlineCommand, TppOutlineDrawCommand)
 
@@ -83,7 +76,6 @@ class TPageRecordingDevice : public TppDevice {
 FOLIAN_IMPLEMENT_CLASS(TPageTestCommand, TppDrawCommand, [](TClassBuilder<TPageTestCommand>& b) {
   b.Property("Dependent", &TPageTestCommand::GetDependent, &TPageTestCommand::SetDependent).Default(false);
 })
-FOLIAN_IMPLEMENT_CLASS(TppOutlineDrawCommand, TppDrawCommand, nullptr)
 FOLIAN_IMPLEMENT_CLASS(TPageDerivedOutlineCommand, TppOutlineDrawCommand, nullptr)
 FOLIAN_IMPLEMENT_CLASS(TPageRecordingDevice, TppDevice, nullptr)
 
@@ -93,8 +85,7 @@ namespace {
 // defines them would.
 struct TestClassRegistration {
   TestClassRegistration() {
-    RegisterClasses({TPageTestCommand::StaticClass(), TppOutlineDrawCommand::StaticClass(),
-                     TPageDerivedOutlineCommand::StaticClass()});
+    RegisterClasses({TPageTestCommand::StaticClass(), TPageDerivedOutlineCommand::StaticClass()});
   }
 } testClassRegistration;
 

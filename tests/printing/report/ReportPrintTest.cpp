@@ -1,0 +1,134 @@
+// A layout file printed end to end on the private CUPS server of
+// tests/printing/private_cups.sh: the report read from its text form, with
+// DeviceType "Printer", no print dialog and the PDF queue as its printer,
+// generates its pages into exactly one job titled with the document name,
+// each caption on its own page; a layout that cannot be generated ends with
+// the engine's error and leaves neither a job nor a job file behind.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "platform/graphics/GuiSystem.h"
+#include "platform/gui/Forms.h"
+#include "report/generation/ppBands.h"
+#include "report/generation/ppCtrls.h"
+#include "report/generation/ppCustomEngine.h"
+#include "report/generation/ppReport.h"
+#include "report/model/ppUtilsUnits.h"
+#include "report/output/ppPrinterSetup.h"
+#include "tests/TestSupport.h"
+#include "tests/printing/PrivateCups.h"
+
+namespace {
+
+// Our job files waiting in the temporary folder.
+size_t JobTempFiles() {
+  size_t n = 0;
+  for (const auto& f : FilesIn(fs::temp_directory_path()))
+    if (f.filename().string().starts_with("folian-print-")) ++n;
+  return n;
+}
+
+class ReportPrint : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!PrivateCupsDir()) GTEST_SKIP() << "needs the CUPS server of tests/printing/private_cups.sh";
+    EnsureGuiSystem();
+    ppSetScreenResolutionProvider([] { return 96; });
+    // The classes the layouts name.
+    for (TClass c : {TppReport::StaticClass(), TppLabel::StaticClass(), TppDetailBand::StaticClass()})
+      ASSERT_NE(c, nullptr);
+    pdfsBefore = FilesIn(PdfFolder());
+  }
+  void TearDown() override {
+    if (report) report->Free();
+    if (!PrivateCupsDir()) return;
+    Application()->ProcessMessages();
+    ppSetScreenResolutionProvider(nullptr);
+    for (const auto& f : FilesIn(PdfFolder()))
+      if (!pdfsBefore.count(f)) fs::remove(f);
+  }
+
+  // The report component of the layout file aFile (tests/data/generation).
+  TppReport* Read(const std::string& aFile) {
+    std::ifstream in(std::string(FOLIAN_TEST_DATA) + "/generation/" + aFile, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    report = dynamic_cast<TppReport*>(ReadBinary(TextToBinary(text.str()), nullptr));
+    return report;
+  }
+
+  TppReport* report = nullptr;
+  std::set<fs::path> pdfsBefore;
+};
+
+TEST_F(ReportPrint, LayoutPrintsAsOneJobWithEachCaptionOnItsPage) {
+  ASSERT_TRUE(Read("three-page-print.txt"));
+  ASSERT_EQ(report->GetDeviceType(), "Printer");
+  ASSERT_FALSE(report->GetShowPrintDialog());
+  ASSERT_EQ(report->GetPrinterSetup()->GetPrinterName(), "PDF");
+  const std::string title = report->GetPrinterSetup()->GetDocumentName();
+  ASSERT_EQ(title, "Whole engine print");
+
+  const int lastBefore = LastCompletedJob("PDF");
+  const size_t jobsBefore = JobCount("all");
+  const size_t completedBefore = JobCount("completed");
+  report->PrintReport();
+  EXPECT_FALSE(report->GetProducing());
+  EXPECT_EQ(report->GetPrinterDevice(), nullptr);
+
+  const fs::path pdf = WaitForPrintedPdf(pdfsBefore, completedBefore);
+  ASSERT_FALSE(pdf.empty()) << "the job did not complete";
+  EXPECT_EQ(JobCount("all"), jobsBefore + 1) << "exactly one job";
+  const int job = LastCompletedJob("PDF");
+  ASSERT_EQ(job, lastBefore + 1);
+  const auto attributes = JobAttributes("PDF", job);
+  EXPECT_EQ(attributes.count("job-name") ? attributes.at("job-name") : "", title);
+
+  ASSERT_EQ(PdfValue(pdf, "Pages:"), "3");
+  // The text as the spooler received it (the queue's own rendering keeps the
+  // glyphs but not their characters).
+  const fs::path sent = SpooledDocument(job);
+  ASSERT_TRUE(fs::exists(sent)) << sent;
+  ASSERT_EQ(PdfValue(sent, "Pages:"), "3");
+  const char* const captions[] = {"alphapage", "betapage", "gammapage"};
+  for (int n = 1; n <= 3; ++n) {
+    SCOPED_TRACE(testing::Message() << "page " << n);
+    const std::string text = PageText(sent, n);
+    EXPECT_NE(text.find("quoteheader"), std::string::npos) << text;
+    EXPECT_NE(text.find("quotefooter"), std::string::npos) << text;
+    for (int c = 0; c < 3; ++c)
+      EXPECT_EQ(text.find(captions[c]) != std::string::npos, c + 1 == n) << captions[c] << " in \"" << text << "\"";
+  }
+}
+
+TEST_F(ReportPrint, LayoutThatCannotBeGeneratedLeavesNoJobAndNoJobFile) {
+  ASSERT_TRUE(Read("static-too-tall.txt"));
+  report->SetDeviceType("Printer");
+  report->SetShowPrintDialog(false);
+  report->SetShowCancelDialog(false);
+  report->GetPrinterSetup()->SetPrinterName("PDF");
+  const std::string title = UniqueTitle("TooTall");
+  report->GetPrinterSetup()->SetDocumentName(title);
+
+  const size_t jobsBefore = JobCount("all");
+  const size_t tempFiles = JobTempFiles();
+  EXPECT_EQ(MessageOf<EPrintError>([&] { report->PrintReport(); }),
+            "Cannot generate report.\n\nStatic height detail band cannot fit on page");
+  EXPECT_FALSE(report->GetProducing());
+  EXPECT_FALSE(report->GetEngine()->GetGenerating());
+  EXPECT_EQ(report->GetPrinterDevice(), nullptr);
+  EXPECT_EQ(JobTempFiles(), tempFiles) << "the job file was left behind";
+  // Whatever was handed to the spooler would show by now.
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  EXPECT_EQ(JobCount("all"), jobsBefore);
+  // (The queue names its PDFs after the job's title.)
+  for (const auto& f : FilesIn(PdfFolder()))
+    EXPECT_EQ(f.filename().string().find(title), std::string::npos) << f << " was printed";
+}
+
+}  // namespace
