@@ -365,14 +365,21 @@ class TReader::Tracker : public TComponent {
   bool Contains(const TComponent* c) const {
     return std::any_of(list_.begin(), list_.end(), [c](const auto& e) { return e.second == c; });
   }
+  // The list of read components that must forget a component freed while
+  // the read goes on (a parent may free a child it is handed).
+  void SetLoadedList(std::vector<TComponent*>* aList) { loadedList_ = aList; }
   void Notification(TComponent* c, TOperation op) override {
-    if (op == opRemove)
+    if (op == opRemove) {
       list_.erase(std::remove_if(list_.begin(), list_.end(), [c](const auto& e) { return e.second == c; }),
                   list_.end());
+      // Blanked rather than erased: the finishing step may be walking it.
+      if (loadedList_) std::replace(loadedList_->begin(), loadedList_->end(), c, static_cast<TComponent*>(nullptr));
+    }
     TComponent::Notification(c, op);
   }
 
  private:
+  std::vector<TComponent*>* loadedList_ = nullptr;
   std::vector<std::pair<uint64_t, TComponent*>> list_;
   uint64_t next_ = 0;
 };
@@ -955,6 +962,7 @@ void TReader::ReadTopLevel(const std::function<void()>& body) {
     declined_ = false;
     depth_ = 0;
     created_ = std::make_unique<Tracker>();
+    created_->SetLoadedList(&loaded_);
     loaded_.clear();
     fixups_.clear();
   }
@@ -1059,30 +1067,36 @@ void TReader::ResolveFixups() {
 void TReader::FinishLoading(bool ok) {
   std::vector<TComponent*> loaded;
   loaded.swap(loaded_);
+  if (created_) created_->SetLoadedList(&loaded);
+  // A component the read created and something freed meanwhile is blank.
+  const auto alive = [](const TComponent* c) { return c != nullptr; };
   fixups_.clear();
   if (!ok) {
     // Free what this read created (newest first); what the caller handed in
     // stays, no longer marked as loading.
     std::unique_ptr<Tracker> created = std::move(created_);
     for (TComponent* c : loaded)
-      if (!created || !created->Contains(c)) {
+      if (alive(c) && (!created || !created->Contains(c))) {
         c->SetReadingState(false);
         c->SetLoadingState(false);
       }
     if (created) created->FreeAll();
     return;
   }
-  for (TComponent* c : loaded) c->SetReadingState(false);
+  for (TComponent* c : loaded)
+    if (alive(c)) c->SetReadingState(false);
   // A Loaded that raises fails the read: the tracker still knows what the
   // read created, and the failure path frees it. The components from the
   // raising one on go back to the list, so that the failure path also takes
   // those the caller handed in out of loading.
   size_t next = 0;
   const ScopeExit handBack([&] {
-    if (next < loaded.size())
-      loaded_.insert(loaded_.end(), loaded.begin() + static_cast<std::ptrdiff_t>(next), loaded.end());
+    for (size_t i = next; i < loaded.size(); ++i)
+      if (alive(loaded[i])) loaded_.push_back(loaded[i]);
+    if (created_) created_->SetLoadedList(&loaded_);
   });
-  for (; next < loaded.size(); ++next) loaded[next]->Loaded();
+  for (; next < loaded.size(); ++next)
+    if (alive(loaded[next])) loaded[next]->Loaded();
   created_.reset();
 }
 

@@ -102,7 +102,7 @@ class TppCustomEngine : public TppCacheable {
   Integer GetAbsolutePageCount() const { return absolutePageCount_; }
   void SetAbsolutePageCount(Integer aValue) { absolutePageCount_ = aValue; }
   void SetPageNo(Integer aValue) { pageNo_ = aValue; }
-  void SetPageCount(Integer aValue) { pageCount_ = aValue; }
+  virtual void SetPageCount(Integer aValue) { pageCount_ = aValue; }
   Integer GetCurrentColumn() const { return currentColumn_; }
   void SetCurrentColumn(Integer aValue) { currentColumn_ = aValue; }
 

@@ -224,7 +224,9 @@ bool TraTppCustomReportRTTI::WritePropertyValue(TObject* aObject, const std::str
   } else if (SameText(aName, "PageLimit")) {
     r->SetPageLimit(std::get<Integer>(aValue));
   } else if (SameText(aName, "PassSetting")) {
-    r->SetPassSetting(std::get<Integer>(aValue) == 1 ? psTwoPass : psOnePass);
+    const Integer pass = std::get<Integer>(aValue);
+    if (pass < psOnePass || pass > psTwoPass) ppRTTIDetail::RaiseWrongValue(rkEnum);
+    r->SetPassSetting(static_cast<TppPassSettingType>(pass));
   } else if (SameText(aName, "SaveAsTemplate")) {
     r->SetSaveAsTemplate(std::get<bool>(aValue));
   } else {

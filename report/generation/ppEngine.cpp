@@ -188,6 +188,7 @@ void TppEngine::NoDataAtStart() {
   if (!report || !report->GetNoDataBehaviors().Contains(ndBlankPage)) return;
   SetDonePrinting(true);
   SetLastPageReached(true);
+  pipelinesOpened_ = false;
   TppCustomNoDataDialog* dialog =
       report->GetNoDataBehaviors().Contains(ndMessageDialog) ? CreateNoDataDialog() : nullptr;
   bool showDialog = !secondPassStarted_;
@@ -238,6 +239,13 @@ void TppEngine::Reset() {
   lastGeneratedPage_ = 0;
   cachedPageCount_ = 0;
   emptyPages_ = 0;
+  pipelinesOpened_ = false;
+  // The run is over: a main report sends its pending AfterPrint (not while
+  // it is being freed: its listeners hear of that instead).
+  TppCustomReport* report = GetReport();
+  if (report && report->GetMainReport() == report && !report->GetPrintingAsSubReport() &&
+      !report->ComponentState().Contains(csDestroying))
+    report->BroadcastAfterPrint();
 }
 
 void TppEngine::BandRemoved(TppBand* aBand) {
@@ -262,6 +270,21 @@ bool TppEngine::PageMustBeGenerated() {
 void TppEngine::Stop() {
   dataEnded_ = true;
   IncludePrintState(bfSummary | bfGroupFooter);
+}
+
+void TppEngine::SetPageCount(Integer aValue) {
+  if (aValue > 0) {
+    SetAbsolutePageCount(aValue);
+  } else {
+    SetAbsolutePageNo(0);
+    SetAbsolutePageCount(0);
+    ExcludeEngineState(0xFFFF);
+    ExcludePrintState(0xFFFF);
+  }
+  GetPage()->Clear();
+  SetPageCountKnown(false);
+  firstPassEnded_ = false;
+  secondPassStarted_ = false;
 }
 
 void TppEngine::PageLimitReached() {
@@ -457,10 +480,20 @@ void TppEngine::Initialize() {
     return;
   }
   // The master is opened to learn whether there is data; its records are
-  // not traversed yet.
+  // not traversed yet. A main report hears of the opening the first time.
+  const bool firstOpening = !pipelinesOpened_;
+  const bool mainReport = report && report->GetMainReport() == report;
+  if (firstOpening && mainReport) {
+    SendEventNotify(this, evBeforeOpenDataPipelines, nullptr);
+    report->BroadcastBeforePrint();
+  }
   OpenMasterPipeline();
   if (report) {
-    report->InitializeObjects();
+    if (firstOpening) report->InitializeObjects();
+    if (firstOpening && mainReport) {
+      pipelinesOpened_ = true;
+      SendEventNotify(this, evAfterOpenDataPipelines, nullptr);
+    }
     report->InitializeRun();
   }
   ExcludePrintState(0xFFFF);
@@ -539,8 +572,11 @@ void TppEngine::GeneratePage() {
   if (Callbacks().RestorePage) {
     Callbacks().RestorePage();
   } else if (GetAbsolutePageNo() <= lastGeneratedPage_) {
-    // Without a page-state cache an earlier page is reached from page 1.
+    // Without a page-state cache an earlier page is reached from page 1;
+    // the last page is reached again on the way (a last-page request would
+    // otherwise stop advancing at page 1 for ever).
     RestartRun();
+    SetLastPageReached(false);
     SetAbsolutePageNo(1);
   }
   // Section-style subreport continuation pages are not handled yet.

@@ -70,6 +70,10 @@ class TppEngine : public TppCustomEngine {
   // The absolute page number and count (no page-number groups yet).
   Integer GetPageNo() override { return GetAbsolutePageNo(); }
   Integer GetPageCount() override { return GetAbsolutePageCount(); }
+  // The page-state cache was cut to aValue pages: above 0 the page count
+  // becomes aValue, 0 ends the run (page numbers and run state cleared);
+  // either way the page is cleared and the count is no longer known.
+  void SetPageCount(Integer aValue) override;
 
   // The band being generated (nullptr outside) and its section (the last
   // section outside generation).
@@ -154,6 +158,9 @@ class TppEngine : public TppCustomEngine {
   Integer lastGeneratedPage_ = 0;
   bool pageFull_ = false;
   bool dataEnded_ = false;
+  // The run opened the data and a main report heard of it (134, its
+  // BeforePrint, 135); cleared by a reset and by the blank-page no-data step.
+  bool pipelinesOpened_ = false;
   // The once-per-run flags of the four pass events.
   bool firstPassStarted_ = false;
   bool firstPassEnded_ = false;

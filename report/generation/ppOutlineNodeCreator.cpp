@@ -77,10 +77,24 @@ void TppOutlineNodeCreator::RegisterForPageNodes(TppOutlineNode* aNode) {
   AddNotify(aNode);
 }
 
-bool TppOutlineNodeCreator::AcceptNode(TppOutlineNode* aNode) {
+bool TppOutlineNodeCreator::AcceptNode(TppOutlineNode* aNode, bool* aFreed) {
   bool accept = true;
-  if (outline_) outline_->DoNodeCreate(nodeCreatorComponent_, aNode, accept);
-  return accept;
+  if (aFreed) *aFreed = false;
+  if (!outline_ || !aNode) return accept;
+  // A handler may free the node it is offered: the link tells.
+  AddNotify(aNode);
+  TppOutlineNode* const outer = offered_;
+  offered_ = aNode;
+  try {
+    outline_->DoNodeCreate(nodeCreatorComponent_, aNode, accept);
+  } catch (...) {
+    offered_ = outer;
+    throw;
+  }
+  const bool freed = offered_ != aNode;
+  offered_ = outer;
+  if (aFreed) *aFreed = freed;
+  return accept && !freed;
 }
 
 void TppOutlineNodeCreator::AddPageNodes() {
@@ -104,7 +118,8 @@ void TppOutlineNodeCreator::AddPageNodes() {
       pageNode->SetCaption(ppLoadStr(18) + " " + IntToStr(page));
       pageNode->SetNodeType(ntPage);
       pageNode->SetPageReference(page);
-      if (!AcceptNode(pageNode)) pageNode->Free();
+      bool freed = false;
+      if (!AcceptNode(pageNode, &freed) && !freed) pageNode->Free();
     }
     if (!pageNodeReceivers_.empty() && pageNodeReceivers_.front() == node) {
       pageNodeReceivers_.erase(pageNodeReceivers_.begin());
@@ -137,6 +152,7 @@ void TppOutlineNodeCreator::Notify(TppCommunicator* aCommunicator, TppNotifyOper
 void TppOutlineNodeCreator::ForgetNode(const TppCommunicator* aNode) {
   // Compared by address only: the node may be past its own destructor.
   if (aNode == currentNode_) currentNode_ = nullptr;
+  if (aNode == offered_) offered_ = nullptr;
   pageNodeReceivers_.erase(std::remove_if(pageNodeReceivers_.begin(), pageNodeReceivers_.end(),
                                           [aNode](const TppOutlineNode* n) { return n == aNode; }),
                            pageNodeReceivers_.end());
@@ -210,7 +226,12 @@ void TppOutlineReportNodeCreator::CreateReportNode() {
   node->SetNodeType(ntReport);
   node->SetPageReference(std::max(GetAbsolutePageNo(), 1));
   SetCurrentNode(node);
-  if (node->GetActive()) node->SetActive(AcceptNode(node));
+  if (node->GetActive()) {
+    bool freed = false;
+    const bool accepted = AcceptNode(node, &freed);
+    if (freed) return;  // the handler's doing: no node for this run
+    node->SetActive(accepted);
+  }
   RegisterForPageNodes(node);
 }
 
@@ -279,7 +300,12 @@ void TppOutlineGroupNodeCreator::CreateGroupNode() {
   previousNode_ = GetCurrentNode();
   if (previousNode_) AddNotify(previousNode_);
   SetCurrentNode(node);
-  if (node->GetActive()) node->SetActive(AcceptNode(node));
+  if (node->GetActive()) {
+    bool freed = false;
+    const bool accepted = AcceptNode(node, &freed);
+    if (freed) return;  // the handler's doing: no node for this run
+    node->SetActive(accepted);
+  }
   if (!firstNodeOnPage_) firstNodeOnPage_ = node;
   RegisterForPageNodes(node);
 }

@@ -61,8 +61,9 @@ class TppOutlineNodeCreator : public TppRelative {
   // With page nodes enabled on the main report: aNode waits for a page node
   // from this creator.
   void RegisterForPageNodes(TppOutlineNode* aNode);
-  // The outline's node-create callback with accept initially True.
-  bool AcceptNode(TppOutlineNode* aNode);
+  // The outline's node-create callback with accept initially True. A node
+  // the callback frees counts as refused; aFreed (when given) tells so.
+  bool AcceptNode(TppOutlineNode* aNode, bool* aFreed = nullptr);
   // With page nodes enabled: each waiting node, in order, gets a page node
   // ("Page" and the absolute page number) unless one of its children still
   // waits itself; a page node refused by AcceptNode is freed. Then the node
@@ -92,6 +93,9 @@ class TppOutlineNodeCreator : public TppRelative {
   TppOutline* outline_ = nullptr;
   TppOutlineNode* currentNode_ = nullptr;
   std::vector<TppOutlineNode*> pageNodeReceivers_;
+  // The node offered to the node-create callback right now (cleared when
+  // the callback frees it).
+  TppOutlineNode* offered_ = nullptr;
 };
 
 // The creator of report nodes: listens to its report for event 91 (a

@@ -1,6 +1,8 @@
 #include "report/generation/ppReport.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "platform/core/Lists.h"
 #include "platform/core/ScopeGuard.h"
@@ -26,6 +28,7 @@
 #include "report/model/ppRTTI.h"
 #include "report/model/ppTextSearchSettings.h"
 #include "report/model/ppUtilsStrings.h"
+#include "report/model/ppUtilsUnits.h"
 #include "report/output/ppPage.h"
 #include "report/output/ppPrinterSetup.h"
 #include "report/output/ppPublisher.h"
@@ -265,8 +268,12 @@ bool TppReport::InitializeParameters() {
 void TppReport::PrintReport() { Print(); }
 
 void TppReport::Print() {
-  if (!InitializeParameters()) return;
-  if (!PrepareAutoSearch()) return;
+  // The preview, the dialogs and the job run inside Print: a report freed by
+  // a handler meanwhile goes once Print is over.
+  TppGenerationLock lock(this);
+  // A report freed by a handler of these steps prints nothing.
+  if (!InitializeParameters() || GetDestroyRequested()) return;
+  if (!PrepareAutoSearch() || GetDestroyRequested()) return;
   TppBandedReport::Print();
 }
 
@@ -739,11 +746,27 @@ void TppReport::DefineProperties(TFiler& aFiler) {
   aFiler.DefineProperty(
       "Orientation", [this](TReader& r) { legacyOrientation_ = SameText(r.ReadIdent(), "poLandscape") ? 1 : 0; },
       nullptr, false);
-  aFiler.DefineProperty(
-      "RowSpacing", [this](TReader& r) { SetLegacyRowSpacing(static_cast<Single>(r.ReadFloat())); }, nullptr, false);
+  aFiler.DefineProperty("RowSpacing", [this](TReader& r) { ReadRowSpacing(r); }, nullptr, false);
   aFiler.DefineProperty("NoDataPages", [this](TReader& r) { SetPageLimit(r.ReadInteger()); }, nullptr, false);
   aFiler.DefineProperty(
       "OnAutoSearchDialogCreate", [this](TReader& r) { ReadAutoSearchDialogCreate(r); }, nullptr, false);
+}
+
+void TppReport::ReadRowSpacing(TReader& aReader) {
+  // An old layout's detail band takes the row spacing as its bottom offset:
+  // a value that is no length in the report's units is refused here, with
+  // the property named, rather than failing the conversion later.
+  const Extended value = aReader.ReadFloat();
+  bool fits = std::isfinite(value) && std::fabs(value) <= std::numeric_limits<Single>::max();
+  if (fits && GetUnits() != utPrinterPixels) {
+    try {
+      ppToMMThousandths(GetUnits(), true, nullptr, static_cast<Single>(value));
+    } catch (const Exception&) {
+      fits = false;
+    }
+  }
+  if (!fits) throw EReadError(msg::InvalidPropertyValue);
+  SetLegacyRowSpacing(static_cast<Single>(value));
 }
 
 void TppReport::ReadAutoSearchDialogCreate(TReader& aReader) {

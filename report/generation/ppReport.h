@@ -266,6 +266,8 @@ class TppReport : public TppBandedReport, public IppOutlineParticipant {
   // The legacy reader of "OnAutoSearchDialogCreate": binds the named method
   // of the stream root to BeforeAutoSearchDialogCreate.
   void ReadAutoSearchDialogCreate(TReader& aReader);
+  // The legacy "RowSpacing"; a value that is no length is refused.
+  void ReadRowSpacing(TReader& aReader);
   void FreeAutoSearchDialog();
   // A new criterion owned by the report with a unique Name, not yet parented.
   TppAutoSearchField* NewAutoSearchField();

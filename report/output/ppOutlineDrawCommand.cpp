@@ -44,13 +44,16 @@ void TppOutlineDrawCommand::GetExtraChildren(const TGetChildProc& aProc, TCompon
 
 void TppOutlineDrawCommand::SetTree(TppOutlineNode* aTree) {
   if (aTree == tree_) return;
+  // The new tree leaves its parent first: it may lie inside the old tree.
+  if (aTree) {
+    aTree->SetParent(nullptr);
+    if (TComponent* owner = aTree->Owner()) owner->RemoveComponent(aTree);
+  }
   if (TppOutlineNode* old = tree_) {
     tree_ = nullptr;
     old->Free();
   }
   if (!aTree) return;
-  aTree->SetParent(nullptr);
-  if (TComponent* owner = aTree->Owner()) owner->RemoveComponent(aTree);
   tree_ = aTree;
   AddNotify(aTree);
 }

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "report/output/ppOutlineDrawCommand.h"
+#include "report/output/ppPage.h"  // EOutlineError
 
 FOLIAN_IMPLEMENT_CLASS(TppOutlineNode, TppTreeNode, [](TClassBuilder<TppOutlineNode>& b) {
   using T = TppOutlineNode;
@@ -36,6 +37,9 @@ void TppOutlineNode::Assign(const TPersistent* aSource) {
 
 void TppOutlineNode::SetParentComponent(TComponent* aValue) {
   if (auto* command = dynamic_cast<TppOutlineDrawCommand*>(aValue)) {
+    // A second tree would free the first while the reader still holds it.
+    if (command->GetTree() && command->GetTree() != this)
+      throw EOutlineError("TppOutlineNode.SetParentComponent: An outline draw command holds one tree only.");
     command->SetTree(this);
     return;
   }

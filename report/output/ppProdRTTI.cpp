@@ -101,10 +101,6 @@ const char* FindProducerMethod(const std::string& aName) {
   return nullptr;
 }
 
-void CheckKind(TraRTTIKind aKind, const TraValue& aValue) {
-  if (!TraValueFits(aKind, aValue)) ppRTTIDetail::RaiseWrongValue(aKind);
-}
-
 // The object in aValue as a T; nullptr stays nullptr, another class is the
 // wrong value.
 template <class T>
@@ -214,7 +210,7 @@ bool TraTppProducerRTTI::WritePropertyValue(TObject* aObject, const std::string&
   const ProducerProp* prop = p ? FindProducerProp(aName) : nullptr;
   if (!prop) return TraTppRelativeRTTI::WritePropertyValue(aObject, aName, aValue);
   if (prop->readOnly) return false;
-  CheckKind(prop->kind, aValue);
+  TraCheckValue(prop->kind, aValue);
   const std::string n = prop->name;
   if (n == "AllowPrintToArchive") p->SetAllowPrintToArchive(std::get<bool>(aValue));
   else if (n == "AllowPrintToFile") p->SetAllowPrintToFile(std::get<bool>(aValue));

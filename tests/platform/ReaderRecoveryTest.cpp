@@ -28,6 +28,7 @@ class ReaderRecovery : public ::testing::Test {
   }
   void TearDown() override {
     TTestThing::failLoaded = false;
+    TTestThing::onLoaded = nullptr;
     EXPECT_EQ(LiveTestComponents(), baseline_) << "components leaked";
   }
   int baseline_ = 0;
@@ -144,4 +145,32 @@ TEST_F(ReaderRecovery, ARaisingLoadedTakesHandedInComponentsOutOfLoading) {
   EXPECT_FALSE(kept->ComponentState().Contains(csLoading));
   EXPECT_FALSE(kept->ComponentState().Contains(csReading));
   EXPECT_FALSE(root->ComponentState().Contains(csLoading));
+}
+
+// A component that frees another one the same read created, before the
+// other's Loaded ran: the read finishes without reaching the freed one.
+TEST_F(ReaderRecovery, AComponentFreedDuringTheReadIsNotFinishedAfterwards) {
+  TComponentPtr<TTestForm> root(new TTestForm(nullptr));
+  std::vector<std::string> order;
+  TTestThing::loadOrder = &order;
+  TTestThing::onLoaded = [&](TTestThing* aThing) {
+    if (aThing->GetName() != "First") return;
+    if (TComponent* second = root->FindComponent("Second")) second->Free();
+  };
+  const std::string bin = ToBinary(
+      "object Form1: TTestForm\n"
+      "  object First: TTestThing\n"
+      "  end\n"
+      "  object Second: TTestThing\n"
+      "  end\n"
+      "  object Third: TTestThing\n"
+      "  end\n"
+      "end\n");
+  TMemoryStream stream;
+  Fill(stream, bin);
+  ReadComponent(stream, root.get());
+  TTestThing::loadOrder = nullptr;
+  EXPECT_EQ(order, (std::vector<std::string>{"First", "Third"}));
+  ASSERT_EQ(root->ComponentCount(), 2);
+  EXPECT_FALSE(root->Components(1)->ComponentState().Contains(csLoading));
 }

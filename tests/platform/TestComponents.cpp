@@ -11,6 +11,7 @@ int& LiveTestComponents() {
 
 std::vector<std::string>* TTestThing::loadOrder = nullptr;
 bool TTestThing::failLoaded = false;
+std::function<void(TTestThing*)> TTestThing::onLoaded;
 std::string TTestThing::failReadState;
 
 const TTypeInfo* TestShadeTypeInfo() {
@@ -133,6 +134,7 @@ void TTestThing::Loaded() {
   if (failLoaded) throw EComponentError("Loaded failed");
   ++loadedCalls;
   if (loadOrder) loadOrder->push_back(GetName());
+  if (onLoaded) onLoaded(this);
 }
 
 void TTestThing::ReadState(TReader& reader) {

@@ -1,6 +1,7 @@
 #pragma once
 // A small family of components with a published property of every kind, used
 // by the component model and stream tests and by the stream fuzzer.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,8 @@ class TTestThing : public TComponent {
   static std::vector<std::string>* loadOrder;
   // Makes Loaded raise, as a component whose loading fails does.
   static bool failLoaded;
+  // Runs at the end of every Loaded (a component that frees another there).
+  static std::function<void(TTestThing*)> onLoaded;
   // The thing of this name raises once its properties and children are read.
   static std::string failReadState;
 

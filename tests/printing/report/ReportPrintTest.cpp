@@ -2,8 +2,8 @@
 // tests/printing/private_cups.sh: the report read from its text form, with
 // DeviceType "Printer", no print dialog and the PDF queue as its printer,
 // generates its pages into exactly one job titled with the document name,
-// each caption on its own page; a layout that cannot be generated ends with
-// the engine's error and leaves neither a job nor a job file behind.
+// each caption on its own page; a layout that cannot be generated, or a job
+// the user cancels, leaves neither a job nor a job file behind.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -106,29 +106,47 @@ TEST_F(ReportPrint, LayoutPrintsAsOneJobWithEachCaptionOnItsPage) {
   }
 }
 
-TEST_F(ReportPrint, LayoutThatCannotBeGeneratedLeavesNoJobAndNoJobFile) {
-  ASSERT_TRUE(Read("static-too-tall.txt"));
-  report->SetDeviceType("Printer");
-  report->SetShowPrintDialog(false);
-  report->SetShowCancelDialog(false);
-  report->GetPrinterSetup()->SetPrinterName("PDF");
-  const std::string title = UniqueTitle("TooTall");
-  report->GetPrinterSetup()->SetDocumentName(title);
+// A job that ends early, by the engine's error or by the user's cancel,
+// leaves neither a job in the queue nor a job file behind.
+TEST_F(ReportPrint, JobEndedEarlyLeavesNoJobAndNoJobFile) {
+  struct Case {
+    const char* layout;
+    Integer cancelAtPage;  // 0: the layout fails by itself
+    const char* error;
+  };
+  for (const Case& c : {Case{"static-too-tall.txt", 0, "Cannot generate report.\n\nStatic height detail band cannot fit on page"},
+                        Case{"three-page-print.txt", 2, ""}}) {
+    SCOPED_TRACE(c.layout);
+    if (report) report->Free();
+    ASSERT_TRUE(Read(c.layout));
+    report->SetDeviceType("Printer");
+    report->SetShowPrintDialog(false);
+    report->SetShowCancelDialog(false);
+    report->GetPrinterSetup()->SetPrinterName("PDF");
+    const std::string title = UniqueTitle("EndedEarly");
+    report->GetPrinterSetup()->SetDocumentName(title);
+    if (c.cancelAtPage > 0)
+      report->SetOnEndPage([this, &c](TObject*) {
+        if (report->GetAbsolutePageNo() == c.cancelAtPage) report->Cancel();
+      });
 
-  const size_t jobsBefore = JobCount("all");
-  const size_t tempFiles = JobTempFiles();
-  EXPECT_EQ(MessageOf<EPrintError>([&] { report->PrintReport(); }),
-            "Cannot generate report.\n\nStatic height detail band cannot fit on page");
-  EXPECT_FALSE(report->GetProducing());
-  EXPECT_FALSE(report->GetEngine()->GetGenerating());
-  EXPECT_EQ(report->GetPrinterDevice(), nullptr);
-  EXPECT_EQ(JobTempFiles(), tempFiles) << "the job file was left behind";
-  // Whatever was handed to the spooler would show by now.
-  std::this_thread::sleep_for(std::chrono::seconds(2));
-  EXPECT_EQ(JobCount("all"), jobsBefore);
-  // (The queue names its PDFs after the job's title.)
-  for (const auto& f : FilesIn(PdfFolder()))
-    EXPECT_EQ(f.filename().string().find(title), std::string::npos) << f << " was printed";
+    const size_t jobsBefore = JobCount("all");
+    const size_t tempFiles = JobTempFiles();
+    if (*c.error)
+      EXPECT_EQ(MessageOf<EPrintError>([&] { report->PrintReport(); }), c.error);
+    else
+      report->PrintReport();
+    EXPECT_FALSE(report->GetProducing());
+    EXPECT_FALSE(report->GetEngine()->GetGenerating());
+    EXPECT_EQ(report->GetPrinterDevice(), nullptr);
+    EXPECT_EQ(JobTempFiles(), tempFiles) << "the job file was left behind";
+    // Whatever was handed to the spooler would show by now.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_EQ(JobCount("all"), jobsBefore);
+    // (The queue names its PDFs after the job's title.)
+    for (const auto& f : FilesIn(PdfFolder()))
+      EXPECT_EQ(f.filename().string().find(title), std::string::npos) << f << " was printed";
+  }
 }
 
 }  // namespace

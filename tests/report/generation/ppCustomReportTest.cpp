@@ -544,6 +544,15 @@ TEST(TppCustomReport, ScriptBridgeReachesSettingsAndMethods) {
   EXPECT_TRUE(rtti->WritePropertyValue(f.report, "Units", TraValue(Integer{utMillimeters})));
   EXPECT_EQ(f.report->GetUnits(), utMillimeters);
   EXPECT_FALSE(rtti->WritePropertyValue(f.report, "PageNo", TraValue(Integer{2})));
+  // An ordinal outside the enumeration is refused and changes nothing.
+  EXPECT_TRUE(rtti->WritePropertyValue(f.report, "PassSetting", TraValue(Integer{psTwoPass})));
+  EXPECT_EQ(f.report->GetPassSetting(), psTwoPass);
+  for (const char* name : {"PassSetting", "Units"})
+    for (Integer wrong : {-1, 7}) {
+      EXPECT_ANY_THROW(rtti->WritePropertyValue(f.report, name, TraValue(wrong))) << name << " " << wrong;
+    }
+  EXPECT_EQ(f.report->GetPassSetting(), psTwoPass);
+  EXPECT_EQ(f.report->GetUnits(), utMillimeters);
   TraValue value;
   ASSERT_TRUE(rtti->ReadPropertyValue(f.report, "AutoStop", value));
   EXPECT_EQ(value, TraValue(true));

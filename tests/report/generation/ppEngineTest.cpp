@@ -310,6 +310,56 @@ TEST_F(EngineTest, RequestsDrawOnlyTheirPages) {
   }
 }
 
+// A last-page request before the page count is known, without a page-state
+// cache: the pages are laid out up to the last one as calculation pages,
+// then the last page comes again, drawn, and the request ends. The same
+// when PageLimit makes an earlier page the last one.
+TEST_F(EngineTest, LastPageRequestDrawsTheLastPageAndEnds) {
+  TppBand* detail = Band<TEngineTestDetailBand>(880000, phDynamic);
+  for (Integer i = 0; i < 4; ++i) Shape(detail, "Part" + std::to_string(i), i * 290000);
+  for (Integer limit : {0, 3}) {
+    SCOPED_TRACE(limit);
+    fx.report->SetPageLimit(limit);
+    engine->Reset();
+    delivered.clear();
+    Request(psLastPage, 1);
+    const Integer last = limit ? limit : 4;
+    const auto pages = CompletedPages();
+    ASSERT_FALSE(pages.empty());
+    ASSERT_LT(pages.size(), 20u) << "the request did not end";
+    for (size_t i = 0; i + 1 < pages.size(); ++i) EXPECT_TRUE(pages[i].calculation) << "hand-over " << i;
+    EXPECT_FALSE(pages.back().calculation);
+    EXPECT_EQ(pages.back().absolutePageNo, last);
+    EXPECT_TRUE(pages.back().lastPage);
+    EXPECT_EQ(engine->GetAbsolutePageCount(), last);
+  }
+}
+
+// Cutting the page count (the page-state cache was truncated): a count
+// above 0 becomes the page count, 0 ends the run; either way the count is
+// no longer known, so the pages after it are generated again.
+TEST_F(EngineTest, SettingThePageCountForgetsTheKnownCount) {
+  TppBand* detail = Band<TEngineTestDetailBand>(880000, phDynamic);
+  for (Integer i = 0; i < 4; ++i) Shape(detail, "Part" + std::to_string(i), i * 290000);
+  for (Integer count : {2, 0}) {
+    SCOPED_TRACE(count);
+    engine->Reset();
+    Request();
+    ASSERT_TRUE(engine->GetPageCountKnown());
+    engine->SetPageCount(count);
+    EXPECT_FALSE(engine->GetPageCountKnown());
+    EXPECT_EQ(engine->GetAbsolutePageCount(), count);
+    EXPECT_EQ(engine->GetPageCount(), count);
+    EXPECT_EQ(engine->GetPage()->DrawCommandCount(), 0);
+    EXPECT_EQ(engine->GetEngineState() & esInitialized, count ? esInitialized : 0);
+    delivered.clear();
+    Request();
+    EXPECT_EQ(CompletedPages().size(), 4u);
+    EXPECT_TRUE(engine->GetPageCountKnown());
+    EXPECT_EQ(engine->GetAbsolutePageCount(), 4);
+  }
+}
+
 // Bands that cannot fit on any page end the run with the report's error
 // instead of producing empty pages for ever.
 TEST_F(EngineTest, BandThatNeverFitsEndsTheRunWithAnError) {
@@ -529,6 +579,36 @@ TEST_F(EngineTest, ReportHearsTheRunInOrder) {
   fx.report->RemoveEventNotify(&log);
 }
 
+// The first page loop of a run opens the data: event 134 from the engine,
+// the report's BeforePrint broadcast (event 1), the master opened, event
+// 135; later loops of the run do not repeat them. Resetting the engine ends
+// the run and sends the report's pending AfterPrint (event 0) once.
+TEST_F(EngineTest, RunOpensTheDataOnceAndItsResetEndsThePrint) {
+  Shape(Band<TEngineTestDetailBand>(10000), "Row", 0);
+  auto* pipeline = new TMemoryPipeline(fx.owner);
+  pipeline->AddColumn("Name");
+  pipeline->AddRow({Variant(std::string("Stove"))});
+  fx.report->SetDataPipeline(pipeline);
+  TRunLog log;
+  log.SetEventSet(TppEventSet{evBeforePrint, evAfterPrint, evBeforeOpenDataPipelines, evAfterOpenDataPipelines,
+                              evGenerationStart});
+  fx.report->AddEventNotify(&log);
+  engine->AddEventNotify(&log);
+  pipeline->SetAfterOpen([&](TObject*) { log.Add("open"); });
+  Request();
+  EXPECT_EQ(log.Take(), "134 1 open 135 91");
+  Request(psSinglePage, 1);
+  EXPECT_EQ(log.Take(), "91");
+  engine->Reset();
+  engine->Reset();
+  EXPECT_EQ(log.Take(), "0");
+  Request();
+  EXPECT_EQ(log.Take(), "134 1 135 91");
+  engine->RemoveEventNotify(&log);
+  fx.report->RemoveEventNotify(&log);
+  fx.report->SetDataPipeline(nullptr);
+}
+
 // A report component records every page of a main report in its outline,
 // after OnEndPage; a report printing as a subreport does not.
 TEST_F(EngineTest, OutlinePageAfterTheEndOfEveryPage) {
@@ -570,6 +650,8 @@ TEST_F(EngineTest, OutlinePageAfterTheEndOfEveryPage) {
 TEST_F(EngineTest, PageLimitEndsTheRunAfterItsPage) {
   TppBand* detail = Band<TEngineTestDetailBand>(880000, phDynamic);
   for (Integer i = 0; i < 4; ++i) Shape(detail, "Part" + std::to_string(i), i * 290000);
+  Shape(Band<TppFooterBand>(10000), "Foot", 0);
+  Shape(Band<TppSummaryBand>(10000), "Sum", 0);
   const struct {
     Integer limit;
     std::vector<Integer> endPages;
@@ -585,6 +667,10 @@ TEST_F(EngineTest, PageLimitEndsTheRunAfterItsPage) {
     const auto pages = CompletedPages();
     ASSERT_EQ(pages.size(), c.endPages.size());
     EXPECT_TRUE(pages.back().lastPage);
+    // The limit page still prints its footer; the summary only ends a
+    // report whose data ran out.
+    for (const auto& page : pages) EXPECT_EQ(page.tops.count("Foot"), 1u) << page.absolutePageNo;
+    EXPECT_EQ(pages.back().tops.count("Sum"), c.limit == 0 ? 1u : 0u);
   }
 }
 

@@ -323,6 +323,46 @@ TEST(Outline, ErrorTexts) {
             "TppOutlineReportNodeCreator.EventNotify: NodeCreatorComponent is nil");
 }
 
+namespace {
+// An outline whose report holds a drill-down subreport that is not expanded.
+class TCollapsedDrillDownOutline : public TppOutline {
+ public:
+  using TppOutline::TppOutline;
+  bool collapsed = true;
+
+ protected:
+  bool HasCollapsedDrillDown() const override { return collapsed; }
+};
+}  // namespace
+
+TEST(Outline, ACollapsedDrillDownGivesTheSingleNoOutlineNodeOnEveryPage) {
+  TOutlineFixture f;
+  f.outline->Free();
+  auto* outline = new TCollapsedDrillDownOutline(nullptr);
+  f.outline = outline;
+  outline->SetReport(f.report);
+  outline->Initialize();
+  for (Integer id : {evEndFirstPass, evEndPage, evStartPage}) EXPECT_FALSE(outline->GetEventSet().Contains(id));
+  EXPECT_EQ(outline->GetNodeCreator(), nullptr);
+  ASSERT_NE(outline->GetNoOutlineNode(), nullptr);
+  EXPECT_EQ(outline->GetNoOutlineNode()->GetNodeType(), ntNoOutline);
+  EXPECT_EQ(outline->GetNoOutlineNode()->GetPageReference(), -1);
+  f.StartRun();
+  for (Integer page = 1; page <= 2; ++page) {
+    SCOPED_TRACE(page);
+    const TCarried carried = f.Page(page);
+    EXPECT_EQ(carried.tree, "(NoOutline: DrillDown not supported)");
+    EXPECT_TRUE(carried.completed);
+  }
+  // Without the drill-down the next outline is built as usual.
+  outline->collapsed = false;
+  outline->Initialize();
+  EXPECT_EQ(outline->GetNoOutlineNode(), nullptr);
+  EXPECT_FALSE(outline->IsComplete());
+  f.StartRun();
+  EXPECT_EQ(f.Page(1).tree, "(Main(Page 1#1))");
+}
+
 // ---- group nodes -------------------------------------------------------------------------------------
 
 TEST(OutlineGroups, ARunSpanningPagesGetsAPageNodePerPage) {
@@ -402,6 +442,46 @@ TEST(OutlineGroups, AKeepTogetherRunMovedToTheNextPageLeavesNoNodeBehind) {
   }
 }
 
+// A node-create handler (a script's, say) that frees the node it is offered
+// leaves the outline without that node; nothing uses it afterwards.
+TEST(OutlineGroups, ANodeFreedByTheNodeCreateHandlerIsGone) {
+  const struct {
+    TppOutlineNodeType freed;
+    const char* tree;
+  } cases[] = {
+      {ntPage, "(Main(A))"},
+      {ntGroup, "(Main(Page 1#1, Page 2#2))"},
+      {ntReport, "(A(Page 1#1, Page 2#2))"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.freed));
+    TOutlineFixture f;
+    auto* group = new TOutlineTestGroup(f.owner);
+    f.report->children = {group};
+    f.outline->SetOnNodeCreate([&](TComponent*, TppOutlineNode* aNode, bool& aAccept) {
+      if (aNode->GetNodeType() != c.freed) return;
+      aNode->Free();
+      aAccept = true;
+    });
+    f.outline->Initialize();
+    f.StartRun();
+    f.Begin(1);
+    group->Run("A");
+    f.End();
+    f.Begin(2);
+    TOutlineTestGroup::After(group->footer);
+    EXPECT_EQ(f.End(true).tree, c.tree);
+  }
+  // The creator knows the offered node is gone (and counts it refused).
+  TOutlineFixture f;
+  f.outline->SetOnNodeCreate([](TComponent*, TppOutlineNode* aNode, bool&) { aNode->Free(); });
+  TComponentPtr<TppOutlineReportNodeCreator> creator(new TppOutlineReportNodeCreator(nullptr));
+  creator->SetOutline(f.outline);
+  bool freed = false;
+  EXPECT_FALSE(creator->AcceptNode(new TppOutlineNode(nullptr), &freed));
+  EXPECT_TRUE(freed);
+}
+
 TEST(OutlineGroups, ARefusedGroupNodeKeepsItsPageNodesUnderTheParent) {
   TOutlineFixture f;
   auto* group = new TOutlineTestGroup(f.owner);
@@ -468,6 +548,17 @@ TEST(OutlineReport, AThreePageLayoutCarriesTheGrowingOutline) {
     SCOPED_TRACE(i + 1);
     EXPECT_EQ(device->pages[i].tree, expected[i].tree);
     EXPECT_EQ(device->pages[i].completed, expected[i].completed);
+  }
+  // Pages asked for again carry the whole outline, nothing added twice.
+  for (Integer page : {2, 1, 3}) {
+    SCOPED_TRACE(testing::Message() << "again " << page);
+    device->pages.clear();
+    device->GetPageRequest()->SetPageSetting(psSinglePage);
+    device->GetPageRequest()->SetPageRequested(page);
+    report->PrintToDevices();
+    ASSERT_EQ(device->pages.size(), 1u);
+    EXPECT_EQ(device->pages[0].tree, expected[2].tree);
+    EXPECT_TRUE(device->pages[0].completed);
   }
   device.reset();
   read.reset();

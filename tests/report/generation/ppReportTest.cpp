@@ -35,6 +35,9 @@ using TLog = std::vector<std::string>;
 TLog* formLog = nullptr;
 // How the test's auto-search dialog closes.
 TModalResult searchDialogResult = mrOk;
+// Called by the preview when its job is over; answering False stops the
+// preview there (its report, and so the preview itself, is gone).
+std::function<bool()> afterPreviewJob;
 
 void Log(const std::string& aLine) {
   if (formLog) formLog->push_back(aLine);
@@ -96,6 +99,7 @@ class TReportTestPreview : public TppCustomPreviewer {
   TModalResult ShowModal() override {
     Log("preview shown");
     if (GetAfterActivate()) GetAfterActivate()(this);
+    if (afterPreviewJob && !afterPreviewJob()) return mrOk;
     CloseQuery();
     Release();
     return mrOk;
@@ -153,6 +157,7 @@ class ReportTest : public ::testing::Test {
     ppUnRegisterForm(TppCustomAutoSearchDialog::StaticClass());
     ppSetScreenResolutionProvider(nullptr);
     formLog = nullptr;
+    afterPreviewJob = nullptr;
   }
 
   template <class B>
@@ -335,6 +340,47 @@ TEST_F(ReportTest, ReportFreedByAHandlerGoesWhenTheJobIsOver) {
   report = nullptr;
 }
 
+// The same on the print road: freed while its preview generates, the
+// report stays until Print is over (the preview closes on a live report);
+// freed in the parameter step, it prints nothing; either way it goes once
+// Print is over.
+TEST_F(ReportTest, ReportFreedDuringPrintGoesWhenPrintIsOver) {
+  ppRegisterForm(TppCustomPreviewer::StaticClass(), TReportTestPreview::StaticClass());
+  struct Case {
+    const char* name;
+    bool inParameterStep;
+    TLog expected;
+  };
+  for (const Case& c : {Case{"while generating", false, {"preview shown", "report there"}},
+                        Case{"in the parameter step", true, {}}}) {
+    SCOPED_TRACE(c.name);
+    log.clear();
+    if (!report) report = new TppReport(owner);
+    ThreePageLayout();
+    bool freed = false;
+    TComponentPtr<TppCommunicator> watcher(new TppCommunicator(nullptr));
+    watcher->SetOnNotify([&](TObject*, TppCommunicator* aSender, TppNotifyOperation aOperation) {
+      if (aSender == report && aOperation == noRemove) freed = true;
+    });
+    report->AddNotify(watcher.get());
+    if (c.inParameterStep) {
+      report->SetOnInitializeParameters([&](TObject*, bool&) { report->Free(); });
+    } else {
+      report->SetOnStartPage([&](TObject*) {
+        if (report->GetAbsolutePageNo() == 2) report->Free();
+      });
+    }
+    afterPreviewJob = [&] {
+      log.push_back(freed ? "report gone" : "report there");
+      return !freed;
+    };
+    report->PrintReport();
+    EXPECT_EQ(log, c.expected);
+    EXPECT_TRUE(freed);
+    report = nullptr;
+  }
+}
+
 // A page request that arrives while pages are generated leaves the run
 // alone: it is still printing afterwards and ends with all its pages.
 TEST_F(ReportTest, RequestArrivingWhileGeneratingLeavesTheRunAlone) {
@@ -474,6 +520,32 @@ TEST_F(ReportTest, SettingsCriteriaAndParametersStreamWithTheLayout) {
   EXPECT_EQ(again->GetAutoSearchField(0)->GetFieldName(), "City");
   ASSERT_NE(again->GetParameterList(), nullptr);
   EXPECT_TRUE(again->GetParameterList()->InList("Customer"));
+}
+
+// An old layout's row spacing becomes its detail band's bottom offset: a
+// value that is no length is refused while reading, naming the property.
+TEST_F(ReportTest, OldRowSpacingThatIsNoLengthIsRefusedWhileReading) {
+  struct Case {
+    const char* value;
+    const char* error;  // nullptr: read
+    Single rowSpacing;
+  };
+  const char* const refused = "Error reading ppReport1.RowSpacing: Invalid property value";
+  for (const Case& c : {Case{"2", nullptr, 2}, Case{"1e30", refused, 0}, Case{"1e300", refused, 0}}) {
+    SCOPED_TRACE(c.value);
+    const std::string text = std::string("object ppReport1: TppReport\n  Version = '2.0'\n  RowSpacing = ") + c.value +
+                             "\n  object ppDetailBand1: TppDetailBand\n    mmHeight = 5000\n  end\nend\n";
+    TComponentPtr<TComponent> form(new TComponent(nullptr));
+    TComponentPtr<TppReport> again(new TppReport(form.get()));
+    std::string error;
+    try {
+      ReadBinary(TextToBinary(text), again.get());
+    } catch (const Exception& e) {
+      error = e.Message();
+    }
+    EXPECT_EQ(error, c.error ? c.error : "");
+    EXPECT_EQ(again->GetLegacyRowSpacing(), c.rowSpacing);
+  }
 }
 
 // ---- outline ------------------------------------------------------------------------------------------

@@ -262,3 +262,53 @@ TEST(OutlineDrawCommand, ANodeStreamedUnderACommandBecomesItsTree) {
   EXPECT_EQ(Shape(read->GetTree()), "(Main)");
   back.reset();  // frees tree and command once
 }
+
+// A stream that puts two trees under one command is refused with a clear
+// error; the first tree is not freed behind the reader's back.
+TEST(OutlineDrawCommand, ASecondTreeStreamedUnderOneCommandIsAnError) {
+  const std::string text =
+      "object P: TppPage\n"
+      "  object O: TppOutlineDrawCommand\n"
+      "    Left = 0\n    Height = 0\n    Top = 0\n    Width = 0\n"
+      "    object TppOutlineNode\n      NodeType = ntRoot\n      PageReference = -1\n    end\n"
+      "    object TppOutlineNode\n      NodeType = ntRoot\n      PageReference = -1\n    end\n"
+      "  end\n"
+      "end\n";
+  PagePtr back(new TppPage(nullptr));
+  EXPECT_EQ(MessageOf<EOutlineError>([&] { ReadBinary(TextToBinary(text), back.get()); }),
+            "TppOutlineNode.SetParentComponent: An outline draw command holds one tree only.");
+  EXPECT_EQ(back->DrawCommandCount(), 0) << "nothing half-read stays";
+}
+
+namespace {
+// Records whether a watched component is freed.
+class TFreeWatcher : public TComponent {
+ public:
+  TFreeWatcher() : TComponent(nullptr) {}
+  void Notification(TComponent* aComponent, TOperation aOperation) override {
+    if (aOperation == opRemove) freed.push_back(aComponent);
+    TComponent::Notification(aComponent, aOperation);
+  }
+  std::vector<TComponent*> freed;
+};
+}  // namespace
+
+// Taking a subtree of the command's own tree as the new tree keeps that
+// subtree (the rest of the old tree is freed).
+TEST(OutlineDrawCommand, ASubtreeOfTheOldTreeBecomesTheNewTree) {
+  CommandPtr command(new TppOutlineDrawCommand(nullptr));
+  NodePtr root = NewRoot();
+  TppOutlineNode* report = AddNode(root.get(), "Main", ntReport, 1);
+  AddNode(report, "Page 1", ntPage, 1);
+  TppOutlineNode* oldRoot = root.release();
+  command->SetTree(oldRoot);
+  TComponentPtr<TFreeWatcher> watcher(new TFreeWatcher);
+  report->FreeNotification(watcher.get());
+  oldRoot->FreeNotification(watcher.get());
+
+  command->SetTree(report);
+  EXPECT_EQ(watcher->freed, std::vector<TComponent*>{oldRoot});
+  ASSERT_EQ(command->GetTree(), report);
+  EXPECT_EQ(report->GetParent(), nullptr);
+  EXPECT_EQ(Shape(command->GetTree()), "Main(Page 1#1)");
+}

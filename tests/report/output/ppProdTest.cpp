@@ -533,6 +533,7 @@ TEST_F(Producer, GenerationErrorCancelsTheDevicesAndRaisesCannotGenerateReportOn
   // An error that already carries the text is not wrapped again.
   try {
     producer->HandleGenerationError(EPrintError(ppLoadStr(1023) + "\n\nDivision by zero"));
+    FAIL() << "no error";
   } catch (const EPrintError& e) {
     EXPECT_EQ(e.Message(), ppLoadStr(1023) + "\n\nDivision by zero");
   }
