@@ -1,9 +1,10 @@
 #pragma once
 // TppPrinterDevice: the device that prints a publisher's pages on its own
 // printer. It opens a print job, draws each requested final page on the
-// printer canvas in printer pixels, makes uncollated copies by printing a
-// page several times and collated copies by requesting the whole range
-// again, and keeps the cancel dialog's progress text current. Text, shape,
+// printer canvas in printer pixels (through the drawing routines it shares
+// with the screen device, ppRasterRender.h), makes uncollated copies by
+// printing a page several times and collated copies by requesting the whole
+// range again, and keeps the cancel dialog's progress text current. Text, shape,
 // line and image commands are drawn here; other commands draw themselves.
 //
 // The printer calls go through protected virtual operations (PrinterStartDoc
@@ -13,8 +14,8 @@
 
 #include "platform/graphics/Graphics.h"
 #include "report/output/ppDevice.h"
+#include "report/output/ppRasterRender.h"
 
-class TppBorder;
 class TppDrawImage;
 class TppDrawLine;
 class TppDrawShape;
@@ -68,10 +69,8 @@ class TppPrinterDevice : public TppRasterDevice {
   void StartPrinterPage(TppPage* aPage);
   void EndPrinterPage();
   void UpdatePageStatus(TppPage* aPage);
-  void DrawBorder(const TppBorder* aBorder, const TRect& aRect);
-  void DrawPlainText(TppDrawText* aText);
-  void DrawRotatedText(TppDrawText* aText);
-  void PlaceImage(TppDrawImage* aImage, TGraphic* aGraphic, TRect& aPlaced);
+  // The shared drawing routines at the printer's resolution.
+  TppRasterRenderer Renderer();
 
   std::unique_ptr<TppPrinter> printer_;
   TCanvas* canvas_ = nullptr;

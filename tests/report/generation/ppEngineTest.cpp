@@ -698,7 +698,7 @@ TEST_F(EngineTest, ReportFreedByAHandlerGoesWhenTheRunHasUnwound) {
     });
     if (std::string(when) == "start page") fx.report->SetOnStartPage(freeIt);
     else fx.report->SetOnEndPage(freeIt);
-    if (watcher.gone) break;
+    ASSERT_FALSE(watcher.gone) << "the report of this case is already gone";
     Request();
     EXPECT_FALSE(goneInHandler);
     EXPECT_TRUE(watcher.gone);

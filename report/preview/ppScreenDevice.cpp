@@ -1,0 +1,316 @@
+#include "report/preview/ppScreenDevice.h"
+
+#include <algorithm>
+
+#include "platform/core/Conversions.h"
+#include "platform/graphics/Bitmaps.h"
+#include "report/model/ppUtils.h"
+#include "report/model/ppUtilsStrings.h"
+#include "report/model/ppUtilsUnits.h"
+#include "report/output/ppDrawCommand.h"
+#include "report/output/ppDrwCmd.h"
+#include "report/output/ppPage.h"
+#include "report/output/ppPrinterSetup.h"
+#include "report/output/ppPublisher.h"
+#include "report/output/ppRasterRender.h"
+
+FOLIAN_IMPLEMENT_CLASS(TppScreenDevice, TppRasterDevice, nullptr)
+
+namespace {
+
+// Lists the class in the device registry for the life of the program.
+struct TppScreenDeviceRegistration {
+  TppScreenDeviceRegistration() { ppRegisterDevice<TppScreenDevice>(); }
+  ~TppScreenDeviceRegistration() { ppUnRegisterDevice(TppScreenDevice::StaticClass()); }
+} screenDeviceRegistration;
+
+// Thousandths of a millimetre in screen pixels at 100 %, truncated.
+Integer ScreenPixels(Integer aMMThousandths, bool aVertical) {
+  return static_cast<Integer>(Trunc(ppFromMMThousandths(aMMThousandths, utScreenPixels, aVertical, nullptr)));
+}
+
+Integer RoundInt(double aValue) { return static_cast<Integer>(Round(aValue)); }
+
+// The surround of the page: an eighth and a quarter of an inch.
+Integer Margin8() { return RoundInt(ppScreenPixelsPerInch() * 0.125); }
+Integer Margin4() { return RoundInt(ppScreenPixelsPerInch() * 0.25); }
+
+}  // namespace
+
+TppScreenDevice::TppScreenDevice(TComponent* aOwner)
+    : TppRasterDevice(aOwner), page_(std::make_unique<TppPage>(nullptr)) {
+  NewBitmap();
+  GetPageRequest()->SetPageSetting(psFirstPage);
+  GetPageRequest()->SetPageRequested(1);
+}
+
+TppScreenDevice::~TppScreenDevice() = default;
+
+void TppScreenDevice::NewBitmap() {
+  bitmap_ = std::make_unique<TBitmap>();
+  canvas_ = bitmap_->GetCanvas();
+}
+
+void TppScreenDevice::SetStatus(const std::string& aText) {
+  if (aText != GetStatus()) UpdateStatus(aText);
+}
+
+// ---- job and pages -----------------------------------------------------------------------
+
+void TppScreenDevice::StartJob() {
+  TppRasterDevice::StartJob();
+  SetStatus(ppLoadStr(2));
+  page_->Clear();
+}
+
+void TppScreenDevice::EndJob() {
+  const bool complete = GetPublisher() && GetPublisher()->GetReportCompleted();
+  SetStatus(complete ? page_->GetPageNoDesc() : page_->GetPageCaption());
+  TppRasterDevice::EndJob();
+}
+
+void TppScreenDevice::CancelJob() {
+  SetStatus(page_->GetPageCaption());
+  TppRasterDevice::CancelJob();
+}
+
+void TppScreenDevice::Reset() {
+  TppRasterDevice::Reset();
+  if (hasView_) ClearPage();
+  GetPageRequest()->SetPageSetting(psFirstPage);
+  GetPageRequest()->SetPageRequested(1);
+}
+
+void TppScreenDevice::ReceivePage(TppPage* aPage) {
+  TppRasterDevice::ReceivePage(aPage);
+  if (ComponentState().Contains(csDesigning)) return;
+  const bool complete = GetPublisher() && GetPublisher()->GetReportCompleted();
+  const std::string pageNo = std::to_string(aPage->GetAbsolutePageNo());
+  if (GetPageIsRequested()) {
+    if (GetPageIsPreliminary()) {
+      SetStatus(complete ? ppLoadStrFormat(10, {pageNo, std::to_string(aPage->GetAbsolutePageCount()),
+                                                aPage->GetDocumentName()})
+                         : ppLoadStrFormat(4, {pageNo, aPage->GetDocumentName()}));
+      return;
+    }
+    page_->Assign(aPage);
+    RenderPage();
+    SetStatus(complete ? aPage->GetPageNoDesc() : aPage->GetPageCaption());
+    return;
+  }
+  if (!aPage->GetCalculation()) return;
+  // A first pass runs toward the requested page: the page shown learns the
+  // page count as soon as it is known.
+  SetStatus(ppLoadStrFormat(4, {pageNo, aPage->GetDocumentName()}));
+  if (aPage->GetAbsolutePageCount() != page_->GetAbsolutePageCount()) {
+    page_->SetAbsolutePageCount(aPage->GetAbsolutePageCount());
+    if (aPage->GetControlGroupBreakNo() == page_->GetControlGroupBreakNo())
+      page_->SetPageCount(aPage->GetPageCount());
+    if (page_->HasDependentCommands()) page_->RecalcDependentCommands(this);
+  }
+}
+
+// ---- navigation --------------------------------------------------------------------------
+
+Integer TppScreenDevice::GetAbsolutePageNo() const { return page_->GetAbsolutePageNo(); }
+
+void TppScreenDevice::FirstPage() {
+  if (GetBusy() || GetCancelled() || page_->GetAbsolutePageNo() == 1) return;
+  GetPageRequest()->SetPageSetting(psFirstPage);
+  RequestPages();
+}
+
+void TppScreenDevice::LastPage() {
+  if (GetBusy() || GetCancelled() || page_->GetLastPage()) return;
+  GetPageRequest()->SetPageSetting(psLastPage);
+  RequestPages();
+}
+
+void TppScreenDevice::GotoPage(Integer aPageNo) {
+  if (GetBusy() || aPageNo == page_->GetAbsolutePageNo()) return;
+  GetPageRequest()->SetPageSetting(psSinglePage);
+  GetPageRequest()->SetPageRequested(aPageNo);
+  RequestPages();
+}
+
+// ---- view --------------------------------------------------------------------------------
+
+void TppScreenDevice::SetViewBox(Integer aWidth, Integer aHeight) {
+  hasView_ = true;
+  box_ = TSize{std::max<Integer>(0, aWidth), std::max<Integer>(0, aHeight)};
+}
+
+void TppScreenDevice::SetZoomPercentage(Integer aValue) {
+  zoomPercentage_ = std::clamp(aValue, MinZoomPercentage, MaxZoomPercentage);
+  zoomSetting_ = zsPercentage;
+}
+
+// ---- rendering ---------------------------------------------------------------------------
+
+TSize TppScreenDevice::PageSize100() const {
+  const TppPageDef* pageDef = page_->GetPageDef();
+  if (!pageDef) return TSize{0, 0};
+  return TSize{pageDef->GetspWidth(), pageDef->GetspHeight()};
+}
+
+Integer TppScreenDevice::CalcZoomPercentage() {
+  if (!hasView_ || zoomSetting_ == zs100Percent) return 100;
+  if (zoomSetting_ == zsPercentage) return zoomPercentage_;
+  const TSize page = PageSize100();
+  if (page.cx <= 0 || page.cy <= 0) return 100;
+  const double ppi = ppScreenPixelsPerInch();
+  const Integer m8 = Margin8();
+  const Integer m4 = Margin4();
+  const double ratio = static_cast<double>(page.cx) / page.cy;
+  if (zoomSetting_ == zsWholePage) {
+    pageHeightPx_ = box_.cy - 2 * m4;
+    pageWidthPx_ = RoundInt(pageHeightPx_ * ratio);
+    // A box too small for the surround keeps the first guess.
+    if (box_.cx > 2 * m4 && box_.cy > 2 * m4) {
+      while (box_.cx <= pageWidthPx_) {
+        pageHeightPx_ -= m4;
+        pageWidthPx_ = RoundInt(pageHeightPx_ * ratio);
+      }
+    }
+  } else {
+    pageWidthPx_ = box_.cx - 2 * m8 - RoundInt(ppi * 0.1458);
+    pageHeightPx_ = RoundInt(pageWidthPx_ / ratio);
+  }
+  return RoundInt(static_cast<double>(pageHeightPx_) / page.cy * 100);
+}
+
+void TppScreenDevice::SizePageBitmap() {
+  calculatedZoom_ = -1;
+  const TSize page = PageSize100();
+  // The smallest zoom still leaves a page of at least one pixel.
+  const double zoom = std::max<Integer>(1, CalcZoomPercentage()) / 100.0;
+  pageHeightPx_ = RoundInt(page.cy * zoom);
+  pageWidthPx_ = RoundInt(page.cx * zoom);
+  const Integer m8 = Margin8();
+  Integer height, width;
+  if (hasView_) {
+    height = std::max(box_.cy, pageHeightPx_ + 2 * m8);
+    width = std::max(box_.cx, pageWidthPx_ + 2 * m8);
+  } else {
+    height = page.cy + 2 * m8;
+    width = page.cx + 2 * m8;
+  }
+  bitmap_->SetSize(width, height);
+  calculatedZoom_ = page.cy > 0 ? RoundInt(static_cast<double>(pageHeightPx_) / page.cy * 100) : 100;
+}
+
+void TppScreenDevice::CreatePageBitmap() {
+  NewBitmap();
+  SizePageBitmap();
+  canvas_->GetBrush()->SetStyle(bsSolid);
+  canvas_->GetBrush()->SetColor(hasView_ ? color_ : clBtnShadow);
+  canvas_->FillRect(Rect(0, 0, bitmap_->GetWidth(), bitmap_->GetHeight()));
+}
+
+void TppScreenDevice::RenderPage() {
+  const TSize page = PageSize100();
+  if (page.cx <= 0 || page.cy <= 0) return;
+  CreatePageBitmap();
+  const Integer x = (bitmap_->GetWidth() - pageWidthPx_) / 2;
+  const Integer y = (bitmap_->GetHeight() - pageHeightPx_) / 2;
+  canvas_->GetBrush()->SetStyle(bsSolid);
+  canvas_->GetBrush()->SetColor(hasView_ ? pageColor_ : clWhite);
+  canvas_->Rectangle(x, y, x + pageWidthPx_, y + pageHeightPx_);
+  hScale_ = static_cast<double>(pageWidthPx_) / page.cx;
+  vScale_ = static_cast<double>(pageHeightPx_) / page.cy;
+  offsetX_ = x;
+  offsetY_ = y;
+  SendEventNotify(this, evBeforeScreenPageDraw, nullptr);
+  DrawPage(page_.get());
+  SendEventNotify(this, evAfterScreenPageDraw, nullptr);
+}
+
+void TppScreenDevice::ClearPage() {
+  page_->FreeDrawCommands();
+  NewBitmap();
+  if (hasView_) {
+    bitmap_->SetSize(box_.cx, box_.cy);
+    RenderPage();
+  }
+}
+
+TRect TppScreenDevice::CalcDrawCommandBounds(const TppDrawCommand* aCommand) const {
+  const Integer left = ScreenPixels(aCommand->GetLeft(), false);
+  const Integer top = ScreenPixels(aCommand->GetTop(), true);
+  const Integer width = ScreenPixels(aCommand->GetWidth(), false);
+  const Integer height = ScreenPixels(aCommand->GetHeight(), true);
+  return Rect(RoundInt(left * hScale_) + offsetX_, RoundInt(top * vScale_) + offsetY_,
+              RoundInt((left + width) * hScale_) + offsetX_, RoundInt((top + height) * vScale_) + offsetY_);
+}
+
+namespace {
+
+TppRasterRenderer ScreenRenderer(TCanvas* aCanvas, double aHScale, double aVScale) {
+  TppRasterScale scale;
+  scale.Units = utScreenPixels;
+  const Integer ppi = ppScreenPixelsPerInch();
+  scale.PixelsPerInch = TPoint{ppi, ppi};
+  scale.HScale = aHScale;
+  scale.VScale = aVScale;
+  scale.ScaleFonts = true;
+  scale.FitMemos = true;
+  return TppRasterRenderer(aCanvas, scale);
+}
+
+}  // namespace
+
+bool TppScreenDevice::RenderCommand(TppDrawCommand* aCommand) {
+  aCommand->SetDrawRect(CalcDrawCommandBounds(aCommand));
+  TppRasterRenderer renderer = ScreenRenderer(canvas_, hScale_, vScale_);
+  if (auto* text = dynamic_cast<TppDrawText*>(aCommand))
+    renderer.DrawText(text);
+  else if (auto* shape = dynamic_cast<TppDrawShape*>(aCommand))
+    renderer.DrawShape(shape);
+  else if (auto* line = dynamic_cast<TppDrawLine*>(aCommand)) {
+    // The right and bottom edges lie just outside the box: lines on those
+    // sides start one pixel inside.
+    TRect r = line->GetDrawRect();
+    if (line->GetLinePosition() == lpBottom) --r.Bottom;
+    if (line->GetLinePosition() == lpRight) --r.Right;
+    line->SetDrawRect(r);
+    renderer.DrawLine(line);
+  }
+  else if (auto* image = dynamic_cast<TppDrawImage*>(aCommand))
+    renderer.DrawImage(image);
+  else
+    return false;
+  return true;
+}
+
+void TppScreenDevice::RedrawCommand(TppDrawCommand* aCommand) {
+  if (!canvas_ || !aCommand) return;
+  auto* text = dynamic_cast<TppDrawText*>(aCommand);
+  const bool transparent = text && text->GetTransparent();
+  // Opaque for this once, so that the new text covers the old one.
+  if (transparent) text->SetTransparent(false);
+  try {
+    RenderCommand(aCommand);
+  } catch (...) {
+    if (transparent) text->SetTransparent(true);
+    throw;
+  }
+  if (transparent) text->SetTransparent(true);
+}
+
+void TppScreenDevice::DrawBorder(const TppDrawCommand* aCommand, const TRect& aRect) {
+  if (!aCommand) return;
+  ScreenRenderer(canvas_, hScale_, vScale_).DrawBorder(aCommand->GetBorder(), aRect);
+}
+
+bool TppScreenDevice::FindClickableCommand(Integer aX, Integer aY, TppDrawCommand*& aCommand) const {
+  aCommand = nullptr;
+  for (Integer i = 0; i < page_->GetClickableCommandCount(); ++i) {
+    TppDrawCommand* command = page_->GetClickableCommand(i);
+    const TRect r = command->GetDrawRect();
+    if (command->GetClickable() && aX >= r.Left && aX <= r.Right && aY >= r.Top && aY <= r.Bottom) {
+      aCommand = command;
+      return true;
+    }
+  }
+  return false;
+}
