@@ -52,7 +52,9 @@ void TppScreenDevice::NewBitmap() {
 }
 
 void TppScreenDevice::SetStatus(const std::string& aText) {
-  if (aText != GetStatus()) UpdateStatus(aText);
+  if (aText == GetStatus()) return;
+  UpdateStatus(aText);
+  if (onStatusChange_) onStatusChange_(this);
 }
 
 // ---- job and pages -----------------------------------------------------------------------
@@ -96,6 +98,7 @@ void TppScreenDevice::ReceivePage(TppPage* aPage) {
     page_->Assign(aPage);
     RenderPage();
     SetStatus(complete ? aPage->GetPageNoDesc() : aPage->GetPageCaption());
+    if (onPageShown_) onPageShown_(this);
     return;
   }
   if (!aPage->GetCalculation()) return;

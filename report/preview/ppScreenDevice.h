@@ -88,6 +88,12 @@ class TppScreenDevice : public TppRasterDevice {
   void SetColor(TColor aValue) { color_ = aValue; }
   TColor GetPageColor() const { return pageColor_; }
   void SetPageColor(TColor aValue) { pageColor_ = aValue; }
+  // The view's notices: a requested page was drawn (after its status text),
+  // and the status text changed.
+  const TNotifyEvent& GetOnPageShown() const { return onPageShown_; }
+  void SetOnPageShown(const TNotifyEvent& v) { onPageShown_ = v; }
+  const TNotifyEvent& GetOnStatusChange() const { return onStatusChange_; }
+  void SetOnStatusChange(const TNotifyEvent& v) { onStatusChange_ = v; }
 
   // ---- rendering ---------------------------------------------------------------------------
   // The zoom the view's setting gives for the page shown (percent).
@@ -145,4 +151,5 @@ class TppScreenDevice : public TppRasterDevice {
   Integer zoomPercentage_ = 100;
   TColor color_ = clBtnShadow;
   TColor pageColor_ = clWhite;
+  TNotifyEvent onPageShown_, onStatusChange_;
 };

@@ -16,6 +16,7 @@
 #include "report/output/ppPrinterSetup.h"
 #include "report/output/ppPublisher.h"
 #include "report/preview/ppScreenDevice.h"
+#include "tests/report/preview/PreviewTestSupport.h"
 #include "platform/io/Streams.h"
 
 namespace {
@@ -357,16 +358,7 @@ TEST_F(ScreenDevice, NavigationAsksOnlyForPagesItDoesNotShow) {
   TComponentPtr<TppPublisher> publisher{new TppPublisher(nullptr)};
   std::vector<std::string> requests;
   publisher->SetOnPageRequest([&](TObject*, TppPageRequest* aRequest) {
-    Integer pageNo = 1;
-    switch (aRequest->GetPageSetting()) {
-      case psFirstPage: requests.push_back("first"); break;
-      case psLastPage: requests.push_back("last"); pageNo = 3; break;
-      case psSinglePage:
-        requests.push_back("single " + std::to_string(aRequest->GetPageRequested()));
-        pageNo = std::min<Integer>(3, aRequest->GetPageRequested());
-        break;
-      default: requests.push_back("other"); break;
-    }
+    const Integer pageNo = ThreePageReportAnswer(aRequest, requests);
     page->SetAbsolutePageNo(pageNo);
     page->SetAbsolutePageCount(3);
     page->SetFirstPage(pageNo == 1);

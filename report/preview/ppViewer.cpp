@@ -1,0 +1,404 @@
+#include "report/preview/ppViewer.h"
+
+#include <algorithm>
+
+#include "platform/core/ScopeGuard.h"
+#include "platform/graphics/Bitmaps.h"
+#include "report/model/ppComm.h"
+#include "report/output/ppDrawCommand.h"
+#include "report/output/ppPage.h"
+#include "report/output/ppPrinterSetup.h"
+#include "report/output/ppPrnDev.h"
+#include "report/output/ppProd.h"
+#include "report/output/ppPublisher.h"
+#include "report/preview/ppScreenDevice.h"
+
+// Writing the zoom percentage selects zsPercentage, so the setting is always
+// written, after the percentage, and read last.
+FOLIAN_IMPLEMENT_CLASS(TppViewer, TCustomPanel, [](TClassBuilder<TppViewer>& b) {
+  b.Property("Alignment", &TppViewer::GetAlignment, &TppViewer::SetAlignment).Default(taCenter);
+  b.Property("BevelInner", &TppViewer::GetBevelInner, &TppViewer::SetBevelInner).Default(bvNone);
+  b.Property("BevelOuter", &TppViewer::GetBevelOuter, &TppViewer::SetBevelOuter).Default(bvNone);
+  b.Property("BevelWidth", &TppViewer::GetBevelWidth, &TppViewer::SetBevelWidth).Default(1);
+  b.Property("BorderStyle", &TppViewer::GetBorderStyle, &TppViewer::SetBorderStyle).Default(bsNone);
+  b.Property("BorderWidth", &TppViewer::GetBorderWidth, &TppViewer::SetBorderWidth).Default(0);
+  b.Property("Color", &TppViewer::GetColor, &TppViewer::SetColor)
+      .Type(ColorTypeInfo()).Default(clBtnShadow).Stored(&TCustomPanel::IsColorStored);
+  b.Property("PageColor", &TppViewer::GetPageColor, &TppViewer::SetPageColor)
+      .Type(ColorTypeInfo()).Default(clWindow);
+  b.Property("ZoomPercentage", &TppViewer::GetZoomPercentage, &TppViewer::SetZoomPercentage).Default(100);
+  b.Property("ZoomSetting", &TppViewer::GetZoomSetting, &TppViewer::SetZoomSetting).NoDefault();
+  b.Property("OnPageChange", &TppViewer::GetOnPageChange, &TppViewer::SetOnPageChange);
+  b.Property("OnPrintStateChange", &TppViewer::GetOnPrintStateChange, &TppViewer::SetOnPrintStateChange);
+  b.Property("OnResize", &TppViewer::GetOnResize, &TppViewer::SetOnResize);
+  b.Property("OnStatusChange", &TppViewer::GetOnStatusChange, &TppViewer::SetOnStatusChange);
+})
+
+namespace {
+const bool viewerRegistered = (RegisterClasses({TppViewer::StaticClass()}), true);
+}  // namespace
+
+TppViewer::TppViewer(TComponent* aOwner)
+    : TCustomPanel(aOwner), eventCommunicator_(std::make_unique<TppCommunicator>(nullptr)) {
+  GetFont()->SetName("MS Sans Serif");
+  GetFont()->SetSize(8);
+  GetFont()->SetStyle({});
+  GetFont()->SetColor(clBtnShadow);
+  SetBevelOuter(bvNone);
+  SetColor(clBtnShadow);
+  // Only event 89 (a print job ended) concerns the viewer's own listener.
+  eventCommunicator_->SetEventSet(TppEventSet{evPreviewJobEnded});
+  eventCommunicator_->SetOnEventNotify([this](TObject*, TppCommunicator* aSender, Integer aEventID, TraParamList*) {
+    if (aEventID == evPreviewJobEnded && aSender && aSender == report_) PrintJobEnded();
+  });
+
+  // Held (and freed) by the viewer itself, not through component ownership:
+  // the viewer's own clean-up still talks to the device.
+  screenDevice_.reset(new TppScreenDevice(nullptr));
+  screenDevice_->SetColor(GetColor());
+  screenDevice_->SetPageColor(clWindow);
+  screenDevice_->GetBitmap()->SetSize(320, 120);
+  screenDevice_->SetOnStartJob([this](TObject* s) { DeviceStartJob(s); });
+  screenDevice_->SetOnEndJob([this](TObject* s) { DevicePrintStateChange(s); });
+  screenDevice_->SetOnCancelJob([this](TObject* s) { DevicePrintStateChange(s); });
+  screenDevice_->SetOnPageShown([this](TObject* s) { DevicePageShown(s); });
+  // The user may navigate or cancel while pages are made.
+  screenDevice_->SetOnStatusChange([this](TObject*) {
+    DoStatusChange();
+    Application()->ProcessMessages();
+  });
+  // A publisher freed under the device takes the report with it (during a
+  // print from the preview the device leaves it on purpose).
+  screenDevice_->SetOnSetPublisher([this](TObject*) {
+    if (report_ && !screenDevice_->GetPublisher() && !savedSetup_) {
+      report_ = nullptr;
+      if (!ComponentState().Contains(csDestroying)) Reset();
+    }
+  });
+  SetBounds(GetLeft(), GetTop(), 320, 120);
+}
+
+TppViewer::~TppViewer() {
+  eventCommunicator_.reset();
+  if (screenDevice_) {
+    screenDevice_->SetOnSetPublisher(nullptr);
+    screenDevice_->SetOnStatusChange(nullptr);
+    screenDevice_->SetPublisher(nullptr);
+  }
+  screenDevice_.reset();
+}
+
+// ---- properties --------------------------------------------------------------------------
+
+void TppViewer::SetReport(TppProducer* aReport) {
+  report_ = aReport;
+  if (aReport) {
+    screenDevice_->SetPublisher(aReport->GetPublisher());
+    aReport->AddEventNotify(screenDevice_.get());
+  } else {
+    screenDevice_->SetPublisher(nullptr);
+  }
+  AssignPageSize();
+}
+
+TppZoomSettingType TppViewer::GetZoomSetting() const { return screenDevice_->GetZoomSetting(); }
+
+void TppViewer::SetZoomSetting(TppZoomSettingType aValue) {
+  screenDevice_->SetZoomSetting(aValue);
+  if (ComponentState().Contains(csReading) || !CanDraw()) return;
+  if (Showing()) {
+    paintBox_->SetVisible(false);
+    RenderPage();
+    AdjustScrollBars();
+    PaintPage();
+    paintBox_->SetVisible(true);
+  } else {
+    Invalidate();
+  }
+}
+
+Integer TppViewer::GetZoomPercentage() const { return screenDevice_->GetZoomPercentage(); }
+
+void TppViewer::SetZoomPercentage(Integer aValue) {
+  screenDevice_->SetZoomPercentage(aValue);
+  SetZoomSetting(zsPercentage);
+}
+
+TColor TppViewer::GetPageColor() const { return screenDevice_->GetPageColor(); }
+
+void TppViewer::SetPageColor(TColor aValue) {
+  screenDevice_->SetPageColor(aValue);
+  Invalidate();
+}
+
+// ---- operations --------------------------------------------------------------------------
+
+void TppViewer::AssignPageSize() {
+  if (!report_) return;
+  TppPageDef* source = report_->GetPrinterSetup()->GetPageDef();
+  TppPageDef* target = CurrentPage()->GetPageDef();
+  if (!source || !target) return;
+  target->SetmmHeight(source->GetmmHeight());
+  target->SetmmWidth(source->GetmmWidth());
+}
+
+void TppViewer::Reset() {
+  AssignPageSize();
+  screenDevice_->Reset();
+  DoReset();
+}
+
+void TppViewer::RegenerateReport() {
+  if (GetBusy()) return;
+  drawingEnabled_ = false;
+  try {
+    if (TppPublisher* publisher = screenDevice_->GetPublisher()) publisher->Reset();
+    Reset();
+  } catch (...) {
+    drawingEnabled_ = true;
+    throw;
+  }
+  drawingEnabled_ = true;
+  screenDevice_->RequestPages();
+}
+
+void TppViewer::DisplayAutoSearchDialog() {
+  if (GetBusy() || !report_) return;
+  if (report_->DisplayAutoSearchDialog()) RegenerateReport();
+}
+
+void TppViewer::Cancel() {
+  if (report_) report_->Cancel();
+}
+
+void TppViewer::Print() {
+  if (GetBusy() || !report_ || savedSetup_) return;
+  savedDeviceType_ = report_->GetDeviceType();
+  savedSetup_ = std::make_unique<TppPrinterSetup>(nullptr);
+  savedSetup_->Assign(report_->GetPrinterSetup());
+  savedAutoSearch_ = report_->GetShowAutoSearchDialog();
+  // A job that fails before it ends still gives the preview back.
+  const ScopeExit restore([this] { PrintJobEnded(); });
+  // The print job's pages are not for the preview.
+  screenDevice_->SetPublisher(nullptr);
+  report_->SetCurrentPage(AbsolutePageNo() > 0 ? AbsolutePageNo() : 1);
+  report_->AddEventNotify(eventCommunicator_.get());
+  report_->SetShowAutoSearchDialog(false);
+  report_->SetDeviceType(TppPrinterDevice::DeviceName());
+  report_->PrintNoConversion();
+}
+
+void TppViewer::PrintJobEnded() {
+  if (!savedSetup_) return;
+  std::unique_ptr<TppPrinterSetup> saved = std::move(savedSetup_);
+  if (!report_) return;
+  report_->SetDeviceType(savedDeviceType_);
+  report_->SetShowAutoSearchDialog(savedAutoSearch_);
+  screenDevice_->SetPublisher(report_->GetPublisher());
+  // Another printer, paper or margins: the preview follows the new layout.
+  if (!saved->IsEqual(report_->GetPrinterSetup())) screenDevice_->RequestPages();
+}
+
+void TppViewer::GotoPage(Integer aPageNo) {
+  // A page the report does not have is ignored.
+  const TppPublisher* publisher = screenDevice_->GetPublisher();
+  if (aPageNo < 1 || (publisher && publisher->GetReportCompleted() && aPageNo > publisher->GetAbsolutePageCount()))
+    return;
+  screenDevice_->GotoPage(aPageNo);
+}
+void TppViewer::FirstPage() { screenDevice_->FirstPage(); }
+void TppViewer::LastPage() { screenDevice_->LastPage(); }
+
+void TppViewer::NextPage() {
+  if (CurrentPage()->GetLastPage()) return;
+  GotoPage(AbsolutePageNo() + 1);
+}
+
+void TppViewer::PriorPage() {
+  if (AbsolutePageNo() == 1) return;
+  GotoPage(AbsolutePageNo() - 1);
+}
+
+TppPage* TppViewer::CurrentPage() const { return screenDevice_->GetPage(); }
+Integer TppViewer::AbsolutePageNo() const { return screenDevice_->GetAbsolutePageNo(); }
+Integer TppViewer::GetCalculatedZoom() const { return screenDevice_->GetCalculatedZoom(); }
+std::string TppViewer::GetStatus() const { return screenDevice_->GetStatus(); }
+bool TppViewer::GetBusy() const { return screenDevice_->GetBusy(); }
+
+void TppViewer::SetResizing(bool aUp) {
+  if (aUp)
+    ++resizeCount_;
+  else if (resizeCount_ > 0)
+    --resizeCount_;
+}
+
+// ---- drawing -----------------------------------------------------------------------------
+
+bool TppViewer::CanDraw() {
+  if (!controlsCreated_) CreateControls();
+  return drawingEnabled_ && !ComponentState().Contains(csDesigning) && !paintingSuppressed_;
+}
+
+void TppViewer::CreateControls() {
+  if (controlsCreated_ || ComponentState().Contains(csReading) || ComponentState().Contains(csLoading)) return;
+  controlsCreated_ = true;
+  scrollBox_ = new TScrollBox(this);
+  paintBox_ = new TPaintBox(this);
+  scrollBox_->SetParent(this);
+  scrollBox_->SetBorderStyle(bsNone);
+  scrollBox_->SetVisible(false);
+  scrollBox_->SetAlign(alClient);
+  AlignControls();
+  paintBox_->SetParent(scrollBox_);
+  paintBox_->SetVisible(false);
+  paintBox_->SetColor(clBtnShadow);
+  paintBox_->SetCursor(GetCursor());
+  paintBox_->SetBounds(0, 0, scrollBox_->GetClientWidth(), scrollBox_->GetClientHeight());
+  paintBox_->SetOnClick([this](TObject* s) { PaintBoxClick(s); });
+  paintBox_->SetOnMouseDown(
+      [this](TObject* s, TMouseButton b, TShiftState sh, Integer x, Integer y) { PaintBoxMouseDown(s, b, sh, x, y); });
+  paintBox_->SetOnMouseMove([this](TObject* s, TShiftState sh, Integer x, Integer y) { PaintBoxMouseMove(s, sh, x, y); });
+  paintBox_->SetOnPaint([this](TObject* s) { PaintBoxPaint(s); });
+  paintBox_->SetOnDblClick(GetOnDblClick());
+  paintBox_->SetOnMouseUp(GetOnMouseUp());
+  savedCursor_ = GetCursor();
+  UpdateViewBox();
+  Invalidate();
+}
+
+void TppViewer::RenderPage() {
+  UpdateViewBox();
+  screenDevice_->RenderPage();
+}
+
+void TppViewer::ShowControls() {
+  if (!scrollBox_ || (scrollBox_->GetVisible() && paintBox_->GetVisible())) return;
+  if (ComponentState().Contains(csDesigning)) return;
+  scrollBox_->SetVisible(true);
+  paintBox_->SetVisible(true);
+}
+
+void TppViewer::AdjustScrollBars() {
+  if (ComponentState().Contains(csReading) || ComponentState().Contains(csLoading) || !CanDraw()) return;
+  TBitmap* bitmap = screenDevice_->GetBitmap();
+  const Integer width =
+      scrollBox_->GetWidth() < bitmap->GetWidth() ? bitmap->GetWidth() : scrollBox_->GetClientWidth();
+  const Integer height =
+      scrollBox_->GetHeight() < bitmap->GetHeight() ? bitmap->GetHeight() : scrollBox_->GetClientHeight();
+  paintBox_->SetBounds(0, 0, width, height);
+  scrollBox_->UpdateScrollRange();
+}
+
+void TppViewer::PaintPage() {
+  if (!CanDraw()) return;
+  paintBox_->Invalidate();
+}
+
+void TppViewer::PaintBoxPaint(TObject*) {
+  if (!CanDraw()) return;
+  TBitmap* bitmap = screenDevice_->GetBitmap();
+  const TRect r = Rect(0, 0, paintBox_->GetWidth(), paintBox_->GetHeight());
+  paintBox_->GetCanvas()->CopyRect(r, bitmap->GetCanvas(), r);
+}
+
+// ---- device notices ----------------------------------------------------------------------
+
+void TppViewer::DeviceStartJob(TObject*) {
+  drawingEnabled_ = true;
+  UpdateViewBox();
+  DoPrintStateChange();
+}
+
+void TppViewer::DevicePrintStateChange(TObject*) { DoPrintStateChange(); }
+
+void TppViewer::DevicePageShown(TObject*) {
+  if (!CanDraw()) return;
+  ShowControls();
+  AdjustScrollBars();
+  PaintPage();
+  DoPageChange();
+}
+
+void TppViewer::UpdateViewBox() {
+  if (!scrollBox_) return;
+  AlignControls();
+  screenDevice_->SetViewBox(scrollBox_->GetWidth(), scrollBox_->GetHeight());
+}
+
+void TppViewer::Resize() {
+  TCustomPanel::Resize();
+  if (!screenDevice_) return;
+  UpdateViewBox();
+  if (ComponentState().Contains(csDestroying) || ComponentState().Contains(csReading) || !CanDraw()) return;
+  SetResizing(true);
+  const ScopeExit resized([this] { SetResizing(false); });
+  RenderPage();
+  AdjustScrollBars();
+  if (!ComponentState().Contains(csLoading)) DoPageChange();
+  PaintPage();
+}
+
+void TppViewer::ColorChanged() {
+  TCustomPanel::ColorChanged();
+  // The surround of the page takes the viewer's colour at the next rendering.
+  if (screenDevice_) screenDevice_->SetColor(GetColor());
+}
+
+void TppViewer::Loaded() {
+  TCustomPanel::Loaded();
+  CreateControls();
+}
+
+// ---- events ------------------------------------------------------------------------------
+
+void TppViewer::DoPageChange() {
+  if (onPageChange_) onPageChange_(this);
+  eventCommunicator_->SendEventNotify(eventCommunicator_.get(), evViewerPageChange, nullptr);
+}
+
+void TppViewer::DoPrintStateChange() {
+  PaintPage();
+  if (onPrintStateChange_) onPrintStateChange_(this);
+  eventCommunicator_->SendEventNotify(eventCommunicator_.get(), evViewerPrintStateChange, nullptr);
+}
+
+void TppViewer::DoStatusChange() {
+  if (onStatusChange_) onStatusChange_(this);
+  eventCommunicator_->SendEventNotify(eventCommunicator_.get(), evViewerStatusChange, nullptr);
+}
+
+// Event 97 tells the listeners that the viewer was reset.
+void TppViewer::DoReset() {
+  eventCommunicator_->SendEventNotify(eventCommunicator_.get(), evViewerPageDrawn, nullptr);
+}
+
+// ---- mouse -------------------------------------------------------------------------------
+
+void TppViewer::PaintBoxMouseDown(TObject*, TMouseButton aButton, TShiftState aShift, Integer aX, Integer aY) {
+  mousePoint_ = TPoint{aX, aY};
+  eventCommunicator_->SendEventNotify(eventCommunicator_.get(), evViewerMouseDown, nullptr);
+  if (GetOnMouseDown()) GetOnMouseDown()(this, aButton, aShift, aX, aY);
+}
+
+void TppViewer::PaintBoxClick(TObject*) {
+  TppDrawCommand* command = nullptr;
+  if (screenDevice_->FindClickableCommand(mousePoint_.X, mousePoint_.Y, command)) {
+    command->Click();
+    if (command->GetRedrawPage()) {
+      command->SetRedrawPage(false);
+      // The handler changed what the page shows: ask for it again.
+      TppPageRequest* request = screenDevice_->GetPageRequest();
+      request->SetPageSetting(psSinglePage);
+      request->SetPageRequested(AbsolutePageNo());
+      screenDevice_->RequestPages();
+    }
+  }
+  if (GetOnClick()) GetOnClick()(this);
+}
+
+void TppViewer::PaintBoxMouseMove(TObject*, TShiftState aShift, Integer aX, Integer aY) {
+  TppDrawCommand* command = nullptr;
+  const bool overClickable = screenDevice_->FindClickableCommand(aX, aY, command);
+  if (paintBox_) paintBox_->SetCursor(overClickable ? crHandPoint : savedCursor_);
+  if (GetOnMouseMove()) GetOnMouseMove()(this, aShift, aX, aY);
+}
