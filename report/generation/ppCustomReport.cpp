@@ -332,11 +332,6 @@ Integer TppCustomReport::IndexOfGroup(const TppGroup* aGroup) const {
 
 // ---- settings -------------------------------------------------------------------------------------------
 
-bool TppCustomReport::IsReadingOrLoading() const {
-  const TComponentState s = ComponentState();
-  return s.Contains(csReading) || s.Contains(csLoading);
-}
-
 void TppCustomReport::SetUnits(TppUnitType aValue) {
   units_ = aValue;
   GetPrinterSetup()->SetUnits(aValue);

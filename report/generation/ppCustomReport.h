@@ -348,7 +348,6 @@ class TppCustomReport : public TppProducer, public IppCacheReport {
  private:
   // The page definition's paper width less both margins.
   Integer PrintableWidth() const;
-  bool IsReadingOrLoading() const;
   bool DeferFree() override;
   // Outside reading, loading and a template load: re-points the band
   // objects, AutoStop, Reset.

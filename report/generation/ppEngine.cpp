@@ -158,13 +158,8 @@ TppCustomNoDataDialog* TppEngine::CreateNoDataDialog() {
   TppCustomReport* report = GetReport();
   TClass formClass = ppGetFormClass(TppCustomNoDataDialog::StaticClass());
   if (!report || !formClass) return nullptr;
-  TPersistent* made = formClass->Create(Application());
-  auto* dialog = dynamic_cast<TppCustomNoDataDialog*>(made);
-  if (!dialog) {
-    if (auto* component = dynamic_cast<TComponent*>(made)) component->Free();
-    else delete made;
-    return nullptr;
-  }
+  auto* dialog = ppCreateAs<TppCustomNoDataDialog>(formClass, Application());
+  if (!dialog) return nullptr;
   dialog->SetReport(report);
   dialog->SetLanguageIndex(report->GetLanguageIndex());
   return dialog;

@@ -120,7 +120,6 @@ class TppOutlineReportNodeCreator : public TppOutlineNodeCreator {
 
  private:
   void CreateReportNode();
-  TppCustomReport* listenedReport_ = nullptr;
 };
 
 // What the group node creator needs of its group. Groups implement it when

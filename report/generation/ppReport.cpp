@@ -213,11 +213,6 @@ TppReport::~TppReport() {
   }
 }
 
-bool TppReport::IsReadingOrLoading() const {
-  const TComponentState s = ComponentState();
-  return s.Contains(csReading) || s.Contains(csLoading);
-}
-
 // ---- TppReport: events ---------------------------------------------------------------------------
 
 void TppReport::DoOnAutoSearchDialogCloseNotice(TObject*) { DoOnAutoSearchDialogClose(); }
@@ -299,11 +294,8 @@ bool TppReport::DisplayAutoSearchDialog() {
                          ? ppGetFormClass(TppCustomAutoSearchDialog::StaticClass())
                          : ppGetFormClassOrRaise(TppCustomAutoSearchDialog::StaticClass());
   if (formClass) {
-    TPersistent* made = formClass->Create(Application());
-    autoSearchDialog_ = dynamic_cast<TppCustomAutoSearchDialog*>(made);
+    autoSearchDialog_ = ppCreateAs<TppCustomAutoSearchDialog>(formClass, Application());
     if (!autoSearchDialog_) {
-      if (auto* component = dynamic_cast<TComponent*>(made)) component->Free();
-      else delete made;
       if (!autoSearchFields_.empty())
         throw EFolianError("No form class registered for " + TppCustomAutoSearchDialog::StaticClass()->ClassName());
     } else {

@@ -277,7 +277,6 @@ class TppReport : public TppBandedReport, public IppOutlineParticipant {
   // After a failed page request: the engine no longer generating, reset,
   // and the Printing flag cleared.
   void AbandonRun(TppCustomEngine& aEngine);
-  bool IsReadingOrLoading() const;
 
   TppCustomReport* activeReport_ = nullptr;
   TppCustomAutoSearchDialog* autoSearchDialog_ = nullptr;

@@ -314,6 +314,17 @@ TClass ppGetFormClass(TClass aAbstractClass);
 // As ppGetFormClass, but raises EFolianError "No form class registered for
 // <class>" instead of answering nullptr.
 TClass ppGetFormClassOrRaise(TClass aAbstractClass);
+// A new object of aClass when it is a T; nullptr (nothing left behind)
+// otherwise, also for no class at all.
+template <class T>
+T* ppCreateAs(TClass aClass, TComponent* aOwner) {
+  if (!aClass) return nullptr;
+  TPersistent* made = aClass->Create(aOwner);
+  if (auto* object = dynamic_cast<T*>(made)) return object;
+  if (auto* component = dynamic_cast<TComponent*>(made)) component->Free();
+  else delete made;
+  return nullptr;
+}
 
 // ---- the up-down control -------------------------------------------------------------------
 

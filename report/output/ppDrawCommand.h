@@ -80,9 +80,8 @@ class TppDrawCommand : public TppRelative {
   void SetWidth(Integer aValue) { width_ = aValue; }
 
   // ---- not published ---------------------------------------------------------------
-  // The band of the component that made the command (a reference, never
-  // dereferenced here); nullptr otherwise.
-  // The band that made the command; forgotten when the band is freed.
+  // The band of the component that made the command (nullptr otherwise);
+  // forgotten when the band is freed.
   TComponent* GetBand() const { return band_; }
   void SetBand(TComponent* aBand);
   // The printable rectangle (microns) of the page definition the command was

@@ -42,17 +42,6 @@ bool DescendsFrom(TClass aClass, const char* aName) {
   return false;
 }
 
-// A new object of aClass when it is a T; nullptr (nothing left behind) otherwise.
-template <class T>
-T* CreateAs(TClass aClass, TComponent* aOwner) {
-  if (!aClass) return nullptr;
-  TPersistent* made = aClass->Create(aOwner);
-  if (auto* object = dynamic_cast<T*>(made)) return object;
-  if (auto* component = dynamic_cast<TComponent*>(made)) component->Free();
-  else delete made;
-  return nullptr;
-}
-
 // Sets a published property of aObject when its class has one by that name.
 void SetStrIfPublished(TObject* aObject, const char* aName, const std::string& aValue) {
   if (aObject->ClassType()->FindProperty(aName)) SetStrProp(aObject, aName, aValue);
@@ -214,7 +203,6 @@ void TppProducer::SetLanguage(TppLanguageType aValue) {
     aValue = lgDefault;
   }
   language_ = aValue;
-  languageIndex_ = static_cast<Integer>(aValue);
 }
 
 void TppProducer::LanguageChanged() { textSearchSettings_->LanguageChanged(); }
@@ -273,7 +261,7 @@ void TppProducer::DoOnAssignPreviewFormSettings() {
 }
 
 void TppProducer::DoOnPreviewFormCreate() {
-  if (previewForm_) previewForm_->SetLanguageIndex(languageIndex_);
+  if (previewForm_) previewForm_->SetLanguageIndex(GetLanguageIndex());
   if (onPreviewFormCreate_) onPreviewFormCreate_(this);
   SendEventNotify(this, evPreviewFormCreate, nullptr);
 }
@@ -377,7 +365,7 @@ void TppProducer::RunConversionNotice() {
 
 void TppProducer::PrintToScreen() {
   if (previewForm_) return;
-  auto* form = CreateAs<TppCustomPreviewer>(ppGetFormClass(TppCustomPreviewer::StaticClass()), nullptr);
+  auto* form = ppCreateAs<TppCustomPreviewer>(ppGetFormClass(TppCustomPreviewer::StaticClass()), nullptr);
   if (!form) {
     // Without a preview there is no run to wait for.
     producing_ = false;
@@ -453,7 +441,7 @@ void TppProducer::PrintToPrinter() {
   try {
     printerDevice_ = CreatePrinterDevice();
     printerDevice_->SetExclusive(true);
-    printerDevice_->SetLanguageIndex(languageIndex_);
+    printerDevice_->SetLanguageIndex(GetLanguageIndex());
     printerDevice_->GetPrinter()->SetPrinterSetup(printerSetup_.get());
 
     printDialog_ = CreatePrintDialog();
@@ -547,14 +535,14 @@ void TppProducer::ResetForNewPaper() {
 TppCustomPrintDialog* TppProducer::CreatePrintDialog() {
   if (!showPrintDialog_) return nullptr;
   auto* dialog =
-      CreateAs<TppCustomPrintDialog>(ppGetFormClassOrRaise(TppCustomPrintDialog::StaticClass()), Application());
+      ppCreateAs<TppCustomPrintDialog>(ppGetFormClassOrRaise(TppCustomPrintDialog::StaticClass()), Application());
   if (!dialog) return nullptr;
   TComponent* owner = GetOwner();
   dialog->SetDesignState(owner && owner->ComponentState().Contains(csDesigning) ? ppdsDesigning : 0);
   dialog->SetReport(this);
   dialog->SetDeviceType(deviceType_);
   dialog->SetPrinter(printerDevice_->GetPrinter());
-  dialog->SetLanguageIndex(languageIndex_);
+  dialog->SetLanguageIndex(GetLanguageIndex());
   dialog->SetAllowPrintToArchive(allowPrintToArchive_);
   dialog->SetAllowPrintToFile(allowPrintToFile_);
   dialog->SetArchiveFileName(archiveFileName_);
@@ -567,10 +555,10 @@ TppCustomPrintDialog* TppProducer::CreatePrintDialog() {
 
 TppCustomCancelDialog* TppProducer::CreateCancelDialog() {
   if (!showCancelDialog_ || backgroundPrintSettings_->GetActive()) return nullptr;
-  auto* dialog = CreateAs<TppCustomCancelDialog>(ppGetFormClassOrRaise(TppCustomCancelDialog::StaticClass()), nullptr);
+  auto* dialog = ppCreateAs<TppCustomCancelDialog>(ppGetFormClassOrRaise(TppCustomCancelDialog::StaticClass()), nullptr);
   if (!dialog) return nullptr;
   dialog->SetReport(this);
-  dialog->SetLanguageIndex(languageIndex_);
+  dialog->SetLanguageIndex(GetLanguageIndex());
   dialog->SetOnCancel([this](TObject*) { Cancel(); });
   dialog->SetOnClosing([this](TObject*) {
     DoOnCancelDialogClose();
@@ -598,10 +586,10 @@ TppDevice* TppProducer::CreateFileDevice(TClass aClass) {
     return nullptr;
   }
   // A job asked for a file never goes to the printer instead.
-  auto* device = CreateAs<TppDevice>(fileClass, this);
+  auto* device = ppCreateAs<TppDevice>(fileClass, this);
   if (!device)
     throw EFolianError("TppProducer.PrintToPrinter: No file device is registered for \"" + fileDeviceType + "\".");
-  device->SetLanguageIndex(languageIndex_);
+  device->SetLanguageIndex(GetLanguageIndex());
   if (device->ClassType()->FindProperty("TextFileType"))
     SetOrdProp(device, "TextFileType", static_cast<Int64>(textFileType_));
   if (device->ClassType()->FindProperty("PDFSettings")) SetObjectProp(device, "PDFSettings", pdfSettings_.get());
@@ -834,7 +822,6 @@ void TppProducer::Transfer(TComponent* aSource) {
   deviceType_ = source->deviceType_;
   icon_->Assign(source->icon_.get());
   language_ = source->language_;
-  languageIndex_ = source->languageIndex_;
   modalCancelDialog_ = source->modalCancelDialog_;
   showCancelDialog_ = source->showCancelDialog_;
   showPrintDialog_ = source->showPrintDialog_;

@@ -34,7 +34,6 @@ class TppCustomCancelDialog;
 class TppCustomPreviewer;
 class TppCustomPrintDialog;
 class TppDevice;
-class TppEmail;
 class TppEmailSettings;
 class TppPage;
 class TppPageDef;
@@ -199,7 +198,7 @@ class TppProducer : public TppRelative {
   const std::string& GetDeviceType() const { return deviceType_; }
   bool GetEnableProcessMessages() const { return enableProcessMessages_; }
   TppLanguageType GetLanguage() const { return language_; }
-  Integer GetLanguageIndex() const { return languageIndex_; }
+  Integer GetLanguageIndex() const { return static_cast<Integer>(language_); }
   Integer GetCurrentPage() const { return currentPage_; }
   void SetCurrentPage(Integer aValue) { currentPage_ = aValue; }
 
@@ -268,6 +267,8 @@ class TppProducer : public TppRelative {
   void SetOnPrintingComplete(const TNotifyEvent& v) { onPrintingComplete_ = v; }
 
  protected:
+  // True while the component is read from a stream or finishes loading.
+  bool IsReadingOrLoading() const;
   // The job's printer device; a descendant may supply a kind of its own.
   virtual TppPrinterDevice* CreatePrinterDevice();
   // Whether the printer device can print: its printer has a device context
@@ -291,7 +292,6 @@ class TppProducer : public TppRelative {
   void ResetForNewPaper();
   void ApplyPreviewFormSettings();
   void PreviewFormSettingsChanged(TObject* aSender);
-  bool IsReadingOrLoading() const;
 
   bool allowPrintToArchive_ = false;
   bool allowPrintToFile_ = false;
@@ -303,14 +303,11 @@ class TppProducer : public TppRelative {
   Integer currentPage_ = 1;
   std::string deviceType_ = "Screen";
   std::unique_ptr<TppEmailSettings> emailSettings_;
-  // The mail object is not part of this build yet; it stays nullptr.
-  TppEmail* email_ = nullptr;
   bool enableProcessMessages_ = true;
   TppDevice* fileDevice_ = nullptr;
   std::unique_ptr<TIcon> icon_;
   bool primed_ = false;
   TppLanguageType language_ = lgDefault;
-  Integer languageIndex_ = 0;
   bool modalCancelDialog_ = true;
   bool modalPreview_ = true;
   std::unique_ptr<TppPrinterSetup> savedSetup_;

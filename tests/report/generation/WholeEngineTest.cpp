@@ -121,10 +121,11 @@ class WholeEngine : public ::testing::Test {
     EnsureGuiSystem();
     ppSetScreenResolutionProvider([] { return 96; });
     ppSetPrinterCanvasProvider(nullptr);
-    // The classes a layout names are the ones a program links.
+    // The classes a layout names must be linked into the program: naming
+    // them here keeps their units (and registrations) in.
     for (TClass c : {TppReport::StaticClass(), TppLabel::StaticClass(), TppMemo::StaticClass(),
                      TppDetailBand::StaticClass()})
-      ASSERT_NE(c, nullptr);
+      (void)c;
   }
   void TearDown() override {
     if (device) device->Free();
@@ -273,14 +274,7 @@ TEST_F(WholeEngine, StaticBandTallerThanThePageEndsWithTheEnginesError) {
   ASSERT_TRUE(Read("static-too-tall.txt"));
   for (int attempt = 0; attempt < 2; ++attempt) {
     SCOPED_TRACE(attempt);
-    std::string message;
-    try {
-      Request();
-      ADD_FAILURE() << "no error";
-    } catch (const EPrintError& e) {
-      message = e.Message();
-    }
-    EXPECT_EQ(message, "Cannot generate report.\n\nStatic height detail band cannot fit on page");
+    EXPECT_EQ(MessageOf<EPrintError>([&] { Request(); }), "Cannot generate report.\n\nStatic height detail band cannot fit on page");
     // Pages 1 to 4 carry their header and footer but no detail; page 5 fails.
     EXPECT_EQ(pagesStarted, 5);
     ASSERT_EQ(device->pages.size(), 4u);

@@ -290,12 +290,7 @@ TEST_F(ReportTest, GenerationFailureResetsTheEngineAndIsWrappedOnce) {
       if (report->GetAbsolutePageNo() == 2) c.raise();
     });
     Device();
-    try {
-      report->PrintToDevices();
-      ADD_FAILURE() << "no error";
-    } catch (const EPrintError& e) {
-      EXPECT_EQ(e.Message(), prefix + "boom");
-    }
+    EXPECT_EQ(MessageOf<EPrintError>([&] { report->PrintToDevices(); }), prefix + "boom");
     TppCustomEngine* engine = report->GetEngine();
     EXPECT_FALSE(engine->GetGenerating());
     EXPECT_EQ(engine->GetEngineState() & esInitialized, 0);
