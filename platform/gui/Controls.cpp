@@ -546,6 +546,7 @@ void TControl::SetCursor(TCursor v) {
     if (v == crDefault) w->unsetCursor();
     else w->setCursor(shape);
   }
+  CursorChanged();
 }
 
 void TControl::SetAlign(TAlign v) {
@@ -754,6 +755,19 @@ void TWinControl::ReadState(TReader& reader) {
     if (!w) continue;
     if (prev) QWidget::setTabOrder(prev, w);
     prev = w;
+  }
+}
+
+void TWinControl::LockUpdates() {
+  if (updateLocks_++ == 0)
+    if (QWidget* w = Impl()->Widget()) w->setUpdatesEnabled(false);
+}
+
+void TWinControl::UnlockUpdates() {
+  if (updateLocks_ == 0 || --updateLocks_ > 0) return;
+  if (QWidget* w = Impl()->Widget()) {
+    w->setUpdatesEnabled(true);
+    w->update();
   }
 }
 

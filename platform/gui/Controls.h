@@ -153,6 +153,8 @@ class TControl : public TComponent {
   virtual void FontChanged();
   virtual void ColorChanged();
   virtual void TextChanged() {}
+  // After the control's cursor was set.
+  virtual void CursorChanged() {}
   // Called when the control's widget exists, so properties stored before
   // can be applied.
   virtual void WidgetCreated() {}
@@ -202,6 +204,11 @@ class TWinControl : public TControl {
   void ReadState(TReader& reader) override;
   bool GetTabStop() const { return tabStop_; }
   void SetTabStop(bool v);
+  // Stops the window (and its children) from repainting until the matching
+  // UnlockUpdates, so a change of several children shows at once. Nested
+  // locks count.
+  void LockUpdates();
+  void UnlockUpdates();
   bool CanFocus() const;
   bool Focused() const;
   virtual void SetFocus();
@@ -244,6 +251,7 @@ class TWinControl : public TControl {
   std::vector<TWinControl*> tabList_;
   Integer loadedTabOrder_ = -1;  // the tab order read from a stream
   bool tabStop_ = false;
+  Integer updateLocks_ = 0;
   TNotifyEvent onEnter_, onExit_;
   TKeyEvent onKeyDown_, onKeyUp_;
   TKeyPressEvent onKeyPress_;

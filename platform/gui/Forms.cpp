@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QMetaObject>
@@ -156,6 +157,43 @@ void TScrollBox::UpdateScrollRange() {
     h = std::max(h, c->GetTop() + c->GetHeight());
   }
   area->widget()->resize(std::max(w, 1), std::max(h, 1));
+}
+
+namespace {
+QScrollBar* BarOf(TScrollBox* box, bool horizontal) {
+  auto* area = qobject_cast<QScrollArea*>(box->Impl()->Widget());
+  if (!area) return nullptr;
+  return horizontal ? area->horizontalScrollBar() : area->verticalScrollBar();
+}
+}  // namespace
+
+Integer TControlScrollBar::GetPosition() const {
+  QScrollBar* bar = BarOf(box_, horizontal_);
+  return bar ? bar->value() : 0;
+}
+
+void TControlScrollBar::SetPosition(Integer v) {
+  if (QScrollBar* bar = BarOf(box_, horizontal_)) bar->setValue(v);
+}
+
+Integer TControlScrollBar::GetRange() const {
+  auto* area = qobject_cast<QScrollArea*>(box_->Impl()->Widget());
+  if (!area) return 0;
+  return horizontal_ ? area->widget()->width() : area->widget()->height();
+}
+
+void TControlScrollBar::SetVisible(bool v) {
+  visible_ = v;
+  auto* area = qobject_cast<QScrollArea*>(box_->Impl()->Widget());
+  if (!area) return;
+  const Qt::ScrollBarPolicy policy = v ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+  if (horizontal_) area->setHorizontalScrollBarPolicy(policy);
+  else area->setVerticalScrollBarPolicy(policy);
+}
+
+void TControlScrollBar::SetTracking(bool v) {
+  tracking_ = v;
+  if (QScrollBar* bar = BarOf(box_, horizontal_)) bar->setTracking(v);
 }
 
 void TScrollBox::ScrollInView(TControl* control) {
@@ -661,6 +699,13 @@ void TScreen::SetCursor(TCursor v) {
   cursor_ = v;
   if (v != crDefault) QGuiApplication::setOverrideCursor(QCursor(CursorShapeOf(v)));
 }
+
+TPoint TScreen::GetCursorPos() const {
+  const QPoint p = QCursor::pos();
+  return TPoint{p.x(), p.y()};
+}
+
+void TScreen::SetCursorPos(const TPoint& p) { QCursor::setPos(p.X, p.Y); }
 
 void TScreen::AddForm(TCustomForm* f) { forms_.push_back(f); }
 

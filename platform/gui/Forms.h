@@ -35,6 +35,32 @@ class TScrollingWinControl : public TWinControl {
   explicit TScrollingWinControl(TComponent* owner) : TWinControl(owner) {}
 };
 
+class TScrollBox;
+
+// One scroll bar of a scroll box. The range is the scrolled surface's extent
+// (which follows the children); the position is clamped to what the range
+// and the visible part allow.
+class TControlScrollBar {
+ public:
+  TControlScrollBar(TScrollBox* box, bool horizontal) : box_(box), horizontal_(horizontal) {}
+  Integer GetPosition() const;
+  void SetPosition(Integer v);
+  Integer GetRange() const;
+  // A hidden bar never shows; a visible one shows while the range exceeds
+  // the visible part.
+  bool GetVisible() const { return visible_; }
+  void SetVisible(bool v);
+  // Scrolling follows the thumb while it is dragged (else on release).
+  bool GetTracking() const { return tracking_; }
+  void SetTracking(bool v);
+
+ private:
+  TScrollBox* box_;
+  bool horizontal_;
+  bool visible_ = true;
+  bool tracking_ = true;
+};
+
 // A scrolling area: children are placed on a surface that grows to hold them.
 class TScrollBox : public TScrollingWinControl {
   FOLIAN_CLASS(TScrollBox, TScrollingWinControl)
@@ -49,9 +75,13 @@ class TScrollBox : public TScrollingWinControl {
   void ScrollInView(TControl* control);
   // Keeps the scrolled surface as large as its children need.
   void UpdateScrollRange();
+  TControlScrollBar* GetHorzScrollBar() { return &horzScrollBar_; }
+  TControlScrollBar* GetVertScrollBar() { return &vertScrollBar_; }
 
  private:
   TBorderStyle borderStyle_ = bsSingle;
+  TControlScrollBar horzScrollBar_{this, true};
+  TControlScrollBar vertScrollBar_{this, false};
 };
 
 class TCustomForm : public TScrollingWinControl {
@@ -257,6 +287,10 @@ class TScreen : public TComponent {
   // The cursor shown over the whole application (crDefault: each control's own).
   TCursor GetCursor() const { return cursor_; }
   void SetCursor(TCursor v);
+  // The mouse pointer's position on the screen; moving it makes the window
+  // under it see a mouse move.
+  TPoint GetCursorPos() const;
+  void SetCursorPos(const TPoint& p);
 
   void AddForm(TCustomForm* f);
   void RemoveForm(TCustomForm* f);

@@ -182,9 +182,9 @@ void TppDrawText::Assign(const TPersistent* aSource) {
   wordWrap_ = t->wordWrap_;
   wrappedText_->Assign(*t->wrappedText_);
   tabStopPositions_->Assign(*t->tabStopPositions_);
-  rotatedFontHeight_ = t->rotatedFontHeight_;
-  rotatedHeight_ = t->rotatedHeight_;
-  rotatedWidth_ = t->rotatedWidth_;
+  screenFontHeight_ = t->screenFontHeight_;
+  screenLineHeight_ = t->screenLineHeight_;
+  screenTextWidth_ = t->screenTextWidth_;
   bandSave_ = t->bandSave_;
   bandSaveNo_ = t->bandSaveNo_;
   SetSourceComponent(t->sourceComponent_);

@@ -104,13 +104,15 @@ class TppDrawText : public TppDrawCommand {
   void SetRotatedOriginLeft(Integer aValue) { rotatedOriginLeft_ = aValue; }
   Integer GetRotatedOriginTop() const { return rotatedOriginTop_; }
   void SetRotatedOriginTop(Integer aValue) { rotatedOriginTop_ = aValue; }
-  // Font height, height and width at the last rotated drawing (screen device).
-  Integer GetRotatedFontHeight() const { return rotatedFontHeight_; }
-  void SetRotatedFontHeight(Integer aValue) { rotatedFontHeight_ = aValue; }
-  Integer GetRotatedHeight() const { return rotatedHeight_; }
-  void SetRotatedHeight(Integer aValue) { rotatedHeight_ = aValue; }
-  Integer GetRotatedWidth() const { return rotatedWidth_; }
-  void SetRotatedWidth(Integer aValue) { rotatedWidth_ = aValue; }
+  // What the screen device drew the text with, for drawing over it later:
+  // the canvas font height (0 until drawn on screen), the line height and
+  // the text box's width (thousandths of a millimetre at screen scale).
+  Integer GetScreenFontHeight() const { return screenFontHeight_; }
+  void SetScreenFontHeight(Integer aValue) { screenFontHeight_ = aValue; }
+  Integer GetScreenLineHeight() const { return screenLineHeight_; }
+  void SetScreenLineHeight(Integer aValue) { screenLineHeight_ = aValue; }
+  Integer GetScreenTextWidth() const { return screenTextWidth_; }
+  void SetScreenTextWidth(Integer aValue) { screenTextWidth_ = aValue; }
   // The text component that made the command; nullptr once it is freed.
   TComponent* GetSourceComponent() const { return sourceComponent_; }
   void SetSourceComponent(TComponent* aValue);
@@ -130,9 +132,9 @@ class TppDrawText : public TppDrawCommand {
   bool wordWrap_ = false;
   std::unique_ptr<TStringList> wrappedText_;
   std::unique_ptr<TStringList> tabStopPositions_;
-  Integer rotatedFontHeight_ = 0;
-  Integer rotatedHeight_ = 0;
-  Integer rotatedWidth_ = 0;
+  Integer screenFontHeight_ = 0;
+  Integer screenLineHeight_ = 0;
+  Integer screenTextWidth_ = 0;
   bool bandSave_ = false;
   Integer bandSaveNo_ = 0;
   TComponent* sourceComponent_ = nullptr;

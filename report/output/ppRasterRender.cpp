@@ -367,6 +367,11 @@ void TppRasterRenderer::DrawPlainText(TppDrawText* aText) {
     if (bordered && sides.Contains(bpBottom)) drawRect.Bottom += borderY;
     aText->SetDrawRect(drawRect);
   }
+  if (scale_.RecordTextMetrics) {
+    aText->SetScreenFontHeight(canvas_->GetFont()->GetHeight());
+    aText->SetScreenLineHeight(ppToMMThousandths(utScreenPixels, true, nullptr, lineHeight));
+    aText->SetScreenTextWidth(ppToMMThousandths(utScreenPixels, false, nullptr, frame.Width()));
+  }
   if (bordered) {
     TRect around = drawRect;
     if (memo) around.Bottom += tm.tmDescent;
@@ -464,5 +469,10 @@ void TppRasterRenderer::DrawRotatedText(TppDrawText* aText) {
   if (bordered)
     TppBorder::AdjustRotatedOrigin(border, aText->GetAngle(), origin, scale_.Printer, origin.X, origin.Y);
   TppRotatedText::DrawText(canvas_, &font, aText->GetText(), aText->GetAngle(), origin.X, origin.Y, rect);
+  if (scale_.RecordTextMetrics) {
+    aText->SetScreenFontHeight(font.GetHeight());
+    aText->SetScreenLineHeight(aText->GetHeight());
+    aText->SetScreenTextWidth(aText->GetWidth());
+  }
   if (bordered) DrawBorder(border, rect);
 }

@@ -38,6 +38,9 @@ struct TppRasterScale {
   // that still do not fit are left out (the screen, whose zoom changes the
   // font's proportions to the box).
   bool FitMemos = false;
+  // A text keeps the font height, line height and width it was drawn with
+  // (the screen, whose texts are highlighted later at the same scale).
+  bool RecordTextMetrics = false;
 };
 
 class TppRasterRenderer {

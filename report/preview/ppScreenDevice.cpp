@@ -42,9 +42,15 @@ TppScreenDevice::TppScreenDevice(TComponent* aOwner)
   NewBitmap();
   GetPageRequest()->SetPageSetting(psFirstPage);
   GetPageRequest()->SetPageRequested(1);
+  SetEventSet(GetEventSet() + TppEventSet{evNoData});
 }
 
 TppScreenDevice::~TppScreenDevice() = default;
+
+void TppScreenDevice::EventNotify(TppCommunicator* aCommunicator, Integer aEventID, TraParamList* aParams) {
+  TppRasterDevice::EventNotify(aCommunicator, aEventID, aParams);
+  if (aEventID == evNoData && aCommunicator && aCommunicator == report_) RenderPage();
+}
 
 void TppScreenDevice::NewBitmap() {
   bitmap_ = std::make_unique<TBitmap>();
@@ -213,6 +219,7 @@ void TppScreenDevice::CreatePageBitmap() {
 void TppScreenDevice::RenderPage() {
   const TSize page = PageSize100();
   if (page.cx <= 0 || page.cy <= 0) return;
+  if (hasView_ && onBeforeRender_) onBeforeRender_(this);
   CreatePageBitmap();
   const Integer x = (bitmap_->GetWidth() - pageWidthPx_) / 2;
   const Integer y = (bitmap_->GetHeight() - pageHeightPx_) / 2;
@@ -257,6 +264,7 @@ TppRasterRenderer ScreenRenderer(TCanvas* aCanvas, double aHScale, double aVScal
   scale.VScale = aVScale;
   scale.ScaleFonts = true;
   scale.FitMemos = true;
+  scale.RecordTextMetrics = true;
   return TppRasterRenderer(aCanvas, scale);
 }
 

@@ -64,6 +64,8 @@ class TppScreenDevice : public TppRasterDevice {
   void ReceivePage(TppPage* aPage) override;
   // Request back to the first page.
   void Reset() override;
+  // The no-data notice (87) of the viewer's report draws the page again.
+  void EventNotify(TppCommunicator* aCommunicator, Integer aEventID, TraParamList* aParams) override;
   // Clears the page copy; status text "Accessing data...".
   void StartJob() override;
 
@@ -74,6 +76,8 @@ class TppScreenDevice : public TppRasterDevice {
   void GotoPage(Integer aPageNo);
 
   // ---- view ------------------------------------------------------------------------------
+  // The report shown (only compared with the sender of a no-data notice).
+  void SetReport(TppCommunicator* aReport) { report_ = aReport; }
   // The viewer's scroll box (pixels); from then on the device has a view.
   void SetViewBox(Integer aWidth, Integer aHeight);
   bool HasView() const { return hasView_; }
@@ -92,6 +96,10 @@ class TppScreenDevice : public TppRasterDevice {
   // and the status text changed.
   const TNotifyEvent& GetOnPageShown() const { return onPageShown_; }
   void SetOnPageShown(const TNotifyEvent& v) { onPageShown_ = v; }
+  // Before a page is drawn with a view: the view may still change its size
+  // (the viewer shows its scroll box for the first page).
+  const TNotifyEvent& GetOnBeforeRender() const { return onBeforeRender_; }
+  void SetOnBeforeRender(const TNotifyEvent& v) { onBeforeRender_ = v; }
   const TNotifyEvent& GetOnStatusChange() const { return onStatusChange_; }
   void SetOnStatusChange(const TNotifyEvent& v) { onStatusChange_ = v; }
 
@@ -145,11 +153,12 @@ class TppScreenDevice : public TppRasterDevice {
   double vScale_ = 1.0;
   Integer calculatedZoom_ = 100;
 
+  TppCommunicator* report_ = nullptr;
   bool hasView_ = false;
   TSize box_{0, 0};
   TppZoomSettingType zoomSetting_ = zsWholePage;
   Integer zoomPercentage_ = 100;
   TColor color_ = clBtnShadow;
   TColor pageColor_ = clWhite;
-  TNotifyEvent onPageShown_, onStatusChange_;
+  TNotifyEvent onPageShown_, onStatusChange_, onBeforeRender_;
 };

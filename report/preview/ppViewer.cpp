@@ -24,6 +24,7 @@ FOLIAN_IMPLEMENT_CLASS(TppViewer, TCustomPanel, [](TClassBuilder<TppViewer>& b) 
   b.Property("BorderWidth", &TppViewer::GetBorderWidth, &TppViewer::SetBorderWidth).Default(0);
   b.Property("Color", &TppViewer::GetColor, &TppViewer::SetColor)
       .Type(ColorTypeInfo()).Default(clBtnShadow).Stored(&TCustomPanel::IsColorStored);
+  b.Property("Report", &TppViewer::GetReport, &TppViewer::SetReport);
   b.Property("PageColor", &TppViewer::GetPageColor, &TppViewer::SetPageColor)
       .Type(ColorTypeInfo()).Default(clWindow);
   b.Property("ZoomPercentage", &TppViewer::GetZoomPercentage, &TppViewer::SetZoomPercentage).Default(100);
@@ -62,6 +63,7 @@ TppViewer::TppViewer(TComponent* aOwner)
   screenDevice_->SetOnEndJob([this](TObject* s) { DevicePrintStateChange(s); });
   screenDevice_->SetOnCancelJob([this](TObject* s) { DevicePrintStateChange(s); });
   screenDevice_->SetOnPageShown([this](TObject* s) { DevicePageShown(s); });
+  screenDevice_->SetOnBeforeRender([this](TObject*) { ShowScrollBox(); });
   // The user may navigate or cancel while pages are made.
   screenDevice_->SetOnStatusChange([this](TObject*) {
     DoStatusChange();
@@ -72,6 +74,7 @@ TppViewer::TppViewer(TComponent* aOwner)
   screenDevice_->SetOnSetPublisher([this](TObject*) {
     if (report_ && !screenDevice_->GetPublisher() && !savedSetup_) {
       report_ = nullptr;
+      screenDevice_->SetReport(nullptr);
       if (!ComponentState().Contains(csDestroying)) Reset();
     }
   });
@@ -91,8 +94,11 @@ TppViewer::~TppViewer() {
 // ---- properties --------------------------------------------------------------------------
 
 void TppViewer::SetReport(TppProducer* aReport) {
+  if (report_ && report_ != aReport) report_->RemoveFreeNotification(this);
   report_ = aReport;
+  screenDevice_->SetReport(aReport);
   if (aReport) {
+    aReport->FreeNotification(this);
     screenDevice_->SetPublisher(aReport->GetPublisher());
     aReport->AddEventNotify(screenDevice_.get());
   } else {
@@ -109,6 +115,7 @@ void TppViewer::SetZoomSetting(TppZoomSettingType aValue) {
   if (Showing()) {
     paintBox_->SetVisible(false);
     RenderPage();
+    scrollResetPending_ = true;
     AdjustScrollBars();
     PaintPage();
     paintBox_->SetVisible(true);
@@ -219,6 +226,18 @@ void TppViewer::PriorPage() {
   GotoPage(AbsolutePageNo() - 1);
 }
 
+void TppViewer::Scroll(TppScrollKind aKind) {
+  if (!scrollBox_) return;
+  TControlScrollBar* vertical = scrollBox_->GetVertScrollBar();
+  TControlScrollBar* horizontal = scrollBox_->GetHorzScrollBar();
+  switch (aKind) {
+    case skPageUp: vertical->SetPosition(vertical->GetPosition() - scrollBox_->GetHeight()); break;
+    case skPageDown: vertical->SetPosition(vertical->GetPosition() + scrollBox_->GetHeight()); break;
+    case skPageLeft: horizontal->SetPosition(horizontal->GetPosition() - scrollBox_->GetWidth()); break;
+    case skPageRight: horizontal->SetPosition(horizontal->GetPosition() + scrollBox_->GetWidth()); break;
+  }
+}
+
 TppPage* TppViewer::CurrentPage() const { return screenDevice_->GetPage(); }
 Integer TppViewer::AbsolutePageNo() const { return screenDevice_->GetAbsolutePageNo(); }
 Integer TppViewer::GetCalculatedZoom() const { return screenDevice_->GetCalculatedZoom(); }
@@ -248,6 +267,8 @@ void TppViewer::CreateControls() {
   scrollBox_->SetBorderStyle(bsNone);
   scrollBox_->SetVisible(false);
   scrollBox_->SetAlign(alClient);
+  scrollBox_->GetHorzScrollBar()->SetTracking(true);
+  scrollBox_->GetVertScrollBar()->SetTracking(true);
   AlignControls();
   paintBox_->SetParent(scrollBox_);
   paintBox_->SetVisible(false);
@@ -271,10 +292,25 @@ void TppViewer::RenderPage() {
   screenDevice_->RenderPage();
 }
 
+void TppViewer::ShowScrollBox() {
+  if (!scrollBox_ || scrollBox_->GetVisible() || ComponentState().Contains(csDesigning)) return;
+  // The first page: the scroll box takes its place (and the page its size
+  // from it) while the surroundings wait to repaint once.
+  TWinControl* parent = GetParent();
+  if (parent) parent->LockUpdates();
+  {
+    const ScopeExit unlock([parent] {
+      if (parent) parent->UnlockUpdates();
+    });
+    scrollBox_->SetVisible(true);
+    UpdateViewBox();
+  }
+  Invalidate();
+}
+
 void TppViewer::ShowControls() {
-  if (!scrollBox_ || (scrollBox_->GetVisible() && paintBox_->GetVisible())) return;
-  if (ComponentState().Contains(csDesigning)) return;
-  scrollBox_->SetVisible(true);
+  if (!paintBox_ || paintBox_->GetVisible() || ComponentState().Contains(csDesigning)) return;
+  ShowScrollBox();
   paintBox_->SetVisible(true);
 }
 
@@ -282,11 +318,18 @@ void TppViewer::AdjustScrollBars() {
   if (ComponentState().Contains(csReading) || ComponentState().Contains(csLoading) || !CanDraw()) return;
   TBitmap* bitmap = screenDevice_->GetBitmap();
   const Integer width =
-      scrollBox_->GetWidth() < bitmap->GetWidth() ? bitmap->GetWidth() : scrollBox_->GetClientWidth();
+      scrollBox_->GetWidth() < bitmap->GetWidth() ? bitmap->GetWidth() : GetClientWidth();
   const Integer height =
-      scrollBox_->GetHeight() < bitmap->GetHeight() ? bitmap->GetHeight() : scrollBox_->GetClientHeight();
+      scrollBox_->GetHeight() < bitmap->GetHeight() ? bitmap->GetHeight() : GetClientHeight();
   paintBox_->SetBounds(0, 0, width, height);
   scrollBox_->UpdateScrollRange();
+  scrollBox_->GetHorzScrollBar()->SetVisible(scrollBox_->GetWidth() < bitmap->GetWidth());
+  scrollBox_->GetVertScrollBar()->SetVisible(scrollBox_->GetHeight() < bitmap->GetHeight());
+  if (scrollResetPending_) {
+    scrollBox_->GetHorzScrollBar()->SetPosition(0);
+    scrollBox_->GetVertScrollBar()->SetPosition(0);
+    scrollResetPending_ = false;
+  }
 }
 
 void TppViewer::PaintPage() {
@@ -344,6 +387,20 @@ void TppViewer::ColorChanged() {
   if (screenDevice_) screenDevice_->SetColor(GetColor());
 }
 
+void TppViewer::CursorChanged() {
+  TCustomPanel::CursorChanged();
+  if (paintBox_) paintBox_->SetCursor(GetCursor());
+  if (!inMouseMove_) savedCursor_ = GetCursor();
+}
+
+void TppViewer::Notification(TComponent* aComponent, TOperation aOperation) {
+  TCustomPanel::Notification(aComponent, aOperation);
+  if (aOperation == opRemove && aComponent && aComponent == report_) {
+    report_ = nullptr;
+    screenDevice_->SetReport(nullptr);
+  }
+}
+
 void TppViewer::Loaded() {
   TCustomPanel::Loaded();
   CreateControls();
@@ -391,14 +448,27 @@ void TppViewer::PaintBoxClick(TObject*) {
       request->SetPageSetting(psSinglePage);
       request->SetPageRequested(AbsolutePageNo());
       screenDevice_->RequestPages();
+      RefreshMouseCursor();
     }
   }
   if (GetOnClick()) GetOnClick()(this);
 }
 
+void TppViewer::RefreshMouseCursor() {
+  const TPoint at = Screen()->GetCursorPos();
+  Screen()->SetCursorPos(TPoint{at.X - 1, at.Y - 1});
+  Application()->ProcessMessages();
+  Screen()->SetCursorPos(at);
+  Application()->ProcessMessages();
+}
+
 void TppViewer::PaintBoxMouseMove(TObject*, TShiftState aShift, Integer aX, Integer aY) {
-  TppDrawCommand* command = nullptr;
-  const bool overClickable = screenDevice_->FindClickableCommand(aX, aY, command);
-  if (paintBox_) paintBox_->SetCursor(overClickable ? crHandPoint : savedCursor_);
+  inMouseMove_ = true;
+  {
+    const ScopeExit done([this] { inMouseMove_ = false; });
+    TppDrawCommand* command = nullptr;
+    const bool overClickable = screenDevice_->FindClickableCommand(aX, aY, command);
+    SetCursor(overClickable ? crHandPoint : savedCursor_);
+  }
   if (GetOnMouseMove()) GetOnMouseMove()(this, aShift, aX, aY);
 }

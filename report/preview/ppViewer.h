@@ -17,6 +17,8 @@
 #include "platform/gui/Forms.h"
 #include "report/model/ppTypes.h"
 
+FOLIAN_ENUM(TppScrollKind, skPageUp, skPageDown, skPageLeft, skPageRight)
+
 class TppCommunicator;
 class TppPage;
 class TppPrinterSetup;
@@ -82,6 +84,8 @@ class TppViewer : public TCustomPanel {
   void NextPage();
   // Nothing on page 1.
   void PriorPage();
+  // One screen up, down, left or right (the scroll bar clamps).
+  void Scroll(TppScrollKind aKind);
 
   TppPage* CurrentPage() const;
   Integer AbsolutePageNo() const;
@@ -98,7 +102,9 @@ class TppViewer : public TCustomPanel {
   // Once: the scroll box and, inside it, the paint box (both hidden until
   // the first page is drawn).
   void CreateControls();
-  // Sizes the scroll range to the bitmap (the paint box's size).
+  // Sizes the scroll range to the bitmap (the paint box's size) and shows a
+  // bar only where the bitmap is larger than the scroll box; after a zoom
+  // change both positions go back to 0.
   void AdjustScrollBars();
   void PaintPage();
   // True while the device copies a redrawn command itself.
@@ -116,6 +122,10 @@ class TppViewer : public TCustomPanel {
  protected:
   void Resize() override;
   void ColorChanged() override;
+  // The paint box takes the viewer's cursor; outside a hover change it is
+  // also the cursor shown away from clickable commands.
+  void CursorChanged() override;
+  void Notification(TComponent* aComponent, TOperation aOperation) override;
 
  private:
   // The device's notices.
@@ -128,7 +138,12 @@ class TppViewer : public TCustomPanel {
   void UpdateViewBox();
   // The same, and draws the page again.
   void RenderPage();
+  // The scroll box before the first page is drawn, the paint box after.
+  void ShowScrollBox();
   void ShowControls();
+  // Moves the mouse pointer one pixel up-left and back, so the cursor shape
+  // follows a page that changed under it.
+  void RefreshMouseCursor();
 
   void PaintBoxClick(TObject* aSender);
   void PaintBoxMouseDown(TObject* aSender, TMouseButton aButton, TShiftState aShift, Integer aX, Integer aY);
@@ -143,7 +158,9 @@ class TppViewer : public TCustomPanel {
   bool controlsCreated_ = false;
   bool drawingEnabled_ = false;
   bool paintingSuppressed_ = false;
+  bool scrollResetPending_ = true;
   TCursor savedCursor_ = crDefault;
+  bool inMouseMove_ = false;
   Integer resizeCount_ = 0;
   // What Print changed on the report; savedSetup_ is set while a print runs.
   std::string savedDeviceType_;

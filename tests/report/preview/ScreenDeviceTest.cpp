@@ -207,6 +207,13 @@ TEST_F(ScreenDevice, LabelLineAndShapeScaleWithTheZoom) {
     // The paper and the surround.
     EXPECT_EQ(Pixel(ox + 5, oy + 5), clWhite);
     EXPECT_NE(Pixel(ox - 3, oy + 5), clWhite);
+    // The label keeps the font height, line height and width it was drawn
+    // with, at the zoom (12 points are 16 pixels at 100 %).
+    const auto* shown = static_cast<TppDrawText*>(Shown(0));
+    EXPECT_EQ(shown->GetScreenFontHeight(), -16 * c.zoom / 100);
+    EXPECT_NEAR(shown->GetScreenTextWidth(), 200 * 25400 / 96 * z, 300);
+    EXPECT_GT(shown->GetScreenLineHeight(), 16 * 25400 / 96 * z);
+    EXPECT_LT(shown->GetScreenLineHeight(), 24 * 25400 / 96 * z);
   }
 }
 

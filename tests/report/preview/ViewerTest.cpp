@@ -2,6 +2,7 @@
 // navigation, the scroll range at each zoom, and clicks on the page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -228,6 +229,98 @@ TEST_F(Viewer, ClickOnAClickableCommandReachesItsHandler) {
   box->Click();
   EXPECT_EQ(requests, std::vector<std::string>{"single 1"});
   EXPECT_EQ(viewer->AbsolutePageNo(), 1);
+}
+
+TEST_F(Viewer, ScrollPositionsGoBackToTheOriginOnlyOnAZoomChange) {
+  viewer->SetZoomSetting(zs100Percent);
+  viewer->GetScreenDevice()->RequestPages();
+  TControlScrollBar* vertical = viewer->GetScrollBox()->GetVertScrollBar();
+  TControlScrollBar* horizontal = viewer->GetScrollBox()->GetHorzScrollBar();
+  // 1147 pixels of page and margins in a box 700 high, 1000 wide.
+  EXPECT_TRUE(vertical->GetVisible());
+  EXPECT_FALSE(horizontal->GetVisible());
+  const Integer bottom = 1147 - viewer->GetScrollBox()->GetClientHeight();
+  struct Step {
+    const char* action;
+    Integer vertical;
+  };
+  const Step steps[] = {
+      {"up", 0},  // clamped at the top
+      {"down", std::min<Integer>(700, bottom)},
+      {"down", bottom},  // clamped at the end
+      {"next page", bottom},
+      {"up", bottom - 700 > 0 ? bottom - 700 : 0},
+      {"page width", 0},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.action);
+    const std::string action = step.action;
+    if (action == "up") viewer->Scroll(skPageUp);
+    if (action == "down") viewer->Scroll(skPageDown);
+    if (action == "next page") viewer->NextPage();
+    if (action == "page width") viewer->SetZoomSetting(zsPageWidth);
+    EXPECT_EQ(vertical->GetPosition(), step.vertical);
+  }
+  // At 200 % the page is wider than the box too.
+  viewer->SetZoomPercentage(200);
+  EXPECT_TRUE(horizontal->GetVisible());
+  viewer->Scroll(skPageRight);
+  EXPECT_EQ(horizontal->GetPosition(), std::min<Integer>(1000, 1612 - viewer->GetScrollBox()->GetClientWidth()));
+  viewer->Scroll(skPageLeft);
+  EXPECT_EQ(horizontal->GetPosition(), 0);
+}
+
+TEST_F(Viewer, NoDataNoticeOfItsReportRedrawsThePage) {
+  TComponentPtr<TppProducer> report(new TppProducer(nullptr));
+  TComponentPtr<TppProducer> stranger(new TppProducer(nullptr));
+  report->GetPublisher()->SetOnPageRequest(reportPages);
+  source = report->GetPublisher();
+  viewer->SetReport(stranger.get());
+  stranger->AddEventNotify(viewer->GetScreenDevice());
+  viewer->SetReport(report.get());
+  viewer->GetScreenDevice()->RequestPages();
+  TppScreenDevice* device = viewer->GetScreenDevice();
+  const auto centre = [device] {
+    return device->GetCanvas()->GetPixels(device->GetOffsetX() + device->GetPageWidthPx() / 2,
+                                          device->GetOffsetY() + device->GetPageHeightPx() / 2) & 0xFFFFFF;
+  };
+  ASSERT_EQ(centre(), clWhite & 0xFFFFFF);
+  viewer->SetPageColor(clYellow);
+  // Another report's notice changes nothing; the viewer's own redraws.
+  stranger->SendEventNotify(stranger.get(), evNoData, nullptr);
+  EXPECT_EQ(centre(), clWhite & 0xFFFFFF);
+  report->SendEventNotify(report.get(), evNoData, nullptr);
+  EXPECT_EQ(centre(), clYellow & 0xFFFFFF);
+  // A freed report is forgotten.
+  report.reset();
+  EXPECT_EQ(viewer->GetReport(), nullptr);
+}
+
+TEST_F(Viewer, HoverShowsTheHandAndOtherwiseTheViewersCursor) {
+  auto* shape = new TppDrawShape(nullptr);
+  shape->SetLeft(Microns(300));
+  shape->SetTop(Microns(500));
+  shape->SetWidth(Microns(200));
+  shape->SetHeight(Microns(200));
+  shape->SetClickable(true);
+  page->AddDrawCommand(shape);
+  viewer->GetScreenDevice()->RequestPages();
+  viewer->SetCursor(crCross);
+  TPaintBox* box = viewer->GetPaintBox();
+  EXPECT_EQ(box->GetCursor(), crCross);
+  const TRect r = viewer->CurrentPage()->DrawCommands(0)->GetDrawRect();
+  const struct {
+    TPoint at;
+    TCursor cursor;
+  } moves[] = {{TPoint{r.Left + 1, r.Top + 1}, crHandPoint}, {TPoint{2, 2}, crCross}, {TPoint{r.Right, r.Bottom}, crHandPoint}};
+  for (const auto& move : moves) {
+    box->GetOnMouseMove()(box, TShiftState{}, move.at.X, move.at.Y);
+    EXPECT_EQ(box->GetCursor(), move.cursor);
+  }
+  // A cursor set from outside while over the command is the new plain one.
+  viewer->SetCursor(crIBeam);
+  box->GetOnMouseMove()(box, TShiftState{}, 2, 2);
+  EXPECT_EQ(box->GetCursor(), crIBeam);
 }
 
 }  // namespace
