@@ -232,6 +232,16 @@ class TApplication : public TComponent {
   void Initialize();
   const std::string& GetTitle() const { return title_; }
   void SetTitle(const std::string& v) { title_ = v; }
+  // The hint of what the mouse points at or the menu selects (status bars
+  // show it through OnHint, which runs on every change).
+  const std::string& GetHint() const { return hint_; }
+  void SetHint(const std::string& v) {
+    if (v == hint_) return;
+    hint_ = v;
+    if (onHint_) onHint_(this);
+  }
+  const TNotifyEvent& GetOnHint() const { return onHint_; }
+  void SetOnHint(const TNotifyEvent& v) { onHint_ = v; }
   // The program file and its folder.
   std::string ExeName() const;
 
@@ -267,6 +277,8 @@ class TApplication : public TComponent {
 
  private:
   std::string title_;
+  std::string hint_;
+  TNotifyEvent onHint_;
   TCustomForm* mainForm_ = nullptr;
   bool showMainForm_ = true;
   bool terminated_ = false;
