@@ -253,26 +253,27 @@ TRect TppScreenDevice::CalcDrawCommandBounds(const TppDrawCommand* aCommand) con
               RoundInt((left + width) * hScale_) + offsetX_, RoundInt((top + height) * vScale_) + offsetY_);
 }
 
-namespace {
-
-TppRasterRenderer ScreenRenderer(TCanvas* aCanvas, double aHScale, double aVScale) {
-  TppRasterScale scale;
-  scale.Units = utScreenPixels;
-  const Integer ppi = ppScreenPixelsPerInch();
-  scale.PixelsPerInch = TPoint{ppi, ppi};
-  scale.HScale = aHScale;
-  scale.VScale = aVScale;
-  scale.ScaleFonts = true;
-  scale.FitMemos = true;
-  scale.RecordTextMetrics = true;
-  return TppRasterRenderer(aCanvas, scale);
+TppRasterRenderer& TppScreenDevice::Renderer() {
+  if (!renderer_ || rendererCanvas_ != canvas_ || rendererScale_ != std::make_pair(hScale_, vScale_)) {
+    TppRasterScale scale;
+    scale.Units = utScreenPixels;
+    const Integer ppi = ppScreenPixelsPerInch();
+    scale.PixelsPerInch = TPoint{ppi, ppi};
+    scale.HScale = hScale_;
+    scale.VScale = vScale_;
+    scale.ScaleFonts = true;
+    scale.FitMemos = true;
+    scale.RecordTextMetrics = true;
+    renderer_ = std::make_unique<TppRasterRenderer>(canvas_, scale);
+    rendererCanvas_ = canvas_;
+    rendererScale_ = {hScale_, vScale_};
+  }
+  return *renderer_;
 }
-
-}  // namespace
 
 bool TppScreenDevice::RenderCommand(TppDrawCommand* aCommand) {
   aCommand->SetDrawRect(CalcDrawCommandBounds(aCommand));
-  TppRasterRenderer renderer = ScreenRenderer(canvas_, hScale_, vScale_);
+  TppRasterRenderer& renderer = Renderer();
   if (auto* text = dynamic_cast<TppDrawText*>(aCommand))
     renderer.DrawText(text);
   else if (auto* shape = dynamic_cast<TppDrawShape*>(aCommand))
@@ -310,7 +311,7 @@ void TppScreenDevice::RedrawCommand(TppDrawCommand* aCommand) {
 
 void TppScreenDevice::DrawBorder(const TppDrawCommand* aCommand, const TRect& aRect) {
   if (!aCommand) return;
-  ScreenRenderer(canvas_, hScale_, vScale_).DrawBorder(aCommand->GetBorder(), aRect);
+  Renderer().DrawBorder(aCommand->GetBorder(), aRect);
 }
 
 bool TppScreenDevice::FindClickableCommand(Integer aX, Integer aY, TppDrawCommand*& aCommand) const {

@@ -23,6 +23,7 @@
 //   page plus 2 x M8; the page is centred in it (halves cut toward zero).
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/graphics/Graphics.h"
 #include "report/model/ppTypes.h"
@@ -31,6 +32,7 @@
 class TBitmap;
 class TppDrawCommand;
 class TppPage;
+class TppRasterRenderer;
 
 class TppScreenDevice : public TppRasterDevice {
   FOLIAN_CLASS(TppScreenDevice, TppRasterDevice)
@@ -140,6 +142,9 @@ class TppScreenDevice : public TppRasterDevice {
   // definition.
   TSize PageSize100() const;
   void NewBitmap();
+  // The drawing routines at the current canvas and scale (made again when
+  // either changed).
+  TppRasterRenderer& Renderer();
   void SetStatus(const std::string& aText);
 
   std::unique_ptr<TppPage> page_;
@@ -153,6 +158,9 @@ class TppScreenDevice : public TppRasterDevice {
   double vScale_ = 1.0;
   Integer calculatedZoom_ = 100;
 
+  std::unique_ptr<TppRasterRenderer> renderer_;
+  TCanvas* rendererCanvas_ = nullptr;
+  std::pair<double, double> rendererScale_{0.0, 0.0};
   TppCommunicator* report_ = nullptr;
   bool hasView_ = false;
   TSize box_{0, 0};
