@@ -53,6 +53,11 @@ void EnsureGuiSystem() {
       // off-screen instead.
       if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
+      // Menus and floating toolbars place their windows at absolute screen
+      // positions and grab the pointer, which a Wayland session does not
+      // allow clients: under Wayland the program talks X11 (XWayland).
+      if (!std::getenv("QT_QPA_PLATFORM") && std::getenv("WAYLAND_DISPLAY") && std::getenv("DISPLAY"))
+        setenv("QT_QPA_PLATFORM", "xcb", 0);
       // The application object lives as long as the process.
       static int argc = 1;
       static char name[] = "folian";
