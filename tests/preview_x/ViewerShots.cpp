@@ -1,0 +1,333 @@
+// Shows a three-page report in the page viewer on a real X server so that a
+// script can take screenshots of the X screen and check their pixels.
+//
+//   ViewerShots <folder>
+//
+// The form (1000 x 700 client pixels) holds a viewer aligned to its client
+// area. The first page is shown, then the viewer moves to page 2, and for
+// each zoom (whole page, page width, 100 %) the program
+//   - writes <folder>/<shot>.probes: where on the screen each probe lies and
+//     what it expects there (see check_viewer_shots.py), computed from the
+//     page layout below and the page rectangle the zoom gives;
+//   - creates <folder>/<shot>.ready and keeps the window painted until the
+//     script creates <folder>/<shot>.taken (it has taken the screenshot).
+// Exits 1 when the viewer does not show what it should (page, geometry) or
+// a wait runs out.
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/core/Exceptions.h"
+#include "platform/graphics/Bitmaps.h"
+#include "platform/graphics/Jpeg.h"
+#include "platform/gui/Forms.h"
+#include "platform/io/Streams.h"
+#include "platform/testkit/WindowTestKit.h"
+#include "report/model/ppUtilsUnits.h"
+#include "report/output/ppDrwCmd.h"
+#include "report/output/ppPage.h"
+#include "report/output/ppPrinterSetup.h"
+#include "report/output/ppProd.h"
+#include "report/output/ppPublisher.h"
+#include "report/preview/ppScreenDevice.h"
+#include "report/preview/ppViewer.h"
+#include "tests/report/output/DeviceTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---- the page layout (pixels of a 96 dpi page at 100 %) ------------------------------------
+
+struct Box {
+  Integer x, y, w, h;
+};
+const Box Title{60, 50, 420, 40};
+const Box Subtitle{60, 110, 420, 30};
+const Box Memo{60, 170, 300, 110};
+const Box Ellipse{450, 170, 200, 120};
+const Box Line{60, 320, 600, 20};
+const Box Image{60, 380, 240, 160};
+const Box Rotated{700, 170, 40, 320};
+
+const TColor LineColor = clGreen;
+const TColor SubtitleColor = clMaroon;
+const TColor JpegColor = 0x0080FF;  // orange (0x00BBGGRR)
+// Each page fills its ellipse with its own colour, so a picture shows which
+// page is on screen.
+TColor EllipseColor(Integer aPageNo) { return aPageNo == 1 ? clLime : aPageNo == 2 ? clRed : clBlue; }
+
+// Microns that give exactly aPixels at 96 dpi and 100 %.
+Integer Microns(Integer aPixels) { return static_cast<Integer>(aPixels * 25400 / 96) + 1; }
+
+void Place(TppDrawCommand* aCommand, const Box& aBox) {
+  aCommand->SetLeft(Microns(aBox.x));
+  aCommand->SetTop(Microns(aBox.y));
+  aCommand->SetWidth(Microns(aBox.w));
+  aCommand->SetHeight(Microns(aBox.h));
+}
+
+TppDrawText* Text(const Box& aBox, const char* aFont, Integer aSize, TColor aColor, const std::string& aText) {
+  auto* text = new TppDrawText(nullptr);
+  Place(text, aBox);
+  text->SetTransparent(true);
+  text->GetFont()->SetName(aFont);
+  text->GetFont()->SetSize(aSize);
+  text->GetFont()->SetColor(aColor);
+  text->SetText(aText);
+  return text;
+}
+
+// A 120 x 80 JPEG, orange with a blue corner, encoded and decoded again.
+void MakeJpeg(TJPEGImage& aJpeg) {
+  TBitmap bitmap;
+  bitmap.SetSize(120, 80);
+  bitmap.GetCanvas()->GetBrush()->SetStyle(bsSolid);
+  bitmap.GetCanvas()->GetBrush()->SetColor(JpegColor);
+  bitmap.GetCanvas()->FillRect(Rect(0, 0, 120, 80));
+  bitmap.GetCanvas()->GetBrush()->SetColor(clBlue);
+  bitmap.GetCanvas()->FillRect(Rect(0, 0, 30, 20));
+  TJPEGImage encoder;
+  encoder.Assign(&bitmap);
+  TMemoryStream bytes;
+  encoder.SaveToStream(bytes);
+  bytes.SetPosition(0);
+  aJpeg.LoadFromStream(bytes);
+}
+
+void AddPageContent(TppPage* aPage, TJPEGImage* aJpeg) {
+  const Integer pageNo = aPage->GetAbsolutePageNo();
+  TppDrawText* title = Text(Title, "Liberation Sans", 20, clBlack, "Stove quote, page " + std::to_string(pageNo));
+  title->GetFont()->SetStyle(TFontStyles{fsBold});
+  aPage->AddDrawCommand(title);
+  TppDrawText* subtitle = Text(Subtitle, "Liberation Serif", 14, SubtitleColor, "Heating and installation");
+  subtitle->GetFont()->SetStyle(TFontStyles{fsItalic});
+  aPage->AddDrawCommand(subtitle);
+
+  TppDrawText* memo = Text(Memo, "Liberation Sans", 11, clBlack, "");
+  memo->SetIsMemo(true);
+  memo->SetWordWrap(true);
+  for (const char* line : {"The stove is delivered", "on a pallet and set up", "by two fitters within", "one working day."})
+    memo->GetWrappedText()->Add(line);
+  aPage->AddDrawCommand(memo);
+
+  auto* ellipse = new TppDrawShape(nullptr);
+  Place(ellipse, Ellipse);
+  ellipse->SetShapeType(stEllipse);
+  ellipse->GetBrush()->SetColor(EllipseColor(pageNo));
+  ellipse->GetPen()->SetColor(clBlack);
+  aPage->AddDrawCommand(ellipse);
+
+  auto* line = new TppDrawLine(nullptr);
+  Place(line, Line);
+  line->SetLinePosition(lpTop);
+  line->SetWeight(3);
+  line->GetPen()->SetColor(LineColor);
+  aPage->AddDrawCommand(line);
+
+  auto* image = new TppDrawImage(nullptr);
+  Place(image, Image);
+  image->SetStretch(true);
+  image->GetPicture()->SetGraphic(aJpeg);
+  aPage->AddDrawCommand(image);
+
+  TppDrawText* rotated = Text(Rotated, "Liberation Sans", 16, clBlack, "ROTATED 90");
+  rotated->GetFont()->SetStyle(TFontStyles{fsBold});
+  rotated->SetAngle(90);
+  aPage->AddDrawCommand(rotated);
+}
+
+// ---- probes --------------------------------------------------------------------------------
+
+struct Rgb {
+  Integer r, g, b;
+};
+Rgb RgbOf(TColor aColor) {
+  const Integer c = ColorToRGB(aColor);
+  return Rgb{c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF};
+}
+
+// The page on the screen at one zoom: where the page rectangle lies and how
+// page pixels at 100 % map to screen pixels.
+class TScreenPage {
+ public:
+  TScreenPage(TPoint aOrigin, TRect aPage) : origin_(aOrigin), page_(aPage) {}
+  Integer X(Integer aPx) const { return origin_.X + page_.Left + static_cast<Integer>(std::lround(aPx * Sx())); }
+  Integer Y(Integer aPy) const { return origin_.Y + page_.Top + static_cast<Integer>(std::lround(aPy * Sy())); }
+  // The box on the screen as "x y w h".
+  std::string At(const Box& aBox) const {
+    const Integer x = X(aBox.x), y = Y(aBox.y);
+    return std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(X(aBox.x + aBox.w) - x) + " " +
+           std::to_string(Y(aBox.y + aBox.h) - y);
+  }
+  std::string Point(Integer aScreenX, Integer aScreenY) const {
+    return std::to_string(aScreenX) + " " + std::to_string(aScreenY);
+  }
+  Integer Left() const { return origin_.X + page_.Left; }
+  Integer Top() const { return origin_.Y + page_.Top; }
+  Integer Right() const { return Left() + page_.Right; }  // page_ holds left, top, width, height
+
+ private:
+  double Sx() const { return page_.Right / 794.0; }
+  double Sy() const { return page_.Bottom / 1123.0; }
+  TPoint origin_;
+  TRect page_;
+};
+
+std::string Colour(const Rgb& c) {
+  return std::to_string(c.r) + " " + std::to_string(c.g) + " " + std::to_string(c.b);
+}
+
+// The probe lines of one shot (format in check_viewer_shots.py).
+std::vector<std::string> Probes(const TScreenPage& p, bool aRightSurroundVisible, Integer aShownPage) {
+  const Rgb white{255, 255, 255};
+  const Rgb surround = RgbOf(clBtnShadow);
+  std::vector<std::string> out;
+  // The paper in empty corners of the page, the surround just outside its
+  // left and top edges (and right edge where the scroll bar leaves it).
+  for (auto [x, y] : {std::pair{20, 20}, std::pair{775, 20}, std::pair{775, 520}, std::pair{20, 545}})
+    out.push_back("point paper-" + std::to_string(x) + "-" + std::to_string(y) + " " + p.Point(p.X(x), p.Y(y)) + " " +
+                  Colour(white));
+  out.push_back("point paper-inside-left-edge " + p.Point(p.Left() + 2, p.Y(300)) + " " + Colour(white));
+  out.push_back("point paper-inside-top-edge " + p.Point(p.X(300), p.Top() + 2) + " " + Colour(white));
+  out.push_back("point surround-left " + p.Point(p.Left() - 3, p.Y(300)) + " " + Colour(surround));
+  out.push_back("point surround-top " + p.Point(p.X(300), p.Top() - 3) + " " + Colour(surround));
+  if (aRightSurroundVisible)
+    out.push_back("point surround-right " + p.Point(p.Right() + 3, p.Y(300)) + " " + Colour(surround));
+  // The page shown: its ellipse's fill at the centre.
+  out.push_back("point ellipse-fill " +
+                p.Point(p.X(Ellipse.x + Ellipse.w / 2), p.Y(Ellipse.y + Ellipse.h / 2)) + " " +
+                Colour(RgbOf(EllipseColor(aShownPage))));
+  // The line's colour across the top of its box.
+  const Box onLine{Line.x + Line.w / 2 - 5, Line.y, 10, 2};
+  out.push_back("area line " + p.At(onLine) + " " + Colour(RgbOf(LineColor)) + " 90");
+  // Black ink in the title's box, maroon ink in the subtitle's.
+  out.push_back("ink title " + p.At(Title) + " " + Colour(RgbOf(clBlack)) + " 60");
+  out.push_back("ink subtitle " + p.At(Subtitle) + " " + Colour(RgbOf(SubtitleColor)) + " 20");
+  // The memo: four separate rows of text.
+  out.push_back("bands memo " + p.At(Memo) + " 4");
+  // The JPEG: its colour over the middle of the image.
+  const Box middle{Image.x + Image.w / 2 - 20, Image.y + Image.h / 2 - 10, 40, 20};
+  out.push_back("area jpeg " + p.At(middle) + " " + Colour(RgbOf(JpegColor)) + " 90");
+  // The rotated text: its ink is at least three times as tall as wide.
+  out.push_back("tall rotated " + p.At(Rotated) + " 3");
+  return out;
+}
+
+// Runs the event loop until aDone holds or aSeconds pass.
+template <class Done>
+bool RunUntil(double aSeconds, Done aDone) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(aSeconds);
+  while (std::chrono::steady_clock::now() < end) {
+    if (aDone()) return true;
+    testkit::ProcessEvents(20);
+  }
+  return aDone();
+}
+
+int failures = 0;
+void Expect(bool aOk, const std::string& aWhat) {
+  std::printf("%s %s\n", aOk ? "PASS" : "FAIL", aWhat.c_str());
+  std::fflush(stdout);
+  if (!aOk) ++failures;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: ViewerShots <folder>\n");
+    return 2;
+  }
+  const fs::path folder = argv[1];
+  try {
+    Application()->Initialize();
+    ppSetScreenResolutionProvider([] { return 96; });
+
+    TJPEGImage jpeg;
+    MakeJpeg(jpeg);
+
+    // The report: three A4 pages, each published in a job of its own.
+    TComponentPtr<TppProducer> report(new TppProducer(nullptr));
+    TppPrinterSetup* setup = report->GetPrinterSetup();
+    setup->SetUnits(utMMThousandths);
+    setup->SetPaperWidth(210000);
+    setup->SetPaperHeight(297000);
+    TppPublisher* publisher = report->GetPublisher();
+    TFakeProducer pages(publisher, 3);
+    pages.page->SetPrinterSetup(setup);
+    pages.onPage = [&jpeg](TppPage* aPage) { AddPageContent(aPage, &jpeg); };
+    const auto generate = publisher->GetOnPageRequest();
+    publisher->SetOnPageRequest([publisher, generate](TObject* aSender, TppPageRequest* aRequest) {
+      publisher->StartJobs();
+      generate(aSender, aRequest);
+      publisher->EndJobs();
+    });
+
+    TComponentPtr<TForm> form(new TForm(nullptr));
+    form->SetBorderStyle(bsNone);
+    form->SetBounds(40, 30, 1000, 700);
+    form->SetClientWidth(1000);
+    form->SetClientHeight(700);
+    auto* viewer = new TppViewer(form.get());
+    viewer->SetParent(form.get());
+    viewer->SetAlign(alClient);
+    viewer->SetReport(report.get());
+    form->Show();
+    RunUntil(1.5, [] { return false; });
+
+    viewer->GetScreenDevice()->RequestPages();
+    RunUntil(0.5, [] { return false; });
+    Expect(viewer->AbsolutePageNo() == 1, "page 1 shown first (" + std::to_string(viewer->AbsolutePageNo()) + ")");
+    viewer->NextPage();
+    Expect(viewer->AbsolutePageNo() == 2, "page 2 after Next (" + std::to_string(viewer->AbsolutePageNo()) + ")");
+
+    struct Shot {
+      const char* name;
+      TppZoomSettingType setting;
+      Integer zoom;
+      TRect page;  // left, top, width, height in the bitmap
+      bool rightSurroundVisible;
+    };
+    const Shot shots[] = {
+        {"viewer-wholepage", zsWholePage, 58, Rect(269, 24, 461, 651), true},
+        {"viewer-pagewidth", zsPageWidth, 121, Rect(19, 12, 961, 1359), false},
+        {"viewer-100", zs100Percent, 100, Rect(103, 12, 794, 1123), true},
+    };
+    for (const Shot& shot : shots) {
+      viewer->SetZoomSetting(shot.setting);
+      RunUntil(0.7, [] { return false; });
+      TppScreenDevice* device = viewer->GetScreenDevice();
+      const TRect page =
+          Rect(device->GetOffsetX(), device->GetOffsetY(), device->GetPageWidthPx(), device->GetPageHeightPx());
+      Expect(viewer->GetCalculatedZoom() == shot.zoom && page == shot.page,
+             std::string(shot.name) + ": zoom " + std::to_string(viewer->GetCalculatedZoom()) + ", page at " +
+                 std::to_string(page.Left) + "," + std::to_string(page.Top) + " " + std::to_string(page.Right) +
+                 " x " + std::to_string(page.Bottom));
+      const TPoint client = form->ClientToScreen(TPoint{0, 0});
+      const TPoint origin = viewer->GetPaintBox()->ClientToScreen(TPoint{0, 0});
+      std::printf("%s: form client at %d,%d, page bitmap at %d,%d on the screen\n", shot.name,
+                  static_cast<int>(client.X), static_cast<int>(client.Y), static_cast<int>(origin.X),
+                  static_cast<int>(origin.Y));
+      {
+        std::ofstream probes(folder / (std::string(shot.name) + ".probes"));
+        for (const std::string& line : Probes(TScreenPage(origin, shot.page), shot.rightSurroundVisible, 2))
+          probes << line << "\n";
+      }
+      std::ofstream(folder / (std::string(shot.name) + ".ready")).put('\n');
+      const fs::path taken = folder / (std::string(shot.name) + ".taken");
+      if (!RunUntil(60, [&taken] { return fs::exists(taken); })) {
+        std::fprintf(stderr, "ViewerShots: no screenshot of %s within 60 s\n", shot.name);
+        return 1;
+      }
+    }
+  } catch (const Exception& e) {
+    std::fprintf(stderr, "ViewerShots: %s\n", e.Message().c_str());
+    return 1;
+  }
+  return failures ? 1 : 0;
+}
