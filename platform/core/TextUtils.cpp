@@ -1,5 +1,7 @@
 #include "platform/core/TextUtils.h"
 
+#include <QString>
+#include <QStringDecoder>
 #include <algorithm>
 
 std::string UpperCase(std::string_view s) {
@@ -43,4 +45,27 @@ bool IsValidIdent(std::string_view ident, bool allowDots) {
     partStart = false;
   }
   return !partStart;
+}
+
+namespace {
+
+// The text as Qt's string, or nothing when it is not valid UTF-8.
+bool DecodeUtf8(std::string_view s, QString& out) {
+  QStringDecoder decoder(QStringDecoder::Utf8);
+  out = decoder(QByteArrayView(s.data(), static_cast<qsizetype>(s.size())));
+  return !decoder.hasError();
+}
+
+}  // namespace
+
+std::string AnsiUpperCase(std::string_view s) {
+  QString text;
+  if (!DecodeUtf8(s, text)) return std::string(s);
+  return text.toUpper().toStdString();
+}
+
+std::string AnsiLowerCase(std::string_view s) {
+  QString text;
+  if (!DecodeUtf8(s, text)) return std::string(s);
+  return text.toLower().toStdString();
 }

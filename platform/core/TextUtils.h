@@ -9,6 +9,11 @@ inline constexpr char LoCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast
 
 std::string UpperCase(std::string_view s);
 std::string LowerCase(std::string_view s);
+// Every letter of the UTF-8 text in upper or lower case, as the user's
+// language writes it ("čaša" -> "ČAŠA"); text that is not UTF-8 keeps its
+// bytes.
+std::string AnsiUpperCase(std::string_view s);
+std::string AnsiLowerCase(std::string_view s);
 
 // Equal apart from the case of ASCII letters.
 bool SameText(std::string_view a, std::string_view b);

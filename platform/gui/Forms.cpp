@@ -261,11 +261,18 @@ TCustomForm::~TCustomForm() {
   // The window hears nothing more of this form: hiding and deleting the
   // window later must not call back into a form that is going away.
   Destroying();
-  if (QWidget* w = Impl()->Widget())
-    for (FormWindowFilter* f : w->findChildren<FormWindowFilter*>(Qt::FindDirectChildrenOnly)) {
+  // Only the form's own filters go: other objects may hang on the window
+  // too (widgets of the window layer placed in the form), and the filter
+  // class has no meta-object that findChildren could tell apart.
+  if (QWidget* w = Impl()->Widget()) {
+    std::vector<FormWindowFilter*> filters;
+    for (QObject* child : w->children())
+      if (auto* f = dynamic_cast<FormWindowFilter*>(child)) filters.push_back(f);
+    for (FormWindowFilter* f : filters) {
       w->removeEventFilter(f);
       delete f;
     }
+  }
   if (onDestroy_) RunHandler([this] { onDestroy_(this); });
   // The form's controls and owned components go while the form is whole.
   DestroyComponents();

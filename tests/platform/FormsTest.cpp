@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <QTimer>
+#include <QWidget>
 
 #include "platform/core/Conversions.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Forms.h"
+#include "platform/internal/ControlImpl.h"
 #include "platform/testkit/WindowTestKit.h"
 
 namespace {
@@ -76,6 +79,17 @@ class Forms : public ::testing::Test {
   }
   TComponentPtr<TGuiTestForm> form_;
 };
+
+TEST(FormsFreed, AWidgetOfAnotherRoomInTheFormGoesWithTheWindowOnly) {
+  Application()->Initialize();
+  TComponentPtr<TForm> form(new TForm(nullptr));
+  // A child widget that is no control of the form (as the window layer
+  // places its windows): freeing the form must leave it to the window.
+  QPointer<QWidget> stranger = new QWidget(form->Impl()->Widget());
+  form->Show();
+  form.reset();
+  EXPECT_TRUE(stranger.isNull());
+}
 
 TEST_F(Forms, ReadFromTextWithGeometryAndHandlers) {
   EXPECT_TRUE(form_->created) << "OnCreate after reading";

@@ -48,6 +48,24 @@ TEST(TextUtils, CaseFoldsAsciiLettersOnly) {
 }
 
 // Case-insensitive string lists sort in the order of CompareText.
+TEST(TextUtils, AnsiCaseChangesEveryLetter) {
+  struct Case {
+    const char* text;
+    const char* upper;
+    const char* lower;
+  };
+  const Case cases[] = {
+      {"\xC4\x8D" "a\xC5\xA1" "a 12", "\xC4\x8C" "A\xC5\xA0" "A 12", "\xC4\x8D" "a\xC5\xA1" "a 12"},  // čaša
+      {"Stra\xC3\x9F" "e", "STRASSE", "stra\xC3\x9F" "e"},
+      {"", "", ""},
+      {"a\xFF" "b", "a\xFF" "b", "a\xFF" "b"},  // not UTF-8: kept as it is
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(AnsiUpperCase(c.text), c.upper) << c.text;
+    EXPECT_EQ(AnsiLowerCase(c.text), c.lower) << c.text;
+  }
+}
+
 TEST(TextUtils, StringListsSortInCompareTextOrder) {
   TStringList list;
   list.SetText("b\n_c\nA1\na0\n[\nZ\n");
