@@ -1,0 +1,93 @@
+// What only a real X server shows: the pointer grab of a visible capture
+// window, and moves over no window of ours reaching the capture window.
+// Skipped on other platforms (window_under_x_test.sh runs them under Xvfb).
+#include <QCursor>
+#include <QGuiApplication>
+#include <QWidget>
+
+#include "platform/gui/StdCtrls.h"
+#include "platform/internal/WindowHost.h"
+#include "tests/platform/window/WindowTestSupport.h"
+
+using namespace wtest;
+
+namespace {
+
+class WindowUnderX : public WindowLayerTest {
+ protected:
+  void SetUp() override {
+    WindowLayerTest::SetUp();
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs the X platform";
+  }
+};
+
+TEST_F(WindowUnderX, WhileAWindowHoldsTheCaptureAVisibleOwnWindowGrabsThePointer) {
+  TRecWindow shown(wkPopup, Bounds(20, 20, 60, 40));
+  shown.Show();
+  for (int i = 0; i < 20; ++i) wm::WaitFor(5);
+  QWidget* widget = shown.HostData()->Widget;
+  EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+  // A hidden capture window (a context menu's): the visible popup grabs.
+  TMessageWindow hidden;
+  wm::SetCapture(hidden.Handle());
+  EXPECT_EQ(QWidget::mouseGrabber(), widget);
+  shown.Hide();
+  EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+  shown.Show();
+  EXPECT_EQ(QWidget::mouseGrabber(), widget);
+  wm::SetCapture(shown.Handle());
+  EXPECT_EQ(QWidget::mouseGrabber(), widget);
+  wm::ReleaseCapture();
+  EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+}
+
+TEST_F(WindowUnderX, MovesOverNoWindowReachTheCaptureWindow) {
+  TMessageWindow hidden;
+  wm::SetCapture(hidden.Handle());
+  QCursor::setPos(700, 600);
+  TMsg m;
+  bool got = false;
+  for (int i = 0; i < 40 && !got; ++i) {
+    wm::WaitFor(25);
+    got = wm::Peek(m, NoWindow, WM_MOUSEMOVE, WM_MOUSEMOVE, wm::PM_REMOVE) && m.Pt == Point(700, 600);
+  }
+  EXPECT_TRUE(got);
+  EXPECT_EQ(m.Wnd, hidden.Handle());
+}
+
+TEST_F(WindowUnderX, LettingAPopupTakeTheFocusKeepsItsWindowAndTheGrab) {
+  TRecWindow popup(wkPopup, Bounds(20, 20, 120, 40));
+  popup.Show();
+  auto* edit = new TEdit(nullptr);
+  wm::EmbedControl(edit, popup.Handle(), Rect(5, 5, 100, 25));
+  for (int i = 0; i < 20; ++i) wm::WaitFor(5);
+  QWidget* widget = popup.HostData()->Widget;
+  const WId native = widget->winId();
+  wm::SetCapture(popup.Handle());
+  EXPECT_EQ(QWidget::mouseGrabber(), widget);
+  popup.SetAcceptsFocus(true);
+  wm::SetFocus(wm::HandleOfControl(edit));
+  for (int i = 0; i < 20; ++i) wm::WaitFor(5);
+  EXPECT_EQ(widget->winId(), native);
+  EXPECT_EQ(QWidget::mouseGrabber(), widget);
+  EXPECT_EQ(wm::GetFocus(), wm::HandleOfControl(edit));
+  wm::ReleaseCapture();
+  edit->Free();
+}
+
+TEST_F(WindowUnderX, InjectedMovesAreNotUndoneByThePointer) {
+  // The X pointer stays where it is while tests inject moves elsewhere.
+  TMessageWindow hidden;
+  wm::SetCapture(hidden.Handle());
+  wm::inject::Mouse(wm::inject::maMove, Point(300, 310));
+  wm::inject::Flush();
+  TMsg m;
+  TPoint last{-1, -1};
+  for (int i = 0; i < 6; ++i) {
+    wm::WaitFor(30);
+    while (wm::Peek(m, NoWindow, WM_MOUSEMOVE, WM_MOUSEMOVE, wm::PM_REMOVE)) last = m.Pt;
+  }
+  EXPECT_EQ(last, Point(300, 310));
+}
+
+}  // namespace

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Drives a toolbar built with the framework alone under its own Xvfb with
+# real pointer and key events (xdotool): a button click, a split button's
+# submenu opened and an entry chosen, a submenu opened and closed with
+# Escape, and text typed into the edit item. Checks what reached the
+# handlers (each exactly once) and keeps screenshots in the folder.
+#
+#   toolbar_under_x_test.sh <ToolbarDemo> <folder>
+set -euo pipefail
+[ $# -eq 2 ] || { echo "usage: $0 <ToolbarDemo> <folder>" >&2; exit 2; }
+program=$1 folder=$2
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+source "$here/../gui/xsession.sh"
+
+for tool in xdotool import; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (packages xdotool, imagemagick)"
+done
+
+start_xvfb
+export QT_QPA_PLATFORM=xcb
+mkdir -p "$folder"
+rm -f "$folder"/toolbar-*.png
+log="$work/demo.log"
+: >"$log"
+timeout 150 "$program" "$log" >"$work/demo.out" 2>"$work/demo.err" &
+demo_pid=$!
+started+=("$demo_pid")
+ready_or_ended() { grep -q '^ready$' "$log" || ! kill -0 "$demo_pid" 2>/dev/null; }
+wait_for 30 ready_or_ended || fail "the toolbar did not show within 30 s"
+grep -q '^ready$' "$log" || { cat "$work/demo.err" >&2; fail "ToolbarDemo ended before it was ready"; }
+
+# The centre of an entry ("viewer <caption> <left> <top> <right> <bottom>"),
+# or a point at a given offset from its right edge.
+centre() { awk -v c="$1" '$1 == "viewer" && $2 == c { printf "%d %d", ($3 + $5) / 2, ($4 + $6) / 2 }' "$log"; }
+from_right() { awk -v c="$1" -v d="$2" '$1 == "viewer" && $2 == c { printf "%d %d", $5 - d, ($4 + $6) / 2 }' "$log"; }
+for caption in Print Close Zoom Page; do
+  [ -n "$(centre "$caption")" ] || fail "no entry '$caption' on the toolbar: $(cat "$log")"
+done
+
+# Moves to x y, then clicks there (each a real event of the X server).
+click_at() {
+  xdotool mousemove "$1" "$2"
+  sleep 0.3
+  xdotool click 1
+  sleep 0.6
+}
+shot() { timeout 30 import -window root "$folder/toolbar-$1.png" || fail "import could not take $1"; }
+count() { grep -c -x "$1" "$log" || true; }
+expect_once() {
+  local n
+  n=$(count "$1")
+  [ "$n" -eq 1 ] || fail "'$1' reached its handler $n times; log: $(tr '\n' '|' <"$log")"
+}
+
+sleep 0.5
+shot start
+# A button: its click runs once, after the loop.
+read -r x y <<<"$(centre Print)"
+click_at "$x" "$y"
+expect_once "click Print"
+
+# The split button's arrow opens the submenu; choosing an entry clicks it.
+read -r x y <<<"$(from_right Zoom 4)"
+click_at "$x" "$y"
+shot submenu
+[ "$(count 'popup Zoom')" -ge 1 ] || fail "the submenu did not open; log: $(tr '\n' '|' <"$log")"
+[ "$(count 'click Zoom')" -eq 0 ] || fail "the arrow clicked the button itself"
+# The submenu lies below the button: its second entry is about one entry
+# height below the first.
+read -r zx zy <<<"$(centre Zoom)"
+read -r top bottom <<<"$(awk '$1 == "viewer" && $2 == "Zoom" { print $4, $6 }' "$log")"
+h=$((bottom - top))
+click_at "$((zx - 10))" "$((bottom + 4 + h + h / 2))"
+expect_once "click Page width"
+
+# Opened again and closed with Escape: nothing is clicked.
+read -r x y <<<"$(from_right Zoom 4)"
+click_at "$x" "$y"
+xdotool key Escape
+sleep 0.5
+shot closed
+[ "$(count 'click Whole page')" -eq 0 ] || fail "Escape clicked an entry"
+
+# The edit item: a click starts editing, typed text and Enter accept it.
+read -r x y <<<"$(centre Page)"
+click_at "$x" "$y"
+xdotool type --delay 80 "125"
+sleep 0.3
+shot editing
+xdotool key Return
+sleep 0.6
+expect_once "accept 125"
+
+echo "what reached the handlers:"
+grep -v '^viewer\|^ready' "$log" || true
+echo "screenshots: $folder"
