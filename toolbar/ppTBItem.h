@@ -390,7 +390,8 @@ class TppTBCustomItem : public TComponent {
   void SetItemStyle(TppTBItemBehaviour Value) { itemStyle_ = Value; }
   void RecomputeOptions();
   void UncheckGroupSiblings();
-  void ImageListChanged(TObject* Sender);
+  // A change of the Images list, or (SubMenuList) of the SubMenuImages list.
+  void ImageListChanged(TObject* Sender, bool SubMenuList = false);
 
  private:
   friend class TppTBCustomItemActionLink;

@@ -202,7 +202,9 @@ void TppTBCustomItem::SwapImageList(TCustomImageList*& list,
   }
   if (!link) {
     link = std::make_unique<TppTBImageChangeLink>();
-    link->SetOnChange([this](TObject* Sender) { ImageListChanged(Sender); });
+    // Each link tells its own role: one list may serve as both.
+    const bool subMenuList = &link == &subMenuImagesLink_;
+    link->SetOnChange([this, subMenuList](TObject* Sender) { ImageListChanged(Sender, subMenuList); });
   }
   link->ImageWidth = Value->GetWidth();
   link->ImageHeight = Value->GetHeight();
@@ -226,15 +228,15 @@ void TppTBCustomItem::SetSubMenuImages(TCustomImageList* Value) {
   Notify(icSubImagesChanged, -1, nullptr);
 }
 
-void TppTBCustomItem::ImageListChanged(TObject* Sender) {
+void TppTBCustomItem::ImageListChanged(TObject* Sender, bool SubMenuList) {
   if (!Sender) return;
-  if (Sender == images_ && imagesLink_) {
+  if (!SubMenuList && Sender == images_ && imagesLink_) {
     const bool resize = images_->GetWidth() != imagesLink_->ImageWidth ||
                         images_->GetHeight() != imagesLink_->ImageHeight;
     imagesLink_->ImageWidth = images_->GetWidth();
     imagesLink_->ImageHeight = images_->GetHeight();
     Change(resize);
-  } else if (Sender == subMenuImages_ && subMenuImagesLink_) {
+  } else if (SubMenuList && Sender == subMenuImages_ && subMenuImagesLink_) {
     subMenuImagesLink_->ImageWidth = subMenuImages_->GetWidth();
     subMenuImagesLink_->ImageHeight = subMenuImages_->GetHeight();
     Notify(icSubImagesChanged, -1, nullptr);

@@ -6,6 +6,7 @@
 
 #include "platform/graphics/ImgList.h"
 #include "platform/window/SysColors.h"
+#include "toolbar/ppTBAcc.h"
 #include "toolbar/ppTBUtils.h"
 #include "toolbar/ppTBView.h"
 
@@ -84,6 +85,7 @@ TppTBItemViewer::TppTBItemViewer(TppTBView* AView, TppTBCustomItem* AItem, Integ
 }
 
 TppTBItemViewer::~TppTBItemViewer() {
+  ppTBAccViewerDestroyed(this);
   ppCancelQueuedClicks(this);
   ppTBLiveObjectDestroyed();
 }

@@ -19,26 +19,6 @@ std::string statusHint;
 
 bool IsStale(const TPoint& p) { return p.X == INT_MIN; }
 
-// Learns when the root view is freed by a handler that runs inside the loop,
-// so that the loop ends without touching it.
-class TRootWatch : public TComponent {
- public:
-  explicit TRootWatch(TppTBView* root) : TComponent(nullptr), root_(root) {
-    if (root_) root_->FreeNotification(this);
-  }
-  ~TRootWatch() override {
-    if (root_) root_->RemoveFreeNotification(this);
-  }
-  void Notification(TComponent* component, TOperation operation) override {
-    TComponent::Notification(component, operation);
-    if (operation == opRemove && component == root_) root_ = nullptr;
-  }
-  bool Gone() const { return root_ == nullptr; }
-
- private:
-  TppTBView* root_;
-};
-
 // The views from the root down the open child views.
 std::vector<TppTBView*> Chain(TppTBView* root) {
   std::vector<TppTBView*> v;
@@ -173,7 +153,9 @@ TppTBModalHandler::~TppTBModalHandler() {
 void TppTBModalHandler::RunLoop(TppTBView* RootView, bool BeganWithMouseDown, bool ActivateSelection,
                                 bool FromAccessibility, bool TrackRightButton) {
   TppTBView* const R = RootView;
-  TRootWatch watch(R);
+  // A handler inside the loop may free the root view: the loop then ends
+  // without touching it.
+  TppTBFreeWatch watch(R);
   R->DoneActionData() = TppTBDoneActionData{};
   R->EnsureLayout();
   R->SetCaptureWnd(wnd_);
@@ -256,7 +238,9 @@ void TppTBModalHandler::RunLoop(TppTBView* RootView, bool BeganWithMouseDown, bo
             if (TppTBItemViewer* v = d->ViewerForTypedChar(d->Selected(), ch, isOnly, false)) {
               d->Select(v, false);
               d->RevealSelection();
-              if (isOnly) v->Execute(true);
+              // The only match acts as Enter would: a submenu entry opens,
+              // a disabled entry ends the loop without a command.
+              if (isOnly) d->ActivateSelection(true);
             } else if ((ch == U' ' || ch == U'-') && R->IsToolbar() && d == R &&
                        wm::GetActiveWindow() != NoWindow) {
               R->FinishLoopWithSystemMenu(wm::GetActiveWindow(), static_cast<Word>(ch));

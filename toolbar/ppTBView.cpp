@@ -7,6 +7,7 @@
 
 #include "platform/window/MessageQueue.h"
 #include "platform/window/SysColors.h"
+#include "toolbar/ppTBAcc.h"
 #include "toolbar/ppTBPopup.h"
 #include "toolbar/ppTBUtils.h"
 
@@ -49,6 +50,7 @@ TppTBView::TppTBView(TComponent* AOwner, TppTBView* AParentView, TppTBCustomItem
 }
 
 TppTBView::~TppTBView() {
+  ppTBAccViewDestroyed(this);
   CloseSubmenus();
   if (parentView_ && parentView_->IsToolbar()) {
     parentView_->state_.Include(vfNoShowEffect);
@@ -80,9 +82,16 @@ void TppTBView::Notification(TComponent* AComponent, TOperation Operation) {
     openViewer_ = nullptr;
   }
   if (parentItem_ && AComponent == parentItem_) {
-    // The item is going away (its listener list with it): only forget it.
+    // The item is going away. Freed the class library's way it is still
+    // whole here and goes on reporting its children as they leave, so the
+    // view stops listening now (this view may be gone by then). Deleted
+    // directly, only its component part is left and it has dropped every
+    // listener already.
     CloseSubmenus();
-    if (container_ && container_ != parentItem_)
+    if (dynamic_cast<TppTBCustomItem*>(AComponent))
+      parentItem_->RemoveChangeListener(
+          TppTBItemListener::Of(this, &TppTBView::ParentItemNotification));
+    if (container_ && (container_ != parentItem_ || dynamic_cast<TppTBCustomItem*>(AComponent)))
       container_->RemoveChangeListener(TppTBItemListener::Of(this, &TppTBView::ItemNotification));
     container_ = nullptr;
     parentItem_ = nullptr;
@@ -516,7 +525,4 @@ void TppTBView::ReportAccFocus() {
   }
 }
 
-bool TppTBView::AnswerGetObject(TMessage&) {
-  // No accessibility library is available to answer with.
-  return false;
-}
+bool TppTBView::AnswerGetObject(TMessage& Message) { return ppTBAccAnswerGetObject(this, Message); }

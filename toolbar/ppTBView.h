@@ -43,6 +43,26 @@ inline constexpr Integer ppTBTimerOpen = 0, ppTBTimerClose = 1, ppTBTimerScrollU
 // Height of the scroll-arrow bands of a long popup.
 inline constexpr Integer ppTBScrollArrowHeight = 19;
 
+// Learns when a component is freed, so that code running handlers that may
+// free it (menu loops, click and popup events) can stop touching it.
+class TppTBFreeWatch : public TComponent {
+ public:
+  explicit TppTBFreeWatch(TComponent* AWatched) : TComponent(nullptr), watched_(AWatched) {
+    if (watched_) watched_->FreeNotification(this);
+  }
+  ~TppTBFreeWatch() override {
+    if (watched_) watched_->RemoveFreeNotification(this);
+  }
+  void Notification(TComponent* AComponent, TOperation Operation) override {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == watched_) watched_ = nullptr;
+  }
+  bool Gone() const { return watched_ == nullptr; }
+
+ private:
+  TComponent* watched_;
+};
+
 // Margins of a layout.
 struct TppTBLayoutMargins {
   Integer Left = 0, Top = 0, Right = 0, Bottom = 0;
@@ -205,6 +225,9 @@ class TppTBView : public TComponent {
   const TRect& MonitorRect() const { return monitorRect_; }
   void SetMonitorRect(const TRect& r) { monitorRect_ = r; }
   TPoint BaseSize() const { return baseSize_; }
+  // The number of rows the last layout made (1 plus one per wrap, separator
+  // breaks included); set by every LayOutViewers call.
+  Integer LastLayoutRowCount() const { return lastLayoutRowCount_; }
   bool ValidPositions() const { return validPositions_; }
   bool NewViewersFirst() const { return newViewersFirst_; }
   void SetNewViewersFirst(bool v) { newViewersFirst_ = v; }
@@ -287,6 +310,7 @@ class TppTBView : public TComponent {
   Integer chevronOffset_ = 0;
   Integer chevronSize_ = 0;
   TppTBView* chevronParentView_ = nullptr;
+  Integer lastLayoutRowCount_ = 1;
   bool layingOut_ = false;
   bool drawing_ = false;  // DrawViewers runs: a relayout leaves painting to it
 };

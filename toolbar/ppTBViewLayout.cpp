@@ -250,6 +250,7 @@ void TppTBView::LayOutViewers(bool AUpdateViewers, TppTBViewAxis AOrientation, I
   bool previousToolbarSize = isToolbar_;
   bool wrapped = false;
   bool ordinaryWrap = false;
+  Integer rows = 1;
   Integer rowStart = ax.Across(cursor);
   Integer rowThickness = 0;
   Integer rowWidth = 0;
@@ -314,6 +315,7 @@ void TppTBView::LayOutViewers(bool AUpdateViewers, TppTBViewAxis AOrientation, I
                          end + group > wrap;
       }
       if (separatorBreak) {
+        ++rows;
         const Integer thicknessOfRow = rowThickness;
         wrapped = true;
         finishRow(false);
@@ -333,6 +335,7 @@ void TppTBView::LayOutViewers(bool AUpdateViewers, TppTBViewAxis AOrientation, I
         continue;
       }
       if (end > wrap) {
+        ++rows;
         const Integer thicknessOfRow = rowThickness;
         wrapped = true;
         finishRow(false);
@@ -355,6 +358,7 @@ void TppTBView::LayOutViewers(bool AUpdateViewers, TppTBViewAxis AOrientation, I
     grow(rec[i].R);
   }
   finishRow(true);
+  lastLayoutRowCount_ = rows;
   size.X += m.Right;
   size.Y += m.Bottom;
   if (vertical) {

@@ -374,6 +374,9 @@ void TppTBView::TrackMouseSelection(const TPoint* Pt, bool AllowNewSelection) {
 
 void TppTBView::RunToolbarLoop(Integer Options) {
   if (state_.Contains(vfInLoop)) return;
+  // A handler run inside the loop may free this view (its form closes): the
+  // loop then ends and nothing here touches the view again.
+  TppTBFreeWatch watch(this);
   {
     TppTBModalHandler handler(window_ ? window_->Handle() : NoWindow);
     TppTBViewFlags next{vfInLoop};
@@ -381,6 +384,7 @@ void TppTBView::RunToolbarLoop(Integer Options) {
     state_ = next;
     if (selected_) ReportAccFocus();
     auto finish = [&] {
+      if (watch.Gone()) return;
       state_.Exclude(vfInLoop);
       DisarmAllTimers();
       CloseSubmenus();
@@ -397,6 +401,7 @@ void TppTBView::RunToolbarLoop(Integer Options) {
     }
     finish();
   }
+  if (watch.Gone()) return;
   ShowAccelUnderlines(false);
   Select(nullptr, false);
   const TppTBDoneActionData data = doneActionData_;

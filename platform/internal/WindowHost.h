@@ -61,6 +61,9 @@ class THostWidget : public QWidget {
   void Detach() { window_ = nullptr; }
   // Inside one of the widget's own event handlers: it must not be deleted now.
   int Busy = 0;
+  // Paints as the widget's paint event does (for event filters that take
+  // the paint event before the widget).
+  void PaintNow(QPaintEvent* e) { paintEvent(e); }
 
  protected:
   bool event(QEvent* e) override;
@@ -112,6 +115,11 @@ void WindowGone(TWndHandle h, bool destroyed);
 // Gives the X pointer grab to the right window after the capture or the
 // visibility of a window changed.
 void UpdateGrab();
+// A widget's native window was made again (Qt's setParent): a pointer grab it
+// held is taken again.
+void RenewGrab(QWidget* widget);
+// The window showing a desktop DC (never a window of the layer's own).
+bool IsDesktopOverlay(const QWidget* w);
 // The z-order of own top-level windows (front = top).
 void RaiseTopLevel(TWndHandle h);
 void RemoveTopLevel(TWndHandle h);
@@ -157,8 +165,5 @@ class TInjectedInput : public QEvent {
   std::function<void()> Deliver;
 };
 
-// Virtual key of a Qt key (0 when none) and back.
-Word VirtualKeyOfQtKey(int qtKey, bool& keypad);
-int QtKeyOfVirtualKey(Word vk);
 
 }  // namespace wm::internal

@@ -138,6 +138,7 @@ extern std::map<TWndHandle, TSubclassProc> gSubclass;
 extern Qt::MouseButtons gButtons;
 extern Qt::KeyboardModifiers gMods;
 extern TPoint gMessagePos;
+extern TShiftState gMessageShift;
 extern int gBypass;  // delivering an input event to its widget
 extern Integer gNextObserverId;
 extern TDesktop* gDesktop;

@@ -13,6 +13,7 @@
 #include "platform/io/Streams.h"
 #include "platform/core/Threads.h"
 #include "platform/internal/ControlImpl.h"
+#include "platform/internal/VirtualKeys.h"
 
 namespace testkit {
 
@@ -35,27 +36,8 @@ namespace {
 QWidget* WidgetOf(TControl* c) { return c && c->Impl() ? c->Impl()->Widget() : nullptr; }
 
 int QtKeyOf(Word vk) {
-  if (vk >= 'A' && vk <= 'Z') return Qt::Key_A + (vk - 'A');
-  if (vk >= '0' && vk <= '9') return Qt::Key_0 + (vk - '0');
-  if (vk >= VK_F1 && vk <= VK_F12) return Qt::Key_F1 + (vk - VK_F1);
-  switch (vk) {
-    case VK_BACK: return Qt::Key_Backspace;
-    case VK_TAB: return Qt::Key_Tab;
-    case VK_RETURN: return Qt::Key_Return;
-    case VK_ESCAPE: return Qt::Key_Escape;
-    case VK_SPACE: return Qt::Key_Space;
-    case VK_PRIOR: return Qt::Key_PageUp;
-    case VK_NEXT: return Qt::Key_PageDown;
-    case VK_END: return Qt::Key_End;
-    case VK_HOME: return Qt::Key_Home;
-    case VK_LEFT: return Qt::Key_Left;
-    case VK_UP: return Qt::Key_Up;
-    case VK_RIGHT: return Qt::Key_Right;
-    case VK_DOWN: return Qt::Key_Down;
-    case VK_INSERT: return Qt::Key_Insert;
-    case VK_DELETE: return Qt::Key_Delete;
-    default: return Qt::Key_unknown;
-  }
+  const int k = keymap::VirtualKeyToQtKey(vk);
+  return k != 0 ? k : Qt::Key_unknown;
 }
 
 void SendKey(QWidget* w, int key, Qt::KeyboardModifiers mods, const QString& text) {

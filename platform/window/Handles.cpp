@@ -132,7 +132,9 @@ TWndHandle HandleOfControl(TControl* control) {
 
 TControl* ControlOfHandle(TWndHandle h) {
   internal::THandleInfo info;
-  if (!internal::LookupHandle(h, info) || !info.Foreign) return nullptr;
+  // Own windows answer only when they are the window of a control (a
+  // windowed control or form).
+  if (!internal::LookupHandle(h, info) || !info.Widget) return nullptr;
   return ControlOfWidget(info.Widget);
 }
 

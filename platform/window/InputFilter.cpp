@@ -14,6 +14,7 @@
 
 #include "platform/graphics/GuiSystem.h"
 #include "platform/internal/ControlImpl.h"
+#include "platform/internal/VirtualKeys.h"
 #include "platform/internal/WindowQueue.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/SystemSettings.h"
@@ -26,6 +27,7 @@ std::map<TWndHandle, TSubclassProc> gSubclass;
 Qt::MouseButtons gButtons;
 Qt::KeyboardModifiers gMods;
 TPoint gMessagePos;
+TShiftState gMessageShift;
 int gBypass = 0;
 Integer gNextObserverId = 1;
 TDesktop* gDesktop = nullptr;
@@ -34,12 +36,15 @@ QTimer* gTimerWake = nullptr;
 namespace {
 
 QPointer<QWidget> gGrabWidget;  // the widget holding the X pointer grab
+QPointer<QWidget> gGrabTop;     // its top-level window when it took the grab
 bool gOverrideCursor = false;
 std::map<TWndHandle, Cardinal> gLeaveTracking;
 std::atomic<std::int64_t> gCursor{0};  // read by any thread
+TCursor gCursorShape = crDefault;      // the shape last set by wm::SetCursor
 Integer gBeeps = 0;
 std::vector<TWndHandle> gTopLevels;  // front = top
 QPoint gPolledPointer;  // where the pointer was when last asked
+Qt::MouseButtons gPressSeen;  // buttons whose press on an own window came and was not released yet
 // The last press on an own window, for telling double clicks.
 struct {
   Cardinal Time = 0;
@@ -156,7 +161,7 @@ bool HandleKey(TThreadQueue& q, QWidget* target, QKeyEvent* k) {
   const bool press = k->type() == QEvent::KeyPress;
   gMods = k->modifiers();
   bool keypad = false;
-  Word vk = VirtualKeyOfQtKey(k->key(), keypad);
+  Word vk = keymap::QtKeyToVirtualKey(k->key(), keypad);
   if (k->modifiers() & Qt::KeypadModifier) {
     keypad = true;
     if (vk >= '0' && vk <= '9') vk = static_cast<Word>(VK_NUMPAD0 + (vk - '0'));
@@ -235,10 +240,18 @@ bool HandleMouse(TThreadQueue& q, QWidget* target, QMouseEvent* me) {
   bool dbl = false;
   QEvent::Type type = me->type();
   if (type == QEvent::MouseButtonDblClick) {
-    if (host && !injectedDouble) return true;  // the press before it was classified already
+    if (host && !injectedDouble) {
+      // Some platforms send the second press of a double click as a press
+      // followed by this event, others (X11) as this event alone: only then
+      // is it the press, classified below like any other.
+      if (gPressSeen & me->button()) return true;
+    } else {
+      dbl = true;
+    }
     type = QEvent::MouseButtonPress;
-    dbl = true;
   }
+  if (host && type == QEvent::MouseButtonPress) gPressSeen |= me->button();
+  if (type == QEvent::MouseButtonRelease) gPressSeen &= ~me->button();
   if (host && type == QEvent::MouseButtonPress && !injected) {
     const Cardinal now = NowMs();
     const TSystemSettings& s = SystemSettings();
@@ -311,7 +324,7 @@ bool HandleWheel(TThreadQueue& q, QWidget* target, QWheelEvent* we) {
 void SendToTopLevels(Cardinal msg, TWParam wp, TLParam lp) {
   std::vector<TWndHandle> targets = gTopLevels;
   for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (w->isVisible() && !dynamic_cast<THostWidget*>(w)) targets.push_back(HandleOfWidget(w));
+    if (w->isVisible() && !dynamic_cast<THostWidget*>(w) && !IsDesktopOverlay(w)) targets.push_back(HandleOfWidget(w));
   }
   for (TWndHandle h : targets) wm::Send(h, msg, wp, lp);
 }
@@ -357,7 +370,13 @@ bool TDesktop::eventFilter(QObject* watched, QEvent* e) {
       return false;
     case QEvent::Move:
     case QEvent::Resize:
-      if (w->isWindow() && !dynamic_cast<THostWidget*>(w)) {
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::WindowStateChange:
+      // A form's window changed: observers of window procedure calls hear of
+      // it as WM_WINDOWPOSCHANGED (showing, hiding, minimising and restoring
+      // carry SWP_SHOWWINDOW, SWP_HIDEWINDOW and SWP_FRAMECHANGED).
+      if (w->isWindow() && !dynamic_cast<THostWidget*>(w) && !IsDesktopOverlay(w)) {
         bool observed = false;
         for (const auto& o : MyQueue().Observers) observed = observed || static_cast<bool>(o.WndProc);
         if (observed) {
@@ -368,6 +387,10 @@ bool TDesktop::eventFilter(QObject* watched, QEvent* e) {
           pos.Y = g.y();
           pos.Width = g.width();
           pos.Height = g.height();
+          pos.Flags = type == QEvent::Show   ? SWP_SHOWWINDOW
+                      : type == QEvent::Hide ? SWP_HIDEWINDOW
+                      : type == QEvent::WindowStateChange ? SWP_FRAMECHANGED
+                                                          : 0;
           wm::Send(pos.Wnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<TLParam>(&pos));
         }
       }
@@ -490,10 +513,24 @@ void UpdateGrab() {
       }
     }
   }
-  if (want == gGrabWidget.data()) return;
-  if (gGrabWidget) gGrabWidget->releaseMouse();
+  // Qt lets a grab go when the widget hides or moves to another window (a
+  // re-parent makes its native window again, a smooth drag hides the old
+  // top-level): a grab that is no longer Qt's or whose window changed is
+  // taken again.
+  if (want == gGrabWidget.data() &&
+      (!want || (QWidget::mouseGrabber() == want && want->window() == gGrabTop.data())))
+    return;
+  if (gGrabWidget && QWidget::mouseGrabber() == gGrabWidget.data()) gGrabWidget->releaseMouse();
   gGrabWidget = want;
+  gGrabTop = want ? want->window() : nullptr;
   if (want) want->grabMouse();
+}
+
+void RenewGrab(QWidget* widget) {
+  if (!widget || widget != gGrabWidget.data()) return;
+  if (QWidget::mouseGrabber() == widget) widget->releaseMouse();
+  gGrabWidget = nullptr;
+  UpdateGrab();
 }
 
 void UnregisterHandle(TWndHandle h) {
@@ -603,7 +640,10 @@ void MessageBeep() {
 }
 Integer BeepCount() { return gBeeps; }
 
+TCursor GetCursor() { return gCursorShape; }
+
 void SetCursor(TCursor cursor) {
+  gCursorShape = cursor;
   const Qt::CursorShape shape = CursorShapeOf(cursor == crDefault ? crArrow : cursor);
   if (gCapture != NoWindow) {
     if (gOverrideCursor)
@@ -622,3 +662,9 @@ void SetCursor(TCursor cursor) {
 }
 
 }  // namespace wm
+
+// The key map names the window layer's extra keys by number.
+static_assert(keymap::kApps == VK_APPS && keymap::kKanji == VK_KANJI && keymap::kNumpad0 == VK_NUMPAD0 &&
+              keymap::kMultiply == VK_MULTIPLY && keymap::kAdd == VK_ADD && keymap::kSubtract == VK_SUBTRACT &&
+              keymap::kDecimal == VK_DECIMAL && keymap::kDivide == VK_DIVIDE && keymap::kLShift == VK_LSHIFT &&
+              keymap::kLControl == VK_LCONTROL && keymap::kLMenu == VK_LMENU);

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 
 #include "platform/graphics/GuiSystem.h"
+#include "platform/internal/VirtualKeys.h"
 #include "platform/internal/WindowHost.h"
 
 namespace wm::inject {
@@ -62,7 +63,7 @@ void PostKey(QEvent::Type type, Word key, TShiftState shift, char32_t ch, bool k
   if (ch == 0xFFFFFFFF) ch = type == QEvent::KeyPress ? DefaultChar(key, shift) : 0;
   QString text;
   if (ch != 0) text = QString::fromUcs4(&ch, 1);
-  const int qtKey = QtKeyOfVirtualKey(key);
+  const int qtKey = keymap::VirtualKeyToQtKey(key);
   QCoreApplication::postEvent(desktop, new TInjectedInput([=]() {
     QKeyEvent e(type, qtKey, mods, text);
     QWidget* focus = QApplication::focusWidget();

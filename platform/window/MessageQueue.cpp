@@ -306,6 +306,7 @@ bool PeekCore(TThreadQueue& q, TMsg& out, TWndHandle wnd, Cardinal first, Cardin
   q.LastLook = Clock::now();
   if (found) {
     gMessagePos = out.Pt;
+    gMessageShift = out.Shift;
     NotifyFetch(q, remove, out);
   }
   return found;
@@ -349,7 +350,10 @@ void ArmTimerWake() {
 }
 
 void HandleWindowSystemEvents(TThreadQueue& q) {
-  if (q.Gui) QCoreApplication::processEvents(QEventLoop::AllEvents);
+  if (q.Gui) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (gCapture != NoWindow) UpdateGrab();  // a grab the events took away is taken again
+  }
   ProcessSentNotes(q);
 }
 
@@ -501,7 +505,10 @@ bool WaitUntil(Clock::time_point deadline) {
         wake.start(static_cast<int>(std::clamp<long long>(ms, 1, 1 << 30)));
       }
       QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-      if (poll) PollPointer(q);
+      if (poll) {
+        UpdateGrab();
+        PollPointer(q);
+      }
     } else {
       std::unique_lock lock(q.Mutex);
       auto pred = [&]() { return !q.Incoming.empty() || !q.SentNotes.empty(); };
@@ -670,5 +677,6 @@ void RemoveObserver(Integer id) {
 }
 
 TPoint GetMessagePos() { return gMessagePos; }
+TShiftState GetMessageShift() { return gMessageShift; }
 
 }  // namespace wm

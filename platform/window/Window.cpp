@@ -8,6 +8,7 @@
 
 #include "platform/graphics/GuiSystem.h"
 #include "platform/gui/Forms.h"
+#include "platform/internal/AccessibleBridge.h"
 #include "platform/internal/CanvasQt.h"
 #include "platform/internal/ControlImpl.h"
 #include "platform/internal/DCQt.h"
@@ -37,10 +38,58 @@ QPoint ParentClientOffset(const TCreateParams& p) {
   return QPoint(0, 0);
 }
 
+// The window flags of a popup's widget.
+Qt::WindowFlags PopupFlags(const TCreateParams& p) {
+  Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint;
+  if (p.Topmost) flags |= Qt::WindowStaysOnTopHint;
+  if (p.Managed) {
+    // A floating tool window: the window manager keeps it above its owner.
+    // Showing it does not activate it (WA_ShowWithoutActivating); it stays
+    // able to take the focus, so that edit boxes inside it can be used (a
+    // click may activate it: the window hears WM_ACTIVATE and may hand the
+    // activation back).
+  } else if (p.NoActivate) {
+    // Menus are placed by us and never activated by showing or clicking;
+    // the focus comes only through SetFocus (SetAcceptsFocus), so no
+    // window flag has to change (that would make a new native window and
+    // lose the pointer grab).
+    flags |= Qt::X11BypassWindowManagerHint;
+  }
+  if (!p.DropShadow) flags |= Qt::NoDropShadowWindowHint;
+  return flags;
+}
+
+// The widget a managed popup's widget stays above: its owner's top-level
+// widget (nullptr without owner).
+QWidget* OwnerWidget(const TCreateParams& p) {
+  QWidget* owner = p.ParentWindow != NoWindow ? WidgetOfHandle(p.ParentWindow) : nullptr;
+  return owner ? owner->window() : nullptr;
+}
+
+// Child windows without a parent wait inside this widget, which never
+// shows: so they never show as top-level windows of their own.
+QWidget* ParkingWidget() {
+  static QPointer<QWidget> parking;
+  if (!parking) parking = new QWidget(nullptr);
+  return parking;
+}
+
+// The widget a child window's widget goes into (the parking widget when it
+// has no parent).
+QWidget* ChildParentWidget(const TCreateParams& p) {
+  QWidget* w = nullptr;
+  if (p.ParentWindow != NoWindow) w = WidgetOfHandle(p.ParentWindow);
+  else if (p.ParentControl && p.ParentControl->Impl()) w = p.ParentControl->Impl()->Container();
+  return w ? w : ParkingWidget();
+}
+
 }  // namespace
 
 struct TWindowAccess {
   static void SyncFromWidget(TWindow* w);
+  // Shows or hides the widget as the window's Visible says; a child window
+  // without a parent shows nothing.
+  static void ApplyShown(TWindow* w);
   static void PaintPending(TWindow* w);
   static void EnsureSurface(TWindow* w);
 };
@@ -53,6 +102,7 @@ THostWidget::THostWidget(TWindow* window, QWidget* parent, Qt::WindowFlags flags
   setAutoFillBackground(false);
   setMouseTracking(true);
   setFocusPolicy(Qt::NoFocus);
+  AccessibleHostCreated();
 }
 
 THostWidget::~THostWidget() {
@@ -152,6 +202,13 @@ void TWindowAccess::PaintPending(TWindow* w) {
   w->Perform(WM_PAINT, reinterpret_cast<TWParam>(dc.get()), reinterpret_cast<TLParam>(&box));
 }
 
+void TWindowAccess::ApplyShown(TWindow* w) {
+  THostWidget* widget = w->host_ ? w->host_->Widget.data() : nullptr;
+  if (!widget) return;
+  const bool parked = w->host_->Params.Kind == wkChild && widget->parentWidget() == ParkingWidget();
+  widget->setVisible(w->visible_ && !parked);
+}
+
 void TWindowAccess::SyncFromWidget(TWindow* w) {
   THostWidget* widget = w->host_ ? w->host_->Widget.data() : nullptr;
   if (!widget) return;
@@ -209,18 +266,10 @@ TWndHandle TWindow::Handle() {
     QWidget* parent = nullptr;
     Qt::WindowFlags flags;
     if (p.Kind == wkPopup) {
-      flags = Qt::Tool | Qt::FramelessWindowHint;
-      if (p.Topmost) flags |= Qt::WindowStaysOnTopHint;
-      // Menus are placed by us and never activated by showing or clicking;
-      // the focus comes only through SetFocus (SetAcceptsFocus), so no
-      // window flag has to change (that would make a new native window and
-      // lose the pointer grab).
-      if (p.NoActivate) flags |= Qt::X11BypassWindowManagerHint;
-      if (!p.DropShadow) flags |= Qt::NoDropShadowWindowHint;
-    } else if (p.ParentWindow != NoWindow) {
-      parent = WidgetOfHandle(p.ParentWindow);
-    } else if (p.ParentControl && p.ParentControl->Impl()) {
-      parent = p.ParentControl->Impl()->Container();
+      flags = PopupFlags(p);
+      if (p.Managed) parent = OwnerWidget(p);
+    } else {
+      parent = ChildParentWidget(p);
     }
     auto* widget = new THostWidget(this, parent, flags);
     if (p.Kind == wkPopup && p.NoActivate) widget->setAttribute(Qt::WA_ShowWithoutActivating);
@@ -231,7 +280,9 @@ TWndHandle TWindow::Handle() {
     widget->setEnabled(enabled_);
     acceptsFocus_ = !p.NoActivate && p.Kind != wkChild;
   }
+  quietSize_ = true;
   RecalcNonClient();
+  quietSize_ = false;
   Perform(WM_CREATE);
   CreateWnd();
   if (p.Visible || (visible_ && p.Kind != wkMessageOnly)) {
@@ -363,7 +414,11 @@ void TWindow::SetBounds(Integer left, Integer top, Integer width, Integer height
     host_->Widget->setGeometry(
         QRect(QPoint(nb.Left, nb.Top) + ParentClientOffset(host_->Params), QSize(nb.Width(), nb.Height())));
   }
-  if (sized) RecalcNonClient();
+  if (sized) {
+    quietSize_ = true;
+    RecalcNonClient();
+    quietSize_ = false;
+  }
   TWindowPos pos{handle_, nb.Left, nb.Top, nb.Width(), nb.Height(), 0};
   Perform(WM_WINDOWPOSCHANGED, 0, reinterpret_cast<TLParam>(&pos));
   if (sized) Perform(WM_SIZE, 0, MakeLParam(ClientRect().Right, ClientRect().Bottom));
@@ -397,6 +452,8 @@ void TWindow::RecalcNonClient() {
   if (c.Right < c.Left) c.Right = c.Left;
   if (c.Bottom < c.Top) c.Bottom = c.Top;
   const bool moved = c.Left != clientInWindow_.Left || c.Top != clientInWindow_.Top;
+  const bool resized = c.Width() != clientInWindow_.Width() || c.Height() != clientInWindow_.Height();
+  const QPoint shift(c.Left - clientInWindow_.Left, c.Top - clientInWindow_.Top);
   clientInWindow_ = c;
   if (host_) {
     host_->NcInvalid = true;
@@ -405,14 +462,52 @@ void TWindow::RecalcNonClient() {
     if (moved && host_->Widget) {
       // Children sit in the client area: move them with it.
       for (QWidget* ch : host_->Widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (auto* hw = dynamic_cast<THostWidget*>(ch); hw && hw->Window()) {
+        if (auto* hw = dynamic_cast<THostWidget*>(ch)) {
+          if (!hw->Window()) continue;
           const TRect b = hw->Window()->BoundsRect();
           hw->setGeometry(QRect(QPoint(b.Left + c.Left, b.Top + c.Top), QSize(b.Width(), b.Height())));
+        } else if (!ch->isWindow()) {
+          ch->move(ch->pos() + shift);  // an ordinary control placed in the client area
         }
       }
     }
     if (host_->Widget) host_->Widget->update();
   }
+  if (resized && !quietSize_ && handle_ != NoWindow) Perform(WM_SIZE, 0, MakeLParam(c.Width(), c.Height()));
+}
+
+void TWindow::SetParentWindow(TWndHandle parentWindow, TWinControl* parentControl) {
+  if (!host_) {
+    if (handle_ != NoWindow) return;  // message-only windows have no parent
+    host_ = new Host;
+  }
+  TCreateParams& p = host_->Params;
+  p.ParentWindow = parentWindow;
+  p.ParentControl = parentControl;
+  THostWidget* widget = host_->Widget;
+  if (!widget || handle_ == NoWindow) return;
+  // Qt's setParent hides the widget and makes its native window again: the
+  // geometry, the visibility and a pointer grab are put back here.
+  const TRect b = bounds_;
+  if (p.Kind == wkPopup) {
+    if (p.Managed) {
+      QWidget* owner = OwnerWidget(p);
+      if (widget->parentWidget() != owner) widget->setParent(owner, PopupFlags(p));
+      widget->setGeometry(QRect(QPoint(b.Left, b.Top), QSize(b.Width(), b.Height())));
+    }
+  } else {
+    QWidget* target = ChildParentWidget(p);
+    if (widget->parentWidget() != target) widget->setParent(target);
+    widget->setGeometry(QRect(QPoint(b.Left, b.Top) + ParentClientOffset(p), QSize(b.Width(), b.Height())));
+  }
+  RecalcNonClient();
+  TWindowAccess::ApplyShown(this);
+  if (visible_ && widget->isWindow()) {
+    widget->raise();
+    RaiseTopLevel(handle_);
+  }
+  RenewGrab(widget);
+  UpdateGrab();
 }
 
 void TWindow::SetVisible(bool v) {
@@ -428,8 +523,8 @@ void TWindow::SetVisible(bool v) {
   }
   THostWidget* widget = host_->Widget;
   if (v) {
-    widget->setVisible(true);
-    if (widget->isWindow()) {
+    TWindowAccess::ApplyShown(this);
+    if (widget->isWindow() && widget->isVisible()) {
       widget->raise();
       RaiseTopLevel(handle_);
       UpdateGrab();
@@ -718,6 +813,7 @@ TWndHandle WindowFromPoint(TPoint pt, bool includeDisabled) {
       if (!w->isVisible() || !w->frameGeometry().contains(qp)) continue;
       if (auto* hw = dynamic_cast<THostWidget*>(w); hw && !hw->Window()) continue;
       if (dynamic_cast<THostWidget*>(w)) continue;  // own popups were looked at above
+      if (IsDesktopOverlay(w)) continue;             // drag outlines are no window
       top = w;
       break;
     }

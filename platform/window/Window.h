@@ -55,6 +55,11 @@ struct TCreateParams {
   bool NoActivate = true;    // wkPopup: showing or clicking it does not take the focus
   bool DoubleClicks = true;  // a second press within the double-click time is a ..DBLCLK message
   bool DropShadow = false;   // a hint only; the window system may ignore it
+  // wkPopup: a tool window the window manager stacks above its owner
+  // (ParentWindow's top-level window) instead of a popup that bypasses it;
+  // with NoActivate showing it does not activate it, but a click may (the
+  // window hears WM_ACTIVATE), so that controls inside it can take the focus.
+  bool Managed = false;
   std::string Caption;
 };
 
@@ -132,8 +137,17 @@ class TWindow : public TComponent {
   TPoint ClientToScreen(TPoint p) const;
   TPoint ScreenToClient(TPoint p) const;
   // Asks the window again for its client rectangle (WM_NCCALCSIZE) and
-  // repaints the frame, as SetWindowPos with SWP_FRAMECHANGED does.
+  // repaints the frame, as SetWindowPos with SWP_FRAMECHANGED does; a new
+  // client size sends WM_SIZE.
   void RecalcNonClient();
+  // Moves the window to another parent keeping its handle, pixels, capture,
+  // timers and mouse-leave tracking: wkChild windows go into parentWindow's
+  // client area or, when that is 0, into parentControl (neither: the window
+  // is parked and shows nothing until it gets a parent); for wkPopup windows
+  // parentWindow is the owner. The bounds stay (in the new parent's client
+  // coordinates), the frame is asked again (WM_NCCALCSIZE) and a visible
+  // window shows again at once.
+  void SetParentWindow(TWndHandle parentWindow, TWinControl* parentControl);
 
   // ---- visibility and state ----
   bool Visible() const { return visible_; }
@@ -198,6 +212,7 @@ class TWindow : public TComponent {
   bool enabled_ = true;
   bool acceptsFocus_ = false;
   bool hasOverlay_ = false;
+  bool quietSize_ = false;  // RecalcNonClient leaves WM_SIZE to its caller
   TColor color_;
 };
 
@@ -224,8 +239,9 @@ bool IsWindow(TWndHandle h);
 // The handle of an ordinary control's widget (created on demand; stays the
 // same while the widget lives). 0 for nullptr or a control without a widget.
 TWndHandle HandleOfControl(TControl* control);
-// The control behind a foreign handle (nullptr for own windows and for
-// widgets that are no platform control).
+// The control behind a foreign handle or the window of a windowed control
+// (nullptr for other own windows and for widgets that are no platform
+// control).
 TControl* ControlOfHandle(TWndHandle h);
 // Places an ordinary control's widget inside an own window (its parent
 // window) at bounds in the window's client coordinates, and shows it.
@@ -268,6 +284,15 @@ void FlushPaints();
 // the event loop. nullptr for foreign and message-only windows.
 std::unique_ptr<TDC> GetDC(TWndHandle h);
 std::unique_ptr<TDC> GetWindowDC(TWndHandle h);
+// A DC over the whole screen in screen coordinates, for outlines drawn while
+// dragging. While it lives a topmost window that takes no input shows a
+// still picture of the screen taken when the DC was made, with what is drawn
+// on the DC (shown within a few milliseconds, whenever the event loop or a
+// queue call runs); other windows' changes do not show meanwhile. Raster
+// operations are exact: an inversion drawn twice restores the pixels.
+// Freeing the DC removes the picture. One at a time: nullptr while another
+// lives, and outside the GUI thread.
+std::unique_ptr<TDC> GetDesktopDC();
 
 // ---- focus and activation ----
 // The active top-level window of the thread (a form or an own window), 0 when
@@ -290,6 +315,10 @@ void SetCursor(TCursor cursor);
 TPoint GetCursorPos();
 // The cursor position of the message last fetched from the queue.
 TPoint GetMessagePos();
+// The keys and buttons held (TMsg::Shift) of the message last fetched.
+TShiftState GetMessageShift();
+// The shape last given to SetCursor (crDefault when none was).
+TCursor GetCursor();
 
 // ---- misc ----
 // The system's beep; tests read how many were given.

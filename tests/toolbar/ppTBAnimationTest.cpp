@@ -11,6 +11,7 @@
 #include "platform/window/SystemSettings.h"
 #include "platform/window/Window.h"
 #include "toolbar/ppTBAnimation.h"
+#include "tests/toolbar/ToolbarTestSupport.h"
 
 namespace {
 
@@ -53,17 +54,7 @@ class TAnimWindow : public TWindow {
   void Paint(TDC& dc) override { dc.FillRect(ClientRect(), clRed); }
 };
 
-// Runs the thread's messages for about ms milliseconds (or until done).
-template <class Pred>
-void PumpUntil(int ms, Pred done) {
-  const auto end = Clock::now() + std::chrono::milliseconds(ms);
-  while (Clock::now() < end && !done()) {
-    wm::inject::Flush();
-    TMsg m;
-    while (wm::Peek(m, NoWindow, 0, 0, wm::PM_REMOVE)) wm::Dispatch(m);
-    wm::WaitFor(5);
-  }
-}
+using tbtest::PumpUntil;
 
 class AnimationTest : public ::testing::Test {
  protected:

@@ -17,56 +17,11 @@
 #include "toolbar/ppTBPopup.h"
 #include "toolbar/ppTBUtils.h"
 #include "toolbar/ppTBView.h"
+#include "tests/toolbar/ToolbarTestSupport.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-void Pump(int ms = 0) {
-  const auto end = Clock::now() + std::chrono::milliseconds(ms);
-  do {
-    wm::inject::Flush();
-    TMsg m;
-    while (wm::Peek(m, NoWindow, 0, 0, wm::PM_REMOVE)) wm::Dispatch(m);
-    if (ms > 0) wm::WaitFor(5);
-  } while (Clock::now() < end);
-}
-
-// Steps run from a timer while a blocking loop runs (see the popup tests).
-class TScript {
- public:
-  explicit TScript(std::vector<std::function<bool()>> steps) : steps_(std::move(steps)) {
-    wm::SetTimer(window_.Handle(), 1, 20, [this](TWndHandle, Cardinal) { Tick(); });
-  }
-  ~TScript() { wm::KillTimer(window_.Handle(), 1); }
-  bool Finished() const { return next_ == steps_.size(); }
-  bool TimedOut() const { return timedOut_; }
-
- private:
-  void Tick() {
-    if (++ticks_ > 250) {
-      timedOut_ = true;
-      wm::ReleaseCapture();
-      wm::inject::Key(VK_ESCAPE);
-      return;
-    }
-    if (next_ < steps_.size() && steps_[next_]()) ++next_;
-  }
-  TMessageWindow window_;
-  std::vector<std::function<bool()>> steps_;
-  size_t next_ = 0;
-  int ticks_ = 0;
-  bool timedOut_ = false;
-};
-
-TppTBPopupWindow* PopupAt(TPoint p) {
-  return dynamic_cast<TppTBPopupWindow*>(TWindow::FromHandle(wm::WindowFromPoint(p)));
-}
-
-TPoint CentreOf(TppTBPopupWindow* w, TppTBCustomItem* item) {
-  const TRect r = w->View()->Find(item)->BoundsRect();
-  return w->ClientToScreen(TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
-}
+using namespace tbtest;
 
 TppTBEditItemViewer* EditViewerIn(TppTBPopupWindow* w, TppTBCustomItem* item) {
   return w ? dynamic_cast<TppTBEditItemViewer*>(w->View()->Find(item)) : nullptr;
@@ -88,14 +43,7 @@ struct TChangeLog {
 class EditItemTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    EnsureGuiSystem();
-    look_ = std::make_unique<TFixedSystemLook>();
-    TSystemSettings s = SystemSettings();
-    s.MenuAnimation = false;
-    s.Monitors = {TMonitorInfo{Rect(0, 0, 1024, 768), Rect(0, 0, 1024, 768), true}};
-    settings_ = std::make_unique<TSystemSettingsOverride>(s);
-    wm::inject::Mouse(wm::inject::maMove, TPoint{1000, 10});
-    Pump(10);
+    settings_ = std::make_unique<TMenuTestSettings>();
     menu = new TppTBPopupMenu(owner.get());
     before = new TppTBCustomItem(owner.get());
     before->SetCaption("Before");
@@ -113,7 +61,6 @@ class EditItemTest : public ::testing::Test {
     owner.reset();
     Pump(10);
     settings_.reset();
-    look_.reset();
   }
   // A step that clicks the edit box and waits until its session runs.
   std::function<bool()> StartEditing() {
@@ -128,8 +75,7 @@ class EditItemTest : public ::testing::Test {
     };
   }
 
-  std::unique_ptr<TFixedSystemLook> look_;
-  std::unique_ptr<TSystemSettingsOverride> settings_;
+  std::unique_ptr<TMenuTestSettings> settings_;
   TComponentPtr<TComponent> owner{new TComponent(nullptr)};
   TppTBPopupMenu* menu = nullptr;
   TppTBCustomItem* before = nullptr;
@@ -358,6 +304,35 @@ TEST_F(EditItemTest, AcceptHandlerChangesTheStoredText) {
   menu->Popup(100, 100);
   EXPECT_FALSE(script.TimedOut());
   EXPECT_EQ(edit->GetText(), "hi!");
+}
+
+TEST_F(EditItemTest, AcceptHandlerThatFreesTheItemEndsTheSessionSafely) {
+  // Freed from inside the edit control's own key handling.
+  edit->SetOnAcceptText([this](TObject*, std::string&, bool&) {
+    // The handler itself goes with the item: nothing of it is used after.
+    TppTBEditItem* gone = edit;
+    edit = nullptr;
+    delete gone;
+  });
+  TScript script({
+      StartEditing(),
+      [&] {
+        Type("HI");
+        wm::inject::Key(VK_RETURN);
+        return true;
+      },
+      [&] {
+        if (edit) return false;
+        if (PopupAt(TPoint{110, 110})) wm::inject::Key(VK_ESCAPE);
+        return true;
+      },
+  });
+  menu->Popup(100, 100);
+  EXPECT_FALSE(script.TimedOut());
+  EXPECT_EQ(edit, nullptr);
+  EXPECT_EQ(wm::GetCapture(), NoWindow);
+  Pump(20);
+  EXPECT_TRUE(events.empty());
 }
 
 TEST_F(EditItemTest, ClickElsewhereTakesTheTextOnlyWithExtendedAccept) {

@@ -170,6 +170,21 @@ TEST_F(ItemLinksTest, SubMenuImagesNotifyTheItemsViews) {
   EXPECT_EQ(it->GetSubMenuImages(), nullptr);
 }
 
+TEST_F(ItemLinksTest, OneListAsImagesAndSubMenuImagesReportsBothRoles) {
+  // A submenu entry that takes its own glyph and its entries' glyphs from
+  // the same list: a change of the list is news for both.
+  TppTBCustomItem* root = NewItem();
+  TppTBCustomItem* it = NewItem(root);
+  auto* list = new TTestImageList(owner.get());
+  it->SetImages(list);
+  it->SetSubMenuImages(list);
+  KindRecorder& parent = Watch(root);
+  KindRecorder& own = Watch(it);
+  list->SetWidth(24);
+  EXPECT_EQ(parent.kinds, (std::vector<TppTBItemChangeKind>{icRelayout}));
+  EXPECT_EQ(own.kinds, (std::vector<TppTBItemChangeKind>{icSubImagesChanged}));
+}
+
 TEST_F(ItemLinksTest, FormatShortCut) {
   struct Case {
     const char* caption;

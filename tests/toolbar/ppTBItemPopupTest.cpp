@@ -12,13 +12,11 @@
 #include "toolbar/ppTBItem.h"
 #include "toolbar/ppTBPopup.h"
 #include "toolbar/ppTBView.h"
+#include "tests/toolbar/ToolbarTestSupport.h"
 
 namespace {
 
-void RunQueuedMessages() {
-  TMsg m;
-  while (wm::Peek(m, NoWindow, 0, 0, wm::PM_REMOVE)) wm::Dispatch(m);
-}
+using tbtest::RunWaitingMessages;
 
 int trackedPopupsAlive = 0;
 
@@ -44,17 +42,8 @@ class TUnplaceableItem : public TppTBCustomItem {
   }
 };
 
-class ItemPopupTest : public ::testing::Test {
+class ItemPopupTest : public tbtest::TOwnedItemsTest {
  protected:
-  void SetUp() override {
-    EnsureGuiSystem();
-    RunQueuedMessages();
-  }
-  void TearDown() override {
-    owner.reset();
-    RunQueuedMessages();
-  }
-  TComponentPtr<TComponent> owner{new TComponent(nullptr)};
   std::vector<std::string> events;
   TppTBCustomItem* NewItem(TppTBCustomItem* parent, const std::string& caption) {
     auto* it = new TppTBCustomItem(owner.get());
@@ -111,7 +100,7 @@ TEST_F(ItemPopupTest, ChosenClickRunsAfterPopupReturns) {
   wm::inject::Key(VK_RETURN);
   root->Popup(300, 200, false);
   EXPECT_TRUE(events.empty());
-  RunQueuedMessages();
+  RunWaitingMessages();
   EXPECT_EQ(events, (std::vector<std::string>{"click Beta"}));
 }
 

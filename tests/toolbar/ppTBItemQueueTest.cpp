@@ -10,25 +10,14 @@
 #include "platform/window/MessageQueue.h"
 #include "platform/window/Window.h"
 #include "toolbar/ppTBItem.h"
+#include "tests/toolbar/ToolbarTestSupport.h"
 
 namespace {
 
-void RunQueuedMessages() {
-  TMsg m;
-  while (wm::Peek(m, NoWindow, 0, 0, wm::PM_REMOVE)) wm::Dispatch(m);
-}
+using tbtest::RunWaitingMessages;
 
-class QueuedClickTest : public ::testing::Test {
+class QueuedClickTest : public tbtest::TOwnedItemsTest {
  protected:
-  void SetUp() override {
-    EnsureGuiSystem();
-    RunQueuedMessages();
-  }
-  void TearDown() override {
-    owner.reset();
-    RunQueuedMessages();
-  }
-  TComponentPtr<TComponent> owner{new TComponent(nullptr)};
   std::vector<std::string> clicks;
   TppTBCustomItem* NewItem(const std::string& name) {
     auto* it = new TppTBCustomItem(owner.get());
@@ -42,7 +31,7 @@ TEST_F(QueuedClickTest, ClickRunsAfterTheCurrentMessage) {
   ppQueueClick(a, 0);
   EXPECT_TRUE(clicks.empty());
   EXPECT_TRUE(ppTBClickWindowExists());
-  RunQueuedMessages();
+  RunWaitingMessages();
   EXPECT_EQ(clicks, (std::vector<std::string>{"a"}));
   EXPECT_EQ(ppTBPendingClickSlots(), 0);
 }
@@ -55,11 +44,11 @@ TEST_F(QueuedClickTest, MenuResultQueuesTheClick) {
   done.ClickFromPopup = true;
   ppExecuteMenuResult(done);
   EXPECT_TRUE(clicks.empty());
-  RunQueuedMessages();
+  RunWaitingMessages();
   EXPECT_EQ(clicks, (std::vector<std::string>{"a"}));
   done.DoneAction = lrCancel;
   ppExecuteMenuResult(done);
-  RunQueuedMessages();
+  RunWaitingMessages();
   EXPECT_EQ(clicks.size(), 1u);
 }
 
@@ -90,7 +79,7 @@ TEST_F(QueuedClickTest, ClickOfAFreedItemIsDropped) {
   a->Free();
   ppQueueClick(c, 0);
   EXPECT_EQ(ppTBPendingClickSlots(), 3);
-  RunQueuedMessages();
+  RunWaitingMessages();
   EXPECT_EQ(clicks, (std::vector<std::string>{"b", "c"}));
   EXPECT_EQ(ppTBPendingClickSlots(), 0);
 }
@@ -105,7 +94,7 @@ TEST_F(QueuedClickTest, ClickHandlerMayFreeTheItem) {
   ppQueueClick(a, 0);
   ppQueueClick(a, 0);
   ppQueueClick(b, 0);
-  RunQueuedMessages();
+  RunWaitingMessages();
   EXPECT_EQ(clicks, (std::vector<std::string>{"a", "b"}));
 }
 
@@ -113,18 +102,18 @@ TEST_F(QueuedClickTest, ClickHandlerMayFreeTheItem) {
 // until its procedure has returned, and later clicks still run.
 TEST_F(QueuedClickTest, LastItemFreedByItsOwnClick) {
   owner.reset();
-  RunQueuedMessages();
+  RunWaitingMessages();
   auto* lone = new TppTBCustomItem(nullptr);
   lone->SetOnClick([&](TObject* sender) {
     clicks.push_back("lone");
     delete static_cast<TppTBCustomItem*>(sender);
   });
   ppQueueClick(lone, 0);
-  RunQueuedMessages();
+  RunWaitingMessages();
   EXPECT_EQ(clicks, (std::vector<std::string>{"lone"}));
   owner.reset(new TComponent(nullptr));
   ppQueueClick(NewItem("next"), 0);
-  RunQueuedMessages();
+  RunWaitingMessages();
   EXPECT_EQ(clicks, (std::vector<std::string>{"lone", "next"}));
 }
 
@@ -137,7 +126,7 @@ TEST_F(QueuedClickTest, ExceptionsGoToTheApplication) {
   Application()->OnException = [&](TObject*, const Exception& e) { reported.push_back(e.what()); };
   ppQueueClick(a, 0);
   ppQueueClick(b, 0);
-  RunQueuedMessages();
+  RunWaitingMessages();
   Application()->OnException = saved;
   EXPECT_EQ(reported, (std::vector<std::string>{"broken handler"}));
   EXPECT_EQ(clicks, (std::vector<std::string>{"b"}));
@@ -151,7 +140,7 @@ TEST_F(QueuedClickTest, WindowGoesWithTheLastItem) {
     owner.reset();  // the fixture's items (none) go too
   }
   EXPECT_FALSE(ppTBClickWindowExists());
-  RunQueuedMessages();
+  RunWaitingMessages();
 }
 
 }  // namespace

@@ -12,17 +12,12 @@
 #include "toolbar/ppTBItemViewer.h"
 #include "toolbar/ppTBUtils.h"
 #include "toolbar/ppTBView.h"
+#include "tests/toolbar/ToolbarTestSupport.h"
 
 namespace {
 
 // An item with behaviour bits of the test's choice.
-class TStyledItem : public TppTBCustomItem {
- public:
-  explicit TStyledItem(TppTBItemBehaviour add = {}, TppTBItemBehaviour remove = {})
-      : TppTBCustomItem(nullptr) {
-    SetItemStyle((ItemStyle() + add) - remove);
-  }
-};
+using tbtest::TStyledItem;
 
 struct ViewerFixture : ::testing::Test {
   TFixedSystemLook look;

@@ -20,58 +20,11 @@
 #include "toolbar/ppTBItem.h"
 #include "toolbar/ppTBPopup.h"
 #include "toolbar/ppTBView.h"
+#include "tests/toolbar/ToolbarTestSupport.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-void Pump(int ms = 0) {
-  const auto end = Clock::now() + std::chrono::milliseconds(ms);
-  do {
-    wm::inject::Flush();
-    TMsg m;
-    while (wm::Peek(m, NoWindow, 0, 0, wm::PM_REMOVE)) wm::Dispatch(m);
-    if (ms > 0) wm::WaitFor(5);
-  } while (Clock::now() < end);
-}
-
-// Steps run one after another from a timer while a blocking loop runs; a
-// step answers True when it is done (else it is tried again). A script that
-// does not finish in time takes the capture away, which ends any menu loop.
-class TScript {
- public:
-  explicit TScript(std::vector<std::function<bool()>> steps, int intervalMs = 20)
-      : steps_(std::move(steps)) {
-    wm::SetTimer(window_.Handle(), 1, intervalMs, [this](TWndHandle, Cardinal) { Tick(); });
-  }
-  ~TScript() { wm::KillTimer(window_.Handle(), 1); }
-  bool Finished() const { return next_ == steps_.size(); }
-  bool TimedOut() const { return timedOut_; }
-
- private:
-  void Tick() {
-    if (++ticks_ > 250) {
-      timedOut_ = true;
-      wm::ReleaseCapture();
-      return;
-    }
-    if (next_ < steps_.size() && steps_[next_]()) ++next_;
-  }
-  TMessageWindow window_;
-  std::vector<std::function<bool()>> steps_;
-  size_t next_ = 0;
-  int ticks_ = 0;
-  bool timedOut_ = false;
-};
-
-TppTBPopupWindow* PopupAt(TPoint p) {
-  return dynamic_cast<TppTBPopupWindow*>(TWindow::FromHandle(wm::WindowFromPoint(p)));
-}
-
-TPoint CentreOf(TppTBPopupWindow* w, TppTBCustomItem* item) {
-  const TRect r = w->View()->Find(item)->BoundsRect();
-  return w->ClientToScreen(TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
-}
+using namespace tbtest;
 
 // An own window that records the mouse and character messages it gets.
 class TTargetWindow : public TWindow {
@@ -93,37 +46,20 @@ class TTargetWindow : public TWindow {
   }
 };
 
-// An item that opens its children as a submenu.
-class TSubmenuItem : public TppTBCustomItem {
- public:
-  explicit TSubmenuItem(TComponent* owner) : TppTBCustomItem(owner) {
-    TppTBItemBehaviour style = ItemStyle();
-    style.Include(ibOpensSubmenu);
-    SetItemStyle(style);
-  }
-};
-
 class PopupTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    EnsureGuiSystem();
-    look_ = std::make_unique<TFixedSystemLook>();
-    TSystemSettings s = SystemSettings();
-    s.MenuAnimation = false;
-    s.MenuShowDelay = 150;
-    s.MenuShowDelayAvailable = true;
-    s.FlatMenus = false;
-    s.Monitors = {TMonitorInfo{Rect(0, 0, 1024, 768), Rect(0, 0, 1024, 768), true}};
-    settings_ = std::make_unique<TSystemSettingsOverride>(s);
-    wm::inject::Mouse(wm::inject::maMove, TPoint{1000, 10});
-    Pump(10);
+    settings_ = std::make_unique<TMenuTestSettings>([](TSystemSettings& s) {
+      s.MenuShowDelay = 150;
+      s.MenuShowDelayAvailable = true;
+      s.FlatMenus = false;
+    });
     menu = new TppTBPopupMenu(owner.get());
   }
   void TearDown() override {
     owner.reset();
     Pump(10);
     settings_.reset();
-    look_.reset();
   }
   TppTBCustomItem* Add(TppTBCustomItem* parent, const std::string& caption) {
     auto* it = new TppTBCustomItem(owner.get());
@@ -133,14 +69,13 @@ class PopupTest : public ::testing::Test {
     return it;
   }
   TppTBCustomItem* AddSubmenu(TppTBCustomItem* parent, const std::string& caption) {
-    auto* it = new TSubmenuItem(owner.get());
+    auto* it = new TStyledItem({ibOpensSubmenu}, {}, owner.get());
     it->SetCaption(caption);
     parent->Add(it);
     return it;
   }
 
-  std::unique_ptr<TFixedSystemLook> look_;
-  std::unique_ptr<TSystemSettingsOverride> settings_;
+  std::unique_ptr<TMenuTestSettings> settings_;
   TComponentPtr<TComponent> owner{new TComponent(nullptr)};
   TppTBPopupMenu* menu = nullptr;
   std::vector<std::string> events;
@@ -395,6 +330,36 @@ TEST_F(PopupTest, SubmenuOpensAfterTheShowDelay) {
   EXPECT_TRUE(events.empty());
   Pump(20);
   EXPECT_EQ(events, (std::vector<std::string>{"click Open"}));
+}
+
+TEST_F(PopupTest, AcceleratorOfASubmenuEntryOpensTheSubmenu) {
+  TppTBCustomItem* file = AddSubmenu(menu->Items(), "&File");
+  file->SetOnClick([this](TObject*) { events.push_back("click File"); });
+  TppTBCustomItem* open = Add(file, "Open");
+  Add(menu->Items(), "E&xit");
+  TppTBCustomItem* selectedInSubmenu = nullptr;
+  TScript script({
+      [&] {
+        if (!PopupAt(TPoint{110, 110})) return false;
+        wm::inject::Key('F');
+        return true;
+      },
+      [&] {
+        TppTBPopupWindow* w = PopupAt(TPoint{110, 110});
+        if (!w || !w->View()->OpenView()) return false;
+        TppTBItemViewer* sel = w->View()->OpenView()->Selected();
+        selectedInSubmenu = sel ? sel->Item() : nullptr;
+        wm::inject::Key(VK_RETURN);
+        return true;
+      },
+  });
+  menu->Popup(100, 100);
+  EXPECT_FALSE(script.TimedOut());
+  EXPECT_EQ(selectedInSubmenu, open);
+  Pump(20);
+  // Opening the submenu clicks its entry (dynamic menus fill themselves
+  // there); the chosen entry is clicked after the loop.
+  EXPECT_EQ(events, (std::vector<std::string>{"click File", "click Open"}));
 }
 
 TEST_F(PopupTest, ContextMenuSurvivesTheFirstReleaseOfItsButton) {

@@ -17,48 +17,11 @@
 #include "toolbar/ppTBItem.h"
 #include "toolbar/ppTBPopup.h"
 #include "toolbar/ppTBView.h"
+#include "tests/toolbar/ToolbarTestSupport.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-void Pump(int ms = 0) {
-  const auto end = Clock::now() + std::chrono::milliseconds(ms);
-  do {
-    wm::inject::Flush();
-    TMsg m;
-    while (wm::Peek(m, NoWindow, 0, 0, wm::PM_REMOVE)) wm::Dispatch(m);
-    if (ms > 0) wm::WaitFor(5);
-  } while (Clock::now() < end);
-}
-
-class TStyledItem : public TppTBCustomItem {
- public:
-  explicit TStyledItem(TppTBItemBehaviour add = {}) : TppTBCustomItem(nullptr) {
-    SetItemStyle(ItemStyle() + add);
-  }
-};
-
-// A visible top-level window that holds a toolbar view and paints it.
-class THostWindow : public TWindow {
- public:
-  THostWindow() : TWindow(nullptr) {}
-  TppTBView* View = nullptr;
-
- protected:
-  void CreateParams(TCreateParams& p) override {
-    TWindow::CreateParams(p);
-    p.Kind = wkPopup;
-    p.X = 300;
-    p.Y = 300;
-    p.Width = 200;
-    p.Height = 40;
-    p.Visible = true;
-  }
-  void Paint(TDC& dc) override {
-    if (View) View->DrawViewers(dc);
-  }
-};
+using namespace tbtest;
 
 struct LoopFixture : ::testing::Test {
   TFixedSystemLook look;
@@ -75,6 +38,17 @@ struct LoopFixture : ::testing::Test {
     delete root;
   }
 
+  // A popup window with its handle at (100, 100), 150 x 100, showing the
+  // root's children; its view runs in a menu loop and is laid out.
+  TppTBPopupWindow* NewPopup() {
+    auto* window = new TppTBPopupWindow(nullptr, nullptr, root, false);
+    window->SetBounds(100, 100, 150, 100);
+    window->HandleNeeded();
+    window->View()->SetViewState({vfInLoop});
+    window->View()->EnsureLayout();
+    return window;
+  }
+
   TppTBCustomItem* Add(TppTBCustomItem* parent, const std::string& caption,
                        TppTBItemBehaviour style = {}) {
     auto* item = new TStyledItem(style);
@@ -88,12 +62,8 @@ TEST_F(LoopFixture, PopupTimersOpenAndCloseSubmenus) {
   auto* sub = Add(root, "Sub", {ibOpensSubmenu});
   Add(sub, "Inner");
   auto* plain = Add(root, "Plain");
-  auto* window = new TppTBPopupWindow(nullptr, nullptr, root, false);
-  window->SetBounds(100, 100, 150, 100);
-  window->HandleNeeded();
+  auto* window = NewPopup();
   TppTBView* view = window->View();
-  view->SetViewState({vfInLoop});
-  view->EnsureLayout();
 
   view->Select(view->Find(sub), true);
   EXPECT_TRUE(view->TimerRunning(ppTBTimerOpen));
@@ -120,11 +90,8 @@ TEST_F(LoopFixture, PopupTimersOpenAndCloseSubmenus) {
 TEST_F(LoopFixture, TheTimersArriveAsWindowTimers) {
   auto* sub = Add(root, "Sub", {ibOpensSubmenu});
   Add(sub, "Inner");
-  auto* window = new TppTBPopupWindow(nullptr, nullptr, root, false);
-  window->SetBounds(100, 100, 150, 100);
-  window->HandleNeeded();
+  auto* window = NewPopup();
   TppTBView* view = window->View();
-  view->SetViewState({vfInLoop});
   view->Select(view->Find(sub), true);
   bool seen = false;
   const auto end = Clock::now() + std::chrono::milliseconds(1000);
@@ -143,11 +110,8 @@ TEST_F(LoopFixture, TheTimersArriveAsWindowTimers) {
 TEST_F(LoopFixture, ClosingASubmenuFreesItsWindow) {
   auto* sub = Add(root, "Sub", {ibOpensSubmenu});
   Add(sub, "Inner");
-  auto* window = new TppTBPopupWindow(nullptr, nullptr, root, false);
-  window->SetBounds(100, 100, 150, 100);
-  window->HandleNeeded();
+  auto* window = NewPopup();
   TppTBView* view = window->View();
-  view->EnsureLayout();
   view->Select(view->Find(sub), false);
   ASSERT_TRUE(view->OpenSelectedPopup(false));
   const TWndHandle child = view->OpenWindow()->Handle();
@@ -165,16 +129,31 @@ TEST_F(LoopFixture, ClosingASubmenuFreesItsWindow) {
   window->Free();
 }
 
+TEST_F(LoopFixture, FreeingAnItemWhosePopupIsOpenClosesThePopupSafely) {
+  // The submenu's own entries still leave it after its popup has gone.
+  auto* sub = Add(root, "Sub", {ibOpensSubmenu});
+  Add(sub, "Inner");
+  Add(sub, "Inner 2");
+  auto* window = NewPopup();
+  TppTBView* view = window->View();
+  view->Select(view->Find(sub), false);
+  ASSERT_TRUE(view->OpenSelectedPopup(false));
+  const TWndHandle child = view->OpenWindow()->Handle();
+  sub->Free();
+  EXPECT_FALSE(wm::IsWindow(child));
+  EXPECT_EQ(view->OpenView(), nullptr);
+  EXPECT_EQ(view->Selected(), nullptr);
+  EXPECT_EQ(view->ViewerCount(), 0);
+  window->Free();
+}
+
 TEST_F(LoopFixture, AToolbarClickRunsAfterItsLoop) {
   auto* item = Add(root, "Go");
   bool loopRunning = false;
   std::vector<std::string> events;
   item->SetOnClick([&](TObject*) { events.push_back(loopRunning ? "click in loop" : "click"); });
-  THostWindow host;
-  host.HandleNeeded();
-  TppTBView view(nullptr, nullptr, root, &host, true, false, true);
-  host.View = &view;
-  view.EnsureLayout();
+  THostedToolbar shown(root);
+  TppTBView& view = shown.View;
   view.Select(view.Find(item), false);
   loopRunning = true;
   view.RunToolbarLoop(tbloExecuteSelection);
@@ -186,21 +165,51 @@ TEST_F(LoopFixture, AToolbarClickRunsAfterItsLoop) {
   EXPECT_EQ(events, (std::vector<std::string>{"click"}));
 }
 
+TEST_F(LoopFixture, AToolbarFreedDuringItsLoopEndsTheLoopSafely) {
+  // A message handled inside the loop (a form closing, say) frees the view.
+  auto* item = Add(root, "Go");
+  THostWindow host;
+  host.HandleNeeded();
+  auto* view = new TppTBView(nullptr, nullptr, root, &host, true, false, true);
+  host.View = view;
+  view->EnsureLayout();
+  view->Select(view->Find(item), false);
+  TMessageWindow closer;
+  closer.OnMessage = [&](TMessage& m, bool& handled) {
+    if (m.Msg != WM_USER + 1) return;
+    handled = true;
+    host.View = nullptr;
+    view->Free();
+  };
+  wm::Post(closer.Handle(), WM_USER + 1, 0, 0);
+  view->RunToolbarLoop(0);
+  EXPECT_EQ(host.View, nullptr);
+  EXPECT_EQ(wm::GetCapture(), NoWindow);
+}
+
 TEST_F(LoopFixture, EscapeEndsAToolbarLoopWithoutACommand) {
   auto* item = Add(root, "Go");
   int clicks = 0;
   item->SetOnClick([&](TObject*) { ++clicks; });
-  THostWindow host;
-  host.HandleNeeded();
-  TppTBView view(nullptr, nullptr, root, &host, true, false, true);
-  host.View = &view;
-  view.EnsureLayout();
+  THostedToolbar shown(root);
+  TppTBView& view = shown.View;
   view.Select(view.Find(item), false);
   wm::inject::Key(VK_ESCAPE);
   view.RunToolbarLoop(0);
   EXPECT_EQ(view.DoneActionData().DoneAction, lrCancel);
   Pump(20);
   EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(LoopFixture, TheAcceleratorOfADisabledEntryEndsTheLoopWithoutACommand) {
+  auto* alpha = Add(root, "&Alpha");
+  alpha->SetEnabled(false);
+  Add(root, "&Beta");
+  THostedToolbar shown(root);
+  TppTBView& view = shown.View;
+  wm::inject::Key('A');
+  view.RunToolbarLoop(0);
+  EXPECT_EQ(view.DoneActionData().DoneAction, lrCancel);
 }
 
 TEST_F(LoopFixture, ASelectedToolbarButtonIsPaintedRaised) {
@@ -210,11 +219,8 @@ TEST_F(LoopFixture, ASelectedToolbarButtonIsPaintedRaised) {
   auto* b = Add(root, "");
   a->SetImageIndex(0);
   b->SetImageIndex(0);
-  THostWindow host;
-  host.HandleNeeded();
-  TppTBView view(nullptr, nullptr, root, &host, true, false, true);
-  host.View = &view;
-  view.EnsureLayout();
+  THostedToolbar shown(root);
+  TppTBView& view = shown.View;
   view.Select(view.Find(b), false);
   auto dc = TDC::CreateMemoryDC(200, 40);
   dc->FillRect(Rect(0, 0, 200, 40), clBtnFace);
@@ -229,11 +235,8 @@ TEST_F(LoopFixture, ASelectedToolbarButtonIsPaintedRaised) {
 TEST_F(LoopFixture, PressingAnOpenMenuBarEntryAgainMarksTheReleaseToClose) {
   auto* sub = Add(root, "File", {ibOpensSubmenu});
   Add(sub, "Open");
-  THostWindow host;
-  host.HandleNeeded();
-  TppTBView view(nullptr, nullptr, root, &host, true, false, true);
-  host.View = &view;
-  view.EnsureLayout();
+  THostedToolbar shown(root);
+  TppTBView& view = shown.View;
   TppTBItemViewer* v = view.Find(sub);
   view.Select(v, false);
   bool downOnMenu = false;
@@ -252,11 +255,8 @@ TEST_F(LoopFixture, DoubleClickOnASubmenuEntryRunsItsDefaultEntry) {
   Add(sub, "Open");
   auto* save = Add(sub, "Save");
   save->SetOptions({tboDefault});
-  THostWindow host;
-  host.HandleNeeded();
-  TppTBView view(nullptr, nullptr, root, &host, true, false, true);
-  host.View = &view;
-  view.EnsureLayout();
+  THostedToolbar shown(root);
+  TppTBView& view = shown.View;
   TppTBItemViewer* v = view.Find(sub);
   view.Select(v, false);
   bool downOnMenu = false;
@@ -342,11 +342,8 @@ TEST_F(LoopFixture, MenuBarKeys) {
   Add(file, "&Open");
   auto* edit = Add(root, "&Edit", {ibOpensSubmenu});
   Add(edit, "&Copy");
-  THostWindow host;
-  host.HandleNeeded();
-  TppTBView bar(nullptr, nullptr, root, &host, true, false, true);
-  host.View = &bar;
-  bar.EnsureLayout();
+  THostedToolbar shown(root);
+  TppTBView& bar = shown.View;
   bar.SetViewState({vfInLoop});
   auto key = [](TppTBView* v, Word k) {
     v->KeyDown(k, {});
@@ -409,12 +406,8 @@ TEST_F(LoopFixture, EnteringASubmenuReselectsItsOpener) {
   auto* sub = Add(root, "Sub", {ibOpensSubmenu});
   Add(sub, "Inner");
   auto* other = Add(root, "Other");
-  auto* window = new TppTBPopupWindow(nullptr, nullptr, root, false);
-  window->SetBounds(100, 100, 150, 100);
-  window->HandleNeeded();
+  auto* window = NewPopup();
   TppTBView* parent = window->View();
-  parent->SetViewState({vfInLoop});
-  parent->EnsureLayout();
   parent->Select(parent->Find(sub), false);
   ASSERT_TRUE(parent->OpenSelectedPopup(false));
   TppTBView* child = parent->OpenView();

@@ -10,15 +10,11 @@
 #include "toolbar/ppTBItem.h"
 #include "toolbar/ppTBItemViewer.h"
 #include "toolbar/ppTBView.h"
+#include "tests/toolbar/ToolbarTestSupport.h"
 
 namespace {
 
-class TStyledItem : public TppTBCustomItem {
- public:
-  explicit TStyledItem(TppTBItemBehaviour add = {}) : TppTBCustomItem(nullptr) {
-    SetItemStyle(ItemStyle() + add);
-  }
-};
+using tbtest::TStyledItem;
 
 struct SelectFixture : ::testing::Test {
   TFixedSystemLook look;

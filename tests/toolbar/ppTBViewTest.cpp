@@ -16,16 +16,11 @@
 #include "toolbar/ppTBItem.h"
 #include "toolbar/ppTBItemViewer.h"
 #include "toolbar/ppTBView.h"
+#include "tests/toolbar/ToolbarTestSupport.h"
 
 namespace {
 
-class TStyledItem : public TppTBCustomItem {
- public:
-  explicit TStyledItem(TppTBItemBehaviour add = {}, TppTBItemBehaviour remove = {})
-      : TppTBCustomItem(nullptr) {
-    SetItemStyle((ItemStyle() + add) - remove);
-  }
-};
+using tbtest::TStyledItem;
 
 class TSoftSeparator : public TppTBSeparatorItem {
  public:
@@ -121,28 +116,29 @@ TEST_F(ViewFixture, RowGeometry) {
     Integer wrap;
     std::vector<std::string> rects;
     TPoint size;
+    Integer rows;
   } cases[] = {
-      {"one row", "ISI", vaHorizontal, 0, {"(0,0,23,22)", "(23,0,29,22)", "(29,0,52,22)"}, {52, 22}},
-      {"one column", "ISI", vaVertical, 0, {"(0,0,23,22)", "(0,22,23,28)", "(0,28,23,50)"}, {23, 50}},
+      {"one row", "ISI", vaHorizontal, 0, {"(0,0,23,22)", "(23,0,29,22)", "(29,0,52,22)"}, {52, 22}, 1},
+      {"one column", "ISI", vaVertical, 0, {"(0,0,23,22)", "(0,22,23,28)", "(0,28,23,50)"}, {23, 50}, 1},
       {"stray separators go", "SISSIS", vaHorizontal, 0,
-       {"-", "(0,0,23,22)", "(23,0,29,22)", "-", "(29,0,52,22)", "-"}, {52, 22}},
-      {"floating margins", "II", vaFloating, 0, {"(4,2,27,24)", "(27,2,50,24)"}, {54, 25}},
-      {"wrap", "III", vaHorizontal, 50, {"(0,0,23,22)", "(23,0,46,22)", "(0,22,23,44)"}, {50, 44}},
+       {"-", "(0,0,23,22)", "(23,0,29,22)", "-", "(29,0,52,22)", "-"}, {52, 22}, 1},
+      {"floating margins", "II", vaFloating, 0, {"(4,2,27,24)", "(27,2,50,24)"}, {54, 25}, 1},
+      {"wrap", "III", vaHorizontal, 50, {"(0,0,23,22)", "(23,0,46,22)", "(0,22,23,44)"}, {50, 44}, 2},
       {"separator break", "IISII", vaHorizontal, 60,
-       {"(0,0,23,22)", "(23,0,46,22)", "(0,22,60,28)", "(0,28,23,50)", "(23,28,46,50)"}, {60, 50}},
+       {"(0,0,23,22)", "(23,0,46,22)", "(0,22,60,28)", "(0,28,23,50)", "(23,28,46,50)"}, {60, 50}, 2},
       {"separator after an ordinary wrap", "IIISI", vaHorizontal, 60,
-       {"(0,0,23,22)", "(23,0,46,22)", "(0,22,23,44)", "(0,44,60,50)", "(0,50,23,72)"}, {60, 72}},
+       {"(0,0,23,22)", "(23,0,46,22)", "(0,22,23,44)", "(0,44,60,50)", "(0,50,23,72)"}, {60, 72}, 3},
       {"soft separator after an ordinary wrap", "IIIsI", vaHorizontal, 60,
-       {"(0,0,23,22)", "(23,0,46,22)", "(0,22,23,44)", "(23,22,29,44)", "(29,22,52,44)"}, {60, 44}},
+       {"(0,0,23,22)", "(23,0,46,22)", "(0,22,23,44)", "(23,22,29,44)", "(29,22,52,44)"}, {60, 44}, 2},
       {"floating wrap loses the right margin", "III", vaFloating, 54,
-       {"(4,2,27,24)", "(27,2,50,24)", "(4,24,27,46)"}, {54, 47}},
+       {"(4,2,27,24)", "(27,2,50,24)", "(4,24,27,46)"}, {54, 47}, 2},
       {"vertical wrap grows leftwards", "III", vaVertical, 50,
-       {"(23,0,46,22)", "(23,22,46,44)", "(0,0,23,22)"}, {46, 50}},
+       {"(23,0,46,22)", "(23,22,46,44)", "(0,0,23,22)"}, {46, 50}, 2},
       {"push to end", "IIIP", vaHorizontal, 80,
-       {"(0,0,23,22)", "(23,0,46,22)", "(46,0,69,22)", "(57,22,80,44)"}, {80, 44}},
+       {"(0,0,23,22)", "(23,0,46,22)", "(46,0,69,22)", "(57,22,80,44)"}, {80, 44}, 2},
       {"push to end in a wrapped first row", "IPII", vaHorizontal, 80,
-       {"(0,0,23,22)", "(34,0,57,22)", "(57,0,80,22)", "(0,22,23,44)"}, {80, 44}},
-      {"no push without room", "IP", vaHorizontal, 0, {"(0,0,23,22)", "(23,0,46,22)"}, {46, 22}},
+       {"(0,0,23,22)", "(34,0,57,22)", "(57,0,80,22)", "(0,22,23,44)"}, {80, 44}, 2},
+      {"no push without room", "IP", vaHorizontal, 0, {"(0,0,23,22)", "(23,0,46,22)"}, {46, 22}, 1},
   };
   for (const Case& c : cases) {
     root->Clear();
@@ -156,6 +152,7 @@ TEST_F(ViewFixture, RowGeometry) {
       EXPECT_EQ(got, c.rects[i]) << c.name << " entry " << i;
     }
     EXPECT_EQ(size, c.size) << c.name;
+    EXPECT_EQ(view->LastLayoutRowCount(), c.rows) << c.name;
   }
 }
 

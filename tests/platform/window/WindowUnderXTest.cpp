@@ -7,6 +7,7 @@
 
 #include "platform/gui/StdCtrls.h"
 #include "platform/internal/WindowHost.h"
+#include "platform/window/WindowControl.h"
 #include "tests/platform/window/WindowTestSupport.h"
 
 using namespace wtest;
@@ -88,6 +89,34 @@ TEST_F(WindowUnderX, InjectedMovesAreNotUndoneByThePointer) {
     while (wm::Peek(m, NoWindow, WM_MOUSEMOVE, WM_MOUSEMOVE, wm::PM_REMOVE)) last = m.Pt;
   }
   EXPECT_EQ(last, Point(300, 310));
+}
+
+TEST_F(WindowUnderX, AWindowedControlMovedIntoAToolFormKeepsItsGrabAndShows) {
+  auto* form = new TForm(nullptr);
+  form->SetBounds(100, 100, 300, 200);
+  form->Show();
+  auto* tool = new TWindowedForm(nullptr);
+  tool->SetOwnerForm(form);
+  tool->SetBounds(500, 150, 150, 60);
+  tool->SetVisible(true);
+  auto* bar = new TWindowedControl(form);
+  bar->SetParent(form);
+  bar->SetBounds(10, 10, 100, 30);
+  for (int i = 0; i < 20; ++i) wm::WaitFor(5);
+  QWidget* widget = bar->Window()->HostData()->Widget;
+  wm::SetCapture(bar->Handle());
+  EXPECT_EQ(QWidget::mouseGrabber(), widget);
+  for (TWinControl* parent : {static_cast<TWinControl*>(tool), static_cast<TWinControl*>(form)}) {
+    bar->SetParent(parent);
+    for (int i = 0; i < 20; ++i) wm::WaitFor(5);
+    EXPECT_EQ(wm::GetCapture(), bar->Handle());
+    EXPECT_TRUE(widget->isVisible());
+    EXPECT_EQ(QWidget::mouseGrabber(), widget);
+    EXPECT_EQ(wm::WindowFromPoint(bar->ClientToScreen(Point(5, 5))), bar->Handle());
+  }
+  wm::ReleaseCapture();
+  tool->Free();
+  form->Free();
 }
 
 }  // namespace
