@@ -239,11 +239,12 @@ TAccResult TppTBViewAccObject::get_accChild(const TAccVariant& child, TAccPtr& o
     // The id comes from outside the process: anything but an I4 within
     // 0 .. count is refused.
     if (child.Type != avtI4 || child.I4 < 0) return accInvalidArg;
+    // A detached object answers nothing, itself included.
+    if (!view_) return accFail;
     if (child.I4 == accChildSelf) {
       object = TAccPtr(this);
       return accOk;
     }
-    if (!view_) return accFail;
     const auto children = AccChildren(view_);
     if (static_cast<size_t>(child.I4) > children.size()) return accInvalidArg;
     return ChildObjectOf(children[static_cast<size_t>(child.I4) - 1], object);
@@ -456,11 +457,11 @@ TAccResult TppTBItemViewerAccObject::get_accChild(const TAccVariant& child, TAcc
   object.reset();
   return Guarded([&]() -> TAccResult {
     if (child.Type != avtI4 || (child.I4 != 0 && child.I4 != 1)) return accInvalidArg;
+    if (!viewer_) return accFail;
     if (child.I4 == accChildSelf) {
       object = TAccPtr(this);
       return accOk;
     }
-    if (!viewer_) return accFail;
     TppTBView* view = viewer_->View();
     if (view->OpenViewer() != viewer_ || !view->OpenView()) return accInvalidArg;
     object = ppTBViewAccObject(view->OpenView());

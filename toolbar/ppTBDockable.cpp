@@ -336,7 +336,9 @@ void TppTBCustomDockableWindow::SetLastDock(TppTBDock* Value) {
   if (Value == lastDock_) return;
   if (lastDock_) {
     if (pptb_dock::AsControl(lastDock_) != GetParent()) pptb_dock::ChangeMembership(lastDock_, false, this);
-    RemoveFreeNotification(pptb_dock::AsControl(lastDock_));
+    // The link is one per pair: a dock that is also the default dock must
+    // still tell this window when it goes.
+    if (lastDock_ != defaultDock_) RemoveFreeNotification(pptb_dock::AsControl(lastDock_));
   }
   lastDock_ = Value;
   if (Value) {
@@ -467,6 +469,8 @@ void TppTBCustomDockableWindow::SetParent(TWinControl* AParent) {
     if (newDock) {
       if (!useLastDock_ || smoothDragging_) {
         pptb_dock::ChangeMembership(newDock, true, this);
+        // A smooth drag lists the window where it is dropped.
+        if (!smoothDragging_) pptb_dock::UpdateShownList(newDock, this, false);
       } else {
         SetLastDock(newDock);
         pptb_dock::UpdateShownList(newDock, this, false);

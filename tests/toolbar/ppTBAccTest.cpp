@@ -510,7 +510,8 @@ TEST_F(AccFixture, ObjectsOfDestroyedViewsAndViewersAnswerFail) {
     std::int32_t n, l, t, w, h;
     EXPECT_EQ(o->get_accParent(p), accFail);
     EXPECT_EQ(o->get_accChildCount(n), accFail);
-    EXPECT_EQ(o->get_accChild(TAccVariant::Child(1), p), o == v.get() ? accFail : accFail);
+    EXPECT_EQ(o->get_accChild(TAccVariant::Child(1), p), accFail);
+    EXPECT_EQ(o->get_accChild(TAccVariant::Child(0), p), accFail);  // itself, too
     EXPECT_EQ(o->get_accName(Self, s), accFail);
     EXPECT_EQ(o->get_accRole(Self, out), accFail);
     EXPECT_EQ(o->get_accState(Self, out), accFail);

@@ -595,6 +595,27 @@ TEST_F(DockedFixture, FreeingTheDefaultDockForgetsIt) {
   EXPECT_EQ(window->GetDefaultDock(), nullptr);
 }
 
+TEST_F(DockedFixture, AFreedDockThatIsBothLastAndDefaultDockIsForgotten) {
+  // A dock of no owner: only the window's own notice can clear it.
+  auto* own = new TppTBDock(nullptr);
+  own->SetParent(form.get());
+  window->SetDefaultDock(own);
+  window->SetCurrentDock(own);
+  // Leaving the last dock must not stop the default dock's notice.
+  window->SetUseLastDock(false);
+  window->SetFloating(true);
+  own->Free();
+  EXPECT_EQ(window->GetDefaultDock(), nullptr);
+  EXPECT_EQ(window->GetLastDock(), nullptr);
+}
+
+TEST_F(DockedFixture, AWindowDockedWithoutLastDockIsAmongTheShownWindows) {
+  window->SetUseLastDock(false);
+  window->SetCurrentDock(top);
+  Pump(10);
+  EXPECT_EQ(top->GetToolbarCount(), 1);
+}
+
 TEST_F(DockedFixture, TheDockedCloseButtonClosesOnlyWhenReleasedOverIt) {
   window->SetCloseButtonWhenDocked(true);
   window->SetCurrentDock(top);
