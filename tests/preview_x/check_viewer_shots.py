@@ -23,38 +23,13 @@ Prints one line per probe (a failing one with what it found) and exits with
 """
 
 import os
-import subprocess
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "gui"))
+import screenshot_image  # noqa: E402
 
-class Image:
-    def __init__(self, path):
-        data = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], capture_output=True, check=True,
-                              timeout=60).stdout
-        fields, pos = [], 0
-        while len(fields) < 4:  # magic, width, height, maximum value
-            while data[pos:pos + 1].isspace():
-                pos += 1
-            if data[pos:pos + 1] == b"#":
-                pos = data.index(b"\n", pos) + 1
-                continue
-            start = pos
-            while not data[pos:pos + 1].isspace():
-                pos += 1
-            fields.append(data[start:pos])
-        if fields[0] != b"P6" or fields[3] != b"255":
-            raise ValueError("not an 8-bit binary PPM")
-        self.width, self.height = int(fields[1]), int(fields[2])
-        self.pixels = data[pos + 1:]
-        if len(self.pixels) < self.width * self.height * 3:
-            raise ValueError("short PPM data")
 
-    def at(self, x, y):
-        if not (0 <= x < self.width and 0 <= y < self.height):
-            raise IndexError("(%d, %d) is off the screen" % (x, y))
-        i = (y * self.width + x) * 3
-        return tuple(self.pixels[i:i + 3])
-
+class Image(screenshot_image.Image):
     def box(self, x, y, w, h):
         for py in range(y, y + h):
             for px in range(x, x + w):
