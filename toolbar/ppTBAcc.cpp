@@ -745,7 +745,17 @@ bool ppAccObjectFromWindow(TWndHandle AWnd, TAccPtr& AObject) {
   return wm::AccessibleObjectFromWindow(AWnd, AObject);
 }
 
+namespace {
+TppTBAccEventSink& EventSink() {
+  static TppTBAccEventSink sink;
+  return sink;
+}
+}  // namespace
+
+void ppTBAccSetEventSinkForTesting(TppTBAccEventSink Sink) { EventSink() = std::move(Sink); }
+
 void ppNotifyWinEvent(Cardinal AEvent, TWndHandle AWnd, TLParam AObjectId, std::int32_t AChild) {
+  if (EventSink()) EventSink()(AEvent, AWnd, AObjectId, AChild);
   wm::NotifyWinEvent(AEvent, AWnd, AObjectId, AChild);
 }
 

@@ -14,6 +14,7 @@
 // that are not supported clear their out value and answer accFalse.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -148,6 +149,11 @@ void ppTBAccSetAvailableForTesting(std::optional<bool> Value);
 bool ppAccObjectFromWindow(TWndHandle AWnd, TAccPtr& AObject);
 // Announces an accessibility event when accessibility is available.
 void ppNotifyWinEvent(Cardinal AEvent, TWndHandle AWnd, TLParam AObjectId, std::int32_t AChild);
+// For tests: every event ppNotifyWinEvent is asked to announce is handed to
+// the sink as well (an empty sink: none).
+using TppTBAccEventSink = std::function<void(Cardinal AEvent, TWndHandle AWnd, TLParam AObjectId,
+                                             std::int32_t AChild)>;
+void ppTBAccSetEventSinkForTesting(TppTBAccEventSink Sink);
 // The name of the Alt key ("Alt").
 std::string ppGetAltKeyName();
 

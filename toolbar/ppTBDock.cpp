@@ -12,6 +12,7 @@
 #include "platform/window/SysColors.h"
 #include "toolbar/ppTBDockArrange.h"
 #include "toolbar/ppTBDockable.h"
+#include "toolbar/ppTBPopup.h"
 #include "toolbar/ppTBUtils.h"
 
 FOLIAN_IMPLEMENT_CLASS(TppTBBasicBackground, TComponent, nullptr)
@@ -28,6 +29,8 @@ FOLIAN_IMPLEMENT_CLASS(TppTBDock, TWindowedControl, [](TClassBuilder<TppTBDock>&
   b.Property("OnInsertRemoveBar", &TppTBDock::GetOnInsertRemoveBar, &TppTBDock::SetOnInsertRemoveBar);
   b.Property("OnRequestDock", &TppTBDock::GetOnRequestDock, &TppTBDock::SetOnRequestDock);
   b.Property("OnResize", &TppTBDock::GetOnResize, &TppTBDock::SetOnResize);
+  b.Property("PopupMenu", &TppTBDock::GetPopupMenu, &TppTBDock::SetPopupMenu);
+  b.Property("OnContextPopup", &TppTBDock::GetOnContextPopup, &TppTBDock::SetOnContextPopup);
 })
 
 namespace {
@@ -363,6 +366,13 @@ void TppTBDock::Resize() {
   if (onResize_) onResize_(this);
 }
 
+void TppTBDock::SetPopupMenu(TppTBPopupMenu* Value) {
+  if (Value == popupMenu_) return;
+  if (popupMenu_) RemoveFreeNotification(popupMenu_);
+  popupMenu_ = Value;
+  if (Value) FreeNotification(Value);
+}
+
 void TppTBDock::Notification(TComponent* AComponent, TOperation Operation) {
   inherited::Notification(AComponent, Operation);
   if (Operation != opRemove) return;
@@ -370,6 +380,7 @@ void TppTBDock::Notification(TComponent* AComponent, TOperation Operation) {
     background_ = nullptr;
     InvalidateBackgrounds();
   }
+  if (popupMenu_ && AComponent == popupMenu_) popupMenu_ = nullptr;
   if (auto* w = dynamic_cast<TppTBCustomDockableWindow*>(AComponent)) {
     EraseFrom(members_, w);
     EraseFrom(shown_, w);
@@ -521,6 +532,15 @@ void TppTBDock::WndProc(TMessage& Message) {
     case CM_SYSCOLORCHANGE:
       inherited::WndProc(Message);
       if (background_) background_->SysColorChanged();
+      return;
+    case WM_CONTEXTMENU:
+      // A point in the client area (or the menu key): the event, then the menu.
+      if (Message.Result == 0 && !ComponentState().Contains(csDesigning)) {
+        const TPoint screen = PointFromLParam(Message.LParam);
+        const bool keyboard = screen.X == -1 && screen.Y == -1;
+        if (keyboard || PtInRect(ClientRect(), ScreenToClient(screen)))
+          Message.Result = ppTBContextPopup(this, onContextPopup_, [this] { return popupMenu_; }, screen) ? 1 : 0;
+      }
       return;
     case WM_SYSCOMMAND: {
       bool answered = false;

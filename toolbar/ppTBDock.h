@@ -17,9 +17,11 @@
 #include "platform/gui/Forms.h"
 #include "platform/window/WindowControl.h"
 #include "toolbar/ppTBDockTypes.h"
+#include "toolbar/ppTBDockable.h"
 
 class TppTBCustomDockableWindow;
 class TppTBDock;
+class TppTBPopupMenu;
 
 // ---- background ----------------------------------------------------------------------
 
@@ -145,6 +147,13 @@ class TppTBDock : public TWindowedControl {
   void SetOnRequestDock(const TppTBRequestDockEvent& Value) { onRequestDock_ = Value; }
   const TNotifyEvent& GetOnResize() const { return onResize_; }
   void SetOnResize(const TNotifyEvent& Value) { onResize_ = Value; }
+  // The menu a context-menu request in the dock pops up (also one that a
+  // docked window without a menu of its own passes on), after
+  // OnContextPopup has had its say.
+  TppTBPopupMenu* GetPopupMenu() const { return popupMenu_; }
+  void SetPopupMenu(TppTBPopupMenu* Value);
+  const TppTBContextPopupEvent& GetOnContextPopup() const { return onContextPopup_; }
+  void SetOnContextPopup(const TppTBContextPopupEvent& Value) { onContextPopup_ = Value; }
 
   // The background's palette when HasBackground, else 0.
   Cardinal GetPalette();
@@ -197,6 +206,8 @@ class TppTBDock : public TWindowedControl {
   TppTBInsertRemoveEvent onInsertRemoveBar_;
   TppTBRequestDockEvent onRequestDock_;
   TNotifyEvent onResize_;
+  TppTBPopupMenu* popupMenu_ = nullptr;
+  TppTBContextPopupEvent onContextPopup_;
 };
 
 // ---- shared routines ----------------------------------------------------------------
@@ -225,6 +236,15 @@ void ppRefreshNonClientFrame(TControl* Control);
 void ppRepaintWithFrame(TControl* Control);
 // The height of a small (tool window) caption.
 Integer ppSmallCaptionHeight();
+// Answers a context-menu request of a framework window at ScreenPt ((-1,
+// -1): from the keyboard). Event runs first, with the point in client
+// coordinates ((-1, -1) for the keyboard); unless it handles the request,
+// the menu Menu answers then (nullptr: none) pops up at the point, or at the
+// client origin for the keyboard, with the mouse capture released. Answers
+// whether the request was taken (handled, shown, or the control was freed
+// by the event).
+bool ppTBContextPopup(TWindowedControl* Control, const TppTBContextPopupEvent& Event,
+                      const std::function<TppTBPopupMenu*()>& Menu, TPoint ScreenPt);
 // Tracks a press of a frame button: reports the initial pressed state
 // (cursor inside the button, window coordinates of Wnd), captures the mouse
 // and runs a message loop while Wnd keeps the capture, reporting the pressed

@@ -10,6 +10,8 @@
 #include "platform/window/SysColors.h"
 #include "toolbar/ppTBDock.h"
 #include "toolbar/ppTBFloating.h"
+#include "toolbar/ppTBPopup.h"
+#include "toolbar/ppTBView.h"
 
 Integer ppGetDockTypeOf(const TppTBDock* Dock, bool Floating) {
   if (Floating) return ppDockTypeFloating;
@@ -148,4 +150,23 @@ bool ppTrackButtonPress(TWndHandle Wnd, const TRect& ButtonRect, const std::func
     }
   }
   return result;
+}
+
+bool ppTBContextPopup(TWindowedControl* Control, const TppTBContextPopupEvent& Event,
+                      const std::function<TppTBPopupMenu*()>& Menu, TPoint ScreenPt) {
+  const bool keyboard = ScreenPt.X == -1 && ScreenPt.Y == -1;
+  if (Event) {
+    // The handler may free the control (and its menu with it).
+    const TppTBContextPopupEvent event = Event;
+    TppTBFreeWatch watch(Control);
+    bool handled = false;
+    event(Control, keyboard ? ScreenPt : Control->ScreenToClient(ScreenPt), handled);
+    if (watch.Gone() || handled) return true;
+  }
+  TppTBPopupMenu* menu = Menu ? Menu() : nullptr;
+  if (!menu) return false;
+  if (wm::GetCapture() != NoWindow) wm::ReleaseCapture();
+  const TPoint at = keyboard ? Control->ClientToScreen(TPoint{0, 0}) : ScreenPt;
+  menu->Popup(at.X, at.Y);
+  return true;
 }

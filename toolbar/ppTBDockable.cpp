@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "platform/core/Exceptions.h"
@@ -15,7 +16,9 @@
 #include "toolbar/ppTBDragLoop.h"
 #include "toolbar/ppTBFloating.h"
 #include "toolbar/ppTBHook.h"
+#include "toolbar/ppTBPopup.h"
 #include "toolbar/ppTBUtils.h"
+#include "toolbar/ppTBView.h"
 
 FOLIAN_IMPLEMENT_CLASS(TppTBCustomDockableWindow, TWindowedControl, nullptr)
 
@@ -283,9 +286,14 @@ void TppTBCustomDockableWindow::SetFloating(bool Value) {
     return;
   }
   TCustomForm* form = pptb_dock::UsableFloatingOwner(this);
+  // Move and dock-change events may free the window; the window frees the
+  // floating parent it keeps.
+  TppTBFreeWatch watch(this);
   if (!keptParent_ || keptParentForm_ != form) {
     if (keptParent_) FreeKeptFloatingParent();
     TppTBFloatingWindowParent* p = FloatingParentClass()(this);
+    keptParent_ = p;
+    keptParentForm_ = form;
     p->SetParentForm(form);
     p->SetDockableWindow(this);
     char name[48];
@@ -295,16 +303,16 @@ void TppTBCustomDockableWindow::SetFloating(bool Value) {
     p->SetCaption(GetCaption());
     const TPoint nc = p->NonClientSize();
     p->SetBounds(floatingPosition_.X, floatingPosition_.Y, GetClientWidth() + nc.X, GetClientHeight() + nc.Y);
+    if (watch.Gone()) return;
     p->SetShowHint(true);
     p->SetVisible(true);
-    keptParent_ = p;
-    keptParentForm_ = form;
+    if (watch.Gone()) return;
   } else {
     keptParent_->SetDockableWindow(this);
   }
   FreeNotification(form);
-  TppTBFloatingWindowParent* p = keptParent_;
-  SetParent(p);
+  SetParent(keptParent_);
+  if (watch.Gone()) return;
   SetBounds(0, 0, GetWidth(), GetHeight());
 }
 
@@ -348,6 +356,13 @@ void TppTBCustomDockableWindow::SetLastDock(TppTBDock* Value) {
   }
 }
 
+void TppTBCustomDockableWindow::SetPopupMenu(TppTBPopupMenu* Value) {
+  if (Value == popupMenu_) return;
+  if (popupMenu_) RemoveFreeNotification(popupMenu_);
+  popupMenu_ = Value;
+  if (Value) FreeNotification(Value);
+}
+
 void TppTBCustomDockableWindow::SetDefaultDock(TppTBDock* Value) {
   if (Value == defaultDock_) return;
   defaultDock_ = Value;
@@ -385,9 +400,15 @@ void TppTBCustomDockableWindow::SetParent(TWinControl* AParent) {
   const bool destroying = ComponentState().Contains(csDestroying);
   auto* newFloatParent = dynamic_cast<TppTBFloatingWindowParent*>(AParent);
   const bool newFloating = newFloatParent != nullptr;
+  // The events may free the window: nothing touches it after that.
+  std::optional<TppTBFreeWatch> watch;
+  if (!destroying) watch.emplace(this);
+  auto gone = [&] { return watch && watch->Gone(); };
   if (!destroying && AParent) {
     if (onDockChanging_) onDockChanging_(this, newFloating, newDock);
+    if (gone()) return;
     if (onRecreating_) onRecreating_(this);
+    if (gone()) return;
   }
 
   // Counters and locks held for the move, released on every path (the docks'
@@ -486,10 +507,11 @@ void TppTBCustomDockableWindow::SetParent(TWinControl* AParent) {
     EndSizeUpdate();
     Arrange();
   }
+  if (gone()) return;
   if (GetParent()) DoMove();
-  if (!destroying && AParent) {
+  if (!destroying && AParent && !gone()) {
     if (onRecreated_) onRecreated_(this);
-    if (onDockChanged_) onDockChanged_(this);
+    if (!gone() && onDockChanged_) onDockChanged_(this);
   }
 }
 
@@ -672,8 +694,9 @@ void TppTBCustomDockableWindow::KeepOnScreen(bool OnlyIfOffScreen) {
 void TppTBCustomDockableWindow::DoubleClickToggle() {
   if (docked_) {
     if (dblClickUndock_ && dockMode_ == dmCanFloat) {
+      TppTBFreeWatch watch(this);  // the dock-change events may free the window
       SetFloating(true);
-      KeepOnScreen(true);
+      if (!watch.Gone()) KeepOnScreen(true);
     }
     return;
   }
@@ -805,6 +828,7 @@ void TppTBCustomDockableWindow::Notification(TComponent* AComponent, TOperation 
   if (Operation != opRemove) return;
   if (defaultDock_ && AComponent == pptb_dock::AsControl(defaultDock_)) defaultDock_ = nullptr;
   if (lastDock_ && AComponent == pptb_dock::AsControl(lastDock_)) lastDock_ = nullptr;
+  if (popupMenu_ && AComponent == popupMenu_) popupMenu_ = nullptr;
   if (keptParent_ && AComponent == keptParentForm_) {
     keptParentForm_ = nullptr;
     if (keptParent_ != GetParent()) {
@@ -859,7 +883,10 @@ void TppTBCustomDockableWindow::MouseDown(TMouseButton Button, TShiftState Shift
     DoubleClickToggle();
     return;
   }
+  // A handler run by the loop may free the window.
+  TppTBFreeWatch watch(this);
   RunDragLoop(TPoint{X, Y});
+  if (watch.Gone()) return;
   // The loop swallowed the release: the control hears of one outside itself.
   if (HandleAllocated()) Perform(WM_LBUTTONUP, 0, MakeLParam(-1, -1));
 }

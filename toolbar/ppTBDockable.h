@@ -27,6 +27,7 @@
 class TppTBDock;
 class TppTBFloatingWindowParent;
 class TppTBCustomDockableWindow;
+class TppTBPopupMenu;
 
 // ---- constants and types ------------------------------------------------------------
 
@@ -46,6 +47,10 @@ using TppTBDockableTo = TSet<TppTBDockPosition>;
 // Sender, whether the window is about to float, the dock it is about to join
 // (nullptr when floating or going to the form).
 using TppTBDockChangingEvent = TEventOf<void(TObject* Sender, bool Floating, TppTBDock* DockingTo)>;
+
+// A context-menu request: MousePos in client coordinates, (-1, -1) when it
+// came from the keyboard; setting Handled keeps the popup menu away.
+using TppTBContextPopupEvent = TEventOf<void(TObject* Sender, TPoint MousePos, bool& Handled)>;
 
 // Creates the floating parent of a window (what FloatingParentClass answers).
 using TppTBFloatingParentClass = TppTBFloatingWindowParent* (*)(TppTBCustomDockableWindow* Window);
@@ -268,6 +273,10 @@ class TppTBCustomDockableWindow : public TWindowedControl {
   void SetSmoothDrag(bool Value) { smoothDrag_ = Value; }
   bool GetStretch() const { return stretch_; }
   void SetStretch(bool Value);
+  // The menu a right-click on the frame (docked or floating) or the menu key
+  // pops up, after OnContextPopup has had its say.
+  TppTBPopupMenu* GetPopupMenu() const { return popupMenu_; }
+  void SetPopupMenu(TppTBPopupMenu* Value);
   // Width and Height are stored only while neither docked nor floating;
   // LastDock only while not docked; CurrentDock never.
   bool IsSizeStored() const { return !docked_ && !floating_; }
@@ -292,6 +301,8 @@ class TppTBCustomDockableWindow : public TWindowedControl {
   void SetOnRecreating(const TNotifyEvent& Value) { onRecreating_ = Value; }
   const TNotifyEvent& GetOnVisibleChanged() const { return onVisibleChanged_; }
   void SetOnVisibleChanged(const TNotifyEvent& Value) { onVisibleChanged_ = Value; }
+  const TppTBContextPopupEvent& GetOnContextPopup() const { return onContextPopup_; }
+  void SetOnContextPopup(const TppTBContextPopupEvent& Value) { onContextPopup_ = Value; }
 
   // ---- overrides of the control ----
   // The re-parenting protocol (see the top of this file).
@@ -333,6 +344,8 @@ class TppTBCustomDockableWindow : public TWindowedControl {
   void PaintDockedFrame(TDC& DC);
   void SetCloseButtonState(bool Hot, bool Pressed);
   void SetInactiveCaption(bool Value);
+  // WM_CONTEXTMENU for a point outside the client area or from the keyboard.
+  void ContextMenu(TMessage& Message);
 
   TppTBDock* currentDock_ = nullptr;
   TppTBDock* lastDock_ = nullptr;
@@ -382,10 +395,12 @@ class TppTBCustomDockableWindow : public TWindowedControl {
   bool smoothDrag_ = true;
   bool stretch_ = false;
   bool useLastDock_ = true;
+  TppTBPopupMenu* popupMenu_ = nullptr;
 
   TNotifyEvent onClose_, onDockChanged_, onMove_, onRecreated_, onRecreating_, onVisibleChanged_;
   TCloseQueryEvent onCloseQuery_;
   TppTBDockChangingEvent onDockChanging_, onDockChangingHidden_;
+  TppTBContextPopupEvent onContextPopup_;
 };
 
 // The number of floating dockable windows of the process (diagnostics, tests).

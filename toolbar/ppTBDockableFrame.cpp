@@ -4,9 +4,12 @@
 
 #include "platform/window/MessageQueue.h"
 #include "platform/window/SysColors.h"
+#include "toolbar/ppTBDock.h"
 #include "toolbar/ppTBDockable.h"
 #include "toolbar/ppTBDockablePrivate.h"
+#include "toolbar/ppTBPopup.h"
 #include "toolbar/ppTBUtils.h"
+#include "toolbar/ppTBView.h"
 
 namespace {
 
@@ -164,6 +167,25 @@ void TppTBCustomDockableWindow::NCHitTest(TMessage& Message) {
   }
 }
 
+// The frame's menu: a point in the client area belongs to the content; one
+// on the frame (or the menu key) goes to OnContextPopup and the popup menu.
+// What the window leaves unanswered goes on to its dock, as any child
+// window's request goes to its parent.
+void TppTBCustomDockableWindow::ContextMenu(TMessage& Message) {
+  if (Message.Result != 0 || ComponentState().Contains(csDesigning)) return;
+  const TPoint screen = PointFromLParam(Message.LParam);
+  const bool keyboard = screen.X == -1 && screen.Y == -1;
+  if (keyboard || !PtInRect(ClientRect(), ScreenToClient(screen))) {
+    TppTBFreeWatch watch(this);
+    const bool taken = ppTBContextPopup(this, onContextPopup_, [this] { return popupMenu_; }, screen);
+    if (taken || watch.Gone()) {
+      Message.Result = 1;
+      return;
+    }
+  }
+  if (docked_) Message.Result = currentDock_->Perform(WM_CONTEXTMENU, Message.WParam, Message.LParam);
+}
+
 void TppTBCustomDockableWindow::WndProc(TMessage& Message) {
   switch (Message.Msg) {
     case WM_NCCALCSIZE:
@@ -263,9 +285,7 @@ void TppTBCustomDockableWindow::WndProc(TMessage& Message) {
       Message.Result = 0;
       return;
     case WM_CONTEXTMENU:
-      // Only the frame's own menu requests are answered here; the client
-      // area belongs to the content.
-      Message.Result = 0;
+      ContextMenu(Message);
       return;
     case CM_TB_SHOWINGCHANGED:
       ShowingChanged();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/window/MessageQueue.h"
 #include "platform/window/SystemSettings.h"
@@ -11,6 +12,7 @@
 #include "toolbar/ppTBDockable.h"
 #include "toolbar/ppTBFloating.h"
 #include "toolbar/ppTBUtils.h"
+#include "toolbar/ppTBView.h"
 
 namespace {
 
@@ -179,6 +181,80 @@ class TOutline {
   TSize size_;
 };
 
+// Watches the components a loop holds, so that the loop stops touching them
+// once a handler it runs (a dispatched message, an event) frees one.
+class TWatchList {
+ public:
+  void Add(TComponent* C) {
+    if (C && !Find(C)) items_.push_back({C, std::make_unique<TppTBFreeWatch>(C)});
+  }
+  // Whether C was freed since it was added (false for a component not watched).
+  bool Gone(const TComponent* C) const {
+    const TppTBFreeWatch* w = Find(C);
+    return w && w->Gone();
+  }
+  bool AnyGone() const {
+    return std::any_of(items_.begin(), items_.end(), [](const auto& i) { return i.second->Gone(); });
+  }
+
+ private:
+  const TppTBFreeWatch* Find(const TComponent* C) const {
+    for (const auto& i : items_)
+      if (i.first == C) return i.second.get();
+    return nullptr;
+  }
+  std::vector<std::pair<const TComponent*, std::unique_ptr<TppTBFreeWatch>>> items_;
+};
+
+// The message pump both loops share. Runs while CaptureWnd holds the
+// capture: Escape pressed, a left press or double-click, a WM_QUIT (posted
+// again) or a failed fetch end it; a left release ends it accepted. Other
+// key messages go to OnKey; a mouse move to a new message position runs
+// OnMove; right and middle button messages are swallowed; the rest is
+// dispatched. A move that arrives with the left button up means the release
+// went to some other window (a pointer grab the window system refused): the
+// loop ends as it does when the capture is lost, not accepted. After every
+// handler and dispatch, Alive tells whether what the loop holds still
+// exists; when it does not the loop ends, not accepted.
+struct TMouseLoopHandlers {
+  std::function<void(const TMsg&)> OnKey;
+  std::function<void()> OnMove;
+  std::function<bool()> Alive;
+};
+
+bool PumpMouseLoop(TWndHandle CaptureWnd, TPoint StartPos, const TMouseLoopHandlers& H) {
+  TPoint lastMsgPos = StartPos;
+  while (wm::GetCapture() == CaptureWnd) {
+    TMsg msg;
+    if (!wm::Get(msg)) {
+      wm::PostQuit(static_cast<Integer>(msg.WParam));
+      return false;
+    }
+    const Cardinal m = msg.Message;
+    if (IsKeyMessage(m)) {
+      if (m == WM_KEYDOWN && msg.WParam == VK_ESCAPE) return false;
+      if (H.OnKey) H.OnKey(msg);
+    } else if (m == WM_MOUSEMOVE) {
+      if (!msg.Shift.Contains(ssLeft)) return false;
+      if (msg.Pt != lastMsgPos) {
+        lastMsgPos = msg.Pt;
+        if (H.OnMove) H.OnMove();
+      }
+    } else if (m == WM_LBUTTONDOWN || m == WM_LBUTTONDBLCLK) {
+      return false;
+    } else if (m == WM_LBUTTONUP) {
+      return true;
+    } else if (m >= WM_RBUTTONDOWN && m <= WM_MBUTTONDBLCLK) {
+      continue;
+    } else {
+      wm::Translate(msg);
+      wm::Dispatch(msg);
+    }
+    if (H.Alive && !H.Alive()) return false;
+  }
+  return false;
+}
+
 // One possible drop target.
 struct TTarget {
   TppTBDock* Dock = nullptr;  // nullptr: floating
@@ -204,8 +280,13 @@ class TDragLoop {
   void DrawDragFrame();
   void ApplyDrop();
   void Finish();
+  void EndWithStartDock();
+  // The window or a dock the loop holds was freed.
+  bool Lost() const { return watches_.AnyGone(); }
+  bool WindowGone() const { return watches_.Gone(&w_); }
 
-  TppTBCustomDockableWindow& w_;
+  TppTBCustomDockableWindow& w_;  // not touched once WindowGone()
+  TWatchList watches_;
   TppTBDock* startDock_ = nullptr;
   Integer startRow_ = 0;
   bool slideCandidate_ = false;
@@ -213,6 +294,7 @@ class TDragLoop {
   bool ctrl_ = false;
   bool cannotFloat_ = false;
   bool dockingAllowed_ = false;
+  bool smooth_ = false;
   std::vector<TppTBDock*> dropDocks_;
   std::vector<TTarget> targets_;  // the floating record first
   TppTBDock* target_ = nullptr;   // the current target; nullptr: floating
@@ -313,8 +395,10 @@ void TDragLoop::UpdateDragPosition() {
   } else if (dockingAllowed_ && !ctrl_) {
     for (TppTBDock* dock : dropDocks_) {
       const TTarget* t = TargetFor(dock);
-      if (ppTBIsNearDock(lastPos_, grab_, t->ScreenRect, IsVerticalDock(dock), DragRectangleFor(t)) &&
-          RequestDock(dock)) {
+      if (!ppTBIsNearDock(lastPos_, grab_, t->ScreenRect, IsVerticalDock(dock), DragRectangleFor(t))) continue;
+      const bool accept = RequestDock(dock);
+      if (Lost()) return;
+      if (accept) {
         target = dock;
         break;
       }
@@ -343,7 +427,7 @@ void TDragLoop::UpdateDragPosition() {
     wm::SetCursor(crNo);
   }
 
-  if (!w_.GetSmoothDrag())
+  if (!smooth_)
     DrawDragFrame();
   else if (!IsRectEmpty(dragRect_))
     ApplyDrop();
@@ -360,6 +444,8 @@ void TDragLoop::DrawDragFrame() {
   outline_.Move(&dragRect_, thickness);
 }
 
+// Handlers run on the way (dock changes, arrangement) may free the window or
+// a dock: the drop stops as soon as one is gone.
 void TDragLoop::ApplyDrop() {
   if (target_) {
     TppTBDock* dock = target_;
@@ -394,37 +480,43 @@ void TDragLoop::ApplyDrop() {
     dock->BeginUpdate();
     try {
       w_.SetDockRow(row);
-      w_.SetDockPos(vertical ? r.Top : r.Left);
-      if (w_.GetCurrentDock() != dock) w_.SetCurrentDock(dock);
+      if (!Lost()) w_.SetDockPos(vertical ? r.Top : r.Left);
+      if (!Lost() && w_.GetCurrentDock() != dock) w_.SetCurrentDock(dock);
       // A smooth drag joins the dock's members only; once it is over the
       // window counts as shown there.
-      if (!w_.SmoothDragging()) dock->UpdateShownList(&w_, false);
+      if (!Lost() && !w_.SmoothDragging()) dock->UpdateShownList(&w_, false);
     } catch (...) {
-      dock->EndUpdate();
+      if (!watches_.Gone(dock)) dock->EndUpdate();
       throw;
     }
+    if (watches_.Gone(dock)) return;
     dock->EndUpdate();
+    if (Lost()) return;
     if (!w_.SmoothDragging()) dock->SetCommitArrangement(true);
     w_.SetOwnRowRequest(ownRow);
     try {
       dock->ArrangeWindows();
     } catch (...) {
-      w_.SetOwnRowRequest(false);
+      if (!WindowGone()) w_.SetOwnRowRequest(false);
       throw;
     }
+    if (WindowGone()) return;
     w_.SetOwnRowRequest(false);
   } else {
     slideCandidate_ = false;
     w_.SetFloatingPosition(dragRect_.TopLeft());
     w_.SetFloating(true);
+    if (WindowGone()) return;
     w_.KeepOnScreen(true);
   }
-  w_.Update();
+  if (!WindowGone()) w_.Update();
 }
 
 void TDragLoop::Run(TPoint ClientPt) {
+  watches_.Add(&w_);
   // Where the window starts; its dock arranges with it as the dragged window.
   startDock_ = w_.GetCurrentDock();
+  watches_.Add(startDock_);
   if (startDock_) {
     startDock_->SetDragWindow(&w_);
     startDock_->SetKeepDragIndex(false);
@@ -436,7 +528,8 @@ void TDragLoop::Run(TPoint ClientPt) {
   startRow_ = w_.GetDockRow();
   try {
     // Drag mode, grab point, keys.
-    w_.SetSmoothDragging(w_.GetSmoothDrag());
+    smooth_ = w_.GetSmoothDrag();
+    w_.SetSmoothDragging(smooth_);
     TppTBFloatingWindowParent* floatingParent = w_.FloatingParent();
     const TRect outer = wm::GetWindowRect(floatingParent ? floatingParent->Handle() : w_.Handle());
     const TPoint screenPt = w_.ClientToScreen(ClientPt);
@@ -448,81 +541,77 @@ void TDragLoop::Run(TPoint ClientPt) {
 
     // Drop docks and target records.
     CollectDropDocks();
-    for (TppTBDock* dock : dropDocks_) dock->CommitPositions();
+    for (TppTBDock* dock : dropDocks_) {
+      watches_.Add(dock);
+      dock->CommitPositions();
+    }
     MakeTargets();
 
     // Pending paints first; an outline drag draws on the desktop.
     ppFlushPaintMessages();
-    savedCursor_ = wm::GetCursor();
-    if (!w_.GetSmoothDrag()) outline_.Open();
-
-    // The first position (docking only for a window that starts docked).
-    captureWnd_ = w_.Handle();
-    wm::SetCapture(captureWnd_);
-    target_ = nullptr;
-    dragRect_ = TRect{};
-    startPos_ = wm::GetMessagePos();
-    dockingAllowed_ = w_.Docked();
-    UpdateDragPosition();
-    dockingAllowed_ = true;
-
-    // The loop.
     bool accepted = false;
-    TPoint lastMsgPos = startPos_;
-    while (wm::GetCapture() == captureWnd_) {
-      TMsg msg;
-      if (!wm::Get(msg)) {
-        wm::PostQuit(static_cast<Integer>(msg.WParam));
-        break;
-      }
-      const Cardinal m = msg.Message;
-      if (m == WM_KEYDOWN || m == WM_KEYUP) {
-        if (msg.WParam == VK_CONTROL) {
-          const bool down = m == WM_KEYDOWN;
-          if (down != ctrl_) {
-            ctrl_ = down;
-            UpdateDragPosition();
-          }
-          continue;
-        }
-        if (msg.WParam == VK_ESCAPE && m == WM_KEYDOWN) break;
-        continue;
-      }
-      if (IsKeyMessage(m)) continue;
-      if (m == WM_MOUSEMOVE) {
-        // A move with the button up means its release went astray: the drag
-        // ends as a release there would have ended it.
-        if (!msg.Shift.Contains(ssLeft)) {
-          accepted = true;
-          break;
-        }
-        if (msg.Pt != lastMsgPos) {
-          lastMsgPos = msg.Pt;
-          UpdateDragPosition();
-        }
-        continue;
-      }
-      if (m == WM_LBUTTONDOWN || m == WM_LBUTTONDBLCLK) break;
-      if (m == WM_LBUTTONUP) {
-        accepted = true;
-        break;
-      }
-      if (m >= WM_RBUTTONDOWN && m <= WM_MBUTTONDBLCLK) continue;
-      wm::Translate(msg);
-      wm::Dispatch(msg);
+    if (!Lost()) {
+      savedCursor_ = wm::GetCursor();
+      if (!smooth_) outline_.Open();
+
+      // The first position (docking only for a window that starts docked).
+      captureWnd_ = w_.Handle();
+      wm::SetCapture(captureWnd_);
+      target_ = nullptr;
+      dragRect_ = TRect{};
+      startPos_ = wm::GetMessagePos();
+      dockingAllowed_ = w_.Docked();
+      UpdateDragPosition();
+      dockingAllowed_ = true;
+
+      // The loop: Ctrl re-evaluates the target at once.
+      TMouseLoopHandlers handlers;
+      handlers.OnKey = [this](const TMsg& msg) {
+        if (msg.WParam != VK_CONTROL || (msg.Message != WM_KEYDOWN && msg.Message != WM_KEYUP)) return;
+        const bool down = msg.Message == WM_KEYDOWN;
+        if (down == ctrl_) return;
+        ctrl_ = down;
+        UpdateDragPosition();
+      };
+      handlers.OnMove = [this] { UpdateDragPosition(); };
+      handlers.Alive = [this] { return !Lost(); };
+      if (!Lost()) accepted = PumpMouseLoop(captureWnd_, startPos_, handlers);
     }
 
-    // After the loop. An unaccepted drag leaves the window where it is.
+    // After the loop. An unaccepted drag leaves the window where it is; a
+    // smooth drag has already placed it, and where that is a dock it now
+    // counts as shown there.
     Finish();
-    if (accepted && !IsRectEmpty(dragRect_)) ApplyDrop();
-    if (w_.GetUseLastDock() && target_) w_.SetLastDock(target_);
-    w_.FreeKeptFloatingParent();
+    if (!Lost()) {
+      if (accepted && !IsRectEmpty(dragRect_)) {
+        ApplyDrop();
+      } else if (smooth_ && w_.GetCurrentDock()) {
+        TppTBDock* dock = w_.GetCurrentDock();
+        watches_.Add(dock);
+        dock->UpdateShownList(&w_, false);
+        if (!Lost()) {
+          dock->SetCommitArrangement(true);
+          dock->ArrangeWindows();
+        }
+      }
+    }
+    if (!WindowGone()) {
+      if (w_.GetUseLastDock() && w_.GetCurrentDock()) w_.SetLastDock(w_.GetCurrentDock());
+      if (!WindowGone()) w_.FreeKeptFloatingParent();
+    }
   } catch (...) {
     Finish();
-    if (startDock_) startDock_->SetDragWindow(nullptr);
+    EndWithStartDock();
     throw;
   }
-  if (startDock_) startDock_->SetDragWindow(nullptr);
+  EndWithStartDock();
+}
+
+// The start dock forgets the drag and leaves slide mode.
+void TDragLoop::EndWithStartDock() {
+  if (!startDock_ || watches_.Gone(startDock_)) return;
+  startDock_->SetDragWindow(nullptr);
+  startDock_->SetKeepDragIndex(false);
 }
 
 // Releases what the loop holds; safe to call twice.
@@ -530,7 +619,7 @@ void TDragLoop::Finish() {
   if (captureWnd_ != NoWindow && wm::GetCapture() == captureWnd_) wm::ReleaseCapture();
   captureWnd_ = NoWindow;
   outline_.Close();
-  w_.SetSmoothDragging(false);
+  if (!WindowGone()) w_.SetSmoothDragging(false);
   wm::SetCursor(crDefault);
 }
 
@@ -549,9 +638,12 @@ class TSizeLoop {
   void Apply();
   void Finish();
   TSize FrameThickness() const;
+  // The window or its floating parent was freed.
+  bool Lost() const { return watches_.AnyGone(); }
 
-  TppTBCustomDockableWindow& w_;
-  TppTBFloatingWindowParent& parent_;
+  TppTBCustomDockableWindow& w_;         // not touched once Lost()
+  TppTBFloatingWindowParent& parent_;    // likewise
+  TWatchList watches_;
   Integer handle_;
   TppTBSizeLimits limits_;
   TRect startRect_;
@@ -559,6 +651,7 @@ class TSizeLoop {
   TPoint startPos_;
   TRect clip_;
   bool clipping_ = false;
+  bool smooth_ = false;
   TOutline outline_;
   TWndHandle captureWnd_ = NoWindow;
 };
@@ -570,6 +663,8 @@ TSize TSizeLoop::FrameThickness() const {
 }
 
 void TSizeLoop::Run() {
+  watches_.Add(&w_);
+  watches_.Add(&parent_);
   // Limits in floating-parent pixels.
   Integer minW = 0, minH = 0, maxH = 0, maxW = 0;
   w_.MeasureSizeLimits(minW, minH, maxH, maxW);
@@ -578,64 +673,41 @@ void TSizeLoop::Run() {
   limits_.MinHeight = minH + nc.Y;
   limits_.MaxWidth = maxW > 0 ? maxW + nc.X : 0;
   limits_.MaxHeight = maxH > 0 ? maxH + nc.Y : 0;
+  smooth_ = w_.GetSmoothDrag();
 
   w_.SizingStarted(handle_);
   bool accepted = false;
   try {
     ppFlushPaintMessages();
-    if (!w_.GetSmoothDrag()) outline_.Open();
-    captureWnd_ = w_.Handle();
-    wm::SetCapture(captureWnd_);
-    // The cursor stays on the screen of a single monitor: the tracked point
-    // is kept inside it.
-    clipping_ = w_.ClipCursorWhileSizing() && wm::MonitorCount() <= 1;
-    if (clipping_) clip_ = wm::PrimaryMonitorRect(false);
-    startRect_ = wm::GetWindowRect(parent_.Handle());
-    newRect_ = startRect_;
-    startPos_ = wm::GetMessagePos();
-    if (!w_.GetSmoothDrag()) outline_.Move(&newRect_, FrameThickness());
+    if (!Lost()) {
+      if (!smooth_) outline_.Open();
+      captureWnd_ = w_.Handle();
+      wm::SetCapture(captureWnd_);
+      // The window layer cannot confine the pointer (an X11 pointer grab
+      // could, but only to a window): with a single monitor the tracked
+      // point is kept on its screen instead.
+      clipping_ = w_.ClipCursorWhileSizing() && wm::MonitorCount() <= 1;
+      if (clipping_) clip_ = wm::PrimaryMonitorRect(false);
+      startRect_ = wm::GetWindowRect(parent_.Handle());
+      newRect_ = startRect_;
+      startPos_ = wm::GetMessagePos();
+      if (!smooth_) outline_.Move(&newRect_, FrameThickness());
 
-    // The loop.
-    TPoint lastMsgPos = startPos_;
-    while (wm::GetCapture() == captureWnd_) {
-      TMsg msg;
-      if (!wm::Get(msg)) {
-        wm::PostQuit(static_cast<Integer>(msg.WParam));
-        break;
-      }
-      const Cardinal m = msg.Message;
-      if (m == WM_KEYDOWN && msg.WParam == VK_ESCAPE) break;
-      if (IsKeyMessage(m)) continue;
-      if (m == WM_MOUSEMOVE) {
-        if (!msg.Shift.Contains(ssLeft)) {  // the release went astray
-          accepted = true;
-          break;
-        }
-        if (msg.Pt != lastMsgPos) {
-          lastMsgPos = msg.Pt;
-          Track();
-        }
-        continue;
-      }
-      if (m == WM_LBUTTONDOWN || m == WM_LBUTTONDBLCLK) break;
-      if (m == WM_LBUTTONUP) {
-        accepted = true;
-        break;
-      }
-      if (m >= WM_RBUTTONDOWN && m <= WM_MBUTTONDBLCLK) continue;
-      wm::Translate(msg);
-      wm::Dispatch(msg);
+      TMouseLoopHandlers handlers;
+      handlers.OnMove = [this] { Track(); };
+      handlers.Alive = [this] { return !Lost(); };
+      accepted = PumpMouseLoop(captureWnd_, startPos_, handlers);
     }
 
     // The end: an outline sizing applies an accepted size now.
     Finish();
-    if (!w_.GetSmoothDrag() && accepted) Apply();
+    if (!smooth_ && accepted && !Lost()) Apply();
   } catch (...) {
     Finish();
-    w_.SizingEnded();
+    if (!watches_.Gone(&w_)) w_.SizingEnded();
     throw;
   }
-  w_.SizingEnded();
+  if (!watches_.Gone(&w_)) w_.SizingEnded();
 }
 
 // The cursor moved: the edges follow it within the limits.
@@ -647,24 +719,27 @@ void TSizeLoop::Track() {
   }
   newRect_ = ppTBSizingRectFor(startRect_, handle_, TPoint{pos.X - startPos_.X, pos.Y - startPos_.Y}, limits_);
   w_.SizingTrack(newRect_, startRect_);
-  if (w_.GetSmoothDrag())
+  if (Lost()) return;
+  if (smooth_)
     Apply();
   else
     outline_.Move(&newRect_, FrameThickness());
 }
 
+// Handlers run by the resize may free the window or its parent.
 void TSizeLoop::Apply() {
   w_.BeginSizeUpdate();
   try {
     w_.SizingAccept();
-    parent_.SetBounds(newRect_.Left, newRect_.Top, newRect_.Width(), newRect_.Height());
-    w_.SetBounds(0, 0, parent_.GetClientWidth(), parent_.GetClientHeight());
+    if (!Lost()) parent_.SetBounds(newRect_.Left, newRect_.Top, newRect_.Width(), newRect_.Height());
+    if (!Lost()) w_.SetBounds(0, 0, parent_.GetClientWidth(), parent_.GetClientHeight());
   } catch (...) {
-    w_.EndSizeUpdate();
+    if (!watches_.Gone(&w_)) w_.EndSizeUpdate();
     throw;
   }
+  if (watches_.Gone(&w_)) return;
   w_.EndSizeUpdate();
-  w_.KeepOnScreen(true);
+  if (!Lost()) w_.KeepOnScreen(true);
 }
 
 void TSizeLoop::Finish() {

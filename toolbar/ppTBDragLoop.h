@@ -3,9 +3,11 @@
 // the window between docks and the screen (live, or with an outline drawn by
 // inversion on the desktop), and the sizing loop, which resizes a floating
 // window by its frame. Both hold the mouse capture and pump the thread's
-// message queue until the button is released, the capture is lost or Escape
-// is pressed; neither reports a result. The dockable window's RunDragLoop and
-// RunSizeLoop call them.
+// message queue until the button is released, the capture is lost (a move
+// that arrives with the button up counts as lost) or Escape is pressed, and
+// end early, touching nothing more, when a handler they run frees the window
+// or a dock they hold; neither reports a result. The dockable window's
+// RunDragLoop and RunSizeLoop call them.
 //
 // The geometry the loops use is exposed as plain routines so it can be
 // checked on its own.

@@ -8,6 +8,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/SysColors.h"
+#include "platform/window/SystemSettings.h"
 #include "toolbar/ppTBDockable.h"
 #include "toolbar/ppTBDockablePrivate.h"
 #include "toolbar/ppTBUtils.h"
@@ -76,6 +77,25 @@ TLResult ppTBFloatingHitTest(const TppTBFloatingFrameMetrics& M, TPoint P) {
 // ---- the floating parent ----------------------------------------------------------------------
 
 namespace {
+
+// A caption's gradient: one column per pixel from From at the left to To at
+// the right, each channel stepped evenly (rounded) between the two.
+void FillCaptionGradient(TDC& DC, const TRect& R, TColor From, TColor To) {
+  const Integer n = R.Width();
+  if (n <= 0 || R.Height() <= 0) return;
+  const Integer c1 = ColorToRGB(From), c2 = ColorToRGB(To);
+  const Integer d = std::max<Integer>(n - 1, 1);
+  auto channel = [&](Byte a, Byte b, Integer i) {
+    return static_cast<Byte>(a + ppMulDiv(i, static_cast<Integer>(b) - a, d));
+  };
+  for (Integer i = 0; i < n; ++i) {
+    const TColor c = n == 1 ? From
+                            : static_cast<TColor>(RGB(channel(GetRValue(c1), GetRValue(c2), i),
+                                                      channel(GetGValue(c1), GetGValue(c2), i),
+                                                      channel(GetBValue(c1), GetBValue(c2), i)));
+    DC.FillRect(Rect(R.Left + i, R.Top, R.Left + i + 1, R.Bottom), c);
+  }
+}
 
 // Makes the form the active window with the keyboard focus.
 void ActivateForm(TCustomForm* Form) {
@@ -148,14 +168,19 @@ void TppTBFloatingWindowParent::PaintFloatingFrame(TDC& DC, Integer Parts) {
 
   if (m.ShowCaption) {
     const bool inactive = window_ && window_->InactiveCaption();
+    const bool gradient = SystemSettings().GradientCaptions;
     const TRect closeRect = ppTBFloatingCloseButtonRect(m);
     const TColor captionColor = inactive ? clInactiveCaption : clActiveCaption;
+    const TColor gradientColor = inactive ? clGradientInactiveCaption : clGradientActiveCaption;
     // 2: the caption (the close button kept out when it is drawn too).
     if (Parts & ppTBFloatCaption) {
       const Integer l2 = DC.SaveDC();
       if ((Parts & ppTBFloatCloseButton) && m.CloseButton) DC.ExcludeClipRect(closeRect);
       TRect cap = ppTBFloatingCaptionRect(m, true, m.CloseButton);
-      DC.FillRect(cap, captionColor);
+      if (gradient)
+        FillCaptionGradient(DC, cap, captionColor, gradientColor);
+      else
+        DC.FillRect(cap, captionColor);
       TFont font;
       GetSystemFont(sfSmallCaption, font);
       font.SetColor(inactive ? clInactiveCaptionText : clCaptionText);
@@ -176,7 +201,7 @@ void TppTBFloatingWindowParent::PaintFloatingFrame(TDC& DC, Integer Parts) {
       if (Parts & ppTBFloatCaption) {
         const Integer l2 = DC.SaveDC();
         DC.ExcludeClipRect(face);
-        DC.FillRect(closeRect, captionColor);
+        DC.FillRect(closeRect, gradient ? gradientColor : captionColor);
         DC.RestoreDC(l2);
       }
       // 4: the button face.

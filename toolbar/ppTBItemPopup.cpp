@@ -264,13 +264,18 @@ void TppTBCustomItem::Popup(Integer X, Integer Y, bool TrackRightButton,
 
 void TppTBCustomItem::PopupEx(bool SelectFirstItem, bool TrackRightButton, const TPoint& P,
                               TPopupAlignment Alignment) {
+  ppTBRunContextMenu(
+      [&] { return CreatePopup(nullptr, nullptr, false, SelectFirstItem, false, P, Alignment); },
+      TrackRightButton);
+}
+
+void ppTBRunContextMenu(const std::function<TppTBPopupWindow*()>& Create, bool TrackRightButton) {
   // The handler captures the mouse with a hidden window of its own; it goes
   // after the popup window.
   auto handler = std::make_unique<TppTBModalHandler>(NoWindow);
   TppTBDoneActionData done;
   {
-    TComponentPtr<TppTBPopupWindow> window(
-        CreatePopup(nullptr, nullptr, false, SelectFirstItem, false, P, Alignment));
+    TComponentPtr<TppTBPopupWindow> window(Create());
     TppTBPopupView* view = window->View();
     // Runs before the window goes (declared after it).
     ScopeExit leaveLoop([view] { view->SetViewState(view->GetState() - TppTBViewFlags{vfInLoop}); });

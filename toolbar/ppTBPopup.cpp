@@ -7,6 +7,7 @@
 #include "platform/window/MessageQueue.h"
 #include "platform/window/SysColors.h"
 #include "platform/window/SystemSettings.h"
+#include "toolbar/ppTBAcc.h"
 #include "toolbar/ppTBAnimation.h"
 #include "toolbar/ppTBUtils.h"
 
@@ -115,6 +116,7 @@ void TppTBPopupWindow::CreateWnd() {
 void TppTBPopupWindow::DestroyWnd() {
   if (HandleAllocated()) ppHaltPopupAnimation(Handle());
   if (view_) view_->DisarmAllTimers();
+  if (HandleAllocated()) ppNotifyWinEvent(accEventPopupEnd, Handle(), OBJID_CLIENT, accChildSelf);
   inherited::DestroyWnd();
 }
 
@@ -126,12 +128,15 @@ void TppTBPopupWindow::SetShowing(bool Value) {
       const bool fade = SystemSettings().MenuFade;
       if ((fade || animationDirection_ != 0) && Perform(WM_TB_POPUPANIMATION, ppTBAnimQuery) == 0) {
         ppBeginPopupAnimation(h, ppTBPopupAnimationMs, fade, animationDirection_);
+        ppNotifyWinEvent(accEventPopupStart, h, OBJID_CLIENT, accChildSelf);
         return;
       }
     }
     wm::SetWindowPos(h, HWND_TOP, 0, 0, 0, 0,
                      SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     wm::SendNotify(h, WM_TB_POPUPANIMATION, ppTBAnimShownPlain);
+    // Assistive tools hear of the popup once it shows (its focus follows).
+    ppNotifyWinEvent(accEventPopupStart, h, OBJID_CLIENT, accChildSelf);
   } else {
     ppHaltPopupAnimation(h);
     wm::SetWindowPos(h, HWND_TOP, 0, 0, 0, 0,
@@ -249,6 +254,10 @@ TppTBPopupMenu::TppTBPopupMenu(TComponent* AOwner, TRootItemClass RootClass) : T
 TppTBPopupMenu::~TppTBPopupMenu() {
   delete items_;
   items_ = nullptr;
+}
+
+void TppTBPopupMenu::SetPopupComponent(TComponent* Value) {
+  popupComponent_ = Value ? std::make_unique<TppTBFreeWatch>(Value) : nullptr;
 }
 
 void TppTBPopupMenu::RootClick(TObject* Sender) {

@@ -8,6 +8,7 @@
 // capture is lost. Popup menus are windows of their own (TppTBPopupWindow)
 // holding a TppTBPopupView; TppTBPopupMenu offers an item tree as a context
 // menu.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -162,6 +163,11 @@ class TppTBModalHandler : public TObject {
   bool menuStartReported_ = false;
 };
 
+// Runs a context menu: makes its popup window with Create, runs one menu loop
+// on it (the release of the button that opened it does not close it), frees
+// the window and the capture, then carries out the chosen item's action.
+void ppTBRunContextMenu(const std::function<TppTBPopupWindow*()>& Create, bool TrackRightButton);
+
 // Marks the menu loop's last known mouse position stale, so that the loop
 // reads it again and runs a mouse step (a view calls it when its viewer loses
 // the capture).
@@ -206,6 +212,10 @@ class TppTBPopupMenu : public TComponent, public IppTBItemContainer {
   void SetOnPopup(const TNotifyEvent& Value) { onPopup_ = Value; }
   // The point of the last Popup.
   TPoint PopupPoint() const { return popupPoint_; }
+  // The component the menu was last opened for (a button with a drop-down
+  // menu); none once that component is freed.
+  TComponent* GetPopupComponent() const { return popupComponent_ ? popupComponent_->Watched() : nullptr; }
+  void SetPopupComponent(TComponent* Value);
 
   void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
   void SetChildOrder(TComponent* Child, Integer Order) override;
@@ -216,9 +226,15 @@ class TppTBPopupMenu : public TComponent, public IppTBItemContainer {
   TppTBPopupMenu(TComponent* AOwner, TRootItemClass RootClass);
   // OnPopup, with the menu as sender when the root itself opens.
   void RootClick(TObject* Sender);
+  // For descendants that open the menu their own way.
+  void SetPopupPoint(TPoint P) { popupPoint_ = P; }
 
  private:
   TppTBRootItem* items_ = nullptr;
+  // A watch of its own: the component and this menu may share a
+  // free-notification link for another purpose (its PopupMenu or
+  // DropDownMenu), which either side may cut.
+  std::unique_ptr<TppTBFreeWatch> popupComponent_;
   TPopupAlignment alignment_ = paLeft;
   TTrackButton trackButton_ = tbRightButton;
   TNotifyEvent onPopup_;

@@ -5,6 +5,7 @@
 #include "platform/core/ScopeGuard.h"
 #include "platform/gui/Forms.h"
 #include "platform/window/MessageQueue.h"
+#include "toolbar/ppTBAcc.h"
 #include "toolbar/ppTBPopup.h"
 #include "toolbar/ppTBUtils.h"
 
@@ -140,12 +141,14 @@ TppTBModalHandler::TppTBModalHandler(TWndHandle ExistingWnd) {
   }
   wm::SetCapture(wnd_);
   wm::SetCursor(crArrow);
+  ppNotifyWinEvent(accEventMenuStart, wnd_, OBJID_CLIENT, accChildSelf);
   menuStartReported_ = true;
 }
 
 TppTBModalHandler::~TppTBModalHandler() {
   if (wm::GetCapture() == wnd_) wm::ReleaseCapture();
   wm::SetCursor(crDefault);
+  if (menuStartReported_) ppNotifyWinEvent(accEventMenuEnd, wnd_, OBJID_CLIENT, accChildSelf);
   menuStartReported_ = false;
   ownWindow_.reset();
 }

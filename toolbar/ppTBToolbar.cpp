@@ -231,7 +231,8 @@ void TppTBCustomToolbar::SizingStarted(Integer SizeHandle) {
 
 void TppTBCustomToolbar::SizingTrack(TRect& NewRect, const TRect& StartRect) {
   if (!sizer_) return;
-  const TPoint cursor = wm::GetCursorPos();
+  // The position of the move being handled, not where the pointer is now.
+  const TPoint cursor = wm::GetMessagePos();
   sizer_->Track(NewRect, StartRect, TPoint{cursor.X - sizerStart_.X, cursor.Y - sizerStart_.Y});
 }
 
@@ -344,6 +345,28 @@ void TppTBCustomToolbar::RemoveControlItemsOf(TControl* AControl) {
     ci->SetDontFreeControl(true);
     delete ci;
   }
+}
+
+void TppTBCustomToolbar::ChildInserted(TControl* AControl) {
+  TppTBCustomDockableWindow::ChildInserted(AControl);
+  if (destroying_ || !items_) return;
+  // Tab passes hosted controls by: the toolbar is reached with the keyboard
+  // through its own keys.
+  TakeOutOfTabOrder(AControl, true);
+  const TComponentState state = ComponentState();
+  if (state.Contains(csLoading) || state.Contains(csUpdating)) return;
+  if (!HeldByControlItem(items_, AControl)) CreateControlItem(items_->Count(), AControl);
+}
+
+void TppTBCustomToolbar::ChildRemoved(TControl* AControl) {
+  TppTBCustomDockableWindow::ChildRemoved(AControl);
+  if (destroying_ || !items_) return;
+  const bool freed = AControl->ComponentState().Contains(csDestroying);
+  if (!freed) TakeOutOfTabOrder(AControl, false);
+  RemoveControlItemsOf(AControl);
+  // A control being freed has already told its control items, which now
+  // hold nothing: they go as well.
+  if (freed) RemoveControlItemsOf(nullptr);
 }
 
 void TppTBCustomToolbar::Loaded() {

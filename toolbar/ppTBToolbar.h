@@ -113,8 +113,9 @@ class TppTBCustomToolbar : public TppTBCustomDockableWindow,
   bool HintInfoAt(const TPoint& P, TRect& CursorRect, std::string& Text);
   // The view shows item hints always while ShowHint is on.
   void ShowHintChanged();
+  void SetShowHint(bool Value);
   // The shared menu font changed (system metrics): lays out again.
-  void SystemMetricsChanged();
+  void SystemMetricsChanged() override;
 
   // Action updates reach every viewer's item (with UpdateActions).
   void InitiateAction();
@@ -167,6 +168,13 @@ class TppTBCustomToolbar : public TppTBCustomDockableWindow,
   void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
   void FontChanged() override;
   void Resize() override;
+  // Child controls get control items and leave the tab order; a removed
+  // one's control items go (the control stays).
+  void ChildInserted(TControl* AControl) override;
+  void ChildRemoved(TControl* AControl) override;
+  void MouseLeft() override;
+  // The tooltip is the hint of the entry under the pointer (none elsewhere).
+  bool HintShow(const TPoint& P, TRect& CursorRect, std::string& Text) override;
 
   // ---- IppTBToolbarViewHost ----
   TppTBCustomItem* ToolbarChevronItem() override { return chevronItem_; }

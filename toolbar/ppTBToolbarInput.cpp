@@ -1,14 +1,20 @@
 // The toolbar: messages, painting, mouse, hints, keyboard access, menu-bar
 // mode and shortcut processing.
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "platform/gui/Forms.h"
+#include "platform/window/CodePages.h"
 #include "platform/window/Window.h"
+#include "platform/window/WindowControl.h"
 #include "toolbar/ppTBDock.h"
 #include "toolbar/ppTBHook.h"
 #include "toolbar/ppTBToolbar.h"
 #include "toolbar/ppTBUtils.h"
+
+// The window layer broadcasts the form-level key messages under these numbers.
+static_assert(CM_DIALOGKEY == wm::CM_DIALOGKEY_MSG && CM_DIALOGCHAR == wm::CM_DIALOGCHAR_MSG);
 
 namespace {
 
@@ -29,6 +35,41 @@ void ShortCutHook(TppTBHookEvent, TWndHandle, TWParam Removed, TLParam LParam) {
   if (ppTBProcessShortCut(msg)) msg.Message = WM_NULL;
 }
 
+// Offers the keyboard-menu command to the controls of a container, depth
+// first: a dock, or a toolbar that takes menu events, gets WM_SYSCOMMAND; a
+// non-zero answer ends the search. Only showing containers and visible,
+// enabled controls are searched.
+bool OfferSysCommand(TWinControl* container, const TMessage& Message) {
+  if (!container->Showing()) return false;
+  TppTBFreeWatch watch(container);
+  for (Integer i = 0; i < container->ControlCount(); ++i) {
+    TControl* c = container->Controls(i);
+    if (!c->GetVisible() || !c->GetEnabled()) continue;
+    auto* dockable = dynamic_cast<TppTBCustomDockableWindow*>(c);
+    if (dynamic_cast<TppTBDock*>(c) || (dockable && dockable->HandlesMenuEvents())) {
+      if (static_cast<TWindowedControl*>(c)->Perform(WM_SYSCOMMAND, Message.WParam, Message.LParam) != 0)
+        return true;
+      if (watch.Gone()) return false;
+    }
+    if (auto* inner = dynamic_cast<TWinControl*>(c))
+      if (OfferSysCommand(inner, Message)) return true;
+    if (watch.Gone()) return false;
+    // A handler that took controls away: the search ends.
+    if (i >= container->ControlCount() || container->Controls(i) != c) return false;
+  }
+  return false;
+}
+
+// The application's hook for the keyboard-menu command a form passes on.
+bool AppSysCommandHook(TMessage& Message) {
+  if (Message.Msg != wm::CM_APPSYSCOMMAND) return false;
+  TCustomForm* form = Screen()->ActiveForm();
+  if (!form || !OfferSysCommand(form, Message)) return false;
+  Message.Result = 1;
+  return true;
+}
+Integer gAppHook = 0;
+
 // The menu-bar hook. This platform has no MDI client window, so no
 // WM_SYSCHAR needs to be redirected to the main form; the registration is
 // kept so menu bars hold the message hook as they do elsewhere.
@@ -44,19 +85,31 @@ bool ppTBShortCutHookInstalled() { return gShortCutHook; }
 bool ppTBProcessShortCut(TMsg& Msg) {
   TCustomForm* active = Screen()->ActiveForm();
   TCustomForm* main = Application()->GetMainForm();
-  TCustomForm* forms[2] = {active, main != active ? main : nullptr};
-  for (TCustomForm* form : forms) {
-    if (!form) continue;
-    // A copy: a handler may free toolbars.
+  // A handler may free toolbars and forms: both are watched.
+  TppTBFreeWatch activeWatch(active);
+  TppTBFreeWatch mainWatch(main != active ? main : nullptr);
+  const std::pair<TCustomForm*, TppTBFreeWatch*> forms[2] = {
+      {active, &activeWatch}, {main != active ? main : nullptr, &mainWatch}};
+  for (const auto& [form, formWatch] : forms) {
+    if (!form || formWatch->Gone()) continue;
+    // A copy: the list changes when toolbars go.
     const std::vector<TppTBCustomToolbar*> list = Registered();
     for (TppTBCustomToolbar* tb : list) {
+      if (formWatch->Gone()) break;
       if (std::find(Registered().begin(), Registered().end(), tb) == Registered().end()) continue;
       if (!IsShowing(tb) || !tb->GetProcessShortCuts()) continue;
       if (ppFloatingOwnerForm(tb) != form || !form->GetEnabled()) continue;
       bool handled = false;
-      if (tb->GetOnShortCut()) tb->GetOnShortCut()(Msg, handled);
-      if (!handled) handled = tb->Items()->IsShortCut(static_cast<Word>(Msg.WParam), Msg.Shift);
-      if (handled) return true;
+      if (tb->GetOnShortCut()) {
+        // The handler is called from a copy: freeing the toolbar frees the
+        // stored one.
+        const TppTBShortCutEvent handler = tb->GetOnShortCut();
+        TppTBFreeWatch watch(tb);
+        handler(Msg, handled);
+        if (handled) return true;
+        if (watch.Gone()) continue;
+      }
+      if (tb->Items()->IsShortCut(static_cast<Word>(Msg.WParam), Msg.Shift)) return true;
     }
   }
   return false;
@@ -71,12 +124,15 @@ void TppTBCustomToolbar::UpdateShortCutRegistration() {
     list.push_back(this);
     if (!gShortCutHook) {
       ppAddHookClient(&ShortCutHook, TppTBHookEvents{heMessageFetched}, false);
+      gAppHook = wm::HookApplication(&AppSysCommandHook);
       gShortCutHook = true;
     }
   } else {
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
     if (list.empty() && gShortCutHook) {
       ppRemoveHookClient(&ShortCutHook);
+      wm::UnhookApplication(gAppHook);
+      gAppHook = 0;
       gShortCutHook = false;
     }
   }
@@ -164,7 +220,13 @@ void TppTBCustomToolbar::MouseMove(TShiftState Shift, Integer X, Integer Y) {
 
 void TppTBCustomToolbar::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   TWinControl* parent = GetParent();
-  TppTBCustomDockableWindow::MouseDown(Button, Shift, X, Y);
+  {
+    // The inherited handling (drag loop, double-click docking) runs handlers
+    // that may free the toolbar.
+    TppTBFreeWatch watch(this);
+    TppTBCustomDockableWindow::MouseDown(Button, Shift, X, Y);
+    if (watch.Gone()) return;
+  }
   if (Button != mbLeft || Designing() || GetParent() != parent || destroying_) return;
   const TPoint screen = ClientToScreen(TPoint{X, Y});
   view_->TrackMouseSelection(&screen, true);
@@ -185,6 +247,22 @@ bool TppTBCustomToolbar::HintInfoAt(const TPoint& P, TRect& CursorRect, std::str
   CursorRect = v->BoundsRect();
   Text = v->GetHintText();
   return true;
+}
+
+bool TppTBCustomToolbar::HintShow(const TPoint& P, TRect& CursorRect, std::string& Text) {
+  if (!view_ || Designing()) return false;
+  HintInfoAt(P, CursorRect, Text);
+  return true;
+}
+
+void TppTBCustomToolbar::SetShowHint(bool Value) {
+  TppTBCustomDockableWindow::SetShowHint(Value);
+  if (view_) ShowHintChanged();
+}
+
+void TppTBCustomToolbar::MouseLeft() {
+  TppTBCustomDockableWindow::MouseLeft();
+  if (view_ && !Designing()) ClearMouseSelection(false);
 }
 
 void TppTBCustomToolbar::ShowHintChanged() {
@@ -258,8 +336,13 @@ bool TppTBCustomToolbar::SysCommand(TMessage& Message) {
   if ((Message.WParam & 0xFFF0) != SC_KEYMENU) return false;
   const auto key = static_cast<char32_t>(Message.LParam);
   if (key == U' ' || wm::GetCapture() != NoWindow) return false;
-  // The key must be one byte of the keyboard's code page.
-  if (key > 0xFF) return false;
+  // The key must be one byte of the keyboard's code page (an unknown code
+  // page counts as the default one, 1252); key 0 (Alt alone, F10) is the
+  // null byte in every code page. Captions are compared as characters, so
+  // the key itself is looked for.
+  const Integer codePage = ppKeyboardCodePage();
+  unsigned char byte = 0;
+  if (key != 0 && !wm::CharToCodePageByte(key, codePage != 0 ? codePage : 1252, byte)) return false;
   if (OpenFromKeyboard(key, false)) {
     Message.Result = 1;
     return true;
@@ -286,7 +369,6 @@ void TppTBCustomToolbar::WndProc(TMessage& Message) {
       break;
     case WM_SYSCOMMAND:
       if (view_ && SysCommand(Message)) return;
-      if (menuBar_ && (Message.WParam & 0xFFF0) == SC_KEYMENU) return;
       break;
     case CM_DIALOGCHAR:
       if (view_ && DialogChar(static_cast<char32_t>(Message.WParam))) {

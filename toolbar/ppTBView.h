@@ -58,6 +58,7 @@ class TppTBFreeWatch : public TComponent {
     if (Operation == opRemove && AComponent == watched_) watched_ = nullptr;
   }
   bool Gone() const { return watched_ == nullptr; }
+  TComponent* Watched() const { return watched_; }
 
  private:
   TComponent* watched_;

@@ -2,6 +2,8 @@
 // mouse tracking and the toolbar's menu loop.
 #include <algorithm>
 
+#include "platform/core/TextCodec.h"
+#include "platform/core/TextUtils.h"
 #include "platform/window/MessageQueue.h"
 #include "toolbar/ppTBPopup.h"
 #include "toolbar/ppTBUtils.h"
@@ -23,11 +25,16 @@ char32_t FirstCodePoint(const std::string& s) {
   return c;
 }
 
-// Case folding for accelerator matching (ASCII and Latin-1 letters).
+// Case folding for accelerator matching: the upper-case form of a letter of
+// any script, when it is one code point (else the letter itself).
 char32_t Fold(char32_t c) {
-  if (c >= U'a' && c <= U'z') return c - 32;
-  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 32;
-  return c;
+  if (c < 0x80) return c >= U'a' && c <= U'z' ? c - 32 : c;
+  std::string one;
+  AppendUtf8(one, c);
+  const std::string upper = AnsiUpperCase(one);
+  size_t i = 0;
+  const char32_t folded = NextCodePoint(upper, i);
+  return i == upper.size() ? folded : c;
 }
 
 }  // namespace

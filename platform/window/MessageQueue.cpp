@@ -13,6 +13,7 @@
 
 #include "platform/gui/Forms.h"
 #include "platform/internal/WindowQueue.h"
+#include "platform/window/WindowControl.h"
 
 namespace wm::internal {
 
@@ -376,6 +377,11 @@ void Guarded(F&& f) {
   }
 }
 
+bool IsOwnWindow(TWndHandle h) {
+  THandleInfo info;
+  return h != NoWindow && LookupHandle(h, info) && info.Window;
+}
+
 void Pump() {
   TThreadQueue& q = MyQueue();
   if (q.Depth > 0) return;
@@ -383,6 +389,8 @@ void Pump() {
   TMsg m;
   int guard = 0;
   while (q.Depth == 0 && PeekCore(q, m, NoWindow, 0, 0, true)) {
+    // Alt+key typed for an own window comes to it as WM_SYSCHAR too.
+    if (m.Message == WM_SYSKEYDOWN && IsOwnWindow(m.Wnd)) wm::Translate(m);
     if (m.Message != WM_QUIT) Guarded([&]() { wm::Dispatch(m); });
     if (++guard > 10000) {  // a message storm: let the window system breathe
       WakeThread(q);
@@ -561,7 +569,13 @@ TLResult Dispatch(const TMsg& msg) {
     }
   }
   THandleInfo info;
-  if (msg.Wnd == NoWindow || !LookupHandle(msg.Wnd, info)) return 0;
+  const bool key = msg.Message >= WM_KEYDOWN && msg.Message <= WM_SYSDEADCHAR;
+  if (msg.Wnd == NoWindow) {
+    // A key without a window: the active form's default still applies.
+    if (key) wm::internal::OrdinaryKeyDefault(msg);
+    return 0;
+  }
+  if (!LookupHandle(msg.Wnd, info)) return 0;
   NotifyWndProcCall(msg.Wnd, msg.Message, msg.WParam, msg.LParam, false);
   TMessage m{msg.Message, msg.WParam, msg.LParam, 0};
   if (info.Window) {
@@ -573,6 +587,11 @@ TLResult Dispatch(const TMsg& msg) {
     if (proc(m)) return m.Result;
   }
   TMsgPayload* p = msg.Payload.get();
+  // An ordinary control's key that opened the menu does not reach it.
+  if (key && wm::internal::OrdinaryKeyDefault(msg)) {
+    if (p) p->Delivered.exchange(true);
+    return m.Result;
+  }
   if (p && p->Event && !p->CharOfForeignKey && p->Widget && !p->Delivered.exchange(true)) {
     ++gBypass;
     try {

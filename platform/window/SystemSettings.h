@@ -55,6 +55,9 @@ struct TSystemSettings {
   Integer MouseHoverTime = 400;
   // Whole windows move while dragged (else an outline).
   bool DragFullWindows = true;
+  // Captions are drawn with a gradient from the caption colour to its
+  // gradient partner.
+  bool GradientCaptions = true;
 
   // The monitors; empty: the window system's screens.
   std::vector<TMonitorInfo> Monitors;

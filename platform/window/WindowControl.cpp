@@ -1,14 +1,21 @@
 // Controls and forms whose widget is the host of a window-layer window.
 #include "platform/window/WindowControl.h"
 
+#include <QHelpEvent>
 #include <QPaintEvent>
 #include <QPointer>
+#include <QToolTip>
+#include <QVariant>
 #include <QWidget>
+#include <algorithm>
 #include <map>
+#include <vector>
 
 #include "platform/internal/ControlImpl.h"
 #include "platform/internal/WindowHost.h"
+#include "platform/internal/WindowQueue.h"
 #include "platform/window/MessageQueue.h"
+#include "platform/window/SysColors.h"
 
 using namespace wm::internal;
 
@@ -63,6 +70,17 @@ struct TWindowBridgeAccess {
       wf->Paint(dc);
   }
   static void Resize(TWindowedControl* c) { c->Resize(); }
+  static void ChildInserted(TWinControl* parent, TControl* child) {
+    if (auto* wc = dynamic_cast<TWindowedControl*>(parent)) wc->ChildInserted(child);
+  }
+  static void ChildRemoved(TWinControl* parent, TControl* child) {
+    if (auto* wc = dynamic_cast<TWindowedControl*>(parent)) wc->ChildRemoved(child);
+  }
+  static void MouseLeft(TWindowedControl* c) { c->MouseLeft(); }
+  static bool HintShow(TWindowedControl* c, const TPoint& p, TRect& r, std::string& text) {
+    return c->HintShow(p, r, text);
+  }
+  static void SystemMetricsChanged(TWindowedControl* c) { c->SystemMetricsChanged(); }
   template <class C>
   static void MouseDown(C* c, TMouseButton b, TShiftState s, Integer x, Integer y) {
     c->MouseDown(b, s, x, y);
@@ -79,16 +97,62 @@ struct TWindowBridgeAccess {
 
 namespace {
 
+// Client offset of a windowed parent.
+QPoint ClientOffset(TBridgeWindow* w) {
+  const TRect c = w->ClientRectInWindow();
+  return QPoint(c.Left, c.Top);
+}
+
 // Paint events of a host widget go to the window's painting, not to the
-// custom control's canvas painting of the control's event filter.
+// custom control's canvas painting of the control's event filter. A
+// windowed control also hears of the pointer leaving, of tooltips and of
+// changes of the system's fonts and look.
 class TBridgePaintFilter : public QObject {
  public:
-  explicit TBridgePaintFilter(QObject* parent) : QObject(parent) {}
+  TBridgePaintFilter(QObject* parent, TBridgeWindow* window) : QObject(parent), window_(window) {}
   bool eventFilter(QObject* watched, QEvent* e) override {
-    if (e->type() != QEvent::Paint) return false;
-    if (auto* host = dynamic_cast<THostWidget*>(watched)) host->PaintNow(static_cast<QPaintEvent*>(e));
+    if (e->type() == QEvent::Paint) {
+      if (auto* host = dynamic_cast<THostWidget*>(watched)) host->PaintNow(static_cast<QPaintEvent*>(e));
+      return true;
+    }
+    auto* control = dynamic_cast<TWindowedControl*>(window_->Control);
+    if (!control) return false;
+    switch (e->type()) {
+      case QEvent::Leave:
+        RunHandler([&] { TWindowBridgeAccess::MouseLeft(control); });
+        return false;
+      case QEvent::ApplicationFontChange:
+      case QEvent::ThemeChange:
+        // The system fonts are read again on their next use.
+        ResetSystemFonts();
+        RunHandler([&] { TWindowBridgeAccess::SystemMetricsChanged(control); });
+        return false;
+      case QEvent::ToolTip:
+        return ToolTip(control, static_cast<QWidget*>(watched), static_cast<QHelpEvent*>(e));
+      default:
+        return false;
+    }
+  }
+
+ private:
+  bool ToolTip(TWindowedControl* control, QWidget* widget, QHelpEvent* e) {
+    const QPoint offset = ClientOffset(window_);
+    const TPoint p{e->pos().x() - offset.x(), e->pos().y() - offset.y()};
+    TRect r;
+    std::string text;
+    bool decided = false;
+    RunHandler([&] { decided = TWindowBridgeAccess::HintShow(control, p, r, text); });
+    if (!decided) return false;
+    if (text.empty()) {
+      QToolTip::hideText();
+    } else {
+      const QRect area(r.Left + offset.x(), r.Top + offset.y(), r.Width(), r.Height());
+      QToolTip::showText(e->globalPos(), QString::fromStdString(text), widget, area);
+    }
     return true;
   }
+
+  TBridgeWindow* window_;
 };
 
 TShiftState ShiftOfMk(TWParam mk) {
@@ -118,12 +182,6 @@ void ParentOf(TControl* control, TWndHandle& parentWindow, TWinControl*& parentC
   parentWindow = pw ? pw->Handle() : NoWindow;
 }
 
-// Client offset of a windowed parent.
-QPoint ClientOffset(TBridgeWindow* w) {
-  const TRect c = w->ClientRectInWindow();
-  return QPoint(c.Left, c.Top);
-}
-
 // Makes the widget of a new windowed control or form the host of its window.
 void AttachHost(TWinControl* control, TBridgeWindow* window) {
   window->SetColor(control->GetColor());
@@ -133,7 +191,7 @@ void AttachHost(TWinControl* control, TBridgeWindow* window) {
   QWidget* old = control->Impl()->Widget();
   control->Impl()->Attach(host);
   delete old;
-  host->installEventFilter(new TBridgePaintFilter(host));
+  host->installEventFilter(new TBridgePaintFilter(host, window));
   // Ordinary child controls sit in the client area; windowed ones place
   // their own window.
   control->Impl()->InsertChild = [window](TControl* child) {
@@ -143,10 +201,14 @@ void AttachHost(TWinControl* control, TBridgeWindow* window) {
       ParentOf(child, pw, pc);
       cw->SetBounds(child->GetLeft(), child->GetTop(), child->GetWidth(), child->GetHeight());
       cw->SetParentWindow(pw, pc);
+      TWindowBridgeAccess::ChildInserted(window->Control, child);
       return;
     }
     QWidget* w = child->Impl()->Widget();
-    if (!w) return;
+    if (!w) {
+      TWindowBridgeAccess::ChildInserted(window->Control, child);
+      return;
+    }
     THostWidget* hostWidget = window->HostData() ? window->HostData()->Widget.data() : nullptr;
     w->setParent(hostWidget);
     std::function<void()> own = child->Impl()->ApplyBounds;
@@ -162,8 +224,10 @@ void AttachHost(TWinControl* control, TBridgeWindow* window) {
     };
     child->Impl()->ApplyBounds();
     w->setVisible(child->GetVisible());
+    TWindowBridgeAccess::ChildInserted(window->Control, child);
   };
   control->Impl()->RemoveChild = [window](TControl* child) {
+    TWindowBridgeAccess::ChildRemoved(window->Control, child);
     if (TWindowBridgeAccess::Of(child)) return;  // its SetParent moves its window
     auto it = window->ChildAppliers.find(child);
     if (it != window->ChildAppliers.end()) {
@@ -206,6 +270,135 @@ void TakeBounds(C* control, const TWindowPos& pos) {
   control->Impl()->ApplyBounds = apply;
 }
 
+// ---- keyboard access to a form's menu ----
+
+struct TAppHookRec {
+  Integer Id;
+  wm::TApplicationHook Hook;
+};
+std::vector<TAppHookRec>& AppHooks() {
+  static std::vector<TAppHookRec> hooks;
+  return hooks;
+}
+Integer gNextAppHookId = 1;
+
+// Between Alt's press and its release nothing else happened (a lone Alt);
+// F10 was pressed without Shift or Ctrl.
+bool gLoneAlt = false;
+bool gF10Down = false;
+
+bool IsChildOf(TWinControl* container, TControl* child) {
+  for (Integer i = 0; i < container->ControlCount(); ++i)
+    if (container->Controls(i) == child) return true;
+  return false;
+}
+
+// Offers a message to the windowed controls inside a container, depth first;
+// the first non-zero answer ends the search. A handler may take controls
+// away: a control no longer in its container is passed by.
+TLResult BroadcastToControls(TWinControl* container, Cardinal msg, TWParam wp, TLParam lp) {
+  std::vector<TControl*> children;
+  for (Integer i = 0; i < container->ControlCount(); ++i) children.push_back(container->Controls(i));
+  for (TControl* c : children) {
+    if (!IsChildOf(container, c)) continue;
+    if (auto* wc = dynamic_cast<TWindowedControl*>(c)) {
+      if (const TLResult r = wc->Perform(msg, wp, lp)) return r;
+      if (!IsChildOf(container, c)) continue;
+    }
+    if (auto* inner = dynamic_cast<TWinControl*>(c))
+      if (const TLResult r = BroadcastToControls(inner, msg, wp, lp)) return r;
+  }
+  return 0;
+}
+
+// The keyboard-menu command for a form: a windowed form's own window
+// procedure decides; an ordinary form hands it to the application's hooks.
+bool FormKeyMenu(TCustomForm* form, TLParam key) {
+  if (auto* wf = dynamic_cast<TWindowedForm*>(form)) return wf->Perform(WM_SYSCOMMAND, SC_KEYMENU, key) != 0;
+  return wm::SendApplicationMessage(wm::CM_APPSYSCOMMAND, SC_KEYMENU, key) != 0;
+}
+
+// The window system's default for the keys that reach the menu. Answers
+// True when the key was taken (a mnemonic or the menu answered).
+bool KeyMenuInput(TCustomForm* form, Cardinal msg, Word key, char32_t ch, bool repeat, TShiftState shift) {
+  switch (msg) {
+    case WM_SYSKEYDOWN:
+      if (key == VK_MENU) {
+        if (repeat) return false;
+        gLoneAlt = true;
+        gF10Down = false;
+        if (form) BroadcastToControls(form, wm::CM_DIALOGKEY_MSG, VK_MENU, 0);
+        return false;
+      }
+      gLoneAlt = false;
+      gF10Down = key == VK_F10 && !shift.Contains(ssShift) && !shift.Contains(ssCtrl);
+      return false;
+    case WM_SYSKEYUP: {
+      const bool open = (key == VK_MENU && gLoneAlt) || (key == VK_F10 && gF10Down);
+      if (key == VK_MENU || key == VK_F10) gLoneAlt = gF10Down = false;
+      return open && form && FormKeyMenu(form, 0);
+    }
+    case WM_SYSCHAR:
+      gLoneAlt = gF10Down = false;
+      if (!form || ch == 0) return false;
+      if (BroadcastToControls(form, wm::CM_DIALOGCHAR_MSG, ch, 0) != 0) return true;
+      return FormKeyMenu(form, static_cast<TLParam>(ch));
+    default:
+      gLoneAlt = gF10Down = false;
+      return false;
+  }
+}
+
+// The form a windowed control or form belongs to.
+TCustomForm* FormOf(TControl* c) {
+  if (auto* f = dynamic_cast<TCustomForm*>(c)) return f;
+  return GetParentForm(c);
+}
+
+// The form of an ordinary control's window (the active form when the key
+// has no window or no control behind it).
+TCustomForm* FormOfWindow(TWndHandle h) {
+  for (QWidget* w = h != NoWindow ? WidgetOfHandle(h) : nullptr; w; w = w->parentWidget())
+    if (TControl* c = ControlOfWidget(w)) return FormOf(c);
+  return Screen()->ActiveForm();
+}
+
+bool IsKeyMessage(Cardinal m) { return m >= WM_KEYDOWN && m <= WM_SYSDEADCHAR; }
+
+// A key of an ordinary control or form on its way to it (or of no window):
+// the same default as a windowed control's. An ordinary control types its
+// character itself, so Alt+key's character comes with WM_SYSKEYDOWN.
+bool OrdinaryKeyMenu(const TMsg& msg) {
+  if (msg.Message == WM_SYSCHAR || msg.Message == WM_CHAR) return false;
+  const Word key = static_cast<Word>(msg.WParam);
+  const bool repeat = (msg.LParam & KEYDATA_PREVDOWN) != 0 && msg.Message == WM_SYSKEYDOWN;
+  TCustomForm* form = FormOfWindow(msg.Wnd);
+  if (KeyMenuInput(form, msg.Message, key, 0, repeat, msg.Shift)) return true;
+  const char32_t ch = msg.Payload ? msg.Payload->Char : 0;
+  if (msg.Message == WM_SYSKEYDOWN && ch != 0 && key != VK_MENU && !repeat)
+    return KeyMenuInput(form, WM_SYSCHAR, key, ch, false, msg.Shift);
+  return false;
+}
+
+// Ordinary controls outside the queue's loops get their keys straight from
+// the window system; the observers of fetched messages see them first (no
+// payload, the queue not running). A key taken by the menu is swallowed.
+void EnsureOrdinaryKeyObserver() {
+  static thread_local bool installed = false;
+  if (installed) return;
+  installed = true;
+  wm::AddFetchObserver([](bool removed, TMsg& msg) {
+    if (!removed || msg.Payload || !IsKeyMessage(msg.Message) || MyQueue().Depth != 0) return;
+    THandleInfo info;
+    if (msg.Wnd == NoWindow || !LookupHandle(msg.Wnd, info) || info.Window) return;
+    // Called from the window system's event delivery: a handler's exception
+    // goes to the application.
+    bool taken = false;
+    RunHandler([&] { taken = OrdinaryKeyMenu(msg); });
+    if (taken) msg.Message = WM_NULL;
+  });
+}
+
 // What the control and the form handle alike: input as the control's
 // events. Answers True when the message was a client input message.
 template <class C>
@@ -221,8 +414,10 @@ bool DefaultInput(C* c, TBridgeWindow* w, TMessage& m) {
       TShiftState s = ShiftOfMk(m.WParam);
       if (dbl) s.Include(ssDouble);
       if (b == mbLeft) w->PressedInside = !dbl && PtInRect(w->ClientRect(), p);
+      // A handler run by MouseDown may free the control.
+      const TWndHandle h = w->Handle();
       TWindowBridgeAccess::MouseDown(c, b, s, p.X, p.Y);
-      if (dbl && b == mbLeft) c->DblClick();
+      if (dbl && b == mbLeft && wm::IsWindow(h)) c->DblClick();
       return true;
     }
     case WM_MOUSEMOVE: {
@@ -242,20 +437,32 @@ bool DefaultInput(C* c, TBridgeWindow* w, TMessage& m) {
     }
     case WM_KEYDOWN: case WM_SYSKEYDOWN: {
       Word key = static_cast<Word>(m.WParam);
-      c->KeyDown(key, KeyShift());
-      if (key == 0) m.Result = 0;
+      const TShiftState shift = KeyShift();
+      const TWndHandle h = w->Handle();
+      c->KeyDown(key, shift);
+      if (key == 0) {
+        m.Result = 0;
+        KeyMenuInput(nullptr, WM_KEYDOWN, 0, 0, false, shift);
+      } else if (wm::IsWindow(h)) {
+        KeyMenuInput(FormOf(c), m.Msg, key, 0, (m.LParam & KEYDATA_PREVDOWN) != 0, shift);
+      }
       return true;
     }
     case WM_KEYUP: case WM_SYSKEYUP: {
       Word key = static_cast<Word>(m.WParam);
+      const TWndHandle h = w->Handle();
       c->KeyUp(key, KeyShift());
+      if (key != 0 && wm::IsWindow(h)) KeyMenuInput(FormOf(c), m.Msg, key, 0, false, KeyShift());
       return true;
     }
+    case WM_SYSCHAR:
+      m.Result = KeyMenuInput(FormOf(c), WM_SYSCHAR, 0, static_cast<char32_t>(m.WParam), false, KeyShift()) ? 1 : 0;
+      return true;
     case WM_CHAR: {
-      if (m.WParam < 256) {
-        char ch = static_cast<char>(m.WParam);
-        c->KeyPress(ch);
-      }
+      // KeyPress takes one 8-bit character: Latin-1 characters come as
+      // themselves, others as "?" (as the ordinary controls hand them on).
+      char ch = m.WParam < 256 ? static_cast<char>(m.WParam) : '?';
+      c->KeyPress(ch);
       return true;
     }
     default:
@@ -296,6 +503,7 @@ void TBridgeWindow::Paint(TDC& dc) { TWindowBridgeAccess::Paint(this, dc); }
 
 TWindowedControl::TWindowedControl(TComponent* owner)
     : TCustomControl(owner), window_(std::make_unique<TBridgeWindow>(this, false)) {
+  EnsureOrdinaryKeyObserver();
   AttachHost(this, window_.get());
   // The window follows the control's bounds and, when the control was put
   // into another parent without SetParent (InsertControl), that parent.
@@ -406,6 +614,41 @@ void TWindowedControl::SetColor(TColor v) {
 
 void TWindowedControl::Paint(TDC&) {}
 
+namespace {
+
+// The focus policy a control's widget had before it left the tab order.
+constexpr const char* kTabPolicyProperty = "folianTabPolicy";
+
+std::vector<QWidget*> WidgetsOf(TControl* child) {
+  std::vector<QWidget*> list;
+  QWidget* w = child ? child->Impl()->Widget() : nullptr;
+  if (!w) return list;
+  list.push_back(w);
+  for (QWidget* inner : w->findChildren<QWidget*>()) list.push_back(inner);
+  return list;
+}
+
+}  // namespace
+
+bool TWindowedControl::InTabOrder(TControl* control) {
+  for (QWidget* w : WidgetsOf(control))
+    if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus) return true;
+  return false;
+}
+
+void TWindowedControl::TakeOutOfTabOrder(TControl* child, bool out) {
+  for (QWidget* w : WidgetsOf(child)) {
+    const QVariant saved = w->property(kTabPolicyProperty);
+    if (out) {
+      if (!saved.isValid()) w->setProperty(kTabPolicyProperty, static_cast<int>(w->focusPolicy()));
+      w->setFocusPolicy((w->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus ? Qt::ClickFocus : Qt::NoFocus);
+    } else if (saved.isValid()) {
+      w->setFocusPolicy(static_cast<Qt::FocusPolicy>(saved.toInt()));
+      w->setProperty(kTabPolicyProperty, QVariant());
+    }
+  }
+}
+
 void TWindowedControl::SetDoubleClicks(bool v) {
   window_->DoubleClicks = v;
   if (window_->HostData()) window_->HostData()->Params.DoubleClicks = v;
@@ -415,6 +658,7 @@ void TWindowedControl::SetDoubleClicks(bool v) {
 
 TWindowedForm::TWindowedForm(TComponent* owner)
     : TCustomForm(owner), window_(std::make_unique<TBridgeWindow>(this, true)) {
+  EnsureOrdinaryKeyObserver();
   // The frame is the window's own non-client area.
   SetBorderStyle(bsNone);
   AttachHost(this, window_.get());
@@ -462,6 +706,13 @@ void TWindowedForm::DefaultHandler(TMessage& m) {
     case WM_ACTIVATE:
       WindowActivated(m.WParam != WA_INACTIVE);
       m.Result = 0;
+      return;
+    case WM_SYSCOMMAND:
+      if ((m.WParam & 0xFFF0) == SC_KEYMENU) {
+        m.Result = wm::SendApplicationMessage(wm::CM_APPSYSCOMMAND, m.WParam, m.LParam) != 0 ? 1 : 0;
+        return;
+      }
+      window_->DefaultHandler(m);
       return;
     default:
       window_->DefaultHandler(m);
@@ -546,3 +797,37 @@ void TWindowedForm::SetColor(TColor v) {
 }
 
 void TWindowedForm::Paint(TDC&) {}
+
+// ---- the application's hooks ----
+
+namespace wm {
+
+Integer HookApplication(TApplicationHook hook) {
+  const Integer id = gNextAppHookId++;
+  AppHooks().push_back({id, std::move(hook)});
+  return id;
+}
+
+void UnhookApplication(Integer id) {
+  auto& hooks = AppHooks();
+  hooks.erase(std::remove_if(hooks.begin(), hooks.end(), [id](const TAppHookRec& r) { return r.Id == id; }),
+              hooks.end());
+}
+
+TLResult SendApplicationMessage(Cardinal msg, TWParam wParam, TLParam lParam) {
+  // A copy: a hook may add or remove hooks.
+  const std::vector<TAppHookRec> snapshot = AppHooks();
+  for (const TAppHookRec& r : snapshot) {
+    const auto& hooks = AppHooks();
+    if (std::none_of(hooks.begin(), hooks.end(), [&](const TAppHookRec& h) { return h.Id == r.Id; })) continue;
+    TMessage m{msg, wParam, lParam, 0};
+    if (r.Hook(m)) return m.Result;
+  }
+  return 0;
+}
+
+namespace internal {
+bool OrdinaryKeyDefault(const TMsg& msg) { return OrdinaryKeyMenu(msg); }
+}  // namespace internal
+
+}  // namespace wm

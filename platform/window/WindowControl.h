@@ -24,7 +24,9 @@
 // ssDouble and calls DblClick), MouseMove, MouseUp (+ Click for a left
 // press and release inside), key messages into KeyDown/KeyUp/KeyPress.
 // Non-client mouse messages do nothing by default.
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/gui/Forms.h"
 #include "platform/window/Window.h"
@@ -83,11 +85,32 @@ class TWindowedControl : public TCustomControl {
   void SetEnabled(bool v) override;
   void SetColor(TColor v) override;
 
+  // Whether Tab and Shift+Tab reach a control (or a control inside it).
+  static bool InTabOrder(TControl* control);
+
  protected:
+  // Tab and Shift+Tab pass a child control (and the controls inside it) by;
+  // a click still focuses it. Putting it back restores what they had.
+  void TakeOutOfTabOrder(TControl* child, bool out);
   // Paints the client area (WM_PAINT); dc's origin is the client's top-left.
   virtual void Paint(TDC& dc);
   // After a change of size (WM_SIZE), not while loading.
   virtual void Resize() {}
+  // A child control was put into this control, or is being taken out
+  // (still listed among the Controls; when it is being freed only its
+  // TControl part is left).
+  virtual void ChildInserted(TControl*) {}
+  virtual void ChildRemoved(TControl*) {}
+  // The pointer left the control (the window system's leave notice; it
+  // needs no TrackMouseLeave).
+  virtual void MouseLeft() {}
+  // The tooltip is about to show at a client point. Answer True to decide it
+  // here: text (empty: no tooltip) and the client rectangle within which it
+  // stays. False (the default): the control's Hint shows as elsewhere.
+  virtual bool HintShow(const TPoint&, TRect&, std::string&) { return false; }
+  // The system's fonts or look changed: what is measured from them is
+  // measured again.
+  virtual void SystemMetricsChanged() {}
   // Whether a second press within the double-click time arrives as a
   // ..DBLCLK message (default True).
   void SetDoubleClicks(bool v);
@@ -165,3 +188,37 @@ class TWindowedForm : public TCustomForm {
   std::unique_ptr<TBridgeWindow> window_;
   TCustomForm* ownerForm_ = nullptr;
 };
+
+// ---- keyboard access to a form's menu ----
+// The window layer's default key handling turns Alt+key, a lone Alt (press
+// and release with nothing between) and F10 into the keyboard-menu command
+// of the form that has the key: Alt+key first offers its character to the
+// form's windowed controls as a mnemonic (CM_DIALOGCHAR, depth first, the
+// first non-zero answer takes it); otherwise the form gets WM_SYSCOMMAND
+// SC_KEYMENU (LParam the character, 0 for Alt and F10), and the form passes
+// it on to the application's hooks as CM_APPSYSCOMMAND with the same WParam
+// and LParam. Alt's press is also told to the form's windowed controls
+// (CM_DIALOGKEY VK_MENU). This runs for keys of windowed controls and forms
+// (their DefaultHandler) and of ordinary controls and forms (the key the
+// application's loop delivers to them); keys taken by a loop of the queue
+// (Peek without Dispatch) do not reach it.
+namespace wm {
+
+inline constexpr Cardinal CM_DIALOGKEY_MSG = 0xB006, CM_DIALOGCHAR_MSG = 0xB007, CM_APPSYSCOMMAND = 0xB017;
+
+// A hook answers True when it took the message (its Result is the answer).
+using TApplicationHook = std::function<bool(TMessage&)>;
+// Adds a hook (last added asked last); answers an id for UnhookApplication.
+Integer HookApplication(TApplicationHook hook);
+void UnhookApplication(Integer id);
+// Asks the hooks in turn until one takes the message; answers its Result
+// (0 when none took it).
+TLResult SendApplicationMessage(Cardinal msg, TWParam wParam, TLParam lParam);
+
+namespace internal {
+// The default for a key message of an ordinary control or form (or of no
+// window) that the queue dispatches: answers True when the menu took it.
+bool OrdinaryKeyDefault(const TMsg& msg);
+}  // namespace internal
+
+}  // namespace wm

@@ -157,6 +157,90 @@ TEST_F(DockTest, EmptyDockIsThinAndKeepsItsAlignedEdge) {
   }
 }
 
+// A dock being designed (or not), painting on demand.
+class TDesignDock : public TppTBDock {
+ public:
+  explicit TDesignDock(TComponent* owner, bool designing = true) : TppTBDock(owner) {
+    if (designing) AddState(csDesigning);
+  }
+  using TppTBDock::Paint;
+};
+
+TEST_F(DockTest, AtDesignTimeAnEmptyDockIsNinePixelsThick) {
+  struct Case {
+    TppTBDockPosition position;
+    bool fixAlign;
+    TRect expect;
+  };
+  // Starting from (10, 50, 200, 30): FixAlign makes no difference, the
+  // aligned edge stays.
+  const Case cases[] = {
+      {dpTop, false, Bounds(10, 50, 200, 9)},    {dpTop, true, Bounds(10, 50, 200, 9)},
+      {dpBottom, false, Bounds(10, 71, 200, 9)}, {dpLeft, true, Bounds(10, 50, 9, 30)},
+      {dpRight, false, Bounds(201, 50, 9, 30)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "position " << c.position << " fixAlign " << c.fixAlign);
+    TComponentPtr<TDesignDock> dock(new TDesignDock(nullptr));
+    dock->SetPosition(c.position);
+    dock->SetBounds(10, 50, 200, 30);
+    dock->SetFixAlign(c.fixAlign);
+    dock->ArrangeWindows();
+    EXPECT_EQ(dock->BoundsRect(), c.expect);
+  }
+}
+
+TEST_F(DockTest, AtDesignTimeTheDockShowsItsBoundLinesAndADottedOutline) {
+  TFixedSystemLook look;
+  auto* dock = new TDesignDock(form.get());
+  dock->SetParent(form.get());
+  dock->SetBoundLines({blTop});
+  dock->ArrangeWindows();
+  Pump(10);
+  ASSERT_EQ(dock->GetHeight(), 9);
+  // The bound line is drawn although no window is shown.
+  auto nc = TDC::CreateMemoryDC(dock->GetWidth(), dock->GetHeight());
+  dock->Perform(WM_NCPAINT, reinterpret_cast<TWParam>(nc.get()), 0);
+  EXPECT_EQ(nc->GetPixels(5, 0), static_cast<TColor>(RGB(128, 128, 128)));
+
+  // The client area gets a dotted shadow outline and nothing inside it.
+  const TRect client = dock->ClientRect();
+  ASSERT_EQ(client.Height(), 8);
+  auto dc = TDC::CreateMemoryDC(client.Width(), client.Height());
+  dc->FillRect(client, clWhite);
+  dock->Paint(*dc);
+  const TColor shadow = static_cast<TColor>(RGB(128, 128, 128));
+  const Integer w = client.Width(), h = client.Height();
+  Integer on = 0, off = 0, left = 0, right = 0;
+  for (Integer y = 0; y < h; ++y)
+    for (Integer x = 0; x < w; ++x) {
+      if (x != 0 && y != 0 && x != w - 1 && y != h - 1) continue;
+      const bool drawn = dc->GetPixels(x, y) == shadow;
+      (drawn ? on : off)++;
+      if (drawn && x == 0) ++left;
+      if (drawn && x == w - 1) ++right;
+    }
+  // Dotted all round: dots and gaps on every side.
+  EXPECT_GT(on, (w + h) / 2);
+  EXPECT_GT(off, (w + h) / 2);
+  EXPECT_GT(left, 0);
+  EXPECT_GT(right, 0);
+  for (Integer x = 1; x < client.Width() - 1; ++x) ASSERT_EQ(dc->GetPixels(x, 4), clWhite) << x;
+
+  // Not designing: no outline.
+  auto* plain = new TDesignDock(form.get(), false);
+  plain->SetPosition(dpBottom);
+  plain->SetParent(form.get());
+  plain->SetFixAlign(true);
+  plain->ArrangeWindows();
+  Pump(10);
+  ASSERT_EQ(plain->GetHeight(), 1);
+  auto dc2 = TDC::CreateMemoryDC(plain->GetWidth(), 1);
+  dc2->FillRect(Rect(0, 0, plain->GetWidth(), 1), clWhite);
+  plain->Paint(*dc2);
+  for (Integer x = 0; x < plain->GetWidth(); ++x) ASSERT_EQ(dc2->GetPixels(x, 0), clWhite) << x;
+}
+
 TEST_F(DockTest, PositionSetsAlignAndCannotChangeOnceTheDockHoldsControls) {
   TppTBDock* dock = NewDock(dpLeft);
   EXPECT_EQ(dock->GetAlign(), alLeft);

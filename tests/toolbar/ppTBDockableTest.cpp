@@ -16,6 +16,8 @@
 #include "toolbar/ppTBDock.h"
 #include "toolbar/ppTBDockable.h"
 #include "toolbar/ppTBFloating.h"
+#include "toolbar/ppTBPopup.h"
+#include "toolbar/ppTBView.h"
 
 namespace {
 
@@ -659,6 +661,156 @@ TEST_F(DockedFixture, TheGripAndTheCloseGlyphArePainted) {
   EXPECT_EQ(dc2->GetPixels(6, 5), ColorToRGB(clBtnText));
   EXPECT_NE(dc2->GetPixels(7, 5), ColorToRGB(clBtnText));
   EXPECT_EQ(dc2->GetPixels(9, 5), ColorToRGB(clBtnText));
+}
+
+// ---- the frame's context menu ----
+
+// Records where it was asked to pop up instead of running a menu loop.
+class TRecordingMenu : public TppTBPopupMenu {
+ public:
+  explicit TRecordingMenu(TComponent* owner) : TppTBPopupMenu(owner) {}
+  void Popup(Integer X, Integer Y) override {
+    points.push_back(TPoint{X, Y});
+    captureAtPopup = wm::GetCapture();
+  }
+  std::vector<TPoint> points;
+  TWndHandle captureAtPopup = NoWindow;
+};
+
+TEST_F(DockedFixture, TheFramesContextMenu) {
+  window->SetCurrentDock(top);
+  Pump(10);
+  auto* menu = new TRecordingMenu(form.get());
+  window->SetPopupMenu(menu);
+  std::vector<TPoint> asked;
+  bool handle = false;
+  window->SetOnContextPopup([&](TObject* sender, TPoint pos, bool& handled) {
+    EXPECT_EQ(sender, window);
+    asked.push_back(pos);
+    handled = handle;
+  });
+  const TRect wr = wm::GetWindowRect(window->Handle());
+  const TPoint grip{wr.Left + 3, wr.Top + 5};
+  const TPoint inside = window->ClientToScreen(TPoint{3, 3});
+  const TPoint origin = window->ClientToScreen(TPoint{0, 0});
+  const TPoint none{-1, -1};
+  struct Case {
+    const char* what;
+    Cardinal msg;
+    TPoint at;
+    bool handle;
+    TPoint askedPos;  // none: not asked
+    TPoint popAt;     // none: no popup
+  };
+  const Case cases[] = {
+      {"right button up on the grip", WM_NCRBUTTONUP, grip, false, window->ScreenToClient(grip), grip},
+      {"handled by the event", WM_NCRBUTTONUP, grip, true, window->ScreenToClient(grip), none},
+      {"the client area is the content's", WM_CONTEXTMENU, inside, false, none, none},
+      {"from the keyboard: at the client origin", WM_CONTEXTMENU, none, false, none, origin},
+  };
+  for (const Case& c : cases) {
+    asked.clear();
+    menu->points.clear();
+    handle = c.handle;
+    wm::SetCapture(window->Handle());
+    const TWParam wp = c.msg == WM_NCRBUTTONUP ? static_cast<TWParam>(ppHTDragArea) : window->Handle();
+    wm::Send(window->Handle(), c.msg, wp, MakeLParam(c.at.X, c.at.Y));
+    const bool keyboard = c.at == none;
+    if (c.askedPos == none && !keyboard) {
+      EXPECT_TRUE(asked.empty()) << c.what;
+    } else {
+      ASSERT_EQ(asked.size(), 1u) << c.what;
+      EXPECT_EQ(asked[0], keyboard ? none : c.askedPos) << c.what;
+    }
+    if (c.popAt == none) {
+      EXPECT_TRUE(menu->points.empty()) << c.what;
+    } else {
+      ASSERT_EQ(menu->points.size(), 1u) << c.what;
+      EXPECT_EQ(menu->points[0], c.popAt) << c.what;
+      EXPECT_EQ(menu->captureAtPopup, NoWindow) << c.what;  // the capture goes first
+    }
+    wm::ReleaseCapture();
+  }
+
+  // Without an event the menu comes straight up; from the floating caption too.
+  window->SetOnContextPopup({});
+  window->SetFloating(true);
+  Pump(10);
+  TppTBFloatingWindowParent* parent = window->FloatingParent();
+  ASSERT_NE(parent, nullptr);
+  const TRect pr = wm::GetWindowRect(parent->Handle());
+  const TPoint caption{pr.Left + 10, pr.Top + 10};
+  menu->points.clear();
+  wm::Send(parent->Handle(), WM_NCRBUTTONUP, static_cast<TWParam>(ppHTFloatingCaption),
+           MakeLParam(caption.X, caption.Y));
+  ASSERT_EQ(menu->points.size(), 1u);
+  EXPECT_EQ(menu->points[0], caption);
+
+  // A freed menu is forgotten; without menu or event nothing answers.
+  delete menu;
+  EXPECT_EQ(window->GetPopupMenu(), nullptr);
+  EXPECT_EQ(wm::Send(window->Handle(), WM_CONTEXTMENU, window->Handle(), MakeLParam(caption.X, caption.Y)), 0);
+}
+
+TEST_F(DockedFixture, ADockedWindowWithoutAMenuPassesTheRequestToItsDock) {
+  window->SetCurrentDock(top);
+  Pump(10);
+  auto* menu = new TRecordingMenu(form.get());
+  top->SetPopupMenu(menu);
+  std::vector<TPoint> asked;
+  top->SetOnContextPopup([&](TObject* sender, TPoint pos, bool&) {
+    EXPECT_EQ(sender, top);
+    asked.push_back(pos);
+  });
+  const TRect wr = wm::GetWindowRect(window->Handle());
+  const TPoint grip{wr.Left + 3, wr.Top + 5};
+  EXPECT_EQ(wm::Send(window->Handle(), WM_NCRBUTTONUP, static_cast<TWParam>(ppHTDragArea), MakeLParam(grip.X, grip.Y)),
+            0);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0], top->ScreenToClient(grip));
+  ASSERT_EQ(menu->points.size(), 1u);
+  EXPECT_EQ(menu->points[0], grip);
+
+  // The window's own menu wins.
+  auto* own = new TRecordingMenu(form.get());
+  window->SetPopupMenu(own);
+  wm::Send(window->Handle(), WM_NCRBUTTONUP, static_cast<TWParam>(ppHTDragArea), MakeLParam(grip.X, grip.Y));
+  EXPECT_EQ(own->points.size(), 1u);
+  EXPECT_EQ(menu->points.size(), 1u);
+
+  // The dock's own request from the keyboard: at its client origin.
+  EXPECT_EQ(wm::Send(top->Handle(), WM_CONTEXTMENU, top->Handle(), MakeLParam(-1, -1)), 1);
+  ASSERT_EQ(menu->points.size(), 2u);
+  EXPECT_EQ(menu->points[1], top->ClientToScreen(TPoint{0, 0}));
+  EXPECT_EQ(asked.back(), (TPoint{-1, -1}));
+
+  delete menu;
+  EXPECT_EQ(top->GetPopupMenu(), nullptr);
+}
+
+TEST_F(DockedFixture, AnEventThatFreesTheWindowWhileADoubleClickFloatsItEndsTheMove) {
+  // Each event of the move frees the window; nothing touches it afterwards.
+  const char* const events[] = {"changing", "recreating", "recreated", "changed", "move"};
+  for (const char* event : events) {
+    SCOPED_TRACE(event);
+    auto* w = new TFixedDockable(form.get());
+    w->SetHideWhenInactive(false);
+    w->SetCurrentDock(top);
+    Pump(10);
+    auto free = [](TObject* sender) { static_cast<TComponent*>(sender)->Free(); };
+    const std::string e = event;
+    if (e == "changing") w->SetOnDockChanging([&](TObject* sender, bool, TppTBDock*) { free(sender); });
+    if (e == "recreating") w->SetOnRecreating(free);
+    if (e == "recreated") w->SetOnRecreated(free);
+    if (e == "changed") w->SetOnDockChanged(free);
+    if (e == "move") w->SetOnMove(free);
+    TppTBFreeWatch watch(w);
+    w->Perform(WM_NCLBUTTONDBLCLK, static_cast<TWParam>(ppHTDragArea), 0);
+    Pump(10);
+    EXPECT_TRUE(watch.Gone());
+    EXPECT_EQ(top->GetToolbarCount(), 0);
+    EXPECT_EQ(ppTBFloatingWindowCount(), 0);
+  }
 }
 
 }  // namespace

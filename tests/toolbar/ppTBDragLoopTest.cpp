@@ -461,6 +461,17 @@ TEST_F(DragLoopTest, EscapeEndsASmoothDragWhereItIs) {
   EXPECT_TRUE(PtInRect(WindowRect(bar->FloatingParent()->Handle()), Middle()));
 }
 
+TEST_F(DragLoopTest, EscapeAfterASmoothDragIntoADockLeavesItShownThere) {
+  // The smooth drag has already moved the bar into the left dock: Escape
+  // leaves it there, and the dock lists it among its shown windows.
+  Drag(Grip(), {MoveTo(Middle()), MoveTo(OverLeftDock()), Key(VK_ESCAPE, true)});
+  EXPECT_EQ(bar->GetCurrentDock(), left);
+  ASSERT_EQ(left->GetToolbarCount(), 1);
+  EXPECT_EQ(left->GetToolbar(0), bar);
+  EXPECT_EQ(top->GetToolbarCount(), 0);
+  EXPECT_EQ(bar->GetLastDock(), left);
+}
+
 TEST_F(DragLoopTest, AMoveWithTheButtonUpEndsTheDrag) {
   // The press reaches the window, but the button is no longer down when the
   // mouse moves (its release went elsewhere): the drag ends there instead of
@@ -557,6 +568,69 @@ TEST_F(DragLoopTest, DraggingWithinAnOverfullRowSlides) {
   EXPECT_EQ(b->EffectiveDockRow(), 0);
   EXPECT_EQ(a->EffectiveDockRow(), 0);
   EXPECT_LT(a->GetLeft(), b->GetLeft());
+
+  // Slide mode ended with that drag: another window dragged through the top
+  // dock is not held there, it floats where it is released.
+  EXPECT_FALSE(top->GetKeepDragIndex());
+  const TPoint middle = Middle();
+  Drag(Grip(), {MoveTo(OverTopDock()), Check([&] { EXPECT_EQ(bar->GetCurrentDock(), top); }),
+                MoveTo(middle), ReleaseAt(middle)});
+  EXPECT_TRUE(bar->Floating());
+  EXPECT_EQ(top->GetToolbarCount(), 2);
+}
+
+// ---- handlers that free what the loop holds ----
+
+std::function<bool()> Do(std::function<void()> action) {
+  return [action] {
+    action();
+    return true;
+  };
+}
+
+TEST_F(DragLoopTest, FreeingADropDockEndsTheDrag) {
+  bool capturedAfter = true;
+  const TPoint middle = Middle();
+  Drag(Grip(), {MoveTo(middle), Do([&] {
+                  delete left;
+                  left = nullptr;
+                }),
+                Check([&] { capturedAfter = wm::GetCapture() != NoWindow; }),
+                MoveTo(TPoint{middle.X + 30, middle.Y}), ReleaseAt(TPoint{middle.X + 30, middle.Y})});
+  // The loop ended at once, with the bar where the smooth drag had put it.
+  EXPECT_FALSE(capturedAfter);
+  EXPECT_TRUE(bar->Floating());
+  EXPECT_TRUE(PtInRect(WindowRect(bar->FloatingParent()->Handle()), middle));
+  EXPECT_EQ(top->GetDragWindow(), nullptr);
+}
+
+TEST_F(DragLoopTest, FreeingTheWindowEndsTheDrag) {
+  // Dragged by the grip (the frame's press) and by its body (the control's
+  // own mouse-down handling, which touches the window after the loop).
+  for (const bool byGrip : {true, false}) {
+    SCOPED_TRACE(byGrip ? "grip" : "body");
+    if (!bar) {
+      bar = new TFixedBar(form.get());
+      bar->SetCurrentDock(top);
+      Pump(30);
+    }
+    bool capturedAfter = true;
+    const TPoint overLeft = OverLeftDock();
+    const TPoint from = byGrip ? Grip() : Centre(WindowRect(bar->Handle()));
+    Drag(from, {MoveTo(Middle()), Check([&] { EXPECT_TRUE(bar->Floating()); }), Do([&] {
+                  delete bar;
+                  bar = nullptr;
+                }),
+                Check([&] { capturedAfter = wm::GetCapture() != NoWindow; }), MoveTo(overLeft),
+                ReleaseAt(overLeft)});
+    EXPECT_EQ(bar, nullptr);
+    EXPECT_FALSE(capturedAfter);
+    EXPECT_EQ(top->GetDragWindow(), nullptr);
+    EXPECT_FALSE(top->GetKeepDragIndex());
+    EXPECT_EQ(top->GetToolbarCount(), 0);
+    EXPECT_EQ(left->GetToolbarCount(), 0);
+    EXPECT_EQ(ppTBFloatingWindowCount(), 0);
+  }
 }
 
 // Outline drags draw on the desktop DC; here a white bitmap of the screen.
@@ -632,6 +706,44 @@ TEST_F(OutlineDragTest, EscapeLeavesTheWindowInPlace) {
   EXPECT_EQ(Drawn(), TRect{});
 }
 
+TEST_F(OutlineDragTest, EscapeKeepsTheLastDockOfAFloatingWindow) {
+  bar->SetFloatingPosition(TPoint{300, 300});
+  bar->SetFloating(true);
+  Pump(30);
+  ASSERT_EQ(bar->GetLastDock(), top);
+  // Over the left dock when Escape ends the drag: the bar still floats and
+  // still belongs to the top dock.
+  const TPoint overLeft = OverLeftDock();
+  DragCaption({MoveTo(TPoint{overLeft.X + 40, overLeft.Y}), MoveTo(overLeft), Key(VK_ESCAPE, true)});
+  EXPECT_TRUE(bar->Floating());
+  EXPECT_EQ(bar->GetLastDock(), top);
+}
+
+TEST_F(OutlineDragTest, AMoveWithTheButtonUpCancelsTheDrag) {
+  // Ctrl held: the outline starts floating at the first position. The
+  // release went elsewhere, so the next move comes with the button up: the
+  // drag ends as when the capture is lost, and nothing is dropped.
+  const TRect start = WindowRect(bar->Handle());
+  const TPoint grip = Grip();
+  wm::inject::Mouse(wm::inject::maRelease, TPoint{1000, 740});
+  wm::inject::Mouse(wm::inject::maMove, grip);
+  wm::inject::KeyDown(VK_CONTROL);
+  Pump();
+  TRect drawn;
+  TScript script({Check([&] { drawn = Drawn(); }), MoveTo(Middle())});
+  wm::Post(bar->Handle(), WM_NCLBUTTONDOWN, static_cast<TWParam>(ppHTDragArea), MakeLParam(grip.X, grip.Y));
+  PumpUntil(4000, [&] { return script.Finished() && wm::GetCapture() == NoWindow; });
+  wm::inject::KeyUp(VK_CONTROL);
+  Pump();
+  EXPECT_FALSE(script.TimedOut());
+  EXPECT_EQ(wm::GetCapture(), NoWindow);
+  EXPECT_FALSE(IsRectEmpty(drawn));
+  EXPECT_FALSE(bar->Floating());
+  EXPECT_EQ(bar->GetCurrentDock(), top);
+  EXPECT_EQ(WindowRect(bar->Handle()), start);
+  EXPECT_EQ(Drawn(), TRect{});
+}
+
 TEST_F(OutlineDragTest, CannotFloatShowsNoOutlineAwayFromDocks) {
   bar->SetDockMode(dmCannotFloat);
   TRect overDock, away;
@@ -678,6 +790,19 @@ TEST_F(SizeLoopTest, RightEdgeFollowsTheCursorWithinTheLimits) {
   const TPoint q = RightEdge();
   SizeRight({MoveTo(TPoint{q.X - 300, q.Y}), ReleaseAt(TPoint{q.X - 300, q.Y})});
   EXPECT_EQ(ParentRect(), Rect(now.Left, now.Top, now.Left + 50 + nc.X, now.Bottom));
+}
+
+TEST_F(SizeLoopTest, FreeingTheWindowEndsTheSizing) {
+  const TPoint p = RightEdge();
+  bool capturedAfter = true;
+  SizeRight({MoveTo(TPoint{p.X + 30, p.Y}), Do([&] {
+               delete bar;
+               bar = nullptr;
+             }),
+             Check([&] { capturedAfter = wm::GetCapture() != NoWindow; }), MoveTo(TPoint{p.X + 60, p.Y}),
+             ReleaseAt(TPoint{p.X + 60, p.Y})});
+  EXPECT_FALSE(capturedAfter);
+  EXPECT_EQ(ppTBFloatingWindowCount(), 0);
 }
 
 TEST_F(SizeLoopTest, OutlineSizingAppliesOnlyWhenAccepted) {

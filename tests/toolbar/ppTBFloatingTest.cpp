@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/window/InputInjection.h"
+#include "platform/window/SystemSettings.h"
 #include "tests/toolbar/ppTBDockableTestSupport.h"
 #include "toolbar/ppTBDock.h"
 #include "toolbar/ppTBDockable.h"
@@ -173,13 +174,30 @@ TEST_F(FloatingFixture, TheCaptionShowsTheWindowsCaption) {
 }
 
 TEST_F(FloatingFixture, TheFramePaintsCaptionAndCloseButton) {
-  auto dc = TDC::CreateMemoryDC(parent->GetWidth(), parent->GetHeight());
-  parent->PaintFloatingFrame(*dc, ppTBFloatAllParts);
-  EXPECT_EQ(dc->GetPixels(10, 10), ColorToRGB(clActiveCaption));         // caption
-  EXPECT_EQ(dc->GetPixels(10, 18), ColorToRGB(clBtnFace));               // line under it
-  EXPECT_EQ(dc->GetPixels(2, 30), ColorToRGB(clBtnFace));                // the ring
-  EXPECT_EQ(dc->GetPixels(62, 5), ColorToRGB(clActiveCaption));          // around the button face
-  EXPECT_NE(dc->GetPixels(56, 10), ColorToRGB(clActiveCaption));         // the button face
+  // Window 68 x 47, border 4, caption 15: the caption runs from x 4 to 49,
+  // the close button square from 50 to 63, its face from 50 to 61.
+  const Integer left = ColorToRGB(clActiveCaption), right = ColorToRGB(clGradientActiveCaption);
+  ASSERT_NE(left, right);
+  for (const bool gradient : {true, false}) {
+    TSystemSettings s = SystemSettings();
+    s.GradientCaptions = gradient;
+    TSystemSettingsOverride use(s);
+    auto dc = TDC::CreateMemoryDC(parent->GetWidth(), parent->GetHeight());
+    parent->PaintFloatingFrame(*dc, ppTBFloatAllParts);
+    const Integer last = gradient ? right : left;
+    EXPECT_EQ(dc->GetPixels(4, 10), left) << gradient;   // the caption's first column
+    EXPECT_EQ(dc->GetPixels(49, 10), last) << gradient;  // its last column
+    EXPECT_EQ(dc->GetPixels(62, 5), last) << gradient;   // around the button face
+    EXPECT_NE(dc->GetPixels(56, 10), last) << gradient;  // the button face
+    EXPECT_EQ(dc->GetPixels(10, 18), ColorToRGB(clBtnFace)) << gradient;  // the line under the caption
+    EXPECT_EQ(dc->GetPixels(2, 30), ColorToRGB(clBtnFace)) << gradient;   // the ring
+    // Column 22 of 46 lies 22/45 of the way in every channel.
+    const Integer mid = dc->GetPixels(4 + 22, 6);
+    for (auto channel : {GetRValue, GetGValue, GetBValue}) {
+      const double from = channel(left), to = channel(right);
+      EXPECT_NEAR(channel(mid), gradient ? from + (to - from) * 22 / 45 : from, 1) << gradient;
+    }
+  }
 }
 
 TEST_F(FloatingFixture, DoubleClickOnTheCaptionDocksBackIntoTheLastDock) {

@@ -6,8 +6,10 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/core/ScopeGuard.h"
 #include "platform/graphics/GuiSystem.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/StdCtrls.h"
@@ -16,6 +18,7 @@
 #include "platform/window/MessageQueue.h"
 #include "platform/window/SysColors.h"
 #include "platform/window/SystemSettings.h"
+#include "toolbar/ppTBAcc.h"
 #include "toolbar/ppTBAnimation.h"
 #include "toolbar/ppTBItem.h"
 #include "toolbar/ppTBPopup.h"
@@ -507,4 +510,62 @@ TEST_F(PopupTest, ViewFreedDuringTheLoopEndsIt) {
   }
   EXPECT_FALSE(script.TimedOut());
   EXPECT_EQ(wm::GetCapture(), NoWindow);
+}
+
+// ---- accessibility events -----------------------------------------------------------------------
+
+// Assistive tools hear the menu start, each popup as it shows and goes, and
+// the menu end, in that order, for the windows concerned.
+TEST_F(PopupTest, TheMenuAndItsPopupsAreAnnouncedToAssistiveTools) {
+  TppTBCustomItem* file = AddSubmenu(menu->Items(), "&File");
+  Add(file, "Open");
+  Add(menu->Items(), "Exit");
+  struct TEvent {
+    Cardinal Event;
+    TWndHandle Wnd;
+    TLParam Object;
+    std::int32_t Child;
+  };
+  std::vector<TEvent> got;
+  ppTBAccSetEventSinkForTesting([&](Cardinal e, TWndHandle w, TLParam o, std::int32_t c) {
+    if (e != accEventFocus) got.push_back({e, w, o, c});
+  });
+  const ScopeExit noSink([] { ppTBAccSetEventSinkForTesting(nullptr); });
+  TWndHandle root = NoWindow, sub = NoWindow, capture = NoWindow;
+  TScript script({
+      [&] {
+        TppTBPopupWindow* w = PopupAt(TPoint{110, 110});
+        if (!w) return false;
+        root = w->Handle();
+        capture = wm::GetCapture();
+        wm::inject::Key('F');
+        return true;
+      },
+      [&] {
+        TppTBPopupWindow* w = PopupAt(TPoint{110, 110});
+        if (!w->View()->OpenWindow()) return false;
+        sub = static_cast<TppTBPopupWindow*>(w->View()->OpenWindow())->Handle();
+        wm::inject::Key(VK_ESCAPE);
+        return true;
+      },
+      [&] {
+        TppTBPopupWindow* w = PopupAt(TPoint{110, 110});
+        if (w->View()->OpenWindow()) return false;
+        wm::inject::Key(VK_ESCAPE);
+        return true;
+      },
+  });
+  menu->Popup(100, 100);
+  EXPECT_FALSE(script.TimedOut());
+  ASSERT_NE(sub, NoWindow);
+  const std::vector<std::pair<Cardinal, TWndHandle>> expected = {
+      {accEventMenuStart, capture}, {accEventPopupStart, root}, {accEventPopupStart, sub},
+      {accEventPopupEnd, sub},      {accEventPopupEnd, root},   {accEventMenuEnd, capture}};
+  ASSERT_EQ(got.size(), expected.size());
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].Event, expected[i].first) << i;
+    EXPECT_EQ(got[i].Wnd, expected[i].second) << i;
+    EXPECT_EQ(got[i].Object, OBJID_CLIENT) << i;
+    EXPECT_EQ(got[i].Child, accChildSelf) << i;
+  }
 }

@@ -14,6 +14,8 @@
 #include "platform/graphics/ImgList.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/StdCtrls.h"
+#include "platform/window/SysColors.h"
+#include "platform/window/SystemSettings.h"
 #include "platform/window/Window.h"
 #include "tests/toolbar/ToolbarTestSupport.h"
 #include "toolbar/ppTBDock.h"
@@ -269,8 +271,9 @@ TEST_F(ToolbarTest, HintsComeFromTheViewerUnderThePoint) {
   EXPECT_FALSE(tb->HintInfoAt(TPoint{200, 5}, r, text));
   EXPECT_TRUE(text.empty());
   tb->SetShowHint(true);
-  tb->ShowHintChanged();
   EXPECT_TRUE(tb->View()->GetStyle().Contains(vmHintsAlways));
+  tb->SetShowHint(false);
+  EXPECT_FALSE(tb->View()->GetStyle().Contains(vmHintsAlways));
 }
 
 TEST_F(ToolbarTest, ChildControlsGetControlItems) {
@@ -369,6 +372,10 @@ TEST_F(ToolbarTest, SizingAFloatingToolbarSnapsToItsShapes) {
   for (const Case& c : cases) {
     wm::inject::Mouse(wm::inject::maMove, TPoint{start.Left + c.cursorX, start.Top + 5});
     Pump(5);
+    // The pointer has moved on before the move is handled: the position of
+    // the move being handled counts.
+    wm::inject::Mouse(wm::inject::maMove, TPoint{start.Left + 300, start.Top + 5});
+    wm::inject::Flush();
     TRect r;
     tb->SizingTrack(r, start);
     EXPECT_EQ(r.Width(), c.width) << c.cursorX;
@@ -445,8 +452,9 @@ TEST_F(ToolbarTest, ControlItemsAreNamedWithTheFirstFreeNumber) {
   std::vector<std::string> names;
   for (int i = 0; i < 3; ++i) {
     auto* edit = new TEdit(form.get());
-    edit->SetParent(tb);
-    names.push_back(tb->CreateControlItem(tb->Items()->Count(), edit)->GetName());
+    edit->SetParent(tb);  // dropped on the toolbar: its control item comes with it
+    ASSERT_EQ(tb->Items()->Count(), i + 1);
+    names.push_back(tb->Items()->GetItem(i)->GetName());
   }
   EXPECT_EQ(names, (std::vector<std::string>{"TBControlItem1", "TBControlItem3", "TBControlItem4"}));
 }
@@ -607,6 +615,193 @@ TEST_F(ToolbarTest, ActionUpdatesReachTheItemsWhileUpdateActionsIsOn) {
   tb->SetUpdateActions(false);
   tb->InitiateAction();
   EXPECT_EQ(updates, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The notices of the window a toolbar reacts to, called as the window
+// system calls them.
+class TNoticedToolbar : public TppTBCustomToolbar {
+ public:
+  using TppTBCustomToolbar::TppTBCustomToolbar;
+  using TppTBCustomToolbar::HintShow;
+  using TppTBCustomToolbar::MouseLeft;
+};
+
+// A control put into the toolbar at run time gets a control item and leaves
+// the tab order; taken out (moved elsewhere, deleted or freed) its item
+// goes, and a control that stays is kept.
+TEST_F(ToolbarTest, ControlItemsFollowTheControlsPutIntoTheToolbar) {
+  enum TWay { wMove, wDelete, wFree };
+  for (TWay way : {wMove, wDelete, wFree}) {
+    TppTBCustomToolbar* tb = NewToolbar(1);
+    tb->SetParent(form.get());
+    auto* edit = new TEdit(form.get());
+    edit->SetBounds(0, 0, 50, 20);
+    ASSERT_TRUE(TWindowedControl::InTabOrder(edit));
+    edit->SetParent(tb);
+    ASSERT_EQ(tb->Items()->Count(), 2) << way;
+    auto* ci = dynamic_cast<TppTBControlItem*>(tb->Items()->GetItem(1));
+    ASSERT_NE(ci, nullptr);
+    EXPECT_EQ(ci->GetControl(), edit);
+    EXPECT_FALSE(TWindowedControl::InTabOrder(edit));
+    Pump(10);
+    EXPECT_EQ(edit->GetLeft(), 23);
+    switch (way) {
+      case wMove:
+        edit->SetParent(form.get());
+        EXPECT_TRUE(TWindowedControl::InTabOrder(edit));
+        break;
+      case wDelete:
+        delete edit;
+        break;
+      case wFree:
+        edit->Free();
+        break;
+    }
+    EXPECT_EQ(tb->Items()->Count(), 1) << way;
+    if (way == wMove) {
+      EXPECT_EQ(edit->GetParent(), form.get());
+    }
+    delete tb;
+  }
+}
+
+// A control put in while the toolbar is updating waits for Loaded (as
+// while loading).
+TEST_F(ToolbarTest, ControlsPutInWhileUpdatingGetTheirItemsWhenLoaded) {
+  TppTBCustomToolbar* tb = NewToolbar(0);
+  tb->SetParent(form.get());
+  tb->Updating();
+  auto* edit = new TEdit(form.get());
+  edit->SetParent(tb);
+  EXPECT_EQ(tb->Items()->Count(), 0);
+  tb->Updated();
+  tb->Loaded();
+  EXPECT_EQ(tb->Items()->Count(), 1);
+}
+
+// The tooltip is the hint of the entry under the pointer, and none between
+// entries; leaving the toolbar clears the entry the mouse selected.
+TEST_F(ToolbarTest, TooltipsAndLeavingFollowTheEntries) {
+  auto* tb = new TNoticedToolbar(form.get());
+  tb->SetImages(images.get());
+  std::vector<TppTBCustomItem*> items;
+  for (int i = 0; i < 2; ++i) {
+    auto* item = new TppTBCustomItem(form.get());
+    item->SetImageIndex(0);
+    item->SetHint("Short " + std::to_string(i) + "|Long " + std::to_string(i));
+    tb->Items()->Add(item);
+    items.push_back(item);
+  }
+  tb->SetParent(form.get());
+  tb->SetHint("toolbar");
+  Pump(10);
+  TRect r;
+  std::string text = "stale";
+  EXPECT_TRUE(tb->HintShow(TPoint{30, 5}, r, text));
+  EXPECT_EQ(text, "Short 1");
+  EXPECT_EQ(r, Rect(23, 0, 46, 22));
+  text = "stale";
+  EXPECT_TRUE(tb->HintShow(TPoint{200, 5}, r, text));
+  EXPECT_EQ(text, "");
+
+  wm::inject::Mouse(wm::inject::maMove, tb->ClientToScreen(TPoint{5, 5}));
+  Pump(10);
+  ASSERT_NE(tb->View()->Selected(), nullptr);
+  EXPECT_EQ(tb->View()->Selected()->Item(), items[0]);
+  tb->MouseLeft();
+  EXPECT_EQ(tb->View()->Selected(), nullptr);
+}
+
+// Alt+letter beyond Latin-1 on a menu bar: a letter that is one byte of the
+// keyboard's code page is looked for; one that is not leaves the command
+// unanswered (no beep).
+TEST_F(ToolbarTest, MenuBarLettersGoThroughTheKeyboardCodePage) {
+  TppTBDock* dock = NewDock(dpTop);
+  auto* tb = new TppTBCustomToolbar(form.get());
+  auto* file = new TppTBCustomItem(form.get());
+  file->SetCaption("&\u0444\u0430\u0439\u043b");  // "&fajl" in Cyrillic
+  std::vector<std::string> clicks;
+  file->SetOnClick([&](TObject*) { clicks.push_back("file"); });
+  tb->Items()->Add(file);
+  tb->SetCurrentDock(dock);
+  tb->SetMenuBar(true);
+  Pump(10);
+  struct Case {
+    const char* codePage;
+    char32_t key;
+    TLResult result;
+    Integer beeps;
+    bool clicked;
+  } cases[] = {
+      {"1251", U'\u0444', 1, 0, true},   // the accelerator
+      {"1251", U'\u0436', 1, 1, false},  // in the code page, no entry: beep
+      {"1252", U'\u0444', 0, 0, false},  // not in the Western code page
+      {"932", U'\u0444', 0, 0, false},   // two bytes there
+      {"1252", U'\u20ac', 1, 1, false},  // the euro sign is one byte in 1252
+  };
+  for (const Case& c : cases) {
+    TSystemSettings settings = SystemSettings();
+    settings.KeyboardCodePageText = c.codePage;
+    TSystemSettingsOverride codePage(settings);
+    clicks.clear();
+    const Integer beeps = wm::BeepCount();
+    const TLResult r = tb->Perform(WM_SYSCOMMAND, SC_KEYMENU, static_cast<TLParam>(c.key));
+    Pump(20);
+    const std::string name = std::string(c.codePage) + " U+" + std::to_string(static_cast<int>(c.key));
+    EXPECT_EQ(r, c.result) << name;
+    EXPECT_EQ(wm::BeepCount() - beeps, c.beeps) << name;
+    EXPECT_EQ(clicks.size(), c.clicked ? 1u : 0u) << name;
+  }
+}
+
+// A shortcut handler may free its toolbar: the freed toolbar's items are
+// not asked afterwards, and a handled key stays handled.
+TEST_F(ToolbarTest, AShortCutHandlerMayFreeItsToolbar) {
+  if (Screen()->ActiveForm() != form.get()) GTEST_SKIP() << "the form is not active here";
+  for (bool handledByHandler : {false, true}) {
+    std::vector<TppTBCustomItem*> items;
+    TppTBCustomToolbar* tb = NewToolbar(1, &items);
+    tb->SetParent(form.get());
+    std::vector<std::string> log;
+    items[0]->SetShortCut(ShortCut('K', TShiftState{ssCtrl}));
+    items[0]->SetOnClick([&](TObject*) { log.push_back("click"); });
+    tb->SetProcessShortCuts(true);
+    // The handler's own state lives in the stored handler, which goes with
+    // the toolbar.
+    const std::string said = "freed";
+    tb->SetOnShortCut([&log, tb, said, handledByHandler](TMsg&, bool& handled) {
+      delete tb;
+      log.push_back(said);
+      handled = handledByHandler;
+    });
+    TMsg msg;
+    msg.Message = WM_KEYDOWN;
+    msg.WParam = 'K';
+    msg.Shift = TShiftState{ssCtrl};
+    EXPECT_EQ(ppTBProcessShortCut(msg), handledByHandler);
+    Pump(10);
+    EXPECT_EQ(log, (std::vector<std::string>{"freed"})) << handledByHandler;
+    EXPECT_EQ(ppTBShortCutToolbarCount(), 0);
+  }
+}
+
+// A change of the system's menu font lays the toolbar out again in it.
+TEST_F(ToolbarTest, ASystemMetricsChangeMeasuresAgain) {
+  TppTBCustomToolbar* tb = NewToolbar(2, nullptr, true);
+  tb->SetParent(form.get());
+  Pump(10);
+  const Integer before = tb->GetWidth();
+  TFont big;
+  GetSystemFont(sfMenu, big);
+  big.SetSize(big.GetSize() * 3);
+  SetSystemFont(sfMenu, big);
+  tb->SystemMetricsChanged();
+  Pump(10);
+  EXPECT_GT(tb->GetWidth(), before + 20);
 }
 
 }  // namespace

@@ -98,6 +98,8 @@ TEST_F(SelectFixture, TypedCharacters) {
   auto* exit = Add("E&xit", false);
   auto* amp = Add("&&Amp");  // no accelerator: first character '&'
   auto* space = Add(" Spaced");
+  auto* file = Add("&\xD0\xA4\xD0\xB0\xD0\xB9\xD0\xBB");  // Cyrillic "File", accelerator capital Ef
+  auto* etre = Add("\xC3\xAAtre");                  // Latin-1 small e-circumflex first
   MakeView(false);
   struct Case {
     TppTBCustomItem* from;
@@ -118,6 +120,8 @@ TEST_F(SelectFixture, TypedCharacters) {
       {nullptr, U'&', false, amp, true},
       {nullptr, U' ', false, nullptr, false},  // space never matches a first character
       {nullptr, U'z', false, nullptr, false},
+      {nullptr, U'\u0444', false, file, true},  // small ef finds the capital accelerator
+      {nullptr, U'\u00CA', false, etre, true},  // capital e-circumflex finds the small first letter
   };
   (void)space;
   for (const Case& c : cases) {

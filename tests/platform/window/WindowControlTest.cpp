@@ -1,6 +1,9 @@
 // Controls and forms that are windows of the window layer: handle, window
 // procedure, non-client area, child controls, and moving between parents.
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QColor>
 #include <QImage>
 #include <QWidget>
@@ -9,6 +12,7 @@
 #include "platform/gui/StdCtrls.h"
 #include "platform/internal/ControlImpl.h"
 #include "platform/internal/WindowHost.h"
+#include "platform/window/SysColors.h"
 #include "platform/window/WindowControl.h"
 #include "tests/platform/window/WindowTestSupport.h"
 
@@ -521,6 +525,150 @@ TEST_F(WindowControlTest, ASecondPressArrivingAsADoubleClickEventAloneIsKept) {
     Pump();
     EXPECT_EQ(c->Events, (std::vector<std::string>{"down 0 7,8", "up 7,8", "click", "down 0 7,8 double", "up 7,8"}));
   }
+}
+
+// A control that records the notices of its window.
+class TNoticeControl : public TWindowedControl {
+ public:
+  explicit TNoticeControl(TComponent* owner) : TWindowedControl(owner) {}
+  std::vector<std::string> Notices;
+  // What HintShow answers (nothing: the default).
+  bool DecideHint = false;
+  std::string HintText;
+  TRect HintRect;
+  TPoint HintAsked{-1, -1};
+  using TWindowedControl::TakeOutOfTabOrder;
+
+  void KeyPress(char& key) override {
+    Notices.push_back("char " + std::to_string(static_cast<unsigned char>(key)));
+  }
+
+ protected:
+  void ChildInserted(TControl* c) override { Notices.push_back("in " + c->GetName()); }
+  void ChildRemoved(TControl* c) override {
+    Notices.push_back(std::string(c->ComponentState().Contains(csDestroying) ? "freed " : "out ") + c->GetName());
+  }
+  void MouseLeft() override { Notices.push_back("left"); }
+  void SystemMetricsChanged() override { Notices.push_back("metrics"); }
+  bool HintShow(const TPoint& p, TRect& r, std::string& text) override {
+    HintAsked = p;
+    if (!DecideHint) return false;
+    r = HintRect;
+    text = HintText;
+    return true;
+  }
+};
+
+// The window tells its control of children put in and taken out (also by
+// freeing them), of the pointer leaving and of changes of the system's look.
+TEST_F(WindowControlTest, AControlHearsOfChildrenLeavingAndSystemChanges) {
+  auto* c = new TNoticeControl(form_);
+  c->SetParent(form_);
+  c->SetBounds(10, 20, 100, 40);
+  auto* edit = new TEdit(form_);
+  edit->SetName("Edit");
+  auto* inner = new TFramedControl(form_);
+  inner->SetName("Inner");
+  edit->SetParent(c);
+  inner->SetParent(c);
+  edit->SetParent(form_);
+  inner->SetParent(form_);
+  inner->SetParent(c);
+  delete inner;
+  edit->SetParent(c);
+  edit->Free();
+  EXPECT_EQ(c->Notices, (std::vector<std::string>{"in Edit", "in Inner", "out Edit", "out Inner", "in Inner",
+                                                  "out Inner", "in Edit", "freed Edit"}));
+  c->Notices.clear();
+  QWidget* host = c->Impl()->Widget();
+  QEvent leave(QEvent::Leave);
+  QCoreApplication::sendEvent(host, &leave);
+  // A font of the system's table that no longer holds is read again.
+  TFont stale;
+  stale.SetHeight(-77);
+  SetSystemFont(sfMenu, stale);
+  QEvent font(QEvent::ApplicationFontChange);
+  QCoreApplication::sendEvent(host, &font);
+  TFont menuFont;
+  GetSystemFont(sfMenu, menuFont);
+  EXPECT_NE(menuFont.GetHeight(), -77);
+  QEvent theme(QEvent::ThemeChange);
+  QCoreApplication::sendEvent(host, &theme);
+  EXPECT_EQ(c->Notices, (std::vector<std::string>{"left", "metrics", "metrics"}));
+}
+
+// A tooltip is asked of the control at the client point: a decided text
+// shows (an empty one hides the tooltip); undecided, the Hint shows as for
+// other controls.
+TEST_F(WindowControlTest, TooltipsAreAskedOfTheControl) {
+  auto* c = new TNoticeControl(form_);
+  c->SetParent(form_);
+  c->SetBounds(10, 20, 100, 40);
+  c->SetHint("own hint");
+  Pump();
+  QWidget* host = c->Impl()->Widget();
+  const TRect inWindow = c->ClientRectInWindow();
+  auto ask = [&](TPoint client) {
+    const QPoint local(client.X + inWindow.Left, client.Y + inWindow.Top);
+    QHelpEvent e(QEvent::ToolTip, local, host->mapToGlobal(local));
+    QCoreApplication::sendEvent(host, &e);
+    Pump();
+  };
+  c->DecideHint = true;
+  c->HintText = "entry hint";
+  c->HintRect = Rect(5, 0, 30, 20);
+  ask(Point(7, 8));
+  EXPECT_EQ(c->HintAsked, Point(7, 8));
+  EXPECT_TRUE(QToolTip::isVisible());
+  EXPECT_EQ(QToolTip::text().toStdString(), "entry hint");
+  c->HintText.clear();
+  ask(Point(60, 8));
+  // The tooltip goes after a short fade.
+  QElapsedTimer t;
+  t.start();
+  while (QToolTip::isVisible() && t.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_FALSE(QToolTip::isVisible());
+  c->DecideHint = false;
+  ask(Point(7, 8));
+  EXPECT_TRUE(QToolTip::isVisible());
+  EXPECT_EQ(QToolTip::text().toStdString(), "own hint");
+  QToolTip::hideText();
+}
+
+// A child taken out of the tab order is passed by Tab (with the controls
+// inside it) but still takes the focus from a click; put back, it has what
+// it had.
+TEST_F(WindowControlTest, ChildrenTakenOutOfTheTabOrder) {
+  auto* c = new TNoticeControl(form_);
+  c->SetParent(form_);
+  auto* edit = new TEdit(form_);
+  edit->SetParent(c);
+  auto* panel = new TPanel(form_);
+  panel->SetParent(c);
+  auto* inner = new TEdit(form_);
+  inner->SetParent(panel);
+  ASSERT_TRUE(TWindowedControl::InTabOrder(edit));
+  ASSERT_TRUE(TWindowedControl::InTabOrder(panel));
+  const Qt::FocusPolicy before = edit->Impl()->Widget()->focusPolicy();
+  c->TakeOutOfTabOrder(edit, true);
+  c->TakeOutOfTabOrder(panel, true);
+  c->TakeOutOfTabOrder(edit, true);  // twice: still restores the first policy
+  EXPECT_FALSE(TWindowedControl::InTabOrder(edit));
+  EXPECT_FALSE(TWindowedControl::InTabOrder(panel));
+  EXPECT_TRUE(edit->Impl()->Widget()->focusPolicy() & Qt::ClickFocus);
+  c->TakeOutOfTabOrder(edit, false);
+  c->TakeOutOfTabOrder(panel, false);
+  EXPECT_EQ(edit->Impl()->Widget()->focusPolicy(), before);
+  EXPECT_TRUE(TWindowedControl::InTabOrder(panel));
+}
+
+// Characters reach KeyPress as one 8-bit character: Latin-1 ones as they
+// are, others as "?".
+TEST_F(WindowControlTest, CharactersBeyondLatin1ReachKeyPressAsAQuestionMark) {
+  auto* c = new TNoticeControl(form_);
+  c->SetParent(form_);
+  for (TWParam ch : {TWParam{'a'}, TWParam{0xE9}, TWParam{0x0444}, TWParam{0x1F600}}) c->Perform(WM_CHAR, ch);
+  EXPECT_EQ(c->Notices, (std::vector<std::string>{"char 97", "char 233", "char 63", "char 63"}));
 }
 
 }  // namespace
