@@ -7,12 +7,15 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/gui/Forms.h"
+#include "toolbar/themes/ppVexaNexus.h"
 
 int main() {
   // Unit initialisation: the number formats of the user's locale and the
   // classes the form resource names.
   GetLocaleFormatSettings();
   RegisterGuiClasses();
+  // The themed toolbar layer: theme registry, "Default", the current theme.
+  ppVexaStartup();
 
   Application()->Initialize();
   Application()->SetTitle("Izracunajte ukupnu cenu kaljeve peci");

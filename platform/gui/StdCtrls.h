@@ -109,6 +109,9 @@ class TCustomEdit : public TWinControl {
   // Shown instead of each character when not #0 (as the widget's password mask).
   char GetPasswordChar() const { return passwordChar_; }
   void SetPasswordChar(char v);
+  // Horizontal alignment of the text in a one-line edit.
+  TAlignment GetAlignment() const { return alignment_; }
+  void SetAlignment(TAlignment v);
   // Select the whole text when the edit gets the focus other than by a click.
   bool GetAutoSelect() const { return autoSelect_; }
   void SetAutoSelect(bool v) { autoSelect_ = v; }
@@ -145,6 +148,7 @@ class TCustomEdit : public TWinControl {
   bool settingText_ = false;  // the program is setting the text
   TEditCharCase charCase_ = ecNormal;
   char passwordChar_ = 0;
+  TAlignment alignment_ = taLeftJustify;
   bool autoSelect_ = true;
   bool autoSize_ = true;
   TBorderStyle borderStyle_ = bsSingle;

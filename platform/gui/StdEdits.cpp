@@ -202,6 +202,14 @@ void TCustomEdit::SetPasswordChar(char v) {
     e->setEchoMode(v ? QLineEdit::Password : QLineEdit::Normal);
 }
 
+void TCustomEdit::SetAlignment(TAlignment v) {
+  alignment_ = v;
+  if (auto* e = qobject_cast<QLineEdit*>(Impl()->Widget())) {
+    Qt::Alignment h = v == taRightJustify ? Qt::AlignRight : v == taCenter ? Qt::AlignHCenter : Qt::AlignLeft;
+    e->setAlignment(h | Qt::AlignVCenter);
+  }
+}
+
 void TCustomEdit::SetBorderStyle(TBorderStyle v) {
   borderStyle_ = v;
   QWidget* w = Impl()->Widget();

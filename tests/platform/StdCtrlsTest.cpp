@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -509,6 +510,20 @@ TEST(StdCtrlsEdit, OnChangeRunsForCodeAndUserChanges) {
   EXPECT_EQ(edit->GetText(), "ABC");
   Key(edit->Impl()->Widget(), Qt::Key_D, "d");
   EXPECT_EQ(edit->GetText(), "DABC");
+}
+
+TEST(StdCtrlsEdit, AlignmentReachesTheOneLineWidget) {
+  auto form = FormFromResource();
+  auto* edit = Find<TEdit>(form.get(), "Edit1");
+  auto* line = qobject_cast<QLineEdit*>(edit->Impl()->Widget());
+  ASSERT_NE(line, nullptr);
+  const struct { TAlignment set; Qt::Alignment horizontal; } cases[] = {
+      {taRightJustify, Qt::AlignRight}, {taCenter, Qt::AlignHCenter}, {taLeftJustify, Qt::AlignLeft}};
+  for (const auto& c : cases) {
+    edit->SetAlignment(c.set);
+    EXPECT_EQ(edit->GetAlignment(), c.set);
+    EXPECT_EQ(line->alignment() & Qt::AlignHorizontal_Mask, c.horizontal);
+  }
 }
 
 TEST(StdCtrlsMemo, LinesFollowTheWidgetBothWays) {

@@ -1,0 +1,248 @@
+// The themed toolbar layer under a real X server, for screenshots: a form
+// with a themed dock and toolbar (plain, checked and disabled buttons, a
+// separator, a submenu button and an edit item), a floating toolbar (with a
+// disabled edit item) and,
+// when the test opens them, the popup menu and its submenu. The system
+// colours and metrics are the fixed classic ones (TFixedSystemLook), so the
+// checker knows every colour. Besides the registered themes the gallery
+// registers "Probe", the Default theme with its own view colour, so that a
+// switch at run time can be seen in every window.
+//
+// It writes, line by line, to the log file named on the command line:
+//   "themes <name> ..."                              the registered themes
+//   "bar <name> <left> <top> <right> <bottom>"       a toolbar's screen rectangle
+//   "viewer <bar> <caption> <l> <t> <r> <b>"         each entry's screen rectangle
+//   "popup <level> <l> <t> <r> <b>"                  an open popup (level 1, 2), or
+//   "popup <level> closed"
+//   "pviewer <level> <caption> <l> <t> <r> <b>"      the entries of an open popup
+//   "current <name>"                                 after a theme switch has repainted
+//   "ready"                                          once everything shows
+// Spaces in captions are written as '_'. It reads commands from <log>.cmd,
+// one per line, each run once: "theme <name>" switches the current theme.
+// It runs until it is killed.
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/gui/Forms.h"
+#include "platform/window/MessageQueue.h"
+#include "platform/window/SysColors.h"
+#include "platform/window/Window.h"
+#include "toolbar/ppTBPopup.h"
+#include "toolbar/ppTBView.h"
+#include "toolbar/themes/ppVexaDefaultTheme.h"
+#include "toolbar/themes/ppVexaExtItems.h"
+#include "toolbar/themes/ppVexaItems.h"
+#include "toolbar/themes/ppVexaNexus.h"
+#include "toolbar/themes/ppVexaPopups.h"
+#include "toolbar/themes/ppVexaThemes.h"
+#include "toolbar/themes/ppVexaToolbar.h"
+
+namespace {
+
+std::ofstream logFile;
+
+void Log(const std::string& line) {
+  logFile << line << std::endl;  // flushed: the test reads it while we run
+}
+
+std::string RectText(const TRect& r) {
+  return std::to_string(r.Left) + " " + std::to_string(r.Top) + " " + std::to_string(r.Right) + " " +
+         std::to_string(r.Bottom);
+}
+
+std::string CaptionWord(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '&') continue;
+    out += c == ' ' ? '_' : c;
+  }
+  return out.empty() ? "-" : out;
+}
+
+// The Default theme with a view colour of its own.
+class TProbeTheme : public TppVexaDefaultTheme {
+ public:
+  explicit TProbeTheme(std::string name) : TppVexaDefaultTheme(std::move(name)) {}
+  TColor ViewColor(Cardinal viewFlags) override {
+    if ((viewFlags & vkToolbar) == vkToolbar || (viewFlags & vkPopup) == vkPopup) return 0x00408020;
+    return TppVexaDefaultTheme::ViewColor(viewFlags);
+  }
+};
+
+TppVexaItem* NewItem(TComponent* owner, const std::string& caption) {
+  auto* item = new TppVexaItem(owner);
+  item->SetCaption(caption);
+  return item;
+}
+
+// The entries of a view as "<prefix> <caption> <rect>" lines.
+std::vector<std::string> ViewerLines(TppTBView* view, const std::string& prefix) {
+  std::vector<std::string> lines;
+  TWindow* w = view->Window();
+  if (!w) return lines;
+  for (Integer i = 0; i < view->ViewerCount(); ++i) {
+    TppTBItemViewer* v = view->Viewers(i);
+    const TRect r = v->BoundsRect();
+    const TPoint tl = w->ClientToScreen(TPoint{r.Left, r.Top});
+    const TPoint br = w->ClientToScreen(TPoint{r.Right, r.Bottom});
+    lines.push_back(prefix + " " + CaptionWord(v->Item()->GetCaption()) + " " + RectText(TRect{tl.X, tl.Y, br.X, br.Y}));
+  }
+  return lines;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <log file>\n", argv[0]);
+    return 2;
+  }
+  logFile.open(argv[1]);
+  const std::string commandFile = std::string(argv[1]) + ".cmd";
+  Application()->Initialize();
+  TFixedSystemLook look;
+  ppVexaStartup();
+  ppRegisterTheme("Probe", ppVexaThemeClassOf<TProbeTheme>());
+  ppSetCurrentTheme("Default");
+  std::string names = "themes";
+  for (const std::string& n : ppRegisteredThemeNames()) names += " " + CaptionWord(n);
+  Log(names);
+
+  auto* form = new TForm(nullptr);
+  form->SetCaption("ThemeGallery");
+  form->SetBounds(40, 40, 720, 300);
+  auto* dock = new TppVexaDock(form);
+  dock->SetName("top");
+  dock->SetPosition(dpTop);
+  dock->SetParent(form);
+
+  auto* bar = new TppVexaToolbar(form);
+  bar->SetName("Bar");
+  bar->SetCaption("Bar");
+  bar->SetHideWhenInactive(false);
+  for (const char* caption : {"Normal", "Hot", "Pressed"}) bar->Items()->Add(NewItem(form, caption));
+  TppVexaItem* checked = NewItem(form, "Checked");
+  checked->SetChecked(true);
+  bar->Items()->Add(checked);
+  TppVexaItem* disabled = NewItem(form, "Disabled");
+  disabled->SetEnabled(false);
+  bar->Items()->Add(disabled);
+  bar->Items()->Add(new TppVexaSeparatorItem(form));
+  auto* menu = new TppVexaSubmenuItem(form);
+  menu->SetCaption("Menu");
+  menu->Add(NewItem(form, "Plain"));
+  TppVexaItem* ticked = NewItem(form, "Ticked");
+  ticked->SetChecked(true);
+  menu->Add(ticked);
+  menu->Add(new TppVexaSeparatorItem(form));
+  auto* more = new TppVexaSubmenuItem(form);
+  more->SetCaption("More");
+  more->Add(NewItem(form, "Inner one"));
+  more->Add(NewItem(form, "Inner two"));
+  TppVexaItem* off = NewItem(form, "Off");
+  off->SetEnabled(false);
+  more->Add(off);
+  menu->Add(more);
+  bar->Items()->Add(menu);
+  auto* edit = new TppVexaEditItem(form);
+  edit->SetCaption("Edit");
+  edit->SetEditCaption("Edit");
+  edit->SetEditWidth(70);
+  bar->Items()->Add(edit);
+  bar->SetDockPos(0);
+  bar->SetCurrentDock(dock);
+
+  auto* floating = new TppVexaToolbar(form);
+  floating->SetName("Float");
+  floating->SetCaption("Float");
+  floating->SetHideWhenInactive(false);
+  for (const char* caption : {"One", "Two"}) floating->Items()->Add(NewItem(form, caption));
+  floating->Items()->Add(new TppVexaSeparatorItem(form));
+  floating->Items()->Add(NewItem(form, "Three"));
+  auto* offEdit = new TppVexaEditItem(form);
+  offEdit->SetCaption("Off edit");
+  offEdit->SetEditWidth(50);
+  offEdit->SetEnabled(false);
+  floating->Items()->Add(offEdit);
+  floating->SetDockPos(500);
+  floating->SetCurrentDock(dock);
+  form->Show();
+  floating->SetFloatingPosition(TPoint{200, 420});
+  floating->SetFloating(true);
+
+  std::map<std::string, std::string> last;
+  auto logOnce = [&](const std::string& key, const std::string& line) {
+    if (last[key] == line) return;
+    last[key] = line;
+    Log(line);
+  };
+  auto report = [&] {
+    for (TppVexaToolbar* b : {bar, floating}) {
+      TWindow* w = b->View()->Window();
+      TRect r = wm::GetWindowRect(b->Handle());
+      if (w) {
+        const TRect c = w->ClientRect();
+        const TPoint tl = w->ClientToScreen(TPoint{0, 0});
+        r = TRect{tl.X, tl.Y, tl.X + c.Right, tl.Y + c.Bottom};
+      }
+      logOnce("bar " + b->GetName(), "bar " + b->GetName() + " " + RectText(r));
+      for (const std::string& l : ViewerLines(b->View(), "viewer " + b->GetName()))
+        logOnce(l.substr(0, l.find(' ', l.find(' ', 7) + 1)), l);
+    }
+    TppTBView* v = bar->View();
+    for (int level = 1; level <= 2; ++level) {
+      TppTBPopupWindow* w = v ? v->OpenWindow() : nullptr;
+      const std::string key = "popup " + std::to_string(level);
+      if (!w || !w->Visible()) {
+        logOnce(key, key + " closed");
+        v = nullptr;
+        continue;
+      }
+      std::string block = key + " " + RectText(wm::GetWindowRect(w->Handle()));
+      for (const std::string& l : ViewerLines(w->View(), "pviewer " + std::to_string(level)))
+        block += "\n" + l;
+      logOnce(key, block);
+      v = w->View();
+    }
+  };
+
+  size_t commandsDone = 0;
+  auto runCommands = [&] {
+    std::ifstream in(commandFile);
+    std::string line;
+    size_t n = 0;
+    while (std::getline(in, line)) {
+      if (n++ < commandsDone) continue;
+      ++commandsDone;
+      if (line.rfind("theme ", 0) == 0) {
+        std::string name = line.substr(6);
+        ppSetCurrentTheme(name);
+        wm::FlushPaints();
+        Log("current " + ppGetCurrentThemeName());
+      }
+    }
+  };
+
+  TMessageWindow ticker;
+  wm::SetTimer(ticker.Handle(), 1, 100, [&](TWndHandle, Cardinal) {
+    runCommands();
+    report();
+  });
+  TMsg msg;
+  for (int i = 0; i < 50 && wm::Peek(msg, NoWindow, 0, 0, wm::PM_REMOVE); ++i) {
+    wm::Translate(msg);
+    wm::Dispatch(msg);
+  }
+  wm::FlushPaints();
+  report();
+  Log("ready");
+
+  while (wm::Get(msg)) {
+    wm::Translate(msg);
+    wm::Dispatch(msg);
+  }
+  return 0;
+}
