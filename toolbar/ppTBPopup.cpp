@@ -231,6 +231,14 @@ void TppTBPopupWindow::WndProc(TMessage& Message) {
     case WM_TB_ANIMATIONDONE:
       wm::SendNotify(Handle(), WM_TB_POPUPANIMATION, ppTBAnimFinished);
       return;
+    case CM_HINTSHOW: {
+      // The hint follows the selected viewer; none selected: an empty hint.
+      auto* info = reinterpret_cast<THintInfo*>(Message.LParam);
+      if (!info) break;
+      GetHintInfo(info->CursorRect, info->HintStr);
+      Message.Result = 1;
+      return;
+    }
     default:
       break;
   }

@@ -5,6 +5,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/TextCodec.h"
+#include "platform/core/TextUtils.h"
 #include "platform/graphics/Graphics.h"
 
 // ---- caption text -----------------------------------------------------------------
@@ -40,6 +41,16 @@ std::string ppTrimHintSuffix(std::string_view text) {
   if (text.size() >= 4 && text.substr(text.size() - 3) == "...")
     return std::string(text.substr(0, text.size() - 3));
   return std::string(text);
+}
+
+char32_t ppFoldAccelChar(char32_t c) {
+  if (c < 0x80) return c >= U'a' && c <= U'z' ? c - 32 : c;
+  std::string one;
+  AppendUtf8(one, c);
+  const std::string upper = AnsiUpperCase(one);
+  size_t i = 0;
+  const char32_t folded = NextCodePoint(upper, i);
+  return i == upper.size() ? folded : c;
 }
 
 char32_t ppAccelCharOf(std::string_view caption) {

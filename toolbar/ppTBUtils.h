@@ -35,6 +35,9 @@ std::string ppTrimHintSuffix(std::string_view text);
 // The character (code point) after the last single ampersand; 0 when there is
 // none ("&&" is a literal ampersand, a trailing "&" marks nothing).
 char32_t ppAccelCharOf(std::string_view caption);
+// The upper-case form of a letter of any script when it is one code point,
+// else the character itself: accelerators match without case.
+char32_t ppFoldAccelChar(char32_t c);
 
 // ---- integer helpers --------------------------------------------------------------
 

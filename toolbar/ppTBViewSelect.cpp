@@ -2,8 +2,6 @@
 // mouse tracking and the toolbar's menu loop.
 #include <algorithm>
 
-#include "platform/core/TextCodec.h"
-#include "platform/core/TextUtils.h"
 #include "platform/window/MessageQueue.h"
 #include "toolbar/ppTBPopup.h"
 #include "toolbar/ppTBUtils.h"
@@ -23,18 +21,6 @@ char32_t FirstCodePoint(const std::string& s) {
   for (int i = 1; i <= extra && i < static_cast<int>(s.size()); ++i)
     c = (c << 6) | (static_cast<unsigned char>(s[static_cast<size_t>(i)]) & 0x3F);
   return c;
-}
-
-// Case folding for accelerator matching: the upper-case form of a letter of
-// any script, when it is one code point (else the letter itself).
-char32_t Fold(char32_t c) {
-  if (c < 0x80) return c >= U'a' && c <= U'z' ? c - 32 : c;
-  std::string one;
-  AppendUtf8(one, c);
-  const std::string upper = AnsiUpperCase(one);
-  size_t i = 0;
-  const char32_t folded = NextCodePoint(upper, i);
-  return i == upper.size() ? folded : c;
 }
 
 }  // namespace
@@ -139,7 +125,7 @@ TppTBItemViewer* TppTBView::FindTypedChar(TppTBItemViewer* AFrom, char32_t Key, 
   const Integer n = ViewerCount();
   if (n == 0) return nullptr;
   const Integer start = AFrom ? IndexOf(AFrom) : -1;
-  const char32_t key = Fold(Key);
+  const char32_t key = ppFoldAccelChar(Key);
   for (int pass = 1; pass <= 2; ++pass) {
     if (pass == 2 && (RequirePrimary || Key == U' ')) break;
     for (bool enabled : {true, false}) {
@@ -152,8 +138,8 @@ TppTBItemViewer* TppTBView::FindTypedChar(TppTBItemViewer* AFrom, char32_t Key, 
         const std::string caption = v->CaptionUpToTab();
         if (caption.empty()) continue;
         const char32_t accel = ppAccelCharOf(caption);
-        const bool match = pass == 1 ? (accel != 0 && Fold(accel) == key)
-                                     : (accel == 0 && Fold(FirstCodePoint(ppRemoveAmpersands(caption))) == key);
+        const bool match = pass == 1 ? (accel != 0 && ppFoldAccelChar(accel) == key)
+                                     : (accel == 0 && ppFoldAccelChar(FirstCodePoint(ppRemoveAmpersands(caption))) == key);
         if (match) {
           FoundDisabled = !enabled;
           return v;

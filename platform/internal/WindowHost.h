@@ -3,6 +3,7 @@
 // that hosts an own window, the handle table, and the hooks between the
 // message queue and the window objects.
 #include <QEvent>
+#include <QHelpEvent>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPointer>
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -100,6 +102,13 @@ void ForgetHandle(TWndHandle h);
 std::vector<TWindow*> OwnWindowsOfThread();
 // The nearest host widget at or above w; nullptr when none.
 THostWidget* HostOf(QWidget* w);
+
+// Shows text as the tooltip of widget at the screen point, kept while the
+// pointer stays inside area (widget coordinates); empty text hides it.
+void ShowToolTip(QWidget* widget, QPoint globalPos, const std::string& text, const QRect& area);
+// Asks an own window for its hint (CM_HINTSHOW) on a tooltip event of its
+// widget and shows the answer; False when the window leaves it unanswered.
+bool AnswerToolTip(TWindow* window, QWidget* widget, const QHelpEvent& e);
 
 // ---- queue hooks used by the window objects ----
 // Installs the application event filter and the dispatcher of queued

@@ -137,6 +137,14 @@ void CaptionGlyph(Strokes& s, const TRect& box, Cardinal which, TColor c) {
   const Integer x0 = box.Left + (box.Width() - n) / 2, y0 = box.Top + (box.Height() - n) / 2;
   switch (which) {
     case DFCS_CAPTIONCLOSE:
+      if (n < 6) {
+        // Too small for strokes two pixels wide: one-pixel diagonals.
+        for (Integer i = 0; i < n; ++i) {
+          s.Fill(Rect(x0 + i, y0 + i, x0 + i + 1, y0 + i + 1), c);
+          s.Fill(Rect(x0 + n - 1 - i, y0 + i, x0 + n - i, y0 + i + 1), c);
+        }
+        break;
+      }
       for (Integer i = 0; i < n - 1; ++i) {
         s.Fill(Rect(x0 + i, y0 + i, x0 + i + 2, y0 + i + 1), c);
         s.Fill(Rect(x0 + n - 2 - i, y0 + i, x0 + n - i, y0 + i + 1), c);

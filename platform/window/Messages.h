@@ -4,6 +4,7 @@
 // private messages of the layers above from WM_USER (0x400) up.
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/core/Types.h"
 #include "platform/graphics/Graphics.h"
@@ -140,6 +141,19 @@ struct TWindowPos {
 // (0 when it is released).
 
 // WM_MOUSELEAVE / WM_NCMOUSELEAVE: no parameters.
+
+// Hint request, sent when the pointer rests over a window: LParam points to
+// a THintInfo. On entry CursorPos is the pointer in client coordinates,
+// CursorRect the client rectangle and HintStr empty. A window that answers
+// sets a non-zero Result and fills HintStr (empty: no hint) and CursorRect
+// (client coordinates: the hint goes when the pointer leaves it); Result 0
+// leaves the request unanswered.
+inline constexpr Cardinal CM_HINTSHOW = 0xB030;
+struct THintInfo {
+  TPoint CursorPos;
+  TRect CursorRect;
+  std::string HintStr;
+};
 
 // ---- packing helpers ----
 inline TLParam MakeLParam(Integer x, Integer y) {

@@ -5,6 +5,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QThread>
+#include <QToolTip>
 
 #include "platform/graphics/GuiSystem.h"
 #include "platform/gui/Forms.h"
@@ -102,6 +103,8 @@ THostWidget::THostWidget(TWindow* window, QWidget* parent, Qt::WindowFlags flags
   setAutoFillBackground(false);
   setMouseTracking(true);
   setFocusPolicy(Qt::NoFocus);
+  // Popups never become active; their hints show all the same.
+  setAttribute(Qt::WA_AlwaysShowToolTips);
   AccessibleHostCreated();
 }
 
@@ -127,10 +130,34 @@ bool THostWidget::event(QEvent* e) {
     case QEvent::Resize:
       if (window_) TWindowAccess::SyncFromWidget(window_);
       break;
+    case QEvent::ToolTip:
+      if (window_ && AnswerToolTip(window_, this, *static_cast<QHelpEvent*>(e))) return true;
+      break;
     default:
       break;
   }
   return QWidget::event(e);
+}
+
+void wm::internal::ShowToolTip(QWidget* widget, QPoint globalPos, const std::string& text, const QRect& area) {
+  if (text.empty())
+    QToolTip::hideText();
+  else
+    QToolTip::showText(globalPos, QString::fromStdString(text), widget, area);
+}
+
+bool wm::internal::AnswerToolTip(TWindow* window, QWidget* widget, const QHelpEvent& e) {
+  const TRect c = window->ClientRectInWindow();
+  THintInfo info;
+  info.CursorPos = TPoint{e.pos().x() - c.Left, e.pos().y() - c.Top};
+  info.CursorRect = Rect(0, 0, c.Width(), c.Height());
+  TLResult answered = 0;
+  QPointer<QWidget> guard(widget);
+  RunHandler([&] { answered = window->Perform(CM_HINTSHOW, 0, reinterpret_cast<TLParam>(&info)); });
+  if (!answered || !guard) return answered != 0;
+  const TRect& r = info.CursorRect;
+  ShowToolTip(widget, e.globalPos(), info.HintStr, QRect(r.Left + c.Left, r.Top + c.Top, r.Width(), r.Height()));
+  return true;
 }
 
 void THostWidget::paintEvent(QPaintEvent*) {

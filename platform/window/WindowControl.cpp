@@ -4,7 +4,6 @@
 #include <QHelpEvent>
 #include <QPaintEvent>
 #include <QPointer>
-#include <QToolTip>
 #include <QVariant>
 #include <QWidget>
 #include <algorithm>
@@ -143,12 +142,7 @@ class TBridgePaintFilter : public QObject {
     bool decided = false;
     RunHandler([&] { decided = TWindowBridgeAccess::HintShow(control, p, r, text); });
     if (!decided) return false;
-    if (text.empty()) {
-      QToolTip::hideText();
-    } else {
-      const QRect area(r.Left + offset.x(), r.Top + offset.y(), r.Width(), r.Height());
-      QToolTip::showText(e->globalPos(), QString::fromStdString(text), widget, area);
-    }
+    ShowToolTip(widget, e->globalPos(), text, QRect(r.Left + offset.x(), r.Top + offset.y(), r.Width(), r.Height()));
     return true;
   }
 

@@ -283,6 +283,58 @@ TEST_F(PopupTest, ChosenItemIsClickedAfterTheLoopHasEnded) {
   EXPECT_EQ(events, (std::vector<std::string>{"click Alpha"}));
 }
 
+// While the loop runs, a hint request is answered with the hovered entry's
+// bounds and the short part of its hint; with nothing selected the answer is
+// an empty hint.
+TEST_F(PopupTest, HintRequestAnswersTheHoveredEntry) {
+  TppTBCustomItem* alpha = Add(menu->Items(), "Alpha");
+  alpha->SetHint("Alpha tip|Alpha status");
+  Add(menu->Items(), "Beta");
+  struct TAnswer {
+    TLResult Result;
+    TRect Rect;
+    std::string Text;
+  };
+  std::vector<TAnswer> answers;
+  TRect alphaBounds;
+  auto ask = [&](TppTBPopupWindow* w) {
+    THintInfo info;
+    info.CursorRect = w->ClientRect();
+    info.HintStr = "stale";
+    const TLResult r = w->Perform(CM_HINTSHOW, 0, reinterpret_cast<TLParam>(&info));
+    answers.push_back({r, info.CursorRect, info.HintStr});
+  };
+  TScript script({
+      [&] {
+        TppTBPopupWindow* w = PopupAt(TPoint{110, 110});
+        if (!w) return false;
+        ask(w);
+        // From elsewhere first: a move to where the pointer already rests
+        // (left there by an earlier test) would select nothing.
+        wm::inject::Mouse(wm::inject::maMove, TPoint{0, 0});
+        wm::inject::Mouse(wm::inject::maMove, CentreOf(w, alpha));
+        return true;
+      },
+      [&] {
+        TppTBPopupWindow* w = PopupAt(TPoint{110, 110});
+        if (!w->View()->Selected()) return false;
+        alphaBounds = w->View()->Find(alpha)->BoundsRect();
+        ask(w);
+        wm::inject::Key(VK_ESCAPE);
+        return true;
+      },
+  });
+  menu->Popup(100, 100);
+  EXPECT_FALSE(script.TimedOut());
+  ASSERT_EQ(answers.size(), 2u);
+  EXPECT_NE(answers[0].Result, 0);
+  EXPECT_EQ(answers[0].Text, "");
+  EXPECT_NE(answers[1].Result, 0);
+  EXPECT_FALSE(IsRectEmpty(alphaBounds));
+  EXPECT_EQ(answers[1].Rect, alphaBounds);
+  EXPECT_EQ(answers[1].Text, "Alpha tip");
+}
+
 TEST_F(PopupTest, OnPopupFiresWithTheMenuAsSenderEachTimeItOpens) {
   Add(menu->Items(), "Alpha");
   std::vector<TObject*> senders;

@@ -768,6 +768,9 @@ void TppVexaDefaultTheme::DrawFloatingBorder(TDC& canvas, const TRect& r0, const
     canvas.ExcludeClipRect(inner);
     TRect e = r;
     canvas.DrawEdge(e, EDGE_RAISED, BF_RECT | BF_ADJUST);
+    // The ring between the edge and the inner part takes the canvas brush
+    // (the caller sets it to the window's colour).
+    canvas.FillRect(e);
     canvas.RestoreDC();
   }
   if (!info.ShowCaption) return;

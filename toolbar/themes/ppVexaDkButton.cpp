@@ -6,6 +6,7 @@
 #include "toolbar/ppTBDockTypes.h"
 #include "toolbar/ppTBPopup.h"
 #include "toolbar/ppTBUtils.h"
+#include "toolbar/ppTBView.h"
 #include "toolbar/themes/ppVexaDkPanels.h"
 #include "toolbar/themes/ppVexaNexus.h"
 #include "toolbar/themes/ppVexaPopups.h"
@@ -293,17 +294,22 @@ void TppVexaCustomButton::PaintContent(TDC& DC) {
 
 void TppVexaCustomButton::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   if (Button == mbLeft) suppressClick_ = false;
+  // Handlers run from here on may free the button.
+  TppTBFreeWatch Watch(this);
   TppVexaTextObject::MouseDown(Button, Shift, X, Y);
-  if (!GetEnabled() || Button != mbLeft) return;
+  if (Watch.Gone() || !GetEnabled() || Button != mbLeft) return;
   const TRect R = GetMargins()->Shrink(ClientRect());
   dropDownPart_ = !clickRunning_ && HasDropDown() && (!dropDownCombo_ || X >= R.Right - Metric(imSplitDropDownWidth));
-  const ScopeExit ClearPart([this] { dropDownPart_ = false; });
+  const ScopeExit ClearPart([this, &Watch] {
+    if (!Watch.Gone()) dropDownPart_ = false;
+  });
   if (dropDownPart_) {
     // The menu opens on the press; the release clicks no more.
     suppressClick_ = true;
     HandleClick();
   } else if (repeating_) {
     HandleClick();
+    if (Watch.Gone()) return;
     suppressClick_ = true;
     StartRepeatTimer();
   }
@@ -335,10 +341,17 @@ void TppVexaCustomButton::HandleClick() {
     TWindowedControl::Click();
     return;
   }
-  const auto Restore = RestoreOnExit(clickRunning_);
+  // The handlers run from here may free the button: nothing of it is
+  // touched once it has gone.
+  TppTBFreeWatch Watch(this);
+  const bool WasRunning = clickRunning_;
+  const ScopeExit Restore([this, &Watch, WasRunning] {
+    if (!Watch.Gone()) clickRunning_ = WasRunning;
+  });
   clickRunning_ = true;
   if (groupIndex_ != 0 && !dropDownPart_) SetChecked(!checked_);
   EndHover();
+  if (Watch.Gone()) return;
   if (!HasDropDown() || (dropDownCombo_ && !dropDownPart_)) {
     if (modalResult_ != 0)
       if (TCustomForm* Form = ParentFormOf(this)) Form->SetModalResult(modalResult_);
@@ -346,17 +359,19 @@ void TppVexaCustomButton::HandleClick() {
     return;
   }
   if (wm::GetCapture() == Handle()) wm::ReleaseCapture();
-  if (!AskDropDown()) {
+  const bool Allowed = AskDropDown();
+  if (Watch.Gone()) return;
+  if (!Allowed) {
     TWindowedControl::Click();
     return;
   }
   try {
     OpenDropDown();
   } catch (...) {
-    AfterDropDown();
+    if (!Watch.Gone()) AfterDropDown();
     throw;
   }
-  AfterDropDown();
+  if (!Watch.Gone()) AfterDropDown();
 }
 
 void TppVexaCustomButton::OpenDropDown() {
@@ -453,8 +468,7 @@ bool TppVexaCustomButton::DialogKey(Word Key, TShiftState Shift) {
 bool TppVexaCustomButton::DialogChar(char32_t Ch) {
   if (!GetEnabled() || !GetShowAccelChar() || !CanFocus() || !GetVisible()) return false;
   const char32_t Accel = ppAccelCharOf(GetCaption());
-  auto Fold = [](char32_t C) { return C >= 'a' && C <= 'z' ? C - 'a' + 'A' : C; };
-  if (Accel == 0 || Fold(Accel) != Fold(Ch)) return false;
+  if (Accel == 0 || ppFoldAccelChar(Accel) != ppFoldAccelChar(Ch)) return false;
   HandleClick();
   return true;
 }
@@ -465,8 +479,9 @@ void TppVexaCustomButton::NotifyMouseEnter() {
 }
 
 void TppVexaCustomButton::NotifyMouseLeave() {
+  TppTBFreeWatch Watch(this);
   TppVexaTextObject::NotifyMouseLeave();
-  Invalidate();
+  if (!Watch.Gone()) Invalidate();
 }
 
 void TppVexaCustomButton::WndProc(TMessage& Message) {
@@ -484,10 +499,13 @@ void TppVexaCustomButton::WndProc(TMessage& Message) {
         }
       }
       break;
-    case ppWM_CANCELMODE:
+    case ppWM_CANCELMODE: {
       FreeRepeatTimer();
+      TppTBFreeWatch Watch(this);
       EndHover();
+      if (Watch.Gone()) return;
       break;
+    }
     case WM_TIMER:
       if (Message.WParam == RepeatTimerId) {
         RepeatTick();

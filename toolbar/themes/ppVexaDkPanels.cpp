@@ -3,6 +3,7 @@
 #include "toolbar/themes/ppVexaDkPanels.h"
 
 #include "platform/core/ScopeGuard.h"
+#include "toolbar/ppTBView.h"
 #include "toolbar/themes/ppVexaItems.h"
 #include "toolbar/themes/ppVexaNexus.h"
 #include "toolbar/themes/ppVexaUtils.h"
@@ -222,8 +223,10 @@ void TppVexaPanelObject::EndHover() {
   if (!GetEnabled() || !mouseOver_) return;
   mouseOver_ = false;
   StopHoverTimer();
+  // The leave handler may free the object.
+  TppTBFreeWatch Watch(this);
   NotifyMouseLeave();
-  Invalidate();
+  if (!Watch.Gone()) Invalidate();
 }
 
 void TppVexaPanelObject::StopHoverTimer() {
@@ -238,7 +241,9 @@ void TppVexaPanelObject::SetEnabled(bool Value) {
   if (!Value && mouseOver_) {
     mouseOver_ = false;
     StopHoverTimer();
+    TppTBFreeWatch Watch(this);
     NotifyMouseLeave();
+    if (Watch.Gone()) return;
     Invalidate();
     Perform(ppWM_CANCELMODE);
   }
@@ -294,7 +299,10 @@ void TppVexaPanelObject::KeyDown(Word& Key, TShiftState Shift) {
 void TppVexaPanelObject::KeyUp(Word& Key, TShiftState Shift) {
   if (Key == VK_SPACE && spaceClicks_ && pressed_) {
     pressed_ = false;
+    // The click's handler may free the control.
+    TppTBFreeWatch Watch(this);
     HandleClick();
+    if (Watch.Gone()) return;
     Invalidate();
   }
   TWindowedControl::KeyUp(Key, Shift);

@@ -1,7 +1,8 @@
 // The themed item viewer: measuring and painting an item only through the
 // current theme. Painting fills one item state record and calls the theme's
 // drawing operations in a fixed order; the canvas's origin is the item's
-// top-left corner.
+// top-left corner. The current theme is asked for at each call: a hook run
+// in between (font, caption) may switch it, which frees the old instance.
 #include <algorithm>
 
 #include "platform/window/SysColors.h"
@@ -147,7 +148,6 @@ bool TppVexaItemViewer::RotatedText() {
 // ---- size -------------------------------------------------------------------------------------
 
 void TppVexaItemViewer::CalcSize(TDC& Canvas, Integer& AWidth, Integer& AHeight) {
-  TppVexaTheme* theme = ppActiveTheme();
   const bool toolbarStyle = UsesToolbarStyle();
   TSize glyph = GlyphSize();
   if (glyph.cx <= 0 || glyph.cy <= 0) glyph = TSize{0, 0};
@@ -186,9 +186,9 @@ void TppVexaItemViewer::CalcSize(TDC& Canvas, Integer& AWidth, Integer& AHeight)
     }
     if (HasStyle(item_, ibOpensSubmenu)) {
       if (HasStyle(item_, ibSplitButton)) {
-        AWidth += theme->IntegerMetric(imSplitDropDownWidth);
+        AWidth += ppActiveTheme()->IntegerMetric(imSplitDropDownWidth);
       } else if (HasOption(item_, tboDropdownArrow)) {
-        const Integer arrow = theme->IntegerMetric(imDropDownArrowWidth);
+        const Integer arrow = ppActiveTheme()->IntegerMetric(imDropDownArrowWidth);
         if (layout == vexalGlyphTop && gw != 0 && !rotated) {
           // The arrow sits beside the image.
           if (vertical)
@@ -211,12 +211,12 @@ void TppVexaItemViewer::CalcSize(TDC& Canvas, Integer& AWidth, Integer& AHeight)
     if (gh == 0) gh = 16;
     AHeight = std::max(AHeight, gh);
     TppVexaInsets m;
-    theme->MarginsById(mbMenuItem, m);
+    ppActiveTheme()->MarginsById(mbMenuItem, m);
     AWidth += m.LeftWidth + m.RightWidth;
     AHeight += m.TopHeight + m.BottomHeight;
-    AWidth += theme->IntegerMetric(imEditImageSpace) + ppMenuGutterWidth(this) +
-              theme->IntegerMetric(imEditCaptionSpaceBefore) +
-              theme->IntegerMetric(imEditCaptionSpaceAfter);
+    AWidth += ppActiveTheme()->IntegerMetric(imEditImageSpace) + ppMenuGutterWidth(this) +
+              ppActiveTheme()->IntegerMetric(imEditCaptionSpaceBefore) +
+              ppActiveTheme()->IntegerMetric(imEditCaptionSpaceAfter);
     const std::string shortcut = item_->FormatShortCut();
     if (!shortcut.empty()) AWidth += ppMeasureTextWidth(Canvas, shortcut, true) + AHeight - 6;
     AWidth += AHeight;  // the submenu arrow column
@@ -235,18 +235,16 @@ void TppVexaItemViewer::PaintItemGlyph(TDC& Canvas, const TRect& ImageRect,
   TCustomImageList* list = GetImageList();
   const Integer index = item_->GetImageIndex();
   if (!list || index < 0 || index >= list->GetCount()) return;
-  TppVexaTheme* theme = ppActiveTheme();
-  theme->DrawImage(Canvas, ImageRect, State, list, index);
+  ppActiveTheme()->DrawImage(Canvas, ImageRect, State, list, index);
   auto* vexa = dynamic_cast<TppVexaCustomItem*>(item_);
   if (vexa && vexa->GetOnDrawImage()) {
-    const TPoint offset = theme->ImageOffset(Canvas, State, list);
+    const TPoint offset = ppActiveTheme()->ImageOffset(Canvas, State, list);
     vexa->GetOnDrawImage()(item_, this, &Canvas, ImageRect, offset, ppItemStateFlags(State));
   }
 }
 
 void TppVexaItemViewer::Paint(TDC& Canvas, const TRect& ClientAreaRect, bool IsSelected,
                               bool IsPushed, bool) {
-  TppVexaTheme* theme = ppActiveTheme();
   const bool toolbarStyle = UsesToolbarStyle();
   const bool split = HasStyle(item_, ibSplitButton);
   const bool opensSubmenu = HasStyle(item_, ibOpensSubmenu);
@@ -300,7 +298,7 @@ void TppVexaItemViewer::Paint(TDC& Canvas, const TRect& ClientAreaRect, bool IsS
   // 4. The font.
   const Integer stateFlags = ppItemStateFlags(s);
   Canvas.GetFont()->Assign(view_->GetFont());
-  Canvas.GetFont()->SetColor(theme->ItemTextColor(s));
+  Canvas.GetFont()->SetColor(ppActiveTheme()->ItemTextColor(s));
   AdjustItemFont(Canvas.GetFont(), stateFlags);
   const TColor textColor = Canvas.GetFont()->GetColor();
 
@@ -331,7 +329,7 @@ void TppVexaItemViewer::Paint(TDC& Canvas, const TRect& ClientAreaRect, bool IsS
   TppVexaInsets menuMargins;
   if (toolbarStyle) {
     TppVexaInsets buttonMargins;
-    theme->MarginsById(mbToolbarButton, buttonMargins);  // read; the layout does not use it
+    ppActiveTheme()->MarginsById(mbToolbarButton, buttonMargins);  // read; the layout does not use it
     TRect dr{0, 0, 0, 0};
     Integer arrowWidth = 0;
     if (hasArrow) {
@@ -339,17 +337,17 @@ void TppVexaItemViewer::Paint(TDC& Canvas, const TRect& ClientAreaRect, bool IsS
       if (split) {
         s.SplitPart = spSplitMain;
         dr = r;
-        r.Right -= theme->IntegerMetric(imSplitDropDownWidth);
+        r.Right -= ppActiveTheme()->IntegerMetric(imSplitDropDownWidth);
         dr.Left = r.Right;
       } else {
-        arrowWidth = theme->IntegerMetric(imDropDownArrowWidth);
+        arrowWidth = ppActiveTheme()->IntegerMetric(imDropDownArrowWidth);
         if (arrowBeside) {
           dr.Right = (arrowWidth + gw + 2 + r.Left + r.Right + 2) / 2;
           dr.Left = dr.Right - arrowWidth;
           dr.Top = (r.Top + r.Bottom - gh - 2 - cy) / 2;
           dr.Bottom = dr.Top + gh;
         } else {
-          const Integer margin = theme->IntegerMetric(imDropDownArrowMargin);
+          const Integer margin = ppActiveTheme()->IntegerMetric(imDropDownArrowMargin);
           if (vertical)
             dr = TRect{0, r.Bottom - arrowWidth - margin, r.Right, r.Bottom - margin};
           else
@@ -358,9 +356,9 @@ void TppVexaItemViewer::Paint(TDC& Canvas, const TRect& ClientAreaRect, bool IsS
       }
     }
     if (!split) {
-      theme->DrawButton(Canvas, r, s);
+      ppActiveTheme()->DrawButton(Canvas, r, s);
       if (hasArrow) {
-        theme->DrawDropDownArrow(Canvas, dr, s);
+        ppActiveTheme()->DrawDropDownArrow(Canvas, dr, s);
         if (!arrowBeside) {
           if (vertical)
             r.Bottom -= arrowWidth;
@@ -369,20 +367,20 @@ void TppVexaItemViewer::Paint(TDC& Canvas, const TRect& ClientAreaRect, bool IsS
         }
       }
     } else {
-      theme->DrawButton(Canvas, r, s);
+      ppActiveTheme()->DrawButton(Canvas, r, s);
       // The drop-down part: the theme draws its arrow too.
       s.IsPressed = comboPushed;
       s.IsChecked = false;
       s.SplitPart = spSplitDropDown;
-      theme->DrawButton(Canvas, dr, s);
+      ppActiveTheme()->DrawButton(Canvas, dr, s);
       s.SplitPart = spSplitMain;
       s.IsPressed = IsPushed;
       s.IsChecked = item_->GetChecked();
     }
     InflateRect(r, -2, -2);
   } else {
-    theme->MarginsById(mbMenuItem, menuMargins);
-    theme->DrawMenuItem(Canvas, r, s);
+    ppActiveTheme()->MarginsById(mbMenuItem, menuMargins);
+    ppActiveTheme()->DrawMenuItem(Canvas, r, s);
     r.Left += menuMargins.LeftWidth;
     r.Right -= menuMargins.RightWidth;
     r.Top += menuMargins.TopHeight;
@@ -402,7 +400,7 @@ void TppVexaItemViewer::Paint(TDC& Canvas, const TRect& ClientAreaRect, bool IsS
     Canvas.GetFont()->SetColor(textColor);
     bool paintDefault = true;
     CustomPaintCaption(Canvas, ClientAreaRect, t, turned, paintDefault);
-    if (paintDefault) theme->DrawCaption(Canvas, t, s, value, textFormat, turned);
+    if (paintDefault) ppActiveTheme()->DrawCaption(Canvas, t, s, value, textFormat, turned);
   };
 
   // 6. The caption.
@@ -426,8 +424,8 @@ void TppVexaItemViewer::Paint(TDC& Canvas, const TRect& ClientAreaRect, bool IsS
     } else {
       format |= DT_VCENTER;
       const TSize menuText = MeasureCaption(Canvas, caption, stateFlags, false, format);
-      t.Left += theme->IntegerMetric(imEditImageSpace) + s.GutterWidth +
-                theme->IntegerMetric(imEditCaptionSpaceBefore);
+      t.Left += ppActiveTheme()->IntegerMetric(imEditImageSpace) + s.GutterWidth +
+                ppActiveTheme()->IntegerMetric(imEditCaptionSpaceBefore);
       fitMenuText(t);
       t.Right = t.Left + menuText.cx;
     }
@@ -450,7 +448,7 @@ void TppVexaItemViewer::Paint(TDC& Canvas, const TRect& ClientAreaRect, bool IsS
   if (imageArea) {
     TRect i = r;
     if (toolbarStyle) {
-      if (arrowBeside) OffsetRect(i, (1 - theme->IntegerMetric(imDropDownArrowWidth)) / 2, 0);
+      if (arrowBeside) OffsetRect(i, (1 - ppActiveTheme()->IntegerMetric(imDropDownArrowWidth)) / 2, 0);
       if (layout == vexalGlyphLeft) {
         i.Right = i.Left + gw + 2;
       } else {
@@ -465,7 +463,7 @@ void TppVexaItemViewer::Paint(TDC& Canvas, const TRect& ClientAreaRect, bool IsS
                                         i.Top + (i.Height() - gh) / 2, gw, gh);
       PaintItemGlyph(Canvas, glyphRect, s);
     } else {
-      theme->DrawCheckMark(Canvas, i, s);
+      ppActiveTheme()->DrawCheckMark(Canvas, i, s);
     }
   }
 }

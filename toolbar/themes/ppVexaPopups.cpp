@@ -210,8 +210,10 @@ TRect TppVexaPopupWindow::OpenerRectInWindow() {
       const TPoint tl = parentView->Window()->ClientToScreen(TPoint{b.Left, b.Top});
       r = Rect(tl.X, tl.Y, tl.X + b.Width(), tl.Y + b.Height());
     }
-  } else if (auto* root = dynamic_cast<TppVexaRootItem*>(ParentItem()); root && !IsRectEmpty(root->PopupRect)) {
-    r = root->PopupRect;
+  } else if (auto* root = dynamic_cast<TppVexaRootItem*>(ParentItem())) {
+    // The root's PopupRect lasts only while the popup is made; the window's
+    // own paints come later, so the copy kept in FocusRect serves then.
+    r = !IsRectEmpty(root->PopupRect) ? root->PopupRect : FocusRect;
   }
   if (IsRectEmpty(r)) return TRect{};
   const TRect w = BoundsRect();
@@ -327,7 +329,7 @@ void TppVexaChevronItemViewer::Paint(TDC& Canvas, const TRect& ClientAreaRect, b
   if (IsSelected) {
     if (state.IsEnabled)
       state.Highlight = hlHot;
-    else if (!view_->SelectedViaMouse())
+    else if (!view_->MouseOverSelected())
       state.Highlight = hlDisabledSelected;
   }
   state.Vertical = view_->GetOrientation() == vaVertical;

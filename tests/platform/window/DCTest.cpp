@@ -322,6 +322,29 @@ TEST_F(DCTest, ScrollArrowsPointTheirWayAndMoveWhenPushed) {
   EXPECT_TRUE(glyph(DFCS_SCROLLUP | DFCS_INACTIVE).empty());
 }
 
+TEST_F(DCTest, TheCloseCrossStaysACrossOnSmallButtons) {
+  for (const Integer n : {10, 11, 12, 13, 16}) {
+    auto dc = WhiteDC(n, n);
+    ASSERT_TRUE(dc->DrawFrameControl(Rect(0, 0, n, n), DFC_CAPTION, DFCS_CAPTIONCLOSE));
+    const auto points = PointsOf(*dc, clBtnText, n, n);
+    ASSERT_FALSE(points.empty()) << n;
+    Integer top = n, left = n, right = -1;
+    for (const TPoint& p : points) {
+      top = std::min(top, p.Y);
+      left = std::min(left, p.X);
+      right = std::max(right, p.X);
+    }
+    // The top row holds the two arms' ends apart, not one bar.
+    std::vector<Integer> topRow;
+    for (const TPoint& p : points)
+      if (p.Y == top) topRow.push_back(p.X);
+    EXPECT_LT(static_cast<Integer>(topRow.size()), right - left + 1) << n;
+    // Mirrored left to right, the cross is itself.
+    for (const TPoint& p : points)
+      EXPECT_NE(std::find(points.begin(), points.end(), TPoint{left + right - p.X, p.Y}), points.end()) << n;
+  }
+}
+
 TEST_F(DCTest, ButtonsShowTheirStateAndUnknownKindsAreRefused) {
   const Integer n = 13;
   auto count = [&](Cardinal kind, Cardinal state, TColor c) {

@@ -632,10 +632,14 @@ TEST_F(DefaultThemeTest, FloatingBorderClassic) {
   // Small captions are 15 high: caption (3, 3, 39, 17), button (39, 3, 53, 17).
   TDC& dc = Canvas(56, 51);
   dc.GetFont()->SetColor(clRed);
+  dc.GetBrush()->SetColor(0x00336699);  // the window's colour, set by the caller
   theme->DrawFloatingBorder(dc, Rect(0, 0, 56, 51), f);
   EXPECT_EQ(Px(1, 1), C(clBtnHighlight));
   EXPECT_EQ(Px(55, 50), C(cl3DDkShadow));
-  EXPECT_EQ(Px(2, 20), kBack);  // inside the edge, outside the caption
+  // The ring between the edge and the inner part, on all four sides.
+  for (const auto& [x, y] : {std::pair{2, 20}, std::pair{53, 20}, std::pair{20, 2}, std::pair{20, 48}})
+    EXPECT_EQ(Px(x, y), 0x00336699) << x << "," << y;
+  EXPECT_EQ(Px(3, 40), kBack);  // the inner part stays
   EXPECT_EQ(Px(30, 4), C(clActiveCaption));
   EXPECT_EQ(Px(39, 3), C(clActiveCaption));  // the button's outer ring
   EXPECT_NE(Px(46, 10), C(clActiveCaption));  // the button itself

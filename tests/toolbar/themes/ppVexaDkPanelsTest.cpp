@@ -2,7 +2,9 @@
 // injected input, with a recording theme as the current theme.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -508,6 +510,100 @@ TEST_F(DkPanelsTest, FocusedButtonShowsADottedFrameInsideItsFace) {
   EXPECT_EQ(pixels(), (std::vector<TColor>{back, inverted, inverted, inverted, back}));
 }
 
+// A button whose memory stays reserved and filled with a mark when it is
+// freed, so that anything reading or writing it afterwards shows.
+struct TFreedBlock {
+  unsigned char* Start;
+  std::size_t Size;
+  bool Untouched() const {
+    return std::all_of(Start, Start + Size, [](unsigned char c) { return c == 0xA5; });
+  }
+};
+std::vector<TFreedBlock> gFreedBlocks;
+
+template <class T>
+class TMarked : public T {
+ public:
+  explicit TMarked(TComponent* owner) : T(owner) {}
+  [[gnu::noinline]] static void* operator new(std::size_t n) { return ::operator new(n); }
+  static void operator delete(void* p, std::size_t n) {
+    std::memset(p, 0xA5, n);
+    gFreedBlocks.push_back({static_cast<unsigned char*>(p), n});
+  }
+};
+using TMarkedButton = TMarked<TppVexaButton>;
+
+// A button whose click handler frees it, clicked by each way a click can
+// come: nothing of the button is touched after the handler.
+TEST_F(DkPanelsTest, AButtonFreedByItsOwnClickIsLeftAlone) {
+  enum Way { Space, Press, RepeatingPress, Return };
+  for (Way way : {Space, Press, RepeatingPress, Return}) {
+    gFreedBlocks.clear();
+    auto* b = Make<TMarkedButton>(Bounds(10, 10, 80, 30), "Go");
+    b->SetRepeating(way == RepeatingPress);
+    bool freed = false;
+    b->SetOnClick([&](TObject* Sender) {
+      freed = true;
+      static_cast<TComponent*>(Sender)->Free();
+    });
+    b->SetFocus();
+    Pump();
+    ASSERT_TRUE(b->Focused()) << way;
+    switch (way) {
+      case Space:
+        wm::inject::Key(VK_SPACE, {}, U' ');
+        break;
+      case Press:
+      case RepeatingPress:
+        wm::inject::Click(At(b, 20, 10));
+        break;
+      case Return:
+        wm::inject::Key(VK_RETURN, {}, U'\r');
+        break;
+    }
+    RunWaitingMessages();
+    Pump(30);
+    EXPECT_TRUE(freed) << way;
+    EXPECT_EQ(form->ControlCount(), 0) << way;
+    ASSERT_EQ(gFreedBlocks.size(), 1u) << way;
+    EXPECT_TRUE(gFreedBlocks[0].Untouched()) << way;
+    for (const TFreedBlock& f : gFreedBlocks) ::operator delete(f.Start);
+  }
+}
+
+// A panel object or button whose leave handler frees it, left by the
+// pointer (the shared timer notices) or disabled while hot: nothing of it is
+// touched afterwards.
+TEST_F(DkPanelsTest, AnObjectFreedByItsOwnLeaveHandlerIsLeftAlone) {
+  for (auto [button, disable] : {std::pair{false, false}, std::pair{true, false}, std::pair{false, true},
+                                 std::pair{true, true}}) {
+    gFreedBlocks.clear();
+    TppVexaPanelObject* o = nullptr;
+    if (button)
+      o = Make<TMarked<TppVexaButton>>(Bounds(10, 10, 80, 30), "Go");
+    else
+      o = Make<TMarked<TppVexaPanelObject>>(Bounds(10, 10, 80, 30));
+    bool freed = false;
+    o->SetOnMouseLeave([&freed](TObject* Sender) {
+      freed = true;
+      static_cast<TComponent*>(Sender)->Free();
+    });
+    Mouse(maMove, At(o, 20, 15));
+    ASSERT_TRUE(o->MouseOver()) << button;
+    if (disable)
+      o->SetEnabled(false);
+    else
+      Mouse(maMove, At(o, 200, 150));
+    PumpUntil(1000, [&] { return freed; });
+    Pump(30);
+    EXPECT_TRUE(freed) << button << disable;
+    EXPECT_EQ(TppVexaPanelObject::HoverObject(), nullptr) << button << disable;
+    ASSERT_EQ(gFreedBlocks.size(), 1u) << button << disable;
+    EXPECT_TRUE(gFreedBlocks[0].Untouched()) << button << disable;
+    for (const TFreedBlock& f : gFreedBlocks) ::operator delete(f.Start);
+  }
+}
+
 TEST_F(DkPanelsTest, ModalResultGoesToTheFormBeforeTheClick) {
   auto* b = Make(Bounds(10, 10, 80, 30), "OK");
   b->SetModalResult(mrOk);
@@ -563,6 +659,28 @@ TEST_F(DkPanelsTest, AcceleratorClicksOnlyAnEnabledButtonShowingIt) {
   b->SetEnabled(false);
   EXPECT_FALSE(b->DialogChar(U'G'));
   EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(DkPanelsTest, AcceleratorMatchesWithoutCaseInEveryScript) {
+  struct Case {
+    const char* caption;
+    char32_t typed;
+    bool clicks;
+  } cases[] = {
+      {"&Go", U'G', true},          {"&Go", U'g', true},
+      {"\xD0\xA4\xD0\xB0\xD0\xB9\xD0\xBB&\xD0\xB0", U'\u0410', true},  // "Файл&а", А typed
+      {"&\xD0\xA4\xD0\xB0\xD0\xB9\xD0\xBB", U'\u0444', true},             // "&Файл", ф typed
+      {"&\xCE\xB1\xCE\xB2", U'\u0391', true},                                // "&αβ", Α typed
+      {"&\xD0\xA4\xD0\xB0\xD0\xB9\xD0\xBB", U'\u0430', false},            // another letter
+  };
+  for (const Case& c : cases) {
+    auto* b = Make(Bounds(10, 10, 100, 30), c.caption);
+    int clicks = 0;
+    b->SetOnClick([&](TObject*) { ++clicks; });
+    EXPECT_EQ(b->Perform(CM_DIALOGCHAR, c.typed), c.clicks ? 1 : 0) << c.caption;
+    EXPECT_EQ(clicks, c.clicks ? 1 : 0) << c.caption;
+    b->Free();
+  }
 }
 
 // ---- buttons: painting through the theme -------------------------------------------------------

@@ -845,6 +845,35 @@ TEST_F(VexaItemsTest, AdjustFontHookSeesTheItemFont) {
   EXPECT_EQ(seenFlags, ppVexaStateDisabled);
 }
 
+// A font hook that switches the theme: the rest of the measuring and
+// painting goes to the new current theme, not to the one current when it
+// began. (The test keeps the old instance alive, so a stale use shows as
+// the old theme's sizes instead of touching freed memory.)
+TEST_F(VexaItemsTest, ThemeSwitchedByTheFontHookTakesEffectAtOnce) {
+  auto* item = Add("Open", -1, {ibOpensSubmenu, ibSplitButton});
+  MakeView(true);
+  TppVexaTheme* old = ppGetTheme("ItemsRecorder");
+  ScopeExit release([&] { ppReleaseTheme(old); });
+  bool armed = true;
+  item->SetOnAdjustFont([&](TppTBCustomItem*, TppTBItemViewer*, TFont*, Integer) {
+    if (!armed) return;
+    armed = false;
+    ppSetCurrentTheme("ItemsRecorderWide");
+  });
+  const TSize switching = Size(item);
+  ASSERT_FALSE(armed);
+  ASSERT_NE(ppActiveTheme(), old);
+  EXPECT_EQ(switching, Size(item));  // the wide theme's split part (20, not 13)
+
+  ppSetCurrentTheme("ItemsRecorder");
+  armed = true;
+  Paint(item, false, false, TSize{60, 22});
+  ASSERT_FALSE(armed);
+  auto buttons = CallsOf("DrawButton");
+  ASSERT_EQ(buttons.size(), 2u);
+  EXPECT_EQ(buttons[1]->Rect, (TRect{40, 0, 60, 22}));
+}
+
 TEST_F(VexaItemsTest, ViewerDecisions) {
   auto* split = Add("", 0, {ibOpensSubmenu, ibSplitButton});
   auto* sub = Add("", 0, {ibOpensSubmenu});

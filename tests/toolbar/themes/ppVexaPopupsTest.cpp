@@ -206,6 +206,74 @@ TEST_F(VexaPopupsTest, DrawnShadowsAppearWhenThePopupShowsAndFollowItsMoves) {
   root->Remove(item.get());
 }
 
+// The border of a popup opened below a rectangle opens towards that
+// rectangle on every repaint, not only while the popup is being made.
+TEST_F(VexaPopupsTest, APopupBelowARectangleKeepsItsOpenerForTheBorderOnRepaints) {
+  auto root = std::make_unique<TppVexaRootItem>(nullptr);
+  auto item = std::make_unique<TppVexaItem>(nullptr);
+  item->SetCaption("Entry");
+  root->Add(item.get());
+  const TRect opener = Rect(200, 180, 260, 200);
+  TComponentPtr<TppTBPopupWindow> w(root->CreatePopupBelow(false, opener, paLeft));
+  w->SetShowing(true);
+  Pump(50);
+  Paints().clear();
+  static_cast<TppVexaPopupWindow*>(w.get())->RecalcNonClient();
+  w->Invalidate(nullptr, true);
+  Pump(50);
+  const TRect b = w->BoundsRect();
+  TRect want = opener;
+  OffsetRect(want, -b.Left, -b.Top);
+  bool painted = false;
+  for (const TPaint& p : Paints())
+    if (p.Op == "PopupBorder") {
+      painted = true;
+      EXPECT_EQ(p.DockArea, want);
+    }
+  EXPECT_TRUE(painted);
+  w->SetShowing(false);
+  root->Remove(item.get());
+}
+
+// Records the highlight the chevron is drawn with.
+class TChevronRecTheme : public TRecTheme {
+ public:
+  explicit TChevronRecTheme(std::string name) : TRecTheme(std::move(name)) {}
+  void DrawChevron(TDC& canvas, const TRect& r, const TppVexaItemState& item) override {
+    Paints().push_back({Name(), "Chevron", item.ViewFlags, r, !item.IsEnabled, item.Highlight});
+    TRecTheme::DrawChevron(canvas, r, item);
+  }
+};
+
+// A disabled chevron is highlighted as a disabled selection unless the mouse
+// is over it, whether it was selected by the mouse or by the keyboard.
+TEST_F(VexaPopupsTest, ADisabledChevronIsHighlightedWhileTheMouseIsNotOverIt) {
+  if (!ppIsThemeRegistered("RecChevron")) ppRegisterTheme("RecChevron", ppVexaThemeClassOf<TChevronRecTheme>());
+  ppSetCurrentTheme("RecChevron");
+  auto root = std::make_unique<TppTBRootItem>(nullptr);
+  auto chevron = std::make_unique<TppVexaChevronItem>(nullptr);
+  chevron->SetEnabled(false);
+  root->Add(chevron.get());
+  TWindow window(nullptr);  // no handle: the mouse is never over it
+  {
+    TppTBView view(nullptr, nullptr, root.get(), &window, true, false, true);
+    TppTBItemViewer* v = view.Find(chevron.get());
+    ASSERT_NE(dynamic_cast<TppVexaChevronItemViewer*>(v), nullptr);
+    auto dc = TDC::CreateMemoryDC(12, 22);
+    for (const bool viaMouse : {true, false}) {
+      view.Select(v, viaMouse);
+      ASSERT_FALSE(view.MouseOverSelected());
+      Paints().clear();
+      v->Paint(*dc, Rect(0, 0, 12, 22), true, false, false);
+      ASSERT_EQ(Paints().size(), 1u);
+      EXPECT_TRUE(Paints()[0].Transparent);  // drawn disabled
+      EXPECT_EQ(Paints()[0].Color, static_cast<TColor>(hlDisabledSelected)) << viaMouse;
+      view.Select(nullptr, false);
+    }
+  }
+  root->Remove(chevron.get());
+}
+
 TEST(VexaItemsStyleTest, SubmenuItemOpensASubmenuAndDropdownComboSplitsIt) {
   TppVexaSubmenuItem item(nullptr);
   EXPECT_TRUE(item.ItemStyle().Contains(ibOpensSubmenu));
@@ -216,6 +284,49 @@ TEST(VexaItemsStyleTest, SubmenuItemOpensASubmenuAndDropdownComboSplitsIt) {
   item.SetDropdownCombo(false);
   EXPECT_FALSE(item.ItemStyle().Contains(ibSplitButton));
   EXPECT_TRUE(item.ItemStyle().Contains(ibOpensSubmenu));
+}
+
+// A themed menu answers a hint request with the hovered entry's bounds and
+// hint text.
+TEST_F(VexaPopupsTest, HintRequestAnswersTheHoveredEntry) {
+  TppVexaPopupMenu menu(nullptr);
+  auto alpha = std::make_unique<TppVexaItem>(nullptr);
+  alpha->SetCaption("Alpha");
+  alpha->SetHint("Alpha tip");
+  menu.Items()->Add(alpha.get());
+  TLResult result = 0;
+  TRect answered, bounds;
+  std::string text = "stale";
+  TScript script({
+      [&] {
+        TppTBPopupWindow* w = PopupAt(TPoint{110, 110});
+        if (!w) return false;
+        // From elsewhere first: the pointer may already rest there.
+        wm::inject::Mouse(wm::inject::maMove, TPoint{0, 0});
+        wm::inject::Mouse(wm::inject::maMove, CentreOf(w, alpha.get()));
+        return true;
+      },
+      [&] {
+        TppTBPopupWindow* w = PopupAt(TPoint{110, 110});
+        if (!w->View()->Selected()) return false;
+        bounds = w->View()->Find(alpha.get())->BoundsRect();
+        THintInfo info;
+        info.CursorRect = w->ClientRect();
+        info.HintStr = text;
+        result = w->Perform(CM_HINTSHOW, 0, reinterpret_cast<TLParam>(&info));
+        answered = info.CursorRect;
+        text = info.HintStr;
+        wm::inject::Key(VK_ESCAPE);
+        return true;
+      },
+  });
+  menu.Popup(100, 100);
+  EXPECT_FALSE(script.TimedOut());
+  EXPECT_NE(result, 0);
+  EXPECT_FALSE(IsRectEmpty(bounds));
+  EXPECT_EQ(answered, bounds);
+  EXPECT_EQ(text, "Alpha tip");
+  menu.Items()->Remove(alpha.get());
 }
 
 TEST_F(VexaPopupsTest, APopupMenuOpenedBelowARectangleClicksAfterItsLoop) {
