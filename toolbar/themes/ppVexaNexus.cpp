@@ -3,7 +3,11 @@
 #include <algorithm>
 
 #include "platform/window/WindowControl.h"
+#include "toolbar/themes/ppVexaAluminumTheme.h"
 #include "toolbar/themes/ppVexaDefaultTheme.h"
+#include "toolbar/themes/ppVexaOffice2003Theme.h"
+#include "toolbar/themes/ppVexaOfficeXPTheme.h"
+#include "toolbar/themes/ppVexaWhidbeyTheme.h"
 #include "toolbar/themes/ppVexaUtils.h"
 
 namespace {
@@ -91,6 +95,12 @@ void ppVexaStartup() {
     ppVexaNexusShutdown();
   }
   if (!ppIsThemeRegistered("Default")) ppRegisterTheme("Default", ppVexaThemeClassOf<TppVexaDefaultTheme>());
+  // The other themes' units register their names before the holder starts,
+  // so that it finds "Office2003".
+  ppRegisterAluminumTheme();
+  ppRegisterOfficeXPTheme();
+  ppRegisterOffice2003Theme();
+  ppRegisterWhidbeyTheme();
   ppVexaNexusStartup();
 }
 

@@ -13,6 +13,7 @@
 #include "platform/gui/Forms.h"
 #include "platform/window/WindowControl.h"
 #include "tests/toolbar/ToolbarTestSupport.h"
+#include "toolbar/themes/ppVexaDefaultTheme.h"
 #include "toolbar/themes/ppVexaNexus.h"
 #include "toolbar/themes/ppVexaThemes.h"
 
@@ -81,6 +82,7 @@ class NexusTest : public TFormTest {
     ppVexaStartup();
     RegisterOnce("Counted", ppVexaThemeClassOf<TCountedTheme>());
     RegisterOnce("Broken", ppVexaThemeClassOf<TBrokenTheme>());
+    ppSetCurrentTheme("Default");  // every test starts from the same theme
     relays = &log;
   }
   void TearDown() override {
@@ -91,21 +93,37 @@ class NexusTest : public TFormTest {
   std::vector<TRelay> log;
 };
 
-TEST_F(NexusTest, TheHolderStartsWithDefaultWhileThePreferredThemeIsMissingAndStartsOnce) {
-  // The holder afresh (the registry stays): "Office2003" is not registered here.
+TEST_F(NexusTest, TheHolderStartsWithThePreferredThemeAndStartsOnce) {
   ppVexaNexusShutdown();
   EXPECT_EQ(ppActiveTheme(), nullptr);
   EXPECT_EQ(ppVexaNexusInstance(), nullptr);
   EXPECT_EQ(ppThemeRefCount("Default"), 0);
-  ppVexaNexusStartup();
+  ppVexaStartup();
   ASSERT_NE(ppActiveTheme(), nullptr);
-  EXPECT_EQ(ppGetCurrentThemeName(), "Default");
-  EXPECT_EQ(ppThemeRefCount("Default"), 1);
+  EXPECT_EQ(ppGetCurrentThemeName(), "Office2003");
+  EXPECT_EQ(ppThemeRefCount("Office2003"), 1);
   TppVexaTheme* first = ppActiveTheme();
   ppVexaNexusStartup();
   ppVexaStartup();
   EXPECT_EQ(ppActiveTheme(), first);
+  EXPECT_EQ(ppThemeRefCount("Office2003"), 1);
+}
+
+TEST_F(NexusTest, TheHolderStartsWithDefaultWhileThePreferredThemeIsMissing) {
+  // A registry afresh that knows "Default" alone.
+  ppVexaNexusShutdown();
+  ppVexaThemesShutdown();
+  ppVexaThemesStartup();
+  ppRegisterTheme("Default", ppVexaThemeClassOf<TppVexaDefaultTheme>());
+  ppVexaNexusStartup();
+  ASSERT_NE(ppActiveTheme(), nullptr);
+  EXPECT_EQ(ppGetCurrentThemeName(), "Default");
   EXPECT_EQ(ppThemeRefCount("Default"), 1);
+  // The other themes registered later do not change the started holder.
+  TppVexaTheme* first = ppActiveTheme();
+  ppVexaStartup();
+  EXPECT_EQ(ppActiveTheme(), first);
+  EXPECT_TRUE(ppIsThemeRegistered("Office2003"));
 }
 
 TEST_F(NexusTest, StartUpAgainAfterTheThemeRegistryWasShutDownGivesAWorkingHolder) {
@@ -113,8 +131,8 @@ TEST_F(NexusTest, StartUpAgainAfterTheThemeRegistryWasShutDownGivesAWorkingHolde
   ppVexaThemesShutdown();  // the registry goes, with the holder's theme still held
   ppVexaStartup();
   EXPECT_EQ(TCountedTheme::Live, 0);
-  EXPECT_EQ(ppGetCurrentThemeName(), "Default");
-  EXPECT_EQ(ppThemeRefCount("Default"), 1);
+  EXPECT_EQ(ppGetCurrentThemeName(), "Office2003");
+  EXPECT_EQ(ppThemeRefCount("Office2003"), 1);
   RegisterOnce("Counted", ppVexaThemeClassOf<TCountedTheme>());
   RegisterOnce("Broken", ppVexaThemeClassOf<TBrokenTheme>());
   EXPECT_NO_THROW(ppSetCurrentTheme("Counted"));
