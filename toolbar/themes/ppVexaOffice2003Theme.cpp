@@ -447,15 +447,6 @@ void TppVexaOffice2003Theme::DrawPageScrollButton(TDC& canvas, const TRect& r, I
   }
 }
 
-void TppVexaOffice2003Theme::DrawPopupBorder(TDC& canvas, const TRect& r, const TppVexaPopupState& popup) {
-  // The flat theme opens the border towards the parent item in its toolbar
-  // colour; here that line takes the popup colour.
-  const TColor ring = toolbarColor_;
-  toolbarColor_ = colors_.PopupColor;
-  TppVexaOfficeXPTheme::DrawPopupBorder(canvas, r, popup);
-  toolbarColor_ = ring;
-}
-
 void TppVexaOffice2003Theme::DrawSeparator(TDC& canvas, const TRect& r, const TppVexaItemState& item,
                                            bool horizontal, bool) {
   const TppOffice2003Colors& c = colors_;

@@ -84,7 +84,8 @@ class TppVexaOffice2003Theme : public TppVexaOfficeXPTheme {
                  Integer imageIndex) override;
   void DrawMenuItemBackground(TDC& canvas, const TRect& r, const TppVexaItemState& item) override;
   void DrawPageScrollButton(TDC& canvas, const TRect& r, Integer buttonKind, bool pushed) override;
-  void DrawPopupBorder(TDC& canvas, const TRect& r, const TppVexaPopupState& popup) override;
+  // The opening towards the parent item takes the popup colour.
+  TColor PopupOpeningColor() override { return colors_.PopupColor; }
   void DrawSeparator(TDC& canvas, const TRect& r, const TppVexaItemState& item, bool horizontal,
                      bool endsInset) override;
   void DrawStatusBar(TDC& canvas, const TRect& r, Integer part) override;

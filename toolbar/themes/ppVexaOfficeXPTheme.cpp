@@ -555,7 +555,7 @@ void TppVexaOfficeXPTheme::DrawPopupBorder(TDC& canvas, const TRect& r, const Tp
   ppFillRectColor(canvas, i, popupColor_);
   TRect p = popup.ParentRect;
   if (IsRectEmpty(p)) return;
-  const TColor c = toolbarColor_;
+  const TColor c = PopupOpeningColor();
   if (p.Bottom == i.Top || p.Top == i.Bottom) {
     if (p.Left <= i.Left) p.Left = i.Left - 1;
     if (p.Right >= i.Right) p.Right = i.Right + 1;

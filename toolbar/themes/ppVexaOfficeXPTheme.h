@@ -107,6 +107,8 @@ class TppVexaOfficeXPTheme : public TppVexaTheme {
   virtual void DrawCloseButton(TDC& canvas, const TRect& r, int state);
   // How the floating window's caption treats '&' (DrawText flag).
   virtual Cardinal FloatingCaptionPrefixFlag() { return DT_NOPREFIX; }
+  // The colour of the popup border's opening towards the item that opened it.
+  virtual TColor PopupOpeningColor() { return toolbarColor_; }
 
   // The colour cache.
   TColor menuBarColor_ = clBtnFace;

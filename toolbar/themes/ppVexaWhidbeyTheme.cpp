@@ -230,28 +230,6 @@ void TppVexaWhidbeyTheme::DrawMenuItemBackground(TDC& canvas, const TRect& r, co
   DrawFrame(canvas, Rect(r.Left + 1, r.Top, r.Right - 1, r.Bottom), item);
 }
 
-void TppVexaWhidbeyTheme::DrawPopupBorder(TDC& canvas, const TRect& r, const TppVexaPopupState& popup) {
-  TRect i = r;
-  ppFrameRectColor(canvas, i, popupFrameColor_, true);
-  ppFillRectColor(canvas, i, popupColor_);
-  TRect p = popup.ParentRect;
-  if (IsRectEmpty(p)) return;
-  // The opening towards the parent item takes the popup's own colour.
-  const TColor c = popupColor_;
-  if (p.Bottom == i.Top || p.Top == i.Bottom) {
-    if (p.Left <= i.Left) p.Left = i.Left - 1;
-    if (p.Right >= i.Right) p.Right = i.Right + 1;
-    const Integer y = p.Bottom == i.Top ? p.Bottom - 1 : p.Top;
-    ppLineColor(canvas, p.Left + 1, y, p.Right - 1, y, c);
-  }
-  if (p.Right == i.Left || p.Left == i.Right) {
-    if (p.Top <= i.Top) p.Top = i.Top - 1;
-    if (p.Bottom >= i.Bottom) p.Bottom = i.Bottom + 1;
-    const Integer x = p.Right == i.Left ? p.Right - 1 : p.Left;
-    ppLineColor(canvas, x, p.Top + 1, x, p.Bottom - 1, c);
-  }
-}
-
 void TppVexaWhidbeyTheme::DrawSeparator(TDC& canvas, const TRect& r, const TppVexaItemState& item,
                                         bool horizontal, bool) {
   if (horizontal) {

@@ -37,7 +37,8 @@ class TppVexaWhidbeyTheme : public TppVexaOfficeXPTheme {
                  Integer imageIndex) override;
   void DrawMDIButton(TDC& canvas, const TRect& r, const TppVexaItemState& item, Integer buttonKind) override;
   void DrawMenuItemBackground(TDC& canvas, const TRect& r, const TppVexaItemState& item) override;
-  void DrawPopupBorder(TDC& canvas, const TRect& r, const TppVexaPopupState& popup) override;
+  // The opening towards the parent item takes the popup's own colour.
+  TColor PopupOpeningColor() override { return popupColor_; }
   void DrawSeparator(TDC& canvas, const TRect& r, const TppVexaItemState& item, bool horizontal,
                      bool endsInset) override;
   void DrawDockPanelFrame(TDC& canvas, const TRect& r, const TppVexaDockPanelState& panel) override;
