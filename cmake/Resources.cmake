@@ -17,3 +17,15 @@ function(folian_add_resources target)
     VERBATIM)
   target_sources(${target} PRIVATE ${_out})
 endfunction()
+
+# Resources a library's own code looks up (glyph bitmaps and the like). They
+# are compiled into an object library whose objects travel with the library
+# to every program linking it, so that their registration is never dropped by
+# the linker the way an unreferenced member of a static archive would be.
+function(folian_library_resources lib)
+  set(_obj ${lib}_resources)
+  add_library(${_obj} OBJECT)
+  folian_add_resources(${_obj} ${ARGN})
+  target_link_libraries(${_obj} PRIVATE platform)
+  target_sources(${lib} INTERFACE $<TARGET_OBJECTS:${_obj}>)
+endfunction()
