@@ -1,0 +1,362 @@
+#include "platform/io/IniFiles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+#include "platform/core/Conversions.h"
+#include "platform/core/DateTime.h"
+#include "platform/core/Messages.h"
+#include "platform/io/Files.h"
+
+namespace {
+
+constexpr const char* kBadIdent = "Invalid name \"%s\" in section \"%s\" of \"%s\"";
+constexpr const char* kBadSection = "Invalid section name \"%s\" in \"%s\"";
+constexpr const char* kBadValue = "Invalid value for \"%s\" in section \"%s\" of \"%s\": a value is one line";
+
+bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n", 0) != std::string::npos || s.find('\0') != std::string::npos; }
+
+std::string Trimmed(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r')) ++b;
+  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
+  return std::string(s.substr(b, e - b));
+}
+
+// Reads the whole file. nullopt with the reason in `error` when it exists
+// but cannot be read; an empty text when it does not exist.
+std::optional<std::string> ReadWholeFile(const std::string& name, std::string& error) {
+  int fd;
+  do {
+    fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return std::string();
+    error = Format(msg::FOpenError, {name, SysErrorMessage(errno)});
+    return std::nullopt;
+  }
+  std::string text;
+  char buffer[8192];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = Format(msg::FOpenError, {name, SysErrorMessage(errno)});
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return text;
+}
+
+bool WriteAll(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+// ---- typed values ----------------------------------------------------------------------
+
+Integer TCustomIniFile::ReadInteger(const std::string& aSection, const std::string& aIdent, Integer aDefault) {
+  return StrToIntDef(ReadString(aSection, aIdent, std::string()), aDefault);
+}
+
+void TCustomIniFile::WriteInteger(const std::string& aSection, const std::string& aIdent, Integer aValue) {
+  WriteString(aSection, aIdent, IntToStr(aValue));
+}
+
+bool TCustomIniFile::ReadBool(const std::string& aSection, const std::string& aIdent, bool aDefault) {
+  return ReadInteger(aSection, aIdent, aDefault ? 1 : 0) != 0;
+}
+
+void TCustomIniFile::WriteBool(const std::string& aSection, const std::string& aIdent, bool aValue) {
+  WriteString(aSection, aIdent, aValue ? "1" : "0");
+}
+
+double TCustomIniFile::ReadFloat(const std::string& aSection, const std::string& aIdent, double aDefault) {
+  const std::string s = ReadString(aSection, aIdent, std::string());
+  Extended v;
+  return !s.empty() && TryStrToFloat(s, v) ? static_cast<double>(v) : aDefault;
+}
+
+void TCustomIniFile::WriteFloat(const std::string& aSection, const std::string& aIdent, double aValue) {
+  WriteString(aSection, aIdent, FloatToStr(aValue));
+}
+
+TDateTime TCustomIniFile::ReadDate(const std::string& aSection, const std::string& aIdent, TDateTime aDefault) {
+  const std::string s = ReadString(aSection, aIdent, std::string());
+  TDateTime v;
+  return !s.empty() && TryStrToDate(s, v) ? v : aDefault;
+}
+
+void TCustomIniFile::WriteDate(const std::string& aSection, const std::string& aIdent, TDateTime aValue) {
+  WriteString(aSection, aIdent, DateToStr(aValue));
+}
+
+TDateTime TCustomIniFile::ReadDateTime(const std::string& aSection, const std::string& aIdent, TDateTime aDefault) {
+  const std::string s = ReadString(aSection, aIdent, std::string());
+  TDateTime v;
+  return !s.empty() && TryStrToDateTime(s, v) ? v : aDefault;
+}
+
+void TCustomIniFile::WriteDateTime(const std::string& aSection, const std::string& aIdent, TDateTime aValue) {
+  WriteString(aSection, aIdent, DateTimeToStr(aValue));
+}
+
+TDateTime TCustomIniFile::ReadTime(const std::string& aSection, const std::string& aIdent, TDateTime aDefault) {
+  const std::string s = ReadString(aSection, aIdent, std::string());
+  TDateTime v;
+  return !s.empty() && TryStrToTime(s, v) ? v : aDefault;
+}
+
+void TCustomIniFile::WriteTime(const std::string& aSection, const std::string& aIdent, TDateTime aValue) {
+  WriteString(aSection, aIdent, TimeToStr(aValue));
+}
+
+// ---- the file in memory ----------------------------------------------------------------
+
+struct TMemIniFile::TData {
+  // A line of a section: a value, or text kept as it stood (raw).
+  struct TLine {
+    bool raw = false;
+    std::string name;   // the value's name, or the raw text
+    std::string value;
+  };
+  struct TSection {
+    bool header = true;  // false only for the text before the first section
+    std::string name;
+    std::vector<TLine> lines;
+  };
+  std::vector<TSection> sections;
+
+  TSection* Find(const std::string& name) {
+    for (auto& s : sections)
+      if (s.header && SameText(s.name, name)) return &s;
+    return nullptr;
+  }
+  static TLine* FindValue(TSection& s, const std::string& name) {
+    for (auto& l : s.lines)
+      if (!l.raw && SameText(l.name, name)) return &l;
+    return nullptr;
+  }
+
+  void Parse(std::string_view text) {
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    TSection* current = nullptr;
+    size_t pos = 0;
+    while (pos < text.size()) {
+      size_t end = text.find('\n', pos);
+      if (end == std::string_view::npos) end = text.size();
+      const std::string line = Trimmed(text.substr(pos, end - pos));
+      pos = end + 1;
+      if (line.empty()) continue;
+      if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+        const std::string name = Trimmed(std::string_view(line).substr(1, line.size() - 2));
+        current = Find(name);
+        if (!current) {
+          sections.push_back(TSection{true, name, {}});
+          current = &sections.back();
+        }
+        continue;
+      }
+      if (!current) {
+        if (sections.empty() || sections.front().header)
+          sections.insert(sections.begin(), TSection{false, std::string(), {}});
+        current = &sections.front();
+      }
+      const size_t eq = line.find('=');
+      TLine l;
+      if (current->header && line.front() != ';' && eq != std::string::npos && eq > 0) {
+        l.name = Trimmed(std::string_view(line).substr(0, eq));
+        l.value = Trimmed(std::string_view(line).substr(eq + 1));
+      } else {
+        l.raw = true;
+        l.name = line;
+      }
+      current->lines.push_back(std::move(l));
+      // The text before the first section stays apart from any later one.
+      if (!current->header) current = nullptr;
+    }
+  }
+
+  std::string Text() const {
+    std::string out;
+    for (const auto& s : sections) {
+      if (s.header) out += "[" + s.name + "]\n";
+      for (const auto& l : s.lines) out += l.raw ? l.name + "\n" : l.name + "=" + l.value + "\n";
+      out += "\n";
+    }
+    return out;
+  }
+};
+
+TMemIniFile::TMemIniFile(const std::string& aFileName)
+    : TCustomIniFile(aFileName), data_(std::make_unique<TData>()) {
+  if (auto text = ReadWholeFile(aFileName, loadError_)) data_->Parse(*text);
+}
+
+TMemIniFile::~TMemIniFile() = default;
+
+std::string TMemIniFile::ReadString(const std::string& aSection, const std::string& aIdent,
+                                    const std::string& aDefault) {
+  if (auto* s = data_->Find(aSection))
+    if (auto* l = TData::FindValue(*s, aIdent)) return l->value;
+  return aDefault;
+}
+
+void TMemIniFile::WriteString(const std::string& aSection, const std::string& aIdent,
+                              const std::string& aValue) {
+  if (HasLineBreak(aSection) || Trimmed(aSection) != aSection)
+    throw EIniFileException(Format(kBadSection, {aSection, GetFileName()}));
+  if (aIdent.empty() || HasLineBreak(aIdent) || aIdent.find('=') != std::string::npos ||
+      aIdent.front() == '[' || aIdent.front() == ';' || Trimmed(aIdent) != aIdent)
+    throw EIniFileException(Format(kBadIdent, {aIdent, aSection, GetFileName()}));
+  if (HasLineBreak(aValue)) throw EIniFileException(Format(kBadValue, {aIdent, aSection, GetFileName()}));
+  auto* s = data_->Find(aSection);
+  if (!s) {
+    data_->sections.push_back(TData::TSection{true, aSection, {}});
+    s = &data_->sections.back();
+  }
+  if (auto* l = TData::FindValue(*s, aIdent))
+    l->value = aValue;
+  else
+    s->lines.push_back(TData::TLine{false, aIdent, aValue});
+}
+
+bool TMemIniFile::SectionExists(const std::string& aSection) { return data_->Find(aSection) != nullptr; }
+
+bool TMemIniFile::ValueExists(const std::string& aSection, const std::string& aIdent) {
+  auto* s = data_->Find(aSection);
+  return s && TData::FindValue(*s, aIdent);
+}
+
+void TMemIniFile::EraseSection(const std::string& aSection) {
+  auto& v = data_->sections;
+  for (auto it = v.begin(); it != v.end();)
+    it = it->header && SameText(it->name, aSection) ? v.erase(it) : it + 1;
+}
+
+std::string TMemIniFile::GetText() const { return data_->Text(); }
+
+std::vector<std::string> TMemIniFile::SectionNames() const {
+  std::vector<std::string> names;
+  for (const auto& s : data_->sections)
+    if (s.header) names.push_back(s.name);
+  return names;
+}
+
+void TMemIniFile::UpdateFile() {
+  // A file that could not be read is never replaced by what little we hold.
+  if (!loadError_.empty()) throw EFOpenError(loadError_);
+  namespace fs = std::filesystem;
+  const std::string& name = GetFileName();
+  auto fail = [&](const std::string& reason) {
+    throw EFCreateError(Format(msg::FCreateError, {name, reason}));
+  };
+  // A link is kept: the file it points to is replaced.
+  fs::path target(name);
+  std::error_code ec;
+  if (fs::is_symlink(fs::symlink_status(target, ec))) {
+    target = fs::weakly_canonical(target, ec);
+    if (ec) fail(ec.message());
+  }
+  ec.clear();
+  fs::path folder = target.parent_path();
+  if (folder.empty()) folder = ".";
+  if (!fs::is_directory(folder, ec)) {
+    fs::create_directories(folder, ec);
+    if (ec) fail(ec.message());
+  }
+
+  // A file its owner made read-only keeps its settings.
+  if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) fail(SysErrorMessage(errno));
+
+  const std::string text = GetText();
+  std::string tempName;
+  try {
+    TTempFileStream temp(folder.string(), "." + target.filename().string() + ".", ".tmp");
+    tempName = temp.GetFileName();
+    const int fd = temp.GetHandle();
+    struct stat old;
+    if (::stat(target.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
+    if (!WriteAll(fd, text) || ::fsync(fd) != 0) fail(SysErrorMessage(errno));
+  } catch (...) {
+    if (!tempName.empty()) DeleteFile(tempName);
+    throw;
+  }
+  if (::rename(tempName.c_str(), target.c_str()) != 0) {
+    const int err = errno;
+    DeleteFile(tempName);
+    fail(SysErrorMessage(err));
+  }
+  // Make the rename itself durable; a folder that cannot be synced changes nothing.
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+}
+
+// ---- a key of the keyed store --------------------------------------------------------
+
+TRegistryIniFile::TRegistryIniFile(const std::string& aKey, const std::string& aStoreFile)
+    : TCustomIniFile(aKey), storeFile_(aStoreFile) {}
+
+std::string TRegistryIniFile::Path(const std::string& aSection) const {
+  if (aSection.empty()) return GetFileName();
+  if (GetFileName().empty()) return aSection;
+  return GetFileName() + "\\" + aSection;
+}
+
+std::string TRegistryIniFile::ReadString(const std::string& aSection, const std::string& aIdent,
+                                         const std::string& aDefault) {
+  TMemIniFile store(storeFile_);
+  return store.ReadString(Path(aSection), aIdent, aDefault);
+}
+
+void TRegistryIniFile::WriteString(const std::string& aSection, const std::string& aIdent,
+                                   const std::string& aValue) {
+  TMemIniFile store(storeFile_);
+  store.WriteString(Path(aSection), aIdent, aValue);
+  store.UpdateFile();
+}
+
+bool TRegistryIniFile::SectionExists(const std::string& aSection) {
+  TMemIniFile store(storeFile_);
+  return store.SectionExists(Path(aSection));
+}
+
+bool TRegistryIniFile::ValueExists(const std::string& aSection, const std::string& aIdent) {
+  TMemIniFile store(storeFile_);
+  return store.ValueExists(Path(aSection), aIdent);
+}
+
+void TRegistryIniFile::EraseSection(const std::string& aSection) {
+  TMemIniFile store(storeFile_);
+  const std::string path = Path(aSection);
+  bool changed = false;
+  for (const auto& name : store.SectionNames()) {
+    if (SameText(name, path) ||
+        (name.size() > path.size() && name[path.size()] == '\\' && SameText(name.substr(0, path.size()), path))) {
+      store.EraseSection(name);
+      changed = true;
+    }
+  }
+  if (changed) store.UpdateFile();
+}

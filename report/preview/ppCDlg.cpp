@@ -1,0 +1,73 @@
+#include "report/preview/ppCDlg.h"
+
+#include "platform/graphics/Bitmaps.h"
+#include "report/model/ppUtilsStrings.h"
+#include "report/preview/ppMessageDialogs.h"
+
+FOLIAN_IMPLEMENT_CLASS(TppCancelDialog, TppCustomCancelDialog, nullptr)
+
+namespace {
+
+// String numbers of the dialog's texts.
+constexpr Integer kCaptionPrinting = 24;
+constexpr Integer kCaptionCancel = 5;
+// Room around the Cancel button's text.
+constexpr Integer kButtonTextMargin = 30;
+
+// Lists the form in the dialog registry for the life of the program.
+struct TppCancelDialogRegistration {
+  TppCancelDialogRegistration() {
+    ppRegisterForm(TppCustomCancelDialog::StaticClass(), TppCancelDialog::StaticClass());
+  }
+  ~TppCancelDialogRegistration() {
+    // A form registered in its place since stays.
+    if (ppGetFormClass(TppCustomCancelDialog::StaticClass()) == TppCancelDialog::StaticClass())
+      ppUnRegisterForm(TppCustomCancelDialog::StaticClass());
+  }
+} cancelDialogRegistration;
+
+}  // namespace
+
+TppCancelDialog::TppCancelDialog(TComponent* aOwner) : TppCustomCancelDialog(aOwner) {
+  SetCaption("Printing");
+  ppSetUpMessageDialog(this, 270, 133);
+  memMessage_ = ppCreateMessageMemo(this, 42, 14, 187, 75);
+  btnCancel_ = ppCreateDialogButton(this, "btnCancel", "Cancel", 98, 98, 75, 23);
+  btnCancel_->SetCancel(true);
+  btnCancel_->SetModalResult(mrCancel);
+  btnCancel_->SetOnClick([this](TObject* aSender) { btnCancelClick(aSender); });
+  SetOnClose([this](TObject* aSender, TCloseAction& aAction) { FormClose(aSender, aAction); });
+  SetOnCreate([this](TObject* aSender) { FormCreate(aSender); });
+  DoCreate();
+}
+
+void TppCancelDialog::FormCreate(TObject*) { memMessage_->Clear(); }
+
+void TppCancelDialog::FormClose(TObject*, TCloseAction&) {}
+
+void TppCancelDialog::Activate() {
+  btnCancel_->SetEnabled(GetAllowCancel());
+  TppCustomCancelDialog::Activate();
+}
+
+void TppCancelDialog::btnCancelClick(TObject*) {
+  DoCancel();
+  Close();
+}
+
+void TppCancelDialog::PrintProgressChanged() { memMessage_->SetText(GetPrintProgress()); }
+
+void TppCancelDialog::LanguageChanged() {
+  SetCaption(ppLoadStr(kCaptionPrinting));
+  btnCancel_->SetCaption(ppLoadStr(kCaptionCancel));
+  // The button's text is measured in the button's own font.
+  TBitmap measure;
+  measure.GetCanvas()->GetFont()->Assign(btnCancel_->GetFont());
+  btnCancel_->SetWidth(measure.GetCanvas()->TextWidth(btnCancel_->GetCaption()) + kButtonTextMargin);
+  btnCancel_->SetLeft((GetWidth() - btnCancel_->GetWidth()) / 2);
+}
+
+void ppRegisterCDlg() {
+  if (!ppGetFormClass(TppCustomCancelDialog::StaticClass()))
+    ppRegisterForm(TppCustomCancelDialog::StaticClass(), TppCancelDialog::StaticClass());
+}

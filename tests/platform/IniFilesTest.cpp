@@ -1,0 +1,288 @@
+// Settings files: typed values, damaged files, atomic writing, the keyed store.
+#include "platform/io/IniFiles.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/core/DateTime.h"
+#include "tests/TestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class IniFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "ini-test-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    folder = pattern;
+  }
+  void TearDown() override { fs::remove_all(folder); }
+
+  std::string Path(const std::string& name) const { return folder + "/" + name; }
+  static void Put(const std::string& name, const std::string& text) {
+    std::ofstream(name, std::ios::binary) << text;
+  }
+  static std::string Get(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // The names in the folder, to see that no temporary file is left.
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  std::string folder;
+};
+
+TEST_F(IniFilesTest, EveryTypeRoundTripsThroughTheFileInTheClassLibrarysForms) {
+  const std::string name = Path("a.ini");
+  const TDateTime date = EncodeDate(2026, 3, 7);
+  const TDateTime time = EncodeTime(13, 45, 30, 0);
+  {
+    TMemIniFile ini(name);
+    ini.WriteString("Main", "Text", "hello = world");
+    ini.WriteInteger("Main", "Count", -42);
+    ini.WriteBool("Main", "On", true);
+    ini.WriteBool("Main", "Off", false);
+    ini.WriteFloat("Numbers", "Half", 2.5);
+    ini.WriteDate("Numbers", "Day", date);
+    ini.WriteDateTime("Numbers", "When", date + time);
+    ini.WriteTime("Numbers", "At", time);
+    EXPECT_FALSE(fs::exists(name)) << "nothing is written before UpdateFile";
+    ini.UpdateFile();
+  }
+  EXPECT_EQ(Get(name),
+            "[Main]\nText=hello = world\nCount=-42\nOn=1\nOff=0\n\n"
+            "[Numbers]\nHalf=2.5\nDay=3/7/2026\nWhen=3/7/2026 1:45:30 PM\nAt=1:45:30 PM\n\n");
+  TMemIniFile back(name);
+  EXPECT_EQ(back.ReadString("Main", "Text", ""), "hello = world");
+  EXPECT_EQ(back.ReadInteger("Main", "Count", 0), -42);
+  EXPECT_TRUE(back.ReadBool("Main", "On", false));
+  EXPECT_FALSE(back.ReadBool("Main", "Off", true));
+  EXPECT_EQ(back.ReadFloat("Numbers", "Half", 0), 2.5);
+  EXPECT_EQ(back.ReadDate("Numbers", "Day", 0), date);
+  EXPECT_NEAR(back.ReadDateTime("Numbers", "When", 0), date + time, 1e-9);
+  EXPECT_NEAR(back.ReadTime("Numbers", "At", 0), time, 1e-9);
+  // Sections and names compare without case.
+  EXPECT_EQ(back.ReadInteger("MAIN", "count", 0), -42);
+  EXPECT_TRUE(back.SectionExists("numbers"));
+  EXPECT_TRUE(back.ValueExists("Numbers", "HALF"));
+  EXPECT_FALSE(back.ValueExists("Numbers", "Whole"));
+}
+
+TEST_F(IniFilesTest, TextThatIsNotOfTheTypeReadsAsTheDefault) {
+  struct Case {
+    const char* text;
+    Integer integer;  // ReadInteger with default 7
+    bool boolean;     // ReadBool with default true
+    double number;    // ReadFloat with default -1
+  };
+  const Case cases[] = {
+      {"12", 12, true, 12},       {"0x1F", 31, true, -1},      {"$10", 16, true, -1},
+      {"0", 0, false, 0},         {"abc", 7, true, -1},        {"", 7, true, -1},
+      {"12abc", 7, true, -1},     {"99999999999", 7, true, 99999999999.0},
+      {"1.5", 7, true, 1.5},      {"true", 7, true, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Put(Path("n.ini"), std::string("[S]\nV=") + c.text + "\n");
+    TMemIniFile ini(Path("n.ini"));
+    EXPECT_EQ(ini.ReadInteger("S", "V", 7), c.integer);
+    EXPECT_EQ(ini.ReadBool("S", "V", true), c.boolean);
+    EXPECT_EQ(ini.ReadFloat("S", "V", -1), c.number);
+    EXPECT_EQ(ini.ReadDate("S", "V", -5), -5) << "no date";
+  }
+  TMemIniFile ini(Path("n.ini"));
+  EXPECT_EQ(ini.ReadInteger("S", "Missing", 3), 3);
+  EXPECT_EQ(ini.ReadString("Missing", "V", "d"), "d");
+}
+
+TEST_F(IniFilesTest, ADamagedFileReadsWhatItCanAndWritesEveryLineBack) {
+  const std::string name = Path("d.ini");
+  Put(name,
+      "\xEF\xBB\xBFstray line before any section\r\n"
+      "  [ First ]  \r\n"
+      "  Key =  spaced value  \r\n"
+      "no equals sign here\n"
+      "; a comment = not a value\n"
+      "=no name\n"
+      "key=second of the same name\n"
+      "\n"
+      "[Second]\n"
+      "A=1\n"
+      "[first]\n"
+      "Later=yes\n"
+      "[unterminated\n"
+      "B=2\n");
+  TMemIniFile ini(name);
+  EXPECT_EQ(ini.GetLoadError(), "");
+  EXPECT_EQ(ini.ReadString("First", "Key", ""), "spaced value");
+  EXPECT_EQ(ini.ReadString("First", "Later", ""), "yes") << "a repeated header continues the section";
+  EXPECT_EQ(ini.ReadString("First", "; a comment", "none"), "none");
+  EXPECT_EQ(ini.ReadString("Second", "A", ""), "1");
+  EXPECT_EQ(ini.ReadString("First", "[unterminated", "none"), "none");
+  EXPECT_EQ(ini.ReadString("First", "B", ""), "2");
+  ini.WriteString("Second", "A", "changed");
+  ini.UpdateFile();
+  EXPECT_EQ(Get(name),
+            "stray line before any section\n\n"
+            "[First]\nKey=spaced value\nno equals sign here\n; a comment = not a value\n=no name\n"
+            "key=second of the same name\nLater=yes\n[unterminated\nB=2\n\n"
+            "[Second]\nA=changed\n\n");
+}
+
+TEST_F(IniFilesTest, AMissingFileIsEmptyAndItsFoldersAreMadeOnUpdate) {
+  const std::string name = Path("new/deeper/m.ini");
+  TMemIniFile ini(name);
+  EXPECT_EQ(ini.GetLoadError(), "");
+  EXPECT_FALSE(ini.SectionExists("S"));
+  ini.WriteString("S", "V", "x");
+  ini.UpdateFile();
+  EXPECT_EQ(Get(name), "[S]\nV=x\n\n");
+}
+
+TEST_F(IniFilesTest, WhatTheFileCannotHoldIsRefusedAndChangesNothing) {
+  TMemIniFile ini(Path("r.ini"));
+  ini.WriteString("S", "Keep", "1");
+  const std::string before = ini.GetText();
+  struct Case {
+    const char* section;
+    const char* name;
+    const char* value;
+  };
+  const Case cases[] = {{"S", "a=b", "v"}, {"S", "", "v"},       {"S", "a\nb", "v"},   {"S", "[x", "v"},
+                        {"S", ";x", "v"},  {"S", " x", "v"},    {"S\n", "x", "v"},    {"S", "x", "two\nlines"},
+                        {"S", "x", "cr\r"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.section) + "|" + c.name + "|" + c.value);
+    EXPECT_THROW(ini.WriteString(c.section, c.name, c.value), EIniFileException);
+  }
+  EXPECT_EQ(ini.GetText(), before);
+}
+
+TEST_F(IniFilesTest, AFolderThatCannotBeWrittenGivesAClearErrorAndNoFile) {
+  Put(Path("plain"), "not a folder");
+  const std::string name = Path("plain/u.ini");
+  TMemIniFile ini(name);
+  ini.WriteString("S", "V", "x");
+  const std::string message = MessageOf<EFCreateError>([&] { ini.UpdateFile(); });
+  EXPECT_NE(message.find("Cannot create file \"" + name + "\""), std::string::npos) << message;
+  EXPECT_EQ(Get(Path("plain")), "not a folder");
+}
+
+TEST_F(IniFilesTest, AReadOnlyFileIsNotReplaced) {
+  if (::geteuid() == 0) GTEST_SKIP() << "the superuser may write any file";
+  const std::string name = Path("ro.ini");
+  Put(name, "[S]\nV=1\n");
+  fs::permissions(name, fs::perms::owner_read);
+  TMemIniFile ini(name);
+  ini.WriteString("S", "V", "2");
+  EXPECT_THROW(ini.UpdateFile(), EFCreateError);
+  EXPECT_EQ(Get(name), "[S]\nV=1\n");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"ro.ini"});
+}
+
+// A write that fails half-way (here: the file-size limit) leaves the old file
+// as it was, and no temporary file behind.
+TEST_F(IniFilesTest, AFailedWriteLeavesTheOldFileWholeAndNoTemporaryFile) {
+  const std::string name = Path("w.ini");
+  Put(name, "[Old]\nV=1\n");
+  TMemIniFile ini(name);
+  ini.WriteString("New", "Long", std::string(4000, 'x'));
+
+  rlimit saved;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto* const oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 1024;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string message;
+  try {
+    ini.UpdateFile();
+  } catch (const EFCreateError& e) {
+    message = e.Message();
+  }
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::signal(SIGXFSZ, oldHandler);
+
+  EXPECT_NE(message.find("Cannot create file"), std::string::npos) << message;
+  EXPECT_EQ(Get(name), "[Old]\nV=1\n");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"w.ini"});
+  // Once the limit is gone the same object writes the whole file.
+  ini.UpdateFile();
+  EXPECT_EQ(TMemIniFile(name).ReadString("New", "Long", "").size(), 4000u);
+  EXPECT_EQ(Entries(), std::vector<std::string>{"w.ini"});
+}
+
+// A file that exists but cannot be read gives the defaults and is never
+// replaced.
+TEST_F(IniFilesTest, AnUnreadableFileGivesDefaultsAndIsNotReplaced) {
+  const std::string name = Path("dir.ini");
+  fs::create_directory(name);
+  Put(name + "/inside", "keep");
+  TMemIniFile ini(name);
+  EXPECT_NE(ini.GetLoadError(), "");
+  EXPECT_EQ(ini.ReadString("S", "V", "default"), "default");
+  ini.WriteString("S", "V", "x");
+  EXPECT_THROW(ini.UpdateFile(), EFOpenError);
+  EXPECT_EQ(Get(name + "/inside"), "keep");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"dir.ini"});
+}
+
+TEST_F(IniFilesTest, ALinkStaysALinkAndTheFileItNamesIsUpdated) {
+  fs::create_directory(Path("real"));
+  Put(Path("real/t.ini"), "[S]\nV=1\n");
+  fs::create_symlink(Path("real/t.ini"), Path("link.ini"));
+  TMemIniFile ini(Path("link.ini"));
+  ini.WriteString("S", "V", "2");
+  ini.UpdateFile();
+  EXPECT_TRUE(fs::is_symlink(Path("link.ini")));
+  EXPECT_EQ(Get(Path("real/t.ini")), "[S]\nV=2\n\n");
+}
+
+TEST_F(IniFilesTest, TheKeyedStoreWritesEachChangeAtOnceUnderTheKeysPath) {
+  const std::string store = Path("store.ini");
+  Put(store, "[Other\\Key]\nX=1\n");
+  TRegistryIniFile key("Folian", store);
+  key.WriteString("ThemeInfo", "ThemeName", "Whidbey");
+  key.WriteInteger("ToolbarMain", "DockRow", 2);
+  EXPECT_EQ(Get(store),
+            "[Other\\Key]\nX=1\n\n[Folian\\ThemeInfo]\nThemeName=Whidbey\n\n[Folian\\ToolbarMain]\nDockRow=2\n\n");
+  // A second object on the same key sees the values and keeps them.
+  TRegistryIniFile again("folian", store);
+  EXPECT_EQ(again.ReadString("themeinfo", "ThemeName", ""), "Whidbey");
+  again.WriteBool("ThemeInfo", "Flag", true);
+  EXPECT_EQ(key.ReadInteger("ToolbarMain", "DockRow", 0), 2);
+  EXPECT_TRUE(key.ReadBool("ThemeInfo", "Flag", false));
+  // Erasing a section removes that subkey and those below it, nothing else.
+  Put(store, Get(store) + "[Folian\\ThemeInfo\\Sub]\nY=1\n[Folian\\ThemeInfoX]\nZ=1\n");
+  key.EraseSection("ThemeInfo");
+  EXPECT_FALSE(key.SectionExists("ThemeInfo"));
+  EXPECT_FALSE(key.SectionExists("ThemeInfo\\Sub"));
+  EXPECT_TRUE(key.SectionExists("ThemeInfoX"));
+  EXPECT_TRUE(TRegistryIniFile("Other", store).ValueExists("Key", "X"));
+}
+
+TEST_F(IniFilesTest, AnUnreadableStoreGivesDefaultsAndRefusesWrites) {
+  fs::create_directory(Path("store.ini"));
+  TRegistryIniFile key("Folian", Path("store.ini"));
+  EXPECT_EQ(key.ReadString("S", "V", "default"), "default");
+  EXPECT_THROW(key.WriteString("S", "V", "x"), EFOpenError);
+  EXPECT_TRUE(fs::is_directory(Path("store.ini")));
+}
+
+}  // namespace

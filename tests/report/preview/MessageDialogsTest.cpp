@@ -1,0 +1,270 @@
+// The cancel and no-data dialogs: their registration, texts and layout, the
+// progress of a real print job shown in the cancel dialog, and the Cancel
+// button stopping that job.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/graphics/Bitmaps.h"
+#include "platform/graphics/GuiSystem.h"
+#include "platform/gui/Forms.h"
+#include "report/model/ppForms.h"
+#include "report/model/ppUtilsStrings.h"
+#include "report/output/ppPage.h"
+#include "report/output/ppPrinter.h"
+#include "report/output/ppPrinterSetup.h"
+#include "report/output/ppPrnDev.h"
+#include "report/output/ppProd.h"
+#include "report/output/ppPublisher.h"
+#include "report/preview/ppCDlg.h"
+#include "report/preview/ppNoDataDlg.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using TLog = std::vector<std::string>;
+
+// A printer device that prints onto a bitmap and logs the job: "doc",
+// "print N: <the cancel dialog's message>" per page, "enddoc" or "abort".
+class TLoggingPrinterDevice : public TppPrinterDevice {
+ public:
+  TLoggingPrinterDevice(TComponent* aOwner, TLog* aLog) : TppPrinterDevice(aOwner), log(aLog) {
+    bitmap.SetSize(50, 50);
+  }
+  void ReceivePage(TppPage* aPage) override {
+    current = aPage->GetAbsolutePageNo();
+    TppPrinterDevice::ReceivePage(aPage);
+  }
+  TLog* log;
+  TBitmap bitmap;
+  Integer current = 0;
+
+ protected:
+  void PrinterStartDoc() override { log->push_back("doc"); }
+  void PrinterEndDoc() override { log->push_back("enddoc"); }
+  void PrinterAbortDoc() override { log->push_back("abort"); }
+  void PrinterStartPage() override {
+    auto* dialog = dynamic_cast<TppCancelDialog*>(GetCancelDialog());
+    log->push_back("print " + std::to_string(current) + ": " +
+                   (dialog ? dialog->GetMessageMemo()->GetText() : std::string("no dialog")));
+  }
+  void PrinterEndPage() override {}
+  TCanvas* PrinterCanvas() override { return bitmap.GetCanvas(); }
+  TRect PrinterPageOffset() override { return Rect(0, 0, 0, 0); }
+};
+
+// A report stand-in that publishes pageCount pages with its printer setup,
+// in order, one at a time; onPage runs before each page is published.
+class TPageSource : public TppProducer {
+ public:
+  explicit TPageSource(TLog* aLog) : TppProducer(nullptr), log(aLog) {}
+
+  void ProcessPageRequest(TObject* aPublisher, TppPageRequest* aRequest) override {
+    TppProducer::ProcessPageRequest(aPublisher, aRequest);
+    BroadcastBeforePrint();
+    for (Integer n = 1; n <= pageCount; ++n) {
+      if (onPage) onPage(n);
+      if (GetCancelled()) return;
+      page->Clear();
+      page->SetAbsolutePageNo(n);
+      page->SetAbsolutePageCount(pageCount);
+      page->SetPageNo(n);
+      page->SetPageCount(pageCount);
+      page->SetFirstPage(n == 1);
+      page->SetLastPage(n == pageCount);
+      page->SetFinal(true);
+      page->SetPrinterSetup(GetPrinterSetup());
+      GetPublisher()->PublishPage(page.get());
+    }
+  }
+
+  TLog* log;
+  Integer pageCount = 3;
+  std::function<void(Integer)> onPage;
+  TComponentPtr<TppPage> page{new TppPage(nullptr)};
+
+ protected:
+  TppPrinterDevice* CreatePrinterDevice() override { return new TLoggingPrinterDevice(this, log); }
+  // The printers of the machine running the tests are not used.
+  bool PrinterDeviceCanPrint(TppPrinterDevice*) override { return true; }
+};
+
+std::string Join(const TLog& aLog) {
+  std::string s;
+  for (const std::string& line : aLog) s += (s.empty() ? "" : " | ") + line;
+  return s;
+}
+
+class MessageDialogs : public ::testing::Test {
+ protected:
+  void SetUp() override { EnsureGuiSystem(); }
+  void TearDown() override {
+    for (const std::string& name : modules) TppResourceManager::UnregisterModule(name);
+    ppGetResourceManager()->SetLanguage(lgDefault);
+    std::error_code ec;
+    if (!dir.empty()) fs::remove_all(dir, ec);
+    Application()->ProcessMessages();
+  }
+
+  // Switches to French with a language module holding aLines ("43005=...").
+  void French(const std::string& aLines) {
+    dir = fs::temp_directory_path() / ("ppdialogs_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "dialogs.fra", std::ios::binary) << "FolianLanguageModule 1\n" << aLines;
+    const std::string name = (dir / "dialogs").string();
+    TppResourceManager::RegisterModule(name);
+    modules.push_back(name);
+    ASSERT_TRUE(ppGetResourceManager()->SetLanguage(lgFrench));
+  }
+
+  // Prints the page source to the logging printer through the registered
+  // cancel dialog; a new page source unless aAgain.
+  void PrintWithCancelDialog(bool aModal, bool aAgain = false) {
+    log.clear();
+    if (!aAgain) producer.reset(new TPageSource(&log));
+    producer->onPage = onPage;
+    producer->SetDeviceType("Printer");
+    producer->SetShowPrintDialog(false);
+    producer->SetShowCancelDialog(true);
+    producer->SetModalCancelDialog(aModal);
+    producer->GetPrinterSetup()->SetDocumentName("Quote 17");
+    producer->SetOnCancel([this](TObject*) { log.push_back("OnCancel"); });
+    producer->SetOnCancelDialogCreate([this](TObject*) {
+      dialog = dynamic_cast<TppCancelDialog*>(producer->GetCancelDialog());
+      printerName = producer->GetPrinterDevice()->GetPrinter()->GetPrinterName();
+    });
+    producer->Print();
+    Application()->ProcessMessages();
+  }
+
+  fs::path dir;
+  std::vector<std::string> modules;
+  TLog log;
+  TppCancelDialog* dialog = nullptr;
+  std::string printerName;
+  std::function<void(Integer)> onPage;
+  TComponentPtr<TPageSource> producer{new TPageSource(&log)};
+};
+
+TEST_F(MessageDialogs, TheDialogRegistryGivesTheConcreteForms) {
+  struct TCase {
+    TClass Abstract;
+    TClass Concrete;
+  };
+  for (const TCase& c : {TCase{TppCustomCancelDialog::StaticClass(), TppCancelDialog::StaticClass()},
+                         TCase{TppCustomNoDataDialog::StaticClass(), TppNoDataDialog::StaticClass()}}) {
+    SCOPED_TRACE(c.Concrete->ClassName());
+    EXPECT_EQ(ppGetFormClass(c.Abstract), c.Concrete);
+    TComponentPtr<TppForm> form(ppCreateAs<TppForm>(ppGetFormClassOrRaise(c.Abstract), nullptr));
+    ASSERT_NE(form.get(), nullptr);
+    EXPECT_EQ(form->ClassType(), c.Concrete);
+  }
+}
+
+// Each page's progress text is in the dialog's message while the page
+// prints; the page count is part of it once the report is complete (when it
+// prints again).
+TEST_F(MessageDialogs, TheCancelDialogShowsTheProgressOfEachPage) {
+  for (bool modal : {true, false}) {
+    SCOPED_TRACE(modal ? "modal" : "not modal");
+    PrintWithCancelDialog(modal);
+    ASSERT_NE(dialog, nullptr);
+    const std::string on = " for report Quote 17 on the " + printerName;
+    EXPECT_EQ(Join(log), "doc | print 1: Printing page 1" + on + " | print 2: Printing page 2" + on +
+                             " | print 3: Printing page 3" + on + " | enddoc");
+    EXPECT_EQ(producer->GetCancelDialog(), nullptr) << "released when the job ends";
+
+    PrintWithCancelDialog(modal, true);
+    EXPECT_EQ(Join(log), "doc | print 1: Printing page 1 of 3" + on + " | print 2: Printing page 2 of 3" + on +
+                             " | print 3: Printing page 3 of 3" + on + " | enddoc");
+  }
+}
+
+// The Cancel button cancels the job through the producer and closes the
+// dialog; no further page prints.
+TEST_F(MessageDialogs, TheCancelButtonStopsTheJob) {
+  for (bool modal : {true, false}) {
+    SCOPED_TRACE(modal ? "modal" : "not modal");
+    bool closed = false;
+    onPage = [&](Integer n) {
+      if (n != 2) return;
+      dialog->GetCancelButton()->Click();
+      closed = modal ? dialog->GetModalResult() == mrCancel : !dialog->GetVisible();
+    };
+    PrintWithCancelDialog(modal);
+    EXPECT_TRUE(closed);
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[1].substr(0, 8), "print 1:");
+    EXPECT_EQ(Join(TLog(log.begin() + 2, log.end())), "abort | OnCancel");
+  }
+}
+
+TEST_F(MessageDialogs, TheCancelButtonIsEnabledExactlyWhenCancellingIs) {
+  TComponentPtr<TppCancelDialog> form(new TppCancelDialog(nullptr));
+  for (bool allow : {false, true, false}) {
+    form->SetAllowCancel(allow);
+    form->Activate();
+    EXPECT_EQ(form->GetCancelButton()->GetEnabled(), allow) << allow;
+  }
+}
+
+TEST_F(MessageDialogs, TheCancelDialogStartsWithAnEmptyMessageAndAnEscapableCancelButton) {
+  TComponentPtr<TppCancelDialog> form(new TppCancelDialog(nullptr));
+  form->SetLanguageIndex(0);
+  EXPECT_EQ(form->GetCaption(), "Printing");
+  EXPECT_EQ(form->GetMessageMemo()->GetText(), "");
+  EXPECT_TRUE(form->GetMessageMemo()->GetReadOnly());
+  TButton* cancel = form->GetCancelButton();
+  EXPECT_EQ(cancel->GetCaption(), "Cancel");
+  EXPECT_TRUE(cancel->GetCancel());
+  EXPECT_EQ(cancel->GetModalResult(), mrCancel);
+  EXPECT_EQ(form->GetClientWidth(), 270);
+  EXPECT_EQ(form->GetClientHeight(), 133);
+  form->SetPrintProgress("Printing page 4 for report A on the B");
+  EXPECT_EQ(form->GetMessageMemo()->GetText(), "Printing page 4 for report A on the B");
+}
+
+// The button takes its translated text's width + 30 and stays centred.
+TEST_F(MessageDialogs, ALongTranslatedCancelCaptionWidensTheButtonAndKeepsItCentred) {
+  French("43005=Interrompre l'impression de ce rapport\n43024=Impression\n");
+  TComponentPtr<TppCancelDialog> form(new TppCancelDialog(nullptr));
+  form->SetLanguageIndex(1);
+  TButton* cancel = form->GetCancelButton();
+  EXPECT_EQ(form->GetCaption(), "Impression");
+  EXPECT_EQ(cancel->GetCaption(), "Interrompre l'impression de ce rapport");
+  TBitmap measure;
+  measure.GetCanvas()->GetFont()->Assign(cancel->GetFont());
+  const Integer width = measure.GetCanvas()->TextWidth(cancel->GetCaption()) + 30;
+  EXPECT_GT(width, 75 + 60);
+  EXPECT_EQ(cancel->GetWidth(), width);
+  const Integer rightGap = form->GetWidth() - (cancel->GetLeft() + cancel->GetWidth());
+  EXPECT_LE(std::abs(rightGap - cancel->GetLeft()), 1);
+  EXPECT_EQ(cancel->GetTop(), 98);
+}
+
+TEST_F(MessageDialogs, TheNoDataDialogSaysSoAndClosesWithOKOrEsc) {
+  TComponentPtr<TppNoDataDialog> form(new TppNoDataDialog(nullptr));
+  form->SetLanguageIndex(0);
+  EXPECT_EQ(form->GetCaption(), "No Data Found");
+  EXPECT_EQ(form->GetMessageMemo()->GetText(), "No data found for this report.");
+  TButton* ok = form->GetOKButton();
+  EXPECT_EQ(ok->GetCaption(), "OK");
+  EXPECT_TRUE(ok->GetDefault());
+  EXPECT_TRUE(ok->GetCancel());
+  EXPECT_EQ(ok->GetModalResult(), mrOk);
+  EXPECT_EQ(form->GetClientWidth(), 270);
+  EXPECT_EQ(form->GetClientHeight(), 93);
+
+  French("44034=Aucune donn\xc3\xa9" "e\n44035=Ce rapport ne contient aucune donn\xc3\xa9" "e.\n");
+  form->SetLanguageIndex(1);
+  EXPECT_EQ(form->GetCaption(), "Aucune donn\xc3\xa9" "e");
+  EXPECT_EQ(form->GetMessageMemo()->GetText(), "Ce rapport ne contient aucune donn\xc3\xa9" "e.");
+}
+
+}  // namespace
