@@ -19,6 +19,10 @@
 //   "ready"                                          once everything shows
 // Spaces in captions are written as '_'. It reads commands from <log>.cmd,
 // one per line, each run once: "theme <name>" switches the current theme.
+// "palette <name>" sets the system colours of a palette (SetPalette) and
+// sends the colour-change notice; "depth <bits>" fixes the screen's colour
+// depth and sends the display-change notice. Each is answered by a line
+// "palette <name>" or "depth <bits>" once repainted.
 // It runs until it is killed.
 #include <cstdio>
 #include <fstream>
@@ -29,6 +33,7 @@
 #include "platform/gui/Forms.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/SysColors.h"
+#include "platform/window/SystemNotices.h"
 #include "platform/window/Window.h"
 #include "toolbar/ppTBPopup.h"
 #include "toolbar/ppTBView.h"
@@ -71,6 +76,29 @@ class TProbeTheme : public TppVexaDefaultTheme {
     return TppVexaDefaultTheme::ViewColor(viewFlags);
   }
 };
+
+// Sets the system colours of a palette over the classic look:
+// "black-on-white" or "white-on-black" (every text colour on every
+// background colour of its pair; the greys of shadows and disabled text stay
+// as in the classic look). False for an unknown name.
+bool SetPalette(const std::string& name) {
+  static const TColor backgrounds[] = {clWindow, clBtnFace, clMenu, clMenuBar, clHighlight, clInfoBk,
+                                       clActiveCaption, clInactiveCaption, cl3DLight, clBtnHighlight,
+                                       clMenuHighlight};
+  static const TColor texts[] = {clWindowText, clBtnText, clMenuText, clHighlightText, clInfoText,
+                                 clCaptionText, clInactiveCaptionText, clWindowFrame};
+  Integer back, text;
+  if (name == "black-on-white") {
+    back = RGB(255, 255, 255), text = RGB(0, 0, 0);
+  } else if (name == "white-on-black") {
+    back = RGB(0, 0, 0), text = RGB(255, 255, 255);
+  } else {
+    return false;
+  }
+  for (TColor c : backgrounds) SetSysColor(c & 0xFF, back);
+  for (TColor c : texts) SetSysColor(c & 0xFF, text);
+  return true;
+}
 
 TppVexaItem* NewItem(TComponent* owner, const std::string& caption) {
   auto* item = new TppVexaItem(owner);
@@ -222,6 +250,16 @@ int main(int argc, char** argv) {
         ppSetCurrentTheme(name);
         wm::FlushPaints();
         Log("current " + ppGetCurrentThemeName());
+      } else if (line.rfind("palette ", 0) == 0) {
+        const std::string name = line.substr(8);
+        if (SetPalette(name)) wm::SendSystemNotice(WM_SYSCOLORCHANGE);
+        wm::FlushPaints();
+        Log("palette " + name);
+      } else if (line.rfind("depth ", 0) == 0) {
+        wm::SetScreenColorBits(std::stoi(line.substr(6)));
+        wm::SendSystemNotice(WM_DISPLAYCHANGE);
+        wm::FlushPaints();
+        Log("depth " + line.substr(6));
       }
     }
   };

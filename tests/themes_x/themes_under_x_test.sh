@@ -3,9 +3,11 @@
 # every registered theme: the toolbars at rest, a button and the edit item
 # hot and a button held down with real pointer events (xdotool), and the
 # popup menu with its
-# submenu open. Then it switches the theme at run time and back, and runs the
-# checker of the screenshots (check_theme_shots.py). Screenshots stay in the
-# folder as theme-<theme>-<scene>.png.
+# submenu open. Then it switches the theme at run time and back, repeats the
+# hot, pressed and menu scenes on a low-colour screen and with black-on-white
+# and white-on-black system colours, and runs the checker of the screenshots
+# (check_theme_shots.py). Screenshots stay in the folder as
+# theme-<theme>-<scene>.png and theme-<theme>-<palette>-<scene>.png.
 #
 #   themes_under_x_test.sh <ThemeGallery> <folder>
 set -euo pipefail
@@ -38,21 +40,61 @@ rect_of() { awk -v a="$1" -v b="$2" -v c="$3" '$1 == a && $2 == b && $3 == c { r
 centre_of() { rect_of "$@" | awk 'NF == 4 { printf "%d %d", ($1 + $3) / 2, ($2 + $4) / 2 }'; }
 last_popup() { awk -v l="$1" '$1 == "popup" && $2 == l { s = $3 } END { print s }' "$log"; }
 shot() {
-  sleep 0.6
-  timeout 30 import -window root "$folder/theme-$1.png" || fail "import could not take $1"
+  sleep 0.3
+  timeout 30 import -window root -crop 720x520+0+0 "$folder/theme-$1.png" || fail "import could not take $1"
 }
-switch_to() {
-  echo "theme $1" >>"$log.cmd"
-  current_is() { [ "$(awk '$1 == "current" { c = $2 } END { print c }' "$log")" = "$1" ]; }
-  wait_for 10 current_is "$1" || fail "the switch to $1 was not done: $(tail -3 "$log")"
+# Sends a command to the gallery and waits for its answer line (the
+# answer's count grows, so repeating a command waits for it again).
+answers() { grep -cx "$1" "$log" || true; }
+run_command() {
+  local before
+  before=$(answers "$2")
+  echo "$1" >>"$log.cmd"
+  grown() { [ "$(answers "$1")" -gt "$2" ]; }
+  wait_for 10 grown "$2" "$before" || fail "'$1' was not done: $(tail -3 "$log")"
 }
-away() { xdotool mousemove 5 1000; sleep 0.4; }
+switch_to() { run_command "theme $1" "current $1"; }
+away() { xdotool mousemove 5 1000; sleep 0.2; }
 
 for caption in Normal Hot Pressed Checked Disabled Menu; do
   [ -n "$(centre_of viewer Bar "$caption")" ] || fail "no entry '$caption' on the toolbar: $(cat "$log")"
 done
 read -r -a themes <<<"$(awk '$1 == "themes" { $1 = ""; print; exit }' "$log")"
 [ "${#themes[@]}" -ge 2 ] || fail "fewer than two themes registered: ${themes[*]}"
+
+# The menu, then its submenu with "Inner one" selected: through the pointer
+# resting on "More" and then on "Inner one", or with "keys" as $2 through
+# the keyboard (Up to the last line, More, and Right into the submenu, which
+# is quicker: no submenu delay). The shot is theme-$1.png.
+menu_shot() {
+  read -r x y <<<"$(centre_of viewer Bar Menu)"
+  xdotool mousemove "$x" "$y"
+  sleep 0.3
+  xdotool click 1
+  popup_open() { [ -n "$(last_popup "$1")" ] && [ "$(last_popup "$1")" != closed ]; }
+  wait_for 10 popup_open 1 || fail "$1: the menu did not open: $(tail -5 "$log")"
+  if [ "${2:-}" = keys ]; then
+    xdotool key Up Right
+  else
+    read -r x y <<<"$(centre_of pviewer 1 More)"
+    [ -n "$x" ] || fail "$1: no entry More in the menu"
+    xdotool mousemove "$((x - 5))" "$y"
+    sleep 0.2
+    xdotool mousemove "$x" "$y"
+  fi
+  wait_for 10 popup_open 2 || fail "$1: the submenu did not open: $(tail -5 "$log")"
+  if [ "${2:-}" != keys ]; then
+    read -r x y <<<"$(centre_of pviewer 2 Inner_one)"
+    xdotool mousemove "$x" "$y"
+  fi
+  shot "$1"
+  xdotool key Escape
+  sleep 0.3
+  xdotool key Escape
+  popup_closed() { [ "$(last_popup 1)" = closed ]; }
+  wait_for 10 popup_closed || fail "$1: the menu did not close"
+  away
+}
 
 for theme in "${themes[@]}"; do
   switch_to "$theme"
@@ -71,33 +113,41 @@ for theme in "${themes[@]}"; do
   shot "$theme-pressed"
   xdotool mouseup 1
   away
-  # The menu, then its submenu through the pointer resting on "More".
-  read -r x y <<<"$(centre_of viewer Bar Menu)"
-  xdotool mousemove "$x" "$y"
-  sleep 0.3
-  xdotool click 1
-  popup_open() { [ -n "$(last_popup "$1")" ] && [ "$(last_popup "$1")" != closed ]; }
-  wait_for 10 popup_open 1 || fail "$theme: the menu did not open: $(tail -5 "$log")"
-  read -r x y <<<"$(centre_of pviewer 1 More)"
-  [ -n "$x" ] || fail "$theme: no entry More in the menu"
-  xdotool mousemove "$((x - 5))" "$y"
-  sleep 0.2
-  xdotool mousemove "$x" "$y"
-  wait_for 10 popup_open 2 || fail "$theme: the submenu did not open: $(tail -5 "$log")"
-  read -r x y <<<"$(centre_of pviewer 2 Inner_one)"
-  xdotool mousemove "$x" "$y"
-  shot "$theme-menu"
-  xdotool key Escape
-  sleep 0.3
-  xdotool key Escape
-  popup_closed() { [ "$(last_popup 1)" = closed ]; }
-  wait_for 10 popup_closed || fail "$theme: the menu did not close"
-  away
+  menu_shot "$theme-menu"
 done
 # The switch at run time: back to the first theme with nothing touched.
 switch_to "${themes[0]}"
 away
 shot "${themes[0]}-back"
+
+# Low colour (a screen of 8 bits), then the system colours black on white
+# and white on black: in every theme but Probe, Hot under the pointer (the
+# other buttons at rest beside it), Pressed held down, and the menu with its
+# submenu (theme-<theme>-<palette>-<scene>.png).
+for palette in low-colour black-on-white white-on-black; do
+  case $palette in
+    low-colour) run_command "depth 8" "depth 8" ;;
+    *)
+      run_command "depth 0" "depth 0"
+      run_command "palette $palette" "palette $palette"
+      ;;
+  esac
+  for theme in "${themes[@]}"; do
+    [ "$theme" != Probe ] || continue
+    switch_to "$theme"
+    read -r x y <<<"$(centre_of viewer Bar Hot)"
+    xdotool mousemove "$x" "$y"
+    shot "$theme-$palette-hot"
+    read -r x y <<<"$(centre_of viewer Bar Pressed)"
+    xdotool mousemove "$x" "$y"
+    sleep 0.3
+    xdotool mousedown 1
+    shot "$theme-$palette-pressed"
+    xdotool mouseup 1
+    away
+    menu_shot "$theme-$palette-menu" keys
+  done
+done
 
 cp "$log" "$folder/theme-gallery.log"
 python3 "$here/check_theme_shots.py" "$log" "$folder" || fail "the screenshots do not show the themes as they should"

@@ -1,6 +1,7 @@
 #include "toolbar/themes/ppVexaAluminumTheme.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "platform/gui/Controls.h"
 #include "platform/window/SysColors.h"
@@ -21,6 +22,12 @@ bool IsMenuLine(const TppVexaItemState& s) {
 }
 bool IsOpaqueToolbar(Cardinal viewFlags) {
   return (viewFlags & vkToolbar) != 0 && (viewFlags & vkOpaqueItems) != 0;
+}
+
+// The glyph list shared by all instances of the class.
+TppVexaSharedGlyphList& Glyphs() {
+  static TppVexaSharedGlyphList glyphs;
+  return glyphs;
 }
 
 // The colour the screen would show (system colours resolved; clNone kept).
@@ -74,35 +81,42 @@ void EmbossedGlyph(TDC& dc, const TRect& r, const TGlyph& g, TColor base, bool s
 }
 
 // A two-colour bevel: `light` along the top and left, `dark` along the
-// bottom and right, the corners cut by `size` and softened towards `back`.
-void BevelFrame(TDC& dc, const TRect& r, Integer size, TColor light, TColor dark, TColor back) {
+// bottom and right, each corner cut by its size (0 square). A cut corner is
+// softened: its outermost pixel at alpha 31 and its two edge pixels at 207
+// over `back` (over what is there when clNone), its inner pixel at 127 over
+// the inside. The top-left corner is light, the bottom-right one dark; in the
+// other two the pixel on the light edge is mixed 191 of light, the one on the
+// dark edge 63, the diagonal pair 127.
+void BevelFrame(TDC& dc, const TRect& r, const TppRoundCorners& k, TColor light, TColor dark, TColor back) {
   const Integer l = r.Left, t = r.Top, rr = r.Right - 1, b = r.Bottom - 1;
-  ppLineColor(dc, l + size, t, rr - size + 1, t, light);
-  ppLineColor(dc, l, t + size, l, b - size + 1, light);
-  ppLineColor(dc, l + size, b, rr - size + 1, b, dark);
-  ppLineColor(dc, rr, t + size, rr, b - size + 1, dark);
-  if (size < 1) return;
-  const TColor mid = ppMixColorPair(light, dark, 127);
-  const TColor lt = ColorToRGB(light), dk = ColorToRGB(dark), md = ColorToRGB(mid);
-  auto soften = [&](Integer x, Integer y, Integer a, TColor c) {
-    if (back != clNone) dc.SetPixels(x, y, ColorToRGB(back));
+  ppLineColor(dc, l + k.TL, t, rr - k.TR + 1, t, light);
+  ppLineColor(dc, l, t + k.TL, l, b - k.BL + 1, light);
+  ppLineColor(dc, l + k.BL, b, rr - k.BR + 1, b, dark);
+  ppLineColor(dc, rr, t + k.TR, rr, b - k.BR + 1, dark);
+  const TColor lt = ColorToRGB(light), dk = ColorToRGB(dark);
+  const TColor m63 = ppMixColorPair(lt, dk, 63), m127 = ppMixColorPair(lt, dk, 127),
+               m191 = ppMixColorPair(lt, dk, 191);
+  auto soften = [&](Integer x, Integer y, Integer a, TColor c, bool outside) {
+    if (outside && back != clNone) dc.SetPixels(x, y, ColorToRGB(back));
     ppBlendPixel(dc, x, y, a, c);
   };
-  // Top-left in the light colour, bottom-right in the dark one, the other two
-  // corners in the mix of both; the outermost pixel faintest.
-  struct Corner {
-    Integer X, Y, Sx, Sy;
-    TColor C;
-  };
-  for (const Corner& c : {Corner{l, t, 1, 1, lt}, Corner{rr, t, -1, 1, md}, Corner{rr, b, -1, -1, dk},
-                          Corner{l, b, 1, -1, md}}) {
-    soften(c.X, c.Y, size == 1 ? 127 : 31, c.C);
-    if (size >= 2) {
-      soften(c.X + c.Sx, c.Y, 207, c.C);
-      soften(c.X, c.Y + c.Sy, 207, c.C);
-      soften(c.X + c.Sx, c.Y + c.Sy, 127, c.C);
+  // One corner at (x, y), pointing inwards along (sx, sy); h is the colour of
+  // the pixel beside it on the horizontal edge, v on the vertical edge, d of
+  // the corner and inner pixels.
+  auto corner = [&](Integer size, Integer x, Integer y, Integer sx, Integer sy, TColor h, TColor v, TColor d) {
+    if (size == 1) {
+      soften(x, y, 127, d, true);
+    } else if (size >= 2) {
+      soften(x, y, 31, d, true);
+      soften(x + sx, y, 207, h, true);
+      soften(x, y + sy, 207, v, true);
+      soften(x + sx, y + sy, 127, d, false);
     }
-  }
+  };
+  corner(k.TL, l, t, 1, 1, lt, lt, lt);
+  corner(k.TR, rr, t, -1, 1, m191, m63, m127);
+  corner(k.BR, rr, b, -1, -1, dk, dk, dk);
+  corner(k.BL, l, b, 1, -1, m63, m191, m127);
 }
 
 // The caption gradient: the first third of the thickness from a lighter
@@ -147,9 +161,16 @@ void ppAluminumRoundedFrame(TDC& dc, const TRect& r, const TppRoundCorners& k, T
 // ---- construction and colours -------------------------------------------------------------------------
 
 TppVexaAluminumTheme::TppVexaAluminumTheme(std::string name) : TppVexaDefaultTheme(std::move(name)) {
+  Glyphs().Acquire();
   // The base constructor ran the base's RefreshColors only.
   RefreshColors();
 }
+
+TppVexaAluminumTheme::~TppVexaAluminumTheme() {
+  Glyphs().Release();
+}
+
+TCustomImageList* TppVexaAluminumTheme::GlyphList() { return Glyphs().List(); }
 
 void TppVexaAluminumTheme::RefreshColors() {
   TppVexaDefaultTheme::RefreshColors();
@@ -408,7 +429,7 @@ void TppVexaAluminumTheme::DrawToolbarBorder(TDC& canvas, const TRect& r0, const
     TRect inner = r;
     InflateRect(inner, -1, -1);
     ppDrawBrushedMetal(canvas, nullptr, inner, 12, tb.Color);
-    BevelFrame(canvas, r, 2, ppShiftColor(tb.Color, 32), ppShiftColor(tb.Color, -96), metalColor_);
+    BevelFrame(canvas, r, {2, 2, 2, 2}, ppShiftColor(tb.Color, 32), ppShiftColor(tb.Color, -96), metalColor_);
   } else {
     ppDrawBrushedMetal(canvas, nullptr, r, 12, tb.Color);
   }
@@ -506,11 +527,9 @@ void TppVexaAluminumTheme::DrawFloatingBorder(TDC& canvas, const TRect& r, const
     TwoToneGradient(canvas, c, toolbarFaceColor_, 1);
     TRect bevel = c;
     InflateRect(bevel, 1, 1);
-    BevelFrame(canvas, bevel, 2, ppShiftColor(toolbarFaceColor_, 32), ppShiftColor(toolbarFaceColor_, -16), b);
-    // Square bottom corners.
-    ppLineColor(canvas, bevel.Left, bevel.Bottom - 1, bevel.Right, bevel.Bottom - 1,
-                ppShiftColor(toolbarFaceColor_, -16));
-    ppLineColor(canvas, bevel.Left, bevel.Bottom - 2, bevel.Left, bevel.Bottom - 1, ppShiftColor(toolbarFaceColor_, 32));
+    // Rounded at the top, square at the bottom.
+    BevelFrame(canvas, bevel, {2, 2, 0, 0}, ppShiftColor(toolbarFaceColor_, 32), ppShiftColor(toolbarFaceColor_, -16),
+               b);
     ppLineColor(canvas, c.Left - 1, bevel.Bottom, c.Right + 1, bevel.Bottom, b);
     ppLineColor(canvas, c.Left - 1, bevel.Bottom + 1, c.Right + 1, bevel.Bottom + 1, info.Color);
     TRect t = c;
@@ -563,7 +582,10 @@ void TppVexaAluminumTheme::DrawDockPanelFrame(TDC& canvas, const TRect& r0, cons
     --caption.Right;
   }
   TwoToneGradient(canvas, caption, toolbarFaceColor_, panel.Vertical ? 1 : 0);
-  BevelFrame(canvas, caption, 2, ppShiftColor(toolbarFaceColor_, 32), ppShiftColor(toolbarFaceColor_, -64), clNone);
+  // Rounded on the strip's outer corners only.
+  const TppRoundCorners outer = panel.Vertical ? TppRoundCorners{2, 2, 0, 0} : TppRoundCorners{2, 0, 0, 2};
+  BevelFrame(canvas, caption, outer, ppShiftColor(toolbarFaceColor_, 32), ppShiftColor(toolbarFaceColor_, -64),
+             clNone);
   TRect text = caption;
   if ((panel.CloseButtonState & cbsPresent) != 0) {
     const Integer side = panel.Vertical ? caption.Bottom - caption.Top : caption.Right - caption.Left;
@@ -615,7 +637,7 @@ void TppVexaAluminumTheme::DrawEditButton(TDC& canvas, const TRect& r0, const Tp
       ppAluminumRoundedFrame(canvas, p, {1, 1, 1, 1}, StateColor(s, 2));
     } else {
       ppGradientFill(canvas, p, ppShiftColor(kLightMetal, 16), ppShiftColor(kLightMetal, -16), 1);
-      BevelFrame(canvas, p, 0, ppShiftColor(kLightMetal, 24), ppShiftColor(kLightMetal, -24), clNone);
+      BevelFrame(canvas, p, {}, ppShiftColor(kLightMetal, 24), ppShiftColor(kLightMetal, -24), clNone);
     }
     return s;
   };
@@ -642,13 +664,14 @@ void TppVexaAluminumTheme::DrawFrame(TDC& canvas, const TRect& r0, const TppVexa
   TRect inner = r0;
   InflateRect(inner, -1, -1);
   if (!item.IsEnabled && item.Highlight != hlDisabledSelected) {
-    BevelFrame(canvas, r0, 1, dk, lt, clNone);
-    BevelFrame(canvas, inner, 1, lt, dk, clNone);
+    BevelFrame(canvas, r0, {1, 1, 1, 1}, dk, lt, clNone);
+    BevelFrame(canvas, inner, {1, 1, 1, 1}, lt, dk, clNone);
   } else if (item.IsPressed || item.IsChecked || IsHot(item) || (item.ItemFlags & ifDesigning) != 0) {
     ppFrameRectColor(canvas, inner, clWindow, false);
     ppAluminumRoundedFrame(canvas, r0, {2, 2, 2, 2}, ButtonStateColor(item, 2));
   } else {
-    if (!IsOpaqueToolbar(item.ViewFlags) && (item.ViewFlags & vkPopup) == 0) BevelFrame(canvas, r0, 1, dk, lt, clNone);
+    if (!IsOpaqueToolbar(item.ViewFlags) && (item.ViewFlags & vkPopup) == 0)
+      BevelFrame(canvas, r0, {1, 1, 1, 1}, dk, lt, clNone);
     ppAluminumRoundedFrame(canvas, inner, {1, 1, 1, 1}, kGrey);
   }
 }
@@ -674,10 +697,27 @@ void TppVexaAluminumTheme::DrawEditFrame(TDC& canvas, const TRect& r0, const Tpp
   }
 }
 
-// The glyph list of the MDI buttons is empty here (the system ships no such
-// bitmap), so the buttons show their face only.
-void TppVexaAluminumTheme::DrawMDIButton(TDC& canvas, const TRect& r, const TppVexaItemState& item, Integer) {
+void TppVexaAluminumTheme::DrawMDIButton(TDC& canvas, const TRect& r, const TppVexaItemState& item,
+                                         Integer buttonKind) {
   DrawButton(canvas, r, item);
+  const Integer cell = buttonKind == mdiClose      ? 0
+                       : buttonKind == mdiMinimize ? 2
+                       : buttonKind == mdiRestore  ? 3
+                                                   : -1;
+  TCustomImageList* list = GlyphList();
+  if (cell < 0 || !list) return;
+  // Embossed on the button's fill: a light copy down-right, a dark one
+  // up-left, then the glyph itself.
+  const TColor fill = ButtonStateColor(item, 0);
+  const TColor base = fill != clNone ? fill : toolbarFaceColor_;
+  auto paint = [&](Integer d, TColor c) {
+    TRect t = r;
+    OffsetRect(t, d, d);
+    ppPaintGlyphBitsCentered(canvas, t, list, c, cell);
+  };
+  paint(1, ppShiftColor(base, 24));
+  paint(-1, ppShiftColor(base, -32));
+  paint(0, IsHot(item) && item.IsEnabled ? clBlack : TColor(0x3F3F3F));
 }
 
 void TppVexaAluminumTheme::DrawMenuItem(TDC& canvas, const TRect& r, const TppVexaItemState& item) {

@@ -24,6 +24,7 @@ class TppVexaAluminumTheme : public TppVexaDefaultTheme {
   static constexpr int MenuStateCount = 4;
 
   explicit TppVexaAluminumTheme(std::string name);
+  ~TppVexaAluminumTheme() override;
 
   void RefreshColors() override;
 
@@ -38,6 +39,9 @@ class TppVexaAluminumTheme : public TppVexaDefaultTheme {
   Integer MetalAmplitude() const { return 12; }
   const TppVexaStateColors& ButtonColors(int state) const { return buttonColors_[state]; }
   const TppVexaStateColors& MenuColors(int state) const { return menuColors_[state]; }
+  // The glyph list of the MDI buttons, shared by every instance; nullptr
+  // while no instance exists.
+  static TCustomImageList* GlyphList();
 
   // The state an item's colours are taken from.
   static int ButtonState(const TppVexaItemState& item);

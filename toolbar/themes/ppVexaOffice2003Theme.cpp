@@ -7,10 +7,7 @@
 #include <cctype>
 #include <string>
 
-#include "platform/gui/Controls.h"
 #include "platform/window/SysColors.h"
-#include "platform/window/Window.h"
-#include "toolbar/ppTBUtils.h"
 #include "toolbar/themes/ppVexaUtils.h"
 #include "toolbar/themes/ppVexaUxThemes.h"
 
@@ -553,12 +550,14 @@ void TppVexaOffice2003Theme::DrawToolbarBorder(TDC& canvas, const TRect& r0, con
   if (!tb.AllowDrag) return;
   const Integer size = ppDragHandleSize(tb);
   const bool close = (tb.CloseButtonState & cbsPresent) != 0;
+  // The strip is painted whatever the handle style: without a handle it
+  // still carries the close button, and nothing else paints it.
+  if (!menuBar) {
+    const TRect strip = tb.Vertical ? Rect(r.Left - 1, r.Top - 1, r.Right, r.Top + size)
+                                    : Rect(r.Left - 1, r.Top - 1, r.Left + size, r.Bottom);
+    ppOffice2003Gradient(canvas, strip, c.ToolbarLight, c.ToolbarDark, tb.Vertical);
+  }
   if (tb.DragHandleStyle != dhNone) {
-    if (!menuBar) {
-      const TRect strip = tb.Vertical ? Rect(r.Left - 1, r.Top - 1, r.Right, r.Top + size)
-                                      : Rect(r.Left - 1, r.Top - 1, r.Left + size, r.Bottom);
-      ppOffice2003Gradient(canvas, strip, c.ToolbarLight, c.ToolbarDark, tb.Vertical);
-    }
     static const Integer offsets[6] = {2, 0, 1, 5, 0, 5};
     const Integer off = offsets[(close ? 3 : 0) + tb.DragHandleStyle];
     TRect band = tb.Vertical ? Rect(r.Left, r.Top + off, close ? r.Right - size + 2 : r.Right, r.Top + off + 3)
@@ -583,121 +582,8 @@ void TppVexaOffice2003Theme::DrawToolbarBorder(TDC& canvas, const TRect& r0, con
   }
 }
 
-void TppVexaOffice2003Theme::DrawDockPanelFrame(TDC& canvas, const TRect& r0, const TppVexaDockPanelState& panel) {
-  TRect r = r0;
-  const TColor color = panel.Color;
-  const Integer l = ppLuminance(clBtnFace);
-  const bool plain = ppLowColor || l < 64 || l > 250;
-  auto corners = [&](const TRect& q, TColor c) {
-    ppFillRectColor(canvas, Rect(q.Left, q.Top, q.Left + 1, q.Top + 1), c);
-    if (panel.Vertical)
-      ppFillRectColor(canvas, Rect(q.Right - 1, q.Top, q.Right, q.Top + 1), c);
-    else
-      ppFillRectColor(canvas, Rect(q.Left, q.Bottom - 1, q.Left + 1, q.Bottom), c);
-  };
-  if (plain) {
-    ppFrameRectColor(canvas, r, color, true);
-    auto dither = ppCreateDitherBrush(color, l >= 64 ? clBtnShadow : TColor(0xFFFFFF));
-    canvas.SaveDC();
-    canvas.SetBrush(dither.get());
-    canvas.FrameRect(r);
-    canvas.RestoreDC();
-    corners(r, color);
-    InflateRect(r, -1, -1);
-    ppFrameRectColor(canvas, r, color, false);
-  } else {
-    ppFrameRectColor(canvas, r, colors_.ToolbarDark, true);
-    ppFrameRectColor(canvas, r, color, false);
-    corners(r, colors_.ToolbarDark);
-  }
-  const Integer thick = GetSystemMetrics(SM_CYSMCAPTION) - 1;
-  const TRect inner = Rect(r0.Left + panel.BorderSize.X, r0.Top + panel.BorderSize.Y, r0.Right - panel.BorderSize.X,
-                           r0.Bottom - panel.BorderSize.Y);
-  TRect band = panel.Vertical ? Rect(inner.Left, inner.Top, inner.Right, inner.Top + thick)
-                              : Rect(inner.Left, inner.Top, inner.Left + thick, inner.Bottom);
-  if (plain)
-    ppFillRectColor(canvas, band, clBtnFace);
-  else
-    ppVerticalGradient(canvas, band, colors_.ToolbarLight, colors_.ToolbarDark);
-  if (panel.Vertical)
-    ppLineColor(canvas, band.Left, band.Bottom, band.Right, band.Bottom, color);
-  else
-    ppLineColor(canvas, band.Right, band.Top, band.Right, band.Bottom, color);
-  if (panel.CloseButtonState & cbsPresent) {
-    const int state = (panel.CloseButtonState & cbsPressed) ? 3 : (panel.CloseButtonState & cbsHot) ? 4 : 0;
-    TRect b;
-    if (panel.Vertical) {
-      b = Rect(band.Right - thick, band.Top, band.Right, band.Bottom);
-      band.Right = b.Left;
-    } else {
-      b = Rect(band.Left, band.Bottom - thick, band.Right, band.Bottom);
-      band.Bottom = b.Top;
-    }
-    DrawCloseButton(canvas, b, state);
-  }
-  if (panel.Vertical)
-    InflateRect(band, -4, 0);
-  else
-    InflateRect(band, 0, -4);
-  // The caption is the panel control's text.
-  TControl* control = panel.WindowHandle != NoWindow ? wm::ControlOfHandle(panel.WindowHandle) : nullptr;
-  const std::string title = control ? control->GetText() : std::string();
-  if (title.empty()) return;
-  const Cardinal flags = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX;
-  canvas.SaveDC();
-  canvas.SetFont(ppSmallCaptionFont());
-  canvas.GetBrush()->SetStyle(bsClear);
-  if (panel.Vertical)
-    canvas.DrawText(title, band, flags);
-  else
-    ppDrawVerticalText(canvas, title, band, flags);
-  canvas.RestoreDC();
-}
-
-void TppVexaOffice2003Theme::DrawFrameControl(TDC& canvas, const TRect& r, Integer kind, Cardinal state, Integer) {
-  if (kind != fcCheckBox && kind != fcRadioButton) return;
-  const bool checked = (state & fcsChecked) != 0, mixed = (state & fcsMixed) != 0;
-  const bool disabled = (state & fcsDisabled) != 0, hot = (state & fcsHot) != 0, pushed = (state & fcsPushed) != 0;
-  const auto& bc = buttonColors_;
-  const bool idle = disabled || (!pushed && !hot);
-  const TColor frame = disabled ? clBtnShadow : pushed ? bc[3][ipFrame] : hot ? bc[4][ipFrame] : colors_.OpaqueFrame;
-  const TColor fill = idle ? clNone : pushed ? bc[3][ipFill] : bc[4][ipFill];
-  const bool dithered = idle && (disabled || mixed);
-  const TColor mark = disabled ? bc[1][ipText]
-                      : pushed ? bc[3][ipText]
-                      : mixed  ? clBtnShadow
-                      : hot    ? bc[4][ipText]
-                               : bc[0][ipText];
-  TRect box = r;
-  InflateRect(box, -1, -1);
-  if (kind == fcCheckBox) {
-    TRect f = box;
-    ppFrameRectColor(canvas, f, frame, true);
-    if (dithered)
-      ppFillDithered(canvas, f, clWindow, clBtnFace);
-    else
-      ppFillRectColor(canvas, f, fill);
-    if (checked || mixed) {
-      const Integer x = (r.Left + r.Right) / 2, y = (r.Top + r.Bottom) / 2;
-      const TPoint pts[7] = {{x - 3, y + 1}, {x - 1, y + 3}, {x + 3, y - 1}, {x + 3, y - 3},
-                             {x - 1, y + 1}, {x - 3, y - 1}, {x - 3, y + 1}};
-      ppPolygonColor(canvas, pts, 6, mark, mark);
-    }
-    return;
-  }
-  auto pen = ppCreatePenEx(frame);
-  std::unique_ptr<TBrush> brush = dithered ? ppCreateDitherBrush(clWindow, clBtnFace) : ppCreateBrushEx(fill);
-  canvas.SetPen(pen.get());
-  canvas.SetBrush(brush.get());
-  canvas.Ellipse(box.Left, box.Top, box.Right, box.Bottom);
-  if (checked) {
-    InflateRect(box, -3, -3);
-    auto dotPen = ppCreatePenEx(mark);
-    auto dotBrush = ppCreateBrushEx(mark);
-    canvas.SetPen(dotPen.get());
-    canvas.SetBrush(dotBrush.get());
-    canvas.Ellipse(box.Left, box.Top, box.Right, box.Bottom);
-  }
+void TppVexaOffice2003Theme::FillDockPanelCaption(TDC& canvas, const TRect& band) {
+  ppVerticalGradient(canvas, band, colors_.ToolbarLight, colors_.ToolbarDark);
 }
 
 void ppRegisterOffice2003Theme() {

@@ -78,8 +78,6 @@ class TppVexaOffice2003Theme : public TppVexaOfficeXPTheme {
                       TColor color, bool transparent, Cardinal viewFlags) override;
   void DrawButton(TDC& canvas, const TRect& r, const TppVexaItemState& item) override;
   void DrawDock(TDC& canvas, const TRect& clientRect, const TRect& dockRect, Integer position) override;
-  void DrawDockPanelFrame(TDC& canvas, const TRect& r, const TppVexaDockPanelState& panel) override;
-  void DrawFrameControl(TDC& canvas, const TRect& r, Integer kind, Cardinal state, Integer reserved) override;
   void DrawImage(TDC& canvas, const TRect& r, const TppVexaItemState& item, TCustomImageList* imageList,
                  Integer imageIndex) override;
   void DrawMenuItemBackground(TDC& canvas, const TRect& r, const TppVexaItemState& item) override;
@@ -94,6 +92,11 @@ class TppVexaOffice2003Theme : public TppVexaOfficeXPTheme {
  protected:
   TColor ButtonPart(const TppVexaItemState& item, int part) override;
   TColor ItemPart(const TppVexaItemState& item, int part) override;
+  TColor DockPanelFrameColor() override { return colors_.ToolbarDark; }
+  // The caption band takes the toolbar gradient.
+  void FillDockPanelCaption(TDC& canvas, const TRect& band) override;
+  TColor FrameControlIdleFrameColor() override { return colors_.OpaqueFrame; }
+  bool FrameControlDisabledDithered() override { return true; }
 
   TppOffice2003Colors colors_;
 };

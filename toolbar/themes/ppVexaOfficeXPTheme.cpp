@@ -16,14 +16,10 @@ namespace {
 bool Has(Cardinal flags, Cardinal kind) { return (flags & kind) == kind; }
 bool IsOpaqueToolbar(Cardinal viewFlags) { return Has(viewFlags, vkToolbar) && Has(viewFlags, vkOpaqueItems); }
 
-// The glyph list shared by all instances and the number of instances.
-int& InstanceCount() {
-  static int count = 0;
-  return count;
-}
-std::unique_ptr<TImageList>& GlyphSlot() {
-  static std::unique_ptr<TImageList> list;
-  return list;
+// The glyph list shared by all instances of the class.
+TppVexaSharedGlyphList& Glyphs() {
+  static TppVexaSharedGlyphList glyphs;
+  return glyphs;
 }
 
 void Triangle(TDC& dc, std::initializer_list<TPoint> pts, TColor color) {
@@ -60,23 +56,17 @@ void Nearest(TColor& c) {
 // ---- construction and colours ------------------------------------------------------------------
 
 TppVexaOfficeXPTheme::TppVexaOfficeXPTheme(std::string name) : TppVexaTheme(std::move(name)) {
-  // The program holds no glyph bitmap, so the list of 16-pixel cells stays
-  // empty and its glyphs draw nothing.
-  if (InstanceCount() == 0) {
-    GlyphSlot() = std::make_unique<TImageList>(nullptr);
-    GlyphSlot()->SetWidth(16);
-  }
-  ++InstanceCount();
+  Glyphs().Acquire();
   ppAddThemeNotification(this);
   RefreshColors();
 }
 
 TppVexaOfficeXPTheme::~TppVexaOfficeXPTheme() {
   ppRemoveThemeNotification(this);
-  if (--InstanceCount() == 0) GlyphSlot().reset();
+  Glyphs().Release();
 }
 
-TCustomImageList* TppVexaOfficeXPTheme::GlyphList() { return GlyphSlot().get(); }
+TCustomImageList* TppVexaOfficeXPTheme::GlyphList() { return Glyphs().List(); }
 
 void TppVexaOfficeXPTheme::ThemeMessage(TMessage& message) {
   if (message.Msg == WM_VEXATHEMENOTICE && message.WParam == tnChange) RefreshColors();
@@ -730,7 +720,8 @@ void TppVexaOfficeXPTheme::DrawDockPanelFrame(TDC& canvas, const TRect& r0, cons
     else
       ppFillRectColor(canvas, Rect(q.Left, q.Bottom - 1, q.Left + 1, q.Bottom), c);
   };
-  if (ppLowColor || l < 64 || l > 250) {
+  const bool plain = ppLowColor || l < 64 || l > 250;
+  if (plain) {
     ppFrameRectColor(canvas, r, color, true);
     auto dither = ppCreateDitherBrush(color, l >= 64 ? clBtnShadow : TColor(0xFFFFFF));
     canvas.SaveDC();
@@ -741,23 +732,23 @@ void TppVexaOfficeXPTheme::DrawDockPanelFrame(TDC& canvas, const TRect& r0, cons
     InflateRect(r, -1, -1);
     ppFrameRectColor(canvas, r, color, false);
   } else {
-    ppFrameRectColor(canvas, r, clBtnFace, true);
+    ppFrameRectColor(canvas, r, DockPanelFrameColor(), true);
     ppFrameRectColor(canvas, r, color, false);
-    corners(r, clBtnFace);
+    corners(r, DockPanelFrameColor());
   }
   const Integer thick = GetSystemMetrics(SM_CYSMCAPTION) - 1;
   TRect inner = Rect(r0.Left + panel.BorderSize.X, r0.Top + panel.BorderSize.Y, r0.Right - panel.BorderSize.X,
                      r0.Bottom - panel.BorderSize.Y);
-  TRect band;
-  if (panel.Vertical) {
-    band = Rect(inner.Left, inner.Top, inner.Right, inner.Top + thick);
+  TRect band = panel.Vertical ? Rect(inner.Left, inner.Top, inner.Right, inner.Top + thick)
+                              : Rect(inner.Left, inner.Top, inner.Left + thick, inner.Bottom);
+  if (plain)
     ppFillRectColor(canvas, band, clBtnFace);
+  else
+    FillDockPanelCaption(canvas, band);
+  if (panel.Vertical)
     ppLineColor(canvas, band.Left, band.Bottom, band.Right, band.Bottom, color);
-  } else {
-    band = Rect(inner.Left, inner.Top, inner.Left + thick, inner.Bottom);
-    ppFillRectColor(canvas, band, clBtnFace);
+  else
     ppLineColor(canvas, band.Right, band.Top, band.Right, band.Bottom, color);
-  }
   if (panel.CloseButtonState & cbsPresent) {
     const int state = (panel.CloseButtonState & cbsPressed) ? 3 : (panel.CloseButtonState & cbsHot) ? 4 : 0;
     TRect b;
@@ -789,14 +780,21 @@ void TppVexaOfficeXPTheme::DrawDockPanelFrame(TDC& canvas, const TRect& r0, cons
   canvas.RestoreDC();
 }
 
+void TppVexaOfficeXPTheme::FillDockPanelCaption(TDC& canvas, const TRect& band) {
+  ppFillRectColor(canvas, band, clBtnFace);
+}
+
 void TppVexaOfficeXPTheme::DrawFrameControl(TDC& canvas, const TRect& r, Integer kind, Cardinal state, Integer) {
   if (kind != fcCheckBox && kind != fcRadioButton) return;
   const bool checked = (state & fcsChecked) != 0, mixed = (state & fcsMixed) != 0;
   const bool disabled = (state & fcsDisabled) != 0, hot = (state & fcsHot) != 0, pushed = (state & fcsPushed) != 0;
   const auto& bc = buttonColors_;
-  const TColor frame = disabled ? clBtnShadow : pushed ? bc[3][ipFrame] : hot ? bc[4][ipFrame] : clBtnShadow;
+  const TColor frame = disabled ? clBtnShadow
+                       : pushed ? bc[3][ipFrame]
+                       : hot    ? bc[4][ipFrame]
+                                : FrameControlIdleFrameColor();
   const TColor fill = disabled ? clNone : pushed ? bc[3][ipFill] : hot ? bc[4][ipFill] : clNone;
-  const bool dithered = !disabled && !pushed && !hot && mixed;
+  const bool dithered = disabled ? FrameControlDisabledDithered() : !pushed && !hot && mixed;
   const TColor mark = disabled ? bc[1][ipText]
                       : pushed ? bc[3][ipText]
                       : mixed  ? clBtnShadow

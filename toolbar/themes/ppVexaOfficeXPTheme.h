@@ -109,6 +109,15 @@ class TppVexaOfficeXPTheme : public TppVexaTheme {
   virtual Cardinal FloatingCaptionPrefixFlag() { return DT_NOPREFIX; }
   // The colour of the popup border's opening towards the item that opened it.
   virtual TColor PopupOpeningColor() { return toolbarColor_; }
+  // The dock panel's outer frame and corner pixels in the normal look.
+  virtual TColor DockPanelFrameColor() { return clBtnFace; }
+  // Paints the dock panel's caption band in the normal look.
+  virtual void FillDockPanelCaption(TDC& canvas, const TRect& band);
+  // The frame of an idle (enabled, neither hot nor pressed) check box or
+  // radio button.
+  virtual TColor FrameControlIdleFrameColor() { return clBtnShadow; }
+  // Whether a disabled check box or radio button gets the dithered fill.
+  virtual bool FrameControlDisabledDithered() { return false; }
 
   // The colour cache.
   TColor menuBarColor_ = clBtnFace;

@@ -129,6 +129,29 @@ void ppDrawImageThreshold(TCanvas& canvas, const TRect& r, TCustomImageList* lis
 void ppDrawImageSilhouette(TCanvas& canvas, const TRect& r, TCustomImageList* list, TColor c,
                            Integer index);
 
+// The themes' small button glyphs (cell 0 close, 2 minimise, 3 restore): a
+// list of 16-pixel images cut from the bitmap resource "PPVEXAGLYPHS", white
+// transparent. A program without that resource gets an empty list.
+inline constexpr const char* ppVexaGlyphsResource = "PPVEXAGLYPHS";
+std::unique_ptr<TImageList> ppCreateGlyphList(const char* resourceName = ppVexaGlyphsResource);
+
+// The glyph list one theme class shares among its instances: loaded when the
+// first instance acquires it, freed when the last one releases it.
+class TppVexaSharedGlyphList {
+ public:
+  void Acquire() {
+    if (count_++ == 0) list_ = ppCreateGlyphList();
+  }
+  void Release() {
+    if (count_ > 0 && --count_ == 0) list_.reset();
+  }
+  TCustomImageList* List() const { return list_.get(); }
+
+ private:
+  int count_ = 0;
+  std::unique_ptr<TImageList> list_;
+};
+
 // ---- gradients -----------------------------------------------------------------------------
 // Direction 0: left to right; 1: top to bottom. Nothing for an empty r.
 void ppGradientFill(TDC& dc, const TRect& r, TColor c1, TColor c2, Integer direction);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "platform/io/Resources.h"
 #include "toolbar/themes/ppVexaUtils.h"
 
 namespace {
@@ -230,4 +231,17 @@ void ppDrawImageSilhouette(TCanvas& canvas, const TRect& r, TCustomImageList* li
   TBitmap* img = ppScratch32b();
   DrawImage(img, a, list, index, ppImageKeyColor);
   PaintWhere(*dc, a, c, [&](Integer x, Integer y) { return !IsKey(Row(img, y)[x]); });
+}
+
+std::unique_ptr<TImageList> ppCreateGlyphList(const char* resourceName) {
+  auto list = std::make_unique<TImageList>(nullptr);
+  list->SetWidth(16);
+  if (!FindResource(resourceName, "BMP")) return list;
+  TResourceStream stream(resourceName, "BMP");
+  TBitmap strip;
+  strip.LoadFromStream(stream);
+  // The images are as high as the strip.
+  list->SetHeight(strip.GetHeight());
+  list->AddStripMasked(&strip, clWhite);
+  return list;
 }

@@ -2,13 +2,23 @@
 // Helpers the theme tests share: a stub theme that answers fixed, settable
 // metrics and colours and records every call (the way to test a control's
 // calls into the theme), a listener that records the theme notices it hears,
-// and a fixture that starts the theme unit and registers stub themes.
+// a fixture that starts the theme unit and registers stub themes, and a
+// canvas fixture for the pixels a real theme leaves (fixed system colours,
+// an image canvas, pixel read-back, a small image list).
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/graphics/Bitmaps.h"
+#include "platform/graphics/GuiSystem.h"
+#include "platform/graphics/ImgList.h"
+#include "platform/window/DC.h"
+#include "platform/window/SysColors.h"
 #include "toolbar/themes/ppVexaThemes.h"
 
 namespace themetest {
@@ -185,6 +195,133 @@ class TRecordingListener : public TppVexaThemeListener {
 class ThemeUnitTest : public ::testing::Test {
  protected:
   void SetUp() override { ppVexaThemesStartup(); }
+};
+
+// ---- canvas fixture for the drawn themes ------------------------------------------------------
+
+constexpr TColor kBack = 0x00123456;        // canvas pixels nothing painted
+constexpr TColor kClearPixel = 0x00FF00FF;  // transparent pixels of MakeImageList images
+constexpr Integer COLOR_MENU = 4, COLOR_WINDOW = 5, COLOR_WINDOWFRAME = 6, COLOR_MENUTEXT = 7,
+                  COLOR_WINDOWTEXT = 8, COLOR_HIGHLIGHT = 13, COLOR_HIGHLIGHTTEXT = 14,
+                  COLOR_BTNFACE = 15, COLOR_BTNSHADOW = 16, COLOR_GRAYTEXT = 17, COLOR_BTNTEXT = 18,
+                  COLOR_BTNHIGHLIGHT = 20;
+
+// Per channel (a*w + b*(1000-w) + 500) div 1000: the per-mille blend.
+inline TColor Mille(TColor a, TColor b, Integer w) {
+  Integer out = 0;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const Integer ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
+    out |= ((ca * w + cb * (1000 - w) + 500) / 1000) << shift;
+  }
+  return out;
+}
+
+// An image list of w x h images, each given row by row (w * h colours);
+// pixels of kClearPixel are transparent.
+inline std::unique_ptr<TImageList> MakeImageList(Integer w, Integer h,
+                                                 const std::vector<std::vector<TColor>>& images) {
+  auto list = std::make_unique<TImageList>(nullptr);
+  list->SetWidth(w);
+  list->SetHeight(h);
+  for (const auto& pixels : images) {
+    TBitmap bmp;
+    bmp.SetPixelFormat(pf32bit);
+    bmp.SetSize(w, h);
+    for (Integer y = 0; y < h; ++y)
+      for (Integer x = 0; x < w; ++x) bmp.GetCanvas()->SetPixels(x, y, pixels[static_cast<size_t>(y * w + x)]);
+    list->AddMasked(&bmp, kClearPixel);
+  }
+  return list;
+}
+
+// Fixed system colours that differ in every channel (red != blue), a
+// true-colour screen without visual styles or flat menus, and an image
+// canvas. A derived fixture may change colours with SetSysColor before it
+// makes its theme; the process flags and the colours are put back after.
+class ThemeCanvasTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureGuiSystem();
+    look_ = std::make_unique<TFixedSystemLook>();
+    SetSysColor(COLOR_BTNFACE, RGB(0xD4, 0xD0, 0xC8));
+    SetSysColor(COLOR_BTNSHADOW, RGB(0x80, 0x60, 0x40));
+    SetSysColor(COLOR_BTNHIGHLIGHT, RGB(0xF8, 0xF0, 0xE0));
+    SetSysColor(COLOR_GRAYTEXT, RGB(0x70, 0x90, 0xA0));
+    SetSysColor(COLOR_BTNTEXT, RGB(0x10, 0x20, 0x30));
+    SetSysColor(COLOR_MENU, RGB(0xE8, 0xE0, 0xD8));
+    SetSysColor(COLOR_WINDOW, RGB(0xFF, 0xFE, 0xFC));
+    SetSysColor(COLOR_HIGHLIGHT, RGB(0x0A, 0x24, 0x6A));
+    ppVexaThemesStartup();
+    saved_ = {ppVisualStylesInUse, ppFlatMenus, ppLowColor, ppWhiteButtonFace};
+    ppVisualStylesInUse = false;
+    ppFlatMenus = false;
+    ppLowColor = false;
+    ppWhiteButtonFace = false;
+  }
+  // A derived fixture drops its theme first (its own TearDown, then this).
+  void TearDown() override {
+    ppVisualStylesInUse = saved_[0];
+    ppFlatMenus = saved_[1];
+    ppLowColor = saved_[2];
+    ppWhiteButtonFace = saved_[3];
+    dc_.reset();
+    look_.reset();
+  }
+
+  // A canvas of w x h filled with kBack.
+  TDC& Canvas(Integer w, Integer h) {
+    dc_ = TDC::CreateMemoryDC(w, h);
+    dc_->FillRect(Rect(0, 0, w, h), kBack);
+    w_ = w;
+    h_ = h;
+    return *dc_;
+  }
+  TColor Px(Integer x, Integer y) { return dc_->GetPixels(x, y); }
+  static TColor C(TColor c) { return ColorToRGB(c); }
+  // Every pixel of that colour (system colours resolved).
+  std::set<std::pair<Integer, Integer>> PixelsOf(TColor c) {
+    std::set<std::pair<Integer, Integer>> out;
+    for (Integer y = 0; y < h_; ++y)
+      for (Integer x = 0; x < w_; ++x)
+        if (Px(x, y) == C(c)) out.insert({x, y});
+    return out;
+  }
+  // Every pixel of the rectangle's outline, left/top inclusive, right/bottom exclusive.
+  static std::set<std::pair<Integer, Integer>> Outline(const TRect& r) {
+    std::set<std::pair<Integer, Integer>> out;
+    for (Integer x = r.Left; x < r.Right; ++x) out.insert({x, r.Top}), out.insert({x, r.Bottom - 1});
+    for (Integer y = r.Top; y < r.Bottom; ++y) out.insert({r.Left, y}), out.insert({r.Right - 1, y});
+    return out;
+  }
+  bool Untouched() {
+    for (Integer y = 0; y < h_; ++y)
+      for (Integer x = 0; x < w_; ++x)
+        if (Px(x, y) != kBack) return false;
+    return true;
+  }
+
+  // An enabled toolbar button and an enabled popup-menu line of an active application.
+  static TppVexaItemState ToolbarItem() {
+    TppVexaItemState s;
+    s.ViewFlags = vkToolbar | vkPlainToolbar;
+    s.ItemFlags = ifToolbarStyle | ifAppActive;
+    s.IsEnabled = true;
+    return s;
+  }
+  static TppVexaItemState MenuLine() {
+    TppVexaItemState s;
+    s.ViewFlags = vkPopup | vkPopupMenu;
+    s.ItemFlags = ifAppActive;
+    s.IsEnabled = true;
+    return s;
+  }
+
+  std::unique_ptr<TDC> dc_;
+
+ private:
+  std::unique_ptr<TFixedSystemLook> look_;
+  std::vector<bool> saved_;
+  Integer w_ = 0, h_ = 0;
 };
 
 }  // namespace themetest

@@ -13,13 +13,14 @@
 #include "toolbar/themes/ppVexaThemes.h"
 #include "toolbar/themes/ppVexaUtils.h"
 #include "toolbar/themes/ppVexaUxThemes.h"
+#include "tests/toolbar/themes/ThemeTestSupport.h"
 
 namespace {
 
-constexpr TColor kBack = 0x00123456;
-constexpr Integer COLOR_WINDOW = 5, COLOR_WINDOWFRAME = 6, COLOR_MENUTEXT = 7, COLOR_WINDOWTEXT = 8,
-                  COLOR_HIGHLIGHT = 13, COLOR_HIGHLIGHTTEXT = 14, COLOR_GRAYTEXT = 17;
-// Lightness about 0.23: below the theme's floor of 0.4.
+using namespace themetest;
+
+// Lightness about 0.23 (the shared fixture's highlight): below the theme's
+// floor of 0.4.
 const TColor kDarkHighlight = RGB(0x0A, 0x24, 0x6A);
 
 // One channel-wise blend of c over old as the theme's corner pixels do it.
@@ -33,53 +34,23 @@ TColor Blended(TColor old, TColor c, Integer a) {
   return ch(0) | ch(8) | ch(16);
 }
 
-class AluminumThemeTest : public ::testing::Test {
+// The shared fixture's colours, with distinct frame and text colours.
+class AluminumThemeTest : public ThemeCanvasTest {
  protected:
   void SetUp() override {
-    EnsureGuiSystem();
-    look_ = std::make_unique<TFixedSystemLook>();
-    SetSysColor(COLOR_WINDOW, RGB(0xFF, 0xFE, 0xFC));
+    ThemeCanvasTest::SetUp();
     SetSysColor(COLOR_WINDOWFRAME, RGB(0x30, 0x10, 0x50));
     SetSysColor(COLOR_MENUTEXT, RGB(0x08, 0x10, 0x18));
     SetSysColor(COLOR_WINDOWTEXT, RGB(0x04, 0x08, 0x0C));
     SetSysColor(COLOR_HIGHLIGHT, kDarkHighlight);
     SetSysColor(COLOR_HIGHLIGHTTEXT, RGB(0xFF, 0xF8, 0xF0));
-    SetSysColor(COLOR_GRAYTEXT, RGB(0x70, 0x90, 0xA0));
-    ppVexaThemesStartup();
-    savedVisual_ = ppVisualStylesInUse;
-    savedLow_ = ppLowColor;
-    ppVisualStylesInUse = false;
-    ppLowColor = false;
     theme = std::make_unique<TppVexaAluminumTheme>("Aluminum");
   }
   void TearDown() override {
     theme.reset();
-    ppVisualStylesInUse = savedVisual_;
-    ppLowColor = savedLow_;
-    look_.reset();
+    ThemeCanvasTest::TearDown();
   }
 
-  TDC& Canvas(Integer w, Integer h) {
-    dc_ = TDC::CreateMemoryDC(w, h);
-    dc_->FillRect(Rect(0, 0, w, h), kBack);
-    return *dc_;
-  }
-  TColor Px(Integer x, Integer y) { return dc_->GetPixels(x, y); }
-
-  static TppVexaItemState ToolbarItem() {
-    TppVexaItemState s;
-    s.ViewFlags = vkToolbar | vkPlainToolbar;
-    s.ItemFlags = ifToolbarStyle | ifAppActive;
-    s.IsEnabled = true;
-    return s;
-  }
-  static TppVexaItemState MenuLine() {
-    TppVexaItemState s;
-    s.ViewFlags = vkPopup | vkPopupMenu;
-    s.ItemFlags = ifAppActive;
-    s.IsEnabled = true;
-    return s;
-  }
   // The highlight colour with its lightness raised to at least 0.4.
   static TColor FlooredHighlight(TColor c) {
     Single h, s, l;
@@ -88,11 +59,6 @@ class AluminumThemeTest : public ::testing::Test {
   }
 
   std::unique_ptr<TppVexaAluminumTheme> theme;
-
- private:
-  std::unique_ptr<TFixedSystemLook> look_;
-  std::unique_ptr<TDC> dc_;
-  bool savedVisual_ = false, savedLow_ = false;
 };
 
 TEST_F(AluminumThemeTest, ConstructorComputesItsOwnColours) {
@@ -602,6 +568,446 @@ TEST_F(AluminumThemeTest, StatusBarPaneLines) {
   theme->DrawStatusBar(dc, Rect(0, 0, 40, 20), sbBackground);
   EXPECT_EQ(Px(10, 0), ppShiftColor(0xCFCFCF, -16));
   EXPECT_NE(Px(10, 12), kBack);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- bevel corners ----------------------------------------------------------------------------
+
+// A bevel with all four corners cut by 2: the outermost pixel at alpha 31, the
+// two edge pixels at 207 over the metal colour; light top-left, dark
+// bottom-right, and in the other two corners mixes of both: 191 parts light on
+// the light edge, 63 on the dark edge, 127 at the corner itself.
+TEST_F(AluminumThemeTest, ToolbarBevelCornersMixLightAndDark) {
+  TppVexaToolbarState tb;
+  tb.ViewFlags = vkToolbar | vkPlainToolbar;
+  tb.BorderStyle = 1;
+  tb.Color = 0x00A0B8C8;
+  TDC& dc = Canvas(30, 20);
+  theme->DrawToolbarBorder(dc, Rect(0, 0, 30, 20), tb);
+  const TColor lt = ppShiftColor(tb.Color, 32), dk = ppShiftColor(tb.Color, -96), metal = 0xC7C7C7;
+  const TColor m63 = ppMixColorPair(lt, dk, 63), m127 = ppMixColorPair(lt, dk, 127),
+               m191 = ppMixColorPair(lt, dk, 191);
+  struct Probe {
+    Integer X, Y;
+    TColor Want;
+  };
+  const Probe probes[] = {
+      {0, 0, Blended(metal, lt, 31)},     {1, 0, Blended(metal, lt, 207)},    {0, 1, Blended(metal, lt, 207)},
+      {29, 0, Blended(metal, m127, 31)},  {28, 0, Blended(metal, m191, 207)}, {29, 1, Blended(metal, m63, 207)},
+      {29, 19, Blended(metal, dk, 31)},   {28, 19, Blended(metal, dk, 207)},  {29, 18, Blended(metal, dk, 207)},
+      {0, 19, Blended(metal, m127, 31)},  {1, 19, Blended(metal, m63, 207)},  {0, 18, Blended(metal, m191, 207)},
+      {2, 0, lt},  {27, 0, lt},  {0, 2, lt},  {0, 17, lt},  {2, 19, dk},  {27, 19, dk},  {29, 2, dk},  {29, 17, dk},
+  };
+  for (const Probe& p : probes) EXPECT_EQ(Px(p.X, p.Y), p.Want) << p.X << "," << p.Y;
+}
+
+// The dock panel's caption strip is rounded on its outer corners only; the
+// inner pixel of a rounded corner blends over the caption's gradient.
+TEST_F(AluminumThemeTest, DockPanelCaptionBevelIsRoundedOnItsOuterCornersOnly) {
+  const Integer capH = GetSystemMetrics(SM_CYSMCAPTION);
+  const TColor face = 0xDFDFDF, lt = ppShiftColor(face, 32), dk = ppShiftColor(face, -64);
+  for (bool vertical : {true, false}) {
+    TppVexaDockPanelState panel;
+    panel.Color = 0x00908070;
+    panel.ShowCaption = true;
+    panel.Vertical = vertical;
+    TDC& dc = Canvas(60, 50);
+    theme->DrawDockPanelFrame(dc, Rect(0, 0, 60, 50), panel);
+    // The strip inside the two rings, less its separating line.
+    const TRect s = vertical ? Rect(2, 2, 58, 2 + capH - 1) : Rect(2, 2, 2 + capH - 1, 48);
+    const Integer r = s.Right - 1, b = s.Bottom - 1;
+    EXPECT_EQ(vertical ? Px(10, s.Bottom) : Px(s.Right, 10), panel.Color) << vertical;
+    // Top-left: rounded in both; the inner pixel over the gradient row or column.
+    // (the gradient runs across the strip: rows of one colour on a vertical panel, columns on a horizontal one)
+    if (vertical)
+      EXPECT_EQ(Px(2, 3), Blended(Px(6, 3), lt, 207));
+    else
+      EXPECT_EQ(Px(3, 2), Blended(Px(3, 6), lt, 207));
+    EXPECT_EQ(Px(3, 3), Blended(vertical ? Px(6, 3) : Px(3, 6), lt, 127)) << vertical;
+    EXPECT_EQ(Px(4, 2), lt);
+    // The square corners take the edge colours right into the corner.
+    if (vertical) {
+      EXPECT_NE(Px(r, 2), dk);  // rounded (top-right)
+      EXPECT_EQ(Px(2, b), dk);
+      EXPECT_EQ(Px(2, b - 1), lt);
+      EXPECT_EQ(Px(r, b), dk);
+      EXPECT_EQ(Px(3, b - 1), Px(6, b - 1));  // no inner softening there
+    } else {
+      EXPECT_NE(Px(2, b), dk);  // rounded (bottom-left)
+      EXPECT_EQ(Px(r, 2), dk);
+      EXPECT_EQ(Px(r - 1, 2), lt);
+      EXPECT_EQ(Px(r, b), dk);
+      EXPECT_EQ(Px(r - 1, 3), Px(r - 1, 6));
+    }
+  }
+}
+
+// The floating caption's bevel is one pixel larger than the caption, rounded
+// over the border colour at the top and square at the bottom.
+TEST_F(AluminumThemeTest, FloatingCaptionBevelIsSquareAtTheBottom) {
+  TppVexaFloatingInfo info;
+  info.BorderSize = TPoint{3, 3};
+  info.ClientWidth = 50;
+  info.ClientHeight = 20;
+  info.ShowCaption = true;
+  info.RedrawPart = rpBorder | rpCaption;
+  info.Color = 0x00A0B0C0;
+  TDC& dc = Canvas(56, 50);
+  theme->DrawFloatingBorder(dc, Rect(0, 0, 56, 50), info);
+  TRect c;
+  ppFloatingCaptionRect(info, true, false, c);
+  c.Bottom -= 2;
+  const TRect v = Rect(c.Left - 1, c.Top - 1, c.Right + 1, c.Bottom + 1);
+  const TColor face = 0xDFDFDF, lt = ppShiftColor(face, 32), dk = ppShiftColor(face, -16), b = 0x888888;
+  const Integer r = v.Right - 1, bt = v.Bottom - 1;
+  struct Probe {
+    Integer X, Y;
+    TColor Want;
+  };
+  const Probe probes[] = {
+      {v.Left, v.Top, Blended(b, lt, 31)},
+      {v.Left + 1, v.Top, Blended(b, lt, 207)},
+      {r, v.Top, Blended(b, ppMixColorPair(lt, dk, 127), 31)},
+      {r - 1, v.Top, Blended(b, ppMixColorPair(lt, dk, 191), 207)},
+      {r, v.Top + 1, Blended(b, ppMixColorPair(lt, dk, 63), 207)},
+      {v.Left, bt, dk},
+      {v.Left, bt - 1, lt},
+      {r, bt, dk},
+      {r, bt - 1, dk},
+      {v.Left + 5, bt + 1, b},
+      {v.Left + 5, bt + 2, info.Color},
+  };
+  for (const Probe& p : probes) EXPECT_EQ(Px(p.X, p.Y), p.Want) << p.X << "," << p.Y;
+  // The caption's last row is the gradient right into its corners.
+  EXPECT_EQ(Px(c.Left, c.Bottom - 1), Px(c.Left + 5, c.Bottom - 1));
+  EXPECT_EQ(Px(c.Right - 1, c.Bottom - 1), Px(c.Left + 5, c.Bottom - 1));
+}
+
+// ---- grip ---------------------------------------------------------------------------------------
+
+// Dot cells 4 pixels apart, centred in the grip area; their dark pixel is
+// the -96 shade. Single and double handles both give one dot per row; the
+// wider strip of a toolbar with a close button gives two, below the button.
+TEST_F(AluminumThemeTest, GripDotsOfAHorizontalToolbar) {
+  struct Case {
+    Integer HandleStyle;
+    bool Close;
+    std::vector<Integer> Xs, Ys;
+  };
+  const Case cases[] = {
+      {dhSingle, false, {4}, {5, 9, 13, 17, 21}},
+      {dhDouble, false, {5}, {5, 9, 13, 17, 21}},
+      {dhDouble, true, {6, 10}, {17, 21}},
+  };
+  const TColor color = 0x00C0C8D0;
+  for (const Case& c : cases) {
+    TppVexaToolbarState tb;
+    tb.ViewFlags = vkToolbar | vkPlainToolbar;
+    tb.AllowDrag = true;
+    tb.DragHandleStyle = c.HandleStyle;
+    tb.CloseButtonState = c.Close ? cbsPresent : 0;
+    tb.BorderSize = TPoint{2, 2};
+    tb.ClientWidth = 56;
+    tb.ClientHeight = 22;
+    tb.Color = color;
+    TDC& dc = Canvas(60, 26);
+    theme->DrawToolbarBorder(dc, Rect(0, 0, 60, 26), tb);
+    std::set<std::pair<Integer, Integer>> want;
+    for (Integer y : c.Ys)
+      for (Integer x : c.Xs) want.insert({x, y});
+    EXPECT_EQ(PixelsOf(ppShiftColor(color, -96)), want) << c.HandleStyle << c.Close;
+    // One cell in full.
+    const Integer x = c.Xs[0] - 1, y = c.Ys[0] - 1;
+    EXPECT_EQ(Px(x, y), ppShiftColor(color, -24));
+    EXPECT_EQ(Px(x, y + 1), ppShiftColor(color, -32));
+    EXPECT_EQ(Px(x + 1, y), ppShiftColor(color, -32));
+    EXPECT_EQ(Px(x + 2, y + 1), ppShiftColor(color, 24));
+    EXPECT_EQ(Px(x + 1, y + 2), ppShiftColor(color, 24));
+    EXPECT_EQ(Px(x + 2, y + 2), ppShiftColor(color, 18));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- images -----------------------------------------------------------------------------------
+
+// A 6 x 6 image whose only opaque pixels are a 2 x 2 block at (2, 2), drawn at
+// (10, 10): the block lands on (12..13, 12..13); a copy moved by (+1, +1)
+// shows at (14, 14), one moved by (-1, -1) at (11, 11).
+TEST_F(AluminumThemeTest, ImagesByState) {
+  const TColor ink = 0x00405080;
+  std::vector<TColor> pixels(36, kClearPixel);
+  for (Integer y : {2, 3})
+    for (Integer x : {2, 3}) pixels[y * 6 + x] = ink;
+  auto list = MakeImageList(6, 6, {pixels});
+  ASSERT_GE(ppLuminance(theme->ButtonColors(3).Fill), 80);
+  const TColor silhouette = ppShiftColor(theme->ButtonColors(3).Fill, 24);
+  auto translucent = [](TColor img, TColor back) {
+    TColor out = 0;
+    for (int shift = 0; shift < 24; shift += 8)
+      out |= ((((img >> shift) & 0xFF) * 200 + ((back >> shift) & 0xFF) * 55) >> 8) << shift;
+    return out;
+  };
+  enum Look { kPlain, kTranslucent, kShadowed, kNone };
+  struct Case {
+    const char* Name;
+    bool Enabled, Pressed, Checked, PopupOpen, WhiteFace;
+    Byte Highlight;
+    Look Block;
+    Look DownRight, UpLeft;  // kShadowed: darkened background; kPlain: the silhouette colour
+  };
+  const Case cases[] = {
+      {"idle", true, false, false, false, false, hlNone, kTranslucent, kNone, kNone},
+      {"idle on white faces", true, false, false, false, true, hlNone, kPlain, kNone, kNone},
+      {"hot", true, false, false, false, false, hlHot, kPlain, kShadowed, kNone},
+      {"hot and pressed", true, true, false, false, false, hlHot, kPlain, kPlain, kShadowed},
+      {"hot, pressed, popup open", true, true, false, true, false, hlHot, kPlain, kShadowed, kNone},
+      {"checked", true, false, true, false, false, hlNone, kPlain, kNone, kNone},
+      {"checked and hot", true, false, true, false, false, hlHot, kPlain, kNone, kNone},
+      {"disabled", false, false, false, false, false, hlNone, kShadowed, kNone, kNone},
+  };
+  for (const Case& c : cases) {
+    TppVexaItemState item = ToolbarItem();
+    item.IsEnabled = c.Enabled;
+    item.IsPressed = c.Pressed;
+    item.IsChecked = c.Checked;
+    item.PopupOpen = c.PopupOpen;
+    item.Highlight = c.Highlight;
+    ppWhiteButtonFace = c.WhiteFace;
+    Canvas(30, 30);
+    theme->DrawImage(*dc_, Rect(10, 10, 16, 16), item, list.get(), 0);
+    auto check = [&](Integer x, Integer y, Look want, bool silhouetteIsPlain) {
+      const TColor p = Px(x, y);
+      switch (want) {
+        case kPlain: EXPECT_EQ(p, silhouetteIsPlain ? silhouette : ink) << c.Name << " " << x; break;
+        case kTranslucent: EXPECT_EQ(p, translucent(ink, kBack)) << c.Name; break;
+        case kNone: EXPECT_EQ(p, kBack) << c.Name << " " << x; break;
+        case kShadowed:
+          EXPECT_NE(p, kBack) << c.Name << " " << x;
+          EXPECT_NE(p, ink) << c.Name << " " << x;
+          EXPECT_NE(p, silhouette) << c.Name << " " << x;
+          break;
+      }
+    };
+    check(12, 12, c.Block, false);
+    check(14, 14, c.DownRight, true);
+    check(11, 11, c.UpLeft, false);
+    EXPECT_EQ(Px(16, 16), kBack) << c.Name;
+  }
+}
+
+// ---- close buttons ----------------------------------------------------------------------------
+
+// The toolbar's close button: at its rectangle moved one pixel towards the
+// grip, a rounded box in the state's colours (none when idle), and the cross
+// in black when hot or pressed, else in 0x3F3F3F.
+TEST_F(AluminumThemeTest, ToolbarCloseButtonBoxes) {
+  struct Case {
+    bool Vertical;
+    Cardinal State;
+    int ButtonState;
+  };
+  for (const Case& c : {Case{false, cbsHot, 4}, Case{false, cbsPressed, 3}, Case{false, 0, 0},
+                        Case{true, cbsHot, 4}, Case{true, cbsPressed | cbsHot, 3}}) {
+    TppVexaToolbarState tb;
+    tb.ViewFlags = vkToolbar | vkPlainToolbar;
+    tb.AllowDrag = true;
+    tb.DragHandleStyle = dhNone;
+    tb.Vertical = c.Vertical;
+    tb.CloseButtonState = cbsPresent | c.State;
+    tb.BorderSize = TPoint{2, 2};
+    tb.ClientWidth = c.Vertical ? 22 : 56;
+    tb.ClientHeight = c.Vertical ? 56 : 22;
+    tb.Color = 0x00C0C8D0;
+    TDC& dc = Canvas(c.Vertical ? 26 : 60, c.Vertical ? 60 : 26);
+    theme->DrawToolbarBorder(dc, Rect(0, 0, c.Vertical ? 26 : 60, c.Vertical ? 60 : 26), tb);
+    // Side 13: at (2, 2) moved left, or at (22 + 2 - 13, 2) moved up.
+    const TRect box = c.Vertical ? Rect(11, 1, 24, 14) : Rect(1, 2, 14, 15);
+    const TppVexaStateColors& s = theme->ButtonColors(c.ButtonState);
+    const Integer mx = (box.Left + box.Right) / 2, my = (box.Top + box.Bottom) / 2;
+    if (c.ButtonState != 0) {
+      for (auto [x, y] : {std::pair{mx, box.Top}, std::pair{mx, box.Bottom - 1}, std::pair{box.Left, my},
+                          std::pair{box.Right - 1, my}})
+        EXPECT_EQ(Px(x, y), s.Frame) << c.Vertical << c.State << ": " << x << "," << y;
+      EXPECT_EQ(Px(box.Left + 1, box.Top + 2), s.Fill) << c.Vertical << c.State;
+      EXPECT_EQ(Px(box.Right - 2, box.Bottom - 3), s.Fill) << c.Vertical << c.State;
+      EXPECT_NE(Px(box.Left - 1, my), s.Frame);
+      EXPECT_NE(Px(mx, box.Bottom), s.Frame);
+    }
+    const auto black = PixelsOf(clBlack), grey = PixelsOf(0x3F3F3F);
+    const auto& cross = c.State != 0 ? black : grey;
+    EXPECT_EQ(cross.size(), 22u) << c.Vertical << c.State;  // the 7 x 6 panel cross
+    for (auto [x, y] : cross) {
+      EXPECT_TRUE(x > box.Left && x < box.Right - 1 && y > box.Top && y < box.Bottom - 1) << x << "," << y;
+    }
+    EXPECT_TRUE((c.State != 0 ? grey : black).empty());
+  }
+}
+
+// The floating caption's close button: the caption's right-end square less 3
+// at the left and 1 at the right; an inactive caption shows the disabled
+// state (no box, grey cross) even when hot.
+TEST_F(AluminumThemeTest, FloatingCloseButtonBoxes) {
+  struct Case {
+    bool Active;
+    Cardinal State;
+    int ButtonState;
+  };
+  for (const Case& c : {Case{true, cbsHot, 4}, Case{true, cbsPressed, 3}, Case{false, cbsHot, 1}}) {
+    TppVexaFloatingInfo info;
+    info.BorderSize = TPoint{3, 3};
+    info.ClientWidth = 60;
+    info.ClientHeight = 20;
+    info.ShowCaption = true;
+    info.CaptionActive = c.Active;
+    info.CloseButtonState = cbsPresent | c.State;
+    info.RedrawPart = rpBorder | rpCaption;
+    info.Color = 0x00A0B0C0;
+    TDC& dc = Canvas(66, 50);
+    theme->DrawFloatingBorder(dc, Rect(0, 0, 66, 50), info);
+    TRect cap;
+    ppFloatingCaptionRect(info, true, false, cap);
+    cap.Bottom -= 2;
+    const Integer h = cap.Bottom - cap.Top;
+    const TRect box = Rect(cap.Right - h + 3, cap.Top, cap.Right - 1, cap.Bottom);
+    const TppVexaStateColors& s = theme->ButtonColors(c.ButtonState);
+    const Integer mx = (box.Left + box.Right) / 2, my = (box.Top + box.Bottom) / 2;
+    if (s.Frame != clNone) {
+      EXPECT_EQ(Px(box.Left, my), s.Frame) << c.State;
+      EXPECT_EQ(Px(box.Right - 1, my), s.Frame) << c.State;
+      EXPECT_EQ(Px(mx, box.Top), s.Frame) << c.State;
+      EXPECT_EQ(Px(box.Left + 2, box.Top + 2), s.Fill) << c.State;
+      EXPECT_NE(Px(box.Left - 1, my), s.Frame);
+    }
+    const TColor strong = c.Active ? TColor(clBlack) : TColor(0x3F3F3F);
+    const auto cross = PixelsOf(strong);
+    EXPECT_EQ(cross.size(), 22u) << c.Active << c.State;
+    for (auto [x, y] : cross) EXPECT_TRUE(x >= box.Left && x < box.Right && y >= box.Top && y < box.Bottom);
+  }
+}
+
+// The dock panel's close button sits at the caption strip's end, one pixel
+// inside its square, and leaves the caption text out of it.
+TEST_F(AluminumThemeTest, DockPanelCloseButtonBox) {
+  const Integer capH = GetSystemMetrics(SM_CYSMCAPTION);
+  struct Case {
+    bool Vertical;
+    Cardinal State;
+    int ButtonState;
+  };
+  for (const Case& c : {Case{true, cbsPressed, 3}, Case{false, cbsHot, 4}}) {
+    TppVexaDockPanelState panel;
+    panel.Color = 0x00908070;
+    panel.ShowCaption = true;
+    panel.Vertical = c.Vertical;
+    panel.CloseButtonState = cbsPresent | c.State;
+    TDC& dc = Canvas(60, 50);
+    theme->DrawDockPanelFrame(dc, Rect(0, 0, 60, 50), panel);
+    const TRect strip = c.Vertical ? Rect(2, 2, 58, 2 + capH - 1) : Rect(2, 2, 2 + capH - 1, 48);
+    const Integer side = capH - 1;
+    TRect box = c.Vertical ? Rect(strip.Right - side, strip.Top, strip.Right, strip.Bottom)
+                           : Rect(strip.Left, strip.Bottom - side, strip.Right, strip.Bottom);
+    InflateRect(box, -1, -1);
+    const TppVexaStateColors& s = theme->ButtonColors(c.ButtonState);
+    const Integer mx = (box.Left + box.Right) / 2, my = (box.Top + box.Bottom) / 2;
+    EXPECT_EQ(Px(box.Left, my), s.Frame) << c.Vertical;
+    EXPECT_EQ(Px(box.Right - 1, my), s.Frame) << c.Vertical;
+    EXPECT_EQ(Px(mx, box.Top), s.Frame) << c.Vertical;
+    EXPECT_EQ(Px(mx, box.Bottom - 1), s.Frame) << c.Vertical;
+    EXPECT_EQ(Px(box.Left + 1, box.Top + 2), s.Fill) << c.Vertical;
+    EXPECT_EQ(PixelsOf(clBlack).size(), 22u) << c.Vertical;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- small parts ------------------------------------------------------------------------------
+
+// The check mark: the Default's polyline around ((L + R) div 2 - 2,
+// (T + B) div 2 + 1), without its highlight line, in the button table's text
+// colour (also for menu lines).
+TEST_F(AluminumThemeTest, CheckMarkUsesTheButtonTableText) {
+  struct Case {
+    TppVexaItemState Item;
+    int ButtonState;
+  };
+  TppVexaItemState button = ToolbarItem(), line = MenuLine();
+  button.IsChecked = line.IsChecked = true;
+  line.Highlight = hlHot;
+  for (const Case& c : {Case{button, 2}, Case{line, 6}}) {
+    TDC& dc = Canvas(16, 16);
+    theme->DrawCheckMark(dc, Rect(0, 0, 16, 16), c.Item);
+    const TColor ink = theme->ButtonColors(c.ButtonState).Text;
+    // X = 6, Y = 9: (4,7) (6,9) (10,5) (10,6) (6,10) (4,8) (4,7).
+    const std::set<std::pair<Integer, Integer>> want = {{4, 7}, {5, 8}, {6, 9},  {7, 8},  {8, 7},  {9, 6},
+                                                        {10, 5}, {10, 6}, {9, 7}, {8, 8}, {7, 9}, {6, 10},
+                                                        {5, 9},  {4, 8}};
+    EXPECT_EQ(PixelsOf(ink), want) << c.ButtonState;
+    EXPECT_EQ(PixelsOf(ink).size() + PixelsOf(kBack).size(), 256u) << c.ButtonState;
+  }
+  EXPECT_NE(theme->ButtonColors(6).Text, theme->MenuColors(2).Text);
+}
+
+// The status bar's grip: pairs of diagonals (light, black), n from 2, with a
+// gap of 1 (sides 9 to 12) or 2 (above 12) between the rounds.
+TEST_F(AluminumThemeTest, StatusBarGripDiagonals) {
+  struct Case {
+    Integer Side;
+    std::vector<Integer> Light, Dark;
+  };
+  const Case cases[] = {{8, {2, 4, 6}, {3, 5, 7}}, {10, {2, 5, 8}, {3, 6, 9}}, {20, {2, 6, 10}, {3, 7, 11}}};
+  const TColor light = ppShiftColor(theme->StatusColor(), 64);
+  for (const Case& c : cases) {
+    TDC& dc = Canvas(c.Side, c.Side);
+    theme->DrawStatusBar(dc, Rect(0, 0, c.Side, c.Side), sbGrip);
+    const Integer r = c.Side, b = c.Side;
+    // Line n runs from (r - n - 2, b - 2) up and right, without (r - 1, b - n - 3).
+    auto line = [&](Integer n) {
+      std::set<std::pair<Integer, Integer>> out;
+      for (Integer i = 0; i <= n; ++i) out.insert({r - n - 2 + i, b - 2 - i});
+      return out;
+    };
+    std::set<std::pair<Integer, Integer>> wantLight, wantDark;
+    for (Integer n : c.Light) wantLight.merge(line(n));
+    for (Integer n : c.Dark) wantDark.merge(line(n));
+    // Only what lies on the canvas.
+    std::erase_if(wantLight, [&](auto p) { return p.first < 0 || p.second < 0; });
+    std::erase_if(wantDark, [&](auto p) { return p.first < 0 || p.second < 0; });
+    EXPECT_EQ(PixelsOf(clBlack), wantDark) << c.Side;
+    EXPECT_EQ(PixelsOf(light), wantLight) << c.Side;
+  }
+}
+
+// Page-scroll buttons: the corner pixels of R become the button face before
+// the rounded frame softens them; a pushed button is filled with the hot fill.
+TEST_F(AluminumThemeTest, PageScrollButtonFaces) {
+  const TColor face = C(clBtnFace);
+  for (bool pushed : {true, false}) {
+    TDC& dc = Canvas(14, 14);
+    theme->DrawPageScrollButton(dc, Rect(0, 0, 14, 14), psbDown, pushed);
+    const TColor frame = pushed ? theme->ButtonColors(4).Frame : ppMixColorPair(0x9F9F9F, C(clWindow), 192);
+    EXPECT_EQ(Px(0, 0), Blended(face, frame, 63)) << pushed;
+    EXPECT_EQ(Px(13, 13), Blended(face, frame, 63)) << pushed;
+    EXPECT_EQ(Px(6, 0), frame) << pushed;
+    EXPECT_EQ(Px(0, 6), frame) << pushed;
+    if (pushed) {
+      EXPECT_EQ(Px(2, 2), theme->ButtonColors(4).Fill);
+      EXPECT_EQ(Px(2, 11), theme->ButtonColors(4).Fill);
+    } else {
+      EXPECT_EQ(Px(2, 1), ppShiftColor(0xDFDFDF, 12));  // first gradient row
+      // Top to bottom: rows of one colour, darkening.
+      EXPECT_EQ(Px(2, 12), Px(11, 12));
+      EXPECT_LT(Px(2, 12) & 0xFF, Px(2, 1) & 0xFF);
+    }
+    EXPECT_EQ(Px(7, 7), 0u) << pushed;  // the arrow
+  }
 }
 
 }  // namespace

@@ -17,93 +17,26 @@
 #include "toolbar/themes/ppVexaThemes.h"
 #include "toolbar/themes/ppVexaUxThemes.h"
 #include "tests/toolbar/themes/FakeVisualStyles.h"
+#include "tests/toolbar/themes/ThemeTestSupport.h"
 
 namespace {
 
-constexpr TColor kBack = 0x00123456;  // untouched pixels
-constexpr Integer COLOR_MENU = 4, COLOR_WINDOW = 5, COLOR_HIGHLIGHT = 13, COLOR_BTNFACE = 15,
-                  COLOR_BTNSHADOW = 16, COLOR_GRAYTEXT = 17, COLOR_BTNTEXT = 18,
-                  COLOR_BTNHIGHLIGHT = 20;
+using namespace themetest;
 
-// The classic look with colours that differ in every channel (red != blue),
-// the theme state of the classic look, and a fresh theme.
-class DefaultThemeTest : public ::testing::Test {
+// The classic look with the shared fixture's colours (red != blue), the
+// theme state of the classic look, and a fresh theme.
+class DefaultThemeTest : public ThemeCanvasTest {
  protected:
   void SetUp() override {
-    EnsureGuiSystem();
-    look_ = std::make_unique<TFixedSystemLook>();
-    SetSysColor(COLOR_BTNFACE, RGB(0xD4, 0xD0, 0xC8));
-    SetSysColor(COLOR_BTNSHADOW, RGB(0x80, 0x60, 0x40));
-    SetSysColor(COLOR_BTNHIGHLIGHT, RGB(0xF8, 0xF0, 0xE0));
-    SetSysColor(COLOR_GRAYTEXT, RGB(0x70, 0x90, 0xA0));
-    SetSysColor(COLOR_BTNTEXT, RGB(0x10, 0x20, 0x30));
-    SetSysColor(COLOR_MENU, RGB(0xE8, 0xE0, 0xD8));
-    SetSysColor(COLOR_WINDOW, RGB(0xFF, 0xFE, 0xFC));
-    SetSysColor(COLOR_HIGHLIGHT, RGB(0x0A, 0x24, 0x6A));
-    ppVexaThemesStartup();
-    saved_ = {ppVisualStylesInUse, ppFlatMenus, ppLowColor, ppWhiteButtonFace};
-    ppVisualStylesInUse = false;
-    ppFlatMenus = false;
-    ppLowColor = false;
-    ppWhiteButtonFace = false;
+    ThemeCanvasTest::SetUp();
     theme = std::make_unique<TppVexaDefaultTheme>("Default");
   }
   void TearDown() override {
     theme.reset();
-    ppVisualStylesInUse = saved_[0];
-    ppFlatMenus = saved_[1];
-    ppLowColor = saved_[2];
-    ppWhiteButtonFace = saved_[3];
-    look_.reset();
-  }
-
-  // A canvas of w x h filled with kBack.
-  TDC& Canvas(Integer w, Integer h) {
-    dc_ = TDC::CreateMemoryDC(w, h);
-    dc_->FillRect(Rect(0, 0, w, h), kBack);
-    w_ = w;
-    h_ = h;
-    return *dc_;
-  }
-  TColor Px(Integer x, Integer y) { return dc_->GetPixels(x, y); }
-  static TColor C(TColor c) { return ColorToRGB(c); }
-  // Every pixel of that colour.
-  std::set<std::pair<Integer, Integer>> PixelsOf(TColor c) {
-    std::set<std::pair<Integer, Integer>> out;
-    for (Integer y = 0; y < h_; ++y)
-      for (Integer x = 0; x < w_; ++x)
-        if (Px(x, y) == C(c)) out.insert({x, y});
-    return out;
-  }
-  bool Untouched() {
-    for (Integer y = 0; y < h_; ++y)
-      for (Integer x = 0; x < w_; ++x)
-        if (Px(x, y) != kBack) return false;
-    return true;
-  }
-
-  static TppVexaItemState ToolbarItem() {
-    TppVexaItemState s;
-    s.ViewFlags = vkToolbar | vkPlainToolbar;
-    s.ItemFlags = ifToolbarStyle | ifAppActive;
-    s.IsEnabled = true;
-    return s;
-  }
-  static TppVexaItemState MenuLine() {
-    TppVexaItemState s;
-    s.ViewFlags = vkPopup | vkPopupMenu;
-    s.ItemFlags = ifAppActive;
-    s.IsEnabled = true;
-    return s;
+    ThemeCanvasTest::TearDown();
   }
 
   std::unique_ptr<TppVexaDefaultTheme> theme;
-  std::unique_ptr<TDC> dc_;
-
- private:
-  std::unique_ptr<TFixedSystemLook> look_;
-  std::vector<bool> saved_;
-  Integer w_ = 0, h_ = 0;
 };
 
 // ---- colours and metrics ------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,14 +17,13 @@
 #include "toolbar/themes/ppVexaUtils.h"
 #include "toolbar/themes/ppVexaUxThemes.h"
 #include "tests/toolbar/themes/FakeVisualStyles.h"
+#include "tests/toolbar/themes/ThemeTestSupport.h"
 
 namespace {
 
+using themetest::kBack;
 using themetest::TFakeVisualStylesScope;
 
-constexpr TColor kBack = 0x00123456;
-constexpr Integer COLOR_WINDOW = 5, COLOR_HIGHLIGHT = 13, COLOR_BTNFACE = 15, COLOR_BTNSHADOW = 16,
-                  COLOR_GRAYTEXT = 17, COLOR_BTNTEXT = 18, COLOR_BTNHIGHLIGHT = 20;
 constexpr const char* kLuna = "C:\\WINDOWS\\Resources\\Themes\\Luna\\Luna.msstyles";
 
 // A colour written 0xRRGGBB.
@@ -31,31 +31,17 @@ constexpr TColor Hex(Cardinal rgb) {
   return static_cast<TColor>(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
 }
 
-class Office2003ThemeTest : public ::testing::Test {
+class Office2003ThemeTest : public themetest::ThemeCanvasTest {
  protected:
   void SetUp() override {
-    EnsureGuiSystem();
-    look_ = std::make_unique<TFixedSystemLook>();
-    SetSysColor(COLOR_BTNFACE, RGB(0xD4, 0xD0, 0xC8));
-    SetSysColor(COLOR_BTNSHADOW, RGB(0x80, 0x60, 0x40));
-    SetSysColor(COLOR_BTNHIGHLIGHT, RGB(0xF8, 0xF0, 0xE0));
-    SetSysColor(COLOR_GRAYTEXT, RGB(0x70, 0x90, 0xA0));
-    SetSysColor(COLOR_BTNTEXT, RGB(0x10, 0x20, 0x30));
-    SetSysColor(COLOR_WINDOW, RGB(0xFF, 0xFE, 0xFC));
-    SetSysColor(COLOR_HIGHLIGHT, RGB(0x0A, 0x24, 0x6A));
-    ppVexaThemesStartup();
-    saved_ = {ppVisualStylesInUse, ppLowColor};
+    ThemeCanvasTest::SetUp();
     savedKnee_ = ppGradientKnee;
-    ppVisualStylesInUse = false;
-    ppLowColor = false;
   }
   void TearDown() override {
     theme.reset();
     styles_.reset();
-    ppVisualStylesInUse = saved_[0];
-    ppLowColor = saved_[1];
     ppGradientKnee = savedKnee_;
-    look_.reset();
+    ThemeCanvasTest::TearDown();
   }
 
   // Installs the fake style engine with the given file and colour names.
@@ -68,28 +54,10 @@ class Office2003ThemeTest : public ::testing::Test {
   }
   void Make() { theme = std::make_unique<TppVexaOffice2003Theme>("Office2003"); }
 
-  TDC& Canvas(Integer w, Integer h) {
-    dc_ = TDC::CreateMemoryDC(w, h);
-    dc_->FillRect(Rect(0, 0, w, h), kBack);
-    return *dc_;
-  }
-  TColor Px(Integer x, Integer y) { return dc_->GetPixels(x, y); }
-
-  static TppVexaItemState ToolbarItem() {
-    TppVexaItemState s;
-    s.ViewFlags = vkToolbar | vkPlainToolbar;
-    s.ItemFlags = ifToolbarStyle | ifAppActive;
-    s.IsEnabled = true;
-    return s;
-  }
-
   std::unique_ptr<TppVexaOffice2003Theme> theme;
-  std::unique_ptr<TDC> dc_;
   std::unique_ptr<TFakeVisualStylesScope> styles_;
 
  private:
-  std::unique_ptr<TFixedSystemLook> look_;
-  std::vector<bool> saved_;
   Integer savedKnee_ = 0;
 };
 
@@ -538,6 +506,346 @@ TEST_F(Office2003ThemeTest, DragHandleStripAndGripDots) {
   EXPECT_EQ(Px(4, 6), grip);
   EXPECT_EQ(Px(6, 8), white);
   EXPECT_EQ(Px(4, 10), grip);
+}
+
+// ---- views, docks and popups --------------------------------------------------------------------
+
+TEST_F(Office2003ThemeTest, ViewColoursAndBooleanMetrics) {
+  Style(kLuna, "NormalColor");
+  Make();
+  struct Case {
+    Cardinal flags;
+    TColor color;
+  } cases[] = {
+      {vkToolbar | vkMenuBar, Hex(0x9EBEF5)},
+      {vkToolbar | vkPlainToolbar, Hex(0xDDECFE)},
+      {vkToolbar, Hex(0xDDECFE)},
+      {vkPopup | vkListPopup, clWindow},
+      {vkPopup | vkPopupMenu, Hex(0xF6F6F6)},
+      {vkPopup | vkToolBoxPopup, Hex(0xF6F6F6)},
+      {vkDockPanel, Hex(0xDDECFE)},
+      {vkStatusBar, Hex(0x9EBEF5)},
+      {0, Hex(0x9EBEF5)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(theme->ViewColor(c.flags), c.color) << std::hex << c.flags;
+  for (Integer i = 0; i <= 8; ++i)
+    EXPECT_EQ(theme->BooleanMetric(i), i == 1 || i == 3 || i == 5 || i == 7) << i;
+}
+
+TEST_F(Office2003ThemeTest, DockFillsOnlyItsDockRectangle) {
+  Style(kLuna, "Metallic");
+  Make();
+  TDC& dc = Canvas(20, 12);
+  theme->DrawDock(dc, Rect(0, 0, 20, 12), Rect(2, 3, 15, 9), 1);
+  EXPECT_EQ(PixelsOf(Hex(0xD7D7E5)).size(), 13u * 6u);
+  EXPECT_EQ(Px(2, 3), Hex(0xD7D7E5));
+  EXPECT_EQ(Px(14, 8), Hex(0xD7D7E5));
+  EXPECT_EQ(Px(15, 8), kBack);
+  EXPECT_EQ(Px(1, 3), kBack);
+}
+
+// Docked, the band's direction follows the clipped rectangle; undocked, the
+// view's update rectangle. Views other than toolbars take the given colour.
+TEST_F(Office2003ThemeTest, BackgroundDirectionAndNonToolbarViews) {
+  Style(kLuna, "NormalColor");
+  Make();
+  const TColor light = Hex(0xDDECFE), dark = Hex(0x81A9E2), given = 0x00112233;
+  const TRect update = Rect(0, 0, 40, 30), clip = Rect(0, 0, 8, 30), dock = Rect(0, 0, 100, 30);
+  struct Case {
+    const char* name;
+    TRect dockArea;
+    Cardinal flags;
+    bool transparent;
+    TColor topRight, bottomLeft;  // pixels (7, 0) and (0, 29)
+  } cases[] = {
+      {"undocked: update rect is wide, rows", TRect{}, vkToolbar | vkPlainToolbar, false, light, dark},
+      {"docked: the clipped band is tall, columns", dock, vkToolbar | vkPlainToolbar, false, dark, light},
+      {"0x1004 view, docked", dock, vkToolbar | vkToolBoxPopup, false, dark, light},
+      {"dock panel", dock, vkDockPanel, false, given, given},
+      {"menu bar", dock, vkToolbar | vkMenuBar, false, given, given},
+      {"transparent", dock, vkToolbar | vkPlainToolbar, true, kBack, kBack},
+  };
+  for (const Case& c : cases) {
+    TDC& dc = Canvas(40, 30);
+    theme->DrawBackground(dc, c.dockArea, update, clip, given, c.transparent, c.flags);
+    EXPECT_EQ(Px(7, 0), c.topRight) << c.name;
+    EXPECT_EQ(Px(0, 29), c.bottomLeft) << c.name;
+    EXPECT_EQ(Px(8, 5), kBack) << c.name;  // outside the clip
+  }
+}
+
+TEST_F(Office2003ThemeTest, PopupBorderFrameAndOpeningsOnEachSide) {
+  Style(kLuna, "NormalColor");
+  Make();
+  const TColor frame = Hex(0x002D96), inside = Hex(0xF6F6F6);
+  struct Case {
+    const char* name;
+    TRect parent;
+    std::vector<std::pair<Integer, Integer>> open;  // frame pixels that take the popup colour
+  } cases[] = {
+      {"no opener", TRect{}, {}},
+      {"opener at the left", Rect(-20, 5, 1, 12), {{0, 6}, {0, 7}, {0, 8}, {0, 9}, {0, 10}}},
+      {"opener below", Rect(5, 19, 10, 30), {{6, 19}, {7, 19}, {8, 19}}},
+  };
+  for (const Case& c : cases) {
+    TppVexaPopupState popup;
+    popup.ViewFlags = vkPopup | vkPopupMenu;
+    popup.ParentRect = c.parent;
+    Canvas(30, 20);
+    theme->DrawPopupBorder(*dc_, Rect(0, 0, 30, 20), popup);
+    std::set<std::pair<Integer, Integer>> expectFrame = Outline(Rect(0, 0, 30, 20));
+    for (const auto& p : c.open) expectFrame.erase(p);
+    EXPECT_EQ(PixelsOf(frame), expectFrame) << c.name;
+    EXPECT_EQ(PixelsOf(inside).size(), 28u * 18u + c.open.size()) << c.name;
+  }
+}
+
+// Low colour, a very light or a very dark button face: the four edges
+// (corners left out) are dithered from the toolbar light colour and the
+// disabled text, the inside is filled with the toolbar light colour.
+TEST_F(Office2003ThemeTest, ToolbarBorderDitheredOnPlainScreens) {
+  struct Case {
+    const char* name;
+    bool lowColor;
+    TColor face;
+  } cases[] = {
+      {"low colour", true, RGB(0xD4, 0xD0, 0xC8)},
+      {"white face", false, RGB(0xFF, 0xFF, 0xFF)},
+      {"dark face", false, RGB(0x30, 0x28, 0x20)},
+  };
+  for (const Case& c : cases) {
+    SetSysColor(themetest::COLOR_BTNFACE, c.face);
+    ppLowColor = c.lowColor;
+    Make();
+    const TColor light = C(theme->Colors().ToolbarLight), text = C(theme->Colors().ButtonColors[1][0]);
+    ASSERT_NE(light, text) << c.name;
+    TppVexaToolbarState tb;
+    tb.ViewFlags = vkToolbar | vkPlainToolbar;
+    tb.BorderStyle = 1;
+    TDC& dc = Canvas(30, 12);
+    theme->DrawToolbarBorder(dc, Rect(0, 0, 30, 12), tb);
+    SCOPED_TRACE(c.name);
+    for (auto [x, y] : std::vector<std::pair<Integer, Integer>>{{0, 0}, {29, 0}, {0, 11}, {29, 11}})
+      EXPECT_EQ(Px(x, y), kBack) << x << "," << y;
+    for (auto [x, y] : std::vector<std::pair<Integer, Integer>>{{1, 0}, {28, 11}, {0, 1}, {29, 10}}) {
+      EXPECT_TRUE(Px(x, y) == light || Px(x, y) == text) << x << "," << y;
+      EXPECT_NE(Px(x, y), Px(x + (y == 0 || y == 11 ? 1 : 0), y + (x == 0 || x == 29 ? 1 : 0)));
+    }
+    EXPECT_EQ(PixelsOf(light).size() + PixelsOf(text).size(), 30u * 12u - 4u);
+    EXPECT_EQ(Px(15, 6), light);
+  }
+}
+
+// The close button: its state's frame and first fill, the cross in its text.
+TEST_F(Office2003ThemeTest, ToolbarCloseButtonStates) {
+  Style(kLuna, "NormalColor");
+  Make();
+  struct Case {
+    Cardinal state;
+    TColor fill;
+  } cases[] = {{cbsPresent | cbsHot, Hex(0xFFF4CC)}, {cbsPresent | cbsPressed | cbsHot, Hex(0xFE914E)}};
+  for (const Case& c : cases) {
+    TppVexaToolbarState tb;
+    tb.ViewFlags = vkToolbar | vkPlainToolbar;
+    tb.AllowDrag = true;
+    tb.DragHandleStyle = dhSingle;
+    tb.CloseButtonState = c.state;
+    TDC& dc = Canvas(60, 30);
+    theme->DrawToolbarBorder(dc, Rect(0, 0, 60, 30), tb);
+    // Inside (2, 2, 58, 28); the handle is 14 wide, the box (2, 2, 15, 15).
+    EXPECT_EQ(Px(2, 2), Hex(0x000080)) << c.state;
+    EXPECT_EQ(Px(14, 14), Hex(0x000080)) << c.state;
+    EXPECT_EQ(Px(3, 3), c.fill) << c.state;
+    EXPECT_NE(Px(15, 15), Hex(0x000080)) << c.state;
+    size_t cross = 0;
+    for (Integer y = 3; y < 14; ++y)
+      for (Integer x = 3; x < 14; ++x) cross += Px(x, y) == Hex(0x000000);
+    EXPECT_EQ(cross, 26u) << c.state;  // the 8 x 7 cross: rows of 4, 4, 4, 2, 4, 4, 4 pixels
+  }
+}
+
+// Without a handle the strip still carries the close button and gets the
+// gradient (the toolbar paints nothing else there).
+TEST_F(Office2003ThemeTest, StripUnderCloseButtonWithoutHandle) {
+  Style(kLuna, "NormalColor");
+  Make();
+  const TColor light = Hex(0xDDECFE), dark = Hex(0x81A9E2);
+  TppVexaToolbarState tb;
+  tb.ViewFlags = vkToolbar | vkPlainToolbar;
+  tb.AllowDrag = true;
+  tb.DragHandleStyle = dhNone;
+  tb.CloseButtonState = cbsPresent;  // state 0: no frame, no fill
+  TDC& dc = Canvas(60, 30);
+  theme->DrawToolbarBorder(dc, Rect(0, 0, 60, 30), tb);
+  // Inside (2, 2, 58, 28): the strip grown by 1 is (1, 1, 16, 28), rows from light to dark.
+  EXPECT_EQ(Px(1, 1), light);
+  EXPECT_EQ(Px(15, 1), light);
+  EXPECT_EQ(Px(15, 27), dark);
+  EXPECT_EQ(Px(8, 20), Px(1, 20));
+  EXPECT_EQ(Px(16, 10), kBack);
+  // Vertical: the strip along the top, columns from light to dark.
+  tb.Vertical = true;
+  Canvas(30, 60);
+  theme->DrawToolbarBorder(*dc_, Rect(0, 0, 30, 60), tb);
+  EXPECT_EQ(Px(1, 1), light);
+  EXPECT_EQ(Px(27, 15), dark);
+  EXPECT_EQ(Px(10, 16), kBack);
+}
+
+// ---- menu lines -------------------------------------------------------------------------------
+
+TEST_F(Office2003ThemeTest, MenuLineGradientColumnFrameAndSplitLine) {
+  Style(kLuna, "NormalColor");
+  Make();
+  const TColor light = Hex(0xDDECFE), dark = Hex(0x81A9E2);
+  const Integer splitX = 80 - GetSystemMetrics(SM_CXMENUCHECK) - 1;
+  TppVexaItemState item = MenuLine();
+  item.GutterWidth = 20;
+  item.ItemFlags |= ifSplit;
+  TDC& dc = Canvas(80, 10);
+  theme->DrawMenuItem(dc, Rect(0, 0, 80, 10), item);
+  // The image column runs from light (left) to dark (right) across the columns.
+  EXPECT_EQ(Px(0, 0), light);
+  EXPECT_EQ(Px(0, 9), light);
+  EXPECT_EQ(Px(21, 4), dark);
+  EXPECT_NE(Px(10, 4), light);
+  EXPECT_NE(Px(10, 4), dark);
+  EXPECT_EQ(Px(10, 0), Px(10, 9));
+  EXPECT_EQ(Px(22, 4), kBack);
+  // The split line: the popup frame colour, from Top + 1 to Bottom - 1.
+  EXPECT_EQ(Px(splitX, 1), Hex(0x002D96));
+  EXPECT_EQ(Px(splitX, 8), Hex(0x002D96));
+  EXPECT_EQ(Px(splitX, 0), kBack);
+  EXPECT_EQ(Px(splitX, 9), kBack);
+  // Hot: the frame covers the line from left + 1, the column shows at x = 0.
+  item.Highlight = hlHot;
+  Canvas(80, 10);
+  theme->DrawMenuItem(*dc_, Rect(0, 0, 80, 10), item);
+  EXPECT_EQ(Px(0, 4), light);
+  EXPECT_EQ(Px(1, 4), Hex(0x000080));
+  EXPECT_EQ(Px(78, 4), Hex(0x000080));
+  EXPECT_EQ(Px(79, 4), kBack);
+  EXPECT_EQ(Px(10, 4), Hex(0xFFEEC2));
+  EXPECT_EQ(Px(splitX, 4), Hex(0x000080));
+}
+
+// An edit line in a menu sits in a ring of the toolbar dark colour.
+TEST_F(Office2003ThemeTest, MenuEditFieldRingInToolbarDark) {
+  Style(kLuna, "HomeStead");
+  Make();
+  const TColor dark = Hex(0xB7C691);
+  TDC& dc = Canvas(40, 12);
+  theme->DrawEditFrame(dc, Rect(0, 0, 40, 12), MenuLine(), TppVexaEditBoxState{});
+  EXPECT_EQ(PixelsOf(dark), Outline(Rect(1, 1, 39, 11)));
+  EXPECT_EQ(Px(20, 5), C(clWindow));
+  EXPECT_EQ(Px(0, 0), kBack);
+}
+
+// ---- frame controls and dock panels (the flat theme's code with this theme's colours) ----------
+
+TEST_F(Office2003ThemeTest, DisabledRadioButtonIsDitheredIdleOneFramedInOpaqueFrame) {
+  Style(kLuna, "NormalColor");
+  Make();
+  const TColor w = C(clWindow), f = C(clBtnFace);
+  TDC& dc = Canvas(13, 13);
+  theme->DrawFrameControl(dc, Rect(0, 0, 13, 13), fcRadioButton, fcsDisabled, 0);
+  EXPECT_EQ(Px(6, 1), C(clBtnShadow));
+  EXPECT_NE(Px(6, 6), Px(7, 6));
+  for (TColor p : {Px(6, 6), Px(7, 6)}) EXPECT_TRUE(p == w || p == f) << p;
+  Canvas(13, 13);
+  theme->DrawFrameControl(*dc_, Rect(0, 0, 13, 13), fcRadioButton, fcsChecked, 0);
+  EXPECT_EQ(Px(6, 1), Hex(0x7F9DB9));
+  EXPECT_EQ(Px(6, 6), Hex(0x000000));  // the dot in state 0 text
+  EXPECT_EQ(Px(6, 3), kBack);          // no fill between frame and dot
+}
+
+TEST_F(Office2003ThemeTest, DockPanelPlainLookInLowColour) {
+  Style(kLuna, "NormalColor");
+  Make();
+  ppLowColor = true;
+  theme->RefreshColors();
+  TppVexaDockPanelState panel;
+  panel.ViewFlags = vkDockPanel;
+  panel.Vertical = true;
+  panel.BorderSize = TPoint{2, 2};
+  panel.Color = 0x00204060;
+  TDC& dc = Canvas(40, 60);
+  theme->DrawDockPanelFrame(dc, Rect(0, 0, 40, 60), panel);
+  EXPECT_EQ(Px(0, 0), 0x00204060);
+  EXPECT_EQ(Px(1, 1), 0x00204060);
+  // The caption band along the top: button face, no gradient.
+  EXPECT_EQ(Px(3, 2), C(clBtnFace));
+  EXPECT_EQ(Px(36, 2 + GetSystemMetrics(SM_CYSMCAPTION) - 2), C(clBtnFace));
+}
+
+// ---- images -------------------------------------------------------------------------------------
+
+// A 2 x 2 image at (2, 2): a dark pixel, a light one, a transparent one and
+// a middle one. The background's luminance (a grey g has luminance g) picks
+// the effect, with the limit at 80.
+class Office2003ImageTest : public Office2003ThemeTest {
+ protected:
+  static constexpr TColor kDark = 0x00081020, kLight = 0x00E0E8F0, kMid = 0x002060C0;
+  void SetUp() override {
+    Office2003ThemeTest::SetUp();
+    list_ = themetest::MakeImageList(2, 2, {{kDark, kLight, themetest::kClearPixel, kMid}});
+  }
+  // The system scheme's toolbar light colour is grey g when face and window are.
+  void Background(Integer g) {
+    styles_.reset();
+    ppVisualStylesInUse = false;
+    SetSysColor(themetest::COLOR_BTNFACE, RGB(g, g, g));
+    SetSysColor(themetest::COLOR_WINDOW, RGB(g, g, g));
+    Make();
+  }
+  std::vector<TColor> Image() { return {Px(2, 2), Px(3, 2), Px(2, 3), Px(3, 3)}; }
+  std::vector<TColor> Draw(const TppVexaItemState& item) {
+    Canvas(7, 7);
+    theme->DrawImage(*dc_, Rect(2, 2, 4, 4), item, list_.get(), 0);
+    EXPECT_EQ(Px(1, 1), kBack);
+    EXPECT_EQ(Px(4, 4), kBack);
+    return Image();
+  }
+  template <class F>
+  std::vector<TColor> Expected(F effect) {
+    Canvas(7, 7);
+    effect(*dc_, Rect(2, 2, 4, 4));
+    return Image();
+  }
+
+  std::unique_ptr<TImageList> list_;
+};
+
+TEST_F(Office2003ImageTest, EnabledImagesPlainOnLightBackgroundsContrastOnDark) {
+  const std::vector<TColor> plain{kDark, kLight, kBack, kMid};
+  for (Integer g : {80, 200}) {
+    Background(g);
+    EXPECT_EQ(Draw(ToolbarItem()), plain) << g;
+  }
+  // Hot on the light hot fill: the plain image in place, no silhouette.
+  Style(kLuna, "NormalColor");
+  Make();
+  TppVexaItemState hot = ToolbarItem();
+  hot.Highlight = hlHot;
+  EXPECT_EQ(Draw(hot), plain);
+  Background(79);
+  const auto contrast = Expected([&](TDC& dc, const TRect& r) { ppDrawImageContrast(dc, r, list_.get(), true, 0); });
+  ASSERT_NE(contrast, plain);
+  EXPECT_EQ(Draw(ToolbarItem()), contrast);
+}
+
+TEST_F(Office2003ImageTest, DisabledImagesShadowOnLightThresholdInSeparatorColourOnDark) {
+  TppVexaItemState item = ToolbarItem();
+  item.IsEnabled = false;
+  Background(80);
+  const auto shadow = Expected([&](TDC& dc, const TRect& r) { ppDrawImageShadow(dc, r, list_.get(), 0, 0); });
+  ASSERT_NE(shadow[0], kBack);
+  EXPECT_EQ(shadow[2], kBack);
+  EXPECT_EQ(Draw(item), shadow);
+  Background(79);
+  const TColor sep = theme->Colors().SeparatorDark;
+  EXPECT_EQ(sep, ppBlendColors(C(clBtnShadow), RGB(79, 79, 79), 70));
+  EXPECT_EQ(Draw(item), (std::vector<TColor>{sep, kBack, kBack, sep}));
 }
 
 }  // namespace

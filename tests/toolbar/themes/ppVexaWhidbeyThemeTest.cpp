@@ -2,15 +2,15 @@
 // own drawing operations leave on an image canvas.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
-#include "platform/graphics/Bitmaps.h"
-#include "platform/graphics/GuiSystem.h"
-#include "platform/graphics/ImgList.h"
 #include "platform/window/DC.h"
 #include "platform/window/SysColors.h"
 #include "platform/window/SystemSettings.h"
+#include "tests/toolbar/themes/ThemeTestSupport.h"
 #include "toolbar/themes/ppVexaGradientFill.h"
 #include "toolbar/themes/ppVexaThemes.h"
 #include "toolbar/themes/ppVexaUtils.h"
@@ -18,22 +18,15 @@
 
 namespace {
 
-constexpr TColor kBack = 0x00123456;  // untouched pixels
-constexpr Integer COLOR_WINDOW = 5, COLOR_HIGHLIGHT = 13, COLOR_BTNFACE = 15, COLOR_BTNSHADOW = 16,
-                  COLOR_BTNTEXT = 18, COLOR_BTNHIGHLIGHT = 20;
+using namespace themetest;
 
-class WhidbeyGradientTest : public ::testing::Test {
- protected:
-  void SetUp() override { EnsureGuiSystem(); }
-  TDC& Canvas(Integer w, Integer h) {
-    dc_ = TDC::CreateMemoryDC(w, h);
-    dc_->FillRect(Rect(0, 0, w, h), kBack);
-    return *dc_;
-  }
-  TColor Px(Integer x, Integer y) { return dc_->GetPixels(x, y); }
+using WhidbeyGradientTest = ThemeCanvasTest;
 
-  std::unique_ptr<TDC> dc_;
-};
+// Line k of n of a stepped gradient from a to b.
+TColor Step(TColor a, TColor b, Integer k, Integer n) {
+  auto ch = [&](int sh) { return (((a >> sh) & 0xFF) + (((b >> sh) & 0xFF) - ((a >> sh) & 0xFF)) * k / n) << sh; };
+  return ch(0) | ch(8) | ch(16);
+}
 
 TEST_F(WhidbeyGradientTest, VerticalStepsStartOneStepAwayAndEndAtTheEndColour) {
   TDC& dc = Canvas(5, 6);
@@ -81,48 +74,23 @@ TEST_F(WhidbeyGradientTest, SystemColoursAreResolvedAndEmptyRectanglesDrawNothin
 
 // ---- the theme ------------------------------------------------------------------------------
 
-// Colours that differ in every channel, on a true-colour screen.
-class WhidbeyThemeTest : public WhidbeyGradientTest {
+// The usual face and window colours (the face less than 30 darker than the
+// window) on the shared canvas fixture's other colours.
+class WhidbeyThemeTest : public ThemeCanvasTest {
  protected:
   void SetUp() override {
-    WhidbeyGradientTest::SetUp();
-    look_ = std::make_unique<TFixedSystemLook>();
+    ThemeCanvasTest::SetUp();
     SetSysColor(COLOR_BTNFACE, RGB(236, 233, 216));
     SetSysColor(COLOR_WINDOW, RGB(255, 255, 255));
-    SetSysColor(COLOR_BTNSHADOW, RGB(0x80, 0x60, 0x40));
-    SetSysColor(COLOR_BTNHIGHLIGHT, RGB(0xF8, 0xF0, 0xE0));
-    SetSysColor(COLOR_BTNTEXT, RGB(0x10, 0x20, 0x30));
-    SetSysColor(COLOR_HIGHLIGHT, RGB(0x0A, 0x24, 0x6A));
-    ppVexaThemesStartup();
-    savedLow_ = ppLowColor;
-    ppLowColor = false;
     theme = std::make_unique<TppVexaWhidbeyTheme>("Whidbey");
   }
   void TearDown() override {
     theme.reset();
-    ppLowColor = savedLow_;
-    look_.reset();
-  }
-  static TColor C(TColor c) { return ColorToRGB(c); }
-  // Line k of n of a stepped gradient from a to b.
-  static TColor Step(TColor a, TColor b, Integer k, Integer n) {
-    auto ch = [&](int sh) { return (((a >> sh) & 0xFF) + (((b >> sh) & 0xFF) - ((a >> sh) & 0xFF)) * k / n) << sh; };
-    return ch(0) | ch(8) | ch(16);
-  }
-  static TppVexaItemState ToolbarItem() {
-    TppVexaItemState s;
-    s.ViewFlags = vkToolbar | vkPlainToolbar;
-    s.ItemFlags = ifToolbarStyle;
-    s.IsEnabled = true;
-    return s;
+    ThemeCanvasTest::TearDown();
   }
   TColor Button(int state, int part) { return theme->ButtonColor(state, part); }
 
   std::unique_ptr<TppVexaWhidbeyTheme> theme;
-
- private:
-  std::unique_ptr<TFixedSystemLook> look_;
-  bool savedLow_ = false;
 };
 
 // The face is less than 30 darker than the window: it darkens by the
@@ -190,17 +158,10 @@ TEST_F(WhidbeyThemeTest, HorizontalToolbarBorderCornersAndDots) {
   EXPECT_EQ(Px(20, 19), edge);  // the bottom edge
   // The right column: a gradient over rows 1..19 from the middle colour to the edge.
   const TColor mid = ppBlendColors(dark, light, 50);
-  auto step = [](TColor a, TColor b, Integer k, Integer n) {
-    auto ch = [&](int sh) { return (((a >> sh) & 0xFF) + (((b >> sh) & 0xFF) - ((a >> sh) & 0xFF)) * k / n) << sh; };
-    return ch(0) | ch(8) | ch(16);
-  };
-  EXPECT_EQ(Px(39, 1), step(mid, edge, 1, 19));
-  EXPECT_EQ(Px(39, 17), step(mid, edge, 17, 19));
+  EXPECT_EQ(Px(39, 1), Step(mid, edge, 1, 19));
+  EXPECT_EQ(Px(39, 17), Step(mid, edge, 17, 19));
   // Inside: row k of 20 takes light + (dark - light) * k / 20.
-  auto row = [&](Integer k) {
-    auto ch = [&](int sh) { return (((light >> sh) & 0xFF) + (((dark >> sh) & 0xFF) - ((light >> sh) & 0xFF)) * k / 20) << sh; };
-    return ch(0) | ch(8) | ch(16);
-  };
+  auto row = [&](Integer k) { return Step(light, dark, k, 20); };
   EXPECT_EQ(Px(20, 10), row(11));
   // The strip starts 2 in: dots at x = 3, y = 6, 10 (while y < 18 - 5).
   const TColor base = ppWhidbeyGripBase, sh = C(clBtnShadow), hi = C(clBtnHighlight);
@@ -247,11 +208,7 @@ TEST_F(WhidbeyThemeTest, MenuBarBorderGradientKeepsItsHandle) {
   theme->DrawToolbarBorder(dc, Rect(0, 0, 20, 16), tb);
   EXPECT_EQ(Px(19, 0), ppWhidbeyLight);
   const TColor face = C(clBtnFace);
-  auto col = [&](Integer k) {
-    auto ch = [&](int sh) { return (((face >> sh) & 0xFF) + (((ppWhidbeyLight >> sh) & 0xFF) - ((face >> sh) & 0xFF)) * k / 20) << sh; };
-    return ch(0) | ch(8) | ch(16);
-  };
-  EXPECT_EQ(Px(10, 0), col(11));
+  EXPECT_EQ(Px(10, 0), Step(face, ppWhidbeyLight, 11, 20));
   EXPECT_EQ(Px(3, 6), ppMixColorPair(ppWhidbeyGripBase, C(clBtnShadow), 64));
 }
 
@@ -362,9 +319,7 @@ TEST_F(WhidbeyThemeTest, EditFrameByState) {
   hot.Highlight = hlHot;
   auto disabled = ToolbarItem();
   disabled.IsEnabled = false;
-  TppVexaItemState line;
-  line.ViewFlags = vkPopup | vkPopupMenu;
-  line.IsEnabled = true;
+  auto line = MenuLine();
   const struct {
     const char* name;
     TppVexaItemState item;
@@ -401,9 +356,7 @@ TEST_F(WhidbeyThemeTest, PopupBorderOpensInThePopupColour) {
 TEST_F(WhidbeyThemeTest, SeparatorLines) {
   const TColor hi = C(clBtnHighlight), tsep = theme->ToolbarSeparatorColor();
   // A menu line: the image column's gradient, then a line from the gutter + 10.
-  TppVexaItemState line;
-  line.ViewFlags = vkPopup | vkPopupMenu;
-  line.IsEnabled = true;
+  auto line = MenuLine();
   line.GutterWidth = 20;
   TDC& dc = Canvas(60, 8);
   theme->DrawSeparator(dc, Rect(0, 0, 60, 8), line, true, false);
@@ -442,15 +395,34 @@ TEST_F(WhidbeyThemeTest, SeparatorLines) {
 }
 
 TEST_F(WhidbeyThemeTest, MenuLineImageColumnIsAGradient) {
-  TppVexaItemState line;
-  line.ViewFlags = vkPopup | vkPopupMenu;
-  line.IsEnabled = true;
+  auto line = MenuLine();
   line.GutterWidth = 8;
   TDC& dc = Canvas(30, 6);
   theme->DrawMenuItemBackground(dc, Rect(0, 0, 30, 6), line);
   EXPECT_EQ(Px(0, 3), Step(ppWhidbeyLight, ppWhidbeyDark, 1, 10));
   EXPECT_EQ(Px(9, 3), ppWhidbeyDark);
   EXPECT_EQ(Px(10, 3), kBack);
+  // A hot line: the box from Left + 1 to Right - 1 over the column.
+  line.Highlight = hlHot;
+  TDC& dc2 = Canvas(30, 6);
+  theme->DrawMenuItemBackground(dc2, Rect(0, 0, 30, 6), line);
+  const TColor frame = theme->MenuItemColor(2, TppVexaOfficeXPTheme::ipFrame),
+               fill = theme->MenuItemColor(2, TppVexaOfficeXPTheme::ipFill);
+  EXPECT_EQ(Px(0, 3), Step(ppWhidbeyLight, ppWhidbeyDark, 1, 10));
+  EXPECT_EQ(Px(1, 3), frame);
+  EXPECT_EQ(Px(28, 3), frame);
+  EXPECT_EQ(Px(29, 3), kBack);
+  EXPECT_EQ(Px(5, 3), fill);
+  // A tool-box popup has no image column: the box fills the whole rectangle.
+  auto tool = ToolbarItem();
+  tool.ViewFlags = vkPopup | vkToolBoxPopup;
+  tool.Highlight = hlHot;
+  tool.GutterWidth = 8;
+  TDC& dc3 = Canvas(30, 6);
+  theme->DrawMenuItemBackground(dc3, Rect(0, 0, 30, 6), tool);
+  EXPECT_EQ(Px(0, 3), Button(4, TppVexaOfficeXPTheme::ipFrame));
+  EXPECT_EQ(Px(29, 3), Button(4, TppVexaOfficeXPTheme::ipFrame));
+  EXPECT_EQ(Px(5, 3), Button(4, TppVexaOfficeXPTheme::ipFill));
 }
 
 TEST_F(WhidbeyThemeTest, DockIsFaceToLight) {
@@ -555,21 +527,14 @@ TEST_F(WhidbeyThemeTest, EditDropDownButtonFrames) {
 // A resting image keeps its colours (alpha 255: each channel times 255/256);
 // a hot one gets no shadow under it.
 TEST_F(WhidbeyThemeTest, ImageTintedAtFullAlphaAndHotWithoutShadow) {
-  TImageList list{nullptr};
-  list.SetWidth(1);
-  list.SetHeight(1);
-  TBitmap bmp;
-  bmp.SetPixelFormat(pf32bit);
-  bmp.SetSize(1, 1);
-  bmp.GetCanvas()->SetPixels(0, 0, 0x4080C0);
-  list.AddMasked(&bmp, 0x00FF00);
+  const auto list = MakeImageList(1, 1, {{0x4080C0}});
   TDC& dc = Canvas(6, 6);
-  theme->DrawImage(dc, Rect(2, 2, 3, 3), ToolbarItem(), &list, 0);
+  theme->DrawImage(dc, Rect(2, 2, 3, 3), ToolbarItem(), list.get(), 0);
   EXPECT_EQ(Px(2, 2), RGB(191, 127, 63));
   auto hot = ToolbarItem();
   hot.Highlight = hlHot;
   TDC& dc2 = Canvas(6, 6);
-  theme->DrawImage(dc2, Rect(2, 2, 3, 3), hot, &list, 0);
+  theme->DrawImage(dc2, Rect(2, 2, 3, 3), hot, list.get(), 0);
   EXPECT_NE(Px(2, 2), kBack);
   EXPECT_EQ(Px(3, 3), kBack);
   EXPECT_EQ(Px(1, 1), kBack);
@@ -654,6 +619,307 @@ TEST_F(WhidbeyThemeTest, HotSpinHalvesAreFramed) {
   EXPECT_EQ(Px(4, 6), frame);
   EXPECT_EQ(Px(4, 7), kBack);
   EXPECT_EQ(Px(0, 5), kBack);
+}
+
+// The ends are pushed apart only when the window is less than 30 brighter
+// than the face (grey faces: the luminance is the grey value).
+TEST_F(WhidbeyThemeTest, EndsArePushedApartOnlyBelowADifferenceOf30) {
+  const struct {
+    Byte face, dark;
+  } cases[] = {{192, 192}, {225, 225}, {226, 197}, {250, 245}};
+  for (const auto& c : cases) {
+    SetSysColor(COLOR_BTNFACE, RGB(c.face, c.face, c.face));
+    theme->RefreshColors();
+    EXPECT_EQ(ppWhidbeyDark, RGB(c.dark, c.dark, c.dark)) << int(c.face);
+    EXPECT_EQ(ppWhidbeyLight, RGB(255, 255, 255)) << int(c.face);
+    EXPECT_EQ(theme->ToolbarColor(), ppBlendColors(RGB(c.dark, c.dark, c.dark), RGB(255, 255, 255), 50))
+        << int(c.face);
+  }
+}
+
+// The cache follows the system colours on the change notice only.
+TEST_F(WhidbeyThemeTest, ChangeNoticeRebuildsTheColours) {
+  const TColor before = theme->ToolbarColor();
+  SetSysColor(COLOR_BTNFACE, RGB(192, 160, 128));
+  TMessage m;
+  m.Msg = WM_VEXATHEMENOTICE;
+  m.WParam = tnAfterChange;
+  theme->ThemeMessage(m);
+  EXPECT_EQ(theme->ToolbarColor(), before);
+  m.WParam = tnChange;
+  theme->ThemeMessage(m);
+  EXPECT_EQ(ppWhidbeyDark, RGB(192, 160, 128));
+  EXPECT_EQ(theme->ToolbarColor(), ppBlendColors(RGB(192, 160, 128), RGB(255, 255, 255), 50));
+}
+
+// Which image effect each item gets, against the effects drawn directly: the
+// resting image is tinted at full alpha on a light background; low colour, a
+// white button face, checked, pressed and hot images and a dark background
+// get the contrast image; disabled ones a threshold silhouette on a dark
+// background, else the shadow of kind 0.
+TEST_F(WhidbeyThemeTest, ImageEffectByStateAndBackground) {
+  const auto list = MakeImageList(3, 2, {{0x000000, 0x4080C0, 0xF0E0D0, 0x203040, kClearPixel, 0x808080}});
+  const TRect r = Rect(1, 1, 4, 3);
+  auto render = [&](const std::function<void(TDC&)>& paint) {
+    TDC& dc = Canvas(5, 4);
+    paint(dc);
+    std::vector<TColor> out;
+    for (Integer y = 0; y < 4; ++y)
+      for (Integer x = 0; x < 5; ++x) out.push_back(Px(x, y));
+    return out;
+  };
+  TCustomImageList* l = list.get();
+  const auto tinted = render([&](TDC& dc) { ppDrawImageTinted(dc, r, l, 255, clWindow, 0); });
+  const auto plain = render([&](TDC& dc) { ppDrawImageContrast(dc, r, l, false, 0); });
+  const auto lifted = render([&](TDC& dc) { ppDrawImageContrast(dc, r, l, true, 0); });
+  const auto shadow = render([&](TDC& dc) { ppDrawImageShadow(dc, r, l, 0, 0); });
+  const auto threshold = render([&](TDC& dc) { ppDrawImageThreshold(dc, r, l, clBtnShadow, 0); });
+  const std::vector<const std::vector<TColor>*> all = {&tinted, &plain, &lifted, &shadow, &threshold};
+  for (size_t i = 0; i < all.size(); ++i)
+    for (size_t j = i + 1; j < all.size(); ++j) ASSERT_NE(*all[i], *all[j]) << i << " " << j;
+
+  auto item = [](bool enabled, bool checked, bool pressed, Byte highlight) {
+    auto s = ToolbarItem();
+    s.IsEnabled = enabled;
+    s.IsChecked = checked;
+    s.IsPressed = pressed;
+    s.Highlight = highlight;
+    return s;
+  };
+  const struct {
+    const char* name;
+    TppVexaItemState item;
+    bool darkScheme, lowColor, whiteFace;
+    const std::vector<TColor>& want;
+  } cases[] = {
+      {"resting", item(true, false, false, hlNone), false, false, false, tinted},
+      {"low colour", item(true, false, false, hlNone), false, true, false, plain},
+      {"white face", item(true, false, false, hlNone), false, false, true, plain},
+      {"checked", item(true, true, false, hlNone), false, false, false, plain},
+      {"pressed", item(true, false, true, hlNone), false, false, false, plain},
+      {"hot", item(true, false, false, hlHot), false, false, false, plain},
+      {"dark resting", item(true, false, false, hlNone), true, false, false, lifted},
+      {"disabled", item(false, false, false, hlNone), false, false, false, shadow},
+      {"dark disabled", item(false, false, false, hlNone), true, false, false, threshold},
+  };
+  for (const auto& c : cases) {
+    SetSysColor(COLOR_BTNFACE, c.darkScheme ? RGB(40, 40, 40) : RGB(236, 233, 216));
+    SetSysColor(COLOR_WINDOW, c.darkScheme ? RGB(20, 30, 10) : RGB(255, 255, 255));
+    theme->RefreshColors();
+    ppLowColor = c.lowColor;
+    ppWhiteButtonFace = c.whiteFace;
+    const auto got = render([&](TDC& dc) { theme->DrawImage(dc, r, c.item, l, 0); });
+    EXPECT_EQ(got, c.want) << c.name;
+    ppLowColor = false;
+    ppWhiteButtonFace = false;
+  }
+}
+
+// An MDI button: the button box, then the glyph cell of its kind as a mask
+// in the item's text colour with its top-left at ((L + R - W) div 2,
+// (T + B - H) div 2); the restore-down kind has no glyph.
+TEST_F(WhidbeyThemeTest, MDIButtonBoxAndGlyphCell) {
+  TCustomImageList* glyphs = TppVexaOfficeXPTheme::GlyphList();
+  ASSERT_NE(glyphs, nullptr);
+  auto hot = ToolbarItem();
+  hot.Highlight = hlHot;
+  const TRect r = Rect(1, 2, 22, 21);
+  const TColor frame = Button(4, TppVexaOfficeXPTheme::ipFrame), fill = Button(4, TppVexaOfficeXPTheme::ipFill);
+  const struct {
+    Integer kind, cell;
+  } cases[] = {{mdiClose, 0}, {mdiMinimize, 2}, {2, -1}, {mdiRestore, 3}};
+  for (const auto& c : cases) {
+    TDC& want = Canvas(24, 24);
+    TRect box = r;
+    ppFrameRectColor(want, box, frame, false);
+    ppFillRectColor(want, Rect(2, 3, 21, 20), fill);
+    if (c.cell >= 0)
+      ppPaintGlyphBits(want, (r.Left + r.Right - glyphs->GetWidth()) / 2, (r.Top + r.Bottom - glyphs->GetHeight()) / 2,
+                       Button(4, TppVexaOfficeXPTheme::ipText), c.cell, glyphs);
+    std::vector<TColor> expected;
+    for (Integer y = 0; y < 24; ++y)
+      for (Integer x = 0; x < 24; ++x) expected.push_back(Px(x, y));
+    TDC& dc = Canvas(24, 24);
+    theme->DrawMDIButton(dc, r, hot, c.kind);
+    for (Integer y = 0; y < 24; ++y)
+      for (Integer x = 0; x < 24; ++x)
+        ASSERT_EQ(Px(x, y), expected[static_cast<size_t>(y * 24 + x)]) << c.kind << " at " << x << "," << y;
+  }
+}
+
+// A horizontal toolbar with a pressed close button: the box at the strip's
+// top-left (side 13), the cross at its fixed place, the dots under it.
+TEST_F(WhidbeyThemeTest, HorizontalToolbarCloseButtonAndDotsBelowIt) {
+  TDC& dc = Canvas(30, 40);
+  TppVexaToolbarState tb;
+  tb.ViewFlags = vkToolbar | vkPlainToolbar;
+  tb.BorderStyle = 1;
+  tb.AllowDrag = true;
+  tb.DragHandleStyle = dhSingle;
+  tb.CloseButtonState = cbsPresent | cbsPressed | cbsHot;
+  theme->DrawToolbarBorder(dc, Rect(0, 0, 30, 40), tb);
+  const TColor frame = Button(3, TppVexaOfficeXPTheme::ipFrame), fill = Button(3, TppVexaOfficeXPTheme::ipFill),
+               text = Button(3, TppVexaOfficeXPTheme::ipText);
+  // Strip (2, 2)-(16, 38); the box (2, 2)-(15, 15).
+  for (const auto& p : Outline(Rect(2, 2, 15, 15))) EXPECT_EQ(Px(p.first, p.second), frame) << p.first << "," << p.second;
+  EXPECT_EQ(Px(3, 3), fill);
+  EXPECT_EQ(Px(15, 2), Step(ppWhidbeyLight, ppWhidbeyDark, 3, 40));
+  // The cross from ((2 + 15 - 7) div 2, same): row 0 is 0xC3.
+  for (Integer x : {5, 6, 11, 12}) EXPECT_EQ(Px(x, 5), text) << x;
+  EXPECT_EQ(Px(7, 5), fill);
+  EXPECT_EQ(Px(6, 4), fill);
+  // Dots at x = 2 + 5, y = 2 + 14 + 2 = 18, 22, 26, 30 (y < 38 - 5).
+  const TColor s64 = ppMixColorPair(ppWhidbeyGripBase, C(clBtnShadow), 64);
+  for (Integer y : {18, 22, 26, 30}) EXPECT_EQ(Px(7, y), s64) << y;
+  EXPECT_NE(Px(7, 34), s64);
+  EXPECT_NE(Px(7, 14), s64);
+}
+
+// A panel with its caption band along the left: the bottom-left corner
+// rounded, the band top to bottom from face to light, the pressed close
+// button at the band's bottom end one narrower than the band.
+TEST_F(WhidbeyThemeTest, DockPanelLeftBandWithCloseButton) {
+  TDC& dc = Canvas(40, 60);
+  const TColor panelColor = RGB(0x21, 0x43, 0x65);
+  dc.GetBrush()->SetColor(panelColor);
+  TppVexaDockPanelState panel;
+  panel.Vertical = false;
+  panel.BorderSize = {2, 2};
+  panel.CloseButtonState = cbsPresent | cbsPressed;
+  theme->DrawDockPanelFrame(dc, Rect(0, 0, 40, 60), panel);
+  const TColor face = C(clBtnFace), light = ppWhidbeyLight;
+  EXPECT_EQ(Px(0, 30), face);
+  EXPECT_EQ(Px(1, 1), face);
+  EXPECT_EQ(Px(1, 58), face);
+  EXPECT_EQ(Px(38, 1), panelColor);  // no top-right corner for a left band
+  EXPECT_EQ(Px(38, 58), panelColor);
+  const Integer thick = GetSystemMetrics(SM_CYSMCAPTION), side = thick - 1;
+  // Band (2, 2)-(2 + thick, 58), a gradient over its 56 rows.
+  EXPECT_EQ(Px(2, 2), Step(face, light, 1, 56));
+  EXPECT_EQ(Px(2 + thick - 1, 20), Step(face, light, 19, 56));
+  EXPECT_EQ(Px(2 + thick, 20), kBack);
+  // The close box (2, 58 - side)-(2 + side, 58); the band's last column
+  // beside it keeps the gradient.
+  const TColor frame = Button(3, TppVexaOfficeXPTheme::ipFrame), fill = Button(3, TppVexaOfficeXPTheme::ipFill);
+  for (const auto& p : Outline(Rect(2, 58 - side, 2 + side, 58)))
+    EXPECT_EQ(Px(p.first, p.second), frame) << p.first << "," << p.second;
+  EXPECT_EQ(Px(3, 58 - side + 1), fill);
+  EXPECT_EQ(Px(2 + side, 57), light);
+}
+
+// Every cache entry against its formula, with system colours so close to one
+// another that the contrast steps act (each against its own reference).
+TEST_F(WhidbeyThemeTest, CacheEntriesWithTheirContrastSteps) {
+  SetSysColor(COLOR_BTNFACE, RGB(200, 190, 180));
+  SetSysColor(COLOR_WINDOW, RGB(215, 210, 205));
+  SetSysColor(COLOR_BTNSHADOW, RGB(200, 196, 192));
+  SetSysColor(COLOR_BTNHIGHLIGHT, RGB(180, 172, 164));
+  SetSysColor(COLOR_BTNTEXT, RGB(150, 140, 135));
+  SetSysColor(COLOR_HIGHLIGHT, RGB(190, 184, 178));
+  SetSysColor(COLOR_HIGHLIGHTTEXT, RGB(196, 190, 180));
+  SetSysColor(COLOR_MENUTEXT, RGB(200, 196, 190));
+  SetSysColor(COLOR_WINDOWTEXT, RGB(205, 200, 196));
+  SetSysColor(COLOR_GRAYTEXT, RGB(120, 130, 140));
+  theme->RefreshColors();
+  // Luminance 191 against 210: the face darkens by 19.
+  const TColor dark = RGB(181, 171, 161), light = RGB(215, 210, 205);
+  ASSERT_EQ(ppWhidbeyDark, dark);
+  ASSERT_EQ(ppWhidbeyLight, light);
+  EXPECT_EQ(ppWhidbeyEdge, ppBlendColors(clBtnShadow, dark, 95));
+
+  auto B = [](TColor a, TColor b, Integer w) { return ppBlendColors(a, b, w); };
+  // c moved away from ref; every step but the checked fill's (threshold 5)
+  // has to change its colour here.
+  std::vector<std::string> still;
+  auto K = [&](const char* name, TColor c, TColor ref, Single t) {
+    TColor k = c;
+    ppEnsureContrast(k, ref, t);
+    if (C(k) == C(c) && std::string(name) != "fill 2") still.push_back(name);
+    return C(k);
+  };
+  const TColor g = B(dark, light, 50), popup = B(clBtnFace, clWindow, 143);
+  const TColor popupFrame = K("popup frame", B(clBtnText, clBtnShadow, 20), popup, 100);
+  const TColor h = B(clHighlight, clWindow, 20), d = B(clBtnText, light, 50);
+  const TColor border = K("border", B(clBtnText, clBtnShadow, 15), g, 120);
+  const TColor text0 = K("text 0", clBtnText, g, 180);
+  const TColor c6 = K("fill 6", B(clHighlight, clWindow, 40), g, 30);
+  const struct {
+    const char* name;
+    TColor got, want;
+  } cases[] = {
+      {"toolbar", theme->ToolbarColor(), g},
+      {"menu bar", theme->MenuBarColor(), g},
+      {"popup", theme->PopupColor(), popup},
+      {"dock panel", theme->DockPanelColor(), popup},
+      {"popup frame", theme->PopupFrameColor(), popupFrame},
+      {"toolbar window border", theme->ToolbarWindowActive(0), border},
+      {"toolbar window caption", theme->ToolbarWindowActive(1), C(clBtnShadow)},
+      {"toolbar window text", theme->ToolbarWindowActive(2), K("caption text", clBtnHighlight, clBtnShadow, 180)},
+      {"inactive border", theme->ToolbarWindowInactive(0), border},
+      {"inactive caption", theme->ToolbarWindowInactive(1), C(clBtnFace)},
+      {"inactive text", theme->ToolbarWindowInactive(2), K("inactive text", d, clBtnFace, 120)},
+      {"panel text", theme->PanelWindowActive(2), C(clBtnText)},
+      {"inactive panel text", theme->PanelWindowInactive(2), K("inactive text", d, clBtnFace, 120)},
+      {"text 0", Button(0, 1), text0},
+      {"text 1", Button(1, 1), C(d)},
+      {"fill 2", Button(2, 0), K("fill 2", B(clHighlight, B(clBtnFace, clWindow, 50), 10), g, 5)},
+      {"text 2", Button(2, 1), text0},
+      {"frame 2", Button(2, 2), C(clHighlight)},
+      {"fill 3", Button(3, 0), C(B(clHighlight, clWindow, 50))},
+      {"text 3", Button(3, 1), C(clHighlightText)},
+      {"frame 3", Button(3, 2), K("frame 3", clHighlight, g, 80)},
+      {"fill 4", Button(4, 0), C(h)},
+      {"text 4", Button(4, 1), K("text 4", clMenuText, h, 180)},
+      {"frame 4", Button(4, 2), K("frame 4", clHighlight, g, 100)},
+      {"fill 5", Button(5, 0), C(h)},
+      {"text 5", Button(5, 1), C(d)},
+      {"frame 5", Button(5, 2), C(clHighlight)},
+      {"fill 6", Button(6, 0), c6},
+      {"text 6", Button(6, 1), K("text 6", clHighlightText, c6, 180)},
+      {"frame 6", Button(6, 2), K("frame 6", clHighlight, c6, 100)},
+      {"fill 7", Button(7, 0), C(B(clBtnFace, clWindow, 183))},
+      {"text 7", Button(7, 1), text0},
+      {"frame 7", Button(7, 2), popupFrame},
+      {"menu text 0", theme->MenuItemColor(0, 1), K("menu text 0", clWindowText, popup, 180)},
+      {"menu text 1", theme->MenuItemColor(1, 1), C(d)},
+      {"menu fill 2", theme->MenuItemColor(2, 0), C(h)},
+      {"menu frame 2", theme->MenuItemColor(2, 2), Button(4, 2)},
+      {"menu fill 3", theme->MenuItemColor(3, 0), popup},
+      {"menu text 3", theme->MenuItemColor(3, 1), C(B(clGrayText, clWindow, 70))},
+      {"menu separator", theme->MenuSeparatorColor(), K("menu separator", B(clBtnShadow, clWindow, 70), popup, 50)},
+      {"toolbar separator", theme->ToolbarSeparatorColor(), C(B(clBtnShadow, clWindow, 70))},
+      {"status pane", theme->StatusPaneColor(), K("status pane", B(clWindow, clBtnFace, 30), clBtnFace, 30)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.got, c.want) << c.name;
+  for (const auto& n : still) ADD_FAILURE() << "contrast step did not act: " << n;
+}
+
+// An edit field with a drop-down button on an opaque-item toolbar: the field
+// ends RightButtonWidth - 2 before the inner right edge, so its ring hides
+// under the button's left frame; the button sits at the inner right end.
+TEST_F(WhidbeyThemeTest, EditFrameLeavesRoomForItsButton) {
+  auto item = ToolbarItem();
+  item.ViewFlags |= vkOpaqueItems;
+  TppVexaEditBoxState edit;
+  edit.RightButtonWidth = 11;
+  edit.Button = TppVexaEditButtonInfo{ebDropDown, 0};
+  TDC& dc = Canvas(42, 12);
+  theme->DrawEditFrame(dc, Rect(0, 0, 40, 12), item, edit);
+  const TColor white = C(clWindow), ring = ppBlendColors(ppWhidbeyDark, ppWhidbeyLight, 90);
+  // Field ring (1, 1)-(30, 11), its inside white up to x = 28.
+  EXPECT_EQ(Px(1, 5), ring);
+  EXPECT_EQ(Px(2, 5), white);
+  EXPECT_EQ(Px(28, 5), white);
+  // Button area (28, 1)-(39, 11), its box (29, 1)-(39, 11): the ring, then
+  // the toolbar colour, and the arrow centred at (34, 5).
+  EXPECT_EQ(Px(29, 5), ring);
+  EXPECT_EQ(Px(38, 5), ring);
+  EXPECT_EQ(Px(29, 1), ring);
+  EXPECT_EQ(Px(30, 3), theme->ToolbarColor());
+  EXPECT_EQ(Px(34, 5), Button(0, TppVexaOfficeXPTheme::ipText));
+  EXPECT_EQ(Px(34, 8), theme->ToolbarColor());
+  EXPECT_EQ(Px(39, 5), kBack);
+  EXPECT_EQ(Px(0, 0), kBack);
 }
 
 }  // namespace
