@@ -7,6 +7,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/gui/Forms.h"
+#include "report/preview/ppPreviewStartup.h"
 #include "toolbar/themes/ppVexaNexus.h"
 
 int main() {
@@ -16,6 +17,8 @@ int main() {
   RegisterGuiClasses();
   // The themed toolbar layer: theme registry, "Default", the current theme.
   ppVexaStartup();
+  // The report windows: preview, print, cancel and no-data dialogs.
+  ppPreviewStartup();
 
   Application()->Initialize();
   Application()->SetTitle("Izracunajte ukupnu cenu kaljeve peci");

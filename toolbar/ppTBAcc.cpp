@@ -475,6 +475,8 @@ TAccResult TppTBItemViewerAccObject::get_accName(const TAccVariant& child, std::
     if (!IsSelf(child)) return accInvalidArg;
     if (!viewer_) return accFail;
     name = ppRemoveAmpersands(viewer_->CaptionUpToTab());
+    // An image-only button says what its tooltip says.
+    if (name.empty()) name = viewer_->GetHintText();
     if (!viewer_->UsesToolbarStyle()) {
       const std::string shortcut = viewer_->Item()->FormatShortCut();
       if (!shortcut.empty()) name += "\t" + shortcut;

@@ -307,6 +307,9 @@ class TTreeNode : public TPersistent {
   void MakeVisible();
   // True when every parent is expanded.
   bool IsVisible() const;
+  // The node's row in the tree's client coordinates, or with textOnly just
+  // its label (the htOnItem area); empty while a parent is collapsed.
+  TRect DisplayRect(bool textOnly) const;
   // Frees the node with its children (as deleting it does).
   void Delete();
   void DeleteChildren();
@@ -379,6 +382,10 @@ class TTreeNodes : public TPersistent {
 };
 
 using TTVChangedEvent = TEventOf<void(TObject* Sender, TTreeNode* Node)>;
+// Where a point of a tree's client area lies (GetHitTestInfoAt).
+FOLIAN_ENUM(THitTest, htAbove, htBelow, htNowhere, htOnItem, htOnButton, htOnIcon, htOnIndent, htOnLabel,
+            htOnRight, htOnStateIcon, htToLeft, htToRight)
+using THitTests = TSet<THitTest>;
 
 // A tree of text nodes. Selected is the one selected node; OnChange runs
 // whenever it changes, by the user or by code.
@@ -398,6 +405,11 @@ class TTreeView : public TWinControl {
   void SetTopItem(TTreeNode* v);
   // The node at a point of the client area, or nullptr.
   TTreeNode* GetNodeAt(Integer x, Integer y) const;
+  // Where a point lies: on a node's label (htOnItem, htOnLabel), its
+  // expand button (htOnButton), the indent before it (htOnIndent) or the
+  // empty row after the label (htOnRight); htNowhere below the last node;
+  // htAbove/htBelow/htToLeft/htToRight outside the client area.
+  THitTests GetHitTestInfoAt(Integer x, Integer y) const;
   void FullExpand();
   void FullCollapse();
 
@@ -422,12 +434,17 @@ class TTreeView : public TWinControl {
   void SetOnChange(const TTVChangedEvent& e) { onChange_ = e; }
 
   // Platform-internal: the current item changed; mouse input from the
-  // tree's viewport.
+  // tree's viewport; whether the tree handles a press at all.
   void SelectionChanged();
   void ViewportMouse(int kind, TMouseButton button, TShiftState shift, Integer x, Integer y);
+  bool ViewportPressAccepted(TMouseButton button, TShiftState shift) { return AcceptMousePress(button, shift); }
 
  protected:
   virtual void Change(TTreeNode* node);
+  // A mouse press (ssDouble in shift for a double click) the tree handles;
+  // False drops it before the tree selects, expands or reports anything.
+  // All presses by default.
+  virtual bool AcceptMousePress(TMouseButton, TShiftState) { return true; }
   void ColorChanged() override;
 
  private:

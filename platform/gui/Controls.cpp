@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QRadioButton>
+#include <QWheelEvent>
+#include <QWindow>
 #include <algorithm>
 #include <cstring>
 
@@ -203,9 +205,75 @@ QAccessibleInterface* AccessibleFactory(const QString&, QObject* object) {
 
 }  // namespace
 
+// Offers each wheel turn once to the focused control of its window and then
+// to that control's parents; a handled turn goes no further. A turn is seen
+// where it first arrives: at its window (from the window system, before Qt
+// hands it to the widget under the pointer) or at a widget (input sent
+// straight to one). Qt's own passing of the same turn on to parents or
+// scroll bars is recognised and left alone.
+class TMouseWheelRouter : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* receiver, QEvent* event) override {
+    if (event->type() != QEvent::Wheel) return false;
+    auto* window = qobject_cast<QWindow*>(receiver);
+    if (!window && !receiver->isWidgetType()) return false;
+    // An open drop-down list scrolls itself.
+    if (QApplication::activePopupWidget()) return false;
+    auto* e = static_cast<QWheelEvent*>(event);
+    const int delta = e->angleDelta().y();
+    if (delta == 0) return false;
+    if (seen_ && seenTime_ == e->timestamp() && seenPos_ == e->globalPosition() && seenDelta_ == delta)
+      return false;
+    seen_ = true;
+    seenTime_ = e->timestamp();
+    seenPos_ = e->globalPosition();
+    seenDelta_ = delta;
+    if (!clearPosted_) {
+      // Qt passes a turn on within the delivery of it; the next turn may
+      // look alike.
+      clearPosted_ = true;
+      QMetaObject::invokeMethod(this, [this] { seen_ = clearPosted_ = false; }, Qt::QueuedConnection);
+    }
+    QWidget* top = nullptr;
+    if (window) {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowHandle() == window) top = w;
+    } else {
+      top = static_cast<QWidget*>(receiver)->window();
+    }
+    if (!top) return false;
+    QWidget* start = top->focusWidget();
+    if (!start) start = window ? top->childAt(e->position().toPoint()) : static_cast<QWidget*>(receiver);
+    TControl* control = nullptr;
+    for (QWidget* w = start; w && !control; w = w->parentWidget()) control = ControlOfWidget(w);
+    const QPoint g = e->globalPosition().toPoint();
+    const TPoint pos{g.x(), g.y()};
+    const TShiftState shift = ShiftStateOf(e->modifiers(), e->buttons());
+    bool handled = false;
+    for (TControl* c = control; c && !handled; c = c->GetParent()) {
+      if (c->ComponentState().Contains(csDestroying)) break;
+      QPointer<QWidget> alive(c->Impl()->Widget());
+      RunHandler([&] { c->DoMouseWheel(shift, delta, pos, handled); });
+      if (!alive) return true;  // a handler freed the control
+    }
+    if (handled) event->accept();
+    return handled;
+  }
+
+ private:
+  bool seen_ = false, clearPosted_ = false;
+  quint64 seenTime_ = 0;
+  QPointF seenPos_;
+  int seenDelta_ = 0;
+};
+
 void TControlImpl::Attach(QWidget* widget) {
   static const bool accessibleFactoryInstalled = (QAccessible::installFactory(AccessibleFactory), true);
   (void)accessibleFactoryInstalled;
+  static const bool wheelRouterInstalled =
+      (QCoreApplication::instance()->installEventFilter(new TMouseWheelRouter(QCoreApplication::instance())), true);
+  (void)wheelRouterInstalled;
   widget_ = widget;
   widget->setProperty(kControlProperty, QVariant::fromValue(static_cast<void*>(control_)));
   widget->setObjectName(QString::fromStdString(control_->GetName()));
@@ -328,6 +396,22 @@ bool TControlImpl::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonDblClick:
       RunHandler([&] { control_->DblClick(); });
       return !alive;
+    case QEvent::ContextMenu: {
+      // Offered to the control, then to each parent control in turn (Qt
+      // does not pass mouse events on between controls), in each one's
+      // client coordinates.
+      auto* e = static_cast<QContextMenuEvent*>(event);
+      const bool keyboard = e->reason() == QContextMenuEvent::Keyboard;
+      const TPoint global{e->globalPos().x(), e->globalPos().y()};
+      TPoint p = keyboard ? TPoint{-1, -1} : TPoint{e->pos().x(), e->pos().y()};
+      bool handled = false;
+      for (TControl* c = control_; c && !handled && alive; c = c->GetParent()) {
+        if (c != control_ && !keyboard) p = c->ScreenToClient(global);
+        RunHandler([&] { c->DoContextPopup(p, handled); });
+      }
+      if (handled || !alive) event->accept();
+      return handled || !alive;
+    }
     case QEvent::FocusIn:
       if (auto* win = dynamic_cast<TWinControl*>(control_)) RunHandler([&] { win->DoEnter(); });
       return !alive;
@@ -388,6 +472,7 @@ FOLIAN_IMPLEMENT_CLASS(TControl, TComponent, [](TClassBuilder<TControl>& b) {
   b.Property("OnMouseDown", &TControl::GetOnMouseDown, &TControl::SetOnMouseDown);
   b.Property("OnMouseMove", &TControl::GetOnMouseMove, &TControl::SetOnMouseMove);
   b.Property("OnMouseUp", &TControl::GetOnMouseUp, &TControl::SetOnMouseUp);
+  b.Property("OnMouseWheel", &TControl::GetOnMouseWheel, &TControl::SetOnMouseWheel);
 })
 
 namespace {
@@ -454,11 +539,14 @@ void TControl::SetParent(TWinControl* parent) {
 
 void TControl::SetVisible(bool v) {
   AssertMainThread("Showing a control");
+  const bool changed = visible_ != v;
   visible_ = v;
   if (QWidget* w = impl_->Widget()) {
     // A top-level window shows when its form is shown; a child follows its flag.
     if (parent_ || dynamic_cast<TCustomForm*>(this) == nullptr) w->setVisible(v);
   }
+  // An aligned control that appears or goes changes its siblings' room.
+  if (changed && align_ != alNone && parent_) parent_->AlignControls();
 }
 
 bool TControl::Showing() const {
@@ -524,6 +612,7 @@ void TControl::SetCursor(TCursor v) {
 
 void TControl::SetAlign(TAlign v) {
   align_ = v;
+  AlignChanged();
   if (parent_) parent_->AlignControls();
 }
 
@@ -533,6 +622,14 @@ void TControl::Click() {
 
 void TControl::DblClick() {
   if (onDblClick_) onDblClick_(this);
+}
+
+void TControl::DoContextPopup(TPoint mousePos, bool& handled) {
+  if (onContextPopup_) onContextPopup_(this, mousePos, handled);
+}
+
+void TControl::DoMouseWheel(TShiftState shift, Integer wheelDelta, TPoint mousePos, bool& handled) {
+  if (onMouseWheel_) onMouseWheel_(this, shift, wheelDelta, mousePos, handled);
 }
 
 void TControl::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {

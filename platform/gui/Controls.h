@@ -48,6 +48,17 @@ using TKeyPressEvent = TEventOf<void(TObject* Sender, char& Key)>;
 using TKeyEvent = TEventOf<void(TObject* Sender, Word& Key, TShiftState Shift)>;
 using TMouseEvent = TEventOf<void(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y)>;
 using TMouseMoveEvent = TEventOf<void(TObject* Sender, TShiftState Shift, Integer X, Integer Y)>;
+// The user asks for a context menu over a control: MousePos in client
+// coordinates, (-1, -1) from the keyboard. A handler that sets Handled
+// keeps the request from going on to the parent control.
+using TContextPopupEvent = TEventOf<void(TObject* Sender, TPoint MousePos, bool& Handled)>;
+// The mouse wheel turned: WheelDelta is 120 per notch, positive away from
+// the user; MousePos is the pointer in screen coordinates. The turn is
+// offered to the focused control of the window, then to each parent control
+// until a handler sets Handled; a turn nobody handles scrolls what lies
+// under the pointer, as it would without handlers.
+using TMouseWheelEvent =
+    TEventOf<void(TObject* Sender, TShiftState Shift, Integer WheelDelta, TPoint MousePos, bool& Handled)>;
 
 class TControl : public TComponent {
   FOLIAN_CLASS(TControl, TComponent)
@@ -123,6 +134,10 @@ class TControl : public TComponent {
   void SetOnMouseUp(const TMouseEvent& e) { onMouseUp_ = e; }
   const TMouseMoveEvent& GetOnMouseMove() const { return onMouseMove_; }
   void SetOnMouseMove(const TMouseMoveEvent& e) { onMouseMove_ = e; }
+  const TContextPopupEvent& GetOnContextPopup() const { return onContextPopup_; }
+  void SetOnContextPopup(const TContextPopupEvent& e) { onContextPopup_ = e; }
+  const TMouseWheelEvent& GetOnMouseWheel() const { return onMouseWheel_; }
+  void SetOnMouseWheel(const TMouseWheelEvent& e) { onMouseWheel_ = e; }
 
   // Runs OnClick (as a user's click does).
   virtual void Click();
@@ -149,6 +164,12 @@ class TControl : public TComponent {
   virtual void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y);
   virtual void MouseMove(TShiftState shift, Integer x, Integer y);
   virtual void MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y);
+  // A context-menu request (right button or menu key): OnContextPopup.
+  virtual void DoContextPopup(TPoint mousePos, bool& handled);
+  // A wheel turn offered to this control: OnMouseWheel.
+  virtual void DoMouseWheel(TShiftState shift, Integer wheelDelta, TPoint mousePos, bool& handled);
+  // After Align was set.
+  virtual void AlignChanged() {}
   // Font or colour changes that come from the parent.
   virtual void FontChanged();
   virtual void ColorChanged();
@@ -162,6 +183,7 @@ class TControl : public TComponent {
  private:
   friend class TControlImpl;
   friend class TWinControl;
+  friend class TMouseWheelRouter;
   void ApplyFont();
   void ApplyColor();
 
@@ -184,6 +206,8 @@ class TControl : public TComponent {
   TNotifyEvent onClick_, onDblClick_;
   TMouseEvent onMouseDown_, onMouseUp_;
   TMouseMoveEvent onMouseMove_;
+  TContextPopupEvent onContextPopup_;
+  TMouseWheelEvent onMouseWheel_;
 };
 
 // A control that holds other controls and takes the keyboard.

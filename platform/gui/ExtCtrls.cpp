@@ -626,9 +626,141 @@ void TTimer::Timer() {
 
 // ---- registration ------------------------------------------------------------------------------
 
+// ---- TSplitter ---------------------------------------------------------------------------------
+
+FOLIAN_IMPLEMENT_CLASS(TSplitter, TGraphicControl, [](TClassBuilder<TSplitter>& b) {
+  b.Property("AutoSnap", &TSplitter::GetAutoSnap, &TSplitter::SetAutoSnap).Default(1);
+  b.Property("Beveled", &TSplitter::GetBeveled, &TSplitter::SetBeveled).Default(0);
+  b.Property("MinSize", &TSplitter::GetMinSize, &TSplitter::SetMinSize).Default(30);
+  b.Property("ResizeStyle", &TSplitter::GetResizeStyle, &TSplitter::SetResizeStyle).Default(rsPattern);
+  b.Property("OnMoved", &TSplitter::GetOnMoved, &TSplitter::SetOnMoved);
+})
+
+TSplitter::TSplitter(TComponent* owner) : TGraphicControl(owner) {
+  SetBounds(0, 0, 3, 100);
+  SetParentColor(true);
+  SetCursor(crHSplit);
+  SetAlign(alLeft);
+}
+
+void TSplitter::SetBeveled(bool v) {
+  beveled_ = v;
+  Invalidate();
+}
+
+bool TSplitter::Vertical() const { return GetAlign() == alLeft || GetAlign() == alRight; }
+
+void TSplitter::AlignChanged() {
+  // Only the split cursors follow the side; a cursor of the user's own stays.
+  if (GetCursor() == crHSplit || GetCursor() == crVSplit) SetCursor(Vertical() ? crHSplit : crVSplit);
+  // The bar keeps its thickness when it turns across.
+  const bool across = Vertical() ? GetWidth() > GetHeight() : GetHeight() > GetWidth();
+  if (across && (Vertical() || GetAlign() == alTop || GetAlign() == alBottom))
+    SetBounds(GetLeft(), GetTop(), GetHeight(), GetWidth());
+}
+
+TControl* TSplitter::ResizedControl() const {
+  TWinControl* parent = GetParent();
+  const TAlign side = GetAlign();
+  if (!parent || (side != alLeft && side != alRight && side != alTop && side != alBottom)) return nullptr;
+  TControl* found = nullptr;
+  for (Integer i = 0; i < parent->ControlCount(); ++i) {
+    TControl* c = parent->Controls(i);
+    if (c == this) return found;
+    if (c->GetAlign() == side && c->GetVisible()) found = c;
+  }
+  return nullptr;
+}
+
+void TSplitter::SetParent(TWinControl* parent) {
+  TGraphicControl::SetParent(parent);
+  StackGraphicControl(this);
+}
+
+void TSplitter::Paint() {
+  TCanvas* canvas = GetCanvas();
+  const TRect r = ClientRect();
+  canvas->GetBrush()->SetColor(GetColor());
+  canvas->FillRect(r);
+  if (!beveled_ || r.Width() < 2 || r.Height() < 2) return;
+  // A raised ridge along the bar.
+  canvas->GetPen()->SetWidth(1);
+  canvas->GetPen()->SetColor(clBtnHighlight);
+  if (Vertical()) canvas->Polyline({Point(r.Left, r.Top), Point(r.Left, r.Bottom)});
+  else canvas->Polyline({Point(r.Left, r.Top), Point(r.Right, r.Top)});
+  canvas->GetPen()->SetColor(clBtnShadow);
+  if (Vertical()) canvas->Polyline({Point(r.Right - 1, r.Top), Point(r.Right - 1, r.Bottom)});
+  else canvas->Polyline({Point(r.Left, r.Bottom - 1), Point(r.Right, r.Bottom - 1)});
+}
+
+void TSplitter::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
+  TGraphicControl::MouseDown(button, shift, x, y);
+  if (button != mbLeft) return;
+  control_ = ResizedControl();
+  if (!control_) return;
+  const TPoint p = ClientToScreen(Point(x, y));
+  downPos_ = Vertical() ? p.X : p.Y;
+  startSize_ = Vertical() ? control_->GetWidth() : control_->GetHeight();
+  newSize_ = startSize_;
+  // The parent's room on this axis less the other controls aligned across
+  // it keeps MinSize free.
+  TWinControl* parent = GetParent();
+  maxSize_ = (Vertical() ? parent->GetClientWidth() : parent->GetClientHeight()) - minSize_;
+  for (Integer i = 0; i < parent->ControlCount(); ++i) {
+    TControl* c = parent->Controls(i);
+    if (!c->GetVisible()) continue;
+    if (Vertical() && (c->GetAlign() == alLeft || c->GetAlign() == alRight)) maxSize_ -= c->GetWidth();
+    if (!Vertical() && (c->GetAlign() == alTop || c->GetAlign() == alBottom)) maxSize_ -= c->GetHeight();
+  }
+  maxSize_ += startSize_;
+}
+
+Integer TSplitter::NewSizeAt(Integer x, Integer y) const {
+  const TPoint p = ClientToScreen(Point(x, y));
+  const Integer moved = (Vertical() ? p.X : p.Y) - downPos_;
+  const bool growsForward = GetAlign() == alLeft || GetAlign() == alTop;
+  Integer size = startSize_ + (growsForward ? moved : -moved);
+  if (size < minSize_) size = minSize_;
+  else if (size > maxSize_) size = maxSize_;
+  if (autoSnap_ && size <= minSize_) size = 0;
+  return size;
+}
+
+void TSplitter::ApplySize(Integer size) {
+  newSize_ = size;
+  TControl* c = control_;
+  const Integer old = Vertical() ? c->GetWidth() : c->GetHeight();
+  if (size == old) return;
+  switch (GetAlign()) {
+    case alLeft: c->SetWidth(size); break;
+    case alTop: c->SetHeight(size); break;
+    case alRight: c->SetBounds(c->GetLeft() + old - size, c->GetTop(), size, c->GetHeight()); break;
+    case alBottom: c->SetBounds(c->GetLeft(), c->GetTop() + old - size, c->GetWidth(), size); break;
+    default: return;
+  }
+  if (onMoved_) onMoved_(this);
+}
+
+void TSplitter::MouseMove(TShiftState shift, Integer x, Integer y) {
+  TGraphicControl::MouseMove(shift, x, y);
+  if (!control_) return;
+  const Integer size = NewSizeAt(x, y);
+  if (resizeStyle_ == rsUpdate) ApplySize(size);
+  else newSize_ = size;
+}
+
+void TSplitter::MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) {
+  if (control_ && button == mbLeft) {
+    ApplySize(NewSizeAt(x, y));
+    control_ = nullptr;
+  }
+  TGraphicControl::MouseUp(button, shift, x, y);
+}
+
 void RegisterExtCtrlsClasses() {
   RegisterClasses({TPanel::StaticClass(), TRadioGroup::StaticClass(), TImage::StaticClass(),
-                   TPaintBox::StaticClass(), TShape::StaticClass(), TBevel::StaticClass(), TTimer::StaticClass(),
+                   TPaintBox::StaticClass(), TShape::StaticClass(), TBevel::StaticClass(), TSplitter::StaticClass(),
+                   TTimer::StaticClass(),
                    TXPManifest::StaticClass()});
 }
 

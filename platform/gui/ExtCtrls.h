@@ -15,6 +15,7 @@ class QWidget;
 FOLIAN_ENUM(TShapeType, stRectangle, stSquare, stRoundRect, stRoundSquare, stEllipse, stCircle)
 FOLIAN_ENUM(TBevelShape, bsBox, bsFrame, bsTopLine, bsBottomLine, bsLeftLine, bsRightLine, bsSpacer)
 FOLIAN_ENUM(TBevelStyle, bsLowered, bsRaised)
+FOLIAN_ENUM(TResizeStyle, rsNone, rsLine, rsUpdate, rsPattern)
 using TPanelBevel = TBevelCut;
 
 // Draws `width` nested frames inside `rect`: top and left edges in topColor,
@@ -243,6 +244,59 @@ class TBevel : public TGraphicControl {
  private:
   TBevelShape shape_ = bsBox;
   TBevelStyle style_ = bsLowered;
+};
+
+// ---- TSplitter ---------------------------------------------------------------------------
+
+// A bar aligned to a side of its parent that the user drags with the left
+// button to resize the control aligned to the same side just before it (the
+// previous visible sibling with the same Align). The control keeps at least
+// MinSize, and the parent's remaining room at least MinSize too; with
+// AutoSnap a drag to MinSize or below closes the control (size 0). With
+// ResizeStyle rsUpdate the control follows the pointer; otherwise it takes
+// its new size when the button is released. OnMoved runs after each change
+// of size.
+class TSplitter : public TGraphicControl {
+  FOLIAN_CLASS(TSplitter, TGraphicControl)
+
+ public:
+  explicit TSplitter(TComponent* owner);
+
+  bool GetAutoSnap() const { return autoSnap_; }
+  void SetAutoSnap(bool v) { autoSnap_ = v; }
+  bool GetBeveled() const { return beveled_; }
+  void SetBeveled(bool v);
+  // Values below 1 count as 1.
+  Integer GetMinSize() const { return minSize_; }
+  void SetMinSize(Integer v) { minSize_ = v < 1 ? 1 : v; }
+  TResizeStyle GetResizeStyle() const { return resizeStyle_; }
+  void SetResizeStyle(TResizeStyle v) { resizeStyle_ = v; }
+  const TNotifyEvent& GetOnMoved() const { return onMoved_; }
+  void SetOnMoved(const TNotifyEvent& e) { onMoved_ = e; }
+
+  // The control a drag would resize, or nullptr.
+  TControl* ResizedControl() const;
+  void SetParent(TWinControl* parent) override;
+
+ protected:
+  void Paint() override;
+  void AlignChanged() override;
+  void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
+  void MouseMove(TShiftState shift, Integer x, Integer y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
+
+ private:
+  bool Vertical() const;  // a bar that splits left from right
+  Integer NewSizeAt(Integer x, Integer y) const;
+  void ApplySize(Integer size);
+  TControl* control_ = nullptr;  // resized by the drag in progress
+  Integer downPos_ = 0;          // screen coordinate of the press
+  Integer startSize_ = 0, maxSize_ = 0, newSize_ = 0;
+  bool autoSnap_ = true;
+  bool beveled_ = false;
+  Integer minSize_ = 30;
+  TResizeStyle resizeStyle_ = rsPattern;
+  TNotifyEvent onMoved_;
 };
 
 // ---- TTimer ------------------------------------------------------------------------------

@@ -169,8 +169,9 @@ class TCustomForm : public TScrollingWinControl {
   void WindowActivated(bool active);
   void WindowShown();
   void WindowHidden();
-  // The user closed the window from its frame.
-  void CloseFromWindow();
+  // The user closed the window from its frame: Close. Forms whose frame
+  // close means something else override it.
+  virtual void CloseFromWindow();
 
  protected:
   void TextChanged() override;

@@ -23,6 +23,11 @@ FOLIAN_ENUM(TEditCharCase, ecNormal, ecUpperCase, ecLowerCase)
 FOLIAN_ENUM(TScrollStyle, ssNone, ssHorizontal, ssVertical, ssBoth)
 FOLIAN_ENUM(TCheckBoxState, cbUnchecked, cbChecked, cbGrayed)
 FOLIAN_ENUM(TComboBoxStyle, csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable)
+FOLIAN_ENUM(TOwnerDrawStateItem, odSelected, odGrayed, odDisabled, odChecked, odFocused, odDefault, odComboBoxEdit)
+using TOwnerDrawState = TSet<TOwnerDrawStateItem>;
+// Draws list entry Index in Rect of the control's Canvas (State has
+// odComboBoxEdit for the edit part of a combo box).
+using TDrawItemEvent = TEventOf<void(TWinControl* Control, Integer Index, TRect Rect, TOwnerDrawState State)>;
 
 // ---- TLabel -----------------------------------------------------------------------
 
@@ -327,7 +332,8 @@ class TCustomComboBox : public TWinControl {
   ~TCustomComboBox() override;
 
   // csDropDown and csSimple have a text field; the others choose from the
-  // list only.
+  // list only. The owner-drawn styles draw each list entry and the edit part
+  // through DrawItem (OnDrawItem) on Canvas, ItemHeight high.
   TComboBoxStyle GetStyle() const { return style_; }
   void SetStyle(TComboBoxStyle v);
   TStrings* GetItems() const { return items_.get(); }
@@ -343,7 +349,7 @@ class TCustomComboBox : public TWinControl {
   Integer GetDropDownCount() const { return dropDownCount_; }
   void SetDropDownCount(Integer v);
   Integer GetItemHeight() const { return itemHeight_; }
-  void SetItemHeight(Integer v) { itemHeight_ = v; }
+  void SetItemHeight(Integer v);
   // 0: no limit on the typed text.
   Integer GetMaxLength() const { return maxLength_; }
   void SetMaxLength(Integer v);
@@ -360,6 +366,12 @@ class TCustomComboBox : public TWinControl {
   void SetOnSelect(const TNotifyEvent& e) { onSelect_ = e; }
   const TNotifyEvent& GetOnDropDown() const { return onDropDown_; }
   void SetOnDropDown(const TNotifyEvent& e) { onDropDown_ = e; }
+  const TDrawItemEvent& GetOnDrawItem() const { return onDrawItem_; }
+  void SetOnDrawItem(const TDrawItemEvent& e) { onDrawItem_ = e; }
+  // Valid while an entry is drawn: the control's font, and the brush in the
+  // control's colour (highlight colours for a selected entry).
+  TCanvas* GetCanvas() const { return canvas_.get(); }
+  bool IsOwnerDrawn() const { return style_ == csOwnerDrawFixed || style_ == csOwnerDrawVariable; }
 
   void Loaded() override;
 
@@ -367,8 +379,13 @@ class TCustomComboBox : public TWinControl {
   void UserChoseItem();
   void UserEditedText();
   void DroppingDown();
+  // Platform-internal: prepares Canvas for entry `index` and draws it; -1
+  // (no entry chosen) only fills `rect`.
+  void DrawEntry(Integer index, const TRect& rect, TOwnerDrawState state);
 
  protected:
+  // OnDrawItem; without one, the entry's text on its background.
+  virtual void DrawItem(Integer index, const TRect& rect, TOwnerDrawState state);
   virtual void Change();
   virtual void Select();
   virtual void DropDown();
@@ -382,6 +399,8 @@ class TCustomComboBox : public TWinControl {
   bool sorted_ = false;
   Integer pendingIndex_ = -1;  // ItemIndex read before the items
   TNotifyEvent onChange_, onSelect_, onDropDown_;
+  TDrawItemEvent onDrawItem_;
+  std::unique_ptr<TCanvas> canvas_;
 };
 
 class TComboBox : public TCustomComboBox {

@@ -1,13 +1,19 @@
 // List boxes and combo boxes with their item lists.
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QStylePainter>
 #include <algorithm>
 #include <vector>
 
 #include "platform/core/Conversions.h"
 #include "platform/core/Messages.h"
 #include "platform/gui/StdCtrls.h"
+#include "platform/internal/CanvasQt.h"
 #include "platform/internal/ControlImpl.h"
 #include "platform/internal/StdCtrlsPrivate.h"
 
@@ -20,6 +26,45 @@ Integer SortedPosition(const TStrings& list, const std::string& s) {
   return i;
 }
 
+// Draws one entry of an owner-drawn combo box with `painter`: the control
+// draws on its Canvas, a focused entry gets the focus frame on top.
+void PaintComboEntry(TCustomComboBox* combo, QPainter* painter, const QWidget* widget, int index, const QRect& r,
+                     TOwnerDrawState state) {
+  TCanvas* canvas = combo->GetCanvas();
+  painter->save();
+  painter->setClipRect(r);
+  SetCanvasTarget(*canvas, MakePainterTarget(painter));
+  RunHandler([&] { combo->DrawEntry(index, Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1), state); });
+  SetCanvasTarget(*canvas, nullptr);
+  painter->restore();
+  if (state.Contains(odFocused)) {
+    QStyleOptionFocusRect focus;
+    focus.initFrom(widget);
+    focus.rect = r;
+    widget->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
+  }
+}
+
+// The drop-down list's entries of an owner-drawn combo box, ItemHeight high.
+class OwnerDrawDelegate : public QStyledItemDelegate {
+ public:
+  OwnerDrawDelegate(TCustomComboBox* combo, QObject* parent) : QStyledItemDelegate(parent), combo_(combo) {}
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    TOwnerDrawState state;
+    if (option.state & QStyle::State_Selected) state.Include(odSelected);
+    if (option.state & QStyle::State_HasFocus) state.Include(odFocused);
+    if (!(option.state & QStyle::State_Enabled)) state.Include(odDisabled);
+    PaintComboEntry(combo_, painter, option.widget ? option.widget : combo_->Impl()->Widget(), index.row(),
+                    option.rect, state);
+  }
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    return QSize(QStyledItemDelegate::sizeHint(option, index).width(), combo_->GetItemHeight());
+  }
+
+ private:
+  TCustomComboBox* combo_;
+};
+
 class ComboWidget : public QComboBox {
  public:
   explicit ComboWidget(TCustomComboBox* owner) : owner_(owner) {}
@@ -27,9 +72,45 @@ class ComboWidget : public QComboBox {
     owner_->DroppingDown();
     QComboBox::showPopup();
   }
+  // Switches the list's entries between Qt's drawing and the control's.
+  void SetOwnerDrawn(bool on) {
+    if (on && !ownerDraw_) {
+      plainDelegate_ = itemDelegate();
+      ownerDraw_ = new OwnerDrawDelegate(owner_, this);
+      setItemDelegate(ownerDraw_);
+    } else if (!on && ownerDraw_) {
+      if (plainDelegate_) setItemDelegate(plainDelegate_);
+      delete ownerDraw_;
+      ownerDraw_ = nullptr;
+    }
+    update();
+  }
+
+ protected:
+  // The edit part of an owner-drawn box: the frame and arrow as the style
+  // draws them, the chosen entry drawn by the control.
+  void paintEvent(QPaintEvent* e) override {
+    if (!ownerDraw_) {
+      QComboBox::paintEvent(e);
+      return;
+    }
+    QStylePainter painter(this);
+    QStyleOptionComboBox opt;
+    initStyleOption(&opt);
+    opt.currentText.clear();
+    opt.currentIcon = QIcon();
+    painter.drawComplexControl(QStyle::CC_ComboBox, opt);
+    const QRect r = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+    TOwnerDrawState state{odComboBoxEdit};
+    if (hasFocus()) state = state + TOwnerDrawState{odSelected, odFocused};
+    if (!isEnabled()) state.Include(odDisabled);
+    PaintComboEntry(owner_, &painter, this, currentIndex(), r, state);
+  }
 
  private:
   TCustomComboBox* owner_;
+  QPointer<QAbstractItemDelegate> plainDelegate_;
+  OwnerDrawDelegate* ownerDraw_ = nullptr;
 };
 
 // Item objects ride along in the items' user data.
@@ -119,11 +200,12 @@ FOLIAN_IMPLEMENT_CLASS(TComboBox, TCustomComboBox, [](TClassBuilder<TComboBox>& 
   b.Property("Text", &TComboBox::GetText, &TComboBox::SetText);
   b.Property("OnChange", &TComboBox::GetOnChange, &TComboBox::SetOnChange);
   b.Property("OnDropDown", &TComboBox::GetOnDropDown, &TComboBox::SetOnDropDown);
+  b.Property("OnDrawItem", &TComboBox::GetOnDrawItem, &TComboBox::SetOnDrawItem);
   b.Property("OnSelect", &TComboBox::GetOnSelect, &TComboBox::SetOnSelect);
   b.Property("Items", &TComboBox::GetItems, &TComboBox::SetItems);
 })
 
-TCustomComboBox::TCustomComboBox(TComponent* owner) : TWinControl(owner) {
+TCustomComboBox::TCustomComboBox(TComponent* owner) : TWinControl(owner), canvas_(std::make_unique<TCanvas>()) {
   auto* box = new ComboWidget(this);
   box->setInsertPolicy(QComboBox::NoInsert);
   box->setMaxVisibleItems(dropDownCount_);
@@ -142,6 +224,7 @@ TCustomComboBox::~TCustomComboBox() = default;
 void TCustomComboBox::SetStyle(TComboBoxStyle v) {
   if (v == style_) return;
   style_ = v;
+  if (auto* combo = dynamic_cast<ComboWidget*>(Impl()->Widget())) combo->SetOwnerDrawn(IsOwnerDrawn());
   auto* box = qobject_cast<QComboBox*>(Impl()->Widget());
   const bool editable = v == csDropDown || v == csSimple;
   if (!box || box->isEditable() == editable) return;
@@ -202,6 +285,35 @@ void TCustomComboBox::SetText(const std::string& v) {
   } else if (item >= 0) {
     box->setCurrentIndex(item);
   }
+}
+
+void TCustomComboBox::SetItemHeight(Integer v) {
+  itemHeight_ = v;
+  if (auto* box = qobject_cast<QComboBox*>(Impl()->Widget()); box && IsOwnerDrawn()) {
+    box->view()->doItemsLayout();
+    box->update();
+  }
+}
+
+void TCustomComboBox::DrawEntry(Integer index, const TRect& rect, TOwnerDrawState state) {
+  canvas_->GetFont()->Assign(GetFont());
+  canvas_->GetBrush()->SetStyle(bsSolid);
+  canvas_->GetBrush()->SetColor(GetColor());
+  if (index >= 0 && state.Contains(odSelected)) {
+    canvas_->GetBrush()->SetColor(clHighlight);
+    canvas_->GetFont()->SetColor(clHighlightText);
+  }
+  if (index >= 0) DrawItem(index, rect, state);
+  else canvas_->FillRect(rect);
+}
+
+void TCustomComboBox::DrawItem(Integer index, const TRect& rect, TOwnerDrawState state) {
+  if (onDrawItem_) {
+    onDrawItem_(this, index, rect, state);
+    return;
+  }
+  canvas_->FillRect(rect);
+  if (index < items_->GetCount()) canvas_->TextOut(rect.Left + 2, rect.Top, items_->Get(index));
 }
 
 void TCustomComboBox::SetDropDownCount(Integer v) {

@@ -1,6 +1,7 @@
 // Tree views: TTreeNode, TTreeNodes and TTreeView.
 #include <QFrame>
 #include <QMouseEvent>
+#include <QStyle>
 #include <QTreeWidget>
 #include <algorithm>
 
@@ -32,7 +33,22 @@ class TTreeWidgetQt : public QTreeWidget {
     const QPoint p = e->position().toPoint();
     Owner->ViewportMouse(kind, b, ShiftStateOf(e->modifiers(), e->buttons()), p.x(), p.y());
   }
+  // False when the tree view drops the press (and the matching release
+  // goes no further than the tree view's MouseUp).
+  bool Accepts(QMouseEvent* e, bool dbl) {
+    if (!Owner) return true;
+    const TMouseButton b = e->button() == Qt::RightButton ? mbRight : e->button() == Qt::MiddleButton ? mbMiddle : mbLeft;
+    TShiftState shift = ShiftStateOf(e->modifiers(), e->buttons());
+    if (dbl) shift.Include(ssDouble);
+    return Owner->ViewportPressAccepted(b, shift);
+  }
   void mousePressEvent(QMouseEvent* e) override {
+    if (!Accepts(e, false)) {
+      droppedButton_ = e->button();
+      e->accept();
+      return;
+    }
+    droppedButton_ = Qt::NoButton;
     QTreeWidget::mousePressEvent(e);
     e->accept();
     Forward(kMouseDown, e);
@@ -43,15 +59,25 @@ class TTreeWidgetQt : public QTreeWidget {
     Forward(kMouseMove, e);
   }
   void mouseReleaseEvent(QMouseEvent* e) override {
-    QTreeWidget::mouseReleaseEvent(e);
+    if (droppedButton_ != Qt::NoButton && e->button() == droppedButton_) droppedButton_ = Qt::NoButton;
+    else QTreeWidget::mouseReleaseEvent(e);
     e->accept();
     Forward(kMouseUp, e);
   }
   void mouseDoubleClickEvent(QMouseEvent* e) override {
+    if (!Accepts(e, true)) {
+      droppedButton_ = e->button();
+      e->accept();
+      return;
+    }
+    droppedButton_ = Qt::NoButton;
     QTreeWidget::mouseDoubleClickEvent(e);
     e->accept();
     Forward(kMouseDblClick, e);
   }
+
+ private:
+  Qt::MouseButton droppedButton_ = Qt::NoButton;
 };
 
 namespace {
@@ -186,6 +212,24 @@ bool TTreeNode::IsVisible() const {
   for (QTreeWidgetItem* p = item_->parent(); p; p = p->parent())
     if (!p->isExpanded()) return false;
   return true;
+}
+
+namespace {
+// The right end of an item's label: its text with the style's margins.
+int LabelRight(const QTreeWidget* tree, const QTreeWidgetItem* item, const QRect& cell) {
+  const int margin = tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1;
+  return cell.left() + tree->fontMetrics().horizontalAdvance(item->text(0)) + 2 * margin;
+}
+}  // namespace
+
+TRect TTreeNode::DisplayRect(bool textOnly) const {
+  QTreeWidget* tree = TreeWidgetOf(TreeView());
+  if (!tree || !IsVisible()) return {};
+  const QRect cell = tree->visualItemRect(item_);
+  if (cell.isEmpty()) return {};
+  const int right = textOnly ? LabelRight(tree, item_, cell) : tree->viewport()->width();
+  const int left = textOnly ? cell.left() : 0;
+  return Rect(left, cell.top(), right, cell.bottom() + 1);
 }
 
 void TTreeNode::Delete() { delete this; }
@@ -412,6 +456,27 @@ void TTreeView::SetTopItem(TTreeNode* v) {
 TTreeNode* TTreeView::GetNodeAt(Integer x, Integer y) const {
   QTreeWidget* tree = TreeWidgetOf(this);
   return tree ? TTreeNodes::NodeOf(tree->itemAt(x, y)) : nullptr;
+}
+
+THitTests TTreeView::GetHitTestInfoAt(Integer x, Integer y) const {
+  THitTests result;
+  if (x < 0) result.Include(htToLeft);
+  if (x >= GetClientWidth()) result.Include(htToRight);
+  if (y < 0) result.Include(htAbove);
+  if (y >= GetClientHeight()) result.Include(htBelow);
+  if (!result.Empty()) return result;
+  QTreeWidget* tree = TreeWidgetOf(this);
+  QTreeWidgetItem* item = tree ? tree->itemAt(x, y) : nullptr;
+  if (!item) return {htNowhere};
+  // The cell starts after the indent and the expand button; the label is
+  // the text with the style's margins on both sides.
+  const QRect cell = tree->visualItemRect(item);
+  const int labelRight = LabelRight(tree, item, cell);
+  if (x >= cell.left() && x < labelRight) return {htOnItem, htOnLabel};
+  if (x >= labelRight) return {htOnRight};
+  const bool hasButton = item->childCount() > 0 || item->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator;
+  if (hasButton && showButtons_ && x >= cell.left() - tree->indentation()) return {htOnButton};
+  return {htOnIndent};
 }
 
 void TTreeView::FullExpand() {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <unordered_map>
 
 #include "platform/core/Conversions.h"
 #include "platform/core/DateTime.h"
@@ -29,30 +30,43 @@ std::string Trimmed(std::string_view s) {
   return std::string(s.substr(b, e - b));
 }
 
+// Settings files are small; anything larger is not one of ours.
+constexpr size_t kMaxFileSize = size_t(1) << 20;
+
 // Reads the whole file. nullopt with the reason in `error` when it exists
-// but cannot be read; an empty text when it does not exist.
+// but cannot be read, is not a plain file (a folder, a pipe, a device) or is
+// larger than kMaxFileSize; an empty text when it does not exist.
 std::optional<std::string> ReadWholeFile(const std::string& name, std::string& error) {
   int fd;
+  // Not blocking: opening a pipe must not wait for a writer.
   do {
-    fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return std::string();
     error = Format(msg::FOpenError, {name, SysErrorMessage(errno)});
     return std::nullopt;
   }
+  auto refuse = [&](const std::string& reason) -> std::optional<std::string> {
+    error = Format(msg::FOpenError, {name, reason});
+    ::close(fd);
+    return std::nullopt;
+  };
+  struct stat info;
+  if (::fstat(fd, &info) != 0) return refuse(SysErrorMessage(errno));
+  if (!S_ISREG(info.st_mode)) return refuse("It is not a plain file.");
+  const std::string tooLarge = "It is larger than " + std::to_string(kMaxFileSize) + " bytes.";
+  if (static_cast<unsigned long long>(info.st_size) > kMaxFileSize) return refuse(tooLarge);
   std::string text;
   char buffer[8192];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = Format(msg::FOpenError, {name, SysErrorMessage(errno)});
-      ::close(fd);
-      return std::nullopt;
-    }
+    if (n < 0) return refuse(SysErrorMessage(errno));
     if (n == 0) break;
     text.append(buffer, static_cast<size_t>(n));
+    // The file may grow while it is read.
+    if (text.size() > kMaxFileSize) return refuse(tooLarge);
   }
   ::close(fd);
   return text;
@@ -144,6 +158,13 @@ struct TMemIniFile::TData {
     std::vector<TLine> lines;
   };
   std::vector<TSection> sections;
+  // The changes made through the object since it was read or last written,
+  // in order: a value written (erase false) or a section erased (erase true).
+  struct TChange {
+    bool erase = false;
+    std::string section, name, value;
+  };
+  std::vector<TChange> changes;
 
   TSection* Find(const std::string& name) {
     for (auto& s : sections)
@@ -158,6 +179,9 @@ struct TMemIniFile::TData {
 
   void Parse(std::string_view text) {
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    // The headed sections by name (ASCII lower case): a file of very many
+    // sections is read without searching them all for each header.
+    std::unordered_map<std::string, size_t> index;
     TSection* current = nullptr;
     size_t pos = 0;
     while (pos < text.size()) {
@@ -168,16 +192,14 @@ struct TMemIniFile::TData {
       if (line.empty()) continue;
       if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
         const std::string name = Trimmed(std::string_view(line).substr(1, line.size() - 2));
-        current = Find(name);
-        if (!current) {
-          sections.push_back(TSection{true, name, {}});
-          current = &sections.back();
-        }
+        const auto [it, added] = index.emplace(LowerCase(name), sections.size());
+        if (added) sections.push_back(TSection{true, name, {}});
+        current = &sections[it->second];
         continue;
       }
       if (!current) {
-        if (sections.empty() || sections.front().header)
-          sections.insert(sections.begin(), TSection{false, std::string(), {}});
+        // Only before the first header, so the index stays right.
+        if (sections.empty()) sections.push_back(TSection{false, std::string(), {}});
         current = &sections.front();
       }
       const size_t eq = line.find('=');
@@ -193,6 +215,27 @@ struct TMemIniFile::TData {
       // The text before the first section stays apart from any later one.
       if (!current->header) current = nullptr;
     }
+  }
+
+  void Write(const std::string& section, const std::string& name, const std::string& value) {
+    auto* s = Find(section);
+    if (!s) {
+      sections.push_back(TSection{true, section, {}});
+      s = &sections.back();
+    }
+    if (auto* l = FindValue(*s, name))
+      l->value = value;
+    else
+      s->lines.push_back(TLine{false, name, value});
+  }
+
+  void Erase(const std::string& section) {
+    for (auto it = sections.begin(); it != sections.end();)
+      it = it->header && SameText(it->name, section) ? sections.erase(it) : it + 1;
+  }
+
+  void Apply(const std::vector<TChange>& list) {
+    for (const auto& c : list) c.erase ? Erase(c.section) : Write(c.section, c.name, c.value);
   }
 
   std::string Text() const {
@@ -228,15 +271,8 @@ void TMemIniFile::WriteString(const std::string& aSection, const std::string& aI
       aIdent.front() == '[' || aIdent.front() == ';' || Trimmed(aIdent) != aIdent)
     throw EIniFileException(Format(kBadIdent, {aIdent, aSection, GetFileName()}));
   if (HasLineBreak(aValue)) throw EIniFileException(Format(kBadValue, {aIdent, aSection, GetFileName()}));
-  auto* s = data_->Find(aSection);
-  if (!s) {
-    data_->sections.push_back(TData::TSection{true, aSection, {}});
-    s = &data_->sections.back();
-  }
-  if (auto* l = TData::FindValue(*s, aIdent))
-    l->value = aValue;
-  else
-    s->lines.push_back(TData::TLine{false, aIdent, aValue});
+  data_->Write(aSection, aIdent, aValue);
+  data_->changes.push_back(TData::TChange{false, aSection, aIdent, aValue});
 }
 
 bool TMemIniFile::SectionExists(const std::string& aSection) { return data_->Find(aSection) != nullptr; }
@@ -247,9 +283,8 @@ bool TMemIniFile::ValueExists(const std::string& aSection, const std::string& aI
 }
 
 void TMemIniFile::EraseSection(const std::string& aSection) {
-  auto& v = data_->sections;
-  for (auto it = v.begin(); it != v.end();)
-    it = it->header && SameText(it->name, aSection) ? v.erase(it) : it + 1;
+  data_->Erase(aSection);
+  data_->changes.push_back(TData::TChange{true, aSection, {}, {}});
 }
 
 std::string TMemIniFile::GetText() const { return data_->Text(); }
@@ -266,6 +301,15 @@ void TMemIniFile::UpdateFile() {
   if (!loadError_.empty()) throw EFOpenError(loadError_);
   namespace fs = std::filesystem;
   const std::string& name = GetFileName();
+  // This object's changes go over what the file holds now, so changes saved
+  // meanwhile through another object on the same file are kept. A file that
+  // has become unreadable is left alone.
+  std::string readError;
+  const auto current = ReadWholeFile(name, readError);
+  if (!current) throw EFOpenError(readError);
+  auto merged = std::make_unique<TData>();
+  merged->Parse(*current);
+  merged->Apply(data_->changes);
   auto fail = [&](const std::string& reason) {
     throw EFCreateError(Format(msg::FCreateError, {name, reason}));
   };
@@ -287,7 +331,9 @@ void TMemIniFile::UpdateFile() {
   // A file its owner made read-only keeps its settings.
   if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) fail(SysErrorMessage(errno));
 
-  const std::string text = GetText();
+  const std::string text = merged->Text();
+  // A file that could not be read back would lose every setting in it.
+  if (text.size() > kMaxFileSize) fail("It would be larger than " + std::to_string(kMaxFileSize) + " bytes.");
   std::string tempName;
   try {
     TTempFileStream temp(folder.string(), "." + target.filename().string() + ".", ".tmp");
@@ -305,6 +351,7 @@ void TMemIniFile::UpdateFile() {
     DeleteFile(tempName);
     fail(SysErrorMessage(err));
   }
+  data_ = std::move(merged);
   // Make the rename itself durable; a folder that cannot be synced changes nothing.
   const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {

@@ -65,7 +65,8 @@ class TCustomIniFile {
 // the first of two equal names wins. Lines the file cannot be read as (a
 // comment, a line without "=", text before the first section) are kept and
 // written back where they stood, so a damaged file loses nothing. A missing
-// file reads as an empty one.
+// file reads as an empty one. A folder, a pipe, a device or a file over
+// 1 MiB cannot be read: it is never a settings file.
 class TMemIniFile : public TCustomIniFile {
  public:
   // Never raises: a file that exists but cannot be read leaves the object
@@ -80,17 +81,22 @@ class TMemIniFile : public TCustomIniFile {
   bool SectionExists(const std::string& aSection) override;
   bool ValueExists(const std::string& aSection, const std::string& aIdent) override;
   void EraseSection(const std::string& aSection) override;
-  // Writes the whole text to a new file in the same folder (made when
-  // missing) and renames it over the old one, so the old file stays whole
-  // until the new one is complete. Raises EFOpenError when the file could not
-  // be read at creation (it is never replaced then), EFCreateError with the
-  // system's reason when the file is read-only or the new file cannot be
-  // written; no temporary file is left behind.
+  // Reads the file afresh, applies the changes made through this object since
+  // it was read (or last written) to it, so that changes saved meanwhile
+  // through another object are kept, and writes the whole text to a new file
+  // in the same folder (made when missing), renamed over the old one: the
+  // old file stays whole until the new one is complete. The object then
+  // holds what was written. Raises EFOpenError when the file could not be
+  // read at creation or cannot be read now (it is never replaced then),
+  // EFCreateError with the system's reason when the file is read-only, the
+  // text is over 1 MiB or the new file cannot be written; no temporary file
+  // is left behind.
   void UpdateFile() override;
 
   // The reason the existing file could not be read, or empty.
   const std::string& GetLoadError() const { return loadError_; }
-  // The text UpdateFile writes.
+  // The text as this object holds it (what UpdateFile writes when no other
+  // object changed the file meanwhile).
   std::string GetText() const;
   // The names of the sections, in file order.
   std::vector<std::string> SectionNames() const;

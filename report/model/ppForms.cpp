@@ -147,7 +147,7 @@ TppCustomCancelDialog::~TppCustomCancelDialog() {
   NotifyDestroying();
   RestorePreviousActiveForm();
   SetPreviousActiveForm(nullptr);
-  startTimer_->Free();
+  std::exchange(startTimer_, nullptr)->Free();
 }
 
 void TppCustomCancelDialog::SetPrintProgress(const std::string& aValue) {
@@ -158,12 +158,21 @@ void TppCustomCancelDialog::SetPrintProgress(const std::string& aValue) {
 TModalResult TppCustomCancelDialog::ShowModalAndPrint() {
   modal_ = true;
   startTimer_->SetEnabled(true);
-  return ShowModal();
+  // A loop that ends before the job starts hides the dialog, which disarms
+  // the timer (SetVisible); a loop that never runs disarms it here.
+  try {
+    return ShowModal();
+  } catch (...) {
+    startTimer_->SetEnabled(false);
+    throw;
+  }
 }
 
 void TppCustomCancelDialog::StartTimerTick(TObject*) {
   startTimer_->SetEnabled(false);
-  if (onStartPrinting_) onStartPrinting_(this);
+  // The job may free the dialog, and its handler with it: a copy runs.
+  const TNotifyEvent start = onStartPrinting_;
+  if (start) start(this);
 }
 
 void TppCustomCancelDialog::ShowWindowChanged(bool aShowing) {
@@ -176,6 +185,8 @@ void TppCustomCancelDialog::SetVisible(bool aValue) {
   // The window system deactivates a window before it tells that it hides
   // it, so the hiding is handled here, while the dialog is still active.
   if (!aValue && GetVisible()) RestorePreviousActiveForm();
+  // A hidden dialog starts no job.
+  if (!aValue && startTimer_) startTimer_->SetEnabled(false);
   TppForm::SetVisible(aValue);
 }
 

@@ -207,6 +207,7 @@ class TppCustomCancelDialog : public TppForm {
   void Notification(TComponent* aComponent, TOperation aOperation) override;
   // Hiding a non-modal dialog re-enables the form that was active when it
   // appeared and, when the dialog is the active form, activates that form.
+  // A hidden dialog's pending start is dropped.
   void SetVisible(bool aValue) override;
 
  protected:

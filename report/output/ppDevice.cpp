@@ -125,6 +125,18 @@ void TppDevice::Notify(TppCommunicator* aCommunicator, TppNotifyOperation aOpera
   }
 }
 
+void TppDevice::SetCancelDialog(TComponent* aDialog) {
+  if (aDialog == cancelDialog_) return;
+  if (cancelDialog_) cancelDialog_->RemoveFreeNotification(this);
+  cancelDialog_ = aDialog;
+  if (aDialog) aDialog->FreeNotification(this);
+}
+
+void TppDevice::Notification(TComponent* aComponent, TOperation aOperation) {
+  TppCommunicator::Notification(aComponent, aOperation);
+  if (aOperation == opRemove && aComponent && aComponent == cancelDialog_) cancelDialog_ = nullptr;
+}
+
 // ---- device registry ------------------------------------------------------------------
 
 namespace {

@@ -82,6 +82,8 @@ class TppDevice : public TppCommunicator {
   void AssignPageRequest(const TppPageRequest* aRequest);
   // Forgets a publisher that is being freed (then OnSetPublisher).
   void Notify(TppCommunicator* aCommunicator, TppNotifyOperation aOperation) override;
+  // Forgets a cancel dialog that is being freed.
+  void Notification(TComponent* aComponent, TOperation aOperation) override;
 
   // ---- state --------------------------------------------------------------------------------
   bool GetActive() const { return active_; }
@@ -90,9 +92,9 @@ class TppDevice : public TppCommunicator {
   bool GetBusy() const { return busy_; }
   bool GetCancelled() const { return cancelled_; }
   // The job's cancel dialog (set and cleared by the producer; never
-  // dereferenced here).
+  // dereferenced here). Forgotten when the dialog is freed.
   TComponent* GetCancelDialog() const { return cancelDialog_; }
-  void SetCancelDialog(TComponent* aDialog) { cancelDialog_ = aDialog; }
+  void SetCancelDialog(TComponent* aDialog);
   // The page last received is only preliminary for this device.
   bool GetPageIsPreliminary() const { return preliminary_; }
   // The page last received is one the device's request asks for.

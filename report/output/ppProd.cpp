@@ -420,6 +420,11 @@ void TppProducer::ApplyPreviewFormSettings() {
 
 void TppProducer::PreviewFormSettingsChanged(TObject*) { ApplyPreviewFormSettings(); }
 
+void TppProducer::Notification(TComponent* aComponent, TOperation aOperation) {
+  TppRelative::Notification(aComponent, aOperation);
+  if (aOperation == opRemove && aComponent && aComponent == cancelDialog_) cancelDialog_ = nullptr;
+}
+
 void TppProducer::PrintToPrinter() {
   if (cancelDialog_) return;
   TClass deviceClass = ppGetDeviceClass(deviceType_);
@@ -485,6 +490,7 @@ void TppProducer::PrintToPrinter() {
     }
 
     cancelDialog_ = CreateCancelDialog();
+    if (cancelDialog_) cancelDialog_->FreeNotification(this);
     if (TppDevice* device = JobDevice()) device->SetCancelDialog(cancelDialog_);
     DoOnCancelDialogCreate();
     if (cancelDialog_) {

@@ -64,6 +64,9 @@ class TppProducer : public TppRelative {
   explicit TppProducer(TComponent* aOwner);
   // Frees an open preview form and the cancel dialog, then the owned objects.
   ~TppProducer() override;
+  // Forgets a cancel dialog that is being freed (by application code while
+  // the job runs, too).
+  void Notification(TComponent* aComponent, TOperation aOperation) override;
 
   // ---- virtual operations -------------------------------------------------------------
   // A text-file device saves a record: DoOnSaveText.

@@ -31,7 +31,7 @@ struct TppCancelDialogRegistration {
 TppCancelDialog::TppCancelDialog(TComponent* aOwner) : TppCustomCancelDialog(aOwner) {
   SetCaption("Printing");
   ppSetUpMessageDialog(this, 270, 133);
-  memMessage_ = ppCreateMessageMemo(this, 42, 14, 187, 75);
+  memMessage_ = ppCreateMessageMemo(this, 42, 14, 187, 75, true);
   btnCancel_ = ppCreateDialogButton(this, "btnCancel", "Cancel", 98, 98, 75, 23);
   btnCancel_->SetCancel(true);
   btnCancel_->SetModalResult(mrCancel);
@@ -51,8 +51,16 @@ void TppCancelDialog::Activate() {
 }
 
 void TppCancelDialog::btnCancelClick(TObject*) {
+  // A job whose start is still pending is never started.
+  GetStartTimer()->SetEnabled(false);
   DoCancel();
   Close();
+}
+
+void TppCancelDialog::CloseFromWindow() {
+  // A modal close only sets the modal result, which the loop reads once the
+  // job it runs has ended: the job is cancelled here instead.
+  if (GetAllowCancel()) btnCancelClick(this);
 }
 
 void TppCancelDialog::PrintProgressChanged() { memMessage_->SetText(GetPrintProgress()); }

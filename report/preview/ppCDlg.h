@@ -18,6 +18,9 @@ class TppCancelDialog : public TppCustomCancelDialog {
   // Caption and button text in the current language; the button takes its
   // text's width + 30 and is centred in the form.
   void LanguageChanged() override;
+  // Closing the window from its frame (close box, Alt+F4) is the Cancel
+  // button; while cancelling is not allowed the dialog stays.
+  void CloseFromWindow() override;
 
   TMemo* GetMessageMemo() const { return memMessage_; }
   TButton* GetCancelButton() const { return btnCancel_; }
@@ -25,7 +28,8 @@ class TppCancelDialog : public TppCustomCancelDialog {
  private:
   void FormCreate(TObject* aSender);
   void FormClose(TObject* aSender, TCloseAction& aAction);
-  // Cancels the job through the form's cancel hook, then closes.
+  // Cancels the job through the form's cancel hook, then closes; a job
+  // whose start is still pending never starts.
   void btnCancelClick(TObject* aSender);
 
   TMemo* memMessage_ = nullptr;   // owned by the form

@@ -20,7 +20,8 @@ void ppSetUpMessageDialog(TForm* aForm, Integer aClientWidth, Integer aClientHei
   aForm->SetPosition(poScreenCenter);
 }
 
-TMemo* ppCreateMessageMemo(TForm* aForm, Integer aLeft, Integer aTop, Integer aWidth, Integer aHeight) {
+TMemo* ppCreateMessageMemo(TForm* aForm, Integer aLeft, Integer aTop, Integer aWidth, Integer aHeight,
+                           bool aRegular) {
   auto* memo = new TMemo(aForm);
   memo->SetName("memMessage");
   memo->SetParent(aForm);
@@ -30,8 +31,10 @@ TMemo* ppCreateMessageMemo(TForm* aForm, Integer aLeft, Integer aTop, Integer aW
   memo->SetColor(clBtnFace);
   memo->SetCursor(crHourGlass);
   memo->SetReadOnly(true);
-  memo->GetFont()->Assign(aForm->GetFont());
-  memo->GetFont()->SetStyle(TFontStyles{});
+  if (aRegular) {
+    memo->GetFont()->Assign(aForm->GetFont());
+    memo->GetFont()->SetStyle(TFontStyles{});
+  }
   return memo;
 }
 

@@ -11,8 +11,9 @@
 void ppSetUpMessageDialog(TForm* aForm, Integer aClientWidth, Integer aClientHeight);
 
 // A message memo named "memMessage" on aForm at the given bounds, in the
-// form's font without bold.
-TMemo* ppCreateMessageMemo(TForm* aForm, Integer aLeft, Integer aTop, Integer aWidth, Integer aHeight);
+// form's font, without bold when aRegular.
+TMemo* ppCreateMessageMemo(TForm* aForm, Integer aLeft, Integer aTop, Integer aWidth, Integer aHeight,
+                           bool aRegular);
 
 // A push button on aForm, named and placed as given.
 TButton* ppCreateDialogButton(TForm* aForm, const std::string& aName, const std::string& aCaption,

@@ -29,7 +29,7 @@ struct TppNoDataDialogRegistration {
 TppNoDataDialog::TppNoDataDialog(TComponent* aOwner) : TppCustomNoDataDialog(aOwner) {
   SetCaption("No Data Found");
   ppSetUpMessageDialog(this, 270, 93);
-  memMessage_ = ppCreateMessageMemo(this, 42, 14, 187, 41);
+  memMessage_ = ppCreateMessageMemo(this, 42, 14, 187, 41, false);
   memMessage_->SetText("No data found for this report.");
   btnOK_ = ppCreateDialogButton(this, "btnOK", "OK", 97, 63, 75, 23);
   btnOK_->SetDefault(true);

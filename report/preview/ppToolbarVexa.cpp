@@ -120,7 +120,13 @@ bool TppThemeManager::SaveTheme() {
 
 void TppThemeManager::SetTheme(const std::string& Name) {
   if (Name == GetThemeName()) return;
-  ppSetCurrentTheme(Name);
+  try {
+    ppSetCurrentTheme(Name);
+  } catch (...) {
+    // The theme could not be made and the theme layer fell back to its
+    // plain theme; the saved choice is kept for the next run.
+    return;
+  }
   SaveTheme();
 }
 

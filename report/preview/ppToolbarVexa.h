@@ -90,7 +90,9 @@ class TppThemeManager {
   // Writes the current theme's name and saves; false when it could not.
   static bool SaveTheme();
   // Switches and saves when Name differs (with case) from the current name.
-  // An unregistered name leaves the theme, and the current name is saved.
+  // An unregistered name leaves the theme, and the current name is saved; a
+  // theme that cannot be made leaves the theme layer's fallback in force and
+  // saves nothing.
   static void SetTheme(const std::string& Name);
 
   // Whether the saved theme was loaded in this process (by the first

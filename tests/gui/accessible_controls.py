@@ -18,6 +18,7 @@ import pyatspi
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import dfmlayout  # noqa: E402
+from atspi_tree import collect, find_application  # noqa: E402
 
 TOLERANCE = 3  # pixels
 
@@ -51,28 +52,6 @@ class Node:
                                        " checked" if self.checked else "")
 
 
-def find_application(pid, seconds):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        desktop = pyatspi.Registry.getDesktop(0)
-        for app in desktop:
-            try:
-                if app is not None and app.get_process_id() == pid:
-                    return app
-            except Exception:  # an application that went away meanwhile
-                continue
-        time.sleep(0.2)
-    return None
-
-
-def collect(acc, depth=0, out=None):
-    out = [] if out is None else out
-    out.append(Node(acc, depth))
-    for i in range(acc.childCount):
-        child = acc.getChildAtIndex(i)
-        if child is not None:
-            collect(child, depth + 1, out)
-    return out
 
 
 def main(argv):
@@ -92,7 +71,7 @@ def main(argv):
     # the page tabs (among the last controls made) or time runs out.
     deadline = time.monotonic() + 20
     while True:
-        nodes = collect(app)
+        nodes = collect(app, Node)
         if any(n.role == "page tab" for n in nodes) or time.monotonic() > deadline:
             break
         time.sleep(0.2)

@@ -1,13 +1,18 @@
 // Settings files: typed values, damaged files, atomic writing, the keyed store.
 #include "platform/io/IniFiles.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -241,6 +246,100 @@ TEST_F(IniFilesTest, AnUnreadableFileGivesDefaultsAndIsNotReplaced) {
   EXPECT_THROW(ini.UpdateFile(), EFOpenError);
   EXPECT_EQ(Get(name + "/inside"), "keep");
   EXPECT_EQ(Entries(), std::vector<std::string>{"dir.ini"});
+}
+
+// What cannot be a settings file gives the defaults at once and is never
+// replaced: a pipe (a plain open waits for a writer), a device, a file far
+// larger than settings ever are, a loop of links.
+TEST_F(IniFilesTest, WhatIsNotAPlainFileOfSettingsSizeGivesDefaultsAndIsKept) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> make;
+  };
+  const Case cases[] = {
+      {"pipe", [](const std::string& n) { ASSERT_EQ(::mkfifo(n.c_str(), 0600), 0); }},
+      {"device", [](const std::string& n) { fs::create_symlink("/dev/null", n); }},
+      {"oversized", [](const std::string& n) { Put(n, "[S]\nV=kept\n;" + std::string((1 << 20) + 1, 'x') + "\n"); }},
+      {"link loop", [this](const std::string& n) {
+         fs::create_symlink(Path("loop2"), n);
+         fs::create_symlink(n, Path("loop2"));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(folder);
+    fs::create_directory(folder);
+    const std::string name = Path("s.ini");
+    c.make(name);
+    const auto entriesBefore = Entries();
+    std::error_code ec;
+    const auto sizeBefore = fs::is_regular_file(name, ec) ? fs::file_size(name) : 0;
+    auto opening = std::async(std::launch::async, [&] { return std::make_unique<TMemIniFile>(name); });
+    if (opening.wait_for(std::chrono::seconds(3)) == std::future_status::timeout) {
+      ADD_FAILURE() << "reading the file blocked";
+      const int fd = ::open(name.c_str(), O_WRONLY | O_NONBLOCK);  // lets the reader go
+      if (fd >= 0) ::close(fd);
+    }
+    auto ini = opening.get();
+    EXPECT_EQ(ini->ReadString("S", "V", "default"), "default");
+    // Never let a write reach a device or a pipe.
+    if (ini->GetLoadError().empty()) {
+      ADD_FAILURE() << "taken for a settings file";
+      continue;
+    }
+    ini->WriteString("S", "V", "x");
+    EXPECT_THROW(ini->UpdateFile(), EFOpenError);
+    EXPECT_EQ(Entries(), entriesBefore);
+    if (sizeBefore) {
+      EXPECT_EQ(fs::file_size(name), sizeBefore);
+    }
+  }
+}
+
+// A text too large to be read back is not written: the old file keeps the
+// settings it has.
+TEST_F(IniFilesTest, TextTooLargeToBeReadBackIsNotWritten) {
+  const std::string name = Path("big.ini");
+  Put(name, "[S]\nV=1\n");
+  TMemIniFile ini(name);
+  ini.WriteString("S", "Huge", std::string((1 << 20) + 1, 'x'));
+  EXPECT_THROW(ini.UpdateFile(), EFCreateError);
+  EXPECT_EQ(Get(name), "[S]\nV=1\n");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"big.ini"});
+}
+
+// A file of very many sections (damaged, or junk) is read in about the time
+// it takes to read it.
+TEST_F(IniFilesTest, AFileOfManySectionsIsReadQuickly) {
+  std::string text;
+  for (int i = 0; text.size() < 1000000; ++i) text += "[s" + std::to_string(i) + "]\nv=" + std::to_string(i) + "\n";
+  text += "[S1]\nw=again\n";
+  Put(Path("many.ini"), text);
+  const auto start = std::chrono::steady_clock::now();
+  TMemIniFile ini(Path("many.ini"));
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(took, std::chrono::seconds(2));
+  EXPECT_EQ(ini.GetLoadError(), "");
+  EXPECT_EQ(ini.ReadString("s1", "v", ""), "1");
+  EXPECT_EQ(ini.ReadString("s1", "w", ""), "again") << "a repeated header continues the section";
+}
+
+// Two objects on one file: each writes its own changes over what the file
+// holds at that moment, so neither loses what the other saved.
+TEST_F(IniFilesTest, TwoObjectsOnOneFileKeepEachOthersChanges) {
+  const std::string name = Path("shared.ini");
+  Put(name, "[Keep]\nK=1\n[Gone]\nG=1\n");
+  TMemIniFile first(name);
+  TMemIniFile second(name);
+  second.WriteString("ThemeInfo", "ThemeName", "Whidbey");
+  second.EraseSection("Gone");
+  second.UpdateFile();
+  first.WriteInteger("ToolbarMain", "DockRow", 2);
+  first.WriteString("Keep", "K", "2");
+  first.UpdateFile();
+  EXPECT_EQ(Get(name), "[Keep]\nK=2\n\n[ThemeInfo]\nThemeName=Whidbey\n\n[ToolbarMain]\nDockRow=2\n\n");
+  EXPECT_EQ(first.ReadString("ThemeInfo", "ThemeName", ""), "Whidbey");
+  EXPECT_FALSE(first.SectionExists("Gone"));
 }
 
 TEST_F(IniFilesTest, ALinkStaysALinkAndTheFileItNamesIsUpdated) {

@@ -269,6 +269,22 @@ TEST_F(AccFixture, NamesDropAmpersandsAndMenusAddTheShortcut) {
   }
 }
 
+// An image-only button is named by its hint (the text its tooltip shows);
+// a caption, where there is one, wins over the hint.
+TEST_F(AccFixture, AButtonWithoutCaptionIsNamedByItsHint) {
+  auto* print = Add("");
+  print->SetHint("Print|Prints the report");
+  auto* close = Add("&Close");
+  close->SetHint("Closes the window");
+  auto* blank = Add("");
+  for (bool toolbar : {true, false}) {
+    MakeView(toolbar);
+    EXPECT_EQ(Name(Obj(print).get()), "Print");
+    EXPECT_EQ(Name(Obj(close).get()), "Close");
+    EXPECT_EQ(Name(Obj(blank).get()), "");
+  }
+}
+
 TEST_F(AccFixture, KeyboardShortcuts) {
   auto* file = Add("&File");
   auto* upper = Add("E&Xit");

@@ -12,10 +12,14 @@ its entries as menu items named by caption and shortcut, and a separator.
 Exits with 1 when a check fails.
 """
 
+import os
 import sys
 import time
 
 import pyatspi
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "gui"))
+from atspi_tree import collect, find_application  # noqa: E402
 
 TOLERANCE = 3  # pixels
 
@@ -39,28 +43,6 @@ class Node:
                                        " checked" if self.checked else "")
 
 
-def find_application(pid, seconds):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        desktop = pyatspi.Registry.getDesktop(0)
-        for app in desktop:
-            try:
-                if app is not None and app.get_process_id() == pid:
-                    return app
-            except Exception:  # an application that went away meanwhile
-                continue
-        time.sleep(0.2)
-    return None
-
-
-def collect(acc, depth=0, out=None):
-    out = [] if out is None else out
-    out.append(Node(acc, depth))
-    for i in range(acc.childCount):
-        child = acc.getChildAtIndex(i)
-        if child is not None:
-            collect(child, depth + 1, out)
-    return out
 
 
 def read_log(path):
@@ -91,7 +73,7 @@ def main(argv):
 
     deadline = time.monotonic() + 20
     while True:
-        nodes = collect(app)
+        nodes = collect(app, Node)
         if any(n.role == "menu item" for n in nodes) or time.monotonic() > deadline:
             break
         time.sleep(0.2)

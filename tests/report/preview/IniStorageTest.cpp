@@ -85,6 +85,19 @@ TEST_F(IniStorageTest, AnUnwritableFolderIsReportedBySaveAndNeverByTheDestructor
   EXPECT_NO_THROW(storage.reset());
 }
 
+// A storage held open while another one saves the theme keeps that theme
+// when it is saved itself.
+TEST_F(IniStorageTest, TwoStoragesOpenAtOnceLoseNeitherValue) {
+  auto positions = ppCreateIniStorage();
+  {
+    auto theme = ppCreateIniStorage();
+    theme->WriteString("ThemeInfo", "ThemeName", "Whidbey");
+  }
+  positions->WriteInteger("ToolbarMain", "DockRow", 3);
+  positions.reset();
+  EXPECT_EQ(Read(SettingsFile()), "[ThemeInfo]\nThemeName=Whidbey\n\n[ToolbarMain]\nDockRow=3\n\n");
+}
+
 TEST_F(IniStorageTest, TheKeyedStoreKeepsTheKeyInItsFileAtOnce) {
   TppRegistry key(TppRegistry::DefaultStorageName());
   key.WriteString("ThemeInfo", "ThemeName", "OfficeXP");

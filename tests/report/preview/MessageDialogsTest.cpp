@@ -3,6 +3,7 @@
 // button stopping that job.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -14,6 +15,7 @@
 #include "platform/graphics/Bitmaps.h"
 #include "platform/graphics/GuiSystem.h"
 #include "platform/gui/Forms.h"
+#include "platform/window/InputInjection.h"
 #include "report/model/ppForms.h"
 #include "report/model/ppUtilsStrings.h"
 #include "report/output/ppPage.h"
@@ -138,6 +140,7 @@ class MessageDialogs : public ::testing::Test {
     producer->SetOnCancelDialogCreate([this](TObject*) {
       dialog = dynamic_cast<TppCancelDialog*>(producer->GetCancelDialog());
       printerName = producer->GetPrinterDevice()->GetPrinter()->GetPrinterName();
+      if (afterCreate) afterCreate();
     });
     producer->Print();
     Application()->ProcessMessages();
@@ -149,6 +152,8 @@ class MessageDialogs : public ::testing::Test {
   TppCancelDialog* dialog = nullptr;
   std::string printerName;
   std::function<void(Integer)> onPage;
+  // Application code run in OnCancelDialogCreate.
+  std::function<void()> afterCreate;
   TComponentPtr<TPageSource> producer{new TPageSource(&log)};
 };
 
@@ -267,4 +272,201 @@ TEST_F(MessageDialogs, TheNoDataDialogSaysSoAndClosesWithOKOrEsc) {
   EXPECT_EQ(form->GetMessageMemo()->GetText(), "Ce rapport ne contient aucune donn\xc3\xa9" "e.");
 }
 
+// Esc in the dialog is its Cancel button: the job stops and the dialog
+// closes. Pressing Cancel a second time while the job unwinds changes
+// nothing.
+TEST_F(MessageDialogs, EscAndASecondCancelStopTheJobOnce) {
+  struct TCase {
+    const char* Name;
+    bool Modal;
+    bool Twice;
+  };
+  for (const TCase& c : {TCase{"Esc, modal", true, false}, TCase{"Esc, not modal", false, false},
+                         TCase{"twice, modal", true, true}, TCase{"twice, not modal", false, true}}) {
+    SCOPED_TRACE(c.Name);
+    bool closed = false;
+    onPage = [&](Integer n) {
+      if (n != 2) return;
+      if (c.Twice) {
+        dialog->GetCancelButton()->Click();
+        dialog->GetCancelButton()->Click();
+      } else {
+        wm::inject::Key(VK_ESCAPE);
+        wm::inject::Flush();
+        Application()->ProcessMessages();
+      }
+      closed = c.Modal ? dialog->GetModalResult() == mrCancel : !dialog->GetVisible();
+    };
+    PrintWithCancelDialog(c.Modal);
+    EXPECT_TRUE(closed);
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[1].substr(0, 8), "print 1:");
+    EXPECT_EQ(Join(TLog(log.begin() + 2, log.end())), "abort | OnCancel");
+  }
+}
+
+// A job that fails while the dialog is up passes its error on; the dialog
+// goes with the job and the next job prints.
+TEST_F(MessageDialogs, AJobThatFailsTakesTheDialogWithIt) {
+  for (bool modal : {true, false}) {
+    SCOPED_TRACE(modal ? "modal" : "not modal");
+    onPage = [&](Integer n) {
+      if (n == 2) throw EFolianError("paper jam");
+    };
+    EXPECT_THROW(PrintWithCancelDialog(modal), EFolianError);
+    Application()->ProcessMessages();
+    EXPECT_EQ(producer->GetCancelDialog(), nullptr);
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[1].substr(0, 8), "print 1:");
+
+    onPage = nullptr;
+    PrintWithCancelDialog(modal, true);
+    EXPECT_EQ(log.back(), "enddoc");
+  }
+}
+
+// Cancel pressed before the job has started: the job never starts, not
+// even once the start timer would have run.
+TEST_F(MessageDialogs, CancelBeforeTheStartKeepsTheJobFromStarting) {
+  TComponentPtr<TppCancelDialog> form(new TppCancelDialog(nullptr));
+  form->SetAllowCancel(true);
+  int started = 0;
+  form->SetOnStartPrinting([&](TObject*) { ++started; });
+  form->SetOnShow([&](TObject*) { form->GetCancelButton()->Click(); });
+  EXPECT_EQ(form->ShowModalAndPrint(), mrCancel);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(60);
+  while (std::chrono::steady_clock::now() < until) Application()->ProcessMessages();
+  EXPECT_EQ(started, 0);
+}
+
+// The dialogs write in bold 8-point type; only the cancel dialog's progress
+// message is regular.
+TEST_F(MessageDialogs, TheDialogsTextIsBoldButTheProgressMessage) {
+  TComponentPtr<TppCancelDialog> cancelForm(new TppCancelDialog(nullptr));
+  TComponentPtr<TppNoDataDialog> noDataForm(new TppNoDataDialog(nullptr));
+  struct TCase {
+    const char* Name;
+    TControl* Control;
+    bool Bold;
+  };
+  for (const TCase& c : {TCase{"progress message", cancelForm->GetMessageMemo(), false},
+                         TCase{"Cancel", cancelForm->GetCancelButton(), true},
+                         TCase{"no-data message", noDataForm->GetMessageMemo(), true},
+                         TCase{"OK", noDataForm->GetOKButton(), true}}) {
+    SCOPED_TRACE(c.Name);
+    TFont* font = c.Control->GetFont();
+    EXPECT_EQ(font->GetName(), "MS Sans Serif");
+    EXPECT_EQ(font->GetHeight(), -11);
+    EXPECT_EQ(font->GetColor(), clBlack);
+    EXPECT_EQ(font->GetStyle().Contains(fsBold), c.Bold);
+  }
+}
+
+// Esc and Enter close the shown no-data dialog through its OK button.
+TEST_F(MessageDialogs, EscOrEnterCloseTheNoDataDialog) {
+  for (Word key : {Word(VK_ESCAPE), Word(VK_RETURN)}) {
+    SCOPED_TRACE(key);
+    TComponentPtr<TppNoDataDialog> form(new TppNoDataDialog(nullptr));
+    form->SetLanguageIndex(0);
+    form->SetOnActivate([key](TObject*) { wm::inject::Key(key); });
+    EXPECT_EQ(form->ShowModal(), mrOk);
+  }
+}
+
 }  // namespace
+
+// Application code may free the cancel dialog while the job runs (in
+// OnCancelDialogCreate or a handler during the job): the producer and the
+// printer device forget it and the job prints to the end.
+TEST_F(MessageDialogs, ACancelDialogFreedByTheApplicationIsForgotten) {
+  struct TCase {
+    const char* Name;
+    bool Modal;
+    bool OnCreate;
+  };
+  for (const TCase& c : {TCase{"on create, modal", true, true}, TCase{"on create, not modal", false, true},
+                         TCase{"during the job, modal", true, false},
+                         TCase{"during the job, not modal", false, false}}) {
+    SCOPED_TRACE(c.Name);
+    bool forgotten = false;
+    const auto freeIt = [&] {
+      dialog->Free();
+      forgotten = producer->GetCancelDialog() == nullptr &&
+                  producer->GetPrinterDevice()->GetCancelDialog() == nullptr;
+    };
+    afterCreate = c.OnCreate ? std::function<void()>(freeIt) : nullptr;
+    onPage = [&](Integer n) {
+      if (!c.OnCreate && n == 2) freeIt();
+    };
+    PrintWithCancelDialog(c.Modal);
+    EXPECT_TRUE(forgotten);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), "enddoc");
+    EXPECT_EQ(log.size(), 5u) << Join(log);
+  }
+  afterCreate = nullptr;
+}
+
+// A modal loop that ends before the job started (a handler sets the modal
+// result or closes the dialog, or the loop never runs) starts no job later.
+TEST_F(MessageDialogs, AModalLoopEndedBeforeTheStartStartsNoJobLater) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TppCancelDialog*)> OnShow;
+    bool ShownBefore;
+  };
+  for (const TCase& c : {TCase{"result set", [](TppCancelDialog* f) { f->SetModalResult(mrOk); }, false},
+                         TCase{"closed", [](TppCancelDialog* f) { f->Close(); }, false},
+                         TCase{"already shown", nullptr, true}}) {
+    SCOPED_TRACE(c.Name);
+    TComponentPtr<TppCancelDialog> form(new TppCancelDialog(nullptr));
+    int started = 0;
+    form->SetOnStartPrinting([&](TObject*) { ++started; });
+    TppCancelDialog* f = form.get();
+    if (c.OnShow) form->SetOnShow([&c, f](TObject*) { c.OnShow(f); });
+    if (c.ShownBefore) {
+      form->Show();
+      EXPECT_ANY_THROW(form->ShowModalAndPrint());
+    } else {
+      form->ShowModalAndPrint();
+    }
+    EXPECT_FALSE(form->GetStartTimer()->GetEnabled());
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(60);
+    while (std::chrono::steady_clock::now() < until) Application()->ProcessMessages();
+    EXPECT_EQ(started, 0);
+  }
+}
+
+// Closing the dialog's window (close box, Alt+F4) is its Cancel button: the
+// job stops. While cancelling is not allowed the dialog stays and the job
+// prints to the end.
+TEST_F(MessageDialogs, ClosingTheWindowCancelsTheJob) {
+  struct TCase {
+    const char* Name;
+    bool Modal;
+    bool AllowCancel;
+  };
+  for (const TCase& c : {TCase{"modal", true, true}, TCase{"not modal", false, true},
+                         TCase{"modal, no cancel", true, false}, TCase{"not modal, no cancel", false, false}}) {
+    SCOPED_TRACE(c.Name);
+    bool closed = false;
+    afterCreate = [&] { dialog->SetAllowCancel(c.AllowCancel); };
+    onPage = [&](Integer n) {
+      if (n != 2) return;
+      dialog->CloseFromWindow();
+      Application()->ProcessMessages();
+      closed = c.Modal ? dialog->GetModalResult() == mrCancel : !dialog->GetVisible();
+    };
+    PrintWithCancelDialog(c.Modal);
+    EXPECT_EQ(closed, c.AllowCancel);
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[1].substr(0, 8), "print 1:");
+    if (c.AllowCancel) {
+      EXPECT_EQ(Join(TLog(log.begin() + 2, log.end())), "abort | OnCancel");
+    } else {
+      EXPECT_EQ(log.back(), "enddoc");
+      EXPECT_EQ(log.size(), 5u) << Join(log);
+    }
+  }
+  afterCreate = nullptr;
+}

@@ -114,6 +114,32 @@ TEST_F(ToolbarVexaTest, SettingsThatCannotBeWrittenOrReadLeaveTheProgramRunning)
   EXPECT_EQ(Read(SettingsFile() + "/keep"), "k");
 }
 
+// A saved theme that cannot be made (the theme layer falls back to
+// "Default" and raises) still lets the toolbar be made, and the saved choice
+// stays for the next run.
+TEST_F(ToolbarVexaTest, ASavedThemeThatCannotBeMadeLeavesTheToolbarWorking) {
+  const std::string broken = "UnbuildableForToolbarTest";
+  if (!ppIsThemeRegistered(broken))
+    ppRegisterTheme(broken, [](const std::string&) -> TppVexaTheme* { throw Exception("out of resources"); });
+  StoreTheme(broken);
+  EXPECT_NO_THROW(NewToolbar());
+  EXPECT_EQ(ppGetCurrentThemeName(), "Default");
+  EXPECT_EQ(Read(SettingsFile()), "[ThemeInfo]\nThemeName=" + broken + "\n");
+  EXPECT_NO_THROW(TppThemeManager::SetTheme(broken));
+  EXPECT_EQ(ppGetCurrentThemeName(), "Default");
+}
+
+// Binary junk in the settings file: the theme in force stays, the junk name
+// is replaced by the current one and every other byte is kept.
+TEST_F(ToolbarVexaTest, JunkInTheSettingsFileKeepsTheThemeAndLosesNothing) {
+  const std::string junk("\x01\xFF\x00\xC3(\x7F=\x00", 9);
+  Write(SettingsFile(), junk + "\n[ThemeInfo]\nThemeName=" + junk + "\n[" + junk + "]\n" + junk + "\n");
+  EXPECT_NO_THROW(NewToolbar());
+  EXPECT_EQ(ppGetCurrentThemeName(), "Office2003");
+  EXPECT_EQ(Read(SettingsFile()),
+            junk + "\n\n[ThemeInfo]\nThemeName=Office2003\n\n[" + junk + "]\n" + junk + "\n\n");
+}
+
 TEST_F(ToolbarVexaTest, AToolbarTakesTheReportLibrarysDefaults) {
   TppToolbar* tb = NewToolbar();
   EXPECT_EQ(tb->GetImages(), ppGetToolImageList());

@@ -1,0 +1,15 @@
+#include "report/preview/ppPreviewStartup.h"
+
+#include "report/preview/ppCDlg.h"
+#include "report/preview/ppNoDataDlg.h"
+#include "report/preview/ppPDlg.h"
+#include "report/preview/ppPreview.h"
+#include "report/preview/ppPrvDlg.h"
+
+void ppPreviewStartup() {
+  ppRegisterPreview();
+  ppRegisterPrvDlg();
+  ppRegisterPDlg();
+  ppRegisterCDlg();
+  ppRegisterNoDataDlg();
+}

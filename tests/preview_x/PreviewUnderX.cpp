@@ -1,0 +1,265 @@
+// A report printed to "Screen" on a real X server, for a script that drives
+// the preview window and its print dialog with real pointer and key events.
+//
+//   PreviewUnderX <layout file> <theme> <log file>
+//
+// Reads the report from its text form, switches the toolbar theme and
+// prints the report to its device (a modal preview). While the preview and
+// the print dialog are open, a timer writes to the log, one line each and
+// flushed at once, whatever the script needs to aim and to check:
+//   "item <action> <hint> <left> <top> <right> <bottom> <enabled> <checked>"
+//       each toolbar button on the screen (hint with "_" for blanks)
+//   "box page|zoom <left> <top> <right> <bottom> <text>"   the two edit boxes
+//   "state page=<n> zoom=<percent> setting=<zoom setting> busy=<0|1>"
+//   "nodes <text>|<text>..."      the outline tree's nodes, depth as leading "+"
+//   "ready"                       once the first page is shown and idle
+//   "control <name> <left> <top> <right> <bottom>"   print dialog controls
+//   "value <name> <value>"        their state (printers: index and entries)
+//   "dialog shown" / "dialog closed"
+//   "message <text>" / "message closed"   a real message box and its end
+//   "request result=<modal result> setting=<page setting> pages=<list>
+//            copies=<n> collation=<0|1> printer=<name>"
+//       what the dialog left for the print job when it closed
+//   "preview closed"              the preview window is gone; the program ends
+// A line is written again only when it changes. Exits 1 when the report
+// cannot be read or printing raises.
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/core/Exceptions.h"
+#include "platform/graphics/GuiSystem.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/ExtCtrls.h"
+#include "platform/gui/Forms.h"
+#include "report/generation/ppBands.h"
+#include "report/generation/ppCtrls.h"
+#include "report/generation/ppReport.h"
+#include "report/output/ppPage.h"
+#include "report/output/ppPrinter.h"
+#include "report/output/ppPrinterSetup.h"
+#include "report/preview/ppOutlineViewer.h"
+#include "report/preview/ppPDlg.h"
+#include "report/preview/ppPreview.h"
+#include "report/preview/ppPreviewStartup.h"
+#include "report/preview/ppPrvDlg.h"
+#include "report/preview/ppToolbarVexa.h"
+#include "report/preview/ppViewer.h"
+#include "tests/TestSupport.h"
+#include "toolbar/themes/ppVexaNexus.h"
+
+namespace {
+
+std::ofstream logFile;
+
+void Log(const std::string& aLine) {
+  logFile << aLine << std::endl;  // flushed: the script reads it while we run
+}
+
+std::string Underscored(std::string aText) {
+  for (char& c : aText)
+    if (c == ' ') c = '_';
+  return aText;
+}
+
+std::string Box(TPoint aTopLeft, TPoint aBottomRight) {
+  return std::to_string(aTopLeft.X) + " " + std::to_string(aTopLeft.Y) + " " + std::to_string(aBottomRight.X) + " " +
+         std::to_string(aBottomRight.Y);
+}
+
+std::string ScreenBox(TControl* aControl) {
+  const TPoint topLeft = aControl->ClientToScreen(TPoint{0, 0});
+  return Box(topLeft, TPoint{topLeft.X + aControl->GetWidth(), topLeft.Y + aControl->GetHeight()});
+}
+
+// Where a toolbar item lies on the screen; empty when it has no viewer.
+std::string ItemBox(TppToolbar* aToolbar, TppTBCustomItem* aItem) {
+  TppTBItemViewer* viewer = aToolbar->View() ? aToolbar->View()->Find(aItem) : nullptr;
+  if (!viewer) return {};
+  const TRect r = viewer->BoundsRect();
+  return Box(aToolbar->ClientToScreen(TPoint{r.Left, r.Top}), aToolbar->ClientToScreen(TPoint{r.Right, r.Bottom}));
+}
+
+// Writes what the script aims at and checks, each line again only when it
+// changed since it was last written (keyed by the line's subject).
+class TWatch {
+ public:
+  explicit TWatch(TppReport* aReport) : report_(aReport) {}
+
+  void Tick() {
+    WatchPreview();
+    WatchDialog();
+  }
+
+  void DialogClosed() {
+    TppCustomPrintDialog* dialog = report_->GetPrintDialog();
+    if (!dialog) return;
+    TppPageRequest* request = dialog->GetPageRequest();
+    std::string pages;
+    if (request)
+      for (Integer i = 0; i < request->GetPageList()->GetCount(); ++i)
+        pages += (i ? "," : "") + request->GetPageList()->Get(i);
+    TppPrinterSetup* setup = dialog->GetPrinter() ? dialog->GetPrinter()->GetPrinterSetup() : nullptr;
+    Log("request result=" + std::to_string(dialog->GetModalResult()) +
+        " setting=" + std::to_string(request ? static_cast<int>(request->GetPageSetting()) : -1) +
+        " pages=" + pages + " copies=" + std::to_string(setup ? setup->GetCopies() : 0) +
+        " collation=" + std::to_string(setup ? setup->GetCollation() : 0) +
+        " printer=" + (setup ? Underscored(setup->GetPrinterName()) : ""));
+  }
+
+ private:
+  void Put(const std::string& aKey, const std::string& aLine) {
+    std::string& last = written_[aKey];
+    if (last == aLine) return;
+    last = aLine;
+    Log(aLine);
+  }
+
+  void WatchPreview() {
+    auto* form = dynamic_cast<TppPrintPreview*>(report_->GetPreviewForm());
+    auto* preview = form ? dynamic_cast<TppPreview*>(form->GetPlugIn()) : nullptr;
+    if (!preview || !form->Showing()) return;
+    TppViewer* viewer = preview->GetViewer();
+    TppToolbar* toolbar = preview->GetToolbar();
+    const bool busy = viewer->GetBusy();
+
+    for (TppVexaItem* item :
+         {preview->GetPrintButton(), preview->GetWholePageButton(), preview->GetPageWidthButton(),
+          preview->GetZoom100Button(), preview->GetFirstButton(), preview->GetPriorButton(), preview->GetNextButton(),
+          preview->GetLastButton(), preview->GetCancelButton()}) {
+      if (!item || !item->GetVisible()) continue;
+      const std::string where = ItemBox(toolbar, item);
+      if (where.empty()) continue;
+      const std::string name = Underscored(item->GetHint().empty() ? item->GetCaption() : item->GetHint());
+      Put("item" + std::to_string(item->GetTag()), "item " + std::to_string(item->GetTag()) + " " + name + " " + where +
+                                                        " " + std::to_string(item->GetEnabled()) + " " +
+                                                        std::to_string(item->GetChecked()));
+    }
+    for (auto [key, box] : {std::pair{"page", preview->GetPageBox()}, std::pair{"zoom", preview->GetZoomBox()}}) {
+      const std::string where = box ? ItemBox(toolbar, box) : "";
+      if (!where.empty()) Put(std::string("box") + key, std::string("box ") + key + " " + where + " " + box->GetText());
+    }
+    Put("state", "state page=" + std::to_string(viewer->AbsolutePageNo()) +
+                     " zoom=" + std::to_string(viewer->GetCalculatedZoom()) +
+                     " setting=" + std::to_string(static_cast<int>(viewer->GetZoomSetting())) +
+                     " busy=" + std::to_string(busy));
+
+    TppOutlineViewer* outline = preview->GetOutlineViewer();
+    std::string nodes;
+    if (outline && outline->Showing())
+      for (Integer i = 0; i < outline->GetItems()->Count(); ++i) {
+        TTreeNode* node = outline->GetItems()->Item(i);
+        nodes += (i ? "|" : "") + std::string(static_cast<size_t>(node->GetLevel()), '+') + node->GetText();
+      }
+    Put("nodes", "nodes " + nodes);
+    if (outline && outline->Showing()) Put("outline", "outline " + ScreenBox(outline));
+
+    if (!ready_ && !busy && viewer->AbsolutePageNo() == 1) {
+      ready_ = true;
+      Log("ready");
+    }
+  }
+
+  void WatchDialog() {
+    auto* dialog = dynamic_cast<TppPrintDialog*>(report_->GetPrintDialog());
+    const bool shown = dialog && dialog->Showing() && dialog->GetInitialized();
+    if (!shown) {
+      if (dialogShown_) {
+        dialogShown_ = false;
+        Log("dialog closed");
+        for (auto it = written_.begin(); it != written_.end();)
+          it = it->first.starts_with("dialog.") ? written_.erase(it) : std::next(it);
+      }
+      return;
+    }
+    const std::vector<std::pair<const char*, TControl*>> controls = {
+        {"cbxPrinters", dialog->GetPrinterCombo()}, {"rdbAll", dialog->GetAllButton()},
+        {"rdbPages", dialog->GetPagesButton()},     {"edtPageRange", dialog->GetPageRangeEdit()},
+        {"edtCopies", dialog->GetCopiesEdit()},     {"cbxCollate", dialog->GetCollateBox()},
+        {"btnOK", dialog->GetOKButton()},           {"btnCancel", dialog->GetCancelButton()}};
+    for (const auto& [name, control] : controls)
+      if (control && control->Showing())
+        Put(std::string("dialog.control.") + name, std::string("control ") + name + " " + ScreenBox(control));
+    TComboBox* printers = dialog->GetPrinterCombo();
+    std::string entries;
+    for (Integer i = 0; i < printers->GetItems()->GetCount(); ++i)
+      entries += (i ? "|" : "") + Underscored(printers->GetItems()->Get(i));
+    Put("dialog.value.printers", "value cbxPrinters " + std::to_string(printers->GetItemIndex()) + " " + entries);
+    Put("dialog.value.pages", std::string("value rdbPages ") + (dialog->GetPagesButton()->GetChecked() ? "1" : "0"));
+    Put("dialog.value.range", "value edtPageRange " + dialog->GetPageRangeEdit()->GetText());
+    Put("dialog.value.copies", "value edtCopies " + dialog->GetCopiesEdit()->GetText());
+    Put("dialog.value.collate", std::string("value cbxCollate ") + (dialog->GetCollateBox()->GetChecked() ? "1" : "0"));
+    if (!dialogShown_) {
+      dialogShown_ = true;
+      Log("dialog shown");
+    }
+  }
+
+  TppReport* report_;
+  std::map<std::string, std::string> written_;
+  bool ready_ = false;
+  bool dialogShown_ = false;
+};
+
+// Shows the real message box, and logs when it opens and closes. A plain
+// function: the hook it is called through is replaced while it runs.
+TModalResult LoggedMessageBox(const TMessageBoxRequest& aRequest) {
+  Log("message " + aRequest.Text);
+  SetMessageBoxHook(nullptr);
+  const TModalResult result = ShowMessageBox(aRequest);
+  SetMessageBoxHook(LoggedMessageBox);
+  Log("message closed");
+  return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: PreviewUnderX <layout file> <theme> <log file>\n");
+    return 2;
+  }
+  logFile.open(argv[3]);
+  try {
+    EnsureGuiSystem();
+    Application()->Initialize();
+    // The theme asked for, not one saved by an earlier run.
+    ppVexaStartup();
+    TppThemeManager::SetThemeLoaded(true);
+    ppSetCurrentTheme(argv[2]);
+    ppPreviewStartup();
+    Log("theme " + ppGetCurrentThemeName());
+
+    // The classes the layout names.
+    for (TClass c : {TppReport::StaticClass(), TppLabel::StaticClass(), TppDetailBand::StaticClass()}) (void)c;
+    std::ifstream in(argv[1], std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    TComponentPtr<TComponent> read(ReadBinary(TextToBinary(text.str()), nullptr));
+    auto* report = dynamic_cast<TppReport*>(read.get());
+    if (!report) {
+      std::fprintf(stderr, "PreviewUnderX: %s holds no report\n", argv[1]);
+      return 1;
+    }
+
+    TWatch watch(report);
+    report->SetOnPrintDialogClose([&watch](TObject*) { watch.DialogClosed(); });
+    SetMessageBoxHook(LoggedMessageBox);
+
+    TComponentPtr<TTimer> timer(new TTimer(nullptr));
+    timer->SetInterval(100);
+    timer->SetOnTimer([&watch](TObject*) { watch.Tick(); });
+    timer->SetEnabled(true);
+
+    report->PrintReport();
+    timer->SetEnabled(false);
+    Log("preview closed");
+  } catch (const Exception& e) {
+    std::fprintf(stderr, "PreviewUnderX: %s\n", e.Message().c_str());
+    return 1;
+  }
+  return 0;
+}

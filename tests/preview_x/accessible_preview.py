@@ -1,0 +1,121 @@
+"""Reads the preview window of PreviewUnderX through AT-SPI.
+
+    accessible_preview.py <log of PreviewUnderX> <pid of PreviewUnderX>
+
+Finds the program's application on the accessibility bus and lists every
+accessible object of its windows (role, name, place on the screen). Checks
+that each toolbar button the program logged ("item" lines) is a button
+named by its hint (or, without one, its caption) at the logged place, and
+that each node of the outline tree (the last "nodes" line) is an object
+named by the node's text inside the tree's logged place ("outline" line).
+Exits with 1 when a check fails.
+"""
+
+import os
+import sys
+import time
+
+import pyatspi
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "gui"))
+from atspi_tree import collect, find_application  # noqa: E402
+
+TOLERANCE = 3  # pixels
+BUTTON_ROLES = ("push button", "push button menu", "toggle button")
+
+
+class Node:
+    def __init__(self, acc, depth):
+        self.role = acc.getRoleName()
+        self.name = acc.name or ""
+        try:
+            e = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            self.rect = (e.x, e.y, e.width, e.height)
+        except NotImplementedError:
+            self.rect = None
+        self.depth = depth
+
+    def __str__(self):
+        return "%s%-14s %-24r %s" % ("  " * self.depth, self.role, self.name, self.rect)
+
+
+
+
+def read_log(path):
+    items, nodes, outline = [], [], None
+    with open(path) as f:
+        for line in f:
+            parts = line.rstrip("\n").split(" ")
+            if parts[0] == "item":
+                # item <action> <name> l t r b enabled checked; the last line
+                # of an action wins.
+                items = [i for i in items if i[0] != parts[1]]
+                items.append((parts[1], parts[2].replace("_", " "), tuple(int(v) for v in parts[3:7])))
+            elif parts[0] == "nodes":
+                text = line.rstrip("\n")[len("nodes "):]
+                nodes = [n.lstrip("+") for n in text.split("|")] if text else []
+            elif parts[0] == "outline":
+                outline = tuple(int(v) for v in parts[1:5])
+    return items, nodes, outline
+
+
+def main(argv):
+    if len(argv) != 3:
+        print(__doc__, file=sys.stderr)
+        return 2
+    items, tree_nodes, outline = read_log(argv[1])
+    pid = int(argv[2])
+
+    app = find_application(pid, 30)
+    if app is None:
+        print("FAIL: no application with pid %d on the accessibility bus" % pid)
+        return 1
+    print("application %r (pid %d)" % (app.name, pid))
+
+    wanted = set(n for n in tree_nodes if n)
+    deadline = time.monotonic() + 20
+    while True:
+        nodes = collect(app, Node)
+        names = set(n.name for n in nodes)
+        if wanted <= names or time.monotonic() > deadline:
+            break
+        time.sleep(0.3)
+    for n in nodes:
+        print(n)
+
+    failures = 0
+
+    def check(ok, what, detail=""):
+        nonlocal failures
+        print("%s %s%s" % ("PASS" if ok else "FAIL", what, (": " + detail) if detail else ""))
+        if not ok:
+            failures += 1
+
+    def near(rect, box):
+        # box: left, top, right, bottom as the program logged it.
+        return rect is not None and all(abs(a - b) <= TOLERANCE for a, b in
+                                        zip(rect, (box[0], box[1], box[2] - box[0], box[3] - box[1])))
+
+    def inside(rect, box):
+        return rect is not None and box is not None and rect[2] > 0 and rect[3] > 0 and \
+            box[0] <= rect[0] and rect[0] + rect[2] <= box[2] + TOLERANCE and \
+            box[1] <= rect[1] and rect[1] < box[3]
+
+    check(len(items) >= 9, "the program logged the toolbar's buttons", str(len(items)))
+    for action, name, box in items:
+        found = [n for n in nodes if n.role in BUTTON_ROLES and n.name == name]
+        check(len(found) == 1 and near(found[0].rect, box), "button %r (action %s) at %s" % (name, action, box),
+              ", ".join("%s %s" % (n.role, n.rect) for n in found) or "not found")
+
+    check(len(wanted) >= 4, "the program logged the outline's nodes", str(tree_nodes))
+    for text in sorted(wanted):
+        found = [n for n in nodes if n.name == text and n.role not in BUTTON_ROLES]
+        check(any(inside(n.rect, outline) for n in found), "outline node %r inside %s" % (text, outline),
+              ", ".join("%s %s" % (n.role, n.rect) for n in found) or "not found")
+
+    print("%d check(s) failed" % failures if failures else "all checks passed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
