@@ -280,6 +280,8 @@ class TppCustomReport : public TppProducer, public IppCacheReport {
   // Frees a report whose freeing was deferred when the last lock goes.
   void ReleaseGenerationLock();
   bool GetDestroyRequested() const { return destroyRequested_; }
+  // Whether a generation runs on the stack (a lock is held).
+  bool GetGenerating() const { return generationLocks_ > 0; }
 
   // ---- naming --------------------------------------------------------------------------------
   // A band keeps its own user name; any other object gets its class name

@@ -4,8 +4,10 @@
 #include "report/model/ppPreviewFormSettings.h"
 #include "report/model/ppUtilsStrings.h"
 #include "report/output/ppPrinterSetup.h"
+#include "report/generation/ppCustomReport.h"
 #include "report/output/ppProd.h"
 #include "report/preview/ppPreview.h"
+#include "report/preview/ppScreenDevice.h"
 #include "report/preview/ppViewer.h"
 
 FOLIAN_IMPLEMENT_CLASS(TppPrintPreview, TppCustomPreviewer, nullptr)
@@ -103,7 +105,17 @@ bool TppPrintPreview::GenerationRunning() const {
   return report && report->GetPrinting();
 }
 
+bool TppPrintPreview::GenerationOnStack() const {
+  TppProducer* report = GetReport();
+  if (report && report->GetPrinting()) return true;
+  auto* custom = dynamic_cast<TppCustomReport*>(report);
+  return custom && custom->GetGenerating();
+}
+
 void TppPrintPreview::FormClose(TObject*, TCloseAction& aAction) {
+  // A closing window starts no job: an activation timer still pending from
+  // an earlier activation finds no start routine.
+  SetAfterActivate(nullptr);
   if (!GenerationRunning()) {
     aAction = caFree;
     return;
@@ -118,6 +130,12 @@ void TppPrintPreview::FormClose(TObject*, TCloseAction& aAction) {
 }
 
 void TppPrintPreview::CloseWatchTick(TObject*) {
+  if (freePending_ && GenerationRunning() && !GenerationOnStack()) {
+    // The screen device still counts a job that no generation is working
+    // on (it was cut off before its first page): nothing runs under this
+    // window any more, so the job is cancelled and the window goes.
+    if (plugIn_ && plugIn_->GetViewer()) plugIn_->GetViewer()->GetScreenDevice()->CancelJob();
+  }
   if (GenerationRunning()) {
     // A modal window asked to close (its close box) stops the generation.
     if (!freePending_ && IsModal() && GetModalResult() != mrNone && plugIn_) plugIn_->CancelGeneration();

@@ -44,6 +44,8 @@ class TppPrintPreview : public TppCustomPreviewer {
   void CloseWatchTick(TObject* aSender);
   // The report generates pages for this window now.
   bool GenerationRunning() const;
+  // Whether the report's producer or engine is working on the stack.
+  bool GenerationOnStack() const;
 
   TStatusBar* statusBar_ = nullptr;    // owned by the form
   TppCustomPreview* plugIn_ = nullptr; // freed by FormDestroy
