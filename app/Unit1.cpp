@@ -1,5 +1,9 @@
 #include "app/Unit1.h"
 
+#include <cstddef>
+#include <memory>
+#include <string>
+
 #include "platform/core/Conversions.h"
 #include "platform/gui/Dialogs.h"
 
@@ -67,7 +71,13 @@ FOLIAN_IMPLEMENT_CLASS(TForm1, TForm, [](TClassBuilder<TForm1>& b) {
   FIELD(Label38); FIELD(Label39); FIELD(Label40); FIELD(Label41); FIELD(Label42); FIELD(Label43);
   FIELD(Label46); FIELD(Label47); FIELD(Label48); FIELD(Label56); FIELD(Label57); FIELD(Label58);
   FIELD(Label62); FIELD(Label59);
+  FIELD(ppReport1); FIELD(ppParameterList1); FIELD(ppDetailBand1); FIELD(ppFooterBand1);
+  FIELD(ppImage1); FIELD(ppMemo1); FIELD(ppSystemVariable1); FIELD(ppLine1); FIELD(ppLine2);
+  FIELD(ppLine3); FIELD(ppLine4);
+  for (int n = 1; n <= TForm1::kQuoteLabels; ++n)
+    b.Field("ppLabel" + std::to_string(n), &TForm1::ppLabel, static_cast<std::size_t>(n));
 
+  HANDLER(stampajClick);
   HANDLER(Button1Click);
   HANDLER(Button3Click);
   HANDLER(dimenzije_peciChange);
@@ -183,6 +193,11 @@ TEdit* TForm1::* const kCena[kCatalogueRows] = {
 };
 
 }  // namespace
+
+void TForm1::Loaded() {
+  TForm::Loaded();
+  quote_ = std::make_unique<TQuoteLayout>(*this);
+}
 
 TEdit* TForm1::Kol(int row) const { return this->*kKol[row - 1]; }
 

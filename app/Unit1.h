@@ -6,13 +6,22 @@
 // needs, computes in extended precision, stores each result as a double and
 // writes it back as text. The form and all its controls are read from the
 // form resource TFORM1, which also wires the handlers below by name.
+#include <memory>
 #include <string>
 
+#include "app/quote/QuoteLayout.h"
 #include "platform/gui/ComCtrls.h"
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/StdCtrls.h"
 #include "platform/core/Types.h"
+#include "report/generation/ppBands.h"
+#include "report/generation/ppCtrls.h"
+#include "report/generation/ppGraphics.h"
+#include "report/generation/ppMemo.h"
+#include "report/generation/ppReport.h"
+#include "report/generation/ppVar.h"
+#include "report/model/ppParameter.h"
 
 // Text to number with the locale's decimal separator; a text that is no
 // number raises EConvertError "'<text>' is not a valid floating point value".
@@ -123,6 +132,19 @@ class TForm1 : public TForm {
       *Label46 = nullptr, *Label47 = nullptr, *Label48 = nullptr, *Label56 = nullptr,
       *Label57 = nullptr, *Label58 = nullptr, *Label59 = nullptr, *Label62 = nullptr;
 
+  // ---- the quote layout, read from the same resource ----
+  TppReport *ppReport1 = nullptr;
+  TppParameterList *ppParameterList1 = nullptr;
+  TppDetailBand *ppDetailBand1 = nullptr;
+  TppFooterBand *ppFooterBand1 = nullptr;
+  TppImage *ppImage1 = nullptr;
+  TppMemo *ppMemo1 = nullptr;
+  TppSystemVariable *ppSystemVariable1 = nullptr;
+  TppLine *ppLine1 = nullptr, *ppLine2 = nullptr, *ppLine3 = nullptr, *ppLine4 = nullptr;
+  // ppLabel[n] is the layout's label "ppLabel<n>", n = 1..323; element 0 is unused.
+  static constexpr int kQuoteLabels = 323;
+  TppLabel *ppLabel[kQuoteLabels + 1] = {};
+
   // ---- event handlers, wired by name in the form resource ----
   // Navigation: next (restart on the closing step) and back.
   void Button1Click(TObject* Sender);
@@ -202,6 +224,21 @@ class TForm1 : public TForm {
   void kol50KeyPress(TObject* Sender, char& Key);
   void kol51KeyPress(TObject* Sender, char& Key);
   void kol52KeyPress(TObject* Sender, char& Key);
+  // The print step on the closing page: the quote in the preview window.
+  void stampajClick(TObject* Sender);
+
+  // ---- the quote ----
+  // Every component that a print can move back at its design Top.
+  void RestoreQuoteLayout();
+  // Shows the chosen item rows with their texts; hides and closes up the rest.
+  void FillItemRows();
+  // Hides item row 1..58 and moves everything below it up one row pitch.
+  void CloseUpItemRow(int row);
+
+ protected:
+  // Checks the quote layout once the resource has been read and takes its
+  // design positions.
+  void Loaded() override;
 
  private:
   // Catalogue row 1..52: its unit price and quantity edits.
@@ -226,6 +263,14 @@ class TForm1 : public TForm {
   void EnterClosingStep();
   void Restart();
   void FilterQuantityKey(TEdit* field, char& key);
+  // Quote: the totals of the 52 catalogue rows into their quote labels.
+  void FillRowTotals();
+
+  // The quote layout's rows, design positions and close-up sets.
+  std::unique_ptr<TQuoteLayout> quote_;
+  // Set while the print step runs, so that a click arriving while the quote
+  // generates does not start a second print inside the first.
+  bool printing_ = false;
 };
 
 // The main form, created at start-up.

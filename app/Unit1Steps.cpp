@@ -137,7 +137,14 @@ void TForm1::ComputeInstallation() {
   }
 }
 
-void TForm1::RadioGroup6Click(TObject*) { ComputeInstallation(); }
+// The quote's installation line follows the choice: shown when the
+// installation is accepted, hidden when declined.
+void TForm1::RadioGroup6Click(TObject*) {
+  ComputeInstallation();
+  const Integer choice = RadioGroup6->GetItemIndex();
+  if (choice != 0 && choice != 1) return;
+  for (int n : {246, 247, 321, 322, 323}) ppLabel[n]->SetVisible(choice == 0);
+}
 
 // Setting RadioGroup6 back to "accepted" runs its click handler when it held
 // "declined", so the installation amount and the fee line follow.
@@ -298,7 +305,10 @@ void TForm1::EnterClosingStep() {
   WriteResult(Edit94, Checked(Checked(installation + netShown) + vatShown));
 }
 
+// A restart or a step back while the print step generates the quote would
+// move the layout's components under the engine: such clicks are ignored.
 void TForm1::Button1Click(TObject*) {
+  if (printing_) return;
   switch (StepIndex()) {
     case 0:
       PageControl1->SetActivePage(TabSheet2);
@@ -340,6 +350,7 @@ void TForm1::Button1Click(TObject*) {
 }
 
 void TForm1::Button3Click(TObject*) {
+  if (printing_) return;
   switch (StepIndex()) {
     case 1:
       PageControl1->SetActivePage(TabSheet1);
@@ -361,14 +372,17 @@ void TForm1::Button3Click(TObject*) {
       PageControl1->SetActivePage(TabSheet4);
       Button1->SetCaption(kNextCaption);
       ShowOnlyTabOf(TabSheet4);
+      // Leaving the closing step puts back what a failed print left closed up.
+      RestoreQuoteLayout();
       break;
     default:
       break;
   }
 }
 
-// Back to step 1 with every step in its start state. Unchecking a ticked
-// door runs its handler, which clears its amount and the doors total.
+// Back to step 1 with every step in its start state and the quote layout
+// at its design positions. Unchecking a ticked door runs its handler, which
+// clears its amount and the doors total.
 void TForm1::Restart() {
   Button1->SetCaption(kNextCaption);
   PageControl1->SetActivePage(TabSheet1);
@@ -391,4 +405,6 @@ void TForm1::Restart() {
 
   Label58->SetVisible(false);
   Label62->SetVisible(false);
+
+  RestoreQuoteLayout();
 }

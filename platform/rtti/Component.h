@@ -15,8 +15,10 @@
 //   FOLIAN_IMPLEMENT_CLASS(TThing, TComponent, [](TClassBuilder<TThing>& b) {
 //     b.Property("Size", &TThing::GetSize, &TThing::SetSize).Default(10);
 //   })
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -444,6 +446,20 @@ class TClassBuilder {
     f.FieldClass = T::StaticClass();
     f.Set = [member](TObject* self, TComponent* value) {
       static_cast<C*>(self)->*member = dynamic_cast<T*>(value);
+    };
+    m_.MutableFields().push_back(std::move(f));
+  }
+
+  // A published field held as element `index` of an array member, for a
+  // numbered family of components ("ppLabel1", "ppLabel2", ...).
+  template <class T, std::size_t N>
+  void Field(std::string name, T* (C::*member)[N], std::size_t index) {
+    if (index >= N) throw std::out_of_range("Field: index outside the array");
+    TFieldInfo f;
+    f.Name = std::move(name);
+    f.FieldClass = T::StaticClass();
+    f.Set = [member, index](TObject* self, TComponent* value) {
+      (static_cast<C*>(self)->*member)[index] = dynamic_cast<T*>(value);
     };
     m_.MutableFields().push_back(std::move(f));
   }

@@ -16,6 +16,7 @@
 #include "report/model/ppDB.h"
 #include "report/model/ppOutlineSettings.h"
 #include "report/model/ppRTTI.h"
+#include "report/model/ppTmplat.h"
 #include "report/model/ppUtilsUnits.h"
 #include "report/model/ppUtils.h"
 #include "report/model/ppUtilsStrings.h"
@@ -75,13 +76,15 @@ FOLIAN_IMPLEMENT_CLASS(TppCustomReport, TppProducer, [](TClassBuilder<TppCustomR
   b.Property("PassSetting", &T::GetPassSetting, &T::SetPassSetting).Default(psOnePass);
   b.Property("PrinterSetup", &T::GetPrinterSetup, &T::SetPrinterSetup);
   b.Property("SaveAsTemplate", &T::GetSaveAsTemplate, &T::SetSaveAsTemplate).Default(false);
+  b.Property("Template", &T::GetTemplate, &T::SetTemplate);
   b.Property("Units", &T::GetUnits, &T::SetUnits).Default(utInches);
 })
 
 TppCustomReport::TppCustomReport(TComponent* aOwner)
     : TppProducer(aOwner),
       columnPositions_(std::make_unique<TStringList>()),
-      displayColumnPositions_(std::make_unique<TStringList>()) {
+      displayColumnPositions_(std::make_unique<TStringList>()),
+      template_(std::make_unique<TppReportTemplate>(this)) {
   TppEventSet events = GetEventSet();
   events.Include(evBeforeClose);
   SetEventSet(events);
@@ -498,6 +501,10 @@ void TppCustomReport::LayoutChanged() {
 // A width is never negative (streams refuse such a value): a negative write stores 0.
 void TppCustomReport::SetmmColumnWidth(Integer aValue) { mmColumnWidth_ = aValue < 0 ? 0 : aValue; }
 
+void TppCustomReport::SetTemplate(TppReportTemplate* aValue) {
+  if (aValue) template_->Assign(aValue);
+}
+
 void TppCustomReport::SetDataPipeline(TppDataPipeline* aValue) {
   if (dataPipeline_ == aValue) return;
   TppDataPipeline* old = dataPipeline_;
@@ -822,6 +829,7 @@ void TppCustomReport::Transfer(TComponent* aSource) {
   pageLimit_ = source->pageLimit_;
   passSetting_ = source->passSetting_;
   saveAsTemplate_ = source->saveAsTemplate_;
+  template_->Assign(source->template_.get());
   SetUnits(source->units_);
   onEndColumn_ = source->onEndColumn_;
   onEndFirstPass_ = source->onEndFirstPass_;

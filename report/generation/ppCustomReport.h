@@ -31,6 +31,7 @@ class TppGroup;
 class TppPage;
 class TppPrinter;
 class TppPrinterSetup;
+class TppReportTemplate;
 class TStringList;
 class TStrings;
 
@@ -195,6 +196,10 @@ class TppCustomReport : public TppProducer, public IppCacheReport {
   Integer GetspColumnWidth() const;
   bool GetSaveAsTemplate() const { return saveAsTemplate_; }
   void SetSaveAsTemplate(bool aValue) { saveAsTemplate_ = aValue; }
+  // Where the layout is kept outside the form resource; the write copies
+  // (nothing for nullptr).
+  TppReportTemplate* GetTemplate() const { return template_.get(); }
+  void SetTemplate(TppReportTemplate* aValue);
   bool GetModified() const { return modified_; }
   // Without a designer attached nothing can fall outside: True.
   bool CheckObjectsFit(Integer aWidth, const std::string& aMessage);
@@ -375,6 +380,7 @@ class TppCustomReport : public TppProducer, public IppCacheReport {
   bool syncingColumnPositions_ = false;
   Single pendingColumnWidth_ = 0;
   bool saveAsTemplate_ = false;
+  std::unique_ptr<TppReportTemplate> template_;
   bool modified_ = false;
   Integer updateDepth_ = 0;
   std::vector<Integer> defaultBands_{0, 4, 8};

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <string>
 
 #include "tests/app/WizardTesting.h"
 
@@ -72,11 +73,16 @@ TEST_F(Wizard, EveryComponentIsAFieldOfTheForm) {
   }
   for (Integer i = 0; i < F().ComponentCount(); ++i)
     EXPECT_TRUE(names.count(F().Components(i)->GetName())) << F().Components(i)->GetName();
-  EXPECT_EQ(F().ComponentCount(), 339);
+  // 339 wizard components and the quote layout's 334: the report, its
+  // parameter list, two bands and 330 printable components.
+  EXPECT_EQ(F().ComponentCount(), 339 + 334);
   // Spot checks that the typed fields point at the components.
   EXPECT_EQ(static_cast<TComponent*>(F().kol52), F().FindComponent("kol52"));
   EXPECT_EQ(static_cast<TComponent*>(F().Edit192), F().FindComponent("Edit192"));
   EXPECT_EQ(static_cast<TComponent*>(F().XPManifest1), F().FindComponent("XPManifest1"));
+  EXPECT_EQ(static_cast<TComponent*>(F().ppReport1), F().FindComponent("ppReport1"));
+  for (int n = 1; n <= TForm1::kQuoteLabels; ++n)
+    ASSERT_EQ(static_cast<TComponent*>(F().ppLabel[n]), F().FindComponent("ppLabel" + std::to_string(n))) << n;
 }
 
 // Controls: parent, class, bounds, tab order and the state the form shows.
