@@ -1,5 +1,7 @@
 #include "report/model/ppTmplat.h"
 
+#include "report/model/ppDB.h"
+
 namespace {
 struct TppTemplateRegistration {
   TppTemplateRegistration() {
@@ -15,6 +17,7 @@ struct TppTemplateRegistration {
 
 FOLIAN_IMPLEMENT_CLASS(TppTemplateDBSettings, TPersistent, [](TClassBuilder<TppTemplateDBSettings>& b) {
   using T = TppTemplateDBSettings;
+  b.Property("DataPipeline", &T::GetDataPipeline, &T::SetDataPipeline);
   b.Property("Name", &T::GetName, &T::SetName);
   b.Property("NameField", &T::GetNameField, &T::SetNameField);
   b.Property("TemplateField", &T::GetTemplateField, &T::SetTemplateField);
@@ -34,15 +37,42 @@ FOLIAN_IMPLEMENT_CLASS(TppTemplate, TppCustomTemplate, [](TClassBuilder<TppTempl
 
 FOLIAN_IMPLEMENT_CLASS(TppReportTemplate, TppTemplate, nullptr)
 
+class TppTemplateDBSettings::TPipelineLink : public TComponent {
+ public:
+  explicit TPipelineLink(TppTemplateDBSettings& aSettings) : TComponent(nullptr), settings_(aSettings) {}
+
+ protected:
+  void Notification(TComponent* aComponent, TOperation aOperation) override {
+    TComponent::Notification(aComponent, aOperation);
+    if (aOperation == opRemove && aComponent == settings_.dataPipeline_) settings_.dataPipeline_ = nullptr;
+  }
+
+ private:
+  TppTemplateDBSettings& settings_;
+};
+
+TppTemplateDBSettings::TppTemplateDBSettings() : pipelineLink_(std::make_unique<TPipelineLink>(*this)) {}
+
+TppTemplateDBSettings::~TppTemplateDBSettings() { SetDataPipeline(nullptr); }
+
+void TppTemplateDBSettings::SetDataPipeline(TppDataPipeline* aValue) {
+  if (aValue == dataPipeline_) return;
+  if (dataPipeline_) pipelineLink_->RemoveFreeNotification(dataPipeline_);
+  dataPipeline_ = aValue;
+  if (dataPipeline_) pipelineLink_->FreeNotification(dataPipeline_);
+}
+
 void TppTemplateDBSettings::Assign(const TPersistent* aSource) {
   const auto* source = dynamic_cast<const TppTemplateDBSettings*>(aSource);
   if (!source) {
     TPersistent::Assign(aSource);
     return;
   }
-  name_ = source->name_;
+  SetDataPipeline(source->dataPipeline_);
+  SetName(source->name_);
   nameField_ = source->nameField_;
   templateField_ = source->templateField_;
+  folderID_ = source->folderID_;
 }
 
 TppCustomTemplate::TppCustomTemplate(TComponent* aOwner)

@@ -5,8 +5,9 @@
 // report's "Template" property; loading and saving layouts through them is
 // not part of this unit yet.
 //
-// - TppTemplateDBSettings: the record that holds a template (its name, the
-//   field holding names and the field holding the layout).
+// - TppTemplateDBSettings: the record that holds a template (the pipeline
+//   it is reached through, its name, the field holding names and the field
+//   holding the layout).
 // - TppCustomTemplate, TppTemplate: the settings (DatabaseSettings,
 //   FileName, Offset, SaveTo, ShowBusyCursor, Format).
 // - TppReportTemplate: the template a report owns.
@@ -16,16 +17,26 @@
 #include "platform/rtti/Component.h"
 #include "report/model/ppTypes.h"
 
+class TppDataPipeline;
+
 class TppTemplateDBSettings : public TPersistent {
   FOLIAN_CLASS(TppTemplateDBSettings, TPersistent)
 
  public:
-  TppTemplateDBSettings() = default;
+  TppTemplateDBSettings();
+  ~TppTemplateDBSettings() override;
 
-  // Copies Name, NameField, TemplateField from another
-  // TppTemplateDBSettings; other sources raise EConvertError.
+  // Copies DataPipeline and Name through their setters, then NameField,
+  // TemplateField and FolderID, from another TppTemplateDBSettings; other
+  // sources raise EConvertError.
   void Assign(const TPersistent* aSource) override;
 
+  // The pipeline the template's record is reached through. Not owned: a
+  // pipeline that is freed leaves the settings (DataPipeline becomes nullptr).
+  TppDataPipeline* GetDataPipeline() const { return dataPipeline_; }
+  void SetDataPipeline(TppDataPipeline* aValue);
+  Integer GetFolderID() const { return folderID_; }
+  void SetFolderID(Integer aValue) { folderID_ = aValue; }
   const std::string& GetName() const { return name_; }
   void SetName(const std::string& aValue) { name_ = aValue; }
   const std::string& GetNameField() const { return nameField_; }
@@ -34,9 +45,15 @@ class TppTemplateDBSettings : public TPersistent {
   void SetTemplateField(const std::string& aValue) { templateField_ = aValue; }
 
  private:
+  // Hears of the pipeline's freeing (a persistent gets no free notices).
+  class TPipelineLink;
+
+  std::unique_ptr<TPipelineLink> pipelineLink_;
+  TppDataPipeline* dataPipeline_ = nullptr;
   std::string name_;
   std::string nameField_;
   std::string templateField_;
+  Integer folderID_ = 0;
 };
 
 class TppCustomTemplate : public TPersistent {

@@ -4,7 +4,12 @@
 // arrive while the quote is generated.
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/ScopeGuard.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/printing/Spooler.h"
 #include "platform/window/InputInjection.h"
+#include "report/output/ppPrinterList.h"
+#include "report/preview/ppPDlg.h"
 #include "tests/app/QuoteTesting.h"
 
 namespace {
@@ -116,15 +121,7 @@ TEST_F(PrintStep, InstallationChoiceShowsOrHidesTheLine) {
 // with the close-ups and back; the restart shows it again.
 TEST_F(PrintStep, DeclinedInstallationLineIsCaptionedAndMovedButHidden) {
   const quotetest::TTops design = Tops(F());
-  CompleteStep1();
-  ClickItem(F().RadioGroup6, 1);
-  Click(F().Button1);
-  Click(F().CheckBox1);
-  Click(F().Button1);
-  Click(F().Button1);
-  ClickItem(F().RadioGroup3, 0);
-  ClickItem(F().RadioGroup4, 0);
-  Click(F().Button1);
+  EnterExampleQuote(false);
   ASSERT_EQ(F().montaza->GetText(), "0");
 
   std::string visibleWhileOpen;
@@ -142,6 +139,13 @@ TEST_F(PrintStep, DeclinedInstallationLineIsCaptionedAndMovedButHidden) {
 
   Click(F().Button1);  // restart: installation accepted again
   EXPECT_EQ(LineVisible(), "11111");
+
+  // Hiding the line closes nothing up: the same rows accepted stand alike.
+  Recreate();
+  EnterExampleQuote();
+  const TPrintRun accepted = Print();
+  ASSERT_TRUE(accepted.previewOpened);
+  EXPECT_EQ(run.topsWhileOpen, accepted.topsWhileOpen);
 }
 
 // A pasted quantity that does not parse stops the print in the row totals:
@@ -172,6 +176,13 @@ TEST_F(PrintStep, LeavingTheClosingStepAfterAFailedPrintRestoresPositions) {
     EXPECT_TRUE(F().ppLabel[6]->GetVisible()) << "door 1 shown";
     EXPECT_FALSE(F().ppLabel[10]->GetVisible()) << "door 2 hidden";
     EXPECT_EQ(F().ppLabel[26]->GetCaption(), "Glazirana dimna cev");
+    // The tile and installation lines are written before the rows, the
+    // summary only after them: it keeps the captions of the layout.
+    const std::pair<int, TEdit*> before[] = {
+        {259, F().Edit1}, {260, F().Edit3}, {261, F().Edit2}, {322, F().Edit1}, {323, F().Edit37}};
+    for (const auto& [label, edit] : before) EXPECT_EQ(F().ppLabel[label]->GetCaption(), edit->GetText()) << label;
+    for (int label : {239, 247, 250, 253})
+      EXPECT_EQ(F().ppLabel[label]->GetCaption(), "Label" + std::to_string(label - 1)) << label;
     // Doors 2..5 closed up: everything under the grid 24 mm higher.
     EXPECT_EQ(F().ppLine3->GetmmTop(), design.at("ppLine3") - 24000);
 
@@ -276,6 +287,113 @@ TEST_F(PrintStep, PreviewIsModalAndLeavesTheWizardAsItWas) {
   // The same input reaches the wizard once the preview is closed.
   InjectClick(F().Button3);
   EXPECT_EQ(F().PageControl1->GetActivePageIndex(), 3);
+}
+
+// A printer the spooler lists as its default but which cannot take a job:
+// the quote's pages are drawn for it, and handing the job over fails (the
+// spooler does not know the queue, or cannot be reached at all).
+constexpr const char* kJammedPrinter = "QuoteTestJammedPrinter";
+
+class TJammedSpooler : public TSpooler {
+ public:
+  std::vector<TSpoolerPrinter> Printers() override {
+    return {{kJammedPrinter, kJammedPrinter, "ipp://printer.invalid/jammed", true}};
+  }
+  std::string DefaultPrinter() override { return kJammedPrinter; }
+  bool Capabilities(const std::string& aPrinter, TSpoolerCapabilities& aCaps) override {
+    if (aPrinter != kJammedPrinter) return false;
+    aCaps.Papers = {{"iso_a4_210x297mm", "A4", 2100, 2970}};
+    aCaps.Bins = {{"Automatic", "auto"}};
+    aCaps.MaxCopies = 1;
+    return true;
+  }
+};
+
+class PrintFromThePreview : public PrintStep {
+ protected:
+  void SetUp() override {
+    SetSpooler(std::make_unique<TJammedSpooler>());
+    PrintStep::SetUp();
+  }
+  void TearDown() override {
+    PrintStep::TearDown();
+    SetSpooler(nullptr);
+  }
+};
+
+// The user prints the open preview (Print, then OK in the print dialog) to a
+// printer that fails the job: the engine's error shows in the application's
+// error box while the preview stays open; once it is closed the wizard holds
+// every value as before, the layout is back at its design positions and the
+// next print works.
+TEST_F(PrintFromThePreview, APrinterThatFailsShowsItsErrorAndTheWizardLosesNothing) {
+  if (ppGetPrinterList()->GetDefaultPrinterName() != kJammedPrinter)
+    GTEST_SKIP() << "this process listed its printers before the test's spooler was installed; "
+                    "the test needs a process of its own (as ctest runs it)";
+  const quotetest::TTops design = Tops(F());
+  EnterExampleQuote();
+  const std::vector<std::string> texts = AllEditTexts();
+
+  int printDialogs = 0;
+  std::vector<std::string> errors;
+  bool openAtError = false;
+  bool openAfterError = false;
+  const TPrintRun run = Print([&](TppPrintPreview& preview) {
+    auto* plugIn = dynamic_cast<TppPreview*>(preview.GetPlugIn());
+    ASSERT_NE(plugIn, nullptr);
+    auto isOpen = [&] { return F().ppReport1->GetPreviewForm() == &preview && preview.GetVisible(); };
+    testkit::MessageBoxRecorder boxes([&](const TMessageBoxRequest& r) {
+      errors.push_back(r.Text);
+      openAtError = isOpen();
+      return mrOk;
+    });
+    // OK in the print dialog once it shows and has listed the printers,
+    // which it does when it is first activated (how soon that comes after
+    // the dialog shows depends on the machine).
+    TComponentPtr<TTimer> answer(new TTimer(nullptr));
+    answer->SetInterval(10);
+    answer->SetOnTimer([&](TObject*) {
+      auto* dialog = dynamic_cast<TppPrintDialog*>(F().ppReport1->GetPrintDialog());
+      if (!dialog || !dialog->GetVisible() || dialog->GetPrinterCombo()->GetItems()->GetCount() == 0) return;
+      answer->SetEnabled(false);
+      ++printDialogs;
+      Click(dialog->GetOKButton());
+    });
+    // The Print button pressed from the event loop, as a click on it runs;
+    // what escapes it goes to the application's error box.
+    bool done = false;
+    TComponentPtr<TTimer> press(new TTimer(nullptr));
+    press->SetInterval(1);
+    press->SetOnTimer([&](TObject*) {
+      press->SetEnabled(false);
+      const auto finished = ScopeExit([&] { done = true; });
+      plugIn->GetPrintButton()->Click();
+    });
+    answer->SetEnabled(true);
+    press->SetEnabled(true);
+    for (int i = 0; i < 3000 && !done; ++i) testkit::ProcessEvents(10);
+    answer->SetEnabled(false);
+    testkit::ProcessEvents();
+    EXPECT_TRUE(done) << "the print from the preview did not end";
+    openAfterError = isOpen();
+  });
+  ASSERT_TRUE(run.previewOpened);
+  EXPECT_EQ(printDialogs, 1);
+  ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
+  EXPECT_EQ(errors[0].rfind(std::string(kJammedPrinter) + ": ", 0), 0u) << errors[0];
+  EXPECT_TRUE(openAtError) << "the error shows while the preview is open";
+  EXPECT_TRUE(openAfterError) << "the preview stays open after the error";
+  EXPECT_TRUE(Boxes().Shown().empty());
+
+  EXPECT_EQ(F().ppReport1->GetPreviewForm(), nullptr);
+  EXPECT_EQ(F().PageControl1->GetActivePageIndex(), 4);
+  EXPECT_EQ(AllEditTexts(), texts);
+  EXPECT_EQ(F().ppLabel[253]->GetCaption(), "52100");
+  EXPECT_EQ(Tops(F()), design);
+  const TPrintRun again = Print();
+  ASSERT_TRUE(again.previewOpened);
+  EXPECT_EQ(again.pages, run.pages);
+  EXPECT_EQ(Tops(F()), design);
 }
 
 }  // namespace

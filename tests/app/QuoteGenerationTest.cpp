@@ -6,6 +6,7 @@
 // apart, the signature line, which labels paint a white background, the
 // logo's box, and the date in the locale's month names.
 #include <algorithm>
+#include <array>
 #include <map>
 #include <set>
 #include <vector>
@@ -259,9 +260,10 @@ TEST_F(QuoteGeneration, TwentyRowsMakeOnePageTwentyOneMakeTwo) {
   }
 }
 
-// The placeholders of the item rows and of the summary (ppLabel6..254) paint
-// a white box under their text; the header, the tile line, the totals, the
-// installation line's figures and the footer are transparent.
+// ppLabel6..254 (the item rows but their totals, the installation line's
+// name and total, the summary) paint a white box under their text; the
+// header, the tile line, the row totals, the installation line's size,
+// quantity and price and the footer are transparent.
 TEST_F(QuoteGeneration, ItemAndSummaryLabelsPaintWhiteOthersAreTransparent) {
   ShowCatalogueRows(3);
   F().ppLabel[239]->SetCaption("2 x 2 x 4");
@@ -307,7 +309,11 @@ TEST_F(QuoteGeneration, LogoIsDrawnStretchedIntoItsBox) {
 // The date prints as day-month-year with the short month name of the
 // locale's settings, not a fixed English one.
 TEST_F(QuoteGeneration, DatePrintsTodayWithTheLocalesMonthNames) {
-  const TFormatSettings saved = *FormatSettings();
+  // The settings go back however the test ends: later tests read them.
+  struct TRestoreSettings {
+    const TFormatSettings saved = *FormatSettings();
+    ~TRestoreSettings() { SetFormatSettings(saved); }
+  } restore;
   const std::array<std::string, 12> months{"jan", "feb", "mar", "apr", "maj", "jun",
                                            "jul", "avg", "sep", "okt", "nov", "dec"};
   ChangeFormatSettings([&](TFormatSettings& fs) { fs.ShortMonthNames = months; });
@@ -315,7 +321,6 @@ TEST_F(QuoteGeneration, DatePrintsTodayWithTheLocalesMonthNames) {
   ShowCatalogueRows(0);
   Generate();
   const TDateTime after = Date();
-  SetFormatSettings(saved);
 
   auto expected = [&](TDateTime day) {
     Word y = 0, m = 0, d = 0;
@@ -328,6 +333,29 @@ TEST_F(QuoteGeneration, DatePrintsTodayWithTheLocalesMonthNames) {
   EXPECT_TRUE(date.text == expected(before) || date.text == expected(after)) << date.text;
   EXPECT_EQ(date.page, 1);
   EXPECT_EQ(date.top, kMargin + 55000);
+}
+
+}  // namespace
+
+namespace {
+
+// Every label the print step captions draws its own caption, each once: the
+// tile line, the installation line and the summary, written with distinct
+// texts so that one label showing another's text is seen.
+TEST_F(QuoteGeneration, CaptionedLabelsDrawTheirOwnCaptions) {
+  const std::pair<int, const char*> captions[] = {
+      {259, "48"}, {260, "475"}, {261, "22800"}, {322, "49"}, {323, "400"},
+      {239, "2 x 2 x 4"}, {247, "19200"}, {250, "5018.64406779661"}, {253, "52100"},
+  };
+  ShowRows({1}, true, 0);
+  for (const auto& [n, text] : captions) F().ppLabel[n]->SetCaption(text);
+  Generate();
+  ASSERT_EQ(Pages(), 1);
+  for (const auto& [n, text] : captions) {
+    const TDrawn d = One(F().ppLabel[n]);
+    EXPECT_EQ(d.text, text) << F().ppLabel[n]->GetName();
+    EXPECT_EQ(d.left, kMargin + F().ppLabel[n]->GetmmLeft()) << F().ppLabel[n]->GetName();
+  }
 }
 
 }  // namespace

@@ -114,6 +114,43 @@ TEST(QuoteLayoutTable, HoldsTheWholeLayoutOnce) {
   for (int n = 1; n <= 323; ++n) EXPECT_EQ(names.count("ppLabel" + std::to_string(n)), 1u) << n;
 }
 
+// The table itself against the layout's rules for its labels, so that a slip
+// in the one table that both the resource and the comparison below come from
+// shows: the report's name for ppLabelN, which labels are transparent, the
+// grand-total line's larger size, and the stored extents of the item rows.
+TEST(QuoteLayoutTable, LabelsFollowTheLayoutsRules) {
+  std::map<std::string, TableRow> byName;
+  for (const TableRow& r : ReadLayoutTable()) byName[r.at("name")] = r;
+  auto extent = [](int n) -> std::pair<const char*, const char*> {
+    if (n >= 262 && n <= 319) return {"14.563", "4.064"};
+    if (n >= 6 && n <= 10) return {"10.626", "4.064"};
+    if (n >= 11 && n <= 100)
+      return std::set<int>{11, 12, 15, 16, 20, 22, 66}.count(n) ? std::pair{"12.700", "3.969"}
+                                                                  : std::pair{"12.594", "4.064"};
+    if (n >= 101 && n <= 237)
+      return n == 156 || n == 214 ? std::pair{"14.552", "3.969"} : std::pair{"14.563", "4.064"};
+    return {nullptr, nullptr};
+  };
+  for (int n = 1; n <= 323; ++n) {
+    SCOPED_TRACE("ppLabel" + std::to_string(n));
+    const auto found = byName.find("ppLabel" + std::to_string(n));
+    ASSERT_NE(found, byName.end());
+    const TableRow& r = found->second;
+    const int userNumber = n == 1 ? 254 : n <= 254 ? n - 1 : n;
+    EXPECT_EQ(r.at("user_name"), "Label" + std::to_string(userNumber));
+    EXPECT_EQ(r.at("transparent"), n <= 5 || n >= 255 ? "1" : "0");
+    EXPECT_EQ(r.at("font_size"), n >= 252 && n <= 254 ? "11" : "10");
+    EXPECT_EQ(r.at("alignment"), "taLeftJustified");
+    const auto [width, height] = extent(n);
+    if (width) {
+      EXPECT_EQ(r.at("width"), width);
+      EXPECT_EQ(r.at("height"), height);
+    }
+  }
+  EXPECT_EQ(byName.at("ppSystemVariable1").at("transparent"), "1");
+  EXPECT_EQ(byName.at("ppMemo1").at("alignment"), "taCentered");
+}
+
 // Every component of the table, as loaded: class, band, name for the
 // report, geometry in thousandths of a millimetre exactly as stored (nothing
 // measured again on loading), caption, font, colours, visibility, alignment.
@@ -241,8 +278,16 @@ TEST_F(QuoteLayout, ReportSettingsAreTheStoredOnes) {
   EXPECT_EQ(report->GetVersion(), "10.09");
   // Left at the engine's defaults.
   EXPECT_TRUE(report->GetShowPrintDialog());
+  EXPECT_TRUE(report->GetShowCancelDialog());
   EXPECT_TRUE(report->GetModalPreview());
+  EXPECT_TRUE(report->GetModalCancelDialog());
+  EXPECT_TRUE(report->GetAutoStop());
+  EXPECT_FALSE(report->GetAllowPrintToArchive());
+  EXPECT_FALSE(report->GetSavePrinterSetup());
   EXPECT_FALSE(report->GetShowAutoSearchDialog());
+  EXPECT_FALSE(report->GetSaveAsTemplate());
+  EXPECT_EQ(report->GetNoDataBehaviors(), TppNoDataBehaviors{ndBlankPage});
+  EXPECT_EQ(report->GetLanguage(), lgDefault);
   EXPECT_EQ(report->GetColumns(), 1);
   EXPECT_EQ(report->GetPassSetting(), psOnePass);
   EXPECT_EQ(report->GetPageLimit(), 0);

@@ -81,6 +81,15 @@ class QuoteRows : public wiz::Wizard {
     ClickItem(F().RadioGroup3, kind);
     if (length >= 0) ClickItem(kind == 0 ? F().RadioGroup4 : F().RadioGroup5, length);
   }
+  // The error that ends the pass ("" when it runs through).
+  std::string FillFailure() {
+    try {
+      F().FillItemRows();
+    } catch (const Exception& e) {
+      return e.Message();
+    }
+    return "";
+  }
   // Five doors, a pipe length and quantity 1 everywhere: every row shows.
   void ChooseEverything() {
     TickDoors({1, 2, 3, 4, 5});
@@ -139,20 +148,22 @@ TEST_F(QuoteRows, RestoreSetHoldsTheDesignTopsInOrder) {
 }
 
 TEST_F(QuoteRows, MissingComponentIsNamed) {
-  const struct { const char* name; std::function<void(TForm1&)> remove; } cases[] = {
-      {"ppLabel100", [](TForm1& f) { f.ppLabel[100] = nullptr; }},
-      {"ppLabel319", [](TForm1& f) { f.ppLabel[319] = nullptr; }},
-      {"ppLine4", [](TForm1& f) { f.ppLine4 = nullptr; }},
-      {"ppDetailBand1", [](TForm1& f) { f.ppDetailBand1 = nullptr; }},
+  const struct { const char* message; std::function<void(TForm1&)> remove; } cases[] = {
+      {"The quote layout lacks ppLabel100", [](TForm1& f) { f.ppLabel[100] = nullptr; }},
+      {"The quote layout lacks ppLabel319", [](TForm1& f) { f.ppLabel[319] = nullptr; }},
+      {"The quote layout lacks ppLine4", [](TForm1& f) { f.ppLine4 = nullptr; }},
+      {"The quote layout lacks ppDetailBand1", [](TForm1& f) { f.ppDetailBand1 = nullptr; }},
+      {"The quote layout has ppLabel250 outside the detail band",
+       [](TForm1& f) { f.ppLabel[250]->SetBand(f.ppFooterBand1); }},
   };
   for (const auto& c : cases) {
     Recreate();
     c.remove(F());
     try {
       TQuoteLayout layout(F());
-      ADD_FAILURE() << c.name << ": no error";
+      ADD_FAILURE() << c.message << ": no error";
     } catch (const EComponentError& e) {
-      EXPECT_EQ(e.Message(), std::string("The quote layout lacks ") + c.name);
+      EXPECT_EQ(e.Message(), c.message);
     }
   }
 }
@@ -234,7 +245,7 @@ TEST_F(QuoteRows, UntickedFirstDoorLiftsEveryRowOnePlace) {
   EXPECT_EQ(Top("ppLabel246"), mm(422));
 }
 
-TEST_F(QuoteRows, PartExampleStandsRowUnderRow) {
+TEST_F(QuoteRows, TwoDoorsAndOneBrickStandRowUnderRow) {
   ZeroQuantities();
   TickDoors({1, 3});
   Kol(14)->SetText("2");
@@ -288,7 +299,10 @@ TEST_F(QuoteRows, QuantityTextsAsTypedAndTheirTotals) {
   // Catalogue row, quantity typed, price, then the total shown.
   const struct { int n; const char* quantity; const char* price; const char* total; } cases[] = {
       {1, "03", "86", "258"}, {2, "00", "65", "0"}, {3, "3", "86", "258"}, {46, "12", "25", "300"},
-      {52, "1", "700", "700"}, {9, "2", "0.5", "1"}};
+      {52, "1", "700", "700"}, {9, "2", "0.5", "1"},
+      // The product is taken to double before the 15 digits are chosen: the
+      // extended product alone would give "10000000000000.1".
+      {10, "1000000000000015", "0.01", "10000000000000.2"}};
   for (const auto& c : cases) {
     Kol(c.n)->SetText(c.quantity);
     Cena(c.n)->SetText(c.price);
@@ -305,34 +319,43 @@ TEST_F(QuoteRows, QuantityTextsAsTypedAndTheirTotals) {
   EXPECT_EQ(L(LabelsOf(15).size)->GetCaption(), "32 x 15 x 3");
   EXPECT_EQ(L(LabelsOf(52).name)->GetCaption(), "Polucelicna zica 2,5 mm");
   EXPECT_EQ(L(LabelsOf(58).size)->GetCaption(), "komad");
-  // Shown in grid order: catalogue rows 1, 2, 3, 9, 46, 52.
-  const int order[] = {7, 8, 9, 15, 52, 58};
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(Top(LabelsOf(order[i]).name), RowTop(1 + i)) << order[i];
+  // Shown in grid order: catalogue rows 1, 2, 3, 9, 10, 46, 52.
+  const int order[] = {7, 8, 9, 15, 16, 52, 58};
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(Top(LabelsOf(order[i]).name), RowTop(1 + i)) << order[i];
   // Totals are written for every row, the hidden ones too.
   EXPECT_EQ(L(LabelsOf(20).total)->GetCaption(), "0");
 }
 
-// Every catalogue row's name and size edit land in its row.
+// Every catalogue row's name and size edits land in its row. The step holds
+// each row as four edits side by side on one line (name, size, price,
+// quantity), so the row's name and size edits are found on the step itself;
+// each edit first gets its own name as text, so that no two can be confused.
 TEST_F(QuoteRows, CatalogueRowsTakeTheirOwnNameAndSizeEdits) {
   for (int n = 1; n <= 52; ++n) Kol(n)->SetText("1");
-  F().FillItemRows();
-  const struct { int n; const char* name; const char* size; } cases[] = {
-      {1, "Edit15", "Edit16"},  {8, "Edit43", "Edit44"},   {9, "Edit47", "Edit84"},  {24, "Edit62", "Edit129"},
-      {25, "Edit63", "Edit131"}, {26, "Edit64", "Edit135"}, {27, "Edit65", "Edit137"}, {45, "Edit83", "Edit192"},
-      {46, "Edit17", "Edit26"}, {47, "Edit18", "Edit29"},   {48, "Edit21", "Edit30"},  {49, "Edit22", "Edit33"},
-      {50, "Edit25", "Edit34"}, {51, "Edit91", "Edit92"},   {52, "Edit86", "Edit88"}};
-  for (const auto& c : cases) {
-    const RowLabels l = LabelsOf(c.n + 6);
-    auto* name = dynamic_cast<TEdit*>(F().FindComponent(c.name));
-    auto* size = dynamic_cast<TEdit*>(F().FindComponent(c.size));
-    ASSERT_TRUE(name && size) << c.n;
-    EXPECT_EQ(L(l.name)->GetCaption(), name->GetText()) << c.n;
-    EXPECT_EQ(L(l.size)->GetCaption(), size->GetText()) << c.n;
+  std::vector<std::pair<TEdit*, TEdit*>> edits(53);
+  for (int n = 1; n <= 52; ++n) {
+    TWinControl* step = Kol(n)->GetParent();
+    std::map<Integer, TEdit*> byLeft;
+    for (Integer i = 0; i < step->ControlCount(); ++i) {
+      auto* e = dynamic_cast<TEdit*>(step->Controls(i));
+      if (e && e != Kol(n) && e != Cena(n) && e->GetTop() == Kol(n)->GetTop()) byLeft[e->GetLeft()] = e;
+    }
+    ASSERT_EQ(byLeft.size(), 2u) << "catalogue row " << n;
+    edits[n] = {byLeft.begin()->second, byLeft.rbegin()->second};
+    ASSERT_LT(byLeft.rbegin()->first, Cena(n)->GetLeft()) << n;
+    edits[n].first->SetText(edits[n].first->GetName());
+    edits[n].second->SetText(edits[n].second->GetName());
   }
-  // No two rows show the same name and size.
-  std::set<std::pair<std::string, std::string>> seen;
-  for (int r = 7; r <= 58; ++r) seen.emplace(L(LabelsOf(r).name)->GetCaption(), L(LabelsOf(r).size)->GetCaption());
-  EXPECT_EQ(seen.size(), 52u);
+  F().FillItemRows();
+  for (int n = 1; n <= 52; ++n) {
+    const RowLabels l = LabelsOf(n + 6);
+    EXPECT_EQ(L(l.name)->GetCaption(), edits[n].first->GetName()) << "catalogue row " << n;
+    EXPECT_EQ(L(l.size)->GetCaption(), edits[n].second->GetName()) << "catalogue row " << n;
+  }
+  // Spot checks by name: the rows where the edit numbers jump.
+  EXPECT_EQ(L(LabelsOf(15).size)->GetCaption(), "Edit84");
+  EXPECT_EQ(L(LabelsOf(52).name)->GetCaption(), "Edit17");
+  EXPECT_EQ(L(LabelsOf(58).size)->GetCaption(), "Edit88");
 }
 
 // ---- the chimney pipe ------------------------------------------------------------------------
@@ -387,6 +410,23 @@ TEST_F(QuoteRows, KindWithoutLengthHidesAnEarlierPipeRow) {
   EXPECT_EQ(Top("ppLabel246"), mm(80));
 }
 
+// The six length tests all run, glazed before unglazed; with both groups
+// enabled (the step itself never allows it) the last one that holds wins.
+TEST_F(QuoteRows, EveryLengthTestRunsAndTheLastThatHoldsWins) {
+  ZeroQuantities();
+  ChoosePipe(0, 2);
+  F().RadioGroup5->SetEnabled(true);
+  F().RadioGroup5->SetItemIndex(0);
+  F().cenaDC->SetText("777");
+  F().FillItemRows();
+  const RowLabels l = LabelsOf(6);
+  EXPECT_EQ(Shown(6), "11111");
+  EXPECT_EQ(L(l.name)->GetCaption(), "Neglazirana dimna cev");
+  EXPECT_EQ(L(l.size)->GetCaption(), "30 cm");
+  EXPECT_EQ(L(l.price)->GetCaption(), "777") << "the price is cenaDC's text, whatever the length";
+  EXPECT_EQ(L(l.total)->GetCaption(), "777");
+}
+
 // ---- one pass after another ------------------------------------------------------------------
 
 TEST_F(QuoteRows, EachPassDecidesEveryRowAgain) {
@@ -432,12 +472,7 @@ TEST_F(QuoteRows, UnparsableQuantityStopsAfterDoorsAndChimney) {
   TickDoors({1});
   Kol(14)->SetText("2");
   Kol(20)->SetText("1a");
-  try {
-    F().FillItemRows();
-    FAIL() << "no error";
-  } catch (const EConvertError& e) {
-    EXPECT_EQ(e.Message(), "'1a' is not a valid floating point value");
-  }
+  EXPECT_EQ(FillFailure(), "'1a' is not a valid floating point value");
   EXPECT_EQ(Shown(1), "10111") << "door decided";
   EXPECT_EQ(Top(LabelsOf(7).name), RowTop(2)) << "doors 2-5 and the pipe closed up";
   EXPECT_EQ(Shown(20), "00000") << "no catalogue row decided";
@@ -445,15 +480,22 @@ TEST_F(QuoteRows, UnparsableQuantityStopsAfterDoorsAndChimney) {
   EXPECT_EQ(L(LabelsOf(7).total)->GetCaption(), "0") << "totals before the bad row are written";
 }
 
-TEST_F(QuoteRows, QuantityIsParsedBeforePrice) {
-  ZeroQuantities();
-  Kol(5)->SetText("q");
-  Cena(5)->SetText("p");
-  try {
-    F().FillItemRows();
-    FAIL() << "no error";
-  } catch (const EConvertError& e) {
-    EXPECT_EQ(e.Message(), "'q' is not a valid floating point value");
+// The quantity is parsed before the price; a product past the double range
+// fails as an overflow and writes no total.
+TEST_F(QuoteRows, BadRowTotalEndsThePassWithItsError) {
+  const struct { const char* quantity; const char* price; const char* error; } cases[] = {
+      {"q", "p", "'q' is not a valid floating point value"},
+      {"1", "p", "'p' is not a valid floating point value"},
+      {"2", "1e308", "Floating point overflow"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.quantity);
+    Recreate();
+    ZeroQuantities();
+    Kol(5)->SetText(c.quantity);
+    Cena(5)->SetText(c.price);
+    EXPECT_EQ(FillFailure(), c.error);
+    EXPECT_EQ(L(LabelsOf(10).total)->GetCaption(), "0") << "the row before is written";
+    EXPECT_EQ(L(LabelsOf(11).total)->GetCaption(), "Label272") << "the failing row is not";
   }
 }
 

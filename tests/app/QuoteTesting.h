@@ -87,10 +87,11 @@ class QuoteWizard : public wiz::Wizard {
   testkit::MessageBoxRecorder& Boxes() { return *boxes_; }
 
   // The example quote of the navigation: "2 x 2 x 4" (48 tiles) in STANDARD
-  // Orah (475), door 1 (9000), glazed 30 cm pipe (1100), installation
-  // accepted; the closing step shows 52100.
-  void EnterExampleQuote() {
+  // Orah (475), door 1 (9000), glazed 30 cm pipe (1100); the closing step
+  // shows 52100 with the installation (19200), 32900 without it.
+  void EnterExampleQuote(bool installation = true) {
     CompleteStep1(0, 0, 0);
+    if (!installation) ClickItem(F().RadioGroup6, 1);
     Click(F().Button1);
     Click(F().CheckBox1);
     Click(F().Button1);
@@ -99,7 +100,7 @@ class QuoteWizard : public wiz::Wizard {
     ClickItem(F().RadioGroup4, 0);
     Click(F().Button1);
     ASSERT_EQ(F().PageControl1->GetActivePageIndex(), 4);
-    ASSERT_EQ(F().Edit94->GetText(), "52100");
+    ASSERT_EQ(F().Edit94->GetText(), installation ? "52100" : "32900");
   }
 
   // The open preview of ppReport1 once it shows a page and has finished

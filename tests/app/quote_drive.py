@@ -211,13 +211,21 @@ class Wizard:
         self.click_at(*node.centre())
 
     def click_radio(self, name, within=None):
-        # On its round button, at the left end of the item.
-        n = self.find("radio button", name, within)
-        self.click_at(n.rect[0] + 7, n.rect[1] + n.rect[3] // 2)
+        self.click_box("radio button", name, within)
 
     def click_check(self, name):
-        n = self.find("check box", name)
+        self.click_box("check box", name)
+
+    def click_box(self, role, name, within=None):
+        """Clicks a radio button or check box on its box, at the left end of
+        the item, once it takes input (a choice may enable it), and waits
+        until its checked state has turned."""
+        self.wait(10, "the %s %r is not enabled" % (role, name), lambda: self.find(role, name, within).enabled)
+        n = self.find(role, name, within)
         self.click_at(n.rect[0] + 7, n.rect[1] + n.rect[3] // 2)
+        want = True if role == "radio button" else not n.checked
+        self.wait(10, "a click on the %s %r did not %s it" % (role, name, "check" if want else "uncheck"),
+                  lambda: self.find(role, name, within).checked == want)
 
     def retype(self, node, text):
         """Replaces a field's text with keys only: End, Backspace over the old
@@ -254,10 +262,18 @@ class Wizard:
         print("screenshot", path)
 
     def expect(self, values):
-        self.refresh()
-        wrong = ["%s %r (not %r)" % (k, self.text_of(k), v) for k, v in values.items() if self.text_of(k) != v]
-        if wrong:
-            fail("values: " + ", ".join(wrong))
+        """Waits until the edits show the values (the program handles the
+        click that changes them in its own time)."""
+        wrong = []
+
+        def right():
+            wrong[:] = ["%s %r (not %r)" % (k, self.text_of(k), v) for k, v in values.items()
+                        if self.text_of(k) != v]
+            return not wrong
+        try:
+            self.wait(10, "values", right)
+        except Failure as e:
+            fail("values: " + (", ".join(wrong) if wrong else str(e)))
         print("PASS " + ", ".join("%s %s" % kv for kv in values.items()))
 
 
@@ -277,14 +293,20 @@ def choose_size(w, item):
     combo = w.control("dimenzije_peci", "combo box")
     x, y, width, height = combo.rect
     w.click_at(x + width - 8, y + height // 2)
-    w.refresh()
-    combo = w.control("dimenzije_peci", "combo box")
-    # The open list shows its items on the screen (the closed one at 0, 0).
-    items = [n for n in w.nodes if n.role == "list item" and n.showing and n.depth > combo.depth and
-             n.rect[1] > y]
-    entry = set(n.rect for n in items if n.name == item)
-    if len(entry) != 1:
-        fail("the open size list shows no single %r: %s" % (item, [str(n) for n in items][:4]))
+    items, entry = [], set()
+
+    def opened():
+        # The open list shows its items on the screen (the closed one at 0, 0).
+        combo = w.control("dimenzije_peci", "combo box")
+        items[:] = [n for n in w.nodes if n.role == "list item" and n.showing and n.depth > combo.depth and
+                    n.rect[1] > y]
+        entry.clear()
+        entry.update(n.rect for n in items if n.name == item)
+        return len(entry) == 1
+    try:
+        w.wait(10, "the size list did not open", opened)
+    except Failure as e:
+        fail("the open size list shows no single %r: %s (%s)" % (item, [str(n) for n in items][:4], e))
     w.click(Node(items[[n.rect for n in items].index(entry.pop())].acc, 0))
     w.wait(10, "the size %r was not chosen" % item,
            lambda: w.control("dimenzije_peci", "combo box").name == item)
@@ -477,9 +499,15 @@ def open_preview(w, name):
     before = [n.acc for n in w.windows()]
     w.click(w.find("push button", "STAMPAJ"))
     preview = wait_new_window(w, "STAMPAJ opened no preview", before)
-    # The page is drawn once the viewer has it: give it a moment.
-    time.sleep(2)
-    w.refresh()
+
+    def ready():
+        # Its Cancel button reads Close once the pages are made, and Print
+        # takes clicks.
+        window = [n for n in w.windows() if n.name == preview.name][0]
+        buttons = [n for n in in_window(w, window) if n.role in ("push button", "toggle button")]
+        return any(n.name in ("Close", "&Close") for n in buttons) and \
+            any(n.name in ("Print", "&Print") and n.enabled for n in buttons)
+    w.wait(30, "the preview did not get ready (Close, Print enabled)", ready)
     print("preview %r at %s" % (preview.name, preview.rect))
     w.shot(name + "-preview")
     return preview

@@ -58,6 +58,9 @@ find_pid() {
   [[ "$app_pid" =~ ^[0-9]+$ ]]
 }
 wait_for 20 find_pid || fail "the program did not start: $(cat "$work/program.err")"
+# Stopped by its own pid too (first, being the newest), so that nothing is
+# left should its timeout wrapper go first.
+started+=("$app_pid")
 echo "cenapeci pid $app_pid"
 
 date_before=$(date +%-d-%b-%Y)

@@ -8,6 +8,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/graphics/GuiSystem.h"
 #include "report/generation/ppReport.h"
+#include "report/model/ppDB.h"
 #include "report/model/ppTmplat.h"
 #include "tests/TestSupport.h"
 
@@ -99,6 +100,49 @@ TEST_F(ReportTemplateSettings, WriteAndTransferCopyTheSettings) {
   EXPECT_EQ(target->GetTemplate()->GetFileName(), "a.rtm");
   EXPECT_EQ(target->GetTemplate()->GetFormat(), ftASCII);
   EXPECT_EQ(target->GetTemplate()->GetReport(), target);
+}
+
+// The record's pipeline is a pipeline of the form, named in the layout: it
+// is read and written by name, copied by Assign with the folder and the
+// fields, and a pipeline that is freed leaves every template that named it.
+TEST_F(ReportTemplateSettings, DatabasePipelineIsAFormsPipelineNotOwned) {
+  TComponentPtr<TComponent> form(new TComponent(nullptr));
+  auto* pipeline = new TppDataPipeline(form.get());
+  pipeline->SetName("plTemplates");
+  ReadBinary(TextToBinary("object Form1: TComponent\n"
+                          "  object ppReport1: TppReport\n"
+                          "    Template.DatabaseSettings.DataPipeline = plTemplates\n"
+                          "    Template.DatabaseSettings.Name = 'quote'\n"
+                          "    Template.SaveTo = stDatabase\n"
+                          "    Version = '10.09'\n"
+                          "  end\n"
+                          "end\n"),
+             form.get());
+  auto* report = dynamic_cast<TppReport*>(form->FindComponent("ppReport1"));
+  ASSERT_NE(report, nullptr);
+  TppTemplateDBSettings* db = report->GetTemplate()->GetDatabaseSettings();
+  EXPECT_EQ(db->GetDataPipeline(), pipeline);
+  EXPECT_EQ(db->GetName(), "quote");
+  const std::string text = BinaryToText(BinaryOf(report));
+  EXPECT_NE(text.find("Template.DatabaseSettings.DataPipeline = "), std::string::npos) << text;
+  EXPECT_NE(text.find("plTemplates"), std::string::npos) << text;
+
+  db->SetNameField("Name");
+  db->SetTemplateField("Layout");
+  db->SetFolderID(7);
+  TppReportTemplate copy(nullptr);
+  copy.Assign(report->GetTemplate());
+  const TppTemplateDBSettings* copied = copy.GetDatabaseSettings();
+  EXPECT_EQ(copied->GetDataPipeline(), pipeline);
+  EXPECT_EQ(copied->GetName(), "quote");
+  EXPECT_EQ(copied->GetNameField(), "Name");
+  EXPECT_EQ(copied->GetTemplateField(), "Layout");
+  EXPECT_EQ(copied->GetFolderID(), 7);
+
+  pipeline->Free();
+  EXPECT_EQ(db->GetDataPipeline(), nullptr);
+  EXPECT_EQ(copied->GetDataPipeline(), nullptr);
+  EXPECT_EQ(BinaryToText(BinaryOf(report)).find("DataPipeline"), std::string::npos);
 }
 
 // The description is the file name or the database name, by where the
