@@ -408,9 +408,7 @@ TppPreview::~TppPreview() {
   // The window frees the plug-in before its controls, and an application
   // may free it on its own: none of them calls the plug-in any more.
   if (toolbar_) {
-    for (TppVexaItem* item : {btnPrint_, btnEmail_, btnAutoSearch_, btnTextSearch_, btnWholePage_,
-                              btnPageWidth_, btn100Percent_, btnFirst_, btnPrior_, btnNext_, btnLast_,
-                              btnCancel_})
+    for (TppVexaItem* item : Buttons())
       item->SetOnClick(nullptr);
     edtZoom_->SetOnAcceptText(nullptr);
     edtPageNo_->SetOnAcceptText(nullptr);
@@ -744,10 +742,13 @@ void TppPreview::ApplyZoomSetting(TppZoomSettingType aValue) {
   if (status && parent && parent->Showing() && status->CanFocus()) status->SetFocus();
 }
 
+std::array<TppVexaItem*, 12> TppPreview::Buttons() const {
+  return {btnPrint_, btnEmail_, btnAutoSearch_, btnTextSearch_, btnWholePage_, btnPageWidth_,
+          btn100Percent_, btnFirst_, btnPrior_, btnNext_, btnLast_, btnCancel_};
+}
+
 void TppPreview::DisableToolbar() {
-  for (TppVexaItem* item : {btnPrint_, btnEmail_, btnAutoSearch_, btnTextSearch_, btnWholePage_,
-                            btnPageWidth_, btn100Percent_, btnFirst_, btnPrior_, btnNext_, btnLast_,
-                            btnCancel_})
+  for (TppVexaItem* item : Buttons())
     item->SetEnabled(false);
   edtZoom_->SetEnabled(false);
   edtPageNo_->SetEnabled(false);

@@ -8,6 +8,7 @@
 // standard plug-in with a docked toolbar kept in step with the viewer, the
 // outline column and an invisible key edit that takes the keyboard so that
 // the preview keys work wherever the focus was.
+#include <array>
 #include <string>
 
 #include "platform/gui/ComCtrls.h"
@@ -259,6 +260,8 @@ class TppPreview : public TppCustomPreview {
               *btn100Percent_ = nullptr, *btnFirst_ = nullptr, *btnPrior_ = nullptr,
               *btnNext_ = nullptr, *btnLast_ = nullptr, *btnCancel_ = nullptr;
   TppVexaEditItem *edtZoom_ = nullptr, *edtPageNo_ = nullptr;
+  // The toolbar's twelve buttons, in toolbar order.
+  std::array<TppVexaItem*, 12> Buttons() const;
   bool building_ = false;
   bool autoShowOutline_ = true;
   bool measureColumn_ = true;

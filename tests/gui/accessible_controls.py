@@ -18,7 +18,7 @@ import pyatspi
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import dfmlayout  # noqa: E402
-from atspi_tree import collect, find_application  # noqa: E402
+from atspi_tree import Checks, collect, find_application  # noqa: E402
 
 TOLERANCE = 3  # pixels
 
@@ -78,13 +78,7 @@ def main(argv):
     for n in nodes:
         print(n)
 
-    failures = 0
-
-    def check(ok, what, detail=""):
-        nonlocal failures
-        print("%s %s%s" % ("PASS" if ok else "FAIL", what, (": " + detail) if detail else ""))
-        if not ok:
-            failures += 1
+    check = Checks()
 
     def lookup(role, label):
         found = [n for n in nodes if n.role == role and n.label() == label]
@@ -154,8 +148,7 @@ def main(argv):
           second.rect[0] + second.rect[2] <= px + pw,
           "page tab 'Second page' right of the first", str(second.rect) if second else "not found")
 
-    print("%d check(s) failed" % failures if failures else "all checks passed")
-    return 1 if failures else 0
+    return check.summary()
 
 
 if __name__ == "__main__":

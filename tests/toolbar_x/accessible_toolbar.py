@@ -19,7 +19,7 @@ import time
 import pyatspi
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "gui"))
-from atspi_tree import collect, find_application  # noqa: E402
+from atspi_tree import Checks, collect, find_application, near_box  # noqa: E402
 
 TOLERANCE = 3  # pixels
 
@@ -80,18 +80,10 @@ def main(argv):
     for n in nodes:
         print(n)
 
-    failures = 0
-
-    def check(ok, what, detail=""):
-        nonlocal failures
-        print("%s %s%s" % ("PASS" if ok else "FAIL", what, (": " + detail) if detail else ""))
-        if not ok:
-            failures += 1
+    check = Checks()
 
     def near(rect, box):
-        # box: left, top, right, bottom as the program logged it.
-        return rect is not None and all(abs(a - b) <= TOLERANCE for a, b in
-                                        zip(rect, (box[0], box[1], box[2] - box[0], box[3] - box[1])))
+        return near_box(rect, box, TOLERANCE)
 
     def only(role, name):
         found = [n for n in nodes if n.role == role and n.name == name]
@@ -131,8 +123,7 @@ def main(argv):
         check(node is not None and near(node.rect, box), "menu item %r at %s" % (name, box),
               str(node.rect) if node else "not found")
 
-    print("%d check(s) failed" % failures if failures else "all checks passed")
-    return 1 if failures else 0
+    return check.summary()
 
 
 if __name__ == "__main__":
