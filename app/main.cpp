@@ -7,6 +7,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/gui/Forms.h"
+#include "report/output/ppFilDev.h"
 #include "report/preview/ppPreviewStartup.h"
 #include "toolbar/themes/ppVexaNexus.h"
 
@@ -19,6 +20,8 @@ int main() {
   ppVexaStartup();
   // The report windows: preview, print, cancel and no-data dialogs.
   ppPreviewStartup();
+  // The file devices: text file, report text file, archive.
+  ppFileDevicesStartup();
 
   Application()->Initialize();
   Application()->SetTitle("Izracunajte ukupnu cenu kaljeve peci");

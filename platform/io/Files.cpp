@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <system_error>
@@ -123,8 +124,58 @@ TTempFileStream::TTempFileStream(const std::string& aFolder, const std::string& 
   throw EFCreateError(Format(msg::FCreateError, {folder + prefix + "????" + extension, msg::NoUniqueTempFileName}));
 }
 
-TTempFileStream::~TTempFileStream() {
+TTempFileStream::~TTempFileStream() { Close(); }
+
+void TTempFileStream::Close() {
   if (handle_ >= 0) ::close(handle_);
+  handle_ = -1;
+}
+
+namespace {
+
+// The permission bits a file created now gets: 0666 less the process's file
+// mode mask. The mask is read from /proc, never set, so other threads that
+// create files meanwhile are not disturbed; 022 when it cannot be read.
+mode_t NewFileMode() {
+  mode_t mask = 022;
+  if (FILE* status = std::fopen("/proc/self/status", "re")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, status)) {
+      unsigned value = 0;
+      if (std::sscanf(line, "Umask: %o", &value) == 1) {
+        mask = static_cast<mode_t>(value & 0777);
+        break;
+      }
+    }
+    std::fclose(status);
+  }
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+void CommitTempFile(TTempFileStream& aTemp, const std::string& aTarget) {
+  const std::string tempName = aTemp.GetFileName();
+  const int fd = aTemp.GetHandle();
+  auto fail = [&](int err) {
+    aTemp.Close();
+    DeleteFile(tempName);
+    throw EFCreateError(Format(msg::FCreateError, {aTarget, SysErrorMessage(err)}));
+  };
+  if (fd < 0) fail(EBADF);
+  struct stat old;
+  const mode_t mode = ::stat(aTarget.c_str(), &old) == 0 ? (old.st_mode & 07777) : NewFileMode();
+  if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) fail(errno);
+  aTemp.Close();
+  if (::rename(tempName.c_str(), aTarget.c_str()) != 0) fail(errno);
+  std::string folder = aTarget.substr(0, aTarget.find_last_of('/') + 1);
+  if (folder.empty()) folder = ".";
+  // A folder that cannot be synced leaves the rename in place all the same.
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
 }
 
 // ---- locks and deletion --------------------------------------------------------------

@@ -39,10 +39,22 @@ class TTempFileStream : public THandleStream {
   TTempFileStream(const std::string& aFolder, const std::string& aPrefix, const std::string& aExtension);
   ~TTempFileStream() override;
   const std::string& GetFileName() const { return fileName_; }
+  // Closes the descriptor now (the file stays); later reads and writes fail.
+  void Close();
 
  private:
   std::string fileName_;
 };
+
+// Makes the temporary file open in aTemp the file aTarget in one step, for a
+// writer that must never leave a partial or half-replaced file: the data is
+// flushed to disk, the file takes aTarget's permission bits when aTarget
+// exists (else those of a newly created file: 0666 less the file mode mask),
+// it is renamed over aTarget (both in one folder), and the rename is made
+// durable. aTemp is closed in every case. Raises EFCreateError
+// "Cannot create file \"%s\". %s" (aTarget) with the system's reason; the
+// temporary file is deleted then and aTarget is unchanged.
+void CommitTempFile(TTempFileStream& aTemp, const std::string& aTarget);
 
 // ---- locks and deletion --------------------------------------------------------------
 

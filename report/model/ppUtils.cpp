@@ -11,6 +11,7 @@
 #include "platform/core/Conversions.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Messages.h"
+#include "platform/core/TextCodec.h"
 #include "platform/core/Threads.h"
 #include "platform/io/Files.h"
 #include "report/model/ppDisplayFormat.h"
@@ -35,10 +36,17 @@ std::string ppExtractPath(const std::string& aPath) {
 
 std::string ppPadText(const std::string& aText, Integer aLength, Integer aAlignment) {
   if (aLength < 0) return {};
+  // Lengths count characters (code points), and a cut never splits one.
   const size_t length = static_cast<size_t>(aLength);
-  if (aText.size() == length) return aText;
-  if (aText.size() > length) return aText.substr(0, length);
-  const size_t n = length - aText.size();
+  size_t count = 0;
+  size_t end = 0;
+  while (end < aText.size() && count < length) {
+    NextCodePoint(aText, end);
+    ++count;
+  }
+  if (end < aText.size()) return aText.substr(0, end);
+  if (count == length) return aText;
+  const size_t n = length - count;
   switch (aAlignment) {
     case 0: return aText + std::string(n, ' ');
     case 1: return std::string(n, ' ') + aText;

@@ -207,9 +207,10 @@ bool ppEqualText(const std::string& a, const std::string& b);
 std::string ppStripChar(char aChar, const std::string& aText);
 // Up to and including the last backslash; empty without one.
 std::string ppExtractPath(const std::string& aPath);
-// aText cut or padded with blanks to aLength: alignment 0 pads after, 1
-// before, 2 half before (rounded down) and the rest after; any other
-// alignment (or a negative length) gives an empty text.
+// aText cut or padded with blanks to aLength characters (UTF-8 code points;
+// a cut never splits one): alignment 0 pads after, 1 before, 2 half before
+// (rounded down) and the rest after; any other alignment (or a negative
+// length) gives an empty text.
 std::string ppPadText(const std::string& aText, Integer aLength, Integer aAlignment);
 // Clears aList and adds the comma-separated items (empty ones included; an
 // empty rest after the last comma is not added).

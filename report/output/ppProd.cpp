@@ -20,6 +20,7 @@
 #include "report/model/ppUtils.h"
 #include "report/model/ppUtilsStrings.h"
 #include "report/output/ppDevice.h"
+#include "report/output/ppFilDev.h"
 #include "report/output/ppPage.h"
 #include "report/output/ppPrinter.h"
 #include "report/output/ppPrinterSetup.h"
@@ -80,6 +81,9 @@ TppProducer::TppProducer(TComponent* aOwner)
   printerSetup_->SetOnPageDefChanged([this](TObject*) { SetupGeometryChanged(); });
   printerSetup_->SetOnSetupChanged([this](TObject*) { SetupSettingsChanged(); });
   previewFormSettings_->SetOnChange([this](TObject* aSender) { PreviewFormSettingsChanged(aSender); });
+  // The file devices are known by name only; registering them here keeps
+  // them in every program that prints.
+  ppFileDevicesStartup();
   publisher_ = new TppPublisher(this);
   publisher_->SetOnPageRequest(
       [this](TObject* aPublisher, TppPageRequest* aRequest) { ProcessPageRequest(aPublisher, aRequest); });
@@ -596,10 +600,17 @@ TppDevice* TppProducer::CreateFileDevice(TClass aClass) {
   if (!device)
     throw EFolianError("TppProducer.PrintToPrinter: No file device is registered for \"" + fileDeviceType + "\".");
   device->SetLanguageIndex(GetLanguageIndex());
-  if (device->ClassType()->FindProperty("TextFileType"))
+  if (auto* textDevice = dynamic_cast<TppTextFileDevice*>(device)) {
+    // Each saved field passes through SaveText (OnSaveText, evSaveText).
+    textDevice->SetOnSaveText(
+        [this](TppDevice*, TComponent*, std::string& aText) { SaveText(aText, nullptr); });
+    textDevice->SetTextFileType(textFileType_);
+  } else if (device->ClassType()->FindProperty("TextFileType")) {
     SetOrdProp(device, "TextFileType", static_cast<Int64>(textFileType_));
+  }
   if (device->ClassType()->FindProperty("PDFSettings")) SetObjectProp(device, "PDFSettings", pdfSettings_.get());
-  SetStrIfPublished(device, "FileName", fileName);
+  if (auto* fileDevice = dynamic_cast<TppFileDevice*>(device)) fileDevice->SetFileName(fileName);
+  else SetStrIfPublished(device, "FileName", fileName);
   if (printDialog_ && printDialog_->GetPageRequest()) device->AssignPageRequest(printDialog_->GetPageRequest());
   return device;
 }

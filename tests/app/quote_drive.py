@@ -426,7 +426,10 @@ def print_from_preview(w, folder, pdf_folder, name):
     """Print button of the preview; picks the PDF queue in the print dialog; OK;
     waits for the queue's PDF and keeps it (and what the queue received)."""
     cups_dir = os.environ["FOLIAN_CUPS_DIR"]
-    before_pdfs = set(os.listdir(pdf_folder))
+    # cups-pdf names its file after the job's title and number, and a fresh
+    # private server numbers from 1 again: a file of an earlier run is
+    # overwritten, so a new PDF is a new name or a changed file.
+    before_pdfs = pdf_files(pdf_folder)
     completed = queue_jobs("PDF")
     w.refresh()
     preview = [n for n in w.windows() if n.name != w.form.string("Caption")][0]
@@ -459,7 +462,8 @@ def print_from_preview(w, folder, pdf_folder, name):
            lambda: not any(n.name == dialog.name for n in w.windows()))
 
     def new_pdf():
-        fresh = sorted(set(os.listdir(pdf_folder)) - before_pdfs)
+        now = pdf_files(pdf_folder)
+        fresh = sorted(f for f, stamp in now.items() if before_pdfs.get(f) != stamp)
         fresh = [f for f in fresh if f.lower().endswith(".pdf")]
         if queue_jobs("PDF") > completed and fresh:
             path = os.path.join(pdf_folder, fresh[0])
@@ -488,6 +492,17 @@ def print_from_preview(w, folder, pdf_folder, name):
 def lpstat(*args):
     return subprocess.run(["lpstat"] + list(args), capture_output=True, text=True, timeout=20,
                           env=dict(os.environ, LC_ALL="C")).stdout
+
+
+def pdf_files(folder):
+    stamps = {}
+    for f in os.listdir(folder):
+        try:
+            st = os.stat(os.path.join(folder, f))
+            stamps[f] = (st.st_mtime_ns, st.st_size, st.st_ino)
+        except OSError:
+            pass
+    return stamps
 
 
 def queue_jobs(queue):

@@ -46,6 +46,12 @@ TEST(ppUtilsText, PadText) {
       {"ab", 5, 3, ""},         // unknown alignment on a short text
       {"ab", -1, 0, ""},
       {"", 2, 2, "  "},
+      // Lengths count characters, not bytes, and a cut never splits one.
+      {"\u010Ca\u010Dak", 3, 0, "\u010Ca\u010D"},
+      {"\u017E\u017E", 4, 1, "  \u017E\u017E"},
+      {"\u017E\u017E", 5, 2, " \u017E\u017E  "},
+      {"\u20AC", 1, 0, "\u20AC"},
+      {"a\U0001F600b", 2, 0, "a\U0001F600"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(ppPadText(c.Text, c.Length, c.Alignment), c.Expected)

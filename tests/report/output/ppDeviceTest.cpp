@@ -2,6 +2,8 @@
 
 #include <sstream>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "DeviceTestSupport.h"
 #include "report/model/ppRTTI.h"
@@ -329,14 +331,21 @@ TEST(ppDevice, RequestPagesEndsTheJobAlsoWhenGenerationFails) {
 
 class DeviceRegistry : public ::testing::Test {
  protected:
-  // The program's own printer device is listed from start-up; these tests
-  // start from an empty registry.
-  void SetUp() override { ppUnRegisterDevice(TppPrinterDevice::StaticClass()); }
+  // The program's own devices (the printer, the file devices) are listed from
+  // start-up; these tests start from an empty registry and put them back after.
+  void SetUp() override {
+    TStringList list;
+    ppGetDeviceClasses(list);
+    for (Integer i = 0; i < list.GetCount(); ++i) {
+      saved_.emplace_back(list.Get(i), static_cast<TClass>(list.GetObject(i)));
+      ppUnRegisterDevice(saved_.back().second);
+    }
+  }
   void TearDown() override {
     ppUnRegisterDevice(TTestPrinterDevice::StaticClass());
     ppUnRegisterDevice(TTestPrinterKind::StaticClass());
     ppUnRegisterDevice(TTestPlainDevice::StaticClass());
-    ppRegisterDevice<TppPrinterDevice>();
+    for (const auto& [name, deviceClass] : saved_) ppRegisterDevice(deviceClass, name);
   }
   static std::string Listed() {
     TStringList list;
@@ -349,6 +358,9 @@ class DeviceRegistry : public ::testing::Test {
     }
     return s;
   }
+
+ private:
+  std::vector<std::pair<std::string, TClass>> saved_;
 };
 
 TEST_F(DeviceRegistry, LooksUpNamesWithoutRegardToCase) {

@@ -7,11 +7,17 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
+#include "platform/core/ScopeGuard.h"
 #include "platform/graphics/Bitmaps.h"
 #include "platform/graphics/GuiSystem.h"
 #include "platform/gui/Dialogs.h"
@@ -24,6 +30,8 @@
 #include "report/model/ppPreviewFormSettings.h"
 #include "report/model/ppUtilsStrings.h"
 #include "report/output/ppDevice.h"
+#include "report/output/ppDrwCmd.h"
+#include "report/output/ppFilDev.h"
 #include "report/output/ppPage.h"
 #include "report/output/ppPrinter.h"
 #include "report/output/ppPrinterSetup.h"
@@ -318,7 +326,8 @@ TEST_F(Producer, DeviceTypesAreTakenByRegisteredNameOnly) {
     Integer number;
     const char* expected;
   };
-  for (const Case& c : {Case{1, "Screen"}, Case{0, "Printer"}, Case{2, "Printer"}, Case{7, "Printer"}}) {
+  for (const Case& c : {Case{1, "Screen"}, Case{0, "Printer"}, Case{2, "TextFile"}, Case{3, "ArchiveFile"},
+                        Case{7, "ArchiveFile"}, Case{-1, "ArchiveFile"}}) {
     producer->SetLegacyDeviceType(c.number);
     EXPECT_EQ(producer->GetDeviceType(), c.expected) << c.number;
   }
@@ -441,6 +450,12 @@ TEST_F(Producer, SetupChosenInThePrintDialogIsRestoredAfterTheJobUnlessSaved) {
 // A file or archive chosen in the print dialog whose device is not
 // available is refused; the pages never go to the printer instead.
 TEST_F(Producer, FileChosenInThePrintDialogWithoutItsDeviceIsRefusedNotPrinted) {
+  // The archive device is always registered; it is taken out for this test
+  // (and put back after it) to stand for a device that is not available.
+  const TClass archiveClass = ppGetDeviceClass("ArchiveFile");
+  ASSERT_NE(archiveClass, nullptr);
+  ppUnRegisterDevice(archiveClass);
+  const auto restore = ScopeExit([archiveClass] { ppRegisterDevice(archiveClass, "ArchiveFile"); });
   struct Case {
     const char* file;
     bool archive;
@@ -465,6 +480,61 @@ TEST_F(Producer, FileChosenInThePrintDialogWithoutItsDeviceIsRefusedNotPrinted) 
     EXPECT_TRUE(Lines("generate").empty());
     ExpectCleanedUp();
   }
+}
+
+// Without a print dialog, the producer's DeviceType, TextFileName and
+// TextFileType choose the text file device and its file; every saved field
+// passes through OnSaveText (and evSaveText), which may change it.
+TEST_F(Producer, TextFileDeviceTypeWritesTheSavedTextsThroughOnSaveText) {
+  char pattern[] = "/tmp/prodXXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string dir = pattern;
+  const auto removeDir = ScopeExit([&dir] {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  });
+  // Page n saves one band print of two fields.
+  const std::vector<std::vector<std::string>> fields = {{"a,b", "c d"}, {"x", "y"}};
+  producer->onPage = [&](Integer n) {
+    for (Integer i = 0; i < 2; ++i) {
+      auto* text = new TppDrawText(nullptr);
+      text->SetText(fields[n - 1][i]);
+      text->SetBandSave(true);
+      text->SetComponentSave(true);
+      text->SetBandSaveNo(n);
+      text->SetComponentSaveNo(i);
+      text->SetPage(producer->page.get());
+    }
+  };
+  std::vector<std::string> seen;
+  producer->SetOnSaveText([&seen](TObject*, std::string& aText) {
+    seen.push_back(aText);
+    if (aText == "c d") aText = "C D";
+  });
+  TComponentPtr<TppCommunicator> saveListener(new TppCommunicator(nullptr));
+  saveListener->SetEventSet(TppEventSet{evSaveText});
+  Integer saveEvents = 0;
+  saveListener->SetOnEventNotify([&saveEvents](TObject*, TppCommunicator*, Integer aId, TraParamList*) {
+    if (aId == evSaveText) ++saveEvents;
+  });
+  producer->AddEventNotify(saveListener.get());
+  producer->SetShowPrintDialog(false);
+  producer->SetShowCancelDialog(false);
+  producer->SetDeviceType("TextFile");
+  ASSERT_EQ(producer->GetDeviceType(), "TextFile");
+  producer->SetTextFileName(dir + "/out.txt");
+  producer->SetTextFileType(ftTab);
+
+  producer->Print();
+
+  std::ifstream in(dir + "/out.txt", std::ios::binary);
+  ASSERT_TRUE(in.is_open());
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(bytes, "a,b\tC D\r\nx\ty");
+  EXPECT_EQ(seen, (std::vector<std::string>{"a,b", "c d", "x", "y"}));
+  EXPECT_EQ(saveEvents, 4);
+  EXPECT_TRUE(Lines("doc").empty()) << "nothing went to the printer";
+  ExpectCleanedUp();
 }
 
 // The clean-up closes the cancel dialog (its close handler runs) and, after

@@ -14,8 +14,10 @@
 #include "platform/graphics/Bitmaps.h"
 #include "platform/graphics/GuiSystem.h"
 #include "platform/gui/Dialogs.h"
+#include "report/model/ppForms.h"
 #include "report/model/ppUtilsStrings.h"
 #include "report/output/ppDevice.h"
+#include "report/output/ppFilDev.h"
 #include "report/output/ppPage.h"
 #include "report/output/ppPrinter.h"
 #include "report/output/ppPrinterList.h"
@@ -23,27 +25,10 @@
 #include "report/preview/ppMetaBitmap.h"
 #include "report/preview/ppPDlg.h"
 
-// Stand-ins for the file devices, which the dialog knows by class name.
-class TppFileDevice : public TppDevice {
-  FOLIAN_CLASS(TppFileDevice, TppDevice)
+namespace {
 
- public:
-  using TppDevice::TppDevice;
-};
-class TppTextFileDevice : public TppFileDevice {
-  FOLIAN_CLASS(TppTextFileDevice, TppFileDevice)
-
- public:
-  using TppFileDevice::TppFileDevice;
-  static std::string DeviceName() { return "TextFile"; }
-};
-class TppArchiveDevice : public TppFileDevice {
-  FOLIAN_CLASS(TppArchiveDevice, TppFileDevice)
-
- public:
-  using TppFileDevice::TppFileDevice;
-  static std::string DeviceName() { return "ArchiveFile"; }
-};
+// The PDF writer is not registered yet; the dialog knows it by class name, so
+// a stand-in of that name (local to this file) takes its place.
 class TppPDFDevice : public TppFileDevice {
   FOLIAN_CLASS(TppPDFDevice, TppFileDevice)
 
@@ -51,10 +36,9 @@ class TppPDFDevice : public TppFileDevice {
   using TppFileDevice::TppFileDevice;
   static std::string DeviceName() { return "PDF"; }
 };
-FOLIAN_IMPLEMENT_CLASS(TppFileDevice, TppDevice, nullptr)
-FOLIAN_IMPLEMENT_CLASS(TppTextFileDevice, TppFileDevice, nullptr)
-FOLIAN_IMPLEMENT_CLASS(TppArchiveDevice, TppFileDevice, nullptr)
 FOLIAN_IMPLEMENT_CLASS(TppPDFDevice, TppFileDevice, nullptr)
+
+}  // namespace
 
 namespace {
 
@@ -83,8 +67,7 @@ class PrintDialog : public ::testing::Test {
  protected:
   void SetUp() override {
     EnsureGuiSystem();
-    ppRegisterDevice<TppTextFileDevice>();
-    ppRegisterDevice<TppArchiveDevice>();
+    ppFileDevicesStartup();
     ppRegisterDevice<TppPDFDevice>();
     previousHook = SetMessageBoxHook([this](const TMessageBoxRequest& r) {
       messages.push_back(r.Text);
@@ -97,8 +80,6 @@ class PrintDialog : public ::testing::Test {
     dialog.reset();
     SetMessageBoxHook(previousHook);
     ppUnRegisterDevice(TppPDFDevice::StaticClass());
-    ppUnRegisterDevice(TppArchiveDevice::StaticClass());
-    ppUnRegisterDevice(TppTextFileDevice::StaticClass());
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
@@ -276,8 +257,8 @@ TEST_F(PrintDialog, FileTypesFollowTheAllowedKindsInRegistrationOrder) {
     std::vector<std::string> types;
   } cases[] = {
       {true, false, {"Archive File"}},
-      {false, true, {"Text File", "PDF File"}},
-      {true, true, {"Archive File", "Text File", "PDF File"}},
+      {false, true, {"Text File", "Report Emulation Text File", "PDF File"}},
+      {true, true, {"Archive File", "Text File", "Report Emulation Text File", "PDF File"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.types.size());
@@ -304,6 +285,21 @@ TEST_F(PrintDialog, AFileDeviceTypeIsChosenOnEntry) {
   EXPECT_EQ(dialog->GetDefaultFileExt(), "pdf");
   EXPECT_EQ(dialog->GetFileFilter(), "PDF files|*.pdf");
   EXPECT_EQ(dialog->GetSaveDialog()->GetDefaultExt(), "pdf");
+}
+
+// The dialog's own table of file types agrees with what each file device
+// says of itself.
+TEST_F(PrintDialog, FileTypeAnswersAreTheDevicesOwn) {
+  for (const char* name : {"TextFile", "ReportTextFile", "ArchiveFile"}) {
+    SCOPED_TRACE(name);
+    TComponentPtr<TppFileDevice> device(ppCreateAs<TppFileDevice>(ppGetDeviceClass(name), nullptr));
+    ASSERT_NE(device, nullptr);
+    Open({"Office"}, true, true);
+    ASSERT_GE(dialog->GetFileTypeCombo()->GetItems()->IndexOf(device->Description()), 0) << device->Description();
+    ChooseFileType(device->Description());
+    EXPECT_EQ(dialog->GetDefaultFileExt(), device->DefaultExt());
+    EXPECT_EQ(dialog->GetFileFilter(), device->FileFilter());
+  }
 }
 
 TEST_F(PrintDialog, OKGivesTheFileTheTypesExtension) {

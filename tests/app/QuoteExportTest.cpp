@@ -1,0 +1,359 @@
+// The quote printed to files from the preview's print dialog, as the user
+// does it: Print in the preview, "print to file", a file type, a file name,
+// OK. The text file holds the saved date record, the report text file the
+// page as text with the amounts, the archive the preview's pages. Each file
+// is also read by tests/app/export_check.py, which knows only the formats.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/ScopeGuard.h"
+#include "platform/io/Streams.h"
+#include "platform/rtti/Filer.h"
+#include "report/output/ppDevice.h"
+#include "report/preview/ppPDlg.h"
+#include "tests/app/QuoteTesting.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using quotetest::QuoteWizard;
+
+// What one print to a file from the preview saw.
+struct TExport {
+  bool printed = false;                             // the print from the preview ended
+  std::vector<std::string> fileTypes;               // the dialog's file types
+  std::vector<TComponentPtr<TppPage>> cachedPages;  // copies of the preview's pages after the print
+  std::vector<std::string> cachedStreams;           // those pages streamed (the copies' printer
+                                                    // setups are not exact)
+  std::string dateText;                             // the date as the quote prints it
+};
+
+std::string ReadFile(const std::string& aName) {
+  std::ifstream in(aName, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The page as a component stream: its published facts and its commands.
+std::string Streamed(TppPage* aPage) {
+  TStringStream out;
+  WriteComponent(out, aPage);
+  return out.GetDataString();
+}
+
+int32_t LittleEndian32(const std::string& aBytes, size_t aAt) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(aBytes.at(aAt + i));
+  return static_cast<int32_t>(v);
+}
+
+// The lines (0-based, split at CRLF) of aText where aToken stands with no
+// letter or digit right before or after it, once per place.
+std::vector<size_t> LinesWithToken(const std::string& aText, const std::string& aToken) {
+  std::vector<size_t> found;
+  size_t line = 0;
+  size_t start = 0;
+  while (true) {
+    const size_t end = aText.find("\r\n", start);
+    const std::string s = aText.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    for (size_t at = s.find(aToken); at != std::string::npos; at = s.find(aToken, at + 1)) {
+      const bool before = at == 0 || !std::isalnum(static_cast<unsigned char>(s[at - 1]));
+      const bool after = at + aToken.size() == s.size() || !std::isalnum(static_cast<unsigned char>(s[at + aToken.size()]));
+      if (before && after) found.push_back(line);
+    }
+    if (end == std::string::npos) break;
+    start = end + 2;
+    ++line;
+  }
+  return found;
+}
+
+bool Lists(const std::vector<std::string>& aTypes, const std::string& aType) {
+  return std::find(aTypes.begin(), aTypes.end(), aType) != aTypes.end();
+}
+
+size_t LineCount(const std::string& aText) {
+  size_t n = 1;
+  for (size_t at = aText.find("\r\n"); at != std::string::npos; at = aText.find("\r\n", at + 2)) ++n;
+  return n;
+}
+
+// The program's link holds the file devices: the producer and the print
+// dialog find them by name only, so a device that the linker left out would
+// be missing without any error.
+TEST(FileDevices, AreRegisteredInTheProgram) {
+  for (const char* name : {"TextFile", "ReportTextFile", "ArchiveFile"}) {
+    TClass c = ppGetDeviceClass(name);
+    ASSERT_NE(c, nullptr) << name;
+    // By class name: naming the class here would itself pull it into the link.
+    bool fileDevice = false;
+    for (TClass p = c; p; p = p->ClassParent()) fileDevice = fileDevice || p->ClassName() == "TppFileDevice";
+    EXPECT_TRUE(fileDevice) << name;
+  }
+}
+
+class QuoteExport : public QuoteWizard {
+ protected:
+  void SetUp() override {
+    QuoteWizard::SetUp();
+    std::string pattern = (fs::temp_directory_path() / "quote-export-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    fs::create_directory(dir_ + "/tmp");
+    // The archive's staging file goes to the temporary-files folder: a
+    // private one, to see that nothing is left there.
+    if (const char* v = std::getenv("TMPDIR")) savedTmp_ = v;
+    ::setenv("TMPDIR", (dir_ + "/tmp").c_str(), 1);
+  }
+  void TearDown() override {
+    if (savedTmp_) ::setenv("TMPDIR", savedTmp_->c_str(), 1);
+    else ::unsetenv("TMPDIR");
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+    QuoteWizard::TearDown();
+  }
+
+  // The quote with door 1, the glazed pipe and one piece each of catalogue
+  // rows 1..aCatalogueRows (the example quote has none).
+  void EnterQuote(int aCatalogueRows) {
+    CompleteStep1(0, 0, 0);
+    Click(F().Button1);
+    Click(F().CheckBox1);
+    Click(F().Button1);
+    for (int n = 1; n <= aCatalogueRows; ++n) Kol(n)->SetText("1");
+    Click(F().Button1);
+    ClickItem(F().RadioGroup3, 0);
+    ClickItem(F().RadioGroup4, 0);
+    Click(F().Button1);
+    ASSERT_EQ(F().PageControl1->GetActivePageIndex(), 4);
+  }
+
+  // Prints the quote from its preview into aFile as the file type aType:
+  // Print, then in the print dialog "print to file", the type, the name, OK.
+  TExport Export(const std::string& aType, const std::string& aFile) {
+    TExport result;
+    const quotetest::TPrintRun run = Print([&](TppPrintPreview& preview) {
+      auto* plugIn = dynamic_cast<TppPreview*>(preview.GetPlugIn());
+      ASSERT_NE(plugIn, nullptr);
+      // The dialog is answered once it shows and has listed the file types.
+      TComponentPtr<TTimer> answer(new TTimer(nullptr));
+      answer->SetInterval(10);
+      answer->SetOnTimer([&](TObject*) {
+        auto* dialog = dynamic_cast<TppPrintDialog*>(F().ppReport1->GetPrintDialog());
+        if (!dialog || !dialog->GetVisible() || dialog->GetFileTypeCombo()->GetItems()->GetCount() == 0) return;
+        answer->SetEnabled(false);
+        TStrings* types = dialog->GetFileTypeCombo()->GetItems();
+        for (Integer i = 0; i < types->GetCount(); ++i) result.fileTypes.push_back(types->Get(i));
+        dialog->GetPrintToFileBox()->SetChecked(true);
+        TComboBox* combo = dialog->GetFileTypeCombo();
+        combo->SetItemIndex(types->IndexOf(aType));
+        combo->UserChoseItem();
+        dialog->GetFileNameEdit()->SetText(aFile);
+        Click(dialog->GetOKButton());
+      });
+      bool done = false;
+      TComponentPtr<TTimer> press(new TTimer(nullptr));
+      press->SetInterval(1);
+      press->SetOnTimer([&](TObject*) {
+        press->SetEnabled(false);
+        const auto finished = ScopeExit([&] { done = true; });
+        plugIn->GetPrintButton()->Click();
+      });
+      answer->SetEnabled(true);
+      press->SetEnabled(true);
+      for (int i = 0; i < 3000 && !done; ++i) testkit::ProcessEvents(10);
+      answer->SetEnabled(false);
+      testkit::ProcessEvents();
+      result.printed = done;
+      // The preview's pages as they are after the print.
+      const TppPublisher* publisher = F().ppReport1->GetPublisher();
+      for (Integer i = 0; i < publisher->GetCachedPageCount(); ++i) {
+        TComponentPtr<TppPage> copy(new TppPage(nullptr));
+        copy->Assign(publisher->GetCachedPage(i));
+        for (Integer c = 0; c < copy->DrawCommandCount(); ++c)
+          if (auto* t = dynamic_cast<TppDrawText*>(copy->DrawCommands(c)))
+            if (t->GetSourceComponent() == F().ppSystemVariable1) result.dateText = t->GetText();
+        result.cachedPages.push_back(std::move(copy));
+        result.cachedStreams.push_back(Streamed(publisher->GetCachedPage(i)));
+      }
+    });
+    EXPECT_TRUE(run.previewOpened);
+    EXPECT_TRUE(result.printed) << "the print from the preview did not end";
+    EXPECT_TRUE(Boxes().Shown().empty()) << Boxes().Shown().front().Text;
+    return result;
+  }
+
+  // Runs the format checker on a file; true when it accepts it.
+  static bool Checked(const std::string& aArguments) {
+    const std::string script = std::string(FOLIAN_TEST_DATA) + "/../app/export_check.py";
+    const int status = std::system(("python3 '" + script + "' " + aArguments).c_str());
+    return status == 0;
+  }
+  static std::string Quoted(const std::string& aText) { return "'" + aText + "'"; }
+
+  // The names in the private folder (the temporary-files folder apart) and
+  // in the temporary-files folder.
+  std::vector<std::string> Leftovers() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_))
+      if (e.path().filename() != "tmp") names.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(dir_ + "/tmp")) names.push_back("tmp/" + e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  std::string dir_;
+  std::optional<std::string> savedTmp_;
+};
+
+// The quote saves one text, its date: the text file is that record alone.
+// On a quote of two pages the date stands on the first page, whose last
+// record ends with CRLF, and the second page saves nothing. The dialog
+// offers the two text kinds, not the archive.
+TEST_F(QuoteExport, TextFileHoldsTheDateRecord) {
+  struct Case {
+    int catalogueRows;
+    size_t pages;
+    const char* end;
+  } cases[] = {{0, 1, ""}, {25, 2, "\r\n"}};
+  std::vector<std::string> files;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.catalogueRows);
+    Recreate();
+    EnterQuote(c.catalogueRows);
+    const std::string file = dir_ + "/quote" + std::to_string(c.pages) + ".txt";
+    const TExport e = Export("Text File", file);
+    EXPECT_TRUE(Lists(e.fileTypes, "Text File"));
+    EXPECT_TRUE(Lists(e.fileTypes, "Report Emulation Text File"));
+    EXPECT_FALSE(Lists(e.fileTypes, "Archive File"));
+    ASSERT_EQ(e.cachedPages.size(), c.pages);
+    ASSERT_FALSE(e.dateText.empty());
+    EXPECT_EQ(ReadFile(file), e.dateText + c.end);
+    EXPECT_TRUE(Checked("text " + Quoted(file) + " " + Quoted(e.dateText) + " " + std::to_string(c.pages)));
+    files.push_back(fs::path(file).filename().string());
+    EXPECT_EQ(Leftovers(), files);
+  }
+}
+
+// The report text file lays each page out as text: the amounts of the
+// example quote stand on their lines in the order of the page, each as
+// often as the page prints it; every page has the lines of its own grid.
+TEST_F(QuoteExport, ReportTextFileShowsTheAmountsOnTheirLines) {
+  EnterQuote(0);
+  ASSERT_EQ(F().Edit94->GetText(), "52100");
+  const std::string file = dir_ + "/quote.txt";
+  const TExport e = Export("Report Emulation Text File", file);
+  ASSERT_EQ(e.cachedPages.size(), 1u);
+  const std::string text = ReadFile(file);
+  ASSERT_FALSE(text.empty());
+  const size_t linesPerPage = LineCount(text);
+  EXPECT_GT(linesPerPage, 40u);
+  size_t previousLine = 0;
+  Integer previousTop = -1;
+  // Each amount with what the file shows of it. The VAT share is wider in
+  // the grid's cells than in its printed font: "dinara", placed after it,
+  // overwrites its last digits, as a later text on the line does.
+  struct Amount {
+    const char* amount;
+    const char* shown;
+  };
+  for (const Amount& a : {Amount{"9000", "9000"}, Amount{"5018.64406779661", "5018.64406779dinara"},
+                          Amount{"52100", "52100"}}) {
+    const std::string amount = a.amount;
+    SCOPED_TRACE(amount);
+    std::vector<Integer> tops;
+    TppPage* page = e.cachedPages[0].get();
+    for (Integer c = 0; c < page->DrawCommandCount(); ++c)
+      if (auto* t = dynamic_cast<TppDrawText*>(page->DrawCommands(c)))
+        if (t->GetText() == amount) tops.push_back(t->GetTop());
+    ASSERT_FALSE(tops.empty());
+    const std::vector<size_t> lines = LinesWithToken(text, a.shown);
+    ASSERT_EQ(lines.size(), tops.size()) << text;
+    // Lower on the page is further down the file.
+    const Integer top = *std::min_element(tops.begin(), tops.end());
+    if (previousTop >= 0) {
+      EXPECT_EQ(top > previousTop, lines.front() > previousLine) << text;
+    }
+    previousTop = top;
+    previousLine = lines.front();
+  }
+  EXPECT_TRUE(
+      Checked("reporttext " + Quoted(file) + " " + std::to_string(linesPerPage) + " 9000 5018.64406779dinara 52100"));
+
+  // Two pages: each page has the grid of its first text. The first starts
+  // like the one-page quote; the second with the 11-point bold total line,
+  // wider than 10-point cells, so its cells are larger and its lines fewer.
+  Recreate();
+  EnterQuote(25);
+  const std::string two = dir_ + "/quote2.txt";
+  const TExport e2 = Export("Report Emulation Text File", two);
+  ASSERT_EQ(e2.cachedPages.size(), 2u);
+  const std::string text2 = ReadFile(two);
+  const size_t lines2 = LineCount(text2);
+  ASSERT_GT(lines2, linesPerPage);
+  EXPECT_LT(lines2 - linesPerPage, linesPerPage);
+  const std::vector<size_t> date = LinesWithToken(text2, e2.dateText);
+  ASSERT_EQ(date.size(), 1u);
+  EXPECT_LT(date[0], linesPerPage) << "the date on the first page";
+  const std::vector<size_t> total = LinesWithToken(text2, "Ukupna cena kaljeve peci sa PDV-om");
+  ASSERT_EQ(total.size(), 1u);
+  EXPECT_GE(total[0], linesPerPage) << "the total on the second page";
+  EXPECT_TRUE(Checked("reporttext " + Quoted(two) + " " + std::to_string(lines2)));
+  EXPECT_EQ(Leftovers(), (std::vector<std::string>{"quote.txt", "quote2.txt"}));
+}
+
+// The archive holds the preview's pages: read back, each page equals the
+// cached one, the outline entry kept by the last page only. The quote's
+// layout does not offer the archive; it is switched on here, on the loaded
+// report, to print the quote's pages through it.
+TEST_F(QuoteExport, ArchiveHoldsThePreviewsPages) {
+  EnterQuote(25);
+  F().ppReport1->SetAllowPrintToArchive(true);
+  const std::string file = dir_ + "/quote.raf";
+  const TExport e = Export("Archive File", file);
+  EXPECT_TRUE(Lists(e.fileTypes, "Archive File"));
+  ASSERT_EQ(e.cachedPages.size(), 2u);
+  const std::string bytes = ReadFile(file);
+  ASSERT_GE(bytes.size(), 4u + 8 * 2);
+  const int32_t d = LittleEndian32(bytes, 0);
+  ASSERT_EQ(d, 4 + 8 * 2);
+  for (size_t i = 0; i < e.cachedPages.size(); ++i) {
+    SCOPED_TRACE(i + 1);
+    const int32_t start = LittleEndian32(bytes, 4 + 8 * i);
+    const int32_t end = i + 1 < e.cachedPages.size() ? LittleEndian32(bytes, 4 + 8 * (i + 1)) : bytes.size() - d;
+    EXPECT_EQ(LittleEndian32(bytes, 8 + 8 * i), static_cast<int32_t>(i + 1)) << "the page's number";
+    ASSERT_LE(start, end);
+    ASSERT_LE(static_cast<size_t>(d + end), bytes.size());
+    TStringStream in(bytes.substr(d + start, end - start));
+    TComponentPtr<TppPage> read(new TppPage(nullptr));
+    ReadComponent(in, read.get());
+    EXPECT_EQ(in.GetPosition(), in.GetSize()) << "the stream holds the page and nothing else";
+
+    // The cached page read back the same way, without its outline entry
+    // unless it is the last page.
+    TStringStream cachedIn(e.cachedStreams[i]);
+    TComponentPtr<TppPage> cachedPage(new TppPage(nullptr));
+    ReadComponent(cachedIn, cachedPage.get());
+    TppPage* cached = cachedPage.get();
+    const bool last = i + 1 == e.cachedPages.size();
+    ASSERT_NE(cached->GetOutlineDrawCommand(), nullptr) << "the preview's pages keep their outline entries";
+    if (!last) cached->GetOutlineDrawCommand()->Free();
+    EXPECT_EQ(read->GetOutlineDrawCommand() != nullptr, last);
+    EXPECT_EQ(quotetest::PageText(*read), quotetest::PageText(*cached));
+    EXPECT_EQ(Streamed(read.get()), Streamed(cached));
+  }
+  EXPECT_TRUE(Checked("archive " + Quoted(file) + " 1 2"));
+  EXPECT_EQ(Leftovers(), (std::vector<std::string>{"quote.raf"}));
+}
+
+}  // namespace

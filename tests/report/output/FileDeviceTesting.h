@@ -1,0 +1,122 @@
+#pragma once
+// Helpers for the file-device tests: pages carrying texts, a private
+// temporary folder, reading files back and a stream that refuses to take all
+// it is given.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/io/Streams.h"
+#include "report/output/ppDrwCmd.h"
+#include "report/output/ppPage.h"
+
+// Adds a text command to aPage (which owns it) and answers it, so that the
+// caller can set what else the case needs.
+inline TppDrawText* AddDrawText(TppPage* aPage, const std::string& aText, Integer aLeft = 0, Integer aTop = 0) {
+  auto* text = new TppDrawText(nullptr);
+  text->SetText(aText);
+  text->SetLeft(aLeft);
+  text->SetTop(aTop);
+  aPage->AddDrawCommand(text);
+  return text;
+}
+
+// A text the delimited export writes: saved in band print aBandSaveNo at
+// place aComponentSaveNo.
+inline TppDrawText* AddSavedText(TppPage* aPage, const std::string& aText, Integer aBandSaveNo,
+                                 Integer aComponentSaveNo, Integer aSaveLength = 0) {
+  TppDrawText* text = AddDrawText(aPage, aText);
+  text->SetBandSave(true);
+  text->SetComponentSave(true);
+  text->SetBandSaveNo(aBandSaveNo);
+  text->SetComponentSaveNo(aComponentSaveNo);
+  text->SetSaveLength(aSaveLength);
+  return text;
+}
+
+// Sets the page facts a device looks at: a final page aPageNo of aPageCount.
+inline void SetPageFacts(TppPage* aPage, Integer aPageNo, Integer aPageCount) {
+  aPage->SetAbsolutePageNo(aPageNo);
+  aPage->SetAbsolutePageCount(aPageCount);
+  aPage->SetPageNo(aPageNo);
+  aPage->SetPageCount(aPageCount);
+  aPage->SetFirstPage(aPageNo == 1);
+  aPage->SetLastPage(aPageNo == aPageCount);
+  aPage->SetFinal(true);
+}
+
+// The whole file as bytes; empty when it cannot be read.
+inline std::string ReadFileBytes(const std::string& aFileName) {
+  std::ifstream in(aFileName, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void WriteFileBytes(const std::string& aFileName, const std::string& aBytes) {
+  std::ofstream(aFileName, std::ios::binary) << aBytes;
+}
+
+// The bytes a memory stream holds.
+inline std::string StreamBytes(TMemoryStream& aStream) {
+  auto* memory = static_cast<const char*>(aStream.GetMemory());
+  return memory ? std::string(memory, static_cast<size_t>(aStream.GetSize())) : std::string();
+}
+
+// A memory stream that takes only the first `limit` bytes written to it, as
+// a full disk does.
+class TShortWriteStream : public TMemoryStream {
+ public:
+  explicit TShortWriteStream(Int64 aLimit) : limit(aLimit) {}
+  Int64 Write(const void* aBuffer, Int64 aCount) override {
+    const Int64 room = std::max<Int64>(0, limit - GetPosition());
+    return TMemoryStream::Write(aBuffer, std::min(aCount, room));
+  }
+  Int64 limit;
+};
+
+// A fresh empty folder for the test, also set as $TMPDIR while the test runs
+// (so that temporary files land there); removed with everything in it at
+// the end.
+class TTempFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "fdtest-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    folder = pattern;
+    const char* old = ::getenv("TMPDIR");
+    hadTmpDir = old != nullptr;
+    if (old) oldTmpDir = old;
+    ::setenv("TMPDIR", folder.c_str(), 1);
+  }
+  void TearDown() override {
+    if (hadTmpDir)
+      ::setenv("TMPDIR", oldTmpDir.c_str(), 1);
+    else
+      ::unsetenv("TMPDIR");
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+  }
+  // aName inside the folder.
+  std::string Path(const std::string& aName) const { return folder + "/" + aName; }
+  // The names in the folder (hidden ones included), sorted. The GUI
+  // system's runtime folder ("runtime-<user>"), which it may make in $TMPDIR
+  // on first use, is left out.
+  std::vector<std::string> FolderNames() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("runtime-", 0) != 0) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  std::string folder;
+  bool hadTmpDir = false;
+  std::string oldTmpDir;
+};
