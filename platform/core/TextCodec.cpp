@@ -40,6 +40,30 @@ std::string Cp1252ToUtf8(std::string_view s) {
   return out;
 }
 
+char32_t Cp1252CodeToUnicode(unsigned char code) {
+  if (code < 0x80 || code >= 0xA0) return code;
+  const char32_t cp = kCp1252High[code - 0x80];
+  return cp < 0xA0 ? kNoCp1252Char : cp;  // unassigned: kept as a C1 control above
+}
+
+std::string Utf8ToCp1252(std::string_view s, char replacement) {
+  std::string out;
+  out.reserve(s.size());
+  size_t i = 0;
+  while (i < s.size()) {
+    const char32_t cp = NextCodePoint(s, i);  // U+FFFD for an invalid byte
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+      out += static_cast<char>(cp);
+      continue;
+    }
+    char byte = replacement;
+    for (int k = 0; k < 32; ++k)
+      if (kCp1252High[k] == cp) byte = static_cast<char>(0x80 + k);
+    out += byte;
+  }
+  return out;
+}
+
 std::string Utf16ToUtf8(std::u16string_view s) {
   std::string out;
   out.reserve(s.size());

@@ -6,6 +6,16 @@
 
 // Windows-1252 (the 8-bit text of older streams) to UTF-8.
 std::string Cp1252ToUtf8(std::string_view s);
+// UTF-8 to Windows-1252 bytes, one byte a character: a character the code
+// page has no byte for, and each invalid byte of the input, becomes
+// `replacement`. The unassigned bytes 0x81, 0x8D, 0x8F, 0x90 and 0x9D come
+// back from the C1 controls Cp1252ToUtf8 reads them as, so every byte string
+// survives the round trip.
+std::string Utf8ToCp1252(std::string_view s, char replacement = '?');
+// The character a Windows-1252 code stands for; kNoCp1252Char for the five
+// codes the code page leaves unassigned (0x81, 0x8D, 0x8F, 0x90, 0x9D).
+inline constexpr char32_t kNoCp1252Char = 0xFFFFFFFF;
+char32_t Cp1252CodeToUnicode(unsigned char code);
 // UTF-16 code units to UTF-8; unpaired surrogates become U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view s);
 // UTF-8 with every invalid sequence replaced by U+FFFD.

@@ -1,8 +1,12 @@
 // The canvas's text: TextOut, TextRect, text metrics and DrawText.
+#include <QFontInfo>
 #include <QFontMetricsF>
+#include <QRawFont>
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Exceptions.h"
+#include "platform/core/TextCodec.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/GuiSystem.h"
 #include "platform/internal/CanvasImpl.h"
@@ -169,6 +173,67 @@ OneLine LayOneLine(TCanvasImpl& impl, const TFont& font, const TBrush& brush, co
                  brush.GetStyle() == bsSolid, ToQColor(brush.GetColor())};
 }
 
+// ---- the face behind a font, as Windows describes it ----------------------------------
+
+// A big-endian field of an sfnt table; 0 past its end.
+unsigned TableField(const QByteArray& table, int offset, int size) {
+  if (offset < 0 || offset + size > table.size()) return 0;
+  unsigned v = 0;
+  for (int k = 0; k < size; ++k) v = (v << 8) | static_cast<unsigned char>(table[offset + k]);
+  return v;
+}
+
+// tmPitchAndFamily of the face that draws the font. TrueType outlines: the
+// 'maxp' table of version 1.0 (a CFF-outline face has version 0.5, a Type 1
+// face no sfnt tables at all); reading it spares loading the big 'glyf'
+// table. Pitch from the 'post' table's isFixedPitch or a monospaced PANOSE
+// proportion (fontconfig's spacing for a face without sfnt tables). Family: a fixed-pitch face is FF_MODERN; else the
+// OS/2 family class, else the PANOSE classification; a face that says
+// nothing (the URW faces leave both empty) is FF_DONTCARE.
+Byte PitchAndFamilyOf(const QFont& font, const QRawFont& raw) {
+  Byte pf = TMPF_VECTOR;  // every face drawn here is an outline face
+  const QByteArray maxp = raw.isValid() ? raw.fontTable("maxp") : QByteArray();
+  if (TableField(maxp, 0, 4) == 0x00010000u) pf |= TMPF_TRUETYPE;
+  const QByteArray post = raw.isValid() ? raw.fontTable("post") : QByteArray();
+  const QByteArray os2 = raw.isValid() ? raw.fontTable("OS/2") : QByteArray();
+  const unsigned familyClass = TableField(os2, 30, 1);
+  const unsigned panoseFamily = TableField(os2, 32, 1);
+  const unsigned panoseSerif = TableField(os2, 33, 1);
+  const unsigned panoseProportion = TableField(os2, 35, 1);
+  const bool fixed = post.size() >= 16 ? TableField(post, 12, 4) != 0 || (panoseFamily == 2 && panoseProportion == 9)
+                                       : QFontInfo(font).fixedPitch();
+  if (!fixed) pf |= TMPF_FIXED_PITCH;  // Windows' name for variable pitch
+  if (fixed) return pf | FF_MODERN;
+  switch (familyClass) {
+    case 1: case 2: case 3: case 4: case 5: case 7: return pf | FF_ROMAN;  // serifs
+    case 8: return pf | FF_SWISS;  // sans serif
+    case 10: return pf | FF_SCRIPT;
+    case 9: case 12: return pf | FF_DECORATIVE;  // ornamentals, symbols
+    default: break;
+  }
+  switch (panoseFamily) {
+    case 2:  // text and display: the sans serif styles (normal to rounded) or serifs
+      if (panoseSerif >= 11 && panoseSerif <= 15) return pf | FF_SWISS;
+      if (panoseSerif >= 2) return pf | FF_ROMAN;
+      return pf;
+    case 3: return pf | FF_SCRIPT;
+    case 4: case 5: return pf | FF_DECORATIVE;  // decorative, pictorial
+    default: return pf;
+  }
+}
+
+// The character a Windows-1252 code draws, or 0 for a control or an
+// unassigned code.
+char32_t DrawnChar(int code) {
+  const char32_t cp = Cp1252CodeToUnicode(static_cast<unsigned char>(code));
+  return cp == kNoCp1252Char || cp < 0x20 || cp == 0x7F ? 0 : cp;
+}
+
+bool FaceHas(const QRawFont& raw, int code) {
+  const char32_t cp = DrawnChar(code);
+  return cp != 0 && raw.isValid() && raw.supportsCharacter(static_cast<uint>(cp));
+}
+
 }  // namespace
 
 void TCanvas::TextOut(Integer x, Integer y, const std::string& text) {
@@ -219,6 +284,52 @@ void TCanvas::GetTextMetrics(TTextMetric& tm) {
   tm.tmUnderlined = font_->GetStyle().Contains(fsUnderline) ? 1 : 0;
   tm.tmStruckOut = font_->GetStyle().Contains(fsStrikeOut) ? 1 : 0;
   tm.tmCharSet = font_->GetCharset();
+  const QRawFont raw = QRawFont::fromFont(impl_->qfont);
+  tm.tmPitchAndFamily = PitchAndFamilyOf(impl_->qfont, raw);
+  int first = 0x20, last = 0xFF;
+  while (first < 0xFF && !FaceHas(raw, first)) ++first;
+  while (last > first && !FaceHas(raw, last)) --last;
+  if (!FaceHas(raw, first)) {  // a face without any of the codes
+    first = 0x20;
+    last = 0xFF;
+  }
+  tm.tmFirstChar = static_cast<Byte>(first);
+  tm.tmLastChar = static_cast<Byte>(last);
+  tm.tmDefaultChar = '?';  // what Utf8ToCp1252 puts for a character the code page lacks
+  tm.tmBreakChar = ' ';
+  tm.tmOverhang = 0;
+  // The device's resolution; without a device, the one the font is sized for.
+  tm.tmDigitizedAspectX = tm.tmDigitizedAspectY = font_->GetPixelsPerInch();
+  if (impl_->target) {
+    const TDeviceCaps caps = impl_->target->Caps();
+    tm.tmDigitizedAspectX = caps.DpiX;
+    tm.tmDigitizedAspectY = caps.DpiY;
+  }
+}
+
+void TCanvas::GetCharWidths(Integer first, Integer last, std::vector<Integer>& widths) {
+  if (first < 0 || last > 0xFF || first > last)
+    throw ERangeError("Character codes " + std::to_string(first) + ".." + std::to_string(last) +
+                      " are not a range within 0..255");
+  EnsureGuiSystem();
+  impl_->SelectFont(*font_);
+  const QRawFont raw = QRawFont::fromFont(impl_->qfont);
+  widths.clear();
+  // The advances TextWidth adds up: design advances rounded to whole pixels.
+  auto advance = [&](char32_t cp) -> Integer {
+    if (!raw.isValid()) {
+      std::string one;
+      AppendUtf8(one, cp);
+      return TextWidth(one);
+    }
+    const QList<quint32> glyph = raw.glyphIndexesForString(QString::fromUcs4(&cp, 1));
+    const quint32 index = glyph.isEmpty() ? 0 : glyph.first();
+    const QList<QPointF> adv = raw.advancesForGlyphIndexes(QList<quint32>{index}, QRawFont::UseDesignMetrics);
+    return adv.isEmpty() ? 0 : static_cast<Integer>(std::lround(adv.first().x()));
+  };
+  const Integer defaultWidth = advance(U'?');
+  for (Integer code = first; code <= last; ++code)
+    widths.push_back(FaceHas(raw, code) ? advance(DrawnChar(code)) : defaultWidth);
 }
 
 Integer TCanvas::DrawText(const std::string& text, TRect& rect, Cardinal flags) {

@@ -344,7 +344,16 @@ inline constexpr Integer DT_RASDISPLAY = 1, DT_RASPRINTER = 2;
 inline constexpr Integer RC_BITBLT = 0x0001, RC_DI_BITMAP = 0x0080, RC_STRETCHBLT = 0x0800,
                          RC_STRETCHDIB = 0x2000;
 
-// The text metrics of the canvas's font, in device pixels.
+// tmPitchAndFamily: the low bits as Windows sets them (TMPF_FIXED_PITCH means
+// a VARIABLE-pitch font; TMPF_VECTOR and TMPF_TRUETYPE an outline font with
+// TrueType outlines), the high bits one of the FF_* families.
+inline constexpr Byte TMPF_FIXED_PITCH = 0x01, TMPF_VECTOR = 0x02, TMPF_TRUETYPE = 0x04,
+                      TMPF_DEVICE = 0x08;
+inline constexpr Byte FF_DONTCARE = 0x00, FF_ROMAN = 0x10, FF_SWISS = 0x20, FF_MODERN = 0x30,
+                      FF_SCRIPT = 0x40, FF_DECORATIVE = 0x50;
+
+// The text metrics of the canvas's font, in device pixels. Character codes
+// are Windows-1252 codes.
 struct TTextMetric {
   Integer tmHeight = 0;  // ascent + descent
   Integer tmAscent = 0;
@@ -358,6 +367,14 @@ struct TTextMetric {
   Byte tmUnderlined = 0;
   Byte tmStruckOut = 0;
   Byte tmCharSet = DEFAULT_CHARSET;
+  Byte tmPitchAndFamily = 0;
+  Byte tmFirstChar = 0;  // the first and last code (from 0x20) the face has a glyph for
+  Byte tmLastChar = 0;
+  Byte tmDefaultChar = 0;  // stands for characters the code page lacks ('?')
+  Byte tmBreakChar = 0;  // the space
+  Integer tmOverhang = 0;  // outline faces are never widened by a synthetic style
+  Integer tmDigitizedAspectX = 0;  // the device's resolution
+  Integer tmDigitizedAspectY = 0;
 };
 
 // Draws on a device. A canvas without a device (and that cannot make one
@@ -413,6 +430,11 @@ class TCanvas : public TPersistent {
   Integer TextWidth(const std::string& text) { return TextExtent(text).cx; }
   Integer TextHeight(const std::string& text) { return TextExtent(text).cy; }
   void GetTextMetrics(TTextMetric& tm);
+  // The advance widths of the Windows-1252 codes first..last (0..255,
+  // first <= last, else ERangeError) in the font, in whole device pixels as
+  // TextWidth measures them; a code the face has no glyph for (and an
+  // unassigned one) takes the width of tmDefaultChar.
+  void GetCharWidths(Integer first, Integer last, std::vector<Integer>& widths);
   // Formatted text in a rectangle (DT_* flags); answers the height of the
   // text. DT_CALCRECT only measures: the rectangle's right and bottom are
   // set to fit the text and nothing is drawn.

@@ -1,0 +1,67 @@
+// Windows-1252 to and from UTF-8.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/core/TextCodec.h"
+
+namespace {
+
+std::string Utf8(char32_t cp) {
+  std::string s;
+  AppendUtf8(s, cp);
+  return s;
+}
+
+TEST(TextCodec, Utf8ToCp1252WritesOneByteACharacter) {
+  struct Case {
+    const char* what;
+    std::string utf8;
+    std::string cp1252;
+  };
+  const Case cases[] = {
+      {"ASCII as is", "Total: 12.50 (net)\t\r\n", "Total: 12.50 (net)\t\r\n"},
+      {"Latin-1 range", "\xC2\xA0\xC3\xA9\xC3\xBF\xC2\xB6", "\xA0\xE9\xFF\xB6"},
+      {"the 0x80 block", "\xE2\x82\xAC \xE2\x80\x9A \xC6\x92 \xC5\xB8 \xE2\x84\xA2", "\x80 \x82 \x83 \x9F \x99"},
+      {"outside the code page", "\xC4\x8D|\xE4\xB8\xAD|\xF0\x9F\x98\x80|\xC2\x80", "?|?|?|?"},
+      {"unassigned codes as C1 controls", "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D", "\x81\x8D\x8F\x90\x9D"},
+      {"invalid bytes one by one", "a\xFF" "b\xE2\x82" "c\xC3", "a?b??c?"},
+      {"overlong form", "\xC0\xAF", "??"},
+      {"empty", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Utf8ToCp1252(c.utf8), c.cp1252);
+  }
+  EXPECT_EQ(Utf8ToCp1252("\xC4\x8D\xC3\xA9", '_'), "_\xE9");
+}
+
+TEST(TextCodec, EveryByteSurvivesTheRoundTrip) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  EXPECT_EQ(Utf8ToCp1252(Cp1252ToUtf8(all)), all);
+}
+
+TEST(TextCodec, Cp1252CodeToUnicode) {
+  struct Case {
+    unsigned char code;
+    char32_t cp;
+  };
+  const Case cases[] = {{0x00, 0x0000}, {0x41, 'A'},    {0x7F, 0x7F},   {0x80, 0x20AC}, {0x81, kNoCp1252Char},
+                        {0x8A, 0x0160}, {0x8D, kNoCp1252Char}, {0x8F, kNoCp1252Char}, {0x90, kNoCp1252Char},
+                        {0x91, 0x2018}, {0x9D, kNoCp1252Char}, {0x9F, 0x0178}, {0xA0, 0x00A0}, {0xFF, 0x00FF}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.code));
+    EXPECT_EQ(Cp1252CodeToUnicode(c.code), c.cp);
+  }
+  // Every assigned code agrees with both conversions.
+  for (int b = 0; b < 256; ++b) {
+    const char32_t cp = Cp1252CodeToUnicode(static_cast<unsigned char>(b));
+    if (cp == kNoCp1252Char) continue;
+    SCOPED_TRACE(b);
+    EXPECT_EQ(Cp1252ToUtf8(std::string(1, static_cast<char>(b))), Utf8(cp));
+    EXPECT_EQ(Utf8ToCp1252(Utf8(cp)), std::string(1, static_cast<char>(b)));
+  }
+}
+
+}  // namespace
