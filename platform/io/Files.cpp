@@ -164,7 +164,11 @@ void CommitTempFile(TTempFileStream& aTemp, const std::string& aTarget) {
   };
   if (fd < 0) fail(EBADF);
   struct stat old;
-  const mode_t mode = ::stat(aTarget.c_str(), &old) == 0 ? (old.st_mode & 07777) : NewFileMode();
+  const bool exists = ::stat(aTarget.c_str(), &old) == 0;
+  // A file this process may not write keeps its bytes, as a write in place
+  // would have been refused; the folder's permission to rename is not enough.
+  if (exists && ::faccessat(AT_FDCWD, aTarget.c_str(), W_OK, AT_EACCESS) != 0) fail(errno);
+  const mode_t mode = exists ? (old.st_mode & 07777) : NewFileMode();
   if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) fail(errno);
   aTemp.Close();
   if (::rename(tempName.c_str(), aTarget.c_str()) != 0) fail(errno);

@@ -50,7 +50,8 @@ class TTempFileStream : public THandleStream {
 // writer that must never leave a partial or half-replaced file: the data is
 // flushed to disk, the file takes aTarget's permission bits when aTarget
 // exists (else those of a newly created file: 0666 less the file mode mask),
-// it is renamed over aTarget (both in one folder), and the rename is made
+// an existing aTarget this process may not write is refused, it is renamed
+// over aTarget (both in one folder), and the rename is made
 // durable. aTemp is closed in every case. Raises EFCreateError
 // "Cannot create file \"%s\". %s" (aTarget) with the system's reason; the
 // temporary file is deleted then and aTarget is unchanged.

@@ -103,7 +103,16 @@ TStream* TppFileDevice::OpenFile() {
   DiscardFile();
   // The output goes to a hidden file beside the target; the target is
   // replaced only when the job completes (CommitFile).
-  const std::filesystem::path target(fileName_);
+  std::filesystem::path target(fileName_);
+  // A link is written through, as opening it would be: the file it names is
+  // replaced (in that file's folder), the link stays.
+  std::error_code error;
+  for (int links = 0; std::filesystem::is_symlink(target, error); ++links) {
+    const std::filesystem::path link = std::filesystem::read_symlink(target, error);
+    if (error || links == 40) throw EPrintError(ppLoadStrFormat(67, {fileName_}));
+    target = link.is_absolute() ? link : target.parent_path() / link;
+  }
+  targetName_ = target.string();
   std::string folder = target.parent_path().string();
   if (folder.empty()) folder = ".";
   const std::string base = target.filename().string();
@@ -134,7 +143,7 @@ void TppFileDevice::CommitFile() {
   if (GetStream() == fileStream_.get()) DetachStream();
   const std::unique_ptr<TTempFileStream> file = std::move(fileStream_);
   try {
-    CommitTempFile(*file, fileName_);
+    CommitTempFile(*file, targetName_);
   } catch (const EFCreateError&) {
     throw EPrintError(ppLoadStrFormat(67, {fileName_}));
   }

@@ -117,6 +117,8 @@ class TppFileDevice : public TppStreamDevice {
   void CommitFile();
 
   std::string fileName_;
+  // The file the job replaces: FileName, or the file it links to.
+  std::string targetName_;
   bool createFile_ = true;
   std::unique_ptr<TTempFileStream> fileStream_;
   bool jobFailed_ = false;

@@ -65,6 +65,8 @@ void TppArchiveDevice::WritePage(TppPage* aPage) {
   if (!aPage->GetLastPage() && aPage->GetOutlineDrawCommand()) {
     copy.reset(new TppPage(nullptr));
     copy->Assign(aPage);
+    // Assign leaves the name, which the stream carries.
+    copy->SetName(aPage->GetName());
     if (TppDrawCommand* outline = copy->GetOutlineDrawCommand()) {
       outline->SetPage(nullptr);
       outline->Free();

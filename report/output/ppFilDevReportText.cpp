@@ -108,12 +108,25 @@ TppReportTextFileDevice::TppReportTextFileDevice(TComponent* aOwner) : TppFileDe
 
 std::string TppReportTextFileDevice::Description() const { return ppLoadStr(kDescription); }
 
+void TppReportTextFileDevice::StartJob() {
+  if (!GetBusy()) jobCellWidth_ = jobCellHeight_ = 0;
+  TppFileDevice::StartJob();
+}
+
 void TppReportTextFileDevice::WritePage(TppPage* aPage) {
   const std::vector<TppReportTextEntry> entries = CollectTexts(aPage);
   if (entries.empty()) return;
   const TppPageDef* pageDef = aPage->GetPageDef();
-  const TppCharacterGrid grid = CalcCharacterGrid(entries.front().Font, pageDef ? pageDef->GetmmWidth() : 0,
-                                                  pageDef ? pageDef->GetmmHeight() : 0);
+  const Integer width = pageDef ? pageDef->GetmmWidth() : 0;
+  const Integer height = pageDef ? pageDef->GetmmHeight() : 0;
+  TppCharacterGrid grid;
+  if (jobCellWidth_ > 0 && jobCellHeight_ > 0) {
+    grid = {jobCellWidth_, jobCellHeight_, width / jobCellWidth_, height / jobCellHeight_};
+  } else {
+    grid = CalcCharacterGrid(entries.front().Font, width, height);
+    jobCellWidth_ = grid.CellWidth;
+    jobCellHeight_ = grid.CellHeight;
+  }
   const std::string text = FormatPage(entries, grid, aPage->GetLastPage());
   WriteBuffer(text.data(), static_cast<Integer>(text.size()));
 }
@@ -144,6 +157,8 @@ std::vector<TppReportTextEntry> TppReportTextFileDevice::CollectTexts(TppPage* a
       TppReportTextEntry lineEntry = entry;
       lineEntry.Top = text->GetTop() + line * lineHeight;
       lineEntry.Text = lines->Get(line);
+      // A line is a text of its own, fitted to the field like any fixed-size text.
+      lineEntry.AutoSize = false;
       if (marked) lineEntry.Text = TppPlainText::RemoveAll(lineEntry.Text, TppTextMarkups::ParagraphMarker());
       entries.push_back(std::move(lineEntry));
     }

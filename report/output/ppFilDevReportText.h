@@ -50,6 +50,9 @@ class TppReportTextFileDevice : public TppFileDevice {
   std::string FileFilter() const override { return "Text files|*.TXT|All files|*.*"; }
   std::string Description() const override;
 
+  // A new job chooses its cells again.
+  void StartJob() override;
+
   // The page's texts, one entry per text or wrapped line, sorted top to
   // bottom, then left to right (texts at the same place keep draw order).
   static std::vector<TppReportTextEntry> CollectTexts(TppPage* aPage);
@@ -63,6 +66,12 @@ class TppReportTextFileDevice : public TppFileDevice {
                                 bool aLastPage);
 
  private:
-  // Writes the page on its character grid.
+  // Writes the page on the job's character grid.
   void WritePage(TppPage* aPage) override;
+
+  // The cells of the job: chosen from the first text of the first page
+  // written, then kept, so that every page of one size has as many lines
+  // and a column means the same on every page. Zero before that page.
+  Integer jobCellWidth_ = 0;
+  Integer jobCellHeight_ = 0;
 };

@@ -37,6 +37,7 @@ struct TExport {
   std::vector<std::string> cachedStreams;           // those pages streamed (the copies' printer
                                                     // setups are not exact)
   std::string dateText;                             // the date as the quote prints it
+  std::vector<std::string> messages;                // the message boxes shown
 };
 
 std::string ReadFile(const std::string& aName) {
@@ -140,7 +141,8 @@ class QuoteExport : public QuoteWizard {
 
   // Prints the quote from its preview into aFile as the file type aType:
   // Print, then in the print dialog "print to file", the type, the name, OK.
-  TExport Export(const std::string& aType, const std::string& aFile) {
+  // Unless aFails, no message box may show.
+  TExport Export(const std::string& aType, const std::string& aFile, bool aFails = false) {
     TExport result;
     const quotetest::TPrintRun run = Print([&](TppPrintPreview& preview) {
       auto* plugIn = dynamic_cast<TppPreview*>(preview.GetPlugIn());
@@ -189,7 +191,10 @@ class QuoteExport : public QuoteWizard {
     });
     EXPECT_TRUE(run.previewOpened);
     EXPECT_TRUE(result.printed) << "the print from the preview did not end";
-    EXPECT_TRUE(Boxes().Shown().empty()) << Boxes().Shown().front().Text;
+    for (const TMessageBoxRequest& box : Boxes().Shown()) result.messages.push_back(box.Text);
+    if (!aFails) {
+      EXPECT_TRUE(result.messages.empty()) << result.messages.front();
+    }
     return result;
   }
 
@@ -247,7 +252,7 @@ TEST_F(QuoteExport, TextFileHoldsTheDateRecord) {
 
 // The report text file lays each page out as text: the amounts of the
 // example quote stand on their lines in the order of the page, each as
-// often as the page prints it; every page has the lines of its own grid.
+// often as the page prints it; every page has as many lines.
 TEST_F(QuoteExport, ReportTextFileShowsTheAmountsOnTheirLines) {
   EnterQuote(0);
   ASSERT_EQ(F().Edit94->GetText(), "52100");
@@ -290,9 +295,9 @@ TEST_F(QuoteExport, ReportTextFileShowsTheAmountsOnTheirLines) {
   EXPECT_TRUE(
       Checked("reporttext " + Quoted(file) + " " + std::to_string(linesPerPage) + " 9000 5018.64406779dinara 52100"));
 
-  // Two pages: each page has the grid of its first text. The first starts
-  // like the one-page quote; the second with the 11-point bold total line,
-  // wider than 10-point cells, so its cells are larger and its lines fewer.
+  // Two pages: the second starts with the 11-point bold total line, wider
+  // than the first page's cells, and keeps the job's grid all the same: both
+  // pages have as many lines as the one-page quote.
   Recreate();
   EnterQuote(25);
   const std::string two = dir_ + "/quote2.txt";
@@ -300,8 +305,7 @@ TEST_F(QuoteExport, ReportTextFileShowsTheAmountsOnTheirLines) {
   ASSERT_EQ(e2.cachedPages.size(), 2u);
   const std::string text2 = ReadFile(two);
   const size_t lines2 = LineCount(text2);
-  ASSERT_GT(lines2, linesPerPage);
-  EXPECT_LT(lines2 - linesPerPage, linesPerPage);
+  EXPECT_EQ(lines2, 2 * linesPerPage);
   const std::vector<size_t> date = LinesWithToken(text2, e2.dateText);
   ASSERT_EQ(date.size(), 1u);
   EXPECT_LT(date[0], linesPerPage) << "the date on the first page";
@@ -354,6 +358,23 @@ TEST_F(QuoteExport, ArchiveHoldsThePreviewsPages) {
   }
   EXPECT_TRUE(Checked("archive " + Quoted(file) + " 1 2"));
   EXPECT_EQ(Leftovers(), (std::vector<std::string>{"quote.raf"}));
+}
+
+// A file that cannot be made (its folder does not exist) stops the print
+// with the error naming it, for every file type; no file, partial or
+// temporary, is left in either folder.
+TEST_F(QuoteExport, AFileInAMissingFolderIsReportedAndNothingIsLeft) {
+  EnterQuote(0);
+  F().ppReport1->SetAllowPrintToArchive(true);
+  for (const char* type : {"Text File", "Report Emulation Text File", "Archive File"}) {
+    SCOPED_TRACE(type);
+    Boxes().Clear();
+    const std::string file = dir_ + "/missing/quote." + (std::string(type) == "Archive File" ? "raf" : "txt");
+    const TExport e = Export(type, file, true);
+    EXPECT_EQ(e.messages, std::vector<std::string>{"Unable to open file: " + file + "."});
+    EXPECT_FALSE(fs::exists(dir_ + "/missing"));
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -151,6 +152,59 @@ TEST_F(FilesTest, TempFilesGoToTmpDirAndStayInTheirFolder) {
   const std::string message = MessageOf<EFCreateError>([&] { TTempFileStream file(missing, "cch", ".tmp"); });
   EXPECT_EQ(message.rfind("Cannot create file \"" + missing + "/cch", 0), 0u) << message;
   EXPECT_NE(message.find("No such file or directory"), std::string::npos) << message;
+}
+
+// ---- commit ----------------------------------------------------------------------------
+
+// Commits "new" into aTarget; the temporary file never outlives the call.
+void CommitText(const std::string& folder, const std::string& aTarget) {
+  TTempFileStream temp(folder, ".t", ".tmp");
+  temp.WriteBuffer("new", 3);
+  const std::string tempName = temp.GetFileName();
+  try {
+    CommitTempFile(temp, aTarget);
+  } catch (...) {
+    EXPECT_FALSE(std::filesystem::exists(tempName));
+    throw;
+  }
+  EXPECT_FALSE(std::filesystem::exists(tempName));
+}
+
+TEST_F(FilesTest, CommitReplacesTheTargetKeepingItsModeOrRefusesLeavingItAsItWas) {
+  const mode_t savedMask = ::umask(027);
+  const std::string fresh = folder + "/fresh.txt";
+  CommitText(folder, fresh);
+  ::umask(savedMask);
+  EXPECT_EQ(ReadFile(fresh), "new");
+  EXPECT_EQ(std::filesystem::status(fresh).permissions(), std::filesystem::perms(0640));
+
+  const std::string existing = folder + "/existing.txt";
+  std::ofstream(existing) << "old";
+  std::filesystem::permissions(existing, std::filesystem::perms(0604));
+  CommitText(folder, existing);
+  EXPECT_EQ(ReadFile(existing), "new");
+  EXPECT_EQ(std::filesystem::status(existing).permissions(), std::filesystem::perms(0604));
+
+  const std::string directory = folder + "/dir";
+  std::filesystem::create_directory(directory);
+  const std::string message = MessageOf<EFCreateError>([&] { CommitText(folder, directory); });
+  EXPECT_EQ(message.rfind("Cannot create file \"" + directory + "\". ", 0), 0u) << message;
+  EXPECT_TRUE(std::filesystem::is_directory(directory));
+
+  // A file the process may not write is not replaced either (the superuser
+  // may write any file).
+  const std::string readOnly = folder + "/read-only.txt";
+  std::ofstream(readOnly) << "kept";
+  std::filesystem::permissions(readOnly, std::filesystem::perms(0444));
+  if (::geteuid() != 0) {
+    EXPECT_EQ(MessageOf<EFCreateError>([&] { CommitText(folder, readOnly); }),
+              "Cannot create file \"" + readOnly + "\". Permission denied");
+    EXPECT_EQ(ReadFile(readOnly), "kept");
+  }
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"dir", "existing.txt", "fresh.txt", "read-only.txt"}));
 }
 
 // ---- locks ---------------------------------------------------------------------------

@@ -26,6 +26,7 @@
 #include "report/output/ppFilDevArchive.h"
 #include "report/output/ppOutlineDrawCommand.h"
 #include "report/output/ppPage.h"
+#include "report/output/ppPrinterSetup.h"
 #include "report/output/ppPublisher.h"
 
 namespace {
@@ -250,6 +251,34 @@ TEST_F(ArchiveDevice, PagesReadBackAsPublishedAndTheCachedPagesKeepTheirOutline)
     EXPECT_EQ(cached->DrawCommandCount(), 3);
     ExpectArchivedAs(archive.pages[i].page.get(), cached, cached->GetLastPage());
   }
+}
+
+// A page that is not the last one is streamed exactly as the page itself
+// streams once its outline command is taken off: every property goes out,
+// not only those the page's copy carries.
+TEST_F(ArchiveDevice, AnEarlierPageStreamsAsThePageWithoutItsOutline) {
+  const auto page1 = MakePage(1, false), page2 = MakePage(2, true);
+  page1->SetName("FirstPage");
+  page1->SetDocumentName("Quote 17");
+  page1->SetColor(0x00FF00);
+  page1->SetPrintDateTime(46000.5);
+  page1->GetPrinterSetup()->SetDocumentName("Quote 17");
+  page1->GetPrinterSetup()->SetCopies(3);
+  device->StartJob();
+  device->ReceivePage(page1.get());
+  device->ReceivePage(page2.get());
+  device->EndJob();
+
+  const std::string bytes = ReadFile(target);
+  const TArchive archive = ParseArchive(bytes);
+  ASSERT_EQ(archive.pages.size(), 2u);
+  TppDrawCommand* outline = page1->GetOutlineDrawCommand();
+  ASSERT_NE(outline, nullptr) << "the page given is not changed";
+  outline->SetPage(nullptr);
+  outline->Free();
+  TMemoryStream expected;
+  WriteComponent(expected, page1.get());
+  EXPECT_EQ(bytes.substr(archive.dataOffset, archive.pages[0].size), StreamBytes(expected));
 }
 
 TEST_F(ArchiveDevice, OnlyTheRequestedPagesAreArchived) {

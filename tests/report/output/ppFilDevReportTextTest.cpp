@@ -199,6 +199,8 @@ TEST(ReportTextEntries, OneEntryPerTextOrWrappedLineTopToBottomThenLeftToRight) 
   memo->GetFont()->SetName("Arial");
   memo->GetFont()->SetSize(10);
   for (const char* l : {"one", "two", "three"}) memo->GetWrappedText()->Add(l);
+  // Its lines are fitted to the width even when the text sizes itself.
+  memo->SetAutoSize(true);
   TppDrawText* autoSized = add("A2", 1000, 5000);
   autoSized->SetAutoSize(true);
   // A fully justified text's lines carry paragraph markers, which are not printed.
@@ -304,7 +306,10 @@ class ReportTextJob : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(ReportTextJob, EachPageHasItsOwnGridAndOnlyTextsAreWritten) {
+// The cells are chosen from the first text of the job's first page and kept:
+// a later page whose first text is larger has as many lines, its texts on
+// the same columns. The next job chooses again.
+TEST_F(ReportTextJob, EveryPageKeepsTheJobsGridAndOnlyTextsAreWritten) {
   auto small = MakeFont("Arial", 8);
   auto large = MakeFont("Arial", 16, true);
   const TppCharacterGrid grid1 = TppReportTextFileDevice::CalcCharacterGrid(small.get(), kA4Width, kA4Height);
@@ -320,18 +325,26 @@ TEST_F(ReportTextJob, EachPageHasItsOwnGridAndOnlyTextsAreWritten) {
   auto* shape = new TppDrawShape(nullptr);
   shape->SetPage(page2.get());
   auto page3 = MakePage(3, true);
-  AddText(page3.get(), "last", large.get(), 0, (grid3.LinesPerPage - 1) * grid3.CellHeight);
+  AddText(page3.get(), "large", large.get(), 2 * grid1.CellWidth, 0);
+  AddText(page3.get(), "last", large.get(), 0, (grid1.LinesPerPage - 1) * grid1.CellHeight);
 
   for (TppPage* page : {page1.get(), page2.get(), page3.get()}) device.ReceivePage(page);
   device.EndJob();
 
   const std::vector<std::string> lines = SplitCrLf(Written());
-  ASSERT_EQ(lines.size(), size_t(grid1.LinesPerPage + grid3.LinesPerPage));
+  ASSERT_EQ(lines.size(), size_t(2 * grid1.LinesPerPage));
   EXPECT_EQ(lines[3], "  first");
+  EXPECT_EQ(lines[grid1.LinesPerPage], "  large");
   EXPECT_EQ(lines.back(), "last");  // and no line break after it
   Integer nonEmpty = 0;
   for (const std::string& l : lines) nonEmpty += !l.empty();
-  EXPECT_EQ(nonEmpty, 2);
+  EXPECT_EQ(nonEmpty, 3);
+
+  stream.Clear();
+  device.StartJob();
+  device.ReceivePage(page3.get());
+  device.EndJob();
+  EXPECT_EQ(SplitCrLf(Written()).size(), size_t(grid3.LinesPerPage));
 }
 
 TEST_F(ReportTextJob, APageCancelledWhileItArrivesIsNotWritten) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -226,6 +227,29 @@ TEST_F(ppFileDeviceFiles, CommitsAtTheEndOnly) {
   EXPECT_EQ(ReadFileBytes(target), "1\r\n2\r\n3");
   EXPECT_EQ(FolderNames(), std::vector<std::string>{"q.txt"});
   EXPECT_EQ(std::filesystem::status(target).permissions(), std::filesystem::perms(0640));
+}
+
+TEST_F(ppFileDeviceFiles, WritesThroughALink) {
+  // The file a link names is replaced (also a file that does not exist yet,
+  // through two links); the links stay links.
+  std::filesystem::create_directory(Path("real"));
+  WriteFileBytes(Path("real/q.txt"), "old");
+  std::filesystem::create_symlink("real/q.txt", Path("q.txt"));
+  std::filesystem::create_symlink("../link2", Path("real/link1"));
+  std::filesystem::create_symlink(Path("real/new.txt"), Path("link2"));
+  for (const char* link : {"q.txt", "real/link1"}) {
+    TppTextFileDevice device(nullptr);
+    device.SetFileName(Path(link));
+    RunJob(device, ThreePages());
+  }
+  EXPECT_EQ(ReadFileBytes(Path("real/q.txt")), "1\r\n2\r\n3");
+  EXPECT_EQ(ReadFileBytes(Path("real/new.txt")), "1\r\n2\r\n3");
+  for (const char* link : {"q.txt", "real/link1", "link2"}) EXPECT_TRUE(std::filesystem::is_symlink(Path(link))) << link;
+  EXPECT_EQ(FolderNames(), (std::vector<std::string>{"link2", "q.txt", "real"}));
+  std::vector<std::string> inReal;
+  for (const auto& entry : std::filesystem::directory_iterator(Path("real"))) inReal.push_back(entry.path().filename());
+  std::sort(inReal.begin(), inReal.end());
+  EXPECT_EQ(inReal, (std::vector<std::string>{"link1", "new.txt", "q.txt"}));
 }
 
 TEST_F(ppFileDeviceFiles, NewFileGetsTheUsualMode) {

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -482,17 +483,26 @@ TEST_F(Producer, FileChosenInThePrintDialogWithoutItsDeviceIsRefusedNotPrinted) 
   }
 }
 
+// A private folder for a test's files, removed with everything in it.
+struct TTempFolder {
+  TTempFolder() {
+    char pattern[] = "/tmp/prodXXXXXX";
+    if (!mkdtemp(pattern)) throw std::runtime_error("no temporary folder");
+    path = pattern;
+  }
+  ~TTempFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  std::string path;
+};
+
 // Without a print dialog, the producer's DeviceType, TextFileName and
 // TextFileType choose the text file device and its file; every saved field
 // passes through OnSaveText (and evSaveText), which may change it.
 TEST_F(Producer, TextFileDeviceTypeWritesTheSavedTextsThroughOnSaveText) {
-  char pattern[] = "/tmp/prodXXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::string dir = pattern;
-  const auto removeDir = ScopeExit([&dir] {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  });
+  const TTempFolder folder;
+  const std::string& dir = folder.path;
   // Page n saves one band print of two fields.
   const std::vector<std::vector<std::string>> fields = {{"a,b", "c d"}, {"x", "y"}};
   producer->onPage = [&](Integer n) {
@@ -535,6 +545,40 @@ TEST_F(Producer, TextFileDeviceTypeWritesTheSavedTextsThroughOnSaveText) {
   EXPECT_EQ(saveEvents, 4);
   EXPECT_TRUE(Lines("doc").empty()) << "nothing went to the printer";
   ExpectCleanedUp();
+}
+
+// A text file job replaces the file it names only when it completes: a job
+// cancelled after its first page leaves the old file as it was and nothing
+// else in its folder.
+TEST_F(Producer, TextFileJobReplacesTheFileOnlyWhenItCompletes) {
+  for (Integer cancelAt : {2, 0}) {
+    SCOPED_TRACE(cancelAt);
+    const TTempFolder folder;
+    const std::string& dir = folder.path;
+    std::ofstream(dir + "/out.txt", std::ios::binary) << "old";
+    producer->onPage = [&](Integer n) {
+      auto* text = new TppDrawText(nullptr);
+      text->SetText("p" + std::to_string(n));
+      text->SetBandSave(true);
+      text->SetComponentSave(true);
+      text->SetBandSaveNo(n);
+      text->SetPage(producer->page.get());
+    };
+    producer->cancelAtPage = cancelAt;
+    producer->SetShowPrintDialog(false);
+    producer->SetShowCancelDialog(false);
+    producer->SetDeviceType("TextFile");
+    producer->SetTextFileName(dir + "/out.txt");
+    producer->Print();
+
+    std::ifstream in(dir + "/out.txt", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes, cancelAt ? "old" : "p1\r\np2");
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"out.txt"});
+    ExpectCleanedUp();
+  }
 }
 
 // The clean-up closes the cancel dialog (its close handler runs) and, after
