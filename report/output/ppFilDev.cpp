@@ -250,10 +250,6 @@ void TppTextFileDevice::SetTextFileType(TppFileType aValue) {
   textFileType_ = aValue;
 }
 
-void TppTextFileDevice::StartJob() { TppFileDevice::StartJob(); }
-
-void TppTextFileDevice::EndJob() { TppFileDevice::EndJob(); }
-
 void TppTextFileDevice::WritePage(TppPage* aPage) {
   std::vector<TppDrawText*> texts;
   for (Integer i = 0; i < aPage->DrawCommandCount(); ++i) {

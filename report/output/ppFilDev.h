@@ -139,9 +139,6 @@ class TppTextFileDevice : public TppFileDevice {
   std::string FileFilter() const override { return "Text files|*.TXT|All files|*.*"; }
   std::string Description() const override;
 
-  void EndJob() override;
-  void StartJob() override;
-
   TppFileType GetTextFileType() const { return textFileType_; }
   // Ignored while a job runs.
   void SetTextFileType(TppFileType aValue);

@@ -349,6 +349,11 @@ TEST_P(ArchiveDeviceUnfinished, LeavesNoFilesAndKeepsTheTarget) {
   });
 
   if (how == TUnfinished::NoStagingFile) {
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizers probe memory through a pipe, which needs descriptors:
+    // under the limit below they report every object as invalid.
+    GTEST_SKIP() << "needs a descriptor limit the sanitizers cannot run under";
+#endif
     // The archive's own file still opens; no descriptor is left for the staging file.
     const int lowest = dup(0);
     close(lowest);
