@@ -5,6 +5,8 @@
 
 #include "platform/io/Streams.h"
 #include "report/output/ppDrawCommand.h"
+#include "report/output/ppPDFImage.h"
+#include "report/output/ppPDFShapes.h"
 #include "report/output/ppPDFUtils.h"
 
 namespace {
@@ -13,9 +15,15 @@ std::mutex& RegistryLock() {
   return lock;
 }
 
-// The registered renderer classes in registration order.
+// The registered renderer classes in registration order, starting with the
+// built-in renderers (listed here, not by static objects of their own files,
+// which a static library would leave out of the program).
 std::vector<TppPDFRendererClass>& Registry() {
-  static std::vector<TppPDFRendererClass> classes;
+  static std::vector<TppPDFRendererClass> classes{
+      ppPDFRendererClass<TppPDFRendererLine>(),
+      ppPDFRendererClass<TppPDFRendererShape>(),
+      ppPDFRendererClass<TppPDFRendererImage>(),
+  };
   return classes;
 }
 }  // namespace

@@ -5,10 +5,15 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -79,15 +84,41 @@ class TShortWriteStream : public TMemoryStream {
   Int64 limit;
 };
 
+// A fresh private folder under the system's temporary folder, removed with
+// everything in it when the object goes. Throws when none can be made.
+class TTempFolder {
+ public:
+  TTempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "pptest-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
+    path = pattern;
+  }
+  ~TTempFolder() {
+    std::error_code error;
+    std::filesystem::remove_all(path, error);
+  }
+  TTempFolder(const TTempFolder&) = delete;
+  TTempFolder& operator=(const TTempFolder&) = delete;
+
+  // aName inside the folder.
+  std::string Path(const std::string& aName) const { return path + "/" + aName; }
+  // The names in the folder (hidden ones included), sorted.
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  std::string path;
+};
+
 // A fresh empty folder for the test, also set as $TMPDIR while the test runs
 // (so that temporary files land there); removed with everything in it at
 // the end.
 class TTempFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "fdtest-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder = pattern;
     const char* old = ::getenv("TMPDIR");
     hadTmpDir = old != nullptr;
     if (old) oldTmpDir = old;
@@ -98,25 +129,39 @@ class TTempFolderTest : public ::testing::Test {
       ::setenv("TMPDIR", oldTmpDir.c_str(), 1);
     else
       ::unsetenv("TMPDIR");
-    std::error_code error;
-    std::filesystem::remove_all(folder, error);
   }
   // aName inside the folder.
-  std::string Path(const std::string& aName) const { return folder + "/" + aName; }
+  std::string Path(const std::string& aName) const { return temp.Path(aName); }
   // The names in the folder (hidden ones included), sorted. The GUI
   // system's runtime folder ("runtime-<user>"), which it may make in $TMPDIR
   // on first use, is left out.
   std::vector<std::string> FolderNames() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-      const std::string name = entry.path().filename().string();
-      if (name.rfind("runtime-", 0) != 0) names.push_back(name);
-    }
-    std::sort(names.begin(), names.end());
+    std::vector<std::string> names = temp.Entries();
+    std::erase_if(names, [](const std::string& aName) { return aName.rfind("runtime-", 0) == 0; });
     return names;
   }
 
-  std::string folder;
+  TTempFolder temp;
+  const std::string folder = temp.path;
   bool hadTmpDir = false;
   std::string oldTmpDir;
 };
+
+// Runs a shell command with its error output dropped; answers its exit status
+// and fills aOutput with what it wrote.
+inline int RunCommand(const std::string& aCommand, std::string& aOutput) {
+  FILE* pipe = ::popen((aCommand + " 2>/dev/null").c_str(), "r");
+  if (!pipe) return -1;
+  aOutput.clear();
+  std::array<char, 4096> buffer{};
+  size_t n = 0;
+  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) aOutput.append(buffer.data(), n);
+  const int status = ::pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs the PDF checker beside these tests (pdf_tools.py: check, info, stream,
+// text) with aArgs.
+inline int RunPdfTool(const std::string& aArgs, std::string& aOutput) {
+  return RunCommand("python3 '" + std::string(FOLIAN_TEST_DATA) + "/../report/output/pdf_tools.py' " + aArgs, aOutput);
+}

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "DeviceTestSupport.h"
+#include "FileDeviceTesting.h"
 #include "tests/TestSupport.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/core/ScopeGuard.h"
@@ -160,21 +161,6 @@ std::string ReadFile(const std::string& aPath) {
   return s.str();
 }
 
-std::string ToolScript() { return std::string(FOLIAN_TEST_DATA) + "/../report/output/pdf_tools.py"; }
-
-// Runs pdf_tools.py; answers its exit code and fills aOutput with stdout.
-int RunTool(const std::string& aArgs, std::string& aOutput) {
-  const std::string command = "python3 '" + ToolScript() + "' " + aArgs + " 2>/dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return -1;
-  aOutput.clear();
-  std::array<char, 4096> buffer{};
-  size_t n = 0;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) aOutput.append(buffer.data(), n);
-  const int status = pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // Checks the table against the file: "startxref" names the "xref" line, the
 // table has one 20-byte entry per object and each entry's offset points at
 // that object's "n 0 obj" line. Answers the object count.
@@ -203,35 +189,6 @@ int CheckXref(const std::string& aFile) {
   EXPECT_NE(aFile.find("<< /Size " + std::to_string(size) + "\r\n", entry), std::string::npos);
   return size - 1;
 }
-
-// A memory stream that takes no more than limit bytes in all.
-class TShortStream : public TMemoryStream {
- public:
-  explicit TShortStream(Int64 aLimit) : limit(aLimit) {}
-  Int64 Write(const void* aBuffer, Int64 aCount) override {
-    return TMemoryStream::Write(aBuffer, std::min(aCount, std::max<Int64>(0, limit - GetPosition())));
-  }
-  Int64 limit;
-};
-
-// A private folder, removed with everything in it.
-class TTempFolder {
- public:
-  TTempFolder() {
-    char pattern[] = "/tmp/pdfdocXXXXXX";
-    if (mkdtemp(pattern)) path = pattern;
-  }
-  ~TTempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-  std::vector<std::string> Entries() const {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(path)) names.push_back(e.path().filename().string());
-    return names;
-  }
-  std::string path;
-};
 
 // Makes aPage an A4 portrait page.
 void MakeA4(TppPage* aPage) {
@@ -463,8 +420,8 @@ TEST_F(PDFDocument, ThreePagesPassQpdfAndShowTheirSizeAndInformation) {
   EXPECT_NE(file.find("/Kids[\r\n7 0 R\r\n9 0 R\r\n11 0 R\r\n]\r\n/Count 3\r\n"), std::string::npos);
 
   std::string out;
-  EXPECT_EQ(RunTool("check '" + path + "'", out), 0) << out;
-  ASSERT_EQ(RunTool("info '" + path + "'", out), 0) << out;
+  EXPECT_EQ(RunPdfTool("check '" + path + "'", out), 0) << out;
+  ASSERT_EQ(RunPdfTool("info '" + path + "'", out), 0) << out;
   EXPECT_TRUE(std::regex_search(out, std::regex("Pages: +3\n"))) << out;
   EXPECT_TRUE(std::regex_search(out, std::regex("Page size: +595 x 841.89 pts"))) << out;
   EXPECT_TRUE(std::regex_search(out, std::regex("Title: +Quote \\(draft\\) 1\\\\2\n"))) << out;
@@ -513,8 +470,8 @@ TEST_F(PDFDocument, ContentLengthIsPatchedIntoThePlaceholder) {
     const size_t end = file.find("\r\nendstream\r\nendobj\r\n", start);
     EXPECT_EQ(std::stoul(match[1].str()), end - start);
     std::string out;
-    EXPECT_EQ(RunTool("check '" + path + "'", out), 0) << out;
-    ASSERT_EQ(RunTool("stream '" + path + "' 6", out), 0);
+    EXPECT_EQ(RunPdfTool("check '" + path + "'", out), 0) << out;
+    ASSERT_EQ(RunPdfTool("stream '" + path + "' 6", out), 0);
     EXPECT_EQ(out, operators);
   }
 }
@@ -542,8 +499,8 @@ TEST_F(PDFDocument, ObjectsCreatedWhileRenderingFollowTheContentAndFontsComeLast
   EXPECT_LT(file.find("5 0 obj"), file.find("7 0 obj"));
   EXPECT_LT(file.find("7 0 obj"), file.find("xref\r\n"));
   std::string out;
-  EXPECT_EQ(RunTool("check '" + path + "'", out), 0) << out;
-  ASSERT_EQ(RunTool("text '" + path + "'", out), 0);
+  EXPECT_EQ(RunPdfTool("check '" + path + "'", out), 0) << out;
+  ASSERT_EQ(RunPdfTool("text '" + path + "'", out), 0);
   EXPECT_EQ(std::count(out.begin(), out.end(), 'H'), 2) << out;
 }
 
@@ -562,7 +519,7 @@ TEST_F(PDFDocument, OutlineCommandsAreSkippedAndOthersFallBackToTheirParentsRend
     AddCommand<TPdfMarkCommand>(aPage, 0, 0);
   });
   std::string out;
-  ASSERT_EQ(RunTool("stream '" + path + "' 6", out), 0);
+  ASSERT_EQ(RunPdfTool("stream '" + path + "' 6", out), 0);
   EXPECT_EQ(out, "% TPdfPlainCommand\r\n0.0 841.89022 m\r\n10.0 841.89022 l\r\nS\r\n");
 }
 
@@ -614,7 +571,7 @@ TEST_F(PDFDocument, AWriteErrorAnywhereReachesTheCallerAndEndsTheJob) {
                                            AddCommand<TPdfMarkCommand>(aPage, 0, 0);
                                          }).size());
   for (const Int64 limit : {Int64{100}, Int64{500}, whole - 100, whole - 1}) {
-    TShortStream stream(limit);
+    TShortWriteStream stream(limit);
     device->SetCreateFile(false);
     device->SetStream(&stream);
     const auto print = [&] { Print(1, [](TppPage* aPage) { AddCommand<TPdfMarkCommand>(aPage, 0, 0); }); };
@@ -624,7 +581,7 @@ TEST_F(PDFDocument, AWriteErrorAnywhereReachesTheCallerAndEndsTheJob) {
     device->SetStream(nullptr);
   }
   // The document's end fails when the job is ended directly.
-  TShortStream stream(400);
+  TShortWriteStream stream(400);
   device->SetStream(&stream);
   device->StartJob();
   EXPECT_EQ(MessageOf<EWriteError>([&] { device->EndJob(); }), "Stream write error");

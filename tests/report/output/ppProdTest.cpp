@@ -18,6 +18,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "FileDeviceTesting.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/graphics/Bitmaps.h"
 #include "platform/graphics/GuiSystem.h"
@@ -483,20 +484,6 @@ TEST_F(Producer, FileChosenInThePrintDialogWithoutItsDeviceIsRefusedNotPrinted) 
   }
 }
 
-// A private folder for a test's files, removed with everything in it.
-struct TTempFolder {
-  TTempFolder() {
-    char pattern[] = "/tmp/prodXXXXXX";
-    if (!mkdtemp(pattern)) throw std::runtime_error("no temporary folder");
-    path = pattern;
-  }
-  ~TTempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-  std::string path;
-};
-
 // Without a print dialog, the producer's DeviceType, TextFileName and
 // TextFileType choose the text file device and its file; every saved field
 // passes through OnSaveText (and evSaveText), which may change it.
@@ -574,9 +561,7 @@ TEST_F(Producer, TextFileJobReplacesTheFileOnlyWhenItCompletes) {
     std::ifstream in(dir + "/out.txt", std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(bytes, cancelAt ? "old" : "p1\r\np2");
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
-    EXPECT_EQ(names, std::vector<std::string>{"out.txt"});
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"out.txt"});
     ExpectCleanedUp();
   }
 }
