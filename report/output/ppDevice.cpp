@@ -5,6 +5,8 @@
 
 #include "platform/core/Conversions.h"
 #include "platform/core/TextUtils.h"
+#include "platform/gui/Forms.h"
+#include "report/model/ppForms.h"
 #include "report/model/ppRTTI.h"
 #include "report/output/ppDrawCommand.h"
 #include "report/output/ppPage.h"
@@ -130,6 +132,20 @@ void TppDevice::SetCancelDialog(TComponent* aDialog) {
   if (cancelDialog_) cancelDialog_->RemoveFreeNotification(this);
   cancelDialog_ = aDialog;
   if (aDialog) aDialog->FreeNotification(this);
+}
+
+std::string TppDevice::GetProgressText() const {
+  auto* dialog = dynamic_cast<TppCustomCancelDialog*>(cancelDialog_);
+  return dialog ? dialog->GetPrintProgress() : std::string();
+}
+
+void TppDevice::ShowProgress(const std::string& aText) {
+  UpdateStatus(aText);
+  auto* dialog = dynamic_cast<TppCustomCancelDialog*>(cancelDialog_);
+  if (dialog && dialog->GetPrintProgress() != aText) {
+    dialog->SetPrintProgress(aText);
+    Application()->ProcessMessages();
+  }
 }
 
 void TppDevice::Notification(TComponent* aComponent, TOperation aOperation) {

@@ -108,6 +108,13 @@ class TppDevice : public TppCommunicator {
   bool GetWaitingForPage() const { return waitingForPage_; }
   void SetWaitingForPage(bool aValue) { waitingForPage_ = aValue; }
 
+  // The cancel dialog's current progress text (empty without a dialog).
+  std::string GetProgressText() const;
+  // aText becomes the status and, when it differs from the cancel dialog's
+  // progress text, that text; pending messages are then processed, so a
+  // Cancel click may end the job before this returns.
+  void ShowProgress(const std::string& aText);
+
   // ---- hooks for the owner ------------------------------------------------------------------
   const TNotifyEvent& GetOnCancelJob() const { return onCancelJob_; }
   void SetOnCancelJob(const TNotifyEvent& v) { onCancelJob_ = v; }

@@ -5,9 +5,7 @@
 #include <vector>
 
 #include "platform/core/ScopeGuard.h"
-#include "platform/gui/Forms.h"
 #include "platform/io/Files.h"
-#include "report/model/ppForms.h"
 #include "report/model/ppUtils.h"
 #include "report/model/ppUtilsStrings.h"
 #include "report/output/ppDrwCmd.h"
@@ -217,13 +215,12 @@ void TppFileDevice::SetCreateFile(bool aValue) {
 void TppFileDevice::WriteBuffer(const void* aBuffer, Integer aCount) { Write(aBuffer, aCount); }
 
 void TppFileDevice::UpdateStatus(TppPage* aPage) {
-  auto* dialog = dynamic_cast<TppCustomCancelDialog*>(GetCancelDialog());
   const bool complete = !GetPublisher() || GetPublisher()->GetReportCompleted();
   std::string text;
   if (!aPage) {
     text = ppLoadStr(2);
   } else if (GetPageIsPreliminary() && !complete) {
-    text = dialog ? dialog->GetPrintProgress() : std::string();
+    text = GetProgressText();
   } else if (GetPageRequest()->GetPageSetting() != psAll || aPage->GetPassSetting() != psTwoPass) {
     // Only a two-pass run of all pages knows the page count up front.
     text = ppLoadStrFormat(27, {std::to_string(aPage->GetAbsolutePageNo()), aPage->GetDocumentName(), fileName_});
@@ -232,11 +229,7 @@ void TppFileDevice::UpdateStatus(TppPage* aPage) {
                                 std::to_string(aPage->GetAbsolutePageCount()), aPage->GetDocumentName(),
                                 fileName_});
   }
-  UpdateStatus(text);
-  if (dialog && dialog->GetPrintProgress() != text) {
-    dialog->SetPrintProgress(text);
-    Application()->ProcessMessages();
-  }
+  ShowProgress(text);
 }
 
 // ---- TppTextFileDevice ---------------------------------------------------------------

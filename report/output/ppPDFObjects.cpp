@@ -1,6 +1,7 @@
 #include "report/output/ppPDFObjects.h"
 
 #include <cstdio>
+#include <initializer_list>
 
 #include "platform/core/Conversions.h"
 #include "platform/core/DateTime.h"
@@ -14,6 +15,15 @@ void Write(TStream& aStream, const std::string& aText) { TppPDFUtils::WriteText(
 void AddLineTo(std::string& aText, const std::string& aLine) {
   aText += aLine;
   aText += ppPDFLineEnd;
+}
+
+// Writes a whole object at once: its "n 0 obj" line, aLines, "endobj".
+void WriteWholeObject(TStream& aStream, Integer aObjectNumber, std::initializer_list<std::string> aLines) {
+  std::string text;
+  AddLineTo(text, TppPDFObject::ObjectLine(aObjectNumber));
+  for (const std::string& line : aLines) AddLineTo(text, line);
+  AddLineTo(text, "endobj");
+  Write(aStream, text);
 }
 }  // namespace
 
@@ -47,49 +57,26 @@ void TppPDFObject::AddLine(std::string& aText, const std::string& aLine) { AddLi
 
 void TppPDFProcSet::WriteObject(TStream& aStream, Integer aObjectNumber) {
   TppPDFObject::WriteObject(aStream, aObjectNumber);
-  std::string text;
-  AddLine(text, ObjectLine(aObjectNumber));
-  AddLine(text, "[/PDF /Text /ImageB /ImageC]");
-  AddLine(text, "endobj");
-  Write(aStream, text);
+  WriteWholeObject(aStream, aObjectNumber, {"[/PDF /Text /ImageB /ImageC]"});
 }
 
 void TppPDFGState::WriteObject(TStream& aStream, Integer aObjectNumber) {
   TppPDFObject::WriteObject(aStream, aObjectNumber);
-  std::string text;
-  AddLine(text, ObjectLine(aObjectNumber));
-  AddLine(text, "<< /Type /ExtGState");
-  AddLine(text, "/SA true");
-  AddLine(text, ">>");
-  AddLine(text, "endobj");
-  Write(aStream, text);
+  WriteWholeObject(aStream, aObjectNumber, {"<< /Type /ExtGState", "/SA true", ">>"});
 }
 
 void TppPDFInfo::WriteObject(TStream& aStream, Integer aObjectNumber) {
   TppPDFObject::WriteObject(aStream, aObjectNumber);
   const auto entry = [](const std::string& aValue) { return "(" + TppPDFUtils::TextString(aValue) + ")"; };
-  std::string text;
-  AddLine(text, ObjectLine(aObjectNumber));
-  AddLine(text, "<< /Creator (Folian)");
-  AddLine(text, "/CreationDate (D:" + FormatDateTime("yyyymmddhhnnss", Now()) + ")");
-  AddLine(text, "/Title " + entry(Title));
-  AddLine(text, "/Author " + entry(Author));
-  AddLine(text, "/Producer (Folian)");
-  AddLine(text, "/Keywords " + entry(Keywords));
-  AddLine(text, "/Subject " + entry(Subject) + " >>");
-  AddLine(text, "endobj");
-  Write(aStream, text);
+  WriteWholeObject(aStream, aObjectNumber,
+                   {"<< /Creator (Folian)", "/CreationDate (D:" + FormatDateTime("yyyymmddhhnnss", Now()) + ")",
+                    "/Title " + entry(Title), "/Author " + entry(Author), "/Producer (Folian)",
+                    "/Keywords " + entry(Keywords), "/Subject " + entry(Subject) + " >>"});
 }
 
 void TppPDFCatalog::WriteObject(TStream& aStream, Integer aObjectNumber) {
   TppPDFObject::WriteObject(aStream, aObjectNumber);
-  std::string text;
-  AddLine(text, ObjectLine(aObjectNumber));
-  AddLine(text, "<< /Type /Catalog");
-  AddLine(text, "/Pages " + Reference(aObjectNumber + 1));
-  AddLine(text, ">>");
-  AddLine(text, "endobj");
-  Write(aStream, text);
+  WriteWholeObject(aStream, aObjectNumber, {"<< /Type /Catalog", "/Pages " + Reference(aObjectNumber + 1), ">>"});
 }
 
 // ---- TppPDFPageTree --------------------------------------------------------------------

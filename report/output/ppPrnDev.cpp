@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/gui/Forms.h"
-#include "report/model/ppForms.h"
 #include "report/model/ppUtils.h"
 #include "report/model/ppUtilsStrings.h"
 #include "report/model/ppUtilsUnits.h"
@@ -133,13 +131,12 @@ void TppPrinterDevice::CancelJob() {
 }
 
 void TppPrinterDevice::UpdatePageStatus(TppPage* aPage) {
-  auto* dialog = dynamic_cast<TppCustomCancelDialog*>(GetCancelDialog());
   const bool complete = !GetPublisher() || GetPublisher()->GetReportCompleted();
   std::string text;
   if (!aPage) {
     text = ppLoadStr(2);
   } else if (GetPageIsPreliminary() && !complete) {
-    text = dialog ? dialog->GetPrintProgress() : std::string();
+    text = GetProgressText();
   } else if (complete) {
     // The tags become %s: numbers go in as text.
     text = ppLoadStrFormat(28, {std::to_string(aPage->GetAbsolutePageNo()),
@@ -149,11 +146,7 @@ void TppPrinterDevice::UpdatePageStatus(TppPage* aPage) {
     text = ppLoadStrFormat(27, {std::to_string(aPage->GetAbsolutePageNo()), printer_->GetDocumentName(),
                                 printer_->GetPrinterName()});
   }
-  UpdateStatus(text);
-  if (dialog && dialog->GetPrintProgress() != text) {
-    dialog->SetPrintProgress(text);
-    Application()->ProcessMessages();
-  }
+  ShowProgress(text);
 }
 
 // ---- rendering -----------------------------------------------------------------------

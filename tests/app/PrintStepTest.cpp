@@ -350,30 +350,12 @@ TEST_F(PrintFromThePreview, APrinterThatFailsShowsItsErrorAndTheWizardLosesNothi
     // OK in the print dialog once it shows and has listed the printers,
     // which it does when it is first activated (how soon that comes after
     // the dialog shows depends on the machine).
-    TComponentPtr<TTimer> answer(new TTimer(nullptr));
-    answer->SetInterval(10);
-    answer->SetOnTimer([&](TObject*) {
-      auto* dialog = dynamic_cast<TppPrintDialog*>(F().ppReport1->GetPrintDialog());
-      if (!dialog || !dialog->GetVisible() || dialog->GetPrinterCombo()->GetItems()->GetCount() == 0) return;
-      answer->SetEnabled(false);
+    const bool done = quotetest::PrintFromPreview(*plugIn, *F().ppReport1, [&](TppPrintDialog& aDialog) {
+      if (aDialog.GetPrinterCombo()->GetItems()->GetCount() == 0) return false;
       ++printDialogs;
-      Click(dialog->GetOKButton());
+      Click(aDialog.GetOKButton());
+      return true;
     });
-    // The Print button pressed from the event loop, as a click on it runs;
-    // what escapes it goes to the application's error box.
-    bool done = false;
-    TComponentPtr<TTimer> press(new TTimer(nullptr));
-    press->SetInterval(1);
-    press->SetOnTimer([&](TObject*) {
-      press->SetEnabled(false);
-      const auto finished = ScopeExit([&] { done = true; });
-      plugIn->GetPrintButton()->Click();
-    });
-    answer->SetEnabled(true);
-    press->SetEnabled(true);
-    for (int i = 0; i < 3000 && !done; ++i) testkit::ProcessEvents(10);
-    answer->SetEnabled(false);
-    testkit::ProcessEvents();
     EXPECT_TRUE(done) << "the print from the preview did not end";
     openAfterError = isOpen();
   });

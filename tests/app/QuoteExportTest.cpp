@@ -148,35 +148,18 @@ class QuoteExport : public QuoteWizard {
       auto* plugIn = dynamic_cast<TppPreview*>(preview.GetPlugIn());
       ASSERT_NE(plugIn, nullptr);
       // The dialog is answered once it shows and has listed the file types.
-      TComponentPtr<TTimer> answer(new TTimer(nullptr));
-      answer->SetInterval(10);
-      answer->SetOnTimer([&](TObject*) {
-        auto* dialog = dynamic_cast<TppPrintDialog*>(F().ppReport1->GetPrintDialog());
-        if (!dialog || !dialog->GetVisible() || dialog->GetFileTypeCombo()->GetItems()->GetCount() == 0) return;
-        answer->SetEnabled(false);
-        TStrings* types = dialog->GetFileTypeCombo()->GetItems();
+      result.printed = quotetest::PrintFromPreview(*plugIn, *F().ppReport1, [&](TppPrintDialog& aDialog) {
+        TStrings* types = aDialog.GetFileTypeCombo()->GetItems();
+        if (types->GetCount() == 0) return false;
         for (Integer i = 0; i < types->GetCount(); ++i) result.fileTypes.push_back(types->Get(i));
-        dialog->GetPrintToFileBox()->SetChecked(true);
-        TComboBox* combo = dialog->GetFileTypeCombo();
+        aDialog.GetPrintToFileBox()->SetChecked(true);
+        TComboBox* combo = aDialog.GetFileTypeCombo();
         combo->SetItemIndex(types->IndexOf(aType));
         combo->UserChoseItem();
-        dialog->GetFileNameEdit()->SetText(aFile);
-        Click(dialog->GetOKButton());
+        aDialog.GetFileNameEdit()->SetText(aFile);
+        Click(aDialog.GetOKButton());
+        return true;
       });
-      bool done = false;
-      TComponentPtr<TTimer> press(new TTimer(nullptr));
-      press->SetInterval(1);
-      press->SetOnTimer([&](TObject*) {
-        press->SetEnabled(false);
-        const auto finished = ScopeExit([&] { done = true; });
-        plugIn->GetPrintButton()->Click();
-      });
-      answer->SetEnabled(true);
-      press->SetEnabled(true);
-      for (int i = 0; i < 3000 && !done; ++i) testkit::ProcessEvents(10);
-      answer->SetEnabled(false);
-      testkit::ProcessEvents();
-      result.printed = done;
       // The preview's pages as they are after the print.
       const TppPublisher* publisher = F().ppReport1->GetPublisher();
       for (Integer i = 0; i < publisher->GetCachedPageCount(); ++i) {

@@ -14,10 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/ScopeGuard.h"
 #include "platform/gui/ExtCtrls.h"
 #include "report/output/ppDrwCmd.h"
 #include "report/output/ppPage.h"
 #include "report/output/ppPublisher.h"
+#include "report/preview/ppPDlg.h"
 #include "report/preview/ppPreview.h"
 #include "report/preview/ppPreviewStartup.h"
 #include "report/preview/ppPrvDlg.h"
@@ -156,5 +158,33 @@ class QuoteWizard : public wiz::Wizard {
   std::optional<std::string> savedConfig_;
   std::optional<testkit::MessageBoxRecorder> boxes_;
 };
+
+// Presses the preview's Print button from the event loop, as a click on it
+// runs (what escapes goes to the application's error box), and offers the
+// report's print dialog to aAnswer every 10 ms while the print runs, until
+// aAnswer answers it (returns true). Answers whether the print ended.
+inline bool PrintFromPreview(TppPreview& aPlugIn, TppProducer& aReport,
+                             const std::function<bool(TppPrintDialog& aDialog)>& aAnswer) {
+  TComponentPtr<TTimer> answer(new TTimer(nullptr));
+  answer->SetInterval(10);
+  answer->SetOnTimer([&](TObject*) {
+    auto* dialog = dynamic_cast<TppPrintDialog*>(aReport.GetPrintDialog());
+    if (dialog && dialog->GetVisible() && aAnswer(*dialog)) answer->SetEnabled(false);
+  });
+  bool done = false;
+  TComponentPtr<TTimer> press(new TTimer(nullptr));
+  press->SetInterval(1);
+  press->SetOnTimer([&](TObject*) {
+    press->SetEnabled(false);
+    const auto finished = ScopeExit([&] { done = true; });
+    aPlugIn.GetPrintButton()->Click();
+  });
+  answer->SetEnabled(true);
+  press->SetEnabled(true);
+  for (int i = 0; i < 3000 && !done; ++i) testkit::ProcessEvents(10);
+  answer->SetEnabled(false);
+  testkit::ProcessEvents();
+  return done;
+}
 
 }  // namespace quotetest
