@@ -228,10 +228,7 @@ void TppPDFRendererImage::Render() {
   auto* image = dynamic_cast<TppDrawImage*>(GetDrawCommand());
   if (!image) return;
   TppPDFXref* xref = GetXref();
-  if (xref != documentXref_) {
-    imageManager_.Clear();
-    documentXref_ = xref;
-  }
+  TppPDFImageManager& imageManager = xref->GetImageManager();
   TGraphic* graphic = image->GetPicture()->GetGraphic();
   if (!graphic || graphic->GetEmpty()) return;
 
@@ -240,8 +237,8 @@ void TppPDFRendererImage::Render() {
   const std::string& imageName = image->GetImageName();
   if (GetSettings()->GetReuseImages()) {
     record.Name = imageName;
-    record.New = !imageManager_.ImageExists(imageName);
-    record.ObjectNumber = record.New ? xref->ObjectCount() + 1 : imageManager_.GetObjectNumber(imageName);
+    record.New = !imageManager.ImageExists(imageName);
+    record.ObjectNumber = record.New ? xref->ObjectCount() + 1 : imageManager.GetObjectNumber(imageName);
   } else {
     record.New = true;
     record.ObjectNumber = xref->ObjectCount() + 1;
@@ -291,6 +288,6 @@ void TppPDFRendererImage::Render() {
                     static_cast<double>(image->GetTop()) + image->GetHeight(), pageHeight);
   }
   if (object) xref->Add(std::move(object));
-  imageManager_.AddImage(record);
+  imageManager.AddImage(record);
   xref->AddPageImage(record.Name, record.ObjectNumber);
 }

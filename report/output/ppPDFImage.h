@@ -98,14 +98,6 @@ class TppPDFXObject : public TppPDFObject {
 class TppPDFRendererImage : public TppPDFRenderer {
  public:
   static TClass DrawCommandClass();
-  // Draws the command; the images of an earlier document (another registry)
-  // are forgotten first.
+  // Draws the command, recording it in the document's image manager.
   void Render() override;
-
-  // The images this renderer drew in the current document.
-  const TppPDFImageManager& GetImageManager() const { return imageManager_; }
-
- private:
-  TppPDFImageManager imageManager_;
-  TppPDFXref* documentXref_ = nullptr;
 };

@@ -7,6 +7,8 @@
 #include "platform/core/DateTime.h"
 #include "platform/core/Exceptions.h"
 #include "platform/io/Streams.h"
+#include "report/output/ppPDFFont.h"
+#include "report/output/ppPDFImage.h"
 #include "report/output/ppPDFUtils.h"
 
 namespace {
@@ -181,7 +183,11 @@ void TppPDFPage::WriteObject(TStream& aStream, Integer aObjectNumber) {
 
 // ---- TppPDFXref ------------------------------------------------------------------------
 
-TppPDFXref::TppPDFXref(TStream* aFile, TppPrinter* aPrinter) : file_(aFile), printer_(aPrinter) {}
+TppPDFXref::TppPDFXref(TStream* aFile, TppPrinter* aPrinter)
+    : file_(aFile),
+      printer_(aPrinter),
+      fontManager_(std::make_unique<TppPDFFontManager>()),
+      imageManager_(std::make_unique<TppPDFImageManager>()) {}
 
 TppPDFXref::~TppPDFXref() {
   while (!objects_.empty()) objects_.pop_back();

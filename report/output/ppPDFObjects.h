@@ -18,6 +18,8 @@
 class TMemoryStream;
 class TStream;
 class TppPrinter;
+class TppPDFFontManager;
+class TppPDFImageManager;
 
 class TppPDFObject {
  public:
@@ -201,6 +203,10 @@ class TppPDFXref {
 
   TStream* GetFile() const { return file_; }
   TppPrinter* GetPrinter() const { return printer_; }
+  // The document's fonts and images: every renderer of the document shares
+  // them, so a face or a picture becomes one object however it is reached.
+  TppPDFFontManager& GetFontManager() { return *fontManager_; }
+  TppPDFImageManager& GetImageManager() { return *imageManager_; }
 
  private:
   struct TImageRecord {
@@ -215,4 +221,6 @@ class TppPDFXref {
   std::vector<TppPDFResource> fonts_;
   std::vector<TImageRecord> images_;
   Integer pageCount_ = 0;
+  std::unique_ptr<TppPDFFontManager> fontManager_;
+  std::unique_ptr<TppPDFImageManager> imageManager_;
 };

@@ -278,17 +278,17 @@ TEST(PDFImageRenderer, ALargerPictureIsClippedToItsBoxUnlessStretched) {
             "0.0 800.0 m\r\n72.00004 800.0 l\r\n72.00004 727.99996 l\r\n0.0 727.99996 l\r\n0.0 800.0 l\r\nW\r\nn\r\n"
             "144.0 0 0 36.0 0.0 764.0 cm\r\n/Wide Do\r\nQ\r\n");
   EXPECT_EQ(xref.ObjectCount(), 1);
-  ASSERT_EQ(renderer.GetImageManager().ImageCount(), 1);
-  EXPECT_TRUE(renderer.GetImageManager().Images(0).New);
+  ASSERT_EQ(xref.GetImageManager().ImageCount(), 1);
+  EXPECT_TRUE(xref.GetImageManager().Images(0).New);
 
   // Stretched: no clip, the box filled; the same name re-uses object 1.
   image->SetStretch(true);
   EXPECT_EQ(RenderAlone(xref, settings, image.get(), renderer),
             "q\r\n72.00004 0 0 72.00004 0.0 728.0 cm\r\n/Wide Do\r\nQ\r\n");
   EXPECT_EQ(xref.ObjectCount(), 1);
-  ASSERT_EQ(renderer.GetImageManager().ImageCount(), 2);
-  EXPECT_FALSE(renderer.GetImageManager().Images(1).New);
-  EXPECT_EQ(renderer.GetImageManager().Images(1).ObjectNumber, 1);
+  ASSERT_EQ(xref.GetImageManager().ImageCount(), 2);
+  EXPECT_FALSE(xref.GetImageManager().Images(1).New);
+  EXPECT_EQ(xref.GetImageManager().Images(1).ObjectNumber, 1);
 
   // A visible border follows the image, outside its saved state.
   image->GetBorder()->SetBorderPositions(TppBorderPositionSet{bpLeft, bpTop, bpRight, bpBottom});
@@ -302,7 +302,7 @@ TEST(PDFImageRenderer, ALargerPictureIsClippedToItsBoxUnlessStretched) {
   // An empty picture draws nothing and records nothing.
   image->GetPicture()->SetGraphic(nullptr);
   EXPECT_EQ(RenderAlone(xref, settings, image.get(), renderer), "");
-  EXPECT_EQ(renderer.GetImageManager().ImageCount(), 3);
+  EXPECT_EQ(xref.GetImageManager().ImageCount(), 3);
 }
 
 TEST(PDFImageRenderer, APictureThatCannotBecomeABitmapRaisesBeforeAnythingIsWritten) {
@@ -325,7 +325,7 @@ TEST(PDFImageRenderer, APictureThatCannotBecomeABitmapRaisesBeforeAnythingIsWrit
   EXPECT_THROW(renderer.Render(), EInvalidGraphic);
   EXPECT_EQ(content.GetSize(), 0);
   EXPECT_EQ(xref.ObjectCount(), 0);
-  EXPECT_EQ(renderer.GetImageManager().ImageCount(), 0);
+  EXPECT_EQ(xref.GetImageManager().ImageCount(), 0);
 }
 
 TEST(PDFImageManager, FindsNamesExactlyAndAnswersTheLastObjectOfAName) {
