@@ -52,7 +52,7 @@ std::string TppPDFFont::GetFontName(const std::string& aFaceName, TFontStyles aS
     std::copy_if(aFaceName.begin(), aFaceName.end(), std::back_inserter(name), [](char c) { return c != ' '; });
     if (name == "TIMESNEWROMAN") name = "TimesNewRoman";
     if (name == "ARIAL") name = "Arial";
-    return name + StyleSuffix(bold, italic, ",BoldItalic", ",Bold", ",Italic", "");
+    return ppPDFName(name) + StyleSuffix(bold, italic, ",BoldItalic", ",Bold", ",Italic", "");
   }
   const std::string face = UpperCase(aFaceName);
   std::string name = "Times-Roman";

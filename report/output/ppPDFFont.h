@@ -27,7 +27,8 @@ class TppPDFFont : public TppPDFObject {
 
   // The PDF font name: for a TrueType face its name without spaces
   // ("TIMESNEWROMAN" -> "TimesNewRoman", "ARIAL" -> "Arial") and a style
-  // suffix (",BoldItalic", ",Bold", ",Italic"); for any other face the
+  // suffix (",BoldItalic", ",Bold", ",Italic"), written as a PDF name
+  // (ppPDFName: "#28" for "(" ...); for any other face the
   // standard font of its family (Courier, ZapfDingbats for Wingdings,
   // Helvetica for Arial, else Times) in its style.
   static std::string GetFontName(const std::string& aFaceName, TFontStyles aStyle, bool aTrueType);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/Conversions.h"
 #include "platform/core/Exceptions.h"
 #include "platform/graphics/Bitmaps.h"
 #include "platform/graphics/GuiSystem.h"
@@ -31,8 +32,22 @@ TSourceBitmap SourceBitmap(TppDrawImage& aImage) {
   if (auto* metafile = dynamic_cast<TMetafile*>(graphic)) {
     auto bitmap = std::make_unique<TBitmap>();
     bitmap->SetPixelFormat(pf24bit);
-    bitmap->SetSize(metafile->GetWidth(), metafile->GetHeight());
-    bitmap->GetCanvas()->Draw(0, 0, metafile);
+    try {
+      bitmap->SetSize(metafile->GetWidth(), metafile->GetHeight());
+      bitmap->GetCanvas()->Draw(0, 0, metafile);
+    } catch (const Exception&) {
+      // Too large for a bitmap of its size: a quarter of it, stretched.
+      const Integer width = static_cast<Integer>(Round(metafile->GetWidth() * 0.25));
+      const Integer height = static_cast<Integer>(Round(metafile->GetHeight() * 0.25));
+      try {
+        bitmap = std::make_unique<TBitmap>();
+        bitmap->SetPixelFormat(pf24bit);
+        bitmap->SetSize(width, height);
+        bitmap->GetCanvas()->StretchDraw(Rect(0, 0, width, height), metafile);
+      } catch (const Exception&) {
+        return source;  // no bitmap at all
+      }
+    }
     source.Owned = std::move(bitmap);
     source.Bitmap = source.Owned.get();
     return source;
@@ -234,15 +249,17 @@ void TppPDFRendererImage::Render() {
 
   TppPDFImage record;
   record.PageNo = xref->GetPageCount();
+  // Names are kept as written into the page (PDF names). A picture without
+  // a name claims no identity, so it is never taken for another one.
   const std::string& imageName = image->GetImageName();
-  if (GetSettings()->GetReuseImages()) {
-    record.Name = imageName;
-    record.New = !imageManager.ImageExists(imageName);
-    record.ObjectNumber = record.New ? xref->ObjectCount() + 1 : imageManager.GetObjectNumber(imageName);
+  if (GetSettings()->GetReuseImages() && !imageName.empty()) {
+    record.Name = ppPDFName(imageName);
+    record.New = !imageManager.ImageExists(record.Name);
+    record.ObjectNumber = record.New ? xref->ObjectCount() + 1 : imageManager.GetObjectNumber(record.Name);
   } else {
     record.New = true;
     record.ObjectNumber = xref->ObjectCount() + 1;
-    record.Name = imageName + std::to_string(record.ObjectNumber);
+    record.Name = ppPDFName(imageName + std::to_string(record.ObjectNumber));
   }
 
   // A new image's bitmap first, so that a picture that cannot become one
@@ -288,6 +305,12 @@ void TppPDFRendererImage::Render() {
                     static_cast<double>(image->GetTop()) + image->GetHeight(), pageHeight);
   }
   if (object) xref->Add(std::move(object));
+  // The page lists each name once (its resources are a dictionary); this
+  // page's drawings are the last records.
+  bool listed = false;
+  for (Integer i = imageManager.ImageCount() - 1; i >= 0 && imageManager.Images(i).PageNo == record.PageNo; --i) {
+    listed = listed || imageManager.Images(i).Name == record.Name;
+  }
   imageManager.AddImage(record);
-  xref->AddPageImage(record.Name, record.ObjectNumber);
+  if (!listed) xref->AddPageImage(record.Name, record.ObjectNumber);
 }

@@ -5,8 +5,10 @@
 
 #include "platform/io/Streams.h"
 #include "report/output/ppDrawCommand.h"
+#include "report/output/ppPDFGeneric.h"
 #include "report/output/ppPDFImage.h"
 #include "report/output/ppPDFShapes.h"
+#include "report/output/ppPDFText.h"
 #include "report/output/ppPDFUtils.h"
 
 namespace {
@@ -23,6 +25,8 @@ std::vector<TppPDFRendererClass>& Registry() {
       ppPDFRendererClass<TppPDFRendererLine>(),
       ppPDFRendererClass<TppPDFRendererShape>(),
       ppPDFRendererClass<TppPDFRendererImage>(),
+      ppPDFRendererClass<TppPDFRendererText>(),
+      ppPDFRendererClass<TppPDFRendererGeneric>(),
   };
   return classes;
 }

@@ -47,7 +47,9 @@ std::string ppPDFPenStyleToDash(TPenStyle aStyle) {
 void ppPDFDrawBorder(TStream& aStream, const TppDrawCommand* aCommand, double aLeft, double aHeight,
                      double aWidth, double aBottom, double aPageHeight) {
   const TppBorder* border = aCommand->GetBorder();
-  if (!border) return;
+  // A clear border style draws nothing on paper; no dash pattern stands for
+  // it, so it is left out here too rather than stroked solid.
+  if (!border || border->GetStyle() == psClear) return;
   const double w = border->GetWeight();
   const double r = w / 2;
   const double x0 = Pts(aLeft);
@@ -101,6 +103,8 @@ void TppPDFRendererLine::Render() {
   const double y0 = ph - Pts(static_cast<double>(command->GetTop()) + command->GetHeight());
   const double y1 = y0 + Pts(command->GetHeight());
   TPen* pen = command->GetPen();
+  // A line with a clear pen is invisible on paper (see the border).
+  if (pen->GetStyle() == psClear) return;
 
   WriteLine(Num(w) + " w");
   WriteLine(ppPDFPenStyleToDash(pen->GetStyle()));
@@ -140,10 +144,12 @@ void TppPDFRendererShape::Render() {
   auto* command = static_cast<TppDrawShape*>(GetDrawCommand());
   TPen* pen = command->GetPen();
   TBrush* brush = command->GetBrush();
-  // A clear pen outlines in the brush's colour; a clear brush only strokes.
+  // A clear pen outlines in the brush's colour; a clear brush only strokes;
+  // both clear paint nothing (the path is only ended), as on paper.
   const std::string fill = TppPDFUtils::ColorToPDF(brush->GetColor());
-  const std::string stroke = pen->GetStyle() == psClear ? fill : TppPDFUtils::ColorToPDF(pen->GetColor());
-  const std::string end = brush->GetStyle() == bsClear ? "S" : "B";
+  const bool clearPen = pen->GetStyle() == psClear;
+  const std::string stroke = clearPen ? fill : TppPDFUtils::ColorToPDF(pen->GetColor());
+  const std::string end = brush->GetStyle() != bsClear ? "B" : clearPen ? "n" : "S";
   switch (command->GetShapeType()) {
     case stRectangle:
     case stSquare:

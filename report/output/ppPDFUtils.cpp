@@ -1,7 +1,9 @@
 #include "report/output/ppPDFUtils.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <string_view>
 
 #include "platform/core/Conversions.h"
 #include "platform/core/FormatSettings.h"
@@ -30,7 +32,48 @@ Integer TppPDFUtils::MicronsToScreenPixels(double aMicrons) {
 double TppPDFUtils::PixelsToPoints(double aPixels, double aPixelsPerInch) { return aPixels / aPixelsPerInch * 72; }
 
 std::string TppPDFUtils::FormatNumber(double aValue) {
-  std::string text = FormatFloat("0.0####", aValue, NumberSettings());
+  // Every coordinate of every page goes through here, so the usual values
+  // take a direct path: the value's exact decimal expansion rounded half up
+  // at the fifth decimal, which is what "0.0####" makes of it. A double whose
+  // sixth decimal can be an exact tie is a multiple of 1/64 (the expansion
+  // ends by then), so those are printed exactly to six decimals and rounded
+  // by hand; anything else is printed correctly rounded to five. Very large
+  // values and non-finite ones take the general formatter.
+  std::string text;
+  if (std::isfinite(aValue) && std::fabs(aValue) < 1e12) {
+    char buffer[40];
+    const bool exact = std::floor(aValue * 64) == aValue * 64;
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, aValue, std::chars_format::fixed, exact ? 6 : 5);
+    text.assign(buffer, result.ptr);
+    if (exact) {
+      const bool up = text.back() >= '5';
+      text.pop_back();
+      if (up) {
+        size_t i = text.size();
+        while (i > 0) {
+          --i;
+          if (text[i] == '.') continue;
+          if (text[i] == '-') {
+            text.insert(i + 1, 1, '1');
+            break;
+          }
+          if (text[i] != '9') {
+            ++text[i];
+            break;
+          }
+          text[i] = '0';
+          if (i == 0) text.insert(0, 1, '1');
+        }
+      }
+    }
+    // One to five decimals: trailing zeros go, the first decimal stays.
+    const size_t point = text.find('.');
+    size_t end = text.size();
+    while (end > point + 2 && text[end - 1] == '0') --end;
+    text.resize(end);
+  } else {
+    text = FormatFloat("0.0####", aValue, NumberSettings());
+  }
   if (text == "-0.0") text = "0.0";
   return text;
 }
@@ -97,4 +140,22 @@ void TppPDFUtils::WriteLine(TStream& aStream, const std::string& aText) {
 
 void TppPDFUtils::WriteText(TStream& aStream, const std::string& aText) {
   if (!aText.empty()) aStream.WriteBuffer(aText.data(), static_cast<Int64>(aText.size()));
+}
+
+std::string ppPDFName(const std::string& aName) {
+  static constexpr std::string_view kDelimiters = "()<>[]{}/%#";
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string name;
+  name.reserve(aName.size());
+  for (const char c : aName) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x21 || byte > 0x7E || kDelimiters.find(c) != std::string_view::npos) {
+      name += '#';
+      name += kHex[byte >> 4];
+      name += kHex[byte & 0x0F];
+    } else {
+      name += c;
+    }
+  }
+  return name;
 }

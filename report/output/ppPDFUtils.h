@@ -45,5 +45,11 @@ class TppPDFUtils {
   static void WriteText(TStream& aStream, const std::string& aText);
 };
 
+// aName as a PDF name (without its "/"): every byte outside "!".."~", each
+// delimiter ( ) < > [ ] { } / % and "#" itself written as "#" and two hex
+// digits, so that "Logo (1)" becomes "Logo#20#281#29". Names of resources
+// (images, fonts) pass through it before a page or an operator uses them.
+std::string ppPDFName(const std::string& aName);
+
 // The line end of every line the writer emits.
 inline constexpr const char* ppPDFLineEnd = "\r\n";

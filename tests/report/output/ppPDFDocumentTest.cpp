@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -18,6 +20,7 @@
 #include "DeviceTestSupport.h"
 #include "FileDeviceTesting.h"
 #include "tests/TestSupport.h"
+#include "platform/core/Conversions.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/graphics/Graphics.h"
@@ -26,6 +29,7 @@
 #include "report/model/ppPDFSettings.h"
 #include "report/output/ppOutlineDrawCommand.h"
 #include "report/output/ppPDFDevice.h"
+#include "report/output/ppPDFGeneric.h"
 #include "report/output/ppPDFObjects.h"
 #include "report/output/ppPDFRenderer.h"
 #include "report/output/ppPDFUtils.h"
@@ -144,6 +148,16 @@ class TAnyCommandRenderer : public TppPDFRenderer {
  public:
   static TClass DrawCommandClass() { return TppDrawCommand::StaticClass(); }
   void Render() override { WriteLine("% " + GetDrawCommand()->ClassName()); }
+};
+
+// Takes the built-in renderer of every draw command off the list while it
+// lives, so that a class without a renderer of its own finds none.
+class TGenericRendererOff {
+ public:
+  TGenericRendererOff() { TppPDFRendererManager::UnRegisterRenderer(ppPDFRendererClass<TppPDFRendererGeneric>()); }
+  ~TGenericRendererOff() { TppPDFRendererManager::RegisterRenderer(ppPDFRendererClass<TppPDFRendererGeneric>()); }
+  TGenericRendererOff(const TGenericRendererOff&) = delete;
+  TGenericRendererOff& operator=(const TGenericRendererOff&) = delete;
 };
 
 class TFailingRenderer : public TppPDFRenderer {
@@ -297,6 +311,33 @@ TEST(PDFUtils, NumbersHaveOneToFiveDecimalsAndAPointWhateverTheLocale) {
   EXPECT_DOUBLE_EQ(TppPDFUtils::PixelsToPoints(150, 300), 36);
 }
 
+TEST(PDFUtils, NumbersRoundHalfUpLikeTheGeneralFormatterEverywhere) {
+  // Exact ties at the sixth decimal round away from zero.
+  EXPECT_EQ(TppPDFUtils::FormatNumber(0.015625), "0.01563");
+  EXPECT_EQ(TppPDFUtils::FormatNumber(-0.015625), "-0.01563");
+  EXPECT_EQ(TppPDFUtils::FormatNumber(12.984375), "12.98438");
+  EXPECT_EQ(TppPDFUtils::FormatNumber(-0.0000005), "0.0");
+  // Every kind of value the pages produce agrees with "0.0####" itself:
+  // sixty-fourths (ties and exact values), micron conversions, fractions,
+  // and values large enough to leave the direct path.
+  const TFormatSettings english = TFormatSettings::English();
+  std::vector<double> values;
+  for (int k = -2000; k <= 2000; ++k) values.push_back(k / 64.0);
+  for (int m = 0; m < 300000; m += 7) values.push_back(TppPDFUtils::MicronsToPoints(m));
+  unsigned state = 12345;
+  for (int i = 0; i < 20000; ++i) {
+    state = state * 1103515245u + 12345u;
+    const double magnitude = std::pow(10.0, static_cast<int>(state % 16) - 6);
+    values.push_back((static_cast<double>(state >> 8) / (1u << 24) - 0.5) * magnitude);
+  }
+  values.insert(values.end(), {1e12, -1e12, 123456789012345.678, 999999999999.999995, 0.999995, 0.0000049999});
+  for (double v : values) {
+    std::string expected = FormatFloat("0.0####", v, english);
+    if (expected == "-0.0") expected = "0.0";
+    ASSERT_EQ(TppPDFUtils::FormatNumber(v), expected) << std::setprecision(20) << v;
+  }
+}
+
 TEST(PDFUtils, RoundToRoundsHalfToEven) {
   const struct {
     double value;
@@ -335,6 +376,7 @@ TEST(PDFUtils, LiteralStringsEscapeParenthesesAndBackslashes) {
 // ---- renderer registry ------------------------------------------------------------------------
 
 TEST(PDFRendererManager, FindsTheRendererOfTheClassOrItsNearestParent) {
+  const TGenericRendererOff noGeneric;
   const auto unregister = ScopeExit([] {
     TppPDFRendererManager::UnRegisterRenderer(ppPDFRendererClass<TMarkRenderer>());
     TppPDFRendererManager::UnRegisterRenderer(ppPDFRendererClass<TOtherMarkRenderer>());
@@ -509,6 +551,8 @@ TEST_F(PDFDocument, ObjectsCreatedWhileRenderingFollowTheContentAndFontsComeLast
 TEST_F(PDFDocument, OutlineCommandsAreSkippedAndOthersFallBackToTheirParentsRenderer) {
   const std::string path = folder.path + "/outline.pdf";
   device->SetFileName(path);
+  // Replaces the built-in renderer of every draw command, which comes back afterwards.
+  const TGenericRendererOff noGeneric;
   TppPDFRendererManager::RegisterRenderer(ppPDFRendererClass<TAnyCommandRenderer>());
   const auto unregister =
       ScopeExit([] { TppPDFRendererManager::UnRegisterRenderer(ppPDFRendererClass<TAnyCommandRenderer>()); });

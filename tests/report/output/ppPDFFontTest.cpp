@@ -91,6 +91,10 @@ TEST(PDFFont, NamesFollowTheFaceAndStyle) {
       {"Arial Narrow", false, true, false, "Helvetica-Oblique"},
       {"Arial", false, false, false, "Helvetica"},
       {"Times", false, true, false, "Times-Italic"},
+      // A face name with characters a PDF name cannot hold as they are.
+      {"Sans (Condensed) #2", true, false, true, "Sans#28Condensed#29#232,Bold"},
+      {"Caf\xC3\xA9/Noir%", false, false, true, "Caf#C3#A9#2FNoir#25"},
+      {"Caf\xC3\xA9 (Noir)", false, false, false, "Times-Roman"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(TppPDFFont::GetFontName(c.face, Style(c.bold, c.italic), c.trueType), c.name) << c.face;
@@ -220,8 +224,8 @@ class TFontListRenderer : public TppPDFRenderer {
     bitmap.SetSize(10, 10);
     double y = 700;
     for (const auto& font : {MakeFont("Arial", 12, Style(true, true)), MakeFont("Times New Roman", 10),
-                             MakeFont("Arial", 20, Style(true, true))}) {
-      TppPDFFont* pdfFont = manager_.GetFont(*GetXref(), *font, *bitmap.GetCanvas());
+                             MakeFont("Arial", 20, Style(true, true)), MakeFont("Sans (Odd)", 10)}) {
+      TppPDFFont* pdfFont = GetXref()->GetFontManager().GetFont(*GetXref(), *font, *bitmap.GetCanvas());
       WriteLine("BT");
       WriteLine("/" + pdfFont->GetName() + " 12 Tf");
       WriteLine("72.0 " + FormatNumber(y) + " Td");
@@ -230,9 +234,6 @@ class TFontListRenderer : public TppPDFRenderer {
       y -= 20;
     }
   }
-
- private:
-  TppPDFFontManager manager_;
 };
 
 }  // namespace
@@ -271,5 +272,8 @@ TEST(PDFFont, AReaderListsEachFontOnceAsTrueTypeWinAnsiNotEmbedded) {
       << fonts;
   EXPECT_TRUE(std::regex_search(fonts, std::regex("\nTimesNewRoman +TrueType +WinAnsi +no +no +no +10 +0\n")))
       << fonts;
-  EXPECT_EQ(std::count(fonts.begin(), fonts.end(), '\n'), 4) << fonts;
+  // A face name with "(" and ")" is still one name.
+  EXPECT_TRUE(std::regex_search(fonts, std::regex("\nSans\\(Odd\\) +TrueType +WinAnsi +no +no +no +13 +0\n")))
+      << fonts;
+  EXPECT_EQ(std::count(fonts.begin(), fonts.end(), '\n'), 5) << fonts;
 }

@@ -516,3 +516,111 @@ TEST_F(PDFImages, TheQuoteLogoIsStretchedOverItsBoxAndKeptAtTheScreensResolution
   EXPECT_NE(content.find("q\r\n157.5015 0 0 146.25079 22.50"), std::string::npos) << content;
   EXPECT_EQ(content.find("W\r\n"), std::string::npos) << content;
 }
+
+// A drawing too large for a bitmap of its size (more pixels than a bitmap
+// may have) is drawn stretched onto one of a quarter of its size.
+TEST_F(PDFImages, ADrawingTooLargeForAFullSizeBitmapIsWrittenAtAQuarterOfItsSize) {
+  TMetafile metafile;
+  metafile.SetWidth(12000);
+  metafile.SetHeight(12000);
+  {
+    TMetafileCanvas canvas(&metafile, 96, 96);
+    canvas.GetBrush()->SetColor(clRed);
+    canvas.FillRect(Rect(0, 0, 6000, 12000));
+  }
+  const std::string path = Print(1, [&](TppPage* aPage) {
+    auto* image = new TppDrawImage(nullptr);
+    image->SetWidth(25400);
+    image->SetHeight(25400);
+    image->GetPicture()->SetGraphic(&metafile);
+    image->SetImageName("Poster");
+    image->SetPage(aPage);
+  });
+  std::string out;
+  EXPECT_EQ(RunPdfTool("check '" + path + "'", out), 0) << out;
+  const auto rows = ImageList(path);
+  ASSERT_EQ(rows.size(), 1u);
+  ASSERT_GE(rows[0].size(), 6u);
+  EXPECT_EQ(rows[0][3], "3000");
+  EXPECT_EQ(rows[0][4], "3000");
+  EXPECT_EQ(rows[0][5], "rgb");
+  // Still the drawing: red on the left half, white on the right.
+  ASSERT_EQ(RunCommand("pdfimages -f 1 -l 1 '" + path + "' '" + folder.path + "/poster'", out), 0) << out;
+  const std::string ppm = ReadFile(folder.path + "/poster-000.ppm");
+  const size_t start = ppm.size() - 3000u * 3000u * 3u;
+  EXPECT_EQ(ppm.substr(start + 100 * 3, 3), std::string("\xFF\x00\x00", 3));
+  EXPECT_EQ(ppm.substr(start + 2900 * 3, 3), std::string("\xFF\xFF\xFF", 3));
+}
+
+// A picture drawn twice on a page is one entry of the page's resources (a
+// dictionary holds each key once), and both drawings refer to it.
+TEST_F(PDFImages, APictureDrawnTwiceOnAPageIsListedOnce) {
+  auto bitmap = RgbBitmap(4, 4, 0, 0, 255);
+  const std::string path = Print(2, [&](TppPage* aPage) {
+    AddImage(aPage, bitmap.get(), "Logo", 25400, 25400);
+    AddImage(aPage, bitmap.get(), "Logo", 25400, 76200);
+  });
+  std::string out;
+  EXPECT_EQ(RunPdfTool("check '" + path + "'", out), 0) << out;
+  const std::string file = ReadFile(path);
+  EXPECT_EQ(ImageObjects(file), std::vector<int>{7});
+  const std::regex resources("/XObject <<\r\n/Logo 7 0 R\r\n>>");
+  EXPECT_EQ(std::distance(std::sregex_iterator(file.begin(), file.end(), resources), std::sregex_iterator()), 2);
+  EXPECT_EQ(ImageList(path).size(), 4u);
+}
+
+// A picture without a name claims no identity: it is never taken for
+// another picture without a name.
+TEST_F(PDFImages, UnnamedPicturesAreNeverShared) {
+  auto red = RgbBitmap(4, 4, 0, 0, 255);
+  auto green = RgbBitmap(4, 4, 0, 255, 0);
+  const std::string path = Print(1, [&](TppPage* aPage) {
+    AddImage(aPage, red.get(), "", 25400, 25400);
+    AddImage(aPage, green.get(), "", 76200, 25400);
+  });
+  std::string out;
+  EXPECT_EQ(RunPdfTool("check '" + path + "'", out), 0) << out;
+  EXPECT_EQ(ImageObjects(ReadFile(path)), (std::vector<int>{7, 8}));
+  // The green picture shows where it was drawn (3 inches from the left).
+  ASSERT_EQ(RunCommand("pdftoppm -r 96 -singlefile '" + path + "' '" + folder.path + "/unnamed'", out), 0);
+  const std::string ppm = ReadFile(folder.path + "/unnamed.ppm");
+  std::istringstream header(ppm);
+  std::string magic;
+  int width = 0, height = 0, maxValue = 0;
+  header >> magic >> width >> height >> maxValue;
+  const size_t start = static_cast<size_t>(header.tellg()) + 1;
+  EXPECT_EQ(ppm.substr(start + (96 * static_cast<size_t>(width) + 288) * 3, 3), std::string("\x00\xFF\x00", 3));
+}
+
+// Image names become PDF names: characters a name cannot hold as they are
+// are written as #hh, in the page's resources and in its operators alike.
+TEST_F(PDFImages, ImageNamesAreWrittenAsValidPdfNames) {
+  auto bitmap = RgbBitmap(4, 4, 0, 0, 255);
+  const std::string path = Print(1, [&](TppPage* aPage) { AddImage(aPage, bitmap.get(), "Logo (1)/#\xC3\xA9"); });
+  std::string out;
+  EXPECT_EQ(RunPdfTool("check '" + path + "'", out), 0) << out;
+  const std::string file = ReadFile(path);
+  EXPECT_NE(file.find("/XObject <<\r\n/Logo#20#281#29#2F#23#C3#A9 7 0 R\r\n>>"), std::string::npos) << file;
+  EXPECT_NE(StreamData(path, 6).find("/Logo#20#281#29#2F#23#C3#A9 Do\r\n"), std::string::npos);
+  EXPECT_EQ(ImageList(path).size(), 1u);
+}
+
+// Bitmaps of every other pixel format (palettes of 16 and 256 colours, 15,
+// 16 and 32 bits) are written as 8-bit RGB with their colours.
+TEST_F(PDFImages, OtherPixelFormatsAreWrittenAsRgb) {
+  for (const TPixelFormat format : {pf4bit, pf8bit, pf15bit, pf16bit, pf32bit}) {
+    SCOPED_TRACE(static_cast<int>(format));
+    auto bitmap = RgbBitmap(3, 2, 0, 0, 255);
+    bitmap->SetPixelFormat(format);
+    ASSERT_EQ(bitmap->GetPixelFormat(), format);
+    const std::string path = Print(1, [&](TppPage* aPage) { AddImage(aPage, bitmap.get(), "Dot"); });
+    std::string out;
+    EXPECT_EQ(RunPdfTool("check '" + path + "'", out), 0) << out;
+    EXPECT_NE(ReadFile(path).find("/Width 3\r\n/Height 2\r\n/Filter /FlateDecode\r\n/ColorSpace /DeviceRGB\r\n"
+                                  "/BitsPerComponent 8\r\n"),
+              std::string::npos);
+    EXPECT_EQ(StreamData(path, 7), std::string("\xFF\x00\x00\xFF\xFF\xFF\xFF\xFF\xFF"
+                                               "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF",
+                                               18));
+  }
+}

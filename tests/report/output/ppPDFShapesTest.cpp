@@ -181,8 +181,9 @@ TEST(PDFShapes, ShapeOperatorsForEachShapeType) {
   }
 }
 
-// A clear pen outlines in the brush's colour, a clear brush only strokes; a
-// rectangle with a clear pen has no width, the other shapes keep the pen's.
+// A clear pen outlines in the brush's colour, a clear brush only strokes,
+// both clear paint nothing (as on paper); a rectangle with a clear pen has no
+// width, the other shapes keep the pen's.
 TEST(PDFShapes, ClearPenAndClearBrush) {
   const std::string penWidth = TppPDFUtils::FormatNumber(TppPDFUtils::PixelsToPoints(3, ScreenPixelsPerInch()));
   TComponentPtr<TppDrawShape> shape{new TppDrawShape(nullptr)};
@@ -197,11 +198,11 @@ TEST(PDFShapes, ClearPenAndClearBrush) {
     std::string head;
     const char* end;
   } cases[] = {
-      {stRectangle, psClear, bsClear, "0.0 w\r\n\r\n0.0 1.0 0.0 RG\r\n0.0 1.0 0.0 rg\r\n", "S\r\n"},
+      {stRectangle, psClear, bsClear, "0.0 w\r\n\r\n0.0 1.0 0.0 RG\r\n0.0 1.0 0.0 rg\r\n", "n\r\n"},
       {stRectangle, psClear, bsSolid, "0.0 w\r\n\r\n0.0 1.0 0.0 RG\r\n0.0 1.0 0.0 rg\r\n", "B\r\n"},
       {stRectangle, psDash, bsClear, penWidth + " w\r\n[ 10 4 ] 0 d\r\n0.0 0.0 1.0 RG\r\n0.0 1.0 0.0 rg\r\n",
        "S\r\n"},
-      {stRoundRect, psClear, bsClear, penWidth + " w\r\n\r\n0.0 1.0 0.0 RG\r\n0.0 1.0 0.0 rg\r\n", "S\r\n"},
+      {stRoundRect, psClear, bsClear, penWidth + " w\r\n\r\n0.0 1.0 0.0 RG\r\n0.0 1.0 0.0 rg\r\n", "n\r\n"},
       {stEllipse, psClear, bsSolid, penWidth + " w\r\n\r\n0.0 1.0 0.0 RG\r\n0.0 1.0 0.0 rg\r\n", "B\r\n"},
   };
   TppPDFRendererShape renderer;
@@ -214,6 +215,24 @@ TEST(PDFShapes, ClearPenAndClearBrush) {
     EXPECT_EQ(text.substr(0, c.head.size()), c.head) << label;
     EXPECT_TRUE(text.ends_with(c.end)) << label;
   }
+}
+
+// A clear pen or border style draws nothing on paper: no operators at all,
+// where a stroke would come out solid for want of a dash pattern.
+TEST(PDFShapes, ClearLinesAndBordersDrawNothing) {
+  TComponentPtr<TppDrawLine> line{new TppDrawLine(nullptr)};
+  Place(line.get(), 0, 0, kInch, kInch);
+  line->GetPen()->SetStyle(psClear);
+  TppPDFRendererLine renderer;
+  EXPECT_EQ(Render(renderer, line.get(), 700), "");
+
+  TppBorder border;
+  border.SetBorderPositions(TppBorderPositionSet{bpLeft, bpTop, bpRight, bpBottom});
+  border.SetStyle(psClear);
+  line->SetBorder(&border);
+  TMemoryStream stream;
+  ppPDFDrawBorder(stream, line.get(), 0, kInch, kInch, kInch, 700);
+  EXPECT_EQ(stream.GetSize(), 0);
 }
 
 TEST(PDFShapes, LinesShapesAndImagesHaveBuiltInRenderers) {
