@@ -1,6 +1,7 @@
 #include "report/output/ppPDFGeneric.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "platform/core/Conversions.h"
@@ -64,24 +65,8 @@ TppRasterRenderer TppRasterSurface::Renderer() const {
 bool TppRasterSurface::RenderCommand(TppDrawCommand* aCommand) {
   if (!aCommand) return false;
   aCommand->SetDrawRect(CalcDrawCommandBounds(aCommand));
-  TppRasterRenderer renderer = Renderer();
-  if (auto* text = dynamic_cast<TppDrawText*>(aCommand))
-    renderer.DrawText(text);
-  else if (auto* shape = dynamic_cast<TppDrawShape*>(aCommand))
-    renderer.DrawShape(shape);
-  else if (auto* line = dynamic_cast<TppDrawLine*>(aCommand)) {
-    // As on the screen: lines on the right and bottom edges start one pixel
-    // inside, the edges themselves lying just outside the box.
-    TRect r = line->GetDrawRect();
-    if (line->GetLinePosition() == lpBottom) --r.Bottom;
-    if (line->GetLinePosition() == lpRight) --r.Right;
-    line->SetDrawRect(r);
-    renderer.DrawLine(line);
-  } else if (auto* image = dynamic_cast<TppDrawImage*>(aCommand))
-    renderer.DrawImage(image);
-  else
-    return false;
-  return true;
+  // The standard kinds as the screen draws them.
+  return Renderer().DrawCommand(aCommand);
 }
 
 void TppRasterSurface::DrawBorder(const TppDrawCommand* aCommand, const TRect& aRect) {
@@ -105,8 +90,14 @@ std::unique_ptr<TBitmap> ppRasterizeDrawCommand(TppDrawCommand* aCommand, TColor
   // A command reaching past the page's left or top edge moves the page's
   // origin into the bitmap, so that all of it is drawn.
   surface->SetOrigin(TPoint{std::max(0, -r.Left), std::max(0, -r.Top)});
-  surface->NewPage(aCommand->GetLeft() + aCommand->GetWidth() + ppRasterizeMargin,
-                   aCommand->GetTop() + aCommand->GetHeight() + ppRasterizeMargin, aBackground);
+  // Summed wide: a huge box gives a page too large for a bitmap, not a
+  // wrapped-around size.
+  const auto extent = [](Integer aStart, Integer aSize) {
+    const Int64 end = Int64{aStart} + aSize + ppRasterizeMargin;
+    return static_cast<Integer>(std::min<Int64>(end, std::numeric_limits<Integer>::max()));
+  };
+  surface->NewPage(extent(aCommand->GetLeft(), aCommand->GetWidth()),
+                   extent(aCommand->GetTop(), aCommand->GetHeight()), aBackground);
   aCommand->Draw(surface.get());
 
   r = surface->CalcDrawCommandBounds(aCommand);

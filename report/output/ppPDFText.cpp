@@ -65,7 +65,19 @@ double TppPDFRendererCustomText::TextHeight(const std::string& aText) const {
 }
 
 std::string TppPDFRendererCustomText::EscapeText(const std::string& aText) {
-  return TppPDFUtils::EscapeText(Utf8ToCp1252(aText, '?'));
+  // A bare line break inside a string would reach a reader as a single line
+  // feed (CR LF and CR alike) and split the operator's line: written as
+  // escapes, the string keeps its bytes.
+  std::string result;
+  for (char c : TppPDFUtils::EscapeText(Utf8ToCp1252(aText, '?'))) {
+    if (c == '\r')
+      result += "\\r";
+    else if (c == '\n')
+      result += "\\n";
+    else
+      result += c;
+  }
+  return result;
 }
 
 TppPDFTextBox TppPDFRendererCustomText::CalcTextBox() {
@@ -144,7 +156,13 @@ void TppPDFRendererCustomText::BeginText() {
   BeginTextTransform();
   WriteLine(fontColor_ + " rg");
   WriteLine("BT");
-  WriteLine("/" + fontName_ + " " + std::to_string(std::abs(text->GetFont()->GetSize())) + " Tf");
+  // A font of no size is drawn at the font system's default size: the page
+  // takes the size the canvas measured (its em), so the text stays visible.
+  Integer size = std::abs(text->GetFont()->GetSize());
+  if (size == 0)
+    size = static_cast<Integer>(
+        Round(TppPDFUtils::PixelsToPoints(metrics_.tmHeight - metrics_.tmInternalLeading, pixelsPerInch_.Y)));
+  WriteLine("/" + fontName_ + " " + std::to_string(size) + " Tf");
 }
 
 void TppPDFRendererCustomText::EndText() {
@@ -178,7 +196,9 @@ void TppPDFRendererStandardText::Render() {
   WriteLine(Num(x_) + " " + Num(y_) + " Td");
   WriteLine("(" + EscapeText(text->GetText()) + ") Tj");
   WriteLine("ET");
-  DrawTextDecoration(x_, y_, textHeight_, textWidth_);
+  // An empty text has nothing to underline or strike out (the printer draws
+  // no rule either).
+  if (!text->GetText().empty()) DrawTextDecoration(x_, y_, textHeight_, textWidth_);
   EndText();
 }
 

@@ -63,7 +63,8 @@ class TppPDFRendererCustomText : public TppPDFRenderer {
   const TppPDFTextBox& GetTextBox() const { return textBox_; }
 
   // aText as the content of a PDF literal string: converted to Windows-1252
-  // ('?' for what the code page lacks), then "(", ")" and "\" escaped.
+  // ('?' for what the code page lacks), then "(", ")" and "\" escaped, and
+  // CR and LF written as "\r" and "\n".
   static std::string EscapeText(const std::string& aText);
 
  protected:

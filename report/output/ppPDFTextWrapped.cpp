@@ -137,6 +137,7 @@ std::vector<double> TppPDFRendererWrappedText::TabStops() const {
 
 void TppPDFRendererWrappedText::RenderAligned(const std::vector<std::string>& aLines, bool aRight) {
   const double boxWidth = Pts(GetDrawText()->GetWidth());
+  std::vector<double> offsets;
   for (size_t i = 0; i < aLines.size(); ++i) {
     const double slack = boxWidth - TextWidth(aLines[i]);
     const double offset = aRight ? slack : slack / 2;
@@ -146,8 +147,11 @@ void TppPDFRendererWrappedText::RenderAligned(const std::vector<std::string>& aL
       WriteLine(Num(offset - offset_) + " " + Num(-lineHeight_) + " Td");
     WriteLine("(" + EscapeText(aLines[i]) + ") Tj");
     offset_ = offset;
+    offsets.push_back(offset);
   }
   WriteLine("ET");
+  // Rules under each line where the line stands, as the printer draws them.
+  DrawLineDecorations(aLines, -1, offsets);
 }
 
 // ---- fully justified ----------------------------------------------------------------------
@@ -209,12 +213,16 @@ void TppPDFRendererWrappedText::WriteNextLineMove() {
   WriteLine(Num(lastUnitWidth_ - Pts(GetDrawText()->GetWidth())) + " " + Num(-lineHeight_) + " Td");
 }
 
-void TppPDFRendererWrappedText::DrawLineDecorations(const std::vector<std::string>& aLines, double aWidth) {
+void TppPDFRendererWrappedText::DrawLineDecorations(const std::vector<std::string>& aLines, double aWidth,
+                                                    const std::vector<double>& aOffsets) {
   const TFontStyles style = GetFont()->GetStyle();
   if (!style.Contains(fsUnderline) && !style.Contains(fsStrikeOut)) return;
   double y = y_;
-  for (const std::string& line : aLines) {
-    DrawTextDecoration(x_, y, TextHeight(line), aWidth < 0 ? TextWidth(line) : aWidth);
+  for (size_t i = 0; i < aLines.size(); ++i) {
+    const std::string& line = aLines[i];
+    const double x = x_ + (i < aOffsets.size() ? aOffsets[i] : 0);
+    // An empty line has nothing to underline or strike out.
+    if (!line.empty()) DrawTextDecoration(x, y, TextHeight(line), aWidth < 0 ? TextWidth(line) : aWidth);
     y -= lineHeight_;
   }
 }

@@ -24,7 +24,8 @@ class TppPDFRendererWrappedText : public TppPDFRendererCustomText {
   // One line's tab segments, each at the next tab stop beyond the end of
   // the one before.
   void RenderTabbedLine(const std::string& aLine, const std::vector<double>& aTabStops, double aTabWidth);
-  // Right aligned or centred: each line moved by the change of its offset.
+  // Right aligned or centred: each line moved by the change of its offset;
+  // "ET", then the decorations under each line.
   void RenderAligned(const std::vector<std::string>& aLines, bool aRight);
   // Fully justified: every line but the last spread over the box width.
   void RenderJustified(std::vector<std::string> aLines);
@@ -32,9 +33,11 @@ class TppPDFRendererWrappedText : public TppPDFRendererCustomText {
   // The move from the previous line's last written piece to the start of
   // the next line.
   void WriteNextLineMove();
-  // Underline and strike-out under each line, aWidth wide (each line's own
-  // width when aWidth is negative).
-  void DrawLineDecorations(const std::vector<std::string>& aLines, double aWidth);
+  // Underline and strike-out under each line that is not empty, aWidth wide
+  // (each line's own width when aWidth is negative), each line starting
+  // aOffsets[i] right of the first line's x (0 when not given).
+  void DrawLineDecorations(const std::vector<std::string>& aLines, double aWidth,
+                           const std::vector<double>& aOffsets = {});
   // The command's tab stops in points, ascending (lines that are not whole
   // numbers are skipped).
   std::vector<double> TabStops() const;

@@ -60,7 +60,25 @@ void TppRasterRenderer::ScaleFont(TFont* aFont, const TFont* aSource) const {
   aFont->SetHeight(height);
 }
 
-// ---- borders, lines, shapes -------------------------------------------------------------
+// ---- commands, borders, lines, shapes ---------------------------------------------------
+
+bool TppRasterRenderer::DrawCommand(TppDrawCommand* aCommand) {
+  if (auto* text = dynamic_cast<TppDrawText*>(aCommand))
+    DrawText(text);
+  else if (auto* shape = dynamic_cast<TppDrawShape*>(aCommand))
+    DrawShape(shape);
+  else if (auto* line = dynamic_cast<TppDrawLine*>(aCommand)) {
+    TRect r = line->GetDrawRect();
+    if (line->GetLinePosition() == lpBottom) --r.Bottom;
+    if (line->GetLinePosition() == lpRight) --r.Right;
+    line->SetDrawRect(r);
+    DrawLine(line);
+  } else if (auto* image = dynamic_cast<TppDrawImage*>(aCommand))
+    DrawImage(image);
+  else
+    return false;
+  return true;
+}
 
 void TppRasterRenderer::DrawBorder(const TppBorder* aBorder, const TRect& aRect) {
   if (!canvas_ || !aBorder) return;

@@ -16,6 +16,7 @@
 #include "report/model/ppTypes.h"
 
 class TppBorder;
+class TppDrawCommand;
 class TppDrawImage;
 class TppDrawLine;
 class TppDrawShape;
@@ -58,6 +59,12 @@ class TppRasterRenderer {
   // count (not limited below).
   Integer WeightToPixels(Single aWeight, bool aVertical) const;
 
+  // Draws a command of a standard kind (text, shape, line, image) in its
+  // device rectangle and answers True; False, drawing nothing, for any other
+  // kind (or none). Lines on the right and bottom edges are moved one pixel
+  // inside first, the edges themselves lying just outside the box (the
+  // screen's rule); the line keeps that rectangle.
+  bool DrawCommand(TppDrawCommand* aCommand);
   void DrawBorder(const TppBorder* aBorder, const TRect& aRect);
   void DrawLine(TppDrawLine* aLine);
   void DrawShape(TppDrawShape* aShape);

@@ -273,25 +273,7 @@ TppRasterRenderer& TppScreenDevice::Renderer() {
 
 bool TppScreenDevice::RenderCommand(TppDrawCommand* aCommand) {
   aCommand->SetDrawRect(CalcDrawCommandBounds(aCommand));
-  TppRasterRenderer& renderer = Renderer();
-  if (auto* text = dynamic_cast<TppDrawText*>(aCommand))
-    renderer.DrawText(text);
-  else if (auto* shape = dynamic_cast<TppDrawShape*>(aCommand))
-    renderer.DrawShape(shape);
-  else if (auto* line = dynamic_cast<TppDrawLine*>(aCommand)) {
-    // The right and bottom edges lie just outside the box: lines on those
-    // sides start one pixel inside.
-    TRect r = line->GetDrawRect();
-    if (line->GetLinePosition() == lpBottom) --r.Bottom;
-    if (line->GetLinePosition() == lpRight) --r.Right;
-    line->SetDrawRect(r);
-    renderer.DrawLine(line);
-  }
-  else if (auto* image = dynamic_cast<TppDrawImage*>(aCommand))
-    renderer.DrawImage(image);
-  else
-    return false;
-  return true;
+  return Renderer().DrawCommand(aCommand);
 }
 
 void TppScreenDevice::RedrawCommand(TppDrawCommand* aCommand) {

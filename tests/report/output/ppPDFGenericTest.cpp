@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -228,6 +229,49 @@ TEST(PDFGenericRaster, StandardKindsAreDrawnByTheSurfaceAndEmptyBoxesGiveNothing
     TComponentPtr<TPaintCommand> command{AddCommand<TPaintCommand>(nullptr, box.Left, box.Top, box.Right, box.Bottom)};
     bitmap = ppRasterizeDrawCommand(command.get(), clWhite);
     EXPECT_TRUE(bitmap->GetEmpty()) << box.Right << " x " << box.Bottom;
+  }
+}
+
+// A line on the box's bottom or right edge is drawn one pixel inside, as on
+// the screen, so that the cut-out holds it; lines on the other edges lie on
+// the first row or column.
+TEST(PDFGenericRaster, LinesOnEveryEdgeOfTheBoxAreInsideTheCutOut) {
+  EnsureGuiSystem();
+  struct TCase {
+    TppLinePositionType position;
+    bool vertical;  // the line runs down a column
+    bool far;       // on the last row or column
+  };
+  for (const TCase& c : {TCase{lpTop, false, false}, TCase{lpBottom, false, true}, TCase{lpLeft, true, false},
+                         TCase{lpRight, true, true}}) {
+    TComponentPtr<TppDrawLine> line{AddCommand<TppDrawLine>(nullptr, 25400, 12700, 25400, 12700)};
+    line->SetLinePosition(c.position);
+    line->GetPen()->SetColor(kBlue);
+    line->SetWeight(1);
+    const std::unique_ptr<TBitmap> bitmap = ppRasterizeDrawCommand(line.get(), clWhite);
+    ASSERT_EQ(bitmap->GetWidth(), Px(25400));
+    ASSERT_EQ(bitmap->GetHeight(), Px(12700));
+    const Integer w = bitmap->GetWidth();
+    const Integer h = bitmap->GetHeight();
+    const Integer edge = c.far ? (c.vertical ? w - 1 : h - 1) : 0;
+    TCanvas* canvas = bitmap->GetCanvas();
+    EXPECT_EQ(c.vertical ? canvas->GetPixels(edge, h / 2) : canvas->GetPixels(w / 2, edge), kBlue) << c.position;
+    EXPECT_EQ(canvas->GetPixels(w / 2, h / 2), clWhite) << c.position;
+  }
+}
+
+// A box too large for a bitmap, however large its numbers, raises the
+// bitmap's error instead of drawing something else.
+TEST(PDFGenericRaster, BoxesTooLargeForABitmapRaiseInvalidGraphic) {
+  EnsureGuiSystem();
+  constexpr Integer kMax = std::numeric_limits<Integer>::max();
+  // Boxes as left, top, width, height.
+  for (const TRect& box : {Rect(0, 0, 2000000000, 12700), Rect(0, 0, kMax, 12700), Rect(0, 0, 12700, kMax), Rect(25400, 0, kMax - 10000, 12700),
+                           Rect(0, 25400, 12700, kMax - 10000), Rect(kMax - 10000, 0, 12700, 12700),
+                           Rect(0, kMax - 10000, 12700, 12700), Rect(kMax, kMax, kMax, kMax)}) {
+    TComponentPtr<TPaintCommand> command{AddCommand<TPaintCommand>(nullptr, box.Left, box.Top, box.Right, box.Bottom)};
+    EXPECT_THROW(ppRasterizeDrawCommand(command.get(), clWhite), EInvalidGraphic)
+        << box.Left << ", " << box.Top << ", " << box.Right << " x " << box.Bottom;
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -119,6 +120,17 @@ TEST_F(PDFText, OpaqueLabelPaintsClipsAndWritesAtTheBaseline) {
   EXPECT_EQ(xref.GetFontManager().FontCount(), 1);
 }
 
+// The font size is written as a whole number; a font of no size is measured
+// and printed at the font system's default of 8 points, and written so.
+TEST_F(PDFText, FontSizeSelection) {
+  for (const auto& [size, written] : {std::pair<Integer, const char*>{12, "/Arial 12 Tf"}, {-10, "/Arial 10 Tf"},
+                                      {0, "/Arial 8 Tf"}}) {
+    auto text = MakeText("Size", 0, 0, kInch, kInch / 4, size);
+    const std::string out = Render(text.get());
+    EXPECT_NE(out.find(Lines({"BT", written})), std::string::npos) << size << "\n" << out;
+  }
+}
+
 // The background and border follow the measured text of a transparent or
 // auto-sized label; neither gets a clip.
 TEST_F(PDFText, AutoSizeAndTransparentCases) {
@@ -147,7 +159,7 @@ TEST_F(PDFText, AutoSizeAndTransparentCases) {
     text->SetBorder(&border);
     const std::string out = Render(text.get());
     SCOPED_TRACE(out);
-    EXPECT_EQ(out.find(" W\r\n"), std::string::npos);
+    EXPECT_EQ(out.find("\r\nW\r\n"), std::string::npos);
     EXPECT_EQ(out.find(" re\r\n") != std::string::npos, c.background);
     // The border's left side runs half its weight inside the text's left.
     std::smatch m;
@@ -194,6 +206,27 @@ TEST_F(PDFText, OriginFollowsAlignmentAndBorder) {
   }
 }
 
+// A word-wrapped text that is no memo is written line by line, clipped to
+// its box, with the font's own line spacing: the command's Leading belongs
+// to memos only.
+TEST_F(PDFText, WordWrappedTextUsesTheFontsLineSpacing) {
+  auto text = MakeText("", kInch, kInch, kInch, kInch);
+  text->SetWordWrap(true);
+  text->SetLeading(kInch);
+  text->GetWrappedText()->Add("first");
+  text->GetWrappedText()->Add("second");
+  CanvasWidth("");  // selects Arial 12 on the measuring canvas
+  TTextMetric tm;
+  printer.GetCanvas()->GetTextMetrics(tm);
+  const std::string out = Render(text.get());
+  EXPECT_NE(out.find("\r\nW\r\n"), std::string::npos) << out;
+  EXPECT_NE(out.find(Lines({TppPDFUtils::FormatNumber(TppPDFUtils::PixelsToPoints(
+                                tm.tmHeight + tm.tmExternalLeading, 96)) + " TL"})),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find(Lines({"(first) Tj T*", "(second) Tj T*", "ET"})), std::string::npos) << out;
+}
+
 // At 600 pixels per inch the allowance is round(600 x 0.01) = 6 pixels: a
 // right-aligned label ends 6 pixels (0.72 points) short of its box.
 TEST_F(PDFText, RightAlignedLabelKeepsSixPrinterPixelsAt600Dpi) {
@@ -222,6 +255,9 @@ TEST_F(PDFText, UnderlineAndStrikeOutFollowTheText) {
                             "1 w", "0.0 0.0 1.0 RG", "72.00004 640.6875 m", right + " 640.6875 l", "S", "Q"})),
             std::string::npos)
       << out;
+  // An empty text gets neither rule, as on the printer.
+  text->SetText("");
+  EXPECT_NE(Render(text.get()).find(Lines({"() Tj", "ET", "Q"})), std::string::npos);
 }
 
 // Characters the fonts' code page lacks become '?'; the code page's own
@@ -236,6 +272,8 @@ TEST_F(PDFText, TextIsWrittenInTheFontsCodePage) {
       {"5 \xE2\x82\xAC", "(5 \x80) Tj"},           // the euro sign is 0x80
       {"Gr\xC3\xBC\xC3\x9F" "e", "(Gr\xFC\xDF" "e) Tj"},  // ü and ß, nothing inserted
       {"\xE4\xB8\xAD\xF0\x9F\x98\x80)", "(??\\)) Tj"},  // CJK and an emoji
+      // Line breaks keep their bytes and the operator on its line.
+      {"a\r\nb\rc\nd", "(a\\r\\nb\\rc\\nd) Tj"},
   };
   for (const Case& c : cases) {
     auto text = MakeText(c.text, 0, 0, kInch, kInch / 4);
@@ -409,16 +447,34 @@ void AddLabels(TppPage* aPage) {
   }
 }
 
-// One page of labels through aDevice.
-void Publish(TppDevice* aDevice) {
+// One page, filled by aOnPage, through aDevice.
+void Publish(TppDevice* aDevice, const std::function<void(TppPage*)>& aOnPage) {
   TComponentPtr<TppPublisher> publisher{new TppPublisher(nullptr)};
   aDevice->SetPublisher(publisher.get());
   {
     TFakeProducer producer(publisher.get(), 1);
-    producer.onPage = AddLabels;
+    producer.onPage = aOnPage;
     aDevice->RequestPages();
   }
   aDevice->SetPublisher(nullptr);
+}
+
+// The page aOnPage fills, written to aPath by the PDF device and drawn by a
+// word-noting printer device, both measuring on the "Screen" printer;
+// answers the printer device.
+TComponentPtr<TWordPrinterDevice> PublishToPDFAndPrinter(const std::string& aPath,
+                                                         const std::function<void(TppPage*)>& aOnPage) {
+  {
+    TComponentPtr<TppPDFDevice> device{new TppPDFDevice(nullptr)};
+    device->GetPrinter()->SetPrinterName("Screen");
+    device->SetFileName(aPath);
+    Publish(device.get(), aOnPage);
+  }
+  TComponentPtr<TWordPrinterDevice> printer{new TWordPrinterDevice()};
+  printer->GetPrinter()->SetPrinterName("Screen");
+  printer->GetPageRequest()->SetPageSetting(psAll);
+  Publish(printer.get(), aOnPage);
+  return printer;
 }
 
 }  // namespace
@@ -431,16 +487,7 @@ TEST(PDFTextDocument, WordsLandWhereThePrinterDrawsThem) {
   ppSetScreenResolutionProvider([] { return 720; });
   TTempFolder folder;
   const std::string path = folder.Path("labels.pdf");
-  {
-    TComponentPtr<TppPDFDevice> device{new TppPDFDevice(nullptr)};
-    device->GetPrinter()->SetPrinterName("Screen");
-    device->SetFileName(path);
-    Publish(device.get());
-  }
-  TComponentPtr<TWordPrinterDevice> printer{new TWordPrinterDevice()};
-  printer->GetPrinter()->SetPrinterName("Screen");
-  printer->GetPageRequest()->SetPageSetting(psAll);
-  Publish(printer.get());
+  const auto printer = PublishToPDFAndPrinter(path, AddLabels);
   ppSetScreenResolutionProvider(nullptr);
   ASSERT_EQ(printer->words.size(), 15u);
 
@@ -511,28 +558,9 @@ TEST(PDFTextDocument, TurnedWordsLandWhereThePrinterDrawsThem) {
     text->GetFont()->SetSize(12);
     text->SetPage(aPage);
   };
-  const auto publish = [&addLabel](TppDevice* aDevice) {
-    TComponentPtr<TppPublisher> publisher{new TppPublisher(nullptr)};
-    aDevice->SetPublisher(publisher.get());
-    {
-      TFakeProducer producer(publisher.get(), 1);
-      producer.onPage = addLabel;
-      aDevice->RequestPages();
-    }
-    aDevice->SetPublisher(nullptr);
-  };
   TTempFolder folder;
   const std::string path = folder.Path("turned.pdf");
-  {
-    TComponentPtr<TppPDFDevice> device{new TppPDFDevice(nullptr)};
-    device->GetPrinter()->SetPrinterName("Screen");
-    device->SetFileName(path);
-    publish(device.get());
-  }
-  TComponentPtr<TWordPrinterDevice> printer{new TWordPrinterDevice()};
-  printer->GetPrinter()->SetPrinterName("Screen");
-  printer->GetPageRequest()->SetPageSetting(psAll);
-  publish(printer.get());
+  const auto printer = PublishToPDFAndPrinter(path, addLabel);
   ppSetScreenResolutionProvider(nullptr);
   ASSERT_EQ(printer->words.size(), 3u);
 
@@ -587,28 +615,9 @@ TEST(PDFTextDocument, AutoSizedTurnedTextBoxIsThePrintersBox) {
       text->GetFont()->SetSize(12);
       text->SetPage(aPage);
     };
-    const auto publish = [&addLabel](TppDevice* aDevice) {
-      TComponentPtr<TppPublisher> publisher{new TppPublisher(nullptr)};
-      aDevice->SetPublisher(publisher.get());
-      {
-        TFakeProducer producer(publisher.get(), 1);
-        producer.onPage = addLabel;
-        aDevice->RequestPages();
-      }
-      aDevice->SetPublisher(nullptr);
-    };
     TTempFolder folder;
     const std::string path = folder.Path("grown.pdf");
-    {
-      TComponentPtr<TppPDFDevice> device{new TppPDFDevice(nullptr)};
-      device->GetPrinter()->SetPrinterName("Screen");
-      device->SetFileName(path);
-      publish(device.get());
-    }
-    TComponentPtr<TWordPrinterDevice> printer{new TWordPrinterDevice()};
-    printer->GetPrinter()->SetPrinterName("Screen");
-    printer->GetPageRequest()->SetPageSetting(psAll);
-    publish(printer.get());
+    const auto printer = PublishToPDFAndPrinter(path, addLabel);
     ASSERT_EQ(printer->rects.size(), 1u);
     const TRect printed = printer->rects[0];
 

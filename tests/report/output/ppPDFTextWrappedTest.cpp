@@ -293,8 +293,9 @@ TEST_F(PDFWrappedText, LineAfterAOneUnitJustifiedLineStartsAtTheLeftEdge) {
                           "0.0 $d Td", "() Tj", "0.0 $d Td", "(dd ee) Tj", "ET"}));
 }
 
-// Underline and strike-out lines follow "ET": one a line, each line's width
-// when left aligned, the box width when justified.
+// Underline and strike-out lines follow "ET": one a line that is not empty,
+// under the line where it stands: each line's width when left aligned,
+// right aligned or centred, the box width when justified.
 TEST_F(PDFWrappedText, DecorationsUnderEveryLine) {
   TFontStyles style;
   style.Include(fsUnderline);
@@ -302,20 +303,26 @@ TEST_F(PDFWrappedText, DecorationsUnderEveryLine) {
   const struct {
     TppTextAlignment alignment;
     std::vector<std::string> lines;
-    const char* width0;
-    const char* width1;
-  } cases[] = {{taLeftJustified, {"ab", "cde"}, "12.0", "18.0"},
-               {taFullJustified, {"ab", "cde" + kMarker}, "144.00008", "144.00008"}};
+    // Start and end of the first and the last line's rule.
+    const char *x0, *end0, *x1, *end1;
+  } cases[] = {
+      {taLeftJustified, {"ab", "", "cde"}, "0.0", "12.0", "0.0", "18.0"},
+      {taFullJustified, {"ab", "", "cde" + kMarker}, "0.0", "144.00008", "0.0", "144.00008"},
+      // W = 144.00008: offsets W - 12 and W - 18, or half of them.
+      {taRightJustified, {"ab", "", "cde"}, "132.00008", "144.00008", "126.00008", "144.00008"},
+      {taCentered, {"ab", "", "cde"}, "66.00004", "78.00004", "63.00004", "81.00004"},
+  };
   for (const auto& c : cases) {
     SetLines(c.lines);
     text->SetTextAlignment(c.alignment);
     const std::string body = RenderBody();
     const std::string color = renderer->GetFontColor();
-    const double y0 = FirstBaseline() - 2;
-    const double y1 = FirstBaseline() - LineHeight() - 2;
-    const std::string rules = Lines({"1 w", color + " RG", "0.0 " + N(y0) + " m", std::string(c.width0) + " " + N(y0) + " l",
-                                     "S", "1 w", color + " RG", "0.0 " + N(y1) + " m",
-                                     std::string(c.width1) + " " + N(y1) + " l", "S"});
+    const std::string y0 = N(FirstBaseline() - 2);
+    // The empty second line gets no rule.
+    const std::string y1 = N(FirstBaseline() - 2 * LineHeight() - 2);
+    const std::string rules =
+        Lines({"1 w", color + " RG", std::string(c.x0) + " " + y0 + " m", std::string(c.end0) + " " + y0 + " l", "S",
+               "1 w", color + " RG", std::string(c.x1) + " " + y1 + " m", std::string(c.end1) + " " + y1 + " l", "S"});
     ASSERT_GE(body.size(), rules.size());
     EXPECT_EQ(body.substr(body.size() - rules.size()), rules) << static_cast<int>(c.alignment) << "\n" << body;
     EXPECT_EQ(body.find("ET\r\n") + 4, body.size() - rules.size());
