@@ -8,6 +8,7 @@
 #include "platform/core/FormatSettings.h"
 #include "platform/gui/Forms.h"
 #include "report/output/ppFilDev.h"
+#include "report/output/ppPDFDevice.h"
 #include "report/preview/ppPreviewStartup.h"
 #include "toolbar/themes/ppVexaNexus.h"
 
@@ -20,8 +21,9 @@ int main() {
   ppVexaStartup();
   // The report windows: preview, print, cancel and no-data dialogs.
   ppPreviewStartup();
-  // The file devices: text file, report text file, archive.
+  // The file devices: text file, report text file, archive, PDF.
   ppFileDevicesStartup();
+  ppPDFStartup();
 
   Application()->Initialize();
   Application()->SetTitle("Izracunajte ukupnu cenu kaljeve peci");

@@ -21,6 +21,7 @@
 #include "report/model/ppUtilsStrings.h"
 #include "report/output/ppDevice.h"
 #include "report/output/ppFilDev.h"
+#include "report/output/ppPDFDevice.h"
 #include "report/output/ppPage.h"
 #include "report/output/ppPrinter.h"
 #include "report/output/ppPrinterSetup.h"
@@ -81,9 +82,10 @@ TppProducer::TppProducer(TComponent* aOwner)
   printerSetup_->SetOnPageDefChanged([this](TObject*) { SetupGeometryChanged(); });
   printerSetup_->SetOnSetupChanged([this](TObject*) { SetupSettingsChanged(); });
   previewFormSettings_->SetOnChange([this](TObject* aSender) { PreviewFormSettingsChanged(aSender); });
-  // The file devices are known by name only; registering them here keeps
-  // them in every program that prints.
+  // The file devices (the PDF writer among them) are known by name only;
+  // registering them here keeps them in every program that prints.
   ppFileDevicesStartup();
+  ppPDFStartup();
   publisher_ = new TppPublisher(this);
   publisher_->SetOnPageRequest(
       [this](TObject* aPublisher, TppPageRequest* aRequest) { ProcessPageRequest(aPublisher, aRequest); });

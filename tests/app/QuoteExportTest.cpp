@@ -1,13 +1,15 @@
 // The quote printed to files from the preview's print dialog, as the user
 // does it: Print in the preview, "print to file", a file type, a file name,
 // OK. The text file holds the saved date record, the report text file the
-// page as text with the amounts, the archive the preview's pages. Each file
-// is also read by tests/app/export_check.py, which knows only the formats.
+// page as text with the amounts, the archive the preview's pages, the PDF
+// file every text of the pages. Each file is also read by
+// tests/app/export_check.py, which knows only the formats.
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +22,7 @@
 #include "platform/core/ScopeGuard.h"
 #include "platform/io/Streams.h"
 #include "platform/rtti/Filer.h"
+#include "report/generation/ppReport.h"
 #include "report/output/ppDevice.h"
 #include "report/preview/ppPDlg.h"
 #include "tests/app/QuoteTesting.h"
@@ -89,11 +92,38 @@ size_t LineCount(const std::string& aText) {
   return n;
 }
 
+// The output of a shell command (its error output dropped); empty when it
+// fails.
+std::string CommandOutput(const std::string& aCommand) {
+  FILE* pipe = ::popen((aCommand + " 2>/dev/null").c_str(), "r");
+  if (!pipe) return {};
+  std::string out;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  return ::pclose(pipe) == 0 ? out : std::string();
+}
+
+// aText with every run of white space made one blank.
+std::string Collapsed(const std::string& aText) {
+  std::string out;
+  for (char c : aText) {
+    if (std::isspace(static_cast<unsigned char>(c))) {
+      if (!out.empty() && out.back() != ' ') out += ' ';
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 // The program's link holds the file devices: the producer and the print
 // dialog find them by name only, so a device that the linker left out would
-// be missing without any error.
+// be missing without any error. The PDF writer joins them when a producer
+// (the quote's report) is made.
 TEST(FileDevices, AreRegisteredInTheProgram) {
-  for (const char* name : {"TextFile", "ReportTextFile", "ArchiveFile"}) {
+  ppUnRegisterDevice(ppGetDeviceClass("PDF"));
+  TComponentPtr<TppReport> report(new TppReport(nullptr));
+  for (const char* name : {"TextFile", "ReportTextFile", "ArchiveFile", "PDF"}) {
     TClass c = ppGetDeviceClass(name);
     ASSERT_NE(c, nullptr) << name;
     // By class name: naming the class here would itself pull it into the link.
@@ -152,6 +182,12 @@ class QuoteExport : public QuoteWizard {
         TStrings* types = aDialog.GetFileTypeCombo()->GetItems();
         if (types->GetCount() == 0) return false;
         for (Integer i = 0; i < types->GetCount(); ++i) result.fileTypes.push_back(types->Get(i));
+        // A type the dialog does not offer: Cancel, so that the dialog
+        // does not stay open and the test fails on what it lists.
+        if (types->IndexOf(aType) < 0) {
+          Click(aDialog.GetCancelButton());
+          return true;
+        }
         aDialog.GetPrintToFileBox()->SetChecked(true);
         TComboBox* combo = aDialog.GetFileTypeCombo();
         combo->SetItemIndex(types->IndexOf(aType));
@@ -343,16 +379,67 @@ TEST_F(QuoteExport, ArchiveHoldsThePreviewsPages) {
   EXPECT_EQ(Leftovers(), (std::vector<std::string>{"quote.raf"}));
 }
 
+// The PDF file holds the preview's pages: qpdf finds nothing wrong, and
+// each page's text (pdftotext) shows every text the page draws, the wrapped
+// ones line by line, the amounts among them.
+TEST_F(QuoteExport, PDFFileShowsEveryTextOfThePreviewsPages) {
+  for (const int catalogueRows : {0, 25}) {
+    SCOPED_TRACE(catalogueRows);
+    Recreate();
+    EnterQuote(catalogueRows);
+    const std::string file = dir_ + "/quote" + std::to_string(catalogueRows) + ".pdf";
+    const TExport e = Export("PDF File", file);
+    EXPECT_TRUE(Lists(e.fileTypes, "PDF File"));
+    const size_t pages = e.cachedPages.size();
+    ASSERT_EQ(pages, catalogueRows ? 2u : 1u);
+    std::vector<std::string> amounts;
+    if (!catalogueRows) amounts = {"9000", "52100", e.dateText};
+    std::string arguments = "pdf " + Quoted(file) + " " + std::to_string(pages);
+    for (const std::string& a : amounts) arguments += " " + Quoted(a);
+    EXPECT_TRUE(Checked(arguments));
+    for (size_t p = 0; p < pages; ++p) {
+      SCOPED_TRACE(p + 1);
+      const std::string number = std::to_string(p + 1);
+      const std::string text =
+          Collapsed(CommandOutput("pdftotext -layout -f " + number + " -l " + number + " " + Quoted(file) + " -"));
+      ASSERT_FALSE(text.empty());
+      TppPage* page = e.cachedPages[p].get();
+      Integer texts = 0;
+      for (Integer c = 0; c < page->DrawCommandCount(); ++c) {
+        auto* t = dynamic_cast<TppDrawText*>(page->DrawCommands(c));
+        if (!t) continue;
+        std::vector<std::string> lines;
+        if (TStrings* wrapped = t->GetWrappedText(); wrapped && wrapped->GetCount() > 0)
+          for (Integer i = 0; i < wrapped->GetCount(); ++i) lines.push_back(wrapped->Get(i));
+        else
+          lines.push_back(t->GetText());
+        for (const std::string& line : lines) {
+          const std::string shown = Collapsed(line);
+          if (shown.empty() || shown == " ") continue;
+          ++texts;
+          EXPECT_NE(text.find(shown), std::string::npos) << "'" << shown << "' in:\n" << text;
+        }
+      }
+      EXPECT_GE(texts, 3);
+    }
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{fs::path(file).filename().string()});
+    std::error_code ec;
+    fs::remove(file, ec);
+  }
+}
+
 // A file that cannot be made (its folder does not exist) stops the print
 // with the error naming it, for every file type; no file, partial or
 // temporary, is left in either folder.
 TEST_F(QuoteExport, AFileInAMissingFolderIsReportedAndNothingIsLeft) {
   EnterQuote(0);
   F().ppReport1->SetAllowPrintToArchive(true);
-  for (const char* type : {"Text File", "Report Emulation Text File", "Archive File"}) {
+  for (const char* type : {"Text File", "Report Emulation Text File", "Archive File", "PDF File"}) {
     SCOPED_TRACE(type);
     Boxes().Clear();
-    const std::string file = dir_ + "/missing/quote." + (std::string(type) == "Archive File" ? "raf" : "txt");
+    const std::string kind = type;
+    const std::string ext = kind == "Archive File" ? "raf" : kind == "PDF File" ? "pdf" : "txt";
+    const std::string file = dir_ + "/missing/quote." + ext;
     const TExport e = Export(type, file, true);
     EXPECT_EQ(e.messages, std::vector<std::string>{"Unable to open file: " + file + "."});
     EXPECT_FALSE(fs::exists(dir_ + "/missing"));

@@ -17,6 +17,10 @@ knowing only their formats.
         component streams, each starting with "TPF0" and ending where the
         next begins (the last at the file's end); the outline entry's class
         only in the last page.
+    export_check.py pdf <file> <pages> [<text> ...]
+        The PDF file: qpdf --check finds neither an error nor a warning,
+        pdfinfo counts <pages> pages, and each text stands on some line of
+        pdftotext -layout, with no letter or digit next to it.
 
 Exit status 0 when the file passes; otherwise a message on stderr and 1.
 """
@@ -24,6 +28,7 @@ import csv
 import io
 import re
 import struct
+import subprocess
 import sys
 
 
@@ -79,18 +84,34 @@ def check_archive(path, page_numbers):
         check(has_outline == (i == n - 1), "outline entry in page %d: %s" % (i + 1, has_outline))
 
 
+def check_pdf(path, pages, texts):
+    qpdf = subprocess.run(["qpdf", "--check", path], capture_output=True, text=True)
+    report = qpdf.stdout + qpdf.stderr
+    check(qpdf.returncode == 0 and "warning" not in report.lower(), "qpdf --check: %s" % report.strip())
+    info = subprocess.run(["pdfinfo", path], capture_output=True, text=True, check=True).stdout
+    found = re.search(r"^Pages:\s+(\d+)$", info, re.M)
+    check(found and found.group(1) == pages, "%s pages, not %s" % (found.group(1) if found else "no", pages))
+    lines = subprocess.run(["pdftotext", "-layout", path, "-"], capture_output=True, text=True,
+                           check=True).stdout.splitlines()
+    for text in texts:
+        pattern = re.compile(r"(?<![0-9A-Za-z])%s(?![0-9A-Za-z])" % re.escape(text))
+        check(any(pattern.search(line) for line in lines), "%r stands on no line" % text)
+
+
 def main(argv):
     try:
         if len(argv) == 5 and argv[1] == "text":
             check_text(argv[2], argv[3], argv[4])
         elif len(argv) >= 4 and argv[1] == "reporttext":
             check_report_text(argv[2], argv[3], argv[4:])
+        elif len(argv) >= 4 and argv[1] == "pdf":
+            check_pdf(argv[2], argv[3], argv[4:])
         elif len(argv) >= 3 and argv[1] == "archive":
             check_archive(argv[2], [int(a) for a in argv[3:]])
         else:
             sys.stderr.write(__doc__)
             return 2
-    except (CheckFailed, OSError, UnicodeDecodeError, csv.Error, struct.error) as e:
+    except (CheckFailed, OSError, UnicodeDecodeError, csv.Error, struct.error, subprocess.CalledProcessError) as e:
         sys.stderr.write("%s: %s\n" % (argv[2], e))
         return 1
     return 0

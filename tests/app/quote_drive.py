@@ -13,10 +13,12 @@ Scenarios:
            chooses doors 2 and 4, the unglazed pipe of 40 cm, 30 firebrick
            rows (scrolling their list with the mouse wheel) and one other
            material: 34 rows, more than one page holds; prints the same way.
-Each leaves <scenario>.pdf (what the PDF queue printed), <scenario>-received.pdf
-(what the program sent it), <scenario>.values (the closing step's texts) and
-<scenario>.rows (the rows chosen, in grid order: name, size, quantity, price,
-total). Screenshots (<scenario>-*.png) go to the folder. Exits 1 with
+Each prints its quote twice from the same preview: to the PDF queue, and to a
+PDF file ("Print to File", type "PDF File"). Each leaves <scenario>.pdf (what
+the PDF queue printed), <scenario>-received.pdf (what the program sent it),
+<scenario>-file.pdf (the program's own PDF file), <scenario>.values (the
+closing step's texts) and <scenario>.rows (the rows chosen, in grid order:
+name, size, quantity, price, total). Screenshots (<scenario>-*.png) go to the folder. Exits 1 with
 "FAIL: ..." when a step does not have its effect.
 """
 
@@ -422,6 +424,18 @@ def button_in(w, window, names):
     return found[0]
 
 
+def pick_from_list(w, combo, item, not_open, not_picked):
+    """Opens a combo box's list, clicks the item named item and waits until the box shows it."""
+    w.click(combo)
+
+    def listed():
+        return [n for n in w.nodes if n.role == "list item" and n.showing and n.name == item and
+                n.rect[2] > 0 and n.rect[1] > 0]
+    w.wait(10, not_open, lambda: len(listed()) >= 1)
+    w.click(listed()[0])
+    w.wait(10, not_picked, lambda: any(n.role == "combo box" and n.name == item for n in w.nodes if n.showing))
+
+
 def print_from_preview(w, folder, pdf_folder, name):
     """Print button of the preview; picks the PDF queue in the print dialog; OK;
     waits for the queue's PDF and keeps it (and what the queue received)."""
@@ -445,15 +459,7 @@ def print_from_preview(w, folder, pdf_folder, name):
     combo = printers[0] if printers else combos[0]
     if combo.name == "PDF":
         fail("the print dialog starts on PDF already; the test could not tell a pick")
-    w.click(combo)
-
-    def listed():
-        return [n for n in w.nodes if n.role == "list item" and n.showing and n.name == "PDF" and
-                n.rect[2] > 0 and n.rect[1] > 0]
-    w.wait(10, "the printer list did not open", lambda: len(listed()) >= 1)
-    w.click(listed()[0])
-    w.wait(10, "the PDF queue was not picked",
-           lambda: any(n.role == "combo box" and n.name == "PDF" for n in w.nodes if n.showing))
+    pick_from_list(w, combo, "PDF", "the printer list did not open", "the PDF queue was not picked")
     w.shot(name + "-print-dialog")
     w.refresh()
     dialog = [n for n in w.windows() if n.name == dialog.name][0]
@@ -487,6 +493,72 @@ def print_from_preview(w, folder, pdf_folder, name):
     if queue_jobs("Draft") != 0:
         fail("a job went to the Draft queue")
     print("PASS printed on PDF (job %d): %s" % (job, name + ".pdf"))
+
+
+def print_to_pdf_file(w, folder, name):
+    """Print button of the preview; in the print dialog "Print to File", the
+    type "PDF File" and a file name typed into its edit; OK. Keeps the file
+    as <name>-file.pdf."""
+    target = os.path.join(folder, name + "-file.pdf")
+    if os.path.exists(target):
+        os.remove(target)
+    w.refresh()
+    preview = [n for n in w.windows() if n.name != w.form.string("Caption")][0]
+    before = [n.acc for n in w.windows()]
+    w.click(button_in(w, preview, ("Print", "&Print")))
+    dialog = wait_new_window(w, "the print button opened no dialog", before)
+    nodes = in_window(w, dialog)
+    # The box stands left of its label "Print to File", on the label's line.
+    labels = [n for n in nodes if n.role == "label" and n.name.replace("&", "") == "Print to File"]
+    if len(labels) != 1:
+        fail("the print dialog shows %d labels 'Print to File'" % len(labels))
+    lx, ly, _lw, lh = labels[0].rect
+    boxes = [n for n in nodes if n.role == "check box" and lx - 25 <= n.rect[0] < lx and
+             abs(n.centre()[1] - (ly + lh // 2)) <= 6]
+    if len(boxes) != 1:
+        fail("no single box beside 'Print to File': %s" % [str(n) for n in nodes if n.role == "check box"])
+    w.click(boxes[0])
+
+    def box_checked():
+        return any(n.role == "check box" and n.rect == boxes[0].rect and n.checked
+                   for n in in_window(w, [d for d in w.windows() if d.name == dialog.name][0]))
+    w.wait(10, "a click did not check 'Print to File'", box_checked)
+    # The file type list: the one combo box below "Print to File".
+    combos = [c for c in in_window(w, [d for d in w.windows() if d.name == dialog.name][0])
+              if c.role == "combo box" and c.rect[1] > ly + lh]
+    if len(combos) != 1:
+        fail("%d lists below 'Print to File'" % len(combos))
+    if combos[0].name != "PDF File":
+        pick_from_list(w, combos[0], "PDF File", "the file type list did not open",
+                       "the type 'PDF File' was not picked")
+    w.wait(10, "the type 'PDF File' was not picked",
+           lambda: any(n.role == "combo box" and n.name == "PDF File" for n in w.nodes if n.showing))
+    # The file name edit: the wide one on the line of the type's "Where:".
+    w.refresh()
+    window = [d for d in w.windows() if d.name == dialog.name][0]
+    edits = [n for n in in_window(w, window) if n.role == "text" and 360 <= n.rect[2] <= 380]
+    if len(edits) != 1:
+        fail("no single file name edit: %s" % [str(n) for n in in_window(w, window) if n.role == "text"])
+    w.click(edits[0])
+    xdo("key", "ctrl+a", "BackSpace")
+    xdo("type", "--delay", 20, target)
+    w.wait(10, "the file name was not taken",
+           lambda: any(n.role == "text" and n.text == target for n in w.nodes if n.showing))
+    w.shot(name + "-print-to-file")
+    w.refresh()
+    window = [d for d in w.windows() if d.name == dialog.name][0]
+    w.click(button_in(w, window, ("OK", "&OK")))
+    w.wait(30, "OK did not close the print dialog",
+           lambda: not any(n.name == dialog.name for n in w.windows()))
+    # The file is made in full before the print returns, but the preview may
+    # still be busy; a file pdfinfo reads is the end.
+    deadline = time.monotonic() + 60
+    while not (os.path.exists(target) and
+               subprocess.run(["pdfinfo", target], capture_output=True).returncode == 0):
+        if time.monotonic() > deadline:
+            fail("no readable %s within 60 s" % target)
+        time.sleep(0.5)
+    print("PASS printed to the PDF file %s" % os.path.basename(target))
 
 
 def lpstat(*args):
@@ -600,6 +672,7 @@ def scenario_example(w, folder, pdf_folder):
     preview = open_preview(w, "example")
     click_wizard_under_preview(w, preview, values)
     print_from_preview(w, folder, pdf_folder, "example")
+    print_to_pdf_file(w, folder, "example")
     close_preview(w, preview, values)
     w.shot("example-after")
 
@@ -658,6 +731,7 @@ def scenario_many(w, folder, pdf_folder):
     write_rows(os.path.join(folder, "many.rows"), rows)
     preview = open_preview(w, "many")
     print_from_preview(w, folder, pdf_folder, "many")
+    print_to_pdf_file(w, folder, "many")
     close_preview(w, preview, values)
     w.shot("many-after")
 

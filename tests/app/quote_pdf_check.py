@@ -18,9 +18,13 @@ right under the last row when the installation is accepted and nowhere when
 declined; the stove size, the VAT share and the grand total exactly as the
 closing step showed them; the seller's name; the footer on every page. The
 example quote is one page, the long one two; the queue printed as many.
+The same checks are made on <name>-file.pdf, the quote printed from the same
+preview to a PDF file, which qpdf must also pass; and its text lines
+(pdftotext -layout) must be those of the received document.
 Exits with 1 when a check fails.
 """
 
+import difflib
 import os
 import re
 import subprocess
@@ -154,18 +158,26 @@ def caption(form, name):
     return dfmlayout.find(form, name).string("Caption")
 
 
-def check_quote(form, folder, name, dates, pages_expected, installation):
-    print("--- %s" % name)
-    received, printed = os.path.join(folder, name + "-received.pdf"), os.path.join(folder, name + ".pdf")
+def check_quote(form, folder, name, dates, pages_expected, installation, document="-received"):
+    """The checks on <name><document>.pdf: what the queue received, or the
+    program's own PDF file (-file)."""
+    print("--- %s%s" % (name, document))
+    received, printed = os.path.join(folder, name + document + ".pdf"), os.path.join(folder, name + ".pdf")
     rows = read_table(os.path.join(folder, name + ".rows"))
     values = dict(read_table(os.path.join(folder, name + ".values")))
     pages, size = pages_of(received)
-    check(pages == pages_expected, "%s: the queue received %d page(s)" % (name, pages_expected), str(pages))
+    check(pages == pages_expected, "%s: %d page(s)" % (name + document, pages_expected), str(pages))
     check(abs(size[0] - 210) < 0.5 and abs(size[1] - 297) < 0.5, "%s: A4 portrait" % name,
           "%.1f x %.1f mm" % size)
-    printed_pages = pages_of(printed)[0]
-    check(printed_pages == pages_expected, "%s: the queue printed %d page(s)" % (name, pages_expected),
-          str(printed_pages))
+    if document == "-received":
+        printed_pages = pages_of(printed)[0]
+        check(printed_pages == pages_expected, "%s: the queue printed %d page(s)" % (name, pages_expected),
+              str(printed_pages))
+    else:
+        qpdf = subprocess.run(["qpdf", "--check", received], capture_output=True, text=True)
+        report = (qpdf.stdout + qpdf.stderr).strip()
+        check(qpdf.returncode == 0 and "warning" not in report.lower(), "%s: qpdf --check" % (name + document),
+              report.splitlines()[-1] if report else "")
     page_lines = [lines_of(words_of(received, p)) for p in range(1, pages + 1)]
     first = page_lines[0]
 
@@ -241,6 +253,32 @@ def check_quote(form, folder, name, dates, pages_expected, installation):
     check(not doubles, "no line printed twice", "; ".join(doubles))
 
 
+def layout_lines(pdf):
+    """pdftotext -layout of the whole file: the lines with text, without
+    blanks, page breaks as lines of their own. The blanks go because the
+    printer lays glyphs out on its own pixel grid: a dot leader clipped at
+    its box runs up to the value after it there, and stops a blank's width
+    short of it in the PDF file, where the glyphs keep their font widths."""
+    out = subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True, text=True, check=True).stdout
+    lines = []
+    for line in out.replace("\f", "\n<page>\n").splitlines():
+        line = "".join(line.split())
+        if line:
+            lines.append(line)
+    return lines
+
+
+def compare_file_with_received(folder, name):
+    """The program's PDF file reads as the document it sent to the queue:
+    the same lines of text, in the same order, on the same pages (the
+    places of the words are checked above)."""
+    received = layout_lines(os.path.join(folder, name + "-received.pdf"))
+    own = layout_lines(os.path.join(folder, name + "-file.pdf"))
+    diff = list(difflib.unified_diff(received, own, "received", "file", lineterm="", n=0))
+    check(own == received, "%s: the PDF file's text lines are the received document's (%d lines)" %
+          (name, len(received)), "\n" + "\n".join(diff[:40]))
+
+
 def main(argv):
     if len(argv) != 5:
         print(__doc__, file=sys.stderr)
@@ -249,6 +287,11 @@ def main(argv):
     folder, dates = argv[2], (argv[3], argv[4])
     check_quote(form, folder, "example", dates, 1, installation=True)
     check_quote(form, folder, "many", dates, 2, installation=False)
+    # The same quotes printed to the program's own PDF files.
+    check_quote(form, folder, "example", dates, 1, installation=True, document="-file")
+    check_quote(form, folder, "many", dates, 2, installation=False, document="-file")
+    compare_file_with_received(folder, "example")
+    compare_file_with_received(folder, "many")
     print("%d check(s) failed" % failures if failures else "all checks passed")
     return 1 if failures else 0
 

@@ -7,13 +7,15 @@
 #   1. the example quote (48 tiles, door 1, glazed pipe 30 cm, installation
 #      accepted): the closing step's values, STAMPAJ, a click on the wizard
 #      while the preview is open (nothing happens), Print, the PDF queue picked
-#      in the print dialog, OK, Close;
+#      in the print dialog, OK; Print again, "Print to File" as a "PDF File"
+#      into the folder, OK; Close;
 #   2. in the same run, restarted: installation declined, two doors, a pipe,
 #      30 firebrick rows and one other material, more than one page holds:
 #      printed the same way, the wizard's values the same after the preview.
-# quote_pdf_check.py then reads the PDFs the queue received and printed:
-# rows, columns, the tile and installation lines, the summary, the footer and
-# the page count. Screenshots (*.png) and page renders (*-page<N>.png) stay
+# quote_pdf_check.py then reads the PDFs the queue received and printed, and
+# the program's own PDF files: rows, columns, the tile and installation lines,
+# the summary, the footer and the page count; the files' text lines against
+# the received documents'. Screenshots (*.png) and page renders (*-page<N>.png) stay
 # in the folder.
 #
 #   private_cups.sh quote_under_x_test.sh <cenapeci> <form file> <folder>
@@ -74,7 +76,7 @@ date_after=$(date +%-d-%b-%Y)
 
 # Renders of what the queue printed and of what the program sent it (the
 # queue's Type 3 glyphs draw well but make pdftoppm warn about every one).
-for pdf in example example-received many many-received; do
+for pdf in example example-received example-file many many-received many-file; do
   pdftoppm -r 100 -png "$folder/$pdf.pdf" "$folder/$pdf-page" 2>/dev/null || fail "pdftoppm could not render $pdf.pdf"
 done
 echo "screenshots and renders in $folder:"

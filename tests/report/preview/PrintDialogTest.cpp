@@ -18,27 +18,13 @@
 #include "report/model/ppUtilsStrings.h"
 #include "report/output/ppDevice.h"
 #include "report/output/ppFilDev.h"
+#include "report/output/ppPDFDevice.h"
 #include "report/output/ppPage.h"
 #include "report/output/ppPrinter.h"
 #include "report/output/ppPrinterList.h"
 #include "report/output/ppPrinterSetup.h"
 #include "report/preview/ppMetaBitmap.h"
 #include "report/preview/ppPDlg.h"
-
-namespace {
-
-// The PDF writer is not registered yet; the dialog knows it by class name, so
-// a stand-in of that name (local to this file) takes its place.
-class TppPDFDevice : public TppFileDevice {
-  FOLIAN_CLASS(TppPDFDevice, TppFileDevice)
-
- public:
-  using TppFileDevice::TppFileDevice;
-  static std::string DeviceName() { return "PDF"; }
-};
-FOLIAN_IMPLEMENT_CLASS(TppPDFDevice, TppFileDevice, nullptr)
-
-}  // namespace
 
 namespace {
 
@@ -68,7 +54,7 @@ class PrintDialog : public ::testing::Test {
   void SetUp() override {
     EnsureGuiSystem();
     ppFileDevicesStartup();
-    ppRegisterDevice<TppPDFDevice>();
+    ppPDFStartup();
     previousHook = SetMessageBoxHook([this](const TMessageBoxRequest& r) {
       messages.push_back(r.Text);
       return answer;
@@ -79,7 +65,6 @@ class PrintDialog : public ::testing::Test {
   void TearDown() override {
     dialog.reset();
     SetMessageBoxHook(previousHook);
-    ppUnRegisterDevice(TppPDFDevice::StaticClass());
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
@@ -290,7 +275,7 @@ TEST_F(PrintDialog, AFileDeviceTypeIsChosenOnEntry) {
 // The dialog's own table of file types agrees with what each file device
 // says of itself.
 TEST_F(PrintDialog, FileTypeAnswersAreTheDevicesOwn) {
-  for (const char* name : {"TextFile", "ReportTextFile", "ArchiveFile"}) {
+  for (const char* name : {"TextFile", "ReportTextFile", "ArchiveFile", "PDF"}) {
     SCOPED_TRACE(name);
     TComponentPtr<TppFileDevice> device(ppCreateAs<TppFileDevice>(ppGetDeviceClass(name), nullptr));
     ASSERT_NE(device, nullptr);
