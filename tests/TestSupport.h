@@ -1,5 +1,7 @@
 #pragma once
 // Small helpers shared by the test programs.
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "platform/io/Streams.h"
@@ -54,3 +56,14 @@ inline std::string TextToBinary(const std::string& text) {
   ObjectTextToBinary(in, out);
   return out.GetDataString();
 }
+
+#ifdef FOLIAN_TEST_DATA
+// The bytes of a file under the tests' data folder ("generation/a.txt");
+// empty when it cannot be read.
+inline std::string TestDataText(const std::string& aRelativePath) {
+  std::ifstream in(std::string(FOLIAN_TEST_DATA) + "/" + aRelativePath, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+#endif

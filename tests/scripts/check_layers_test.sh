@@ -21,6 +21,7 @@ put report/output/ppDevice.h '#pragma once' '#include "report/model/ppComm.h"' '
 put platform/printing/Spooler.h '#pragma once' '#include "platform/core/Types.h"'
 put platform/printing/Spooler.cpp '#include "platform/printing/Spooler.h"' '#include <cups/cups.h>' '#include <sys/socket.h>'
 put tests/report/model/ppCommTest.cpp '#include "report/model/ppComm.h"' '#include "tests/TestSupport.h"' '#include <unistd.h>'
+put bench/qt/Yardstick.cpp '#include <QTextDocument>' '#include <unistd.h>'
 
 if ! out="$("$check" "$tree" 2>&1)"; then
   echo "a tree that keeps the layering was refused:"; echo "$out"; exit 1
@@ -40,6 +41,8 @@ put report/model/ppTricks.cpp '#include <report/output/ppDevice.h>' \
   'const char* s = "/* not a comment"; // #include "report/output/ppDevice.h"'
 put platform/Stray.cpp '#include "platform/core/Types.h"'
 put platform/printing/Media.h '#pragma once' '#include <cups/cups.h>' '#include "platform/gui/Forms.h"'
+put bench/qt/Mixed.cpp '#include "platform/core/Types.h"'
+put bench/Speed.cpp '#include <QFile>'
 
 set +e
 out="$("$check" "$tree" 2>&1)"
@@ -62,11 +65,13 @@ for expected in \
   'report/model/ppTricks.cpp:5: relative include "platform/gui/../../report/output/ppDevice.h"' \
   'platform/Stray.cpp: not in a folder of a known layer or room' \
   'platform/printing/Media.h:2: <cups/cups.h> may only be included' \
-  'platform/printing/Media.h:3: "platform/gui/Forms.h" is not a layer below platform/printing'; do
+  'platform/printing/Media.h:3: "platform/gui/Forms.h" is not a layer below platform/printing' \
+  'bench/qt/Mixed.cpp:1: "platform/core/Types.h" is not a layer below bench/qt' \
+  'bench/Speed.cpp:1: <QFile> may only be included'; do
   if ! grep -qF "$expected" <<<"$out"; then
     echo "missing: $expected"; echo "$out"; exit 1
   fi
 done
 n="$(grep -v '^check-layers:' <<<"$out" | grep -c '^[a-z]')"
-if [ "$n" -ne 14 ]; then echo "expected 14 findings, got $n:"; echo "$out"; exit 1; fi
+if [ "$n" -ne 16 ]; then echo "expected 16 findings, got $n:"; echo "$out"; exit 1; fi
 echo "layer check: ok"

@@ -65,12 +65,7 @@ FOLIAN_IMPLEMENT_CLASS(TLayoutDetailBand, TppDetailBand, nullptr)
 
 namespace {
 
-std::string ReadTextFile(const std::string& aName) {
-  std::ifstream in(std::string(FOLIAN_TEST_DATA) + "/" + aName, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string ReadTextFile(const std::string& aName) { return TestDataText(aName); }
 
 // The "Picture.Data = { ... }" block of the progressive JPEG fixture.
 std::string PictureDataBlock() {

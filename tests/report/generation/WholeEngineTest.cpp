@@ -103,12 +103,7 @@ FOLIAN_IMPLEMENT_CLASS(TWholeEngineDevice, TppDevice, nullptr)
 
 namespace {
 
-std::string LayoutText(const std::string& aFile) {
-  std::ifstream in(std::string(FOLIAN_TEST_DATA) + "/generation/" + aFile, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string LayoutText(const std::string& aFile) { return TestDataText("generation/" + aFile); }
 
 // The body of the page: header from 6.35 mm to 28.35 mm, footer from
 // 275.65 mm to 290.65 mm on A4 with 6.35 mm margins.

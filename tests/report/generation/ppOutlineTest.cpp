@@ -528,10 +528,7 @@ FOLIAN_IMPLEMENT_CLASS(TOutlineCollectingDevice, TppDevice, nullptr)
 TEST(OutlineReport, AThreePageLayoutCarriesTheGrowingOutline) {
   EnsureGuiSystem();
   ppSetScreenResolutionProvider([] { return 96; });
-  std::ifstream in(std::string(FOLIAN_TEST_DATA) + "/generation/three-page-print.txt", std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  TComponentPtr<TComponent> read(ReadBinary(TextToBinary(text.str()), nullptr));
+  TComponentPtr<TComponent> read(ReadBinary(TextToBinary(TestDataText("generation/three-page-print.txt")), nullptr));
   auto* report = dynamic_cast<TppReport*>(read.get());
   ASSERT_NE(report, nullptr);
   TComponentPtr<TOutlineCollectingDevice> device(new TOutlineCollectingDevice(nullptr));

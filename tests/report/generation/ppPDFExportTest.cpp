@@ -42,10 +42,7 @@ class PDFExport : public TTempFolderTest {
 
   // The layout read into its report, printing to aFile.
   TppReport* Read(const std::string& aFile) {
-    std::ifstream in(std::string(FOLIAN_TEST_DATA) + "/generation/pdf-export.txt", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    report = dynamic_cast<TppReport*>(ReadBinary(TextToBinary(text.str()), nullptr));
+    report = dynamic_cast<TppReport*>(ReadBinary(TextToBinary(TestDataText("generation/pdf-export.txt")), nullptr));
     if (report) report->SetTextFileName(aFile);
     return report;
   }

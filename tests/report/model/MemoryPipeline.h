@@ -13,14 +13,21 @@
 // only the rows whose key equals the master's current key, as a data set
 // filtered by its master does; it refilters (and announces a data change)
 // when the master moves. The linked moves announce a data change too.
+//
+// For data-driven reports: CreateFields gives every column a TppField (the
+// data-aware components look their field up among them); FailOpen,
+// StayClosedOnOpen and FailMoveOnto make the data set fail as a broken
+// database would; SetEndless makes its rows repeat for ever (never at the end).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/core/Exceptions.h"
 #include "platform/core/TextUtils.h"
 #include "report/model/ppDB.h"
 
@@ -43,16 +50,39 @@ class TMemoryPipeline : public TppDataPipeline {
     if (!active_) Refilter();
   }
   void Unsupport(TppDataType aType) { unsupported_.insert(aType); }
-  // A tracked bookmark of row aRow (an index into all rows).
-  TppBookmark BookmarkOfRow(Integer aRow) {
-    const TppBookmark b = nextBookmark_++;
-    bookmarks_[b] = aRow;
-    return b;
+  // Gives every column without a field of its name a TppField child (field
+  // name = column name, data type = the column's), owned as the links are.
+  void CreateFields() {
+    for (size_t c = 0; c < columns_.size(); ++c) {
+      bool found = false;
+      for (TppField* f : Children<TppField>()) found = found || SameText(f->GetFieldName(), columns_[c]);
+      if (found) continue;
+      auto* field = new TppField(Owner());
+      field->SetFieldName(columns_[c]);
+      field->SetDataType(types_[c]);
+      field->SetParent(this);
+    }
   }
+  // Open raises Exception(aMessage) and the data set stays closed.
+  void FailOpen(const std::string& aMessage) { openFailure_ = aMessage; }
+  // Open raises nothing but the data set stays closed.
+  void StayClosedOnOpen() { stayClosed_ = true; }
+  // A move onto shown record aRecord (0-based) raises Exception(aMessage)
+  // and leaves the data set where it was.
+  void FailMoveOnto(Integer aRecord, const std::string& aMessage) {
+    failRecord_ = aRecord;
+    moveFailure_ = aMessage;
+  }
+  // The shown rows repeat for ever: record n shows row n mod the row count,
+  // a forward move never sets the end flag and there is no last record.
+  void SetEndless() { endless_ = true; }
+  // A tracked bookmark of row aRow (an index into all rows).
+  TppBookmark BookmarkOfRow(Integer aRow) { return NewBookmark(aRow, -1); }
   // The row the data set stands on (an index into all rows), -1 when none.
   Integer CurrentRow() const {
-    return cursor_ >= 0 && cursor_ < static_cast<Integer>(visible_.size()) ? visible_[static_cast<size_t>(cursor_)]
-                                                                          : -1;
+    const Integer count = static_cast<Integer>(visible_.size());
+    if (endless_ && count > 0 && cursor_ >= 0) return visible_[static_cast<size_t>(cursor_ % count)];
+    return cursor_ >= 0 && cursor_ < count ? visible_[static_cast<size_t>(cursor_)] : -1;
   }
   Integer OutstandingBookmarks() const { return static_cast<Integer>(bookmarks_.size()); }
 
@@ -60,6 +90,8 @@ class TMemoryPipeline : public TppDataPipeline {
   bool IsDataSetBOF() override { return !active_ || bof_; }
   bool IsDataSetEOF() override { return !active_ || eof_; }
   void OpenDataSet() override {
+    if (openFailure_) throw Exception(*openFailure_);
+    if (stayClosed_) return;
     active_ = true;
     Refilter();
     StandOnFirst();
@@ -73,16 +105,19 @@ class TMemoryPipeline : public TppDataPipeline {
       return 0;
     }
     if (aCount == 0) return 0;
-    bof_ = eof_ = false;
     Integer target = cursor_ + aCount;
-    if (target > count - 1) {
+    bool eof = false, bof = false;
+    if (target > count - 1 && !endless_) {
       target = count - 1;
-      eof_ = true;
+      eof = true;
     }
     if (target < 0) {
       target = 0;
-      bof_ = true;
+      bof = true;
     }
+    if (target == failRecord_ && target != cursor_) throw Exception(moveFailure_);
+    bof_ = bof;
+    eof_ = eof;
     const Integer moved = target - cursor_;
     cursor_ = target;
     return moved;
@@ -92,12 +127,16 @@ class TMemoryPipeline : public TppDataPipeline {
     TppDataPipeline::GotoFirstRecord();
   }
   void GotoLastRecord() override {
+    if (endless_) {
+      ADD_FAILURE() << GetName() << ": an endless pipeline has no last record";
+      return;
+    }
     cursor_ = std::max<Integer>(0, static_cast<Integer>(visible_.size()) - 1);
     eof_ = true;
     bof_ = visible_.empty();
     TppDataPipeline::GotoLastRecord();
   }
-  TppBookmark GetBookmark() override { return BookmarkOfRow(CurrentRow()); }
+  TppBookmark GetBookmark() override { return NewBookmark(CurrentRow(), endless_ ? cursor_ : -1); }
   void FreeBookmark(TppBookmark aBookmark) override {
     if (bookmarks_.erase(aBookmark) == 0) ADD_FAILURE() << GetName() << ": bookmark " << aBookmark << " freed twice";
   }
@@ -105,8 +144,11 @@ class TMemoryPipeline : public TppDataPipeline {
     auto it = bookmarks_.find(aBookmark);
     if (it == bookmarks_.end()) {
       ADD_FAILURE() << GetName() << ": went to a freed bookmark";
+    } else if (it->second.position >= 0) {
+      cursor_ = it->second.position;
+      bof_ = eof_ = false;
     } else {
-      auto pos = std::find(visible_.begin(), visible_.end(), it->second);
+      auto pos = std::find(visible_.begin(), visible_.end(), it->second.row);
       if (pos == visible_.end()) ADD_FAILURE() << GetName() << ": bookmark of a row not shown";
       else cursor_ = static_cast<Integer>(pos - visible_.begin());
       bof_ = eof_ = false;
@@ -219,9 +261,16 @@ class TMemoryPipeline : public TppDataPipeline {
     const auto& values = rows_[static_cast<size_t>(row)];
     return static_cast<size_t>(c) < values.size() ? values[static_cast<size_t>(c)] : Variant();
   }
+  // A bookmark's order: its record when the rows repeat, else its row.
   Integer RowOf(TppBookmark b) const {
     auto it = bookmarks_.find(b);
-    return it == bookmarks_.end() ? -1 : it->second;
+    if (it == bookmarks_.end()) return -1;
+    return it->second.position >= 0 ? it->second.position : it->second.row;
+  }
+  TppBookmark NewBookmark(Integer aRow, Integer aPosition) {
+    const TppBookmark b = nextBookmark_++;
+    bookmarks_[b] = {aRow, aPosition};
+    return b;
   }
   Variant MasterKey() {
     auto* master = dynamic_cast<TMemoryPipeline*>(GetMasterDataPipeline());
@@ -250,10 +299,21 @@ class TMemoryPipeline : public TppDataPipeline {
   std::vector<std::vector<Variant>> rows_;
   std::vector<Integer> visible_;  // the rows shown, as indexes into rows_
   std::set<TppDataType> unsupported_;
-  std::map<TppBookmark, Integer> bookmarks_;
+  // A bookmark's row (an index into all rows) and, on an endless pipeline,
+  // its record (-1 otherwise).
+  struct TMark {
+    Integer row = -1;
+    Integer position = -1;
+  };
+  std::map<TppBookmark, TMark> bookmarks_;
   TppBookmark nextBookmark_ = 1000;
   Integer cursor_ = 0;
   bool active_ = false;
   bool bof_ = true;
   bool eof_ = true;
+  bool endless_ = false;
+  bool stayClosed_ = false;
+  std::optional<std::string> openFailure_;
+  Integer failRecord_ = -1;
+  std::string moveFailure_;
 };
