@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/core/ScopeGuard.h"
 #include "report/output/ppDrwCmd.h"
 #include "report/output/ppPage.h"
 #include "report/output/ppPrinterSetup.h"
@@ -66,6 +68,22 @@ TEST(ProducerOnCups, PrintToThePrinterDeviceSendsTheGeneratedPagesAsOneJob) {
   report->SetOnPrintingComplete([&](TObject*) { events.push_back("PrintingComplete"); });
 
   const int before = LastCompletedJob("PDF");
+  // cups-pdf also writes the job into the user's PDF folder, shortly after
+  // the job completes; the test reads the spooled copy, so that file is
+  // awaited (a few seconds at most) and removed when the test ends.
+  const std::set<fs::path> pdfsBefore = FilesIn(PdfFolder());
+  const auto removeWritten = ScopeExit([&] {
+    for (int i = 0; i < 50; ++i) {
+      bool removed = false;
+      for (const fs::path& f : FilesIn(PdfFolder())) {
+        std::error_code ec;
+        if (!pdfsBefore.count(f) && f.filename().string().rfind("ProducerJob", 0) == 0)
+          removed = fs::remove(f, ec) || removed;
+      }
+      if (removed) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  });
   report->Print();
   EXPECT_EQ(events, (std::vector<std::string>{"AfterPrint", "PrintingComplete"}));
   EXPECT_EQ(report->GetPrinterDevice(), nullptr);
