@@ -65,19 +65,7 @@ double TppPDFRendererCustomText::TextHeight(const std::string& aText) const {
 }
 
 std::string TppPDFRendererCustomText::EscapeText(const std::string& aText) {
-  // A bare line break inside a string would reach a reader as a single line
-  // feed (CR LF and CR alike) and split the operator's line: written as
-  // escapes, the string keeps its bytes.
-  std::string result;
-  for (char c : TppPDFUtils::EscapeText(Utf8ToCp1252(aText, '?'))) {
-    if (c == '\r')
-      result += "\\r";
-    else if (c == '\n')
-      result += "\\n";
-    else
-      result += c;
-  }
-  return result;
+  return TppPDFUtils::EscapeText(Utf8ToCp1252(aText, '?'));
 }
 
 TppPDFTextBox TppPDFRendererCustomText::CalcTextBox() {

@@ -93,8 +93,16 @@ std::string TppPDFUtils::EscapeText(const std::string& aText) {
   std::string result;
   result.reserve(aText.size());
   for (char c : aText) {
-    if (c == '(' || c == ')' || c == '\\') result += '\\';
-    result += c;
+    // A bare line end inside a literal string reaches a reader as a single
+    // line feed (CR LF and CR alike): written as escapes, every byte stays.
+    if (c == '\r') {
+      result += "\\r";
+    } else if (c == '\n') {
+      result += "\\n";
+    } else {
+      if (c == '(' || c == ')' || c == '\\') result += '\\';
+      result += c;
+    }
   }
   return result;
 }
@@ -117,17 +125,7 @@ std::string TppPDFUtils::TextString(const std::string& aText) {
       unit(cp);
     }
   }
-  // Line-end bytes inside a literal string would be read as a line end.
-  std::string result;
-  for (char c : EscapeText(bytes)) {
-    if (c == '\r')
-      result += "\\r";
-    else if (c == '\n')
-      result += "\\n";
-    else
-      result += c;
-  }
-  return result;
+  return EscapeText(bytes);
 }
 
 void TppPDFUtils::CompressStream(TMemoryStream& aStream, TppCompressionLevel aLevel) {

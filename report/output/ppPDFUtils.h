@@ -29,7 +29,8 @@ class TppPDFUtils {
   // three decimals: white "1.0 1.0 1.0", a component of 128 "0.502".
   static std::string ColorToPDF(TColor aColor);
 
-  // A string for a PDF literal "( ... )": each "(", ")" and "\" gets a "\".
+  // A string for a PDF literal "( ... )": each "(", ")" and "\" gets a "\",
+  // CR and LF are written as "\r" and "\n".
   static std::string EscapeText(const std::string& aText);
   // A text string of the document (its information entries) for a literal
   // string: ASCII text as it is, other text as UTF-16BE with its byte order

@@ -371,6 +371,9 @@ TEST(PDFUtils, ColoursAreComponentsOfOneRoundedToThreeDecimals) {
 TEST(PDFUtils, LiteralStringsEscapeParenthesesAndBackslashes) {
   EXPECT_EQ(TppPDFUtils::EscapeText("a(b)c\\d"), "a\\(b\\)c\\\\d");
   EXPECT_EQ(TppPDFUtils::EscapeText(""), "");
+  // Line ends are escaped, in an ASCII information string too.
+  EXPECT_EQ(TppPDFUtils::EscapeText("a\r\nb\nc"), "a\\r\\nb\\nc");
+  EXPECT_EQ(TppPDFUtils::TextString("Quote\nMay"), "Quote\\nMay");
 }
 
 // ---- renderer registry ------------------------------------------------------------------------
