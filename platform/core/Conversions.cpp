@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cfenv>
 #include <cmath>
 #include <cstdio>
@@ -97,7 +98,17 @@ FloatRec FloatToDecimal(Extended v, int precision, int decimals) {
   // Enough exact digits that rounding at the precision below is rounding
   // of the value itself, not of an earlier rounding of it.
   char buf[96];
-  std::snprintf(buf, sizeof buf, "%.*Le", kExactDigits - 1, std::fabs(v));
+  const Extended magnitude = std::fabs(v);
+  const double asDouble = static_cast<double>(magnitude);
+  if (static_cast<Extended>(asDouble) == magnitude) {
+    // Most values are doubles: the same correctly rounded digits, without
+    // the C library's long-double printing (several times slower).
+    const std::to_chars_result end =
+        std::to_chars(buf, buf + sizeof buf - 1, asDouble, std::chars_format::scientific, kExactDigits - 1);
+    *end.ptr = '\0';
+  } else {
+    std::snprintf(buf, sizeof buf, "%.*Le", kExactDigits - 1, magnitude);
+  }
   // buf: "d.ddd...de[+-]x"
   std::string digits;
   const char* p = buf;

@@ -284,17 +284,23 @@ void TCanvas::GetTextMetrics(TTextMetric& tm) {
   tm.tmUnderlined = font_->GetStyle().Contains(fsUnderline) ? 1 : 0;
   tm.tmStruckOut = font_->GetStyle().Contains(fsStrikeOut) ? 1 : 0;
   tm.tmCharSet = font_->GetCharset();
-  const QRawFont raw = QRawFont::fromFont(impl_->qfont);
-  tm.tmPitchAndFamily = PitchAndFamilyOf(impl_->qfont, raw);
-  int first = 0x20, last = 0xFF;
-  while (first < 0xFF && !FaceHas(raw, first)) ++first;
-  while (last > first && !FaceHas(raw, last)) --last;
-  if (!FaceHas(raw, first)) {  // a face without any of the codes
-    first = 0x20;
-    last = 0xFF;
+  if (!impl_->faceFactsValid) {
+    const QRawFont raw = QRawFont::fromFont(impl_->qfont);
+    impl_->pitchAndFamily = PitchAndFamilyOf(impl_->qfont, raw);
+    int first = 0x20, last = 0xFF;
+    while (first < 0xFF && !FaceHas(raw, first)) ++first;
+    while (last > first && !FaceHas(raw, last)) --last;
+    if (!FaceHas(raw, first)) {  // a face without any of the codes
+      first = 0x20;
+      last = 0xFF;
+    }
+    impl_->firstChar = first;
+    impl_->lastChar = last;
+    impl_->faceFactsValid = true;
   }
-  tm.tmFirstChar = static_cast<Byte>(first);
-  tm.tmLastChar = static_cast<Byte>(last);
+  tm.tmPitchAndFamily = static_cast<decltype(tm.tmPitchAndFamily)>(impl_->pitchAndFamily);
+  tm.tmFirstChar = static_cast<Byte>(impl_->firstChar);
+  tm.tmLastChar = static_cast<Byte>(impl_->lastChar);
   tm.tmDefaultChar = '?';  // what Utf8ToCp1252 puts for a character the code page lacks
   tm.tmBreakChar = ' ';
   tm.tmOverhang = 0;

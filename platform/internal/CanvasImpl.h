@@ -23,6 +23,12 @@ class TCanvasImpl {
   FontKey fontKey;
   QFont qfont;
   TFontMetricsQt metrics;
+  // Facts of the selected face that take its raw font to learn (pitch and
+  // family, first and last character), worked out once per font selected.
+  bool faceFactsValid = false;
+  int pitchAndFamily = 0;
+  int firstChar = 0x20;
+  int lastChar = 0xFF;
 
   void SelectFont(const TFont& f) {
     FontKey k{f.GetName(), f.GetHeight(), f.GetStyle().Bits(), static_cast<int>(f.GetPitch())};
@@ -31,6 +37,7 @@ class TCanvasImpl {
     metrics = FontMetricsOf(qfont);
     fontKey = k;
     fontValid = true;
+    faceFactsValid = false;
   }
 };
 

@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -30,10 +32,42 @@ struct TDeflater::State {
   std::size_t outLeft = 0;
 };
 
-TDeflater::TDeflater(int level) : state_(std::make_unique<State>()) {
+namespace {
+
+// Sessions of a thread kept for the next one of the same level: starting
+// zlib afresh allocates and clears a few hundred KiB, which a document of
+// many small streams (one a page) would otherwise pay for every page.
+// zlib's reset gives the same output as a new session.
+struct TIdleSessions {
+  static constexpr std::size_t Kept = 2;
+  std::vector<std::pair<int, std::unique_ptr<TDeflater::State>>> idle;
+  ~TIdleSessions();
+};
+
+thread_local TIdleSessions tIdle;
+
+}  // namespace
+
+TIdleSessions::~TIdleSessions() {
+  for (auto& entry : idle) deflateEnd(&entry.second->strm);
+}
+
+TDeflater::TDeflater(int level) {
   if (level != DefaultLevel && (level < 0 || level > 9))
     throw EDeflateError("Invalid compression level " + std::to_string(level) +
                         " (expected -1 or 0 to 9)");
+  level_ = level;
+  auto& idle = tIdle.idle;
+  for (auto it = idle.begin(); it != idle.end(); ++it) {
+    if (it->first != level) continue;
+    state_ = std::move(it->second);
+    idle.erase(it);
+    if (deflateReset(&state_->strm) == Z_OK) return;
+    deflateEnd(&state_->strm);
+    state_.reset();
+    break;
+  }
+  state_ = std::make_unique<State>();
   z_stream& strm = state_->strm;
   strm.zalloc = ZeroedAlloc;
   strm.zfree = ZeroedFree;
@@ -42,7 +76,19 @@ TDeflater::TDeflater(int level) : state_(std::make_unique<State>()) {
   if (rc != Z_OK) RaiseDeflate("Cannot start compression", rc, strm);
 }
 
-TDeflater::~TDeflater() { deflateEnd(&state_->strm); }
+TDeflater::~TDeflater() {
+  if (!state_) return;
+  auto& idle = tIdle.idle;
+  if (idle.size() < TIdleSessions::Kept) {
+    state_->in = nullptr;
+    state_->inLeft = 0;
+    state_->out = nullptr;
+    state_->outLeft = 0;
+    idle.emplace_back(level_, std::move(state_));
+    return;
+  }
+  deflateEnd(&state_->strm);
+}
 
 void TDeflater::SetInput(const void* data, std::size_t count) {
   state_->in = static_cast<const Bytef*>(data);

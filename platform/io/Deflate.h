@@ -47,8 +47,10 @@ class TDeflater {
   // True once Deflate(true) has answered true.
   bool Finished() const { return finished_; }
 
+ struct State;
+
  private:
-  struct State;
   std::unique_ptr<State> state_;
+  int level_ = DefaultLevel;
   bool finished_ = false;
 };

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
 #include <string_view>
@@ -20,6 +21,8 @@ namespace {
 constexpr int kConnectMilliseconds = 2000;
 constexpr double kFirstAnswerSeconds = 1.0;
 constexpr double kAnswerSeconds = 5.0;
+// How long the spooler's default printer is taken as known.
+constexpr std::chrono::milliseconds kDefaultPrinterKept{1000};
 
 // A connection for one spooler question, unreachable at once when the
 // spooler does not answer a first small request in time.
@@ -82,13 +85,23 @@ class TCupsSpooler final : public TSpooler {
   }
 
   std::string DefaultPrinter() override {
+    // Asked for at every text measured (the printer follows the default):
+    // each thread keeps the spooler's answer for a moment instead of a round
+    // trip each time.
+    thread_local TKeptDefault kept;
+    const std::string server = cupsServer() ? cupsServer() : "";
+    const auto now = std::chrono::steady_clock::now();
+    if (kept.Known && kept.Server == server && now - kept.At < kDefaultPrinterKept) return kept.Name;
+    std::string name;
     TConnection connection;
-    if (!connection.Get()) return {};
-    // The user's default (LPDEST, PRINTER, lpoptions) before the server's.
-    cups_dest_t* dest = cupsGetNamedDest(connection.Get(), nullptr, nullptr);
-    if (!dest) return {};
-    const std::string name = DestinationName(*dest);
-    cupsFreeDests(1, dest);
+    if (connection.Get()) {
+      // The user's default (LPDEST, PRINTER, lpoptions) before the server's.
+      if (cups_dest_t* dest = cupsGetNamedDest(connection.Get(), nullptr, nullptr)) {
+        name = DestinationName(*dest);
+        cupsFreeDests(1, dest);
+      }
+    }
+    kept = TKeptDefault{true, server, now, name};
     return name;
   }
 
@@ -149,6 +162,15 @@ class TCupsSpooler final : public TSpooler {
     aCaps = std::move(caps);
     return true;
   }
+
+ private:
+  // The default printer as the spooler last named it, on one server.
+  struct TKeptDefault {
+    bool Known = false;
+    std::string Server;
+    std::chrono::steady_clock::time_point At;
+    std::string Name;
+  };
 };
 
 std::mutex gSpoolerLock;

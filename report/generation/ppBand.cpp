@@ -14,6 +14,7 @@
 #include "report/generation/ppCustomReport.h"
 #include "report/generation/ppStrtch.h"
 #include "report/generation/ppVar.h"
+#include "report/generation/ppVarVariable.h"
 #include "report/model/ppRTTI.h"
 #include "report/model/ppUtils.h"
 #include "report/model/ppUtilsUnits.h"
@@ -544,12 +545,22 @@ void TppBand::ReplaceCalcs() {
   for (TppComponent* object : objects_)
     if (auto* calc = dynamic_cast<TppCalc*>(object)) calcs.push_back(calc);
   for (TppCalc* calc : calcs) {
-    // Custom calcs become variables, which this program does not have yet;
-    // they stay as they are.
-    if (calc->GetCalcType() == ctCustom) continue;
-    auto* variable = new TppSystemVariable(calc->Owner());
-    variable->SetVarType(ppConvertCalcTypeToVarType(calc->GetCalcType()));
-    variable->SetBand(this);
+    TppCustomText* variable = nullptr;
+    if (calc->GetCalcType() == ctCustom) {
+      // A custom calc becomes a variable of its custom type whose old-style
+      // OnCalc handler is the calc's.
+      auto* custom = new TppVariable(calc->Owner());
+      custom->SetBand(this);
+      custom->SetDataType(calc->GetCustomType());
+      custom->SetOldOnCalc(calc->GetOnCalc());
+      custom->SetOnFormat(calc->GetOnFormat());
+      variable = custom;
+    } else {
+      auto* system = new TppSystemVariable(calc->Owner());
+      system->SetVarType(ppConvertCalcTypeToVarType(calc->GetCalcType()));
+      system->SetBand(this);
+      variable = system;
+    }
     variable->SetBounds(calc->GetmmLeft(), calc->GetmmTop(), calc->GetmmWidth(), calc->GetmmHeight());
     variable->SetAlignment(calc->GetAlignment());
     variable->SetAutoSize(calc->GetAutoSize());
@@ -635,7 +646,17 @@ void TppBand::ReadState(TReader& aReader) {
   }
   for (size_t i = 0; i < count; ++i)
     if (slots[i] && IndexOfSave(slots[i]) >= 0) slots[i]->ChangeSaveOrder(static_cast<Integer>(i));
-  // The calculation order of variables comes with the variable class.
+  // Variables take the calculation order they were stored with; an order
+  // outside the variable list is ignored.
+  const size_t variableCount = variables_.size();
+  std::vector<TppVariable*> calcSlots(variableCount, nullptr);
+  for (TppComponent* object : variables_) {
+    auto* variable = dynamic_cast<TppVariable*>(object);
+    const Integer order = variable ? variable->GetStreamedCalcOrder() : -1;
+    if (order >= 0 && static_cast<size_t>(order) < variableCount) calcSlots[static_cast<size_t>(order)] = variable;
+  }
+  for (size_t i = 0; i < variableCount; ++i)
+    if (calcSlots[i]) calcSlots[i]->ChangeCalcOrder(static_cast<Integer>(i));
 }
 
 void TppBand::GetChildren(const TGetChildProc& aProc, TComponent* /*aRoot*/) {

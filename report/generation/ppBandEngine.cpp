@@ -9,7 +9,6 @@
 #include "report/generation/ppClass.h"
 #include "report/generation/ppCustomEngine.h"
 #include "report/generation/ppCustomReport.h"
-#include "report/generation/ppEngine.h"
 #include "report/generation/ppStrtch.h"
 #include "report/model/ppTypes.h"
 #include "report/model/ppUtilsStrings.h"
@@ -21,12 +20,8 @@ constexpr Integer kDynamicBandFinishedEvent = 139;
 // Pages without an instance after which a static band is given up.
 constexpr Integer kStaticHeightPageLimit = 3;
 
-// Whether the generation engine treats the data as ended (never for an
-// engine without data traversal).
-bool EngineDataEnded(TppCustomEngine* aEngine) {
-  const auto* engine = dynamic_cast<const TppEngine*>(aEngine);
-  return engine && engine->GetDataEnded();
-}
+// Whether the generation engine treats the data as ended.
+bool EngineDataEnded(TppCustomEngine* aEngine) { return aEngine && aEngine->GetDataEnded(); }
 
 }  // namespace
 
@@ -176,7 +171,7 @@ void TppBandEngine::Generate() {
     AfterPrintPhase();
     ProcessMessages();
 
-    if (started && band_->GetPrintMode() != pmOnce && !s.OutOfSpace && s.SpaceUsed <= 0) break;
+    if (started && band_->GetPrintMode() != pmOnce && !s.OutOfSpace && !InstanceMovedOn()) break;
   }
 
   if (band_->GetPrintHeight() == phStatic) CheckStaticHeight();
@@ -226,11 +221,15 @@ void TppBandEngine::CheckSpace() {
     s.OutOfSpace = true;
     return;
   }
-  s.PrintRect = TRect{position.Left, start, position.Right,
-                      dynamic ? s.PageBottom : ppClampPosition(Int64{start} + band_->GetmmHeight())};
-  s.CurrentPosition = start;
+  PlaceInstance(TRect{position.Left, start, position.Right,
+                      dynamic ? s.PageBottom : ppClampPosition(Int64{start} + band_->GetmmHeight())});
+}
+
+void TppBandEngine::PlaceInstance(const TRect& aRect) {
+  state_.PrintRect = aRect;
+  state_.CurrentPosition = aRect.Top;
   lowestStretchBottom_ = 0;
-  reservedHeight_ = s.PartialAdjustment;
+  reservedHeight_ = state_.PartialAdjustment;
 }
 
 void TppBandEngine::CheckPrintPosition() {
@@ -437,8 +436,8 @@ void TppDetailBandEngine::AfterPrintPhase() {
     if (bandsPerRecordCount_ < detailBand_->GetBandsPerRecord()) {
       ++bandsPerRecordCount_;
     } else {
-      // The record step belongs to the data traversal, which reports without
-      // a pipeline do not have: there is no record to move to.
+      // The record's copies are printed: the data moves on.
+      engine->NextRecord();
       bandsPerRecordCount_ = 1;
     }
     if (EngineDataEnded(engine) || (engine->GetPrintState() & bfGroupFooter) != 0) s.GenerationComplete = true;

@@ -10,7 +10,9 @@
 // TppBandEngine holds the algorithm, TppDetailBandEngine adds the detail
 // rules (records per band, automatic stop, counted bands, the section
 // subreport interplay), TppVerticalBandEngine fills one column, or columns
-// top to bottom (the page engine moves between columns).
+// top to bottom (the page engine moves between columns);
+// TppHorizontalBandEngine (ppHorizontalBandEngine.h) fills columns left to
+// right.
 //
 // Positions are vertical page coordinates in thousandths of a millimetre.
 #include <map>
@@ -37,6 +39,7 @@ class TppBandEngine : public IppBandEngine {
 
   // ---- IppBandEngine -----------------------------------------------------------------------
   TppBandGenerationState& State() override { return state_; }
+  const TppBandGenerationState& GetState() const { return state_; }
   Integer GetBandsPerRecordCount() const override { return 0; }
   void SetBandsPerRecordCount(Integer) override {}
   void SetCallbacks(const Callbacks& aCallbacks) override { callbacks_ = aCallbacks; }
@@ -89,6 +92,13 @@ class TppBandEngine : public IppBandEngine {
   bool DetailStarted() const;
   void MarkDetailStarted();
   const Callbacks& GetCallbacks() const { return callbacks_; }
+  // The instance fits at aRect: the print rectangle, CurrentPosition and
+  // the per-instance measures start from it.
+  void PlaceInstance(const TRect& aRect);
+  // Whether the instance just generated lets the next one start elsewhere
+  // (an instance that used no space would repeat itself unchanged, so the
+  // call ends after it).
+  virtual bool InstanceMovedOn() const { return state_.SpaceUsed > 0; }
 
  private:
   using BucketEntry = TppPrintBucketEntry;

@@ -1,5 +1,7 @@
 #include "report/generation/ppBands.h"
 
+#include "report/generation/ppClassGroup.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -8,7 +10,9 @@
 #include "platform/core/TextUtils.h"
 #include "platform/rtti/Filer.h"
 #include "report/generation/ppBandEngine.h"
+#include "report/generation/ppHorizontalBandEngine.h"
 #include "report/generation/ppClass.h"
+#include "report/generation/ppClassGroup.h"
 #include "report/generation/ppCustomEngine.h"
 #include "report/generation/ppCustomReport.h"
 #include "report/generation/ppStrtch.h"
@@ -653,9 +657,14 @@ std::string TppSummaryBand::GetRank() const { return RankPiece(9); }
 Word TppSummaryBand::GetBandFlags() const { return bfSummary; }
 
 void TppSummaryBand::PrepareGeneration() {
-  if (TppCustomEngine* engine = GetEngine()) engine->IncludeEngineState(esSummaryGenerating);
-  // The keep-together group's BreakNo step belongs with groups, which the
-  // engine does not keep yet.
+  TppCustomEngine* engine = GetEngine();
+  if (!engine) return;
+  engine->IncludeEngineState(esSummaryGenerating);
+  // The summary belongs to the last run of the keep-together group, whose
+  // break has already been counted.
+  if (GetNewPage() && GetNewPageDone()) return;
+  if (TppGroup* group = engine->GetKeepTogetherGroup(); group && !GetOverFlow() && !GetPartialGeneration())
+    group->SetBreakNo(group->GetBreakNo() - 1);
 }
 
 void TppSummaryBand::PlaceBand() {
@@ -898,7 +907,7 @@ void TppDetailBand::PageEnded() {
 }
 
 std::unique_ptr<IppBandEngine> TppDetailBand::CreateBandEngine(TppColumnTraversalType aTraversal) {
-  if (aTraversal == ctLeftToRight) return nullptr;
+  if (aTraversal == ctLeftToRight) return std::make_unique<TppHorizontalBandEngine>(this);
   return std::make_unique<TppVerticalBandEngine>(this);
 }
 
@@ -908,8 +917,8 @@ void TppDetailBand::ObjectRemoved(TppComponent* aObject) {
 }
 
 void TppDetailBand::ResetGenerationState() {
-  // The objects' reset only: the buckets and the resume point live in the band engine.
-  TppBand::ResetGenerationState();
+  // Replaces the inherited reset: the new band engine's Initialize resets
+  // the objects (once) and holds the buckets and the resume point.
   bandEngine_.reset();
   bandEngine_ = CreateBandEngine(GetEffectiveColumnTraversal());
   if (!bandEngine_) return;

@@ -422,8 +422,9 @@ class TppDetailBand : public TppBasicBand {
   // Runs the band engine; nothing without one.
   void Generate() override;
   void PageEnded() override;
-  // Objects' per-run reset; replaces the band engine by a new one for the
-  // effective traversal (see CreateBandEngine) and binds its events.
+  // Replaces the band engine by a new one for the effective traversal (see
+  // CreateBandEngine), binds its events and initialises it, which resets the
+  // objects for the run.
   void ResetGenerationState() override;
 
   // ---- settings ---------------------------------------------------------------------------------
@@ -497,9 +498,8 @@ class TppDetailBand : public TppBasicBand {
   void RestoreFromCache(Integer aPage) override;
 
  protected:
-  // The band engine for aTraversal: the vertical band engine for
-  // ctTopToBottom; nullptr (nothing generates) for ctLeftToRight, whose
-  // engine is not built.
+  // The band engine for aTraversal: the horizontal band engine for
+  // ctLeftToRight, the vertical one for ctTopToBottom.
   virtual std::unique_ptr<IppBandEngine> CreateBandEngine(TppColumnTraversalType aTraversal);
   void ObjectRemoved(TppComponent* aObject) override;
 

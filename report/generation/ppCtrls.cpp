@@ -11,6 +11,7 @@
 #include "platform/rtti/Filer.h"
 #include "report/generation/ppBand.h"
 #include "report/generation/ppBands.h"
+#include "report/generation/ppClassGroup.h"
 #include "report/generation/ppCustomReport.h"
 #include "report/generation/ppStrtch.h"
 #include "report/model/ppRTTI.h"
@@ -208,9 +209,21 @@ TppCustomText::TppCustomText(TComponent* aOwner) : TppCustomComponent(aOwner) {
 }
 
 TppCustomText::~TppCustomText() {
+  // Groups breaking on this text no longer have it to break on.
+  const std::vector<TppGroup*> groups = breakGroups_;
+  for (TppGroup* group : groups) group->SetBreakName("");
+  breakGroups_.clear();
   // The band can no longer tell a text once only the component part is
   // left, so the text leaves the save list itself.
   if (TppBand* band = GetBand()) band->RemoveSave(this);
+}
+
+void TppCustomText::SetName(const std::string& aValue) {
+  const std::string old = GetName();
+  TppCustomComponent::SetName(aValue);
+  if (ComponentState().Contains(csReading) || ComponentState().Contains(csLoading)) return;
+  const std::vector<TppGroup*> groups = breakGroups_;
+  for (TppGroup* group : groups) group->BreakComponentRenamed(old, GetName());
 }
 
 std::string TppCustomText::GetValueText() { return TppCustomComponent::GetText(); }

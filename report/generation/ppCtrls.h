@@ -83,6 +83,8 @@ class TppCustomText : public TppCustomComponent {
  public:
   explicit TppCustomText(TComponent* aOwner);
   ~TppCustomText() override;
+  // Renames; the groups breaking on this text follow the new name.
+  void SetName(const std::string& aValue) override;
 
   // ---- virtual operations -------------------------------------------------------------
   // The text before OnGetText: Text here (kept equal to Caption).

@@ -15,6 +15,7 @@
 
 class TppBand;
 class TppCustomReport;
+class TppGroup;
 class TppPage;
 class TppPageDef;
 
@@ -83,6 +84,27 @@ class TppCustomEngine : public TppCacheable {
   virtual void PageLimitReached() {}
   // Runs a held-back record step (and its traversal events); empty here.
   virtual void AfterTraversal() {}
+  // The detail band's records are done: the data moves to the next record
+  // (looking ahead for group breaks and the end of the data); empty here.
+  virtual void NextRecord() {}
+  // Positions the pipelines at the bookmarks of a restored page state; empty here.
+  virtual void RestoreBookmarks() {}
+  // The data has ended (or Stop / PageLimitReached ran).
+  virtual bool GetDataEnded() const { return false; }
+  // A record step held back for the group footers or a column end, made by
+  // the next AfterTraversal.
+  virtual bool GetAdvanceAfterColumn() const { return false; }
+  virtual void SetAdvanceAfterColumn(bool /*aValue*/) {}
+  // The innermost KeepTogether group without NewPage (nullptr when none),
+  // and the first group with NewPage and ResetPageNo; chosen per run.
+  virtual TppGroup* GetKeepTogetherGroup() const { return nullptr; }
+  virtual TppGroup* GetPageNoGroup() const { return nullptr; }
+  // Per-column flags of left-to-right detail columns (0-based column index;
+  // out of range reads False and writes nothing).
+  virtual bool GetColumnHeaderDone(Integer /*aIndex*/) const { return false; }
+  virtual void SetColumnHeaderDone(Integer /*aIndex*/, bool /*aValue*/) {}
+  virtual bool GetColumnFooterDone(Integer /*aIndex*/) const { return false; }
+  virtual void SetColumnFooterDone(Integer /*aIndex*/, bool /*aValue*/) {}
   virtual void Reset();
   // aBand has left the report (it may be being freed): no reference to it
   // is kept, also in the middle of a run.

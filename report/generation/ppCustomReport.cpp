@@ -1,5 +1,8 @@
 #include "report/generation/ppCustomReport.h"
 
+#include "report/generation/ppBandsGroup.h"
+#include "report/generation/ppClassGroup.h"
+
 #include <algorithm>
 
 #include "platform/core/Conversions.h"
@@ -10,6 +13,8 @@
 #include "platform/rtti/Filer.h"
 #include "platform/rtti/StringLists.h"
 #include "report/generation/ppBand.h"
+#include "report/generation/ppBandsGroup.h"
+#include "report/generation/ppClassGroup.h"
 #include "report/generation/ppClass.h"
 #include "report/generation/ppCustomEngine.h"
 #include "report/generation/ppEngine.h"
@@ -106,7 +111,10 @@ TppCustomReport::~TppCustomReport() {
   SetParentReport(nullptr);
   NotifyDesigner(1126, this);
   if (engine_ && engine_->GetGenerating()) engine_->SetCancelled(true);
-  // The bands go with their owner or by hand; none may reach back here.
+  // Groups and bands go with their owner or by hand; none may reach back here.
+  std::vector<TppGroup*> groups;
+  groups.swap(groups_);
+  for (TppGroup* group : groups) group->Notify(this, noRemove);
   for (TppBand* band : std::vector<TppBand*>(bands_)) band->SetReport(nullptr);
   bands_.clear();
   if (engine_) {
@@ -199,6 +207,7 @@ void TppCustomReport::ResetLookAhead() {
 
 void TppCustomReport::InitializeObjects() {
   for (TppBand* band : bands_) band->InitializeObjects();
+  for (TppGroup* group : std::vector<TppGroup*>(groups_)) group->InitializeKeepTogether();
 }
 
 void TppCustomReport::InitializeRun() {
@@ -303,8 +312,13 @@ Integer TppCustomReport::IndexOfBand(const TppBand* aBand) const {
   return it == bands_.end() ? -1 : static_cast<Integer>(it - bands_.begin());
 }
 
-TppBand* TppCustomReport::GetBandOfType(Integer aBandType, Integer /*aGroupIndex*/) const {
-  // Group header and footer bands (3, 5) belong to groups, which come later.
+TppBand* TppCustomReport::GetBandOfType(Integer aBandType, Integer aGroupIndex) const {
+  // Group header and footer bands (3, 5) are those of group aGroupIndex.
+  if (aBandType == btGroupHeader || aBandType == btGroupFooter) {
+    if (aGroupIndex < 0 || aGroupIndex >= GetGroupCount()) return nullptr;
+    TppGroup* group = groups_[static_cast<size_t>(aGroupIndex)];
+    return aBandType == btGroupHeader ? static_cast<TppBand*>(group->GetHeaderBand()) : group->GetFooterBand();
+  }
   if (aBandType < 0 || aBandType > 9 || !kBandClassNames[aBandType]) return nullptr;
   for (TppBand* band : bands_)
     if (HasClassName(band, kBandClassNames[aBandType])) return band;
@@ -333,12 +347,31 @@ Integer TppCustomReport::IndexOfGroup(const TppGroup* aGroup) const {
   return it == groups_.end() ? -1 : static_cast<Integer>(it - groups_.begin());
 }
 
+void TppCustomReport::AddGroup(TppGroup* aGroup) {
+  if (!aGroup || IndexOfGroup(aGroup) >= 0) return;
+  groups_.push_back(aGroup);
+  if (Owner() && aGroup->Owner() != Owner()) aGroup->ChangeOwner(Owner());
+  if (aGroup->GetReport() != this) aGroup->SetReport(this);
+  Reset();
+}
+
+void TppCustomReport::RemoveGroup(TppGroup* aGroup) {
+  auto it = std::find(groups_.begin(), groups_.end(), aGroup);
+  if (it == groups_.end()) return;
+  groups_.erase(it);
+  if (aGroup->GetReport() == this) aGroup->SetReport(nullptr);
+  for (TppGroup* group : groups_) group->RefreshBandCaptions();
+  SortBands();
+  for (TppGroup* group : groups_) group->NotifyBandsMoved();
+  Reset();
+}
+
 // ---- settings -------------------------------------------------------------------------------------------
 
 void TppCustomReport::SetUnits(TppUnitType aValue) {
   units_ = aValue;
   GetPrinterSetup()->SetUnits(aValue);
-  // Groups come with the group classes.
+  for (TppGroup* group : groups_) group->SetUnits(aValue);
   for (TppBand* band : bands_) band->SetUnits(aValue);
   if (!IsReadingOrLoading()) NotifyDesigner(1129, this);
   SetModified(true);
@@ -541,7 +574,14 @@ void TppCustomReport::RepointDataAwareObjects(TppDataPipeline* aOld, TppDataPipe
       }
     }
   }
-  // Groups breaking on a field follow as well; they come with the group classes.
+  // Groups breaking on a field follow as well.
+  for (TppGroup* group : groups_) {
+    if (group->GetBreakType() != btDataField) continue;
+    TppDataPipeline* own = group->GetDataPipeline();
+    if (own == aOld ||
+        (aNew && (group->GetBreakName().empty() || aNew->IndexOfFieldName(group->GetBreakName()) >= 0)))
+      group->SetDataPipeline(aNew);
+  }
 }
 
 void TppCustomReport::SetPassSetting(TppPassSettingType aValue) {
@@ -596,18 +636,21 @@ void TppCustomReport::SetParentReport(TppCustomReport* aValue) {
 void TppCustomReport::AddState(TppStateFlags aFlags) {
   inherited::AddState(aFlags);
   for (TppBand* band : bands_) band->AddState(aFlags);
+  for (TppGroup* group : groups_) group->AddState(aFlags);
   if (engine_) engine_->AddState(aFlags);
 }
 
 void TppCustomReport::RemoveState(TppStateFlags aFlags) {
   inherited::RemoveState(aFlags);
   for (TppBand* band : bands_) band->RemoveState(aFlags);
+  for (TppGroup* group : groups_) group->RemoveState(aFlags);
   if (engine_) engine_->RemoveState(aFlags);
 }
 
 void TppCustomReport::ChangeOwner(TComponent* aNewOwner) {
   if (aNewOwner == Owner()) return;
   inherited::ChangeOwner(aNewOwner);
+  for (TppGroup* group : std::vector<TppGroup*>(groups_)) group->ChangeOwner(aNewOwner);
   for (TppBand* band : std::vector<TppBand*>(bands_)) band->ChangeOwner(aNewOwner);
 }
 
@@ -640,16 +683,20 @@ void TppCustomReport::ResolveDataPipelines() {
       }
   }
   for (TppBand* band : std::vector<TppBand*>(bands_)) band->ResolveDataPipelines(list);
+  for (TppGroup* group : std::vector<TppGroup*>(groups_)) group->ResolveDataPipelines(list);
 }
 
 void TppCustomReport::ReplaceDataPipeline(TppDataPipeline* aPipeline, const std::string& aOldUserName) {
   if (dataPipeline_ && SameText(dataPipeline_->GetUserName(), aOldUserName)) SetDataPipeline(aPipeline);
   for (TppBand* band : std::vector<TppBand*>(bands_)) band->ReplaceDataPipeline(aPipeline, aOldUserName);
+  for (TppGroup* group : std::vector<TppGroup*>(groups_)) group->ReplaceDataPipeline(aPipeline, aOldUserName);
 }
 
 void TppCustomReport::RenameDataField(TppDataPipeline* aPipeline, const std::string& aOldName,
                                       const std::string& aNewName) {
   for (TppBand* band : bands_) band->RenameDataField(aPipeline, aOldName, aNewName);
+  if (aPipeline && aPipeline == dataPipeline_)
+    for (TppGroup* group : groups_) group->RenameDataField(aOldName, aNewName);
 }
 
 void TppCustomReport::NotifyClearing() { SendNotify(this, noReportClear); }
@@ -667,9 +714,10 @@ void TppCustomReport::GetOutlineChildren(std::vector<IppOutlineParticipant*>& aL
   TppBand* detail = GetBandOfType(4);
   const Integer detailIndex = detail ? IndexOfBand(detail) : GetBandCount();
   for (Integer i = 0; i < detailIndex; ++i) addBand(bands_[static_cast<size_t>(i)]);
-  // The first group comes here once groups exist; without groups the
-  // detail band's participants.
-  if (detail) addBand(detail);
+  // The first group (its innermost group lists the detail band's
+  // participants); without groups the detail band's participants.
+  if (!groups_.empty()) aList.push_back(groups_.front());
+  else if (detail) addBand(detail);
   for (Integer i = detailIndex + 1; i < GetBandCount(); ++i) addBand(bands_[static_cast<size_t>(i)]);
 }
 
@@ -708,7 +756,8 @@ void TppCustomReport::ClearPageCaches() {
 void TppCustomReport::ForEachCacheable(const std::function<void(TppCacheManager*, TppCacheable*)>& aProc,
                                        TppCacheManager* aManager) {
   if (engine_) aProc(aManager, engine_);
-  // Groups and subreports' child reports come with their classes.
+  for (TppGroup* group : groups_) aProc(aManager, group);
+  // Subreports' child reports come with their class.
   for (TppBand* band : bands_) {
     aProc(aManager, band);
     for (Integer i = 0; i < band->GetObjectCount(); ++i) aProc(aManager, band->GetObject(i));
@@ -752,7 +801,8 @@ TppCommunicator* TppCustomReport::FindUserName(const std::string& aName) const {
       if (c && SameText(c->GetUserName(), aName)) return c;
     }
   }
-  // Groups come with the group classes; none can be listed yet.
+  for (TppGroup* group : groups_)
+    if (SameText(group->GetUserName(), aName)) return group;
   TppCommunicator* found = inherited::FindUserName(aName);
   if (!found) return nullptr;
   if (dynamic_cast<TppBand*>(found) || InheritsFromName(found, "TppComponent") ||
@@ -779,7 +829,10 @@ bool TppCustomReport::LocateObject(const std::string& aName, Integer& aBandIndex
 
 void TppCustomReport::GetChildren(const TGetChildProc& aProc, TComponent* aRoot) {
   inherited::GetChildren(aProc, aRoot);
-  for (TppBand* band : bands_) aProc(band);
+  // Group bands travel with their groups.
+  for (TppBand* band : bands_)
+    if (!dynamic_cast<TppGroupBand*>(band)) aProc(band);
+  for (TppGroup* group : groups_) aProc(group);
 }
 
 void TppCustomReport::Loaded() {
@@ -812,6 +865,7 @@ void TppCustomReport::Convert(Integer aVersionNo) {
     passSetting_ = psTwoPass;
   }
   for (TppBand* band : std::vector<TppBand*>(bands_)) band->ConvertVersion(aVersionNo);
+  for (TppGroup* group : std::vector<TppGroup*>(groups_)) group->ConvertVersion(aVersionNo);
   modified_ = true;
 }
 
@@ -840,12 +894,21 @@ void TppCustomReport::Transfer(TComponent* aSource) {
   onStartPage_ = source->onStartPage_;
   onStartSecondPass_ = source->onStartSecondPass_;
   onNoData_ = source->onNoData_;
-  // Own bands go; the source's move over from the last to the first.
-  for (TppBand* band : std::vector<TppBand*>(bands_.rbegin(), bands_.rend())) band->Free();
+  // Own bands go (group bands with their groups); the source's move over
+  // from the last to the first, group bands following their groups.
+  for (TppBand* band : std::vector<TppBand*>(bands_.rbegin(), bands_.rend()))
+    if (!dynamic_cast<TppGroupBand*>(band)) band->Free();
+  for (TppGroup* group : std::vector<TppGroup*>(groups_)) group->Free();
   bands_.clear();
+  groups_.clear();
   for (TppBand* band : std::vector<TppBand*>(source->bands_.rbegin(), source->bands_.rend())) {
+    if (dynamic_cast<TppGroupBand*>(band)) continue;
     band->SetReport(this);
     if (band->Owner() != Owner()) band->ChangeOwner(Owner());
+  }
+  for (TppGroup* group : std::vector<TppGroup*>(source->groups_)) {
+    group->SetReport(this);
+    if (group->Owner() != Owner()) group->ChangeOwner(Owner());
   }
   Reset();
 }

@@ -154,6 +154,11 @@ class TppCustomReport : public TppProducer, public IppCacheReport {
   Integer GetGroupCount() const { return static_cast<Integer>(groups_.size()); }
   TppGroup* GetGroup(Integer aIndex) const;
   Integer IndexOfGroup(const TppGroup* aGroup) const;
+  // Appends aGroup (it joins the report and moves to the report's owner); resets.
+  void AddGroup(TppGroup* aGroup);
+  // Removes aGroup: the remaining groups renumber their band captions, the
+  // bands re-sort, designer notice 1153 for the remaining group bands; resets.
+  void RemoveGroup(TppGroup* aGroup);
 
   // ---- settings ----------------------------------------------------------------------------
   TppUnitType GetUnits() const { return units_; }

@@ -9,7 +9,11 @@
 #include "platform/gui/Forms.h"
 #include "report/generation/ppBand.h"
 #include "report/generation/ppBands.h"
+#include "report/generation/ppBandsGroup.h"
+#include "report/generation/ppClassGroup.h"
+#include "report/generation/ppHorizontalBandEngine.h"
 #include "report/generation/ppCustomReport.h"
+#include "report/generation/ppReport.h"
 #include "report/generation/ppClass.h"
 #include "report/model/ppDB.h"
 #include "report/model/ppForms.h"
@@ -26,23 +30,7 @@ namespace {
 // than the detail band engine allows itself, so its own error comes first).
 constexpr Integer kMaxEmptyPages = 4;
 
-// The engine's page-state record: 0 advance after column, 1 last column,
-// 2 data ended, 3 traversal pending, 4 walk section, 8 walk band index,
-// 12 report band count, 16 master moved, 17 detail moved, 18 run-state bits,
-// 20 due band kinds, 24 and 46 the master's and the detail's positions
-// (22 bytes each: no records, last record, first record, has bookmark,
-// bookmark handle, traversal count, record index, two spare bytes).
-constexpr Integer kEngineRecordSize = 68;
-// The run-state bits a page keeps.
-constexpr Word kSavedEngineState = esNoData | esInitialized | esSummaryGenerating | esTitleGenerating |
-                                   esSectionWaiting | esSectionProducing;
-constexpr Word kSavedPrintState = bfTitle | bfHeader | bfColumnHeader | bfGroupHeader | bfDetail | bfGroupFooter |
-                                  bfColumnFooter | bfFooter | bfSummary;
-
 TppCustomBand* AsCustomBand(TppBand* aBand) { return dynamic_cast<TppCustomBand*>(aBand); }
-
-// The line breaks between a failure's summary and its cause.
-const char* const kTwoLineBreaks = "\n\n";
 
 }  // namespace
 
@@ -51,10 +39,17 @@ FOLIAN_IMPLEMENT_CLASS(TppEngine, TppCustomEngine, nullptr)
 TppEngine::TppEngine(TComponent* aOwner)
     : TppCustomEngine(aOwner), request_(std::make_unique<TppPageRequest>()) {
   SetCacheRecordSize(kEngineRecordSize);
+  TppEventSet events = GetEventSet();
+  events.Include(evBeforeClose);
+  SetEventSet(events);
   Reset();
 }
 
-TppEngine::~TppEngine() = default;
+TppEngine::~TppEngine() {
+  UnlinkPipelines();
+  while (!bookmarks_.empty()) FreeBookmark(bookmarks_.begin()->first);
+}
+
 
 // ---- request and page loop ---------------------------------------------------------------------
 
@@ -68,14 +63,34 @@ void TppEngine::RequestPage(const TppPageRequest* aRequest) {
   request_->Assign(aRequest);
   // A page range is the devices' business; the engine generates everything.
   if (request_->GetPageSetting() == psPageRange) request_->SetPageSetting(psAll);
+  BeginRequestPositions();
   try {
-    // Two passes, pipelines and subreports are not handled yet: one pass.
-    RunPageLoop();
+    // A two-pass report learns its page count in a first pass over every page.
+    TppCustomReport* report = GetReport();
+    const bool firstPassNeeded = report && report->GetPassSetting() == psTwoPass &&
+                                 !dynamic_cast<TppChildReport*>(report) &&
+                                 !((GetEngineState() & esInitialized) && GetPageCountKnown());
+    bool cancelled = false;
+    if (firstPassNeeded) {
+      const TppPageSettingType setting = request_->GetPageSetting();
+      request_->SetPageSetting(psAll);
+      RunPageLoop();
+      request_->SetPageSetting(setting);
+      cancelled = GetCancelled();
+    }
+    if (!cancelled) RunPageLoop();
   } catch (...) {
     currentBand_ = nullptr;
+    // The pipelines go back also after a failure; a second failure there
+    // must not hide the first.
+    try {
+      EndRequestPositions();
+    } catch (const Exception&) {
+    }
     SetGenerating(false);
     throw;
   }
+  EndRequestPositions();
   SetGenerating(false);
 }
 
@@ -131,28 +146,6 @@ void TppEngine::CheckPassEnd() {
 }
 
 // ---- data and no data -----------------------------------------------------------------------------
-
-bool TppEngine::HasData() {
-  if (GetCancelled()) return false;
-  TppDataPipeline* master = GetReport() ? GetReport()->GetDataPipeline() : nullptr;
-  if (!master) return true;
-  return !(master->GetNoRecords() || (master->GetBOF() && master->GetEOF()));
-}
-
-void TppEngine::OpenMasterPipeline() {
-  TppCustomReport* report = GetReport();
-  TppDataPipeline* master = report ? report->GetDataPipeline() : nullptr;
-  if (!master || master->Active()) return;
-  const std::string prefix = master->GetUserName() + ": " + ppLoadStr(40);
-  try {
-    master->Open();
-  } catch (const Exception& e) {
-    // No data-access error class of its own exists: any failure to open counts.
-    const EPrintError error(prefix + kTwoLineBreaks + e.Message());
-    report->HandleGenerationError(error);
-  }
-  if (!master->Active()) report->HandleGenerationError(EPrintError(prefix));
-}
 
 TppCustomNoDataDialog* TppEngine::CreateNoDataDialog() {
   TppCustomReport* report = GetReport();
@@ -235,6 +228,12 @@ void TppEngine::Reset() {
   cachedPageCount_ = 0;
   emptyPages_ = 0;
   pipelinesOpened_ = false;
+  // The run is over: the positions it kept are given back and the next run
+  // opens the data again.
+  UnlinkPipelines();
+  while (!bookmarks_.empty()) FreeBookmark(bookmarks_.begin()->first);
+  startBookmark_ = 0;
+  previousStartBookmark_ = 0;
   // The run is over: a main report sends its pending AfterPrint (not while
   // it is being freed: its listeners hear of that instead).
   TppCustomReport* report = GetReport();
@@ -323,6 +322,7 @@ bool TppEngine::SelectListPage() {
 
 void TppEngine::SelectFirstPage() {
   RefreshCachedPageCount();
+  if (request_->GetPageRequested() < GetAbsolutePageNo()) SendEventNotify(this, evSinglePageBelowCurrent, nullptr);
   Integer page = 1;
   switch (request_->GetPageSetting()) {
     case psPageList:
@@ -351,6 +351,8 @@ void TppEngine::SelectFirstPage() {
 
 void TppEngine::SelectNextPage() {
   if (GetDonePrinting()) return;
+  if (request_->GetPageSetting() == psSinglePage && request_->GetPageRequested() < GetAbsolutePageNo())
+    SendEventNotify(this, evSinglePageBelowCurrent, nullptr);
   Integer page = GetAbsolutePageNo();
   switch (request_->GetPageSetting()) {
     case psPageList:
@@ -415,14 +417,18 @@ void TppEngine::CheckDone() {
 }
 
 void TppEngine::DecideDrawPage() {
-  // One pass: every page of the first pass is drawn, unless the request
-  // wants only some of them and the pages are not kept.
-  bool draw = true;
   TppCustomReport* report = GetReport();
   // (A child report without a parent has no main report.)
   TppCustomReport* main = report ? report->GetMainReport() : nullptr;
-  if (!(main && main->GetCachePages())) {
-    const Integer page = GetAbsolutePageNo();
+  const TppPassSettingType pass = main ? main->GetPassSetting() : psOnePass;
+  const Integer page = GetAbsolutePageNo();
+  bool draw = false;
+  if ((pass == psOnePass && GetFirstPass()) || (pass == psTwoPass && GetSecondPass()))
+    draw = true;
+  else if (pass == psTwoPass && GetFirstPass())
+    draw = page == request_->GetPageRequested();
+  // Kept pages are all drawn; otherwise the request wants only some.
+  if (!(draw && main && main->GetCachePages())) {
     switch (request_->GetPageSetting()) {
       case psPageList:
       case psSinglePage:
@@ -474,15 +480,19 @@ void TppEngine::Initialize() {
     }
     return;
   }
-  // The master is opened to learn whether there is data; its records are
-  // not traversed yet. A main report hears of the opening the first time.
+  // A main report hears of the opening the first time.
   const bool firstOpening = !pipelinesOpened_;
   const bool mainReport = report && report->GetMainReport() == report;
   if (firstOpening && mainReport) {
     SendEventNotify(this, evBeforeOpenDataPipelines, nullptr);
     report->BroadcastBeforePrint();
   }
-  OpenMasterPipeline();
+  OpenPipelines();
+  if (GetCancelled() && master_) {
+    TppPipelineFlags flags;
+    flags.Include(TppPipelineFlag::NoRecords);
+    master_->SetFlags(flags);
+  }
   if (report) {
     if (firstOpening) report->InitializeObjects();
     if (firstOpening && mainReport) {
@@ -500,11 +510,13 @@ void TppEngine::Initialize() {
   secondPassEnded_ = false;
   SetPageCountKnown(false);
   SetMaxBottom(0);
+  lastColumn_ = false;
   if (!HasData()) {
     IncludeEngineState(esNoData);
     NoDataAtStart();
   }
   SetContentPrinted(false);
+  ChooseGroups();
   if (report && report->GetBandCount() == 0) report->CreateDefaultBands();
 
   // Bands into the section lists, in the report's rank order.
@@ -536,10 +548,16 @@ void TppEngine::Initialize() {
   TppCustomReport* main = report ? report->GetMainReport() : nullptr;
   SetPrintDateTime(main && main != report && main->GetEngine() ? main->GetEngine()->GetPrintDateTime() : Now());
   IncludeEngineState(esInitialized | esFirstPass);
+  auto* detailBand = sections_[psecDetail].empty() ? nullptr : dynamic_cast<TppDetailBand*>(sections_[psecDetail].front());
+  columnMode_ = report && report->GetColumns() >= 2 && detailBand &&
+                detailBand->GetColumnTraversal() == ctTopToBottom;
   RestartRun();
   SetAbsolutePageCount(0);
-  if (Callbacks().SavePage) Callbacks().SavePage();
+  SavePageState();
   SetPassState();
+  const Integer columns = report ? std::max<Integer>(report->GetColumns(), 0) : 0;
+  columnHeaderDone_.assign(static_cast<size_t>(columns), false);
+  columnFooterDone_.assign(static_cast<size_t>(columns), false);
 }
 
 void TppEngine::RestartRun() {
@@ -549,6 +567,13 @@ void TppEngine::RestartRun() {
   IncludePrintState(bfGroupHeader | bfTitle);
   ExcludeEngineState(esTitleGenerating | esSummaryGenerating);
   dataEnded_ = false;
+  advanceAfterColumn_ = false;
+  recordAdvanced_ = false;
+  traversalPending_ = true;
+  masterMoved_ = master_ != nullptr;
+  detailMoved_ = detail_ != nullptr;
+  breakIndex_ = GetReport() ? GetReport()->GetGroupCount() : 0;
+  steppedBackAtPageEnd_ = false;
   SetContentPrinted(false);
   SetReportBandCount(0);
   SetPageBandCount(0);
@@ -566,22 +591,35 @@ void TppEngine::RestartRun() {
 void TppEngine::GeneratePage() {
   if (Callbacks().RestorePage) {
     Callbacks().RestorePage();
+    RestoreBookmarks();
   } else if (GetAbsolutePageNo() <= lastGeneratedPage_) {
     // Without a page-state cache an earlier page is reached from page 1;
     // the last page is reached again on the way (a last-page request would
     // otherwise stop advancing at page 1 for ever).
     RestartRun();
+    for (TppDataPipeline* p : {master_, detail_})
+      if (p) p->First();
+    ChooseGroups();
     SetLastPageReached(false);
     SetAbsolutePageNo(1);
+  } else if (steppedBackAtPageEnd_) {
+    // The record the last page stepped back from is where this page goes on.
+    recordAdvanced_ = false;
+    Advance();
   }
+  steppedBackAtPageEnd_ = false;
   // Section-style subreport continuation pages are not handled yet.
   GeneratePageTopBands();
-  // Group footers continuing on a new page are not handled yet (no groups).
-  if (printSection_ != psecGroupFooter) AfterTraversal();
+  if (printSection_ != psecGroupFooter) {
+    AfterTraversal();
+    ResetGroupBreakValues();
+  }
   if ((printSection_ >= psecHeader && printSection_ <= psecColumnHeader) || printSection_ == psecDetail ||
       printSection_ == psecGroupHeader) {
     printSection_ = psecGroupHeader;
     bandIndex_ = 0;
+  } else if (printSection_ == psecGroupFooter && !pageFull_) {
+    ContinueGroupFooters();
   }
   WalkSections(printSection_, bandIndex_);
 }
@@ -598,11 +636,17 @@ void TppEngine::StartPage() {
   const Integer width = def ? def->GetmmWidth() - def->GetmmMarginLeft() - def->GetmmMarginRight() : 0;
   SetPrintPosition(left, top, width, top);
   SetCurrentColumn(0);
+  columnTop_ = 0;
+  columnEndPending_ = false;
+  lastColumn_ = false;
   pageFull_ = false;
   SetPageBandCount(1);
   bodySpaceUsed_ = false;
   stuckBand_ = nullptr;
-  if (!GetPageCountKnown() && GetAbsolutePageNo() > GetAbsolutePageCount()) SetAbsolutePageCount(GetAbsolutePageNo());
+  if (!GetPageCountKnown() && GetAbsolutePageNo() > GetAbsolutePageCount()) {
+    SetAbsolutePageCount(GetAbsolutePageNo());
+    UpdatePageNoGroups();
+  }
   TppPage* page = GetPage();
   page->Clear();
   if (GetReport() && GetReport()->GetPrinterSetup()) page->SetPrinterSetup(GetReport()->GetPrinterSetup());
@@ -640,6 +684,9 @@ void TppEngine::GeneratePageTopBands() {
       bandIndex_ = savedIndex;
     }
   }
+  // Left-to-right columns print their headers and footers again on every page.
+  std::fill(columnHeaderDone_.begin(), columnHeaderDone_.end(), false);
+  std::fill(columnFooterDone_.begin(), columnFooterDone_.end(), false);
 }
 
 void TppEngine::WalkSections(Integer aSection, Integer aIndex) {
@@ -651,14 +698,30 @@ void TppEngine::WalkSections(Integer aSection, Integer aIndex) {
   Integer bandsAtCycleStart = GetReportBandCount();
   while (printSection_ <= psecGroupFooter && !pageFull_ && !GetCancelled() &&
          (GetEngineState() & esSectionWaiting) == 0) {
-    // Columns are not handled yet.
+    if (columnMode_ && (columnEndPending_ || GetCurrentColumn() == 0)) {
+      columnEndPending_ = false;
+      StartColumn();
+      if (pageFull_ || GetCancelled()) break;
+      if (printSection_ == psecGroupFooter) {
+        ContinueGroupFooters();
+        continue;
+      }
+      if (printSection_ == psecGroupHeader || printSection_ == psecDetail) {
+        GenerateSection(psecGroupHeader, 0, false);
+        if (pageFull_ || columnEndPending_) continue;
+        printSection_ = psecDetail;
+        bandIndex_ = 0;
+      }
+    }
     const Integer section = printSection_;
     const Integer pageBands = GetPageBandCount();
     GenerateSection(section, bandIndex_, true);
-    if (!pageFull_) {
+    if (!pageFull_ && !(columnMode_ && columnEndPending_)) {
       if (section == psecGroupFooter) {
         printSection_ = dataEnded_ ? psecSummary : psecGroupHeader;
-        if (!dataEnded_ && GetReportBandCount() == bandsAtCycleStart && GetPageBandCount() == pageBands) Stop();
+        // Without data nothing else ends a walk whose bands all stay invisible.
+        if (!master_ && !dataEnded_ && GetReportBandCount() == bandsAtCycleStart && GetPageBandCount() == pageBands)
+          Stop();
         bandsAtCycleStart = GetReportBandCount();
       } else {
         printSection_ = section + 1;
@@ -677,58 +740,235 @@ void TppEngine::WalkSections(Integer aSection, Integer aIndex) {
     // end of the report.
     if (!lastBand_) SetLastPageReached(true);
   }
-  if (!pageFull_ && !GetCancelled()) EndPage();
+  if (pageFull_ || GetCancelled()) return;
+  if (!columnMode_) {
+    EndPage();
+  } else if (!columnEndPending_) {
+    EndColumn(false);
+  } else {
+    // A column end waits but the walk is over: the page ends here.
+    SavePageState();
+    EndPage();
+  }
 }
 
 bool TppEngine::GenerateSection(Integer aSection, Integer aIndex, bool aKeepIndex) {
   // A handler may take bands out of the report meanwhile: the list is read
   // as it stands at each step.
   const std::vector<TppBand*>& list = sections_[aSection];
-  TppCustomReport* report = GetReport();
   bool outOfSpace = false;
   Integer i = std::max(aIndex, 0);
   for (; i < static_cast<Integer>(list.size()) && !GetCancelled(); ++i) {
     TppBand* band = list[i];
-    currentBand_ = band;
-    currentSection_ = aSection;
-    const TRect before = GetPrintPosRect();
-    // Without data the detail prints once, as with an empty record, and the
-    // data has ended (the record steps come with data traversal).
-    if (aSection == psecDetail && (GetEngineState() & esNoData) != 0 && !dataEnded_) Stop();
-    band->Generate();
-    if (GetCancelled() || currentBand_ != band) break;
-    TppCustomBand* custom = AsCustomBand(band);
-    const Integer spaceUsed = custom ? custom->GetSpaceUsed() : 0;
-    // A band that prints several instances in one call reports the space of
-    // its last one only: the print position tells whether it used any.
-    const bool moved = GetPrintPosRect().Top != before.Top || GetPrintPosRect().Bottom != before.Bottom;
-    const bool bandOutOfSpace = custom && custom->GetOutOfSpace();
-    // Page-top bands are not content; group headers that reprint would not
-    // be either (no groups yet).
-    const bool content = spaceUsed > 0 && !(aSection >= psecHeader && aSection <= psecColumnHeader);
-    if (GetContentPrinted() || content) SetContentPrinted(true);
-    if ((spaceUsed > 0 || moved) && aSection >= psecGroupHeader && aSection <= psecSummary) bodySpaceUsed_ = true;
-    SetMaxBottom(std::max(GetMaxBottom(), GetPrintPosRect().Bottom));
-    // Keep-together groups would roll back here (no groups yet).
-    if (bandOutOfSpace) {
-      outOfSpace = true;
-      if (aSection != psecFooter) stuckBand_ = spaceUsed > 0 || moved ? nullptr : band;
-    }
-    if (dataEnded_ && band == lastBand_ && !bandOutOfSpace) SetLastPageReached(true);
-    if (report) report->ProcessMessages();
-    if (bandOutOfSpace) break;
+    outOfSpace = GenerateBand(band, aSection);
+    if (GetCancelled() || currentBand_ != band || outOfSpace) break;
   }
   if (aSection == psecGroupHeader && !outOfSpace) ExcludePrintState(bfTitle | bfHeader | bfColumnHeader);
   if (aKeepIndex) bandIndex_ = std::max(0, std::min(i, static_cast<Integer>(list.size()) - 1));
-  if (outOfSpace && (GetPrintState() & bfFooter) == 0 && !GetCancelled()) EndPage();
+  if (outOfSpace && (GetPrintState() & bfFooter) == 0 && !GetCancelled()) {
+    if (columnMode_ && aSection != psecColumnHeader && aSection != psecColumnFooter) EndColumn(false);
+    else EndPage();
+  }
   currentBand_ = nullptr;
   return outOfSpace;
 }
 
+bool TppEngine::GenerateBand(TppBand* aBand, Integer aSection) {
+  TppCustomReport* report = GetReport();
+  currentBand_ = aBand;
+  currentSection_ = aSection;
+  const TRect before = GetPrintPosRect();
+  // A detail band in a later column starts again at the column top: the
+  // lowest position of the page is that of the earlier columns.
+  const bool laterColumn = columnMode_ && GetCurrentColumn() > 1 && (aBand->GetBandFlags() & bfDetail) != 0;
+  const Integer maxBefore = GetMaxBottom();
+  if (laterColumn) SetMaxBottom(0);
+  // Without data the detail prints once, as with an empty record, and the
+  // data has ended.
+  if (aSection == psecDetail && (GetEngineState() & esNoData) != 0 && !dataEnded_) Stop();
+  aBand->Generate();
+  if (GetCancelled() || currentBand_ != aBand) return false;
+  TppCustomBand* custom = AsCustomBand(aBand);
+  const Integer spaceUsed = custom ? custom->GetSpaceUsed() : 0;
+  // A band that prints several instances in one call reports the space of
+  // its last one only: the print position tells whether it used any.
+  const bool moved = GetPrintPosRect().Top != before.Top || GetPrintPosRect().Bottom != before.Bottom;
+  const bool outOfSpace = custom && custom->GetOutOfSpace();
+  // Page-top bands and group headers that reprint on every page are not
+  // content of their own.
+  auto* groupHeader = dynamic_cast<TppGroupHeaderBand*>(aBand);
+  const bool reprinting = groupHeader && groupHeader->GetGroup() && groupHeader->GetGroup()->GetReprintOnSubsequentPage();
+  const bool content = spaceUsed > 0 && !reprinting && !(aSection >= psecHeader && aSection <= psecColumnHeader);
+  if (GetContentPrinted() || content) SetContentPrinted(true);
+  if ((spaceUsed > 0 || moved) && aSection >= psecGroupHeader && aSection <= psecSummary) bodySpaceUsed_ = true;
+  if (laterColumn) SetMaxBottom(std::max(maxBefore, GetPrintPosRect().Bottom));
+  else SetMaxBottom(std::max(GetMaxBottom(), GetPrintPosRect().Bottom));
+  if (outOfSpace) {
+    // A keep-together run that does not fit starts again on the next page.
+    if (keepTogetherGroup_ && IsKeepTogetherBand(aBand)) keepTogetherGroup_->RestoreKeepTogether();
+    if (aSection != psecFooter) stuckBand_ = spaceUsed > 0 || moved ? nullptr : aBand;
+  }
+  if (dataEnded_ && aBand == lastBand_ && !outOfSpace) SetLastPageReached(true);
+  if (report) report->ProcessMessages();
+  return outOfSpace;
+}
+
+bool TppEngine::IsKeepTogetherBand(TppBand* aBand) const {
+  if (aBand->GetBandFlags() & bfDetail) return true;
+  auto* groupBand = dynamic_cast<TppGroupBand*>(aBand);
+  TppGroup* group = groupBand ? groupBand->GetGroup() : nullptr;
+  // The keep-together group's own bands and those of the groups inside it.
+  return group && keepTogetherGroup_ && group->GetGroupNo() >= keepTogetherGroup_->GetGroupNo();
+}
+
+void TppEngine::ContinueGroupFooters() {
+  TppCustomReport* report = GetReport();
+  const std::vector<TppBand*>& footers = sections_[psecGroupFooter];
+  if (!report || footers.empty()) return;
+  bandIndex_ = std::min<Integer>(bandIndex_, static_cast<Integer>(footers.size()) - 1);
+  // The headers reprint as on any later page of their runs, not as breaks.
+  std::vector<std::pair<TppGroupBand*, bool>> saved;
+  for (TppBand* band : sections_[psecGroupHeader])
+    if (auto* header = dynamic_cast<TppGroupBand*>(band)) {
+      saved.emplace_back(header, header->GetGeneration());
+      header->SetGeneration(false);
+    }
+  auto* footer = dynamic_cast<TppGroupBand*>(footers[static_cast<size_t>(bandIndex_)]);
+  TppGroup* group = footer ? footer->GetGroup() : nullptr;
+  const Integer last = group ? group->GetGroupNo() : -1;
+  for (Integer g = 0; g <= last && !pageFull_ && !GetCancelled(); ++g) {
+    TppGroup* enclosing = report->GetGroup(g);
+    if (g == last && !enclosing->GetHeaderForOrphanedFooter()) continue;
+    TppBand* header = enclosing->GetHeaderBand();
+    if (!header) continue;
+    if (GenerateBand(header, psecGroupHeader)) {
+      if ((GetPrintState() & bfFooter) == 0 && !GetCancelled()) EndPage();
+      break;
+    }
+  }
+  currentBand_ = nullptr;
+  ExcludePrintState(bfTitle | bfHeader | bfColumnHeader);
+  for (auto& [header, generation] : saved) header->SetGeneration(generation);
+  if (pageFull_ || GetCancelled()) return;
+  printSection_ = psecGroupFooter;
+  const bool footerOutOfSpace = GenerateSection(psecGroupFooter, bandIndex_, true);
+  TppBand* examined = footers[static_cast<size_t>(bandIndex_)];
+  if (!footerOutOfSpace) {
+    printSection_ = dataEnded_ ? psecSummary : psecGroupHeader;
+    bandIndex_ = 0;
+  }
+  ResetGroupBreakValues();
+  auto* examinedBand = dynamic_cast<TppGroupBand*>(examined);
+  TppGroup* examinedGroup = examinedBand ? examinedBand->GetGroup() : nullptr;
+  if (!(examinedGroup && examinedGroup->GetNewPage())) AfterTraversal();
+}
+
+// ---- columns --------------------------------------------------------------------------------------
+
+namespace {
+bool FlagAt(const std::vector<bool>& aList, Integer aIndex) {
+  return aIndex >= 0 && aIndex < static_cast<Integer>(aList.size()) && aList[static_cast<size_t>(aIndex)];
+}
+void SetFlagAt(std::vector<bool>& aList, Integer aIndex, bool aValue) {
+  if (aIndex >= 0 && aIndex < static_cast<Integer>(aList.size())) aList[static_cast<size_t>(aIndex)] = aValue;
+}
+}  // namespace
+
+bool TppEngine::GetColumnHeaderDone(Integer aIndex) const { return FlagAt(columnHeaderDone_, aIndex); }
+void TppEngine::SetColumnHeaderDone(Integer aIndex, bool aValue) { SetFlagAt(columnHeaderDone_, aIndex, aValue); }
+bool TppEngine::GetColumnFooterDone(Integer aIndex) const { return FlagAt(columnFooterDone_, aIndex); }
+void TppEngine::SetColumnFooterDone(Integer aIndex, bool aValue) { SetFlagAt(columnFooterDone_, aIndex, aValue); }
+
+bool TppEngine::ColumnPosition(Integer aColumn, Integer& aLeft) {
+  TppCustomReport* report = GetReport();
+  TppPageDef* def = GetPageDef();
+  if (!report || !def) return false;
+  aLeft = ppColumnLeft(report, aColumn - 1);
+  const Integer right = def->GetmmWidth() - def->GetmmMarginRight();
+  TStrings* positions = report->GetColumnPositions();
+  const bool noPositions = !positions || positions->GetCount() == 0;
+  return noPositions ? Int64{aLeft} + report->GetmmColumnWidth() <= right : aLeft <= right;
+}
+
+void TppEngine::StartColumn() {
+  TppCustomReport* report = GetReport();
+  if (!report || (GetEngineState() & (esTitleGenerating | esSummaryGenerating)) != 0) return;
+  if (GetCurrentColumn() == 0) columnTop_ = GetPrintPosRect().Top;
+  const Integer columns = report->GetColumns();
+  if (GetCurrentColumn() >= columns) return;
+  SetCurrentColumn(GetCurrentColumn() + 1);
+  Integer left = 0;
+  if (ColumnPosition(GetCurrentColumn(), left) && !lastColumn_) {
+    TppPageDef* def = GetPageDef();
+    SetPrintPosition(left, columnTop_, def->GetmmWidth() - def->GetmmMarginRight(), columnTop_);
+    const Integer section = printSection_;
+    const Integer index = bandIndex_;
+    report->DoOnStartColumn();
+    IncludePrintState(bfColumnHeader);
+    SetContentPrinted(false);
+    GenerateSection(psecColumnHeader, 0, true);
+    printSection_ = section;
+    bandIndex_ = index;
+  }
+  if (GetCurrentColumn() == columns) lastColumn_ = true;
+}
+
+void TppEngine::EndColumn(bool aForcePageEnd) {
+  TppCustomReport* report = GetReport();
+  columnEndPending_ = true;
+  auto* detail = sections_[psecDetail].empty() ? nullptr : AsCustomBand(sections_[psecDetail].front());
+  const bool titleOrSummaryAlone = (GetEngineState() & (esTitleGenerating | esSummaryGenerating)) != 0 &&
+                                   (!detail || detail->GetCount() == 0);
+  bool force = aForcePageEnd || titleOrSummaryAlone;
+  if (auto* header = dynamic_cast<TppGroupHeaderBand*>(currentBand_); header && header->GetGroup()) {
+    TppGroup* group = header->GetGroup();
+    if (group->GetNewPage() && !group->GetNewColumn()) force = true;
+    if (header->GetOutOfSpace() && group->GetmmNewPageThreshold() != 0 && group->GetmmNewColumnThreshold() == 0)
+      force = true;
+  }
+  // Whether one more column fits; the print position stays where it is.
+  bool another = false;
+  TStrings* positions = report ? report->GetColumnPositions() : nullptr;
+  if (!(positions && positions->GetCount() > 0 && GetCurrentColumn() >= positions->GetCount())) {
+    const TRect saved = GetPrintPosRect();
+    Integer left = 0;
+    another = ColumnPosition(GetCurrentColumn() + 1, left);
+    SetPrintPosition(saved.Left, saved.Top, saved.Right, saved.Bottom);
+  }
+  const bool pageEnds = (report && GetCurrentColumn() >= report->GetColumns()) ||
+                        (dataEnded_ && printSection_ > psecGroupFooter) || !another || force ||
+                        (GetEngineState() & esSectionWaiting) != 0;
+  if (pageEnds) SavePageState();
+  if (traversalPending_) {
+    StepBack();
+    advanceAfterColumn_ = another;
+    steppedBackAtPageEnd_ = pageEnds && !Callbacks().RestorePage;
+  }
+  if (!titleOrSummaryAlone) {
+    IncludePrintState(bfColumnFooter);
+    GenerateSection(psecColumnFooter, 0, false);
+    if (report) report->DoOnEndColumn();
+    ExcludePrintState(bfColumnFooter);
+  }
+  if (pageEnds && !pageFull_) {
+    TppPageDef* def = GetPageDef();
+    const TRect at = GetPrintPosRect();
+    if (def) SetPrintPosition(def->GetmmMarginLeft(), at.Top, def->GetmmPrintableWidth(), at.Bottom);
+    EndPage();
+  }
+}
+
 void TppEngine::EndPage() {
   pageFull_ = true;
-  if (Callbacks().SavePage) Callbacks().SavePage();
+  // (In columns the column end has saved the page and stepped back.)
+  if (!columnMode_) SavePageState();
   lastGeneratedPage_ = GetAbsolutePageNo();
+  // A record reached but not printed yet: the footers show the last one
+  // printed; the next page starts from the saved state at the new record.
+  if (!columnMode_ && traversalPending_) {
+    StepBack();
+    steppedBackAtPageEnd_ = !Callbacks().RestorePage;
+  }
   TppCustomReport* report = GetReport();
   if (report) report->NotifyBandsEndPage();
   if ((GetPrintState() & bfFooter) == 0 && (GetEngineState() & (esSectionProducing | esSectionFinished)) == 0) {
@@ -804,36 +1044,6 @@ void TppEngine::RemoveLastPageBands() {
   }
 }
 
-void TppEngine::WritePageRecord(TppCacheRecord& aRecord) const {
-  aRecord.SetBoolean(2, dataEnded_);
-  aRecord.SetInteger(4, printSection_);
-  aRecord.SetInteger(8, bandIndex_);
-  aRecord.SetInteger(12, GetReportBandCount());
-  aRecord.SetWord(18, static_cast<Word>(GetEngineState() & kSavedEngineState));
-  aRecord.SetWord(20, static_cast<Word>(GetPrintState() & kSavedPrintState));
-}
-
-void TppEngine::SaveToCache(Integer aPage) {
-  TppCacheRecord record(kEngineRecordSize);
-  WritePageRecord(record);
-  WriteCacheRecord(aPage, record);
-}
-
-void TppEngine::RestoreFromCache(Integer aPage) {
-  // A page that was never saved leaves the state as it is.
-  TppCacheRecord record(kEngineRecordSize);
-  WritePageRecord(record);
-  ReadCacheRecord(aPage, record);
-  dataEnded_ = record.GetBoolean(2);
-  printSection_ = std::clamp<Integer>(record.GetInteger(4), psecPageStyle, psecFooter);
-  bandIndex_ = std::max<Integer>(record.GetInteger(8), 0);
-  SetReportBandCount(record.GetInteger(12));
-  ExcludeEngineState(kSavedEngineState);
-  IncludeEngineState(static_cast<Word>(record.GetWord(18) & kSavedEngineState));
-  ExcludePrintState(kSavedPrintState);
-  IncludePrintState(static_cast<Word>(record.GetWord(20) & kSavedPrintState));
-}
-
 void TppEngine::CheckEmptyPage() {
   if (!stuckBand_ || bodySpaceUsed_) {
     emptyPages_ = 0;
@@ -846,3 +1056,4 @@ void TppEngine::CheckEmptyPage() {
   if (GetReport()) GetReport()->HandleGenerationError(error);
   throw error;
 }
+

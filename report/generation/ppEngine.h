@@ -7,16 +7,21 @@
 // page is handed to the report through the page-ready callback at page start
 // (empty, as a calculation page) and again when it is complete.
 //
-// This engine runs reports in one pass without traversing data: a master
-// pipeline is opened only to learn whether the report has data (the
-// no-data behaviours act on that); columns, groups, the second pass and data
-// traversal keep their places in the walk but are not built yet.
+// Data: the report's DataPipeline is the master; a detail band with a
+// pipeline of its own walks that pipeline for every master record. The
+// engine looks one record ahead to see group breaks and the end of the data,
+// and steps back so that footers print with the last record's values. Every
+// page's engine state (where the walk stands, the traversal flags and the
+// pipelines' positions) goes into the page-state cache, so any page can be
+// generated again from the state of the page before it.
 //
 // The report hears of the run through its event firers: event 91 when a
 // page loop starts, the pass events once per run, OnStartPage at every page
 // start, the bands' page-end hooks, OnEndPage (the end-page callback) and the
 // outline page of a main report at every page end.
 #include <array>
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -25,6 +30,7 @@
 class TppBand;
 class TppCustomNoDataDialog;
 class TppDataPipeline;
+class TppGroup;
 class TppPageRequest;
 
 // Print sections, in the order a page walks them.
@@ -67,9 +73,11 @@ class TppEngine : public TppCustomEngine {
   void PageLimitReached() override;
   // False only when the page-state cache already holds page AbsolutePageNo.
   bool PageMustBeGenerated();
-  // The absolute page number and count (no page-number groups yet).
-  Integer GetPageNo() override { return GetAbsolutePageNo(); }
-  Integer GetPageCount() override { return GetAbsolutePageCount(); }
+  // The absolute page number and count; while generating a report with a
+  // page-number group, the group's page number and count instead (except on
+  // a first page the title has to itself).
+  Integer GetPageNo() override;
+  Integer GetPageCount() override;
   // The page-state cache was cut to aValue pages: above 0 the page count
   // becomes aValue, 0 ends the run (page numbers and run state cleared);
   // either way the page is cleared and the count is no longer known.
@@ -89,25 +97,66 @@ class TppEngine : public TppCustomEngine {
   Integer GetWalkBandIndex() const { return bandIndex_; }
 
   // The engine's page state (68 bytes a page): where the walk stands, the
-  // data-ended flag, the band count of the run, the run-state bits and the
-  // due band kinds. The traversal flags and the two pipeline positions keep
-  // their places in the record but stay zero until data traversal exists.
+  // traversal flags, the band count of the run, the run-state bits, the due
+  // band kinds and the master's and the detail's positions. A position's
+  // bookmark belongs to the record from then on; cutting the cache back
+  // frees the bookmarks of the records dropped.
   void SaveToCache(Integer aPage) override;
   void RestoreFromCache(Integer aPage) override;
-  bool GetDataEnded() const { return dataEnded_; }
+  void ClearCache(Integer aPageCount) override;
+  // Closes and unlinks the master, the detail and every component pipeline.
+  void DetachPipelines();
+  // A pipeline freed or closing: the bookmarks held on it are released and
+  // a freed one is forgotten.
+  void Notify(TppCommunicator* aCommunicator, TppNotifyOperation aOperation) override;
+  void EventNotify(TppCommunicator* aSender, Integer aEventID, TraParamList* aParams) override;
+  // Bookmarks the engine holds now (held, pending and cached positions and
+  // the start bookmark).
+  Integer GetBookmarkCount() const { return static_cast<Integer>(bookmarks_.size()); }
+  bool GetDataEnded() const override { return dataEnded_; }
+  bool GetAdvanceAfterColumn() const override { return advanceAfterColumn_; }
+  void SetAdvanceAfterColumn(bool aValue) override { advanceAfterColumn_ = aValue; }
+  TppGroup* GetKeepTogetherGroup() const override { return keepTogetherGroup_; }
+  TppGroup* GetPageNoGroup() const override { return pageNoGroup_; }
+  bool GetColumnHeaderDone(Integer aIndex) const override;
+  void SetColumnHeaderDone(Integer aIndex, bool aValue) override;
+  bool GetColumnFooterDone(Integer aIndex) const override;
+  void SetColumnFooterDone(Integer aIndex, bool aValue) override;
+  void NextRecord() override;
+  void AfterTraversal() override;
+  void RestoreBookmarks() override;
+  // The master pipeline (the report's DataPipeline) and the detail band's
+  // own pipeline when it differs; nullptr when none.
+  TppDataPipeline* GetMasterPipeline() const { return master_; }
+  TppDataPipeline* GetDetailPipeline() const { return detail_; }
+  // The outermost group that broke at the last record step (the group count
+  // when none did).
+  Integer GetBreakIndex() const { return breakIndex_; }
   // The report has data unless the run is cancelled or its master pipeline
   // has no records (a report without a master always has data).
   bool HasData();
 
  private:
+  // The page-state record: 0 advance after column, 1 last column, 2 data
+  // ended, 3 traversal pending, 4 walk section, 8 walk band index, 12 report
+  // band count, 16 master moved, 17 detail moved, 18 run-state bits, 20 due
+  // band kinds, 24 and 46 the master's and the detail's positions.
+  static constexpr Integer kEngineRecordSize = 68;
+  static constexpr Word kSavedEngineState = esNoData | esInitialized | esSummaryGenerating | esTitleGenerating |
+                                            esSectionWaiting | esSectionProducing;
+  static constexpr Word kSavedPrintState = bfTitle | bfHeader | bfColumnHeader | bfGroupHeader | bfDetail |
+                                           bfGroupFooter | bfColumnFooter | bfFooter | bfSummary;
+
   void RunPageLoop();
   // Before every page (and when a run starts): the pass bits; the start of
   // each pass is announced once per run.
   void SetPassState();
   // After every page: the end of a pass, announced once per run.
   void CheckPassEnd();
-  // Opens the report's master pipeline when it is not active.
-  void OpenMasterPipeline();
+  // Opens the master, the detail and the component pipelines (linking to them).
+  void OpenPipelines();
+  void OpenPipeline(TppDataPipeline* aPipeline);
+  void UnlinkPipelines();
   // ndBlankPage without data: no page at all, the no-data event (and dialog).
   void NoDataAtStart();
   // ndBlankReport without data, something printed: the no-data event (and
@@ -144,6 +193,27 @@ class TppEngine : public TppCustomEngine {
   // space either; a band that cannot fit on an empty page fails after a few.
   void CheckEmptyPage();
   void WritePageRecord(TppCacheRecord& aRecord) const;
+  // Page end (and run start): positions taken for the record, then the
+  // page-state cache saves the page unless the page count is known or the
+  // page is cached already.
+  void SavePageState();
+  void BeginRequestPositions();
+  void EndRequestPositions();
+  void UpdatePageNoGroups();
+  TppGroup* PageNumberingGroup() const;
+  // A page that starts inside the group footers: the enclosing groups'
+  // headers again, then the footers from where they stopped.
+  void ContinueGroupFooters();
+  // Generates one band of aSection; True when it ran out of space.
+  bool GenerateBand(TppBand* aBand, Integer aSection);
+  bool IsKeepTogetherBand(TppBand* aBand) const;
+  // The left edge of 1-based column aColumn; answers whether the column fits
+  // on the paper.
+  bool ColumnPosition(Integer aColumn, Integer& aLeft);
+  void StartColumn();
+  // Ends the column; the page ends with it when no further column fits,
+  // the last column is full, or aForcePageEnd.
+  void EndColumn(bool aForcePageEnd);
 
   std::array<std::vector<TppBand*>, kSectionCount> sections_;
   TppBand* lastBand_ = nullptr;
@@ -170,4 +240,80 @@ class TppEngine : public TppCustomEngine {
   bool bodySpaceUsed_ = false;
   TppBand* stuckBand_ = nullptr;
   Integer emptyPages_ = 0;
+
+  // ---- data traversal ----
+  TppDataPipeline* master_ = nullptr;
+  TppDataPipeline* detail_ = nullptr;
+  bool advanceAfterColumn_ = false;
+  bool traversalPending_ = false;
+  bool recordAdvanced_ = false;
+  bool masterMoved_ = false;
+  bool detailMoved_ = false;
+  Integer breakIndex_ = 0;
+  TppGroup* keepTogetherGroup_ = nullptr;
+  TppGroup* pageNoGroup_ = nullptr;
+  std::vector<bool> columnHeaderDone_;
+  std::vector<bool> columnFooterDone_;
+  std::vector<TppDataPipeline*> componentPipelines_;
+
+  // A pipeline's position: its flags, a bookmark (a handle into the
+  // engine's bookmark table, 0 for none), its traversal count and record index.
+  struct Position {
+    bool NoRecords = false;
+    bool LastRecord = false;
+    bool FirstRecord = false;
+    bool HasBookmark = false;
+    Integer Bookmark = 0;
+    Integer TraversalCount = 0;
+    Integer RecordIndex = 0;
+  };
+  // A bookmark the engine holds, with the cache record that owns it (no
+  // stream while held or pending).
+  struct HeldBookmark {
+    TppDataPipeline* Pipeline = nullptr;
+    std::intptr_t Bookmark = 0;
+    const void* Stream = nullptr;
+    Integer Page = -1;
+  };
+  std::map<Integer, HeldBookmark> bookmarks_;
+  Integer nextBookmark_ = 1;
+  // Positions taken for the next page-state record, positions restored from
+  // one and not yet applied, and the positions to return to after a request.
+  Position heldMaster_, heldDetail_;
+  bool heldValid_ = false;
+  Position pendingMaster_, pendingDetail_;
+  bool restorePending_ = false;
+  Position requestMaster_, requestDetail_;
+  bool requestValid_ = false;
+  TppDataPipeline* requestMasterPipeline_ = nullptr;
+  TppDataPipeline* requestDetailPipeline_ = nullptr;
+  bool lastColumn_ = false;
+  // Columns filled top to bottom: the top of every column of the page and a
+  // column end that is waiting for the next column to start.
+  bool columnMode_ = false;
+  Integer columnTop_ = 0;
+  bool columnEndPending_ = false;
+  Integer startBookmark_ = 0;
+  Integer previousStartBookmark_ = 0;
+  // Without a page-state cache: a record advance stepped back at page end
+  // is made again at the next page start.
+  bool steppedBackAtPageEnd_ = false;
+
+  void Advance();
+  void StepBack();
+  void StepBackPipeline(TppDataPipeline* aPipeline);
+  void TestGroups(TppDataPipeline* aPipeline);
+  void MarkBreaks();
+  void TraversalEvents();
+  void ResetGroupBreakValues();
+  void ChooseGroups();
+  Position TakePosition(TppDataPipeline* aPipeline);
+  void ApplyPosition(TppDataPipeline* aPipeline, const Position& aPosition, bool aFree);
+  void ReleasePosition(Position& aPosition);
+  void ReleaseHeld();
+  Integer TakeBookmark(TppDataPipeline* aPipeline);
+  void FreeBookmark(Integer aHandle);
+  void ReleasePipelineBookmarks(TppDataPipeline* aPipeline);
+  void WritePosition(TppCacheRecord& aRecord, Integer aOffset, const Position& aPosition) const;
+  Position ReadPosition(const TppCacheRecord& aRecord, Integer aOffset) const;
 };

@@ -10,6 +10,7 @@
 #include "platform/gui/Forms.h"
 #include "platform/rtti/Filer.h"
 #include "report/generation/ppBands.h"
+#include "report/generation/ppBandsGroup.h"
 #include "report/generation/ppClass.h"
 #include "report/generation/ppCustomEngine.h"
 #include "report/generation/ppEngine.h"
@@ -41,12 +42,14 @@ TClass BandClassOf(Integer aBandType) {
     case 0: return TppHeaderBand::StaticClass();
     case 1: return TppTitleBand::StaticClass();
     case 2: return TppColumnHeaderBand::StaticClass();
+    case 3: return TppGroupHeaderBand::StaticClass();
     case 4: return TppDetailBand::StaticClass();
+    case 5: return TppGroupFooterBand::StaticClass();
     case 6: return TppColumnFooterBand::StaticClass();
     case 7: return TppSummaryBand::StaticClass();
     case 8: return TppFooterBand::StaticClass();
     case 9: return TppPageStyle::StaticClass();
-    default: return nullptr;  // group bands (3, 5) come with groups
+    default: return nullptr;
   }
 }
 
@@ -93,13 +96,15 @@ TppDetailBand* TppBandedReport::GetDetailBand() {
 }
 
 TppBand* TppBandedReport::CreateBand(Integer aBandType, Integer aGroupIndex) {
-  // A group band is made for and handed to its group; groups do not make
-  // their bands here yet, so there is nothing to make.
-  if (aBandType == kGroupHeaderBand || aBandType == kGroupFooterBand) return nullptr;
   TClass bandClass = BandClassOf(aBandType);
   if (!bandClass || GetBandOfType(aBandType, aGroupIndex)) return nullptr;
+  // A group band is made for and handed to its group.
+  const bool groupBand = aBandType == kGroupHeaderBand || aBandType == kGroupFooterBand;
+  if (groupBand && (aGroupIndex < 0 || aGroupIndex >= GetGroupCount())) return nullptr;
   auto* band = dynamic_cast<TppBand*>(ppCreateComponent(this, bandClass));
-  if (band) band->SetReport(this);
+  if (!band) return nullptr;
+  if (auto* groupBandObject = dynamic_cast<TppGroupBand*>(band)) groupBandObject->SetGroup(GetGroup(aGroupIndex));
+  else band->SetReport(this);
   return band;
 }
 

@@ -58,7 +58,7 @@ class TppBandedReport : public TppCustomReport {
   TppSummaryBand* GetSummaryBand() const;
   TppColumnHeaderBand* GetColumnHeaderBand() const;
   TppColumnFooterBand* GetColumnFooterBand() const;
-  // The header and footer band of group aIndex; nullptr (groups come later).
+  // The header and footer band of group aIndex; nullptr for an index outside the group list.
   TppBand* GetGroupHeaderBand(Integer aIndex) const;
   TppBand* GetGroupFooterBand(Integer aIndex) const;
   // The first detail band; one is created when the report has none.

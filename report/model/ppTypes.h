@@ -13,6 +13,8 @@
 FOLIAN_DECLARE_EXCEPTION(EFolianError, Exception)
 // A report could not be generated or printed.
 FOLIAN_DECLARE_EXCEPTION(EPrintError, EFolianError)
+// Data access failed (a pipeline or its data set).
+FOLIAN_DECLARE_EXCEPTION(EDataError, EFolianError)
 
 // ---- notify operations ----------------------------------------------------------
 // The operation a communicator passes to its partners' Notify. Values are

@@ -5,6 +5,7 @@
 
 #include "platform/core/ScopeGuard.h"
 #include "platform/core/TextUtils.h"
+#include "platform/core/Threads.h"
 #include "platform/graphics/Bitmaps.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/ExtCtrls.h"
@@ -749,7 +750,15 @@ void TppProducer::HandleGenerationError(const Exception& E) {
 }
 
 void TppProducer::ProcessMessages() {
-  if (enableProcessMessages_ && Application()) Application()->ProcessMessages();
+  if (!enableProcessMessages_ || !Application()) return;
+  // Generation asks after every object it places; the window system is
+  // asked at most every few milliseconds, which keeps a cancel as quick to
+  // take effect without a trip through the event loop per object.
+  const Cardinal now = GetTickCount();
+  if (messagesAsked_ && now - lastMessages_ < cMessageInterval) return;
+  messagesAsked_ = true;
+  lastMessages_ = now;
+  Application()->ProcessMessages();
 }
 
 // ---- printer -----------------------------------------------------------------------------------------

@@ -307,6 +307,10 @@ class TppProducer : public TppRelative {
   std::string deviceType_ = "Screen";
   std::unique_ptr<TppEmailSettings> emailSettings_;
   bool enableProcessMessages_ = true;
+  // When the window system was last asked to process its messages.
+  static constexpr Cardinal cMessageInterval = 10;
+  bool messagesAsked_ = false;
+  Cardinal lastMessages_ = 0;
   TppDevice* fileDevice_ = nullptr;
   std::unique_ptr<TIcon> icon_;
   bool primed_ = false;

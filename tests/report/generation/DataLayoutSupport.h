@@ -15,7 +15,9 @@
 // the default True, which ends the report after one record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -44,9 +46,11 @@ inline TMemoryPipeline* NewDataPipeline(TComponent* aOwner, const std::string& a
 }
 
 // Reads the layout aLayoutText (text form) into a new TppReport owned by the
-// owner of aPipelines, so that the pipeline names the layout gives resolve to
-// them. The pipelines must be named and share one owner. A layout that cannot
-// be read raises its read error and leaves no report behind.
+// owner of aPipelines, as the form file of that owner would: the form is the
+// root of the read, so the layout's references to the pipelines and between
+// its own components (a calculation's reset group, say) resolve. The
+// pipelines must be named and share one owner. A layout that cannot be read
+// raises its read error and leaves no report behind.
 inline TppReport* ReadLayoutWithPipelines(const std::string& aLayoutText,
                                           const std::vector<TppDataPipeline*>& aPipelines) {
   if (aPipelines.empty()) throw Exception("ReadLayoutWithPipelines: no pipeline given");
@@ -54,15 +58,28 @@ inline TppReport* ReadLayoutWithPipelines(const std::string& aLayoutText,
   for (TppDataPipeline* p : aPipelines)
     if (!p->Owner() || p->Owner() != owner || p->GetName().empty())
       throw Exception("ReadLayoutWithPipelines: the pipelines need names and one owner");
-  auto* report = new TppReport(owner);
+  // The layout as the one component of its form (an unnamed form is named
+  // while it is read).
+  const std::string ownerName = owner->GetName();
+  std::string form = "object " + (ownerName.empty() ? std::string("LayoutForm") : ownerName) + ": TComponent\n";
+  std::istringstream lines(aLayoutText);
+  for (std::string line; std::getline(lines, line);) form += "  " + line + "\n";
+  form += "end\n";
+  std::vector<TComponent*> before;
+  for (Integer i = 0; i < owner->ComponentCount(); ++i) before.push_back(owner->Components(i));
+  TStringStream stream(TextToBinary(form));
   try {
-    TStringStream stream(TextToBinary(aLayoutText));
-    ReadComponent(stream, report);
+    ReadComponent(stream, owner);
   } catch (...) {
-    report->Free();
+    owner->SetName(ownerName);
     throw;
   }
-  return report;
+  owner->SetName(ownerName);
+  for (Integer i = 0; i < owner->ComponentCount(); ++i)
+    if (auto* report = dynamic_cast<TppReport*>(owner->Components(i));
+        report && std::find(before.begin(), before.end(), report) == before.end())
+      return report;
+  throw Exception("ReadLayoutWithPipelines: the layout holds no report");
 }
 
 // Succeeds when none of aPipelines has a bookmark out; else names those that

@@ -29,77 +29,8 @@
 #include "report/output/ppPrinterSetup.h"
 #include "report/output/ppPublisher.h"
 #include "tests/TestSupport.h"
+#include "tests/report/generation/WholeEngineSupport.h"
 
-namespace {
-
-// One draw command: the user name of the component that made it (the class
-// name for commands of no component), its box and, for text, its lines.
-struct TCommand {
-  std::string name;
-  Integer left = 0, top = 0, width = 0, height = 0;
-  std::string text;
-  bool operator==(const TCommand&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& aOut, const TCommand& c) {
-  return aOut << c.name << " " << c.left << "," << c.top << " " << c.width << "x" << c.height << " '" << c.text
-              << "'";
-}
-
-struct TReceivedPage {
-  Integer absolutePageNo = 0;
-  Integer absolutePageCount = 0;
-  bool lastPage = false;
-  std::vector<TCommand> commands;  // in page order
-
-  // The commands made by the component of user name aName.
-  std::vector<TCommand> Of(const std::string& aName) const {
-    std::vector<TCommand> found;
-    for (const TCommand& c : commands)
-      if (c.name == aName) found.push_back(c);
-    return found;
-  }
-};
-
-// Collects the final pages the device asked for.
-class TWholeEngineDevice : public TppDevice {
-  FOLIAN_CLASS(TWholeEngineDevice, TppDevice)
-
- public:
-  explicit TWholeEngineDevice(TComponent* aOwner) : TppDevice(aOwner) {}
-
-  void ReceivePage(TppPage* aPage) override {
-    TppDevice::ReceivePage(aPage);
-    if (!GetPageIsRequested() || GetPageIsPreliminary()) return;
-    TReceivedPage page;
-    page.absolutePageNo = aPage->GetAbsolutePageNo();
-    page.absolutePageCount = aPage->GetAbsolutePageCount();
-    page.lastPage = aPage->GetLastPage();
-    for (Integer i = 0; i < aPage->DrawCommandCount(); ++i) {
-      TppDrawCommand* d = aPage->DrawCommands(i);
-      TCommand c;
-      auto* component = dynamic_cast<TppComponent*>(d->GetClickComponent());
-      c.name = component ? component->GetUserName() : d->ClassName();
-      c.left = d->GetLeft();
-      c.top = d->GetTop();
-      c.width = d->GetWidth();
-      c.height = d->GetHeight();
-      if (auto* text = dynamic_cast<TppDrawText*>(d)) {
-        c.text = text->GetText();
-        if (TStrings* lines = text->GetWrappedText(); lines && lines->GetCount() > 0) c.text = lines->GetText();
-        std::erase(c.text, '\r');
-      }
-      page.commands.push_back(c);
-    }
-    pages.push_back(page);
-  }
-
-  std::vector<TReceivedPage> pages;
-};
-
-}  // namespace
-
-FOLIAN_IMPLEMENT_CLASS(TWholeEngineDevice, TppDevice, nullptr)
 
 namespace {
 

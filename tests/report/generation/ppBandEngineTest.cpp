@@ -15,6 +15,7 @@
 #include "report/generation/ppBands.h"
 #include "report/generation/ppClass.h"
 #include "report/generation/ppEngine.h"
+#include "report/generation/ppHorizontalBandEngine.h"
 #include "report/generation/ppStrtch.h"
 #include "report/model/ppUtilsStrings.h"
 #include "report/output/ppDrwCmd.h"
@@ -84,14 +85,16 @@ class TStretchPiece : public TppStretchable {
   bool continuing = false;
 };
 
-// Counts the engine's record steps and stops.
+// Counts the engine's traversal events, record steps and stops.
 class TCountingEngine : public TTestEngine {
  public:
   using TTestEngine::TTestEngine;
   void Stop() override { ++stops; }
   void AfterTraversal() override { ++traversals; }
+  void NextRecord() override { ++records; }
   int stops = 0;
   int traversals = 0;
+  int records = 0;
 };
 
 // Turns the report's automatic stop off (a report with a pipeline does not
@@ -153,7 +156,7 @@ TEST_F(BandEngineTest, TheBandGetsTheVerticalEngineExceptLeftToRightInColumns) {
       {1, ctTopToBottom, true},
       {1, ctLeftToRight, true},  // one column: left to right counts as top to bottom
       {2, ctTopToBottom, true},
-      {2, ctLeftToRight, false},  // that engine is not built: none
+      {2, ctLeftToRight, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.columns << " columns, traversal " << c.traversal);
@@ -163,7 +166,29 @@ TEST_F(BandEngineTest, TheBandGetsTheVerticalEngineExceptLeftToRightInColumns) {
     band->SetColumnTraversal(c.traversal);
     band->ResetGenerationState();
     EXPECT_EQ(dynamic_cast<TppVerticalBandEngine*>(band->GetBandEngine()) != nullptr, c.vertical);
-    EXPECT_EQ(band->GetBandEngine() != nullptr, c.vertical);
+    EXPECT_EQ(dynamic_cast<TppHorizontalBandEngine*>(band->GetBandEngine()) != nullptr, !c.vertical);
+  }
+}
+
+// Counts its per-run resets.
+class TResetCountingPiece : public TFixedPiece {
+ public:
+  using TFixedPiece::TFixedPiece;
+  void ResetGenerationState() override {
+    TFixedPiece::ResetGenerationState();
+    ++resets;
+  }
+  int resets = 0;
+};
+
+// A new run gives the band a new engine, which resets each component once
+// (a reset is an event that variables act on).
+TEST_F(BandEngineTest, EachRunResetsTheComponentsOnce) {
+  auto* band = Detail();
+  auto* piece = f.AddComponent<TResetCountingPiece>(band);
+  for (int run = 1; run <= 2; ++run) {
+    band->ResetGenerationState();
+    EXPECT_EQ(piece->resets, run);
   }
 }
 
@@ -363,15 +388,17 @@ TEST_F(BandEngineTest, PrintModesRecordsPerBandAndAutoStop) {
     bool complete;
     int stops;
     int traversals;
+    int records;  // record steps
     Integer bandsPerRecordCount;
     Integer printTop;
   } cases[] = {
-      {"invisible", false, true, 0, 1, 0, false, true, 0, 1, 1, 10000},
-      {"AutoStop: one instance", true, true, 0, 1, 1, false, true, 1, 1, 1, 20000},
-      {"AutoStop off: the page fills", true, false, 0, 1, 9, true, false, 0, 9, 1, 100000},
-      {"PrintCount 5 ends the page", true, false, 5, 1, 5, true, false, 0, 5, 1, 60000},
-      {"two bands a record, 3 printed", true, false, 3, 2, 3, true, false, 0, 3, 2, 40000},
-      {"two bands a record, 4 printed", true, false, 4, 2, 4, true, false, 0, 4, 1, 50000},
+      {"invisible: the data still moves on", false, true, 0, 1, 0, false, true, 0, 1, 1, 1, 10000},
+      {"AutoStop: one instance", true, true, 0, 1, 1, false, true, 1, 1, 1, 1, 20000},
+      {"AutoStop off: the page fills", true, false, 0, 1, 9, true, false, 0, 9, 9, 1, 100000},
+      {"PrintCount 5 ends the page", true, false, 5, 1, 5, true, false, 0, 5, 5, 1, 60000},
+      {"two bands a record, 3 printed", true, false, 3, 2, 3, true, false, 0, 3, 1, 2, 40000},
+      {"two bands a record, 4 printed", true, false, 4, 2, 4, true, false, 0, 4, 2, 1, 50000},
+      {"three bands a record, 7 printed", true, false, 7, 3, 7, true, false, 0, 7, 2, 2, 80000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -400,10 +427,68 @@ TEST_F(BandEngineTest, PrintModesRecordsPerBandAndAutoStop) {
     EXPECT_EQ(band->GetGenerationComplete(), c.complete);
     EXPECT_EQ(counting->stops, c.stops);
     EXPECT_EQ(counting->traversals, c.traversals);
+    EXPECT_EQ(counting->records, c.records);
     EXPECT_EQ(band->GetBandsPerRecordCount(), c.bandsPerRecordCount);
     EXPECT_EQ(counting->GetPrintPosRect().Top, c.printTop);
     EXPECT_EQ(counting->GetPage()->DrawCommandCount(), c.count);
     EXPECT_FALSE(band->GetGenerating());
+  }
+}
+
+// An engine whose record steps end the data, or break a group, at a given step.
+class TSteppingEngine : public TCountingEngine {
+ public:
+  using TCountingEngine::TCountingEngine;
+  void NextRecord() override {
+    ++records;
+    if (records == endAt) dataEnded = true;
+    if (records == breakAt) IncludePrintState(bfGroupFooter);
+  }
+  bool GetDataEnded() const override { return dataEnded; }
+  int endAt = 0;
+  int breakAt = 0;
+  bool dataEnded = false;
+};
+
+// The band stops after the record step that ends the data or makes the
+// group footers due; a record's further copies wait for its last one.
+TEST_F(BandEngineTest, TheRecordStepThatEndsTheDataOrBreaksAGroupCompletesTheBand) {
+  const struct {
+    const char* what;
+    int endAt;
+    int breakAt;
+    Integer bandsPerRecord;
+    Integer count;
+  } cases[] = {
+      {"the data ends at the third record", 3, 0, 1, 3},
+      {"a group breaks at the second record", 0, 2, 1, 2},
+      {"two copies a record, the data ends at the second", 2, 0, 2, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TGenerationFixture g;
+    auto* stepping = new TSteppingEngine(nullptr);
+    g.report->SetEngine(stepping);
+    g.engine = stepping;
+    stepping->pageBottom = 287000;
+    stepping->endAt = c.endAt;
+    stepping->breakAt = c.breakAt;
+    TurnAutoStopOff(g.report, g.owner);
+    auto* band = g.AddBand<TppDetailBand>();
+    band->SetmmHeight(10000);
+    band->SetBandsPerRecord(c.bandsPerRecord);
+    g.AddComponent<TFixedPiece>(band)->SetmmHeight(10000);
+    band->ResetGenerationState();
+    band->SetDrawPage(true);
+    stepping->SetGenerating(true);
+    stepping->IncludePrintState(bfDetail);
+    stepping->SetAbsolutePageNo(1);
+    stepping->SetPrintPosition(10000, 10000, 200000, 10000);
+    band->Generate();
+    EXPECT_EQ(band->GetCount(), c.count);
+    EXPECT_TRUE(band->GetGenerationComplete());
+    EXPECT_FALSE(band->GetOutOfSpace());
+    EXPECT_EQ(band->GetBandsPerRecordCount(), 1);
   }
 }
 

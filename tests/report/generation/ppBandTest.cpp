@@ -16,6 +16,7 @@
 #include "report/generation/ppGraphics.h"
 #include "report/generation/ppStrtch.h"
 #include "report/generation/ppVar.h"
+#include "report/generation/ppVarVariable.h"
 #include "report/model/ppRTTI.h"
 #include "report/model/ppUtils.h"
 
@@ -416,7 +417,12 @@ TEST(TppBand, OldCalcsBecomeSystemVariablesOnceTheTimerRuns) {
   calc->SetWordWrap(true);
   calc->SetUserName("PageNumber");
   auto* custom = f.AddComponent<TppCalc>(band);
+  custom->SetName("ppCalc2");
   custom->SetCalcType(ctCustom);
+  custom->SetCustomType(dtCurrency);
+  int oldOnCalc = 0;
+  custom->SetOnCalc([&](TObject*) { ++oldOnCalc; });
+  custom->SetBounds(5000, 2000, 20000, 4000);
   band->ConvertVersion(3998);
   ASSERT_NE(band->GetCalcTimer(), nullptr);
   EXPECT_EQ(band->GetCalcTimer()->GetInterval(), 1000u);
@@ -424,8 +430,17 @@ TEST(TppBand, OldCalcsBecomeSystemVariablesOnceTheTimerRuns) {
   EXPECT_EQ(band->GetCalcTimer(), nullptr);
 
   ASSERT_EQ(band->GetObjectCount(), 2);
-  EXPECT_EQ(band->GetObject(0), custom);  // custom calcs wait for the variable class
-  auto* variable = dynamic_cast<TppSystemVariable*>(band->GetObject(1));
+  // The custom calc is a variable of its custom type that calls the calc's
+  // handler as its old-style one.
+  auto* calculated = dynamic_cast<TppVariable*>(band->GetObject(1));
+  ASSERT_NE(calculated, nullptr);
+  EXPECT_EQ(calculated->GetName(), "ppCalc2");
+  EXPECT_EQ(calculated->GetDataType(), dtCurrency);
+  EXPECT_EQ(calculated->GetmmLeft(), 5000);
+  ASSERT_TRUE(calculated->GetOldOnCalc());
+  calculated->GetOldOnCalc()(calculated);
+  EXPECT_EQ(oldOnCalc, 1);
+  auto* variable = dynamic_cast<TppSystemVariable*>(band->GetObject(0));
   ASSERT_NE(variable, nullptr);
   EXPECT_EQ(variable->GetName(), "ppCalc1");
   EXPECT_EQ(variable->GetUserName(), "PageNumber");

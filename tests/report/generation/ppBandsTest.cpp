@@ -781,11 +781,18 @@ TEST_F(BandsTest, LeftToRightDetailCannotBeDynamicAndCountsAsTopToBottomInOneCol
 }
 
 // Left to right in two columns: that band engine is not built, so the band has none.
+// A detail band that is given no band engine.
+class TEngineLessDetailBand : public TppDetailBand {
+ public:
+  using TppDetailBand::TppDetailBand;
+
+ protected:
+  std::unique_ptr<IppBandEngine> CreateBandEngine(TppColumnTraversalType) override { return nullptr; }
+};
+
 TEST_F(BandsTest, DetailBandWithoutBandEngineAnswersDefaultsAndGeneratesNothing) {
-  auto* detail = Band<TppDetailBand>();
+  auto* detail = Band<TEngineLessDetailBand>();
   Piece(detail, 0, 5000);
-  f.report->SetColumns(2);
-  detail->SetColumnTraversal(ctLeftToRight);
   StartRun();
   ASSERT_EQ(detail->GetBandEngine(), nullptr);
   NewPage(1);

@@ -1,0 +1,35 @@
+#include "tests/report/generation/WholeEngineSupport.h"
+
+#include <string>
+
+#include "report/generation/ppClass.h"
+#include "report/output/ppDrwCmd.h"
+#include "report/output/ppPage.h"
+
+FOLIAN_IMPLEMENT_CLASS(TWholeEngineDevice, TppDevice, nullptr)
+
+void TWholeEngineDevice::ReceivePage(TppPage* aPage) {
+  TppDevice::ReceivePage(aPage);
+  if (!GetPageIsRequested() || GetPageIsPreliminary()) return;
+  TReceivedPage page;
+  page.absolutePageNo = aPage->GetAbsolutePageNo();
+  page.absolutePageCount = aPage->GetAbsolutePageCount();
+  page.lastPage = aPage->GetLastPage();
+  for (Integer i = 0; i < aPage->DrawCommandCount(); ++i) {
+    TppDrawCommand* d = aPage->DrawCommands(i);
+    TCommand c;
+    auto* component = dynamic_cast<TppComponent*>(d->GetClickComponent());
+    c.name = component ? component->GetUserName() : d->ClassName();
+    c.left = d->GetLeft();
+    c.top = d->GetTop();
+    c.width = d->GetWidth();
+    c.height = d->GetHeight();
+    if (auto* text = dynamic_cast<TppDrawText*>(d)) {
+      c.text = text->GetText();
+      if (TStrings* lines = text->GetWrappedText(); lines && lines->GetCount() > 0) c.text = lines->GetText();
+      std::erase(c.text, '\r');
+    }
+    page.commands.push_back(c);
+  }
+  pages.push_back(page);
+}
