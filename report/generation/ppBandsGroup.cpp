@@ -70,8 +70,10 @@ std::string TppGroupBand::GetDescription() const {
 
 void TppGroupBand::ResetGenerationState() {
   TppCustomBand::ResetGenerationState();
-  generation_ = true;
-  saveGeneration_ = true;
+  // A footer waits for its group's first break (or the end of the data);
+  // the header starts a run at once.
+  generation_ = false;
+  saveGeneration_ = false;
 }
 
 void TppGroupBand::WritePageRecord(TppCacheRecord& aRecord) {
@@ -132,6 +134,8 @@ void TppGroupHeaderBand::LinkToGroup(TppGroup* aGroup) { aGroup->SetHeaderBand(t
 
 void TppGroupHeaderBand::ResetGenerationState() {
   TppGroupBand::ResetGenerationState();
+  SetGeneration(true);
+  SetSaveGeneration(true);
   alreadyColumnBreak_ = true;
   // The first run asks for a new page only when something printed before it.
   TppCustomEngine* engine = GetEngine();

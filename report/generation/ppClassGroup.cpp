@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/core/Exceptions.h"
-#include "platform/core/ScopeGuard.h"
 #include "platform/core/TextUtils.h"
 #include "platform/rtti/Filer.h"
 #include "platform/rtti/StringLists.h"
@@ -484,6 +483,7 @@ void TppGroup::InitializeBreak() {
   breakValue_ = GetCurrentValue();
   priorValue_ = breakValue_;
   breaking_ = false;
+  breakAnnounced_ = false;
   SendEventNotify(this, evDBCalcGroupBreak, nullptr);
 }
 
@@ -503,9 +503,11 @@ bool TppGroup::CheckBreak() {
 
 void TppGroup::BeginBreak() {
   // The engine begins the break of a group that already detected it: the
-  // calculations hear of each break once.
-  const bool announced = breaking_;
+  // calculations hear of each break once, until the break's footer or
+  // header has printed.
+  const bool announced = breaking_ && breakAnnounced_;
   breaking_ = true;
+  breakAnnounced_ = true;
   if (headerBand_) headerBand_->SetGeneration(true);
   if (footerBand_) footerBand_->SetGeneration(true);
   if (!announced) SendEventNotify(this, evDBCalcGroupBreak, nullptr);
@@ -517,6 +519,7 @@ void TppGroup::SendBreakEvent(Integer aEventId, const TNotifyEvent& aHandler) {
 }
 
 void TppGroup::EndBreak() {
+  breakAnnounced_ = false;
   SendBreakEvent(evAfterGroupBreak, afterGroupBreak_);
   TppCustomEngine* engine = GetEngine();
   if (engine && engine->GetKeepTogetherGroup() == this) keptTogether_ = false;
@@ -554,21 +557,12 @@ void TppGroup::UpdateLastPageNo() {
   TppCustomEngine* engine = GetEngine();
   if (!engine) return;
   lastPageNo_ = engine->GetAbsolutePageNo();
-  if (!pageCache_.Stream) return;
   // The records of the pages already cached that belong to the same run
-  // learn the run's first and last page; the page cache's binding is used
-  // and the current one put back afterwards.
-  TStream* stream = GetCacheStream();
-  const Integer count = GetCacheCount();
-  const Integer position = GetCachePosition();
-  const auto restore = ScopeExit([&] {
-    SetCacheStream(stream);
-    SetCacheCount(count);
-    SetCachePosition(position);
-  });
-  SetCacheStream(pageCache_.Stream);
-  SetCacheCount(pageCache_.Count);
-  SetCachePosition(pageCache_.Position);
+  // learn the run's first and last page. They are reached through the
+  // group's own binding to the page cache (a cache that moves to files
+  // meanwhile binds the group anew); not while a keep-together snapshot
+  // has the group bound elsewhere.
+  if (keepTogetherTransfer != 0 || !pageCache_.Stream || !GetCacheStream()) return;
   for (Integer page = pageCache_.HighestPage; page >= 1; --page) {
     TppCacheRecord record(GroupRecordSize);
     WriteRecord(record);

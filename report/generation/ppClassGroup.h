@@ -139,7 +139,10 @@ class TppGroup : public TppCacheable, public IppOutlineParticipant, public IppOu
   const std::string& GetBreakValue() const { return breakValue_; }
   const std::string& GetPriorValue() const { return priorValue_; }
   bool GetBreaking() const { return breaking_; }
-  void SetBreaking(bool aValue) { breaking_ = aValue; }
+  void SetBreaking(bool aValue) {
+    breaking_ = aValue;
+    if (!aValue) breakAnnounced_ = false;
+  }
   Integer GetBreakNo() const { return breakNo_; }
   // The summary band decrements it.
   void SetBreakNo(Integer aValue) { breakNo_ = aValue; }
@@ -264,6 +267,8 @@ class TppGroup : public TppCacheable, public IppOutlineParticipant, public IppOu
   std::string breakValue_;
   std::string priorValue_;
   bool breaking_ = false;
+  // Event 68 went out for the break in progress.
+  bool breakAnnounced_ = false;
   Integer breakNo_ = 0;
   Integer firstPageNo_ = 1;
   Integer lastPageNo_ = 1;

@@ -234,6 +234,8 @@ void TppEngine::Reset() {
   while (!bookmarks_.empty()) FreeBookmark(bookmarks_.begin()->first);
   startBookmark_ = 0;
   previousStartBookmark_ = 0;
+  keepTogetherGroup_ = nullptr;
+  pageNoGroup_ = nullptr;
   // The run is over: a main report sends its pending AfterPrint (not while
   // it is being freed: its listeners hear of that instead).
   TppCustomReport* report = GetReport();
@@ -463,6 +465,7 @@ void TppEngine::WritePageFacts() {
     page->SetPageNo(GetPageNo());
     page->SetPageCount(GetPageCount());
   }
+  if (pageNoGroup_) page->SetControlGroupBreakNo(pageNoGroup_->GetBreakNo());
   page->SetPrintDateTime(GetPrintDateTime());
   page->SetFinal((pass == psOnePass && GetFirstPass()) || (pass == psTwoPass && GetSecondPass() && GetDrawPage()));
   page->SetCalculation(!GetDrawPage());
@@ -494,7 +497,7 @@ void TppEngine::Initialize() {
     master_->SetFlags(flags);
   }
   if (report) {
-    if (firstOpening) report->InitializeObjects();
+    if (firstOpening && mainReport) report->InitializeObjects();
     if (firstOpening && mainReport) {
       pipelinesOpened_ = true;
       SendEventNotify(this, evAfterOpenDataPipelines, nullptr);
@@ -561,6 +564,8 @@ void TppEngine::Initialize() {
 }
 
 void TppEngine::RestartRun() {
+  // The group headers' first new-page request depends on it.
+  SetContentPrinted(false);
   for (const auto& list : sections_)
     for (TppBand* band : list) band->ResetGenerationState();
   ExcludePrintState(0xFFFF);
@@ -618,7 +623,8 @@ void TppEngine::GeneratePage() {
       printSection_ == psecGroupHeader) {
     printSection_ = psecGroupHeader;
     bandIndex_ = 0;
-  } else if (printSection_ == psecGroupFooter && !pageFull_) {
+  } else if (printSection_ == psecGroupFooter && !pageFull_ && !columnMode_) {
+    // (In columns the walk continues the footers once the column starts.)
     ContinueGroupFooters();
   }
   WalkSections(printSection_, bandIndex_);
@@ -639,6 +645,7 @@ void TppEngine::StartPage() {
   columnTop_ = 0;
   columnEndPending_ = false;
   lastColumn_ = false;
+  pageEndPrepared_ = false;
   pageFull_ = false;
   SetPageBandCount(1);
   bodySpaceUsed_ = false;
@@ -747,7 +754,6 @@ void TppEngine::WalkSections(Integer aSection, Integer aIndex) {
     EndColumn(false);
   } else {
     // A column end waits but the walk is over: the page ends here.
-    SavePageState();
     EndPage();
   }
 }
@@ -842,17 +848,24 @@ void TppEngine::ContinueGroupFooters() {
     TppBand* header = enclosing->GetHeaderBand();
     if (!header) continue;
     if (GenerateBand(header, psecGroupHeader)) {
-      if ((GetPrintState() & bfFooter) == 0 && !GetCancelled()) EndPage();
+      if ((GetPrintState() & bfFooter) == 0 && !GetCancelled()) {
+        if (columnMode_) EndColumn(false);
+        else EndPage();
+      }
       break;
     }
   }
   currentBand_ = nullptr;
   ExcludePrintState(bfTitle | bfHeader | bfColumnHeader);
-  for (auto& [header, generation] : saved) header->SetGeneration(generation);
-  if (pageFull_ || GetCancelled()) return;
+  // (A handler may have taken header bands out meanwhile.)
+  const std::vector<TppBand*>& headers = sections_[psecGroupHeader];
+  for (auto& [header, generation] : saved)
+    if (std::find(headers.begin(), headers.end(), header) != headers.end()) header->SetGeneration(generation);
+  if (pageFull_ || GetCancelled() || columnEndPending_) return;
   printSection_ = psecGroupFooter;
   const bool footerOutOfSpace = GenerateSection(psecGroupFooter, bandIndex_, true);
-  TppBand* examined = footers[static_cast<size_t>(bandIndex_)];
+  if (footers.empty()) return;
+  TppBand* examined = footers[static_cast<size_t>(std::min<Integer>(bandIndex_, static_cast<Integer>(footers.size()) - 1))];
   if (!footerOutOfSpace) {
     printSection_ = dataEnded_ ? psecSummary : psecGroupHeader;
     bandIndex_ = 0;
@@ -938,11 +951,15 @@ void TppEngine::EndColumn(bool aForcePageEnd) {
   const bool pageEnds = (report && GetCurrentColumn() >= report->GetColumns()) ||
                         (dataEnded_ && printSection_ > psecGroupFooter) || !another || force ||
                         (GetEngineState() & esSectionWaiting) != 0;
-  if (pageEnds) SavePageState();
+  if (pageEnds) {
+    SavePageState();
+    pageEndPrepared_ = true;
+  }
   if (traversalPending_) {
     StepBack();
-    advanceAfterColumn_ = another;
     steppedBackAtPageEnd_ = pageEnds && !Callbacks().RestorePage;
+    // Without a page-state cache the next page makes the step itself.
+    advanceAfterColumn_ = another && !steppedBackAtPageEnd_;
   }
   if (!titleOrSummaryAlone) {
     IncludePrintState(bfColumnFooter);
@@ -960,12 +977,14 @@ void TppEngine::EndColumn(bool aForcePageEnd) {
 
 void TppEngine::EndPage() {
   pageFull_ = true;
-  // (In columns the column end has saved the page and stepped back.)
-  if (!columnMode_) SavePageState();
+  // (A column end that ends the page has saved it and stepped back.)
+  const bool prepared = pageEndPrepared_;
+  pageEndPrepared_ = false;
+  if (!prepared) SavePageState();
   lastGeneratedPage_ = GetAbsolutePageNo();
   // A record reached but not printed yet: the footers show the last one
   // printed; the next page starts from the saved state at the new record.
-  if (!columnMode_ && traversalPending_) {
+  if (!prepared && traversalPending_) {
     StepBack();
     steppedBackAtPageEnd_ = !Callbacks().RestorePage;
   }
@@ -980,7 +999,7 @@ void TppEngine::EndPage() {
   if (GetFirstPass() && dataEnded_ && GetLastPageReached()) {
     SetPageCountKnown(true);
     SendEventNotify(this, evReportEnd, nullptr);
-    if (report) report->ResetLookAhead();
+    if (report && report->GetMainReport() == report && pipelinesOpened_) report->ResetLookAhead();
   }
   if (GetPageCountKnown() && GetAbsolutePageNo() == GetAbsolutePageCount() && GetDrawPage()) RemoveLastPageBands();
   // (A run cancelled from OnEndPage is not a report without data.)

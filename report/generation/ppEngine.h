@@ -293,6 +293,8 @@ class TppEngine : public TppCustomEngine {
   bool columnMode_ = false;
   Integer columnTop_ = 0;
   bool columnEndPending_ = false;
+  // The column end that ended the page has saved it and stepped back.
+  bool pageEndPrepared_ = false;
   Integer startBookmark_ = 0;
   Integer previousStartBookmark_ = 0;
   // Without a page-state cache: a record advance stepped back at page end

@@ -131,6 +131,13 @@ void TppEngine::Notify(TppCommunicator* aCommunicator, TppNotifyOperation aOpera
   }
   auto it = std::find(componentPipelines_.begin(), componentPipelines_.end(), aCommunicator);
   if (it != componentPipelines_.end()) componentPipelines_.erase(it);
+  if (aCommunicator == requestMasterPipeline_ || aCommunicator == requestDetailPipeline_) {
+    ReleasePipelineBookmarks(static_cast<TppDataPipeline*>(aCommunicator));
+    if (aCommunicator == requestMasterPipeline_) requestMasterPipeline_ = nullptr;
+    if (aCommunicator == requestDetailPipeline_) requestDetailPipeline_ = nullptr;
+  }
+  if (aCommunicator == keepTogetherGroup_) keepTogetherGroup_ = nullptr;
+  if (aCommunicator == pageNoGroup_) pageNoGroup_ = nullptr;
 }
 
 void TppEngine::EventNotify(TppCommunicator* aSender, Integer aEventID, TraParamList* aParams) {
@@ -278,6 +285,9 @@ void TppEngine::ChooseGroups() {
     // cannot be kept on the page before.
     if (group->GetNewPage() && keepTogetherGroup_) keepTogetherGroup_ = nullptr;
   }
+  // A chosen group freed during the run is forgotten.
+  for (TppGroup* group : {pageNoGroup_, keepTogetherGroup_})
+    if (group) AddNotify(group);
   for (Integer i = 0; i < report->GetGroupCount(); ++i) report->GetGroup(i)->InitializeBreak();
 }
 
@@ -305,8 +315,10 @@ Integer TppEngine::GetPageNo() {
 }
 
 Integer TppEngine::GetPageCount() {
-  TppGroup* group = PageNumberingGroup();
-  return group ? group->GetPageCount() : GetAbsolutePageCount();
+  if (TppGroup* group = PageNumberingGroup()) return group->GetPageCount();
+  // A first page the title has to itself counts as a page of its own.
+  if (GetGenerating() && pageNoGroup_) return GetAbsolutePageNo();
+  return GetAbsolutePageCount();
 }
 
 TppGroup* TppEngine::PageNumberingGroup() const {
@@ -419,17 +431,27 @@ void TppEngine::RestoreBookmarks() {
 }
 
 void TppEngine::BeginRequestPositions() {
-  requestMaster_ = TakePosition(master_);
-  requestDetail_ = TakePosition(detail_);
-  requestMasterPipeline_ = master_;
-  requestDetailPipeline_ = detail_;
+  // The report's pipelines as they stand now (the engine may not have
+  // opened them yet in this run).
+  TppCustomReport* report = GetReport();
+  TppDataPipeline* master = report ? report->GetDataPipeline() : nullptr;
+  TppDataPipeline* detail = nullptr;
+  for (Integer i = 0; report && i < report->GetBandCount() && !detail; ++i)
+    if (auto* band = dynamic_cast<TppDetailBand*>(report->GetBand(i))) detail = band->GetDataPipeline();
+  if (detail == master) detail = nullptr;
+  for (TppDataPipeline* p : {master, detail})
+    if (p) AddNotify(p);
+  requestMaster_ = TakePosition(master);
+  requestDetail_ = TakePosition(detail);
+  requestMasterPipeline_ = master;
+  requestDetailPipeline_ = detail;
 }
 
 void TppEngine::EndRequestPositions() {
-  // The pipelines go back to where the request found them; a pipeline that
-  // is not the one the position was taken of only gives its bookmark back.
-  ApplyPosition(master_ == requestMasterPipeline_ ? master_ : nullptr, requestMaster_, false);
-  ApplyPosition(detail_ == requestDetailPipeline_ ? detail_ : nullptr, requestDetail_, false);
+  // The pipelines go back to where the request found them (one freed
+  // meanwhile has been forgotten).
+  ApplyPosition(requestMasterPipeline_, requestMaster_, false);
+  ApplyPosition(requestDetailPipeline_, requestDetail_, false);
   ReleasePosition(requestMaster_);
   ReleasePosition(requestDetail_);
   requestMasterPipeline_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "platform/rtti/Filer.h"
 #include "report/generation/ppBand.h"
@@ -518,7 +519,8 @@ void TppVariable::StoreSlots(TppCacheRecord& aRecord) const {
   aRecord.SetInteger(kOffInteger, slots_.integer);
   aRecord.SetDouble(kOffDateTime, slots_.dateTime);
   aRecord.SetDouble(kOffDouble, slots_.dbl);
-  static_assert(sizeof(Extended) >= kExtendedBytes, "Extended holds the 80-bit value");
+  static_assert(sizeof(Extended) >= kExtendedBytes && std::numeric_limits<Extended>::digits == 64,
+                "Extended is the 80-bit extended format, whose 10 bytes the record holds");
   std::memcpy(aRecord.Data() + kOffExtended, &slots_.extended, kExtendedBytes);
   aRecord.SetSingle(kOffSingle, slots_.single);
 }

@@ -608,10 +608,16 @@ TEST_F(WindowControlTest, TooltipsAreAskedOfTheControl) {
   Pump();
   QWidget* host = c->Impl()->Widget();
   const TRect inWindow = c->ClientRectInWindow();
+  // What the tooltip showed is read as the help event returns: a stray X
+  // event met while pumping afterwards may already hide the label.
+  bool shown = false;
+  std::string shownText;
   auto ask = [&](TPoint client) {
     const QPoint local(client.X + inWindow.Left, client.Y + inWindow.Top);
     QHelpEvent e(QEvent::ToolTip, local, host->mapToGlobal(local));
     QCoreApplication::sendEvent(host, &e);
+    shown = QToolTip::isVisible();
+    shownText = QToolTip::text().toStdString();
     Pump();
   };
   c->DecideHint = true;
@@ -619,8 +625,8 @@ TEST_F(WindowControlTest, TooltipsAreAskedOfTheControl) {
   c->HintRect = Rect(5, 0, 30, 20);
   ask(Point(7, 8));
   EXPECT_EQ(c->HintAsked, Point(7, 8));
-  EXPECT_TRUE(QToolTip::isVisible());
-  EXPECT_EQ(QToolTip::text().toStdString(), "entry hint");
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(shownText, "entry hint");
   c->HintText.clear();
   ask(Point(60, 8));
   // The tooltip goes after a short fade.
@@ -630,8 +636,8 @@ TEST_F(WindowControlTest, TooltipsAreAskedOfTheControl) {
   EXPECT_FALSE(QToolTip::isVisible());
   c->DecideHint = false;
   ask(Point(7, 8));
-  EXPECT_TRUE(QToolTip::isVisible());
-  EXPECT_EQ(QToolTip::text().toStdString(), "own hint");
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(shownText, "own hint");
   QToolTip::hideText();
 }
 

@@ -260,4 +260,25 @@ TEST_F(WholeEngineData, MasterDetailAndColumnsPrintToPdfAsPublished) {
   report = nullptr;
 }
 
+// Nested groups: the outer footer prints only when its own run ends, not at
+// the inner group's breaks inside it, and each footer sums its own run.
+TEST_F(WholeEngineData, NestedGroupsCloseOnlyTheirOwnRuns) {
+  const char* rows[][3] = {{"N", "a", "r1"}, {"N", "a", "r2"}, {"N", "b", "r3"}, {"S", "c", "r4"}, {"S", "c", "r5"}};
+  std::vector<std::vector<Variant>> values;
+  for (size_t i = 0; i < std::size(rows); ++i)
+    values.push_back({Variant(std::string(rows[i][0])), Variant(std::string(rows[i][1])),
+                      Variant(std::string(rows[i][2])), Variant((static_cast<double>(i) + 1) * 0.5)});
+  TMemoryPipeline* pipeline =
+      NewDataPipeline(owner, "plRows", {{"Region"}, {"Cust"}, {"Item"}, {"Amount", dtDouble}}, values);
+  report = ReadLayoutWithPipelines(TestDataText("generation/nested-groups.txt"), {pipeline});
+  const std::vector<TReceivedPage> pages = Request();
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(Body(pages[0], {"RegionHead", "CustHead", "Item", "CustSum", "RegionSum", "GrandSum"}),
+            (std::vector<std::string>{"RegionHead:N", "CustHead:a", "Item:r1", "Item:r2", "CustSum:1.50",
+                                      "CustHead:b", "Item:r3", "CustSum:1.50", "RegionSum:3.00", "RegionHead:S",
+                                      "CustHead:c", "Item:r4", "Item:r5", "CustSum:4.50", "RegionSum:4.50",
+                                      "GrandSum:7.50"}));
+  ExpectPdfShowsThePages(pages, "nested.pdf");
+}
+
 }  // namespace
