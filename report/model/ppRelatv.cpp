@@ -10,8 +10,12 @@ FOLIAN_IMPLEMENT_CLASS(TppRelative, TppCommunicator, nullptr)
 
 namespace {
 
+// Lists hold an item once. Searches start at the end: children are mostly
+// taken off from the end (freeing a parent frees its children last first),
+// which keeps freeing a long list linear.
 void Erase(std::vector<TppRelative*>& list, const TppRelative* item) {
-  list.erase(std::remove(list.begin(), list.end(), item), list.end());
+  auto it = std::find(list.rbegin(), list.rend(), item);
+  if (it != list.rend()) list.erase(std::next(it).base());
 }
 
 bool Listed(const std::vector<TppRelative*>& list, const TppRelative* item) {
@@ -82,8 +86,9 @@ Integer TppRelative::IndexOfChild(const TppRelative* aChild) const {
 }
 
 Integer TppRelative::RemoveChild(TppRelative* aChild) {
-  auto it = std::find(children_.begin(), children_.end(), aChild);
-  if (it == children_.end()) return -1;
+  auto found = std::find(children_.rbegin(), children_.rend(), aChild);
+  if (found == children_.rend()) return -1;
+  auto it = std::next(found).base();
   const Integer index = static_cast<Integer>(it - children_.begin());
   children_.erase(it);
   if (aChild->parent_ == this) aChild->parent_ = nullptr;
