@@ -347,7 +347,9 @@ void TppEngine::FreeBookmark(Integer aHandle) {
   if (it == bookmarks_.end()) return;
   const HeldBookmark held = it->second;
   bookmarks_.erase(it);
-  // A bookmark the data set no longer knows is skipped.
+  // A bookmark the data set no longer knows is skipped; the pipeline no
+  // longer starts its range at a freed one.
+  if (held.Pipeline && held.Pipeline->GetCurrentBookmark() == held.Bookmark) held.Pipeline->SetCurrentBookmark(0);
   try {
     if (held.Pipeline) held.Pipeline->FreeBookmark(held.Bookmark);
   } catch (const Exception&) {
