@@ -281,4 +281,30 @@ TEST_F(WholeEngineData, NestedGroupsCloseOnlyTheirOwnRuns) {
   ExpectPdfShowsThePages(pages, "nested.pdf");
 }
 
+// Data that fails in the middle of a PDF job, or cannot be opened: the job
+// ends with the engine's error and leaves no file behind.
+TEST_F(WholeEngineData, DataFailingDuringAPdfJobLeavesNoFile) {
+  for (bool atOpen : {false, true}) {
+    SCOPED_TRACE(atOpen ? "at open" : "on record 40");
+    TComponent* form = new TComponent(nullptr);
+    form->SetName(atOpen ? "Form2" : "Form3");
+    TComponentPtr<TComponent> formGuard(form);
+    TMemoryPipeline* rows = MakeRows({20, 20, 20}, form);
+    rows->SetUserName("plRows");
+    if (atOpen) rows->FailOpen("disk gone");
+    else rows->FailMoveOnto(39, "record unreadable");
+    report = ReadLayoutWithPipelines(TestDataText("generation/grouped-sums.txt"), {rows});
+    try {
+      PrintToPdf("broken.pdf");
+      ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), atOpen ? "Cannot generate report.\n\nplRows: Could not open DataSet.\n\ndisk gone"
+                                     : "Cannot generate report.\n\nrecord unreadable");
+    }
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{});
+    report->Free();
+    report = nullptr;
+  }
+}
+
 }  // namespace
