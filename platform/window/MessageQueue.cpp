@@ -301,8 +301,10 @@ bool PeekCore(TThreadQueue& q, TMsg& out, TWndHandle wnd, Cardinal first, Cardin
     }
   }
   {
+    // A message posted since the look began is still waiting in Incoming:
+    // it stays new (else a waiting thread takes it for seen and spins).
     std::lock_guard lock(q.Mutex);
-    q.SeenSerial = q.NextSerial;
+    q.SeenSerial = q.Incoming.empty() ? q.NextSerial : q.Incoming.front().Serial;
   }
   q.LastLook = Clock::now();
   if (found) {
