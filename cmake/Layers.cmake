@@ -12,6 +12,7 @@
 # fails to compile; scripts/check-layers says which layer may use which.
 set(FOLIAN_WARNINGS -Wall -Wextra)
 set(FOLIAN_INCLUDE_STAGE ${CMAKE_BINARY_DIR}/include)
+set(FOLIAN_PCH_HEADERS <algorithm> <functional> <map> <memory> <string> <vector>)
 
 # Stages <dir> of the source tree under the include root of <name>.
 function(folian_stage_headers name dir)
@@ -47,6 +48,9 @@ function(folian_library name dir)
     target_include_directories(${name} PUBLIC ${FOLIAN_INCLUDE_STAGE}/${name})
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
     target_compile_options(${name} PRIVATE ${FOLIAN_WARNINGS})
+    # The standard headers are most of what a source of ours reads: parsed
+    # once per library, into a precompiled header.
+    target_precompile_headers(${name} PRIVATE ${FOLIAN_PCH_HEADERS})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${FOLIAN_INCLUDE_STAGE}/${name})

@@ -7,6 +7,7 @@
 #include "platform/io/Streams.h"
 #include "platform/rtti/Filer.h"
 #include "platform/rtti/ObjectText.h"
+#include "tests/TestData.h"
 
 // The message of the exception of type E that f raises, or a marker when f
 // raises nothing.
@@ -57,7 +58,6 @@ inline std::string TextToBinary(const std::string& text) {
   return out.GetDataString();
 }
 
-#ifdef FOLIAN_TEST_DATA
 // The bytes of a file under the tests' data folder ("generation/a.txt");
 // empty when it cannot be read.
 inline std::string TestDataText(const std::string& aRelativePath) {
@@ -66,4 +66,3 @@ inline std::string TestDataText(const std::string& aRelativePath) {
   text << in.rdbuf();
   return text.str();
 }
-#endif

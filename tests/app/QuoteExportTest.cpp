@@ -26,6 +26,7 @@
 #include "report/output/ppDevice.h"
 #include "report/preview/ppPDlg.h"
 #include "tests/app/QuoteTesting.h"
+#include "tests/TestData.h"
 
 namespace {
 
@@ -220,7 +221,7 @@ class QuoteExport : public QuoteWizard {
   // Runs the format checker on a file; true when it accepts it.
   static bool Checked(const std::string& aArguments) {
     const std::string script = std::string(FOLIAN_TEST_DATA) + "/../app/export_check.py";
-    const int status = std::system(("python3 '" + script + "' " + aArguments).c_str());
+    const int status = std::system((kPython + " '" + script + "' " + aArguments).c_str());
     return status == 0;
   }
   static std::string Quoted(const std::string& aText) { return "'" + aText + "'"; }

@@ -24,6 +24,7 @@
 #include "report/model/ppTmplat.h"
 #include "report/output/ppPrinterSetup.h"
 #include "tests/app/WizardTesting.h"
+#include "tests/TestData.h"
 
 namespace {
 

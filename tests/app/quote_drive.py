@@ -22,6 +22,7 @@ name, size, quantity, price, total). Screenshots (<scenario>-*.png) go to the fo
 "FAIL: ..." when a step does not have its effect.
 """
 
+import functools
 import os
 import shutil
 import subprocess
@@ -47,19 +48,14 @@ def fail(message):
 
 
 class Node:
-    """What the test reads of one accessible object."""
+    """What the test reads of one accessible object. Its role, place and
+    states are read with the tree; its name and text only when asked for
+    (each is a round trip to the program, and most nodes are never named)."""
 
     def __init__(self, acc, depth):
         self.acc = acc
         self.role = acc.getRoleName()
-        self.name = acc.name or ""
         self.depth = depth
-        self.text = None
-        if self.role == "text":
-            try:
-                self.text = acc.queryText().getText(0, -1)
-            except NotImplementedError:
-                pass
         try:
             e = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
             self.rect = (e.x, e.y, e.width, e.height)
@@ -69,6 +65,22 @@ class Node:
         self.showing = states.contains(pyatspi.STATE_SHOWING)
         self.checked = states.contains(pyatspi.STATE_CHECKED)
         self.enabled = states.contains(pyatspi.STATE_ENABLED)
+
+    @functools.cached_property
+    def name(self):
+        try:
+            return self.acc.name or ""
+        except GLib.GError:  # gone since the tree was read
+            return ""
+
+    @functools.cached_property
+    def text(self):
+        if self.role != "text":
+            return None
+        try:
+            return self.acc.queryText().getText(0, -1)
+        except (NotImplementedError, GLib.GError):
+            return None
 
     def centre(self):
         x, y, w, h = self.rect
@@ -204,10 +216,11 @@ class Wizard:
 
     # ---- acting ------------------------------------------------------------------
     def click_at(self, x, y):
+        """Moves the pointer there, lets the program see it arrive, and
+        clicks. Callers wait for the click's effect themselves."""
         xdo("mousemove", x, y)
-        time.sleep(0.15)
+        time.sleep(0.05)
         xdo("click", 1)
-        time.sleep(0.3)
 
     def click(self, node):
         self.click_at(*node.centre())
@@ -235,7 +248,6 @@ class Wizard:
         self.click(node)
         xdo("key", "End", *(["BackSpace"] * (len(node.text or "") + 1)))
         xdo("type", "--delay", 40, text)
-        time.sleep(0.2)
 
     def wait(self, seconds, what, test):
         deadline = time.monotonic() + seconds
@@ -249,7 +261,7 @@ class Wizard:
                 last_error = e
             if time.monotonic() > deadline:
                 fail("%s%s" % (what, " (%s)" % last_error if last_error else ""))
-            time.sleep(0.3)
+            time.sleep(0.15)
 
     def wait_page(self, caption):
         self.wait(15, "the page %r did not show" % caption, lambda: self.page()[0] == caption)
@@ -369,7 +381,7 @@ def enter_quantity(w, edit, text):
     obj = dfmlayout.find(w.form, edit)
     if obj.parent.class_name == "TScrollBox":
         for _ in range(40):
-            viewport, _content = w.scroll_parts(obj.parent.name)
+            viewport, content = w.scroll_parts(obj.parent.name)
             rect = w.expected_rect(edit)
             if rect[1] < viewport.rect[1]:
                 button = 4
@@ -379,10 +391,11 @@ def enter_quantity(w, edit, text):
                 break
             # Over the list's right margin, where no edit takes the wheel.
             xdo("mousemove", viewport.rect[0] + viewport.rect[2] - 6, viewport.centre()[1])
-            time.sleep(0.1)
+            time.sleep(0.05)
+            before = content.rect
             xdo("click", button)
-            time.sleep(0.3)
-            w.refresh()
+            w.wait(10, "a turn of the wheel did not scroll %s" % obj.parent.name,
+                   lambda: w.scroll_content(obj.parent.name) != before)
         else:
             fail("%s did not scroll into view" % edit)
     node = w.control(edit, "text")

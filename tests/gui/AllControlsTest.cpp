@@ -20,6 +20,7 @@
 #include "platform/testkit/WindowTestKit.h"
 #include "platform/internal/CanvasQt.h"
 #include "platform/internal/ControlImpl.h"
+#include "tests/TestData.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ class AllControlsForm : public ::testing::Test {
  protected:
   void SetUp() override {
     Application()->Initialize();
-    form_.reset(testkit::CreateFormFromText(TForm::StaticClass(), ReadFile(FOLIAN_TEST_DATA "/gui/AllControls.dfm")));
+    form_.reset(testkit::CreateFormFromText(TForm::StaticClass(), ReadFile(std::string(FOLIAN_TEST_DATA) + "/gui/AllControls.dfm")));
     form_->Show();
     testkit::ProcessEvents(50);
   }

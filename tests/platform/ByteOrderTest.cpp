@@ -11,6 +11,7 @@
 
 #include "platform/io/Streams.h"
 #include "platform/rtti/ObjectText.h"
+#include "tests/TestData.h"
 
 namespace {
 
@@ -155,7 +156,7 @@ TEST(ByteOrder, ExtendedIsTheEightyBitFormatLowByteFirst) {
 // A component stream kept as a fixture reads to the values its bytes hold:
 // 16- and 64-bit integers, extended, single, currency and date values.
 TEST(ByteOrder, KnownComponentStreamStillReads) {
-  std::ifstream file(FOLIAN_TEST_DATA "/fuzz/binary/seed-all-constructs", std::ios::binary);
+  std::ifstream file(std::string(FOLIAN_TEST_DATA) + "/fuzz/binary/seed-all-constructs", std::ios::binary);
   ASSERT_TRUE(file);
   TStringStream binary(std::string(std::istreambuf_iterator<char>(file), {}));
   TStringStream text;

@@ -20,6 +20,7 @@
 #include "platform/io/Streams.h"
 #include "platform/internal/ControlImpl.h"
 #include "tests/TestSupport.h"
+#include "tests/TestData.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ TComponentPtr<TForm> FormFromText(const std::string& text) {
 // The test form: a page control of five sheets (one control on each, only
 // the first tab visible) and a status bar of two panels.
 TComponentPtr<TForm> TestForm() {
-  TFileStream file(FOLIAN_TEST_DATA "/comctrls/COMCTRLSTEST.dfm", fmOpenRead);
+  TFileStream file(std::string(FOLIAN_TEST_DATA) + "/comctrls/COMCTRLSTEST.dfm", fmOpenRead);
   std::string text(static_cast<size_t>(file.GetSize()), '\0');
   file.ReadBuffer(text.data(), file.GetSize());
   return FormFromText(text);

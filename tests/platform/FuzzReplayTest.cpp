@@ -17,6 +17,7 @@
 #include "platform/graphics/GuiSystem.h"
 #include "tests/fuzz/FuzzBodies.h"
 #include "tests/fuzz/ImageFuzzBodies.h"
+#include "tests/TestData.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "platform/graphics/Bitmaps.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/GuiSystem.h"
+#include "tests/TestData.h"
 
 inline std::string DataPath(const std::string& name) { return std::string(FOLIAN_TEST_DATA) + "/graphics/" + name; }
 

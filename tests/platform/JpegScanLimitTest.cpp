@@ -17,6 +17,7 @@
 #include "platform/graphics/GuiSystem.h"
 #include "platform/graphics/Jpeg.h"
 #include "tests/TestSupport.h"
+#include "tests/TestData.h"
 
 namespace {
 

@@ -31,6 +31,7 @@
 #include "platform/internal/CanvasQt.h"
 #include "platform/internal/ControlImpl.h"
 #include "platform/testkit/WindowTestKit.h"
+#include "tests/TestData.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ TComponentPtr<TForm> FormFromText(const std::string& text) {
 
 // The test form: one of each control, with geometry, fonts and colours.
 TComponentPtr<TForm> FormFromResource() {
-  TFileStream file(FOLIAN_TEST_DATA "/stdctrls/StdCtrlsForm.dfm", fmOpenRead);
+  TFileStream file(std::string(FOLIAN_TEST_DATA) + "/stdctrls/StdCtrlsForm.dfm", fmOpenRead);
   std::string text(static_cast<size_t>(file.GetSize()), '\0');
   file.ReadBuffer(text.data(), file.GetSize());
   return FormFromText(text);

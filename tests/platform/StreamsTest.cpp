@@ -18,6 +18,7 @@
 #include "tests/TestSupport.h"
 #include "platform/rtti/StringLists.h"
 #include "platform/io/Resources.h"
+#include "tests/TestData.h"
 
 namespace {
 
@@ -310,7 +311,7 @@ TEST_F(TFileStreamTest, ExclusiveOpenConflicts) {
 // ---- resources ---------------------------------------------------------------------
 
 TEST(TResourceStreamTest, ReadsTheEmbeddedFixture) {
-  const std::string expected = ReadFileBytes(FOLIAN_TEST_DATA "/resources/hello.txt");
+  const std::string expected = ReadFileBytes(std::string(FOLIAN_TEST_DATA) + "/resources/hello.txt");
   ASSERT_FALSE(expected.empty());
   for (auto [name, type] : std::vector<std::pair<std::string, std::string>>{
            {"HELLO", "TXT"}, {"hello", "txt"}, {"Hello", "Txt"}}) {

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "tests/printing/PrivateCups.h"
+#include "tests/TestData.h"
 
 namespace {
 

@@ -120,7 +120,7 @@ else
   # A free port: ask the kernel for one, then hand it to ippeveprinter; retry
   # should another program take it in between.
   for attempt in 1 2 3 4 5; do
-    port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
+    port="$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
     DBUS_SYSTEM_BUS_ADDRESS="unix:path=$dir/bus" \
       ippeveprinter -r off -p "$port" -d "$dir/ippeve" IPPEve >"$dir/log/ippeve.out" 2>&1 &
     ippeve=$!

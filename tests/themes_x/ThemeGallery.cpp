@@ -16,6 +16,7 @@
 //   "popup <level> closed"
 //   "pviewer <level> <caption> <l> <t> <r> <b>"      the entries of an open popup
 //   "current <name>"                                 after a theme switch has repainted
+//   "selected <caption|-> over=<0|1> capture=<0|1>"  the toolbar's selected entry, once painted
 //   "ready"                                          once everything shows
 // Spaces in captions are written as '_'. It reads commands from <log>.cmd,
 // one per line, each run once: "theme <name>" switches the current theme.
@@ -234,6 +235,19 @@ int main(int argc, char** argv) {
         block += "\n" + l;
       logOnce(key, block);
       v = w->View();
+    }
+    // The toolbar's selected entry (hot under the pointer, pressed while the
+    // view holds the capture), logged once its look is painted: the test
+    // waits for this line rather than sleeping before a screenshot.
+    TppTBView* view = bar->View();
+    TppTBItemViewer* selected = view ? view->Selected() : nullptr;
+    const std::string selection =
+        "selected " + (selected ? CaptionWord(selected->Item()->GetCaption()) : std::string("-")) +
+        " over=" + (view && view->MouseOverSelected() ? "1" : "0") +
+        " capture=" + (view && view->IsCapturing() ? "1" : "0");
+    if (last["selected"] != selection) {
+      wm::FlushPaints();
+      logOnce("selected", selection);
     }
   };
 

@@ -40,8 +40,27 @@ rect_of() { awk -v a="$1" -v b="$2" -v c="$3" '$1 == a && $2 == b && $3 == c { r
 centre_of() { rect_of "$@" | awk 'NF == 4 { printf "%d %d", ($1 + $3) / 2, ($2 + $4) / 2 }'; }
 last_popup() { awk -v l="$1" '$1 == "popup" && $2 == l { s = $3 } END { print s }' "$log"; }
 shot() {
-  sleep 0.3
   timeout 30 import -window root -crop 720x520+0+0 "$folder/theme-$1.png" || fail "import could not take $1"
+}
+# Waits until the toolbar's selected entry, painted, matches "$1" as the
+# gallery logs it: "<caption or -> over=<0|1> capture=<0|1>" (an extended
+# regular expression, anchored at both ends).
+selected_is() { grep '^selected ' "$log" | tail -n 1 | grep -Eq "^selected $1\$"; }
+wait_selected() {
+  wait_for 10 selected_is "$1" || fail "the toolbar did not show '$1': $(grep '^selected ' "$log" | tail -n 1)"
+}
+# The pointer onto an entry of the toolbar, which shows it hot.
+hover() {
+  local x y
+  read -r x y <<<"$(centre_of viewer Bar "$1")"
+  xdotool mousemove "$x" "$y"
+  wait_selected "$1 over=1 capture=0"
+}
+# The left button held down on an entry, which shows it pressed.
+press() {
+  hover "$1"
+  xdotool mousedown 1
+  wait_selected "$1 over=1 capture=1"
 }
 # Sends a command to the gallery and waits for its answer line (the
 # answer's count grows, so repeating a command waits for it again).
@@ -54,7 +73,9 @@ run_command() {
   wait_for 10 grown "$2" "$before" || fail "'$1' was not done: $(tail -3 "$log")"
 }
 switch_to() { run_command "theme $1" "current $1"; }
-away() { xdotool mousemove 5 1000; sleep 0.2; }
+# The pointer off the toolbar: no entry under it (one the keyboard chose in
+# a menu may stay selected, not hot).
+away() { xdotool mousemove 5 1000; wait_selected "[^ ]+ over=0 capture=0"; }
 
 for caption in Normal Hot Pressed Checked Disabled Menu; do
   [ -n "$(centre_of viewer Bar "$caption")" ] || fail "no entry '$caption' on the toolbar: $(cat "$log")"
@@ -67,9 +88,7 @@ read -r -a themes <<<"$(awk '$1 == "themes" { $1 = ""; print; exit }' "$log")"
 # the keyboard (Up to the last line, More, and Right into the submenu, which
 # is quicker: no submenu delay). The shot is theme-$1.png.
 menu_shot() {
-  read -r x y <<<"$(centre_of viewer Bar Menu)"
-  xdotool mousemove "$x" "$y"
-  sleep 0.3
+  hover Menu
   xdotool click 1
   popup_open() { [ -n "$(last_popup "$1")" ] && [ "$(last_popup "$1")" != closed ]; }
   wait_for 10 popup_open 1 || fail "$1: the menu did not open: $(tail -5 "$log")"
@@ -89,7 +108,8 @@ menu_shot() {
   fi
   shot "$1"
   xdotool key Escape
-  sleep 0.3
+  submenu_closed() { [ "$(last_popup 2)" = closed ]; }
+  wait_for 10 submenu_closed || fail "$1: the submenu did not close"
   xdotool key Escape
   popup_closed() { [ "$(last_popup 1)" = closed ]; }
   wait_for 10 popup_closed || fail "$1: the menu did not close"
@@ -100,16 +120,11 @@ for theme in "${themes[@]}"; do
   switch_to "$theme"
   away
   shot "$theme-rest"
-  read -r x y <<<"$(centre_of viewer Bar Hot)"
-  xdotool mousemove "$x" "$y"
+  hover Hot
   shot "$theme-hot"
-  read -r x y <<<"$(centre_of viewer Bar Edit)"
-  xdotool mousemove "$x" "$y"
+  hover Edit
   shot "$theme-edithot"
-  read -r x y <<<"$(centre_of viewer Bar Pressed)"
-  xdotool mousemove "$x" "$y"
-  sleep 0.3
-  xdotool mousedown 1
+  press Pressed
   shot "$theme-pressed"
   xdotool mouseup 1
   away
@@ -135,13 +150,9 @@ for palette in low-colour black-on-white white-on-black; do
   for theme in "${themes[@]}"; do
     [ "$theme" != Probe ] || continue
     switch_to "$theme"
-    read -r x y <<<"$(centre_of viewer Bar Hot)"
-    xdotool mousemove "$x" "$y"
+    hover Hot
     shot "$theme-$palette-hot"
-    read -r x y <<<"$(centre_of viewer Bar Pressed)"
-    xdotool mousemove "$x" "$y"
-    sleep 0.3
-    xdotool mousedown 1
+    press Pressed
     shot "$theme-$palette-pressed"
     xdotool mouseup 1
     away
@@ -150,5 +161,5 @@ for palette in low-colour black-on-white white-on-black; do
 done
 
 cp "$log" "$folder/theme-gallery.log"
-python3 "$here/check_theme_shots.py" "$log" "$folder" || fail "the screenshots do not show the themes as they should"
+/usr/bin/python3 -B "$here/check_theme_shots.py" "$log" "$folder" || fail "the screenshots do not show the themes as they should"
 echo "PASS: ${#themes[@]} themes shown, screenshots in $folder"

@@ -55,8 +55,8 @@ drag() {
   done
   sleep 0.3
   xdotool mouseup 1
-  sleep 0.8
 }
+# Each drag is followed by a wait for its effect.
 wait_place() { wait_for 5 test "$(place "$1")" = "$2"; }
 
 [ "$(place Bar1)" = top ] || fail "Bar1 does not start in the top dock: $(state)"

@@ -22,6 +22,7 @@
 #include "report/output/ppPrinterSetup.h"
 #include "tests/TestSupport.h"
 #include "tests/printing/PrivateCups.h"
+#include "tests/TestData.h"
 
 namespace {
 

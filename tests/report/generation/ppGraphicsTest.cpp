@@ -23,6 +23,7 @@
 #include "report/output/ppPage.h"
 #include "tests/report/generation/GenerationTestSupport.h"
 #include "tests/report/model/MemoryPipeline.h"
+#include "tests/TestData.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/fuzz/LanguageModuleFuzzBody.h"
+#include "tests/TestData.h"
 
 namespace {
 

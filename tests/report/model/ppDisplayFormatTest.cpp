@@ -59,9 +59,11 @@ TEST_F(DisplayFormat, ListsTheBuiltInFormatsByteForByte) {
             "13:30\x01h:nn\n"
             "1:30:55 PM\x01h:nn:ss AM/PM\n"
             "13:30:55\x01h:nn:ss\n");
-  EXPECT_EQ(Lines(dtDateTime), std::string("3/4/95 1:30:55 PM\x01m/d/yy h:nn:ss AM/PM\n"
-                                           "3/4/95 13:30:55\x01m/d/yy h:nn:ss\n") +
-                                   kDateLines);
+  std::string dateTimeLines =
+      "3/4/95 1:30:55 PM\x01m/d/yy h:nn:ss AM/PM\n"
+      "3/4/95 13:30:55\x01m/d/yy h:nn:ss\n";
+  dateTimeLines += kDateLines;
+  EXPECT_EQ(Lines(dtDateTime), dateTimeLines);
   const std::string numberLines =
       "-1,234\x01#,0;-#,0\n"
       "-1,234.40\x01#,0.00;-#,0.00\n"

@@ -13,6 +13,7 @@
 #include "platform/rtti/Filer.h"
 #include "report/model/ppRTTI.h"
 #include "report/output/ppPage.h"
+#include "tests/TestData.h"
 
 namespace {
 

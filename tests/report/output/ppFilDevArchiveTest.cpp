@@ -107,9 +107,9 @@ TArchive ParseArchive(const std::string& aBytes) {
 
 // The archive_index.py line for aFile.
 std::string PythonLayout(const fs::path& aFile) {
-  const fs::path script = fs::path(__FILE__).parent_path() / "archive_index.py";
+  const fs::path script = fs::path(FOLIAN_TEST_DATA) / ".." / "report" / "output" / "archive_index.py";
   const fs::path out = aFile.string() + ".layout";
-  const std::string command = "python3 '" + script.string() + "' '" + aFile.string() + "' > '" + out.string() + "'";
+  const std::string command = kPython + " '" + script.string() + "' '" + aFile.string() + "' > '" + out.string() + "'";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
   std::string line = ReadFile(out);
   fs::remove(out);

@@ -375,7 +375,7 @@ TEST_F(ppFileDeviceFiles, DelimitedFilesReadBackAsCsv) {
     device.SetFileName(Path("out.txt"));
     RunJob(device, MakePages(fields));
     const std::string command =
-        "python3 " + script + " " + Path("out.txt") + " " + kind + " > " + Path("rows.json");
+        kPython + " " + script + " " + Path("out.txt") + " " + kind + " > " + Path("rows.json");
     ASSERT_EQ(std::system(command.c_str()), 0) << kind;
     EXPECT_EQ(ReadFileBytes(Path("rows.json")), "[[\"a,b\", \"c d\", \"e\"], [\"f\", \"\"]]\n") << kind;
   }

@@ -31,6 +31,7 @@
 #include "report/output/ppPrinterSetup.h"
 #include "report/output/ppPublisher.h"
 #include "tests/TestSupport.h"
+#include "tests/TestData.h"
 
 namespace {
 

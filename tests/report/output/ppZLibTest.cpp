@@ -19,6 +19,7 @@
 #include "platform/io/Streams.h"
 #include "report/output/ppZLib.h"
 #include "tests/TestSupport.h"
+#include "tests/TestData.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ class TempFolder {
 // Runs zlib_check.py on (data file, zlib file) pairs; answers "" when every
 // pair inflates to its data, else the checker's report.
 std::string ZlibCheck(const std::vector<std::pair<std::string, std::string>>& pairs) {
-  std::string command = std::string("python3 ") + FOLIAN_TEST_DATA + "/../report/output/zlib_check.py";
+  std::string command = kPython + " " + FOLIAN_TEST_DATA + "/../report/output/zlib_check.py";
   for (const auto& [data, packed] : pairs) command += " '" + data + "' '" + packed + "'";
   command += " 2>&1";
   std::string output;

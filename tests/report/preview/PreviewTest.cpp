@@ -32,6 +32,7 @@
 #include "toolbar/themes/ppVexaExtItems.h"
 #include "toolbar/themes/ppVexaItems.h"
 #include "toolbar/themes/ppVexaNexus.h"
+#include "tests/TestData.h"
 
 namespace {
 

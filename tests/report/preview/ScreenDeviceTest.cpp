@@ -18,6 +18,7 @@
 #include "report/preview/ppScreenDevice.h"
 #include "tests/report/preview/PreviewTestSupport.h"
 #include "platform/io/Streams.h"
+#include "tests/TestData.h"
 
 namespace {
 
