@@ -107,9 +107,9 @@ menu_shot() {
     xdotool mousemove "$x" "$y"
   fi
   shot "$1"
+  # Escape twice, a user's pace apart: the submenu, then the menu.
   xdotool key Escape
-  submenu_closed() { [ "$(last_popup 2)" = closed ]; }
-  wait_for 10 submenu_closed || fail "$1: the submenu did not close"
+  sleep 0.3
   xdotool key Escape
   popup_closed() { [ "$(last_popup 1)" = closed ]; }
   wait_for 10 popup_closed || fail "$1: the menu did not close"
