@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/rtti/Component.h"
+#include "platform/graphics/ControlEnums.h"
 #include "platform/graphics/Graphics.h"
 
 class TWinControl;
@@ -25,7 +26,6 @@ FOLIAN_ENUM(TBevelCut, bvNone, bvLowered, bvRaised, bvSpace)
 FOLIAN_ENUM(TFormBorderStyle, bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin)
 // Controls' own borders use bsNone and bsSingle of the form's border styles.
 using TBorderStyle = TFormBorderStyle;
-FOLIAN_ENUM(TAlignment, taLeftJustify, taRightJustify, taCenter)
 
 using TCursor = Integer;
 inline constexpr TCursor crDefault = 0, crNone = -1, crArrow = -2, crCross = -3, crIBeam = -4,

@@ -22,10 +22,6 @@ inline constexpr Integer IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGN
 // MessageBeep sounds.
 inline constexpr Cardinal MB_BEEP = 0xFFFFFFFF;
 
-FOLIAN_ENUM(TMsgDlgType, mtWarning, mtError, mtInformation, mtConfirmation, mtCustom)
-FOLIAN_ENUM(TMsgDlgBtn, mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll,
-            mbNoToAll, mbYesToAll, mbHelp)
-using TMsgDlgButtons = TSet<TMsgDlgBtn>;
 
 FOLIAN_ENUM(TMessageIcon, miNone, miError, miQuestion, miWarning, miInformation)
 

@@ -12,7 +12,6 @@
 class QTimer;
 class QWidget;
 
-FOLIAN_ENUM(TShapeType, stRectangle, stSquare, stRoundRect, stRoundSquare, stEllipse, stCircle)
 FOLIAN_ENUM(TBevelShape, bsBox, bsFrame, bsTopLine, bsBottomLine, bsLeftLine, bsRightLine, bsSpacer)
 FOLIAN_ENUM(TBevelStyle, bsLowered, bsRaised)
 FOLIAN_ENUM(TResizeStyle, rsNone, rsLine, rsUpdate, rsPattern)

@@ -14,16 +14,8 @@
 
 FOLIAN_ENUM(TBorderIcon, biSystemMenu, biMinimize, biMaximize, biHelp)
 using TBorderIcons = TSet<TBorderIcon>;
-FOLIAN_ENUM(TPosition, poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter,
-            poDesktopCenter, poMainFormCenter, poOwnerFormCenter)
-FOLIAN_ENUM(TWindowState, wsNormal, wsMinimized, wsMaximized)
 FOLIAN_ENUM(TFormStyle, fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop)
 FOLIAN_ENUM(TCloseAction, caNone, caHide, caFree, caMinimize)
-
-using TModalResult = Integer;
-inline constexpr TModalResult mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4,
-                              mrIgnore = 5, mrYes = 6, mrNo = 7, mrAll = 8, mrNoToAll = 9,
-                              mrYesToAll = 10;
 
 using TCloseEvent = TEventOf<void(TObject* Sender, TCloseAction& Action)>;
 using TCloseQueryEvent = TEventOf<void(TObject* Sender, bool& CanClose)>;

@@ -6,7 +6,6 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/Messages.h"
 #include "platform/core/TextUtils.h"
-#include "platform/gui/ExtCtrls.h"
 #include "platform/rtti/Filer.h"
 #include "report/generation/ppClass.h"
 #include "report/generation/ppCtrls.h"
@@ -18,6 +17,7 @@
 #include "report/model/ppRTTI.h"
 #include "report/model/ppUtils.h"
 #include "report/model/ppUtilsUnits.h"
+#include "report/model/ppUserInterface.h"
 #include "report/output/ppPrinter.h"
 #include "report/output/ppPrinterSetup.h"
 
@@ -532,10 +532,7 @@ void TppBand::ConvertVersion(Integer aVersion) {
   }
   // 5. Legacy calculation components are replaced once loading has finished.
   if (aVersion < 3999 && !calcTimer_) {
-    calcTimer_ = new TTimer(nullptr);
-    calcTimer_->SetInterval(1000);
-    calcTimer_->SetOnTimer([this](TObject*) { ReplaceCalcs(); });
-    calcTimer_->SetEnabled(true);
+    calcTimer_ = ppUserInterface().CallLater(1000, [this] { ReplaceCalcs(); });
   }
 }
 
@@ -585,11 +582,8 @@ void TppBand::ReplaceCalcs() {
 }
 
 void TppBand::StopCalcTimer() {
-  if (!calcTimer_) return;
-  TTimer* timer = calcTimer_;
-  calcTimer_ = nullptr;
-  timer->SetEnabled(false);
-  timer->Free();
+  // (Also from the call itself: a timer may be freed from its own handler.)
+  calcTimer_.reset();
 }
 
 // ---- streaming ---------------------------------------------------------------------------------------------

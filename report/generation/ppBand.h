@@ -10,6 +10,7 @@
 // Geometry is stored in thousandths of a millimetre; Height, BottomOffset and
 // PrintPosition read and write in the band's Units, which follow the report.
 // The objects are owned by the band's owner component but freed by the band.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,7 @@ class TppCustomReport;
 class TppCustomText;
 class TppDataPipeline;
 class TppPrinter;
-class TTimer;
+class TppDelayedCall;
 
 // How often a band prints per generation call.
 enum TppBandPrintMode : Integer {
@@ -216,7 +217,7 @@ class TppBand : public TppCacheable {
   // and names. Custom calcs stay until the variable class exists.
   void ReplaceCalcs();
   // The pending conversion timer (nullptr when none).
-  TTimer* GetCalcTimer() const { return calcTimer_; }
+  TppDelayedCall* GetCalcTimer() const { return calcTimer_.get(); }
 
   // ---- overrides ------------------------------------------------------------------------------
   void DefineProperties(TFiler& aFiler) override;
@@ -273,7 +274,7 @@ class TppBand : public TppCacheable {
   TNotifyEvent beforeGenerate_;
   TNotifyEvent beforePrint_;
   std::string legacyOnPrint_;
-  TTimer* calcTimer_ = nullptr;
+  std::unique_ptr<TppDelayedCall> calcTimer_;
 };
 
 // Script bridge of TppBand: the band events (23..26) and the band's

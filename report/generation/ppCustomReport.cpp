@@ -145,6 +145,11 @@ TppGenerationLock::~TppGenerationLock() {
   if (report_) report_->ReleaseGenerationLock();
 }
 
+void TppCustomReport::PumpMessages() {
+  TppGenerationLock lock(this);
+  TppProducer::PumpMessages();
+}
+
 void TppCustomReport::ReleaseGenerationLock() {
   if (generationLocks_ > 0) --generationLocks_;
   if (generationLocks_ == 0 && destroyRequested_) Free();

@@ -292,6 +292,9 @@ class TppCustomReport : public TppProducer, public IppCacheReport {
   bool GetDestroyRequested() const { return destroyRequested_; }
   // Whether a generation runs on the stack (a lock is held).
   bool GetGenerating() const { return generationLocks_ > 0; }
+  // Input runs under a generation lock: a handler that frees the report
+  // meanwhile only cancels it, and it goes once the stack has unwound.
+  void PumpMessages() override;
 
   // ---- naming --------------------------------------------------------------------------------
   // A band keeps its own user name; any other object gets its class name

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "platform/core/ScopeGuard.h"
 #include "platform/core/Conversions.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/TextUtils.h"
-#include "platform/gui/Forms.h"
 #include "report/generation/ppBand.h"
 #include "report/generation/ppBands.h"
 #include "report/generation/ppBandsGroup.h"
@@ -16,7 +16,7 @@
 #include "report/generation/ppReport.h"
 #include "report/generation/ppClass.h"
 #include "report/model/ppDB.h"
-#include "report/model/ppForms.h"
+#include "report/model/ppUserInterface.h"
 #include "report/model/ppUtilsStrings.h"
 #include "report/model/ppUtilsUnits.h"
 #include "report/output/ppDrwCmd.h"
@@ -147,27 +147,24 @@ void TppEngine::CheckPassEnd() {
 
 // ---- data and no data -----------------------------------------------------------------------------
 
-TppCustomNoDataDialog* TppEngine::CreateNoDataDialog() {
+IppNoDataDialog* TppEngine::CreateNoDataDialog() {
   TppCustomReport* report = GetReport();
-  TClass formClass = ppGetFormClass(TppCustomNoDataDialog::StaticClass());
-  if (!report || !formClass) return nullptr;
-  auto* dialog = ppCreateAs<TppCustomNoDataDialog>(formClass, Application());
+  if (!report) return nullptr;
+  auto* dialog = ppCreateDialog<IppNoDataDialog>(ppNoDataDialogClass, TppDialogOwner::Application, false);
   if (!dialog) return nullptr;
   dialog->SetReport(report);
   dialog->SetLanguageIndex(report->GetLanguageIndex());
   return dialog;
 }
 
-void TppEngine::ShowNoData(TppCustomNoDataDialog* aDialog, bool& aShowDialog, bool& aAddDrawCommand,
+void TppEngine::ShowNoData(IppNoDataDialog* aDialog, bool& aShowDialog, bool& aAddDrawCommand,
                            TObject* aDrawCommand) {
   // The dialog goes also when a handler raises.
-  struct DialogGuard {
-    TppCustomNoDataDialog* Dialog;
-    ~DialogGuard() {
-      if (Dialog) Dialog->Free();
-    }
-  } guard{aDialog};
-  if (GetReport()) GetReport()->DoOnNoData(aDialog, aShowDialog, aAddDrawCommand, aDrawCommand);
+  TComponent* form = aDialog ? aDialog->FormComponent() : nullptr;
+  const auto freeForm = ScopeExit([form] {
+    if (form) form->Free();
+  });
+  if (GetReport()) GetReport()->DoOnNoData(form, aShowDialog, aAddDrawCommand, aDrawCommand);
   if (aDialog && aShowDialog) aDialog->ShowModal();
 }
 
@@ -177,8 +174,7 @@ void TppEngine::NoDataAtStart() {
   SetDonePrinting(true);
   SetLastPageReached(true);
   pipelinesOpened_ = false;
-  TppCustomNoDataDialog* dialog =
-      report->GetNoDataBehaviors().Contains(ndMessageDialog) ? CreateNoDataDialog() : nullptr;
+  IppNoDataDialog* dialog = report->GetNoDataBehaviors().Contains(ndMessageDialog) ? CreateNoDataDialog() : nullptr;
   bool showDialog = !secondPassStarted_;
   bool addDrawCommand = false;
   ShowNoData(dialog, showDialog, addDrawCommand, nullptr);
@@ -213,7 +209,7 @@ void TppEngine::NoDataAtPageEnd() {
     text->SetWidth(width);
     text->SetHeight(height);
   }
-  TppCustomNoDataDialog* dialog = behaviors.Contains(ndMessageDialog) ? CreateNoDataDialog() : nullptr;
+  IppNoDataDialog* dialog = behaviors.Contains(ndMessageDialog) ? CreateNoDataDialog() : nullptr;
   bool showDialog = !secondPassStarted_;
   ShowNoData(dialog, showDialog, addDrawCommand, text.get());
   if (addDrawCommand && text) GetPage()->AddDrawCommand(text.release());

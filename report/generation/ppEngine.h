@@ -28,7 +28,7 @@
 #include "report/generation/ppCustomEngine.h"
 
 class TppBand;
-class TppCustomNoDataDialog;
+class IppNoDataDialog;
 class TppDataPipeline;
 class TppGroup;
 class TppPageRequest;
@@ -163,8 +163,8 @@ class TppEngine : public TppCustomEngine {
   // dialog); with ndMessageOnPage the message joins the page.
   void NoDataAtPageEnd();
   // The registered no-data dialog for the report; nullptr when none is.
-  TppCustomNoDataDialog* CreateNoDataDialog();
-  void ShowNoData(TppCustomNoDataDialog* aDialog, bool& aShowDialog, bool& aAddDrawCommand, TObject* aDrawCommand);
+  IppNoDataDialog* CreateNoDataDialog();
+  void ShowNoData(IppNoDataDialog* aDialog, bool& aShowDialog, bool& aAddDrawCommand, TObject* aDrawCommand);
   void RefreshCachedPageCount();
   void SelectFirstPage();
   void SelectNextPage();

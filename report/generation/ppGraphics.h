@@ -15,7 +15,7 @@
 #include <string>
 
 #include "platform/graphics/Bitmaps.h"
-#include "platform/gui/ExtCtrls.h"  // TShapeType
+#include "platform/graphics/ControlEnums.h"
 #include "report/generation/ppCtrls.h"
 
 // ---- TppCustomGraphic ------------------------------------------------------------------

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/graphics/Graphics.h"
-#include "platform/gui/Controls.h"  // TAlignment
+#include "platform/graphics/ControlEnums.h"
 #include "report/model/ppCache.h"
 #include "report/model/ppCommRTTI.h"
 #include "report/model/ppTypes.h"

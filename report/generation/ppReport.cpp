@@ -7,7 +7,6 @@
 #include "platform/core/Lists.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/core/TextUtils.h"
-#include "platform/gui/Forms.h"
 #include "platform/rtti/Filer.h"
 #include "report/generation/ppBands.h"
 #include "report/generation/ppBandsGroup.h"
@@ -21,7 +20,7 @@
 #include "report/model/ppCache.h"
 #include "report/model/ppDB.h"
 #include "report/model/ppEmailSettings.h"
-#include "report/model/ppForms.h"
+#include "report/model/ppUserInterface.h"
 #include "report/model/ppOutlineReportSettings.h"
 #include "report/model/ppParameter.h"
 #include "report/model/ppPDFSettings.h"
@@ -295,26 +294,19 @@ bool TppReport::DisplayAutoSearchDialog() {
   FreeAutoSearchDialog();
   // Without criteria there is nothing to ask; a missing dialog form only
   // matters when there is something to ask.
-  TClass formClass = autoSearchFields_.empty()
-                         ? ppGetFormClass(TppCustomAutoSearchDialog::StaticClass())
-                         : ppGetFormClassOrRaise(TppCustomAutoSearchDialog::StaticClass());
-  if (formClass) {
-    autoSearchDialog_ = ppCreateAs<TppCustomAutoSearchDialog>(formClass, Application());
-    if (!autoSearchDialog_) {
-      if (!autoSearchFields_.empty())
-        throw EFolianError("No form class registered for " + TppCustomAutoSearchDialog::StaticClass()->ClassName());
-    } else {
-      autoSearchDialog_->SetReport(this);
-      autoSearchDialog_->SetLanguageIndex(GetLanguageIndex());
-      DoAfterAutoSearchDialogCreate();
-    }
+  autoSearchDialog_ =
+      ppCreateDialog<IppAutoSearchDialog>(ppAutoSearchDialogClass, TppDialogOwner::Application, !autoSearchFields_.empty());
+  if (autoSearchDialog_) {
+    autoSearchDialog_->SetReport(this);
+    autoSearchDialog_->SetLanguageIndex(GetLanguageIndex());
+    DoAfterAutoSearchDialogCreate();
   }
   bool result = true;
   if (!autoSearchFields_.empty() && autoSearchDialog_) {
     autoSearchFieldList_ = std::make_unique<TList>();
     for (TppAutoSearchField* field : autoSearchFields_) autoSearchFieldList_->Add(field);
     autoSearchDialog_->SetAutoSearchFields(autoSearchFieldList_.get());
-    autoSearchDialog_->SetOnClose([this](TObject* aSender, TCloseAction&) { DoOnAutoSearchDialogCloseNotice(aSender); });
+    autoSearchDialog_->SetOnDialogClose([this](TObject* aSender) { DoOnAutoSearchDialogCloseNotice(aSender); });
     autoSearchDialog_->Init();
     result = autoSearchDialog_->ShowModal() == mrOk;
     if (result) {
@@ -329,9 +321,9 @@ bool TppReport::DisplayAutoSearchDialog() {
 }
 
 void TppReport::FreeAutoSearchDialog() {
-  if (TppCustomAutoSearchDialog* dialog = autoSearchDialog_) {
+  if (IppAutoSearchDialog* dialog = autoSearchDialog_) {
     autoSearchDialog_ = nullptr;
-    dialog->Free();
+    dialog->FormComponent()->Free();
   }
   autoSearchFieldList_.reset();
 }

@@ -23,7 +23,7 @@ class TppBand;
 class TppCacheManager;
 class TppColumnFooterBand;
 class TppColumnHeaderBand;
-class TppCustomAutoSearchDialog;
+class IppAutoSearchDialog;
 class TppCustomEngine;
 class TppDetailBand;
 class TppFooterBand;
@@ -200,7 +200,7 @@ class TppReport : public TppBandedReport, public IppOutlineParticipant {
   std::string GetAutoSearchDescription() const;
   // aLines := the descriptions of the criteria with a search expression.
   void GetAutoSearchDescriptionLines(TStrings* aLines) const;
-  TppCustomAutoSearchDialog* GetAutoSearchDialog() const { return autoSearchDialog_; }
+  IppAutoSearchDialog* GetAutoSearchDialog() const { return autoSearchDialog_; }
 
   // ---- parameters -------------------------------------------------------------------------------
   // Created on first use (owned by the report's owner, parented to the report).
@@ -279,7 +279,7 @@ class TppReport : public TppBandedReport, public IppOutlineParticipant {
   void AbandonRun(TppCustomEngine& aEngine);
 
   TppCustomReport* activeReport_ = nullptr;
-  TppCustomAutoSearchDialog* autoSearchDialog_ = nullptr;
+  IppAutoSearchDialog* autoSearchDialog_ = nullptr;
   std::vector<TppAutoSearchField*> autoSearchFields_;
   // The criteria handed to the open dialog.
   std::unique_ptr<TList> autoSearchFieldList_;

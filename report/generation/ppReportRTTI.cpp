@@ -7,7 +7,7 @@
 #include "report/generation/ppReport.h"
 #include "report/model/ppASField.h"
 #include "report/model/ppCache.h"
-#include "report/model/ppForms.h"
+#include "report/model/ppUserInterface.h"
 #include "report/model/ppParameter.h"
 #include "report/model/ppRTTI.h"
 #include "report/output/ppOutlineNode.h"
@@ -57,10 +57,10 @@ const TraPropertyRow kReportProps[] = {
 };
 
 TClass ReportPropClass(const std::string& aName) {
-  if (SameText(aName, "PreviewForm")) return TppCustomPreviewer::StaticClass();
+  if (SameText(aName, "PreviewForm")) return ppDialogClass(ppPreviewerClass);
   if (SameText(aName, "Parameters")) return TppParameterList::StaticClass();
   if (SameText(aName, "ActiveReport")) return TppCustomReport::StaticClass();
-  if (SameText(aName, "AutoSearchDialog")) return TppCustomAutoSearchDialog::StaticClass();
+  if (SameText(aName, "AutoSearchDialog")) return ppDialogClass(ppAutoSearchDialogClass);
   return TppCacheManager::StaticClass();
 }
 
@@ -268,10 +268,10 @@ bool TraTppReportRTTI::ReadPropertyValue(TObject* aObject, const std::string& aN
   auto* report = dynamic_cast<TppReport*>(aObject);
   if (!report || !TraFindPropertyRow(kReportProps, aName))
     return TraTppBandedReportRTTI::ReadPropertyValue(aObject, aName, aValue);
-  if (SameText(aName, "PreviewForm")) aValue = static_cast<TObject*>(report->GetPreviewForm());
+  if (SameText(aName, "PreviewForm")) aValue = ppFormObject(report->GetPreviewForm());
   else if (SameText(aName, "Parameters")) aValue = static_cast<TObject*>(report->GetParameters());
   else if (SameText(aName, "ActiveReport")) aValue = static_cast<TObject*>(report->GetActiveReport());
-  else if (SameText(aName, "AutoSearchDialog")) aValue = static_cast<TObject*>(report->GetAutoSearchDialog());
+  else if (SameText(aName, "AutoSearchDialog")) aValue = ppFormObject(report->GetAutoSearchDialog());
   else if (SameText(aName, "AutoSearchFieldCount")) aValue = report->GetAutoSearchFieldCount();
   else if (SameText(aName, "CacheManager")) aValue = static_cast<TObject*>(report->GetCacheManager());
   else if (SameText(aName, "CachePages")) aValue = report->GetCachePages();

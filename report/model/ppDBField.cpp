@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/Threads.h"
-#include "platform/gui/Forms.h"
+#include "report/model/ppUserInterface.h"
 #include "platform/rtti/Filer.h"
 #include "report/model/ppDB.h"
 
@@ -152,11 +152,8 @@ void TppDataPipelineList::Refresh() {
   // Forms belong to the main thread: a background run sees only the
   // pipelines of the report's owner.
   if (!IsMainThread()) return;
-  TScreen* screen = Screen();
-  for (Integer i = 0; i < screen->FormCount(); ++i) {
-    TCustomForm* form = screen->Forms(i);
+  for (TComponent* form : ppUserInterface().ScreenForms())
     if (form != owner) AddOwnedBy(form);
-  }
 }
 
 void TppDataPipelineList::Add(TppDataPipeline* aPipeline) {

@@ -3,8 +3,7 @@
 #include <memory>
 
 #include "platform/graphics/Graphics.h"
-#include "platform/gui/Controls.h"
-#include "platform/gui/ExtCtrls.h"
+#include "platform/graphics/ControlEnums.h"
 #include "report/model/ppTypes.h"
 #include "report/model/ppUtils.h"
 

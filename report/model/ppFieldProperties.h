@@ -7,7 +7,7 @@
 // ppPublishFieldProperties.
 #include <string>
 
-#include "platform/gui/Controls.h"  // TAlignment
+#include "platform/graphics/ControlEnums.h"
 #include "platform/rtti/Component.h"
 #include "report/model/ppTypes.h"
 

@@ -2,7 +2,7 @@
 // TppPreviewFormSettings: how the preview window opens (window state, zoom
 // setting and zoom percentage). The producer owns it, listens through
 // OnChange and applies every change to its open preview form.
-#include "platform/gui/Forms.h"
+#include "platform/graphics/ControlEnums.h"
 #include "platform/rtti/Component.h"
 #include "report/model/ppTypes.h"
 

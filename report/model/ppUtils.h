@@ -360,3 +360,15 @@ bool ppIsWindowsXP();
 // aValue of aDataType formatted with a display-format text by the display
 // formats (TppDisplayFormat::FormatValue); conversion errors pass through.
 std::string ppFormatValue(const std::string& aDisplayFormat, TppDataType aDataType, const Variant& aValue);
+
+// A new object of aClass when it is a T; nullptr (nothing left behind)
+// otherwise, also for no class at all.
+template <class T>
+T* ppCreateAs(TClass aClass, TComponent* aOwner) {
+  if (!aClass) return nullptr;
+  TPersistent* made = aClass->Create(aOwner);
+  if (auto* object = dynamic_cast<T*>(made)) return object;
+  if (auto* component = dynamic_cast<TComponent*>(made)) component->Free();
+  else delete made;
+  return nullptr;
+}

@@ -5,12 +5,12 @@
 
 #include "platform/core/Conversions.h"
 #include "platform/core/TextUtils.h"
-#include "platform/gui/Forms.h"
-#include "report/model/ppForms.h"
 #include "report/model/ppRTTI.h"
+#include "report/model/ppUserInterface.h"
 #include "report/output/ppDrawCommand.h"
 #include "report/output/ppPage.h"
 #include "report/output/ppPrinterSetup.h"
+#include "report/output/ppProd.h"
 #include "report/output/ppPublisher.h"
 
 FOLIAN_IMPLEMENT_CLASS(TppDevice, TppCommunicator, nullptr)
@@ -135,16 +135,20 @@ void TppDevice::SetCancelDialog(TComponent* aDialog) {
 }
 
 std::string TppDevice::GetProgressText() const {
-  auto* dialog = dynamic_cast<TppCustomCancelDialog*>(cancelDialog_);
+  auto* dialog = dynamic_cast<IppCancelDialog*>(cancelDialog_);
   return dialog ? dialog->GetPrintProgress() : std::string();
 }
 
 void TppDevice::ShowProgress(const std::string& aText) {
   UpdateStatus(aText);
-  auto* dialog = dynamic_cast<TppCustomCancelDialog*>(cancelDialog_);
+  auto* dialog = dynamic_cast<IppCancelDialog*>(cancelDialog_);
   if (dialog && dialog->GetPrintProgress() != aText) {
     dialog->SetPrintProgress(aText);
-    Application()->ProcessMessages();
+    // The dialog shows the new text before the job goes on.
+    if (auto* producer = publisher_ ? dynamic_cast<TppProducer*>(publisher_->Owner()) : nullptr)
+      producer->PumpMessages();
+    else
+      ppUserInterface().ProcessMessages();
   }
 }
 

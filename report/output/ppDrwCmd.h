@@ -10,8 +10,7 @@
 
 #include "platform/graphics/Bitmaps.h"
 #include "platform/graphics/Graphics.h"
-#include "platform/gui/Controls.h"  // TAlignment
-#include "platform/gui/ExtCtrls.h"  // TShapeType
+#include "platform/graphics/ControlEnums.h"
 #include "platform/rtti/StringLists.h"
 #include "report/model/ppComm.h"
 #include "report/model/ppUtils.h"

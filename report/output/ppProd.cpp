@@ -7,18 +7,15 @@
 #include "platform/core/TextUtils.h"
 #include "platform/core/Threads.h"
 #include "platform/graphics/Bitmaps.h"
-#include "platform/gui/Dialogs.h"
-#include "platform/gui/ExtCtrls.h"
-#include "platform/gui/Forms.h"
 #include "platform/rtti/Filer.h"
 #include "report/model/ppBackgroundPrintSettings.h"
 #include "report/model/ppEmailSettings.h"
-#include "report/model/ppForms.h"
 #include "report/model/ppPDFSettings.h"
 #include "report/model/ppPreviewFormSettings.h"
 #include "report/model/ppRTTI.h"
 #include "report/model/ppTextSearchSettings.h"
 #include "report/model/ppUtils.h"
+#include "report/model/ppUserInterface.h"
 #include "report/model/ppUtilsStrings.h"
 #include "report/output/ppDevice.h"
 #include "report/output/ppFilDev.h"
@@ -94,20 +91,20 @@ TppProducer::TppProducer(TComponent* aOwner)
 
 TppProducer::~TppProducer() {
   if (previewForm_) {
-    TppCustomPreviewer* form = previewForm_;
+    IppPreviewer* form = previewForm_;
     previewForm_ = nullptr;
     form->SetOnDestroying(nullptr);
     form->SetOnClosing(nullptr);
-    form->Free();
+    form->FormComponent()->Free();
   }
   if (cancelDialog_) {
-    TppCustomCancelDialog* dialog = cancelDialog_;
+    IppCancelDialog* dialog = cancelDialog_;
     cancelDialog_ = nullptr;
     dialog->SetOnClosing(nullptr);
-    dialog->Free();
+    dialog->FormComponent()->Free();
   }
   if (printDialog_) {
-    printDialog_->Free();
+    printDialog_->FormComponent()->Free();
     printDialog_ = nullptr;
   }
   // The job's devices and the publisher are owned components; they go with
@@ -353,26 +350,18 @@ void TppProducer::PrintNoConversion() {
 }
 
 void TppProducer::RunConversionNotice() {
-  MessageDlg(ppConversionNotice, mtInformation, TMsgDlgButtons{mbOK});
+  ppUserInterface().ShowMessage(ppConversionNotice, mtInformation);
   printing_ = true;
-  bool fired = false;
   {
-    TComponentPtr<TTimer> timer(new TTimer(nullptr));
-    timer->SetInterval(kConversionWaitMs);
-    timer->SetOnTimer([&fired, t = timer.get()](TObject*) {
-      t->SetEnabled(false);
-      fired = true;
-    });
-    timer->SetEnabled(true);
     const auto done = ScopeExit([this] { printing_ = false; });
-    while (!fired) Application()->HandleMessage();
+    ppUserInterface().Pause(kConversionWaitMs);
   }
   convertedFromPre40_ = false;
 }
 
 void TppProducer::PrintToScreen() {
   if (previewForm_) return;
-  auto* form = ppCreateAs<TppCustomPreviewer>(ppGetFormClass(TppCustomPreviewer::StaticClass()), nullptr);
+  auto* form = ppCreateDialog<IppPreviewer>(ppPreviewerClass, TppDialogOwner::None, false);
   if (!form) {
     // Without a preview there is no run to wait for.
     producing_ = false;
@@ -399,7 +388,7 @@ void TppProducer::PrintToScreen() {
       previewForm_ = nullptr;
       form->SetOnDestroying(nullptr);
       form->SetOnClosing(nullptr);
-      form->Free();
+      form->FormComponent()->Free();
     }
     producing_ = false;
     throw;
@@ -429,7 +418,8 @@ void TppProducer::PreviewFormSettingsChanged(TObject*) { ApplyPreviewFormSetting
 
 void TppProducer::Notification(TComponent* aComponent, TOperation aOperation) {
   TppRelative::Notification(aComponent, aOperation);
-  if (aOperation == opRemove && aComponent && aComponent == cancelDialog_) cancelDialog_ = nullptr;
+  if (aOperation == opRemove && aComponent && cancelDialog_ && aComponent == cancelDialog_->FormComponent())
+    cancelDialog_ = nullptr;
 }
 
 void TppProducer::PrintToPrinter() {
@@ -446,7 +436,7 @@ void TppProducer::PrintToPrinter() {
   // The cancel dialog is released however the job ends.
   const auto releaseCancelDialog = ScopeExit([this] {
     if (!cancelDialog_) return;
-    TppCustomCancelDialog* dialog = cancelDialog_;
+    IppCancelDialog* dialog = cancelDialog_;
     cancelDialog_ = nullptr;
     dialog->Release();
   });
@@ -482,7 +472,7 @@ void TppProducer::PrintToPrinter() {
         if (printDialog_ && printDialog_->GetPageRequest())
           printerDevice_->AssignPageRequest(printDialog_->GetPageRequest());
       } else {
-        MessageDlg(ppLoadStr(1020), mtWarning, TMsgDlgButtons{mbOK});
+        ppUserInterface().ShowMessage(ppLoadStr(1020), mtWarning);
         CleanUpJob();
         return;
       }
@@ -497,8 +487,8 @@ void TppProducer::PrintToPrinter() {
     }
 
     cancelDialog_ = CreateCancelDialog();
-    if (cancelDialog_) cancelDialog_->FreeNotification(this);
-    if (TppDevice* device = JobDevice()) device->SetCancelDialog(cancelDialog_);
+    if (cancelDialog_) cancelDialog_->FormComponent()->FreeNotification(this);
+    if (TppDevice* device = JobDevice()) device->SetCancelDialog(cancelDialog_ ? cancelDialog_->FormComponent() : nullptr);
     DoOnCancelDialogCreate();
     if (cancelDialog_) {
       if (modalCancelDialog_) {
@@ -545,10 +535,9 @@ void TppProducer::ResetForNewPaper() {
   Reset();
 }
 
-TppCustomPrintDialog* TppProducer::CreatePrintDialog() {
+IppPrintDialog* TppProducer::CreatePrintDialog() {
   if (!showPrintDialog_) return nullptr;
-  auto* dialog =
-      ppCreateAs<TppCustomPrintDialog>(ppGetFormClassOrRaise(TppCustomPrintDialog::StaticClass()), Application());
+  auto* dialog = ppCreateDialog<IppPrintDialog>(ppPrintDialogClass, TppDialogOwner::Application, true);
   if (!dialog) return nullptr;
   TComponent* owner = GetOwner();
   dialog->SetDesignState(owner && owner->ComponentState().Contains(csDesigning) ? ppdsDesigning : 0);
@@ -566,9 +555,9 @@ TppCustomPrintDialog* TppProducer::CreatePrintDialog() {
   return dialog;
 }
 
-TppCustomCancelDialog* TppProducer::CreateCancelDialog() {
+IppCancelDialog* TppProducer::CreateCancelDialog() {
   if (!showCancelDialog_ || backgroundPrintSettings_->GetActive()) return nullptr;
-  auto* dialog = ppCreateAs<TppCustomCancelDialog>(ppGetFormClassOrRaise(TppCustomCancelDialog::StaticClass()), nullptr);
+  auto* dialog = ppCreateDialog<IppCancelDialog>(ppCancelDialogClass, TppDialogOwner::None, true);
   if (!dialog) return nullptr;
   dialog->SetReport(this);
   dialog->SetLanguageIndex(GetLanguageIndex());
@@ -694,7 +683,7 @@ void TppProducer::CleanUpJob() {
   }
   {
     TNameSpaceWriteLock lock;
-    TppCustomPrintDialog* dialog = std::exchange(printDialog_, nullptr);
+    IppPrintDialog* dialog = std::exchange(printDialog_, nullptr);
     std::unique_ptr<TppPrinterSetup> saved = std::move(savedSetup_);
     TppDevice* file = std::exchange(fileDevice_, nullptr);
     TppPrinterDevice* printer = std::exchange(printerDevice_, nullptr);
@@ -705,7 +694,7 @@ void TppProducer::CleanUpJob() {
     // Each is freed even when freeing another raises.
     const auto freePrinter = ScopeExit([printer] { if (printer) printer->Free(); });
     const auto freeFile = ScopeExit([file] { if (file) file->Free(); });
-    if (dialog) dialog->Free();
+    if (dialog) dialog->FormComponent()->Free();
   }
   producing_ = false;
   setupChanged_ = false;
@@ -750,7 +739,7 @@ void TppProducer::HandleGenerationError(const Exception& E) {
 }
 
 void TppProducer::ProcessMessages() {
-  if (!enableProcessMessages_ || !Application()) return;
+  if (!enableProcessMessages_) return;
   // Generation asks after every object it places; the window system is
   // asked at most every few milliseconds, which keeps a cancel as quick to
   // take effect without a trip through the event loop per object.
@@ -758,8 +747,10 @@ void TppProducer::ProcessMessages() {
   if (messagesAsked_ && now - lastMessages_ < cMessageInterval) return;
   messagesAsked_ = true;
   lastMessages_ = now;
-  Application()->ProcessMessages();
+  PumpMessages();
 }
+
+void TppProducer::PumpMessages() { ppUserInterface().ProcessMessages(); }
 
 // ---- printer -----------------------------------------------------------------------------------------
 

@@ -30,9 +30,9 @@
 
 class TIcon;
 class TppBackgroundPrintSettings;
-class TppCustomCancelDialog;
-class TppCustomPreviewer;
-class TppCustomPrintDialog;
+class IppCancelDialog;
+class IppPreviewer;
+class IppPrintDialog;
 class TppDevice;
 class TppEmailSettings;
 class TppPage;
@@ -154,8 +154,15 @@ class TppProducer : public TppRelative {
   // the shared printer; otherwise a private printer made for this thread's
   // caller. Every answer has taken the current PrinterSetup.
   virtual TppPrinter* GetPrinter();
-  // Lets the platform process pending window messages (EnableProcessMessages).
+  // Lets the platform process pending window messages (EnableProcessMessages),
+  // at most every few milliseconds.
   virtual void ProcessMessages();
+  // Lets pending input run now, through the thread's user interface: the
+  // one place where window messages run inside a job. A handler that runs
+  // here may free the report or a form; a report guards itself against that
+  // here (TppCustomReport), and the producer and its devices hear of a
+  // freed form through free notification.
+  virtual void PumpMessages();
   // The setup copies aSetup; PageLayoutChanged when page definition or
   // orientation changed, else PrinterSetupChanged.
   void SetPrinterSetup(TppPrinterSetup* aSetup);
@@ -220,9 +227,9 @@ class TppProducer : public TppRelative {
   TppPublisher* GetPublisher() const { return publisher_; }
 
   // ---- run state --------------------------------------------------------------------------------
-  TppCustomCancelDialog* GetCancelDialog() const { return cancelDialog_; }
-  TppCustomPrintDialog* GetPrintDialog() const { return printDialog_; }
-  TppCustomPreviewer* GetPreviewForm() const { return previewForm_; }
+  IppCancelDialog* GetCancelDialog() const { return cancelDialog_; }
+  IppPrintDialog* GetPrintDialog() const { return printDialog_; }
+  IppPreviewer* GetPreviewForm() const { return previewForm_; }
   TppDevice* GetFileDevice() const { return fileDevice_; }
   TppPrinterDevice* GetPrinterDevice() const { return printerDevice_; }
   bool GetConverted() const { return converted_; }
@@ -284,8 +291,8 @@ class TppProducer : public TppRelative {
   void RunConversionNotice();
   // The rest of StartJob (after the notice when there is one).
   void ContinueStartJob();
-  TppCustomPrintDialog* CreatePrintDialog();
-  TppCustomCancelDialog* CreateCancelDialog();
+  IppPrintDialog* CreatePrintDialog();
+  IppCancelDialog* CreateCancelDialog();
   // The file device of the job, nullptr when the job does not go to a file.
   TppDevice* CreateFileDevice(TClass aClass);
   // The job's device for the cancel dialog: the file device, else the printer device.
@@ -301,7 +308,7 @@ class TppProducer : public TppRelative {
   std::string archiveFileName_;
   std::unique_ptr<TppBackgroundPrintSettings> backgroundPrintSettings_;
   bool beforePrintPending_ = false;
-  TppCustomCancelDialog* cancelDialog_ = nullptr;
+  IppCancelDialog* cancelDialog_ = nullptr;
   bool converted_ = false;
   Integer currentPage_ = 1;
   std::string deviceType_ = "Screen";
@@ -319,12 +326,12 @@ class TppProducer : public TppRelative {
   bool modalPreview_ = true;
   std::unique_ptr<TppPrinterSetup> savedSetup_;
   std::unique_ptr<TppPDFSettings> pdfSettings_;
-  TppCustomPreviewer* previewForm_ = nullptr;
+  IppPreviewer* previewForm_ = nullptr;
   std::unique_ptr<TppPreviewFormSettings> previewFormSettings_;
   bool cancelled_ = false;
   TppPrinterDevice* printerDevice_ = nullptr;
   std::unique_ptr<TppPrinterSetup> printerSetup_;
-  TppCustomPrintDialog* printDialog_ = nullptr;
+  IppPrintDialog* printDialog_ = nullptr;
   bool printing_ = false;
   std::unique_ptr<TppPrinter> privatePrinter_;
   TCriticalSection privatePrinterLock_;

@@ -2,10 +2,10 @@
 
 #include "platform/core/TextUtils.h"
 #include "platform/graphics/Bitmaps.h"
-#include "report/model/ppForms.h"
 #include "report/model/ppPreviewFormSettings.h"
 #include "report/model/ppRTTI.h"
 #include "report/model/ppTextSearchSettings.h"
+#include "report/model/ppUserInterface.h"
 #include "report/output/ppDevice.h"
 #include "report/output/ppPrinter.h"
 #include "report/output/ppPrinterSetup.h"
@@ -41,7 +41,7 @@ const ProducerProp kProducerProps[] = {
     {"TextFileName", rkString, false, nullptr, nullptr},
     {"TextFileType", rkEnum, false, "TppFileType", nullptr},
     {"TextSearchSettings", rkObject, false, nullptr, &TppTextSearchSettings::StaticClass},
-    {"CancelDialog", rkObject, true, nullptr, &TppCustomCancelDialog::StaticClass},
+    {"CancelDialog", rkObject, true, nullptr, [] { return ppDialogClass(ppCancelDialogClass); }},
     {"Converted", rkBoolean, true, nullptr, nullptr},
     {"ConvertedFromPre40", rkBoolean, true, nullptr, nullptr},
     {"CurrentPage", rkInteger, true, nullptr, nullptr},
@@ -49,10 +49,10 @@ const ProducerProp kProducerProps[] = {
     {"FileDevice", rkObject, true, nullptr, &TppDevice::StaticClass},
     {"Icon", rkObject, true, nullptr, &TIcon::StaticClass},
     {"LanguageIndex", rkInteger, true, nullptr, nullptr},
-    {"PreviewForm", rkObject, true, nullptr, &TppCustomPreviewer::StaticClass},
+    {"PreviewForm", rkObject, true, nullptr, [] { return ppDialogClass(ppPreviewerClass); }},
     {"PrinterSetup", rkObject, true, nullptr, &TppPrinterSetup::StaticClass},
     {"Printer", rkObject, true, nullptr, &TppPrinter::StaticClass},
-    {"PrintDialog", rkObject, true, nullptr, &TppCustomPrintDialog::StaticClass},
+    {"PrintDialog", rkObject, true, nullptr, [] { return ppDialogClass(ppPrintDialogClass); }},
     {"Printing", rkBoolean, true, nullptr, nullptr},
     {"Producing", rkBoolean, true, nullptr, nullptr},
     {"PrinterDevice", rkObject, true, nullptr, &TppPrinterDevice::StaticClass},
@@ -183,7 +183,7 @@ bool TraTppProducerRTTI::ReadPropertyValue(TObject* aObject, const std::string& 
   else if (n == "TextFileName") aValue = p->GetTextFileName();
   else if (n == "TextFileType") aValue = static_cast<Integer>(p->GetTextFileType());
   else if (n == "TextSearchSettings") aValue = static_cast<TObject*>(p->GetTextSearchSettings());
-  else if (n == "CancelDialog") aValue = static_cast<TObject*>(p->GetCancelDialog());
+  else if (n == "CancelDialog") aValue = ppFormObject(p->GetCancelDialog());
   else if (n == "Converted") aValue = p->GetConverted();
   else if (n == "ConvertedFromPre40") aValue = p->GetConvertedFromPre40();
   else if (n == "CurrentPage") aValue = p->GetCurrentPage();
@@ -191,10 +191,10 @@ bool TraTppProducerRTTI::ReadPropertyValue(TObject* aObject, const std::string& 
   else if (n == "FileDevice") aValue = static_cast<TObject*>(p->GetFileDevice());
   else if (n == "Icon") aValue = static_cast<TObject*>(p->GetIcon());
   else if (n == "LanguageIndex") aValue = p->GetLanguageIndex();
-  else if (n == "PreviewForm") aValue = static_cast<TObject*>(p->GetPreviewForm());
+  else if (n == "PreviewForm") aValue = ppFormObject(p->GetPreviewForm());
   else if (n == "PrinterSetup") aValue = static_cast<TObject*>(p->GetPrinterSetup());
   else if (n == "Printer") aValue = static_cast<TObject*>(p->GetPrinter());
-  else if (n == "PrintDialog") aValue = static_cast<TObject*>(p->GetPrintDialog());
+  else if (n == "PrintDialog") aValue = ppFormObject(p->GetPrintDialog());
   else if (n == "Printing") aValue = p->GetPrinting();
   else if (n == "Producing") aValue = p->GetProducing();
   else if (n == "PrinterDevice") aValue = static_cast<TObject*>(p->GetPrinterDevice());

@@ -3,7 +3,7 @@
 // a file, and lets the user stop it. It is the form the dialog registry
 // gives for TppCustomCancelDialog (registered at start-up).
 #include "platform/gui/StdCtrls.h"
-#include "report/model/ppForms.h"
+#include "report/forms/ppForms.h"
 
 class TppCancelDialog : public TppCustomCancelDialog {
   FOLIAN_CLASS(TppCancelDialog, TppCustomCancelDialog)

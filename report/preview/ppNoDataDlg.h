@@ -3,7 +3,7 @@
 // form the dialog registry gives for TppCustomNoDataDialog (registered at
 // start-up); OK or Esc close it.
 #include "platform/gui/StdCtrls.h"
-#include "report/model/ppForms.h"
+#include "report/forms/ppForms.h"
 
 class TppNoDataDialog : public TppCustomNoDataDialog {
   FOLIAN_CLASS(TppNoDataDialog, TppCustomNoDataDialog)

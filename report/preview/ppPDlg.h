@@ -17,7 +17,7 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/StdCtrls.h"
-#include "report/model/ppForms.h"
+#include "report/forms/ppForms.h"
 
 class TppPageRequest;
 

@@ -10,7 +10,7 @@
 #include "platform/gui/Forms.h"
 #include "report/model/ppOutlineReportSettings.h"
 #include "report/model/ppEmailSettings.h"
-#include "report/model/ppForms.h"
+#include "report/forms/ppForms.h"
 #include "report/model/ppRTTI.h"
 #include "report/model/ppTextSearchSettings.h"
 #include "report/model/ppUtilsStrings.h"

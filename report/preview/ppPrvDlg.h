@@ -7,7 +7,7 @@
 // generation has unwound, never from inside it.
 #include "platform/gui/ComCtrls.h"
 #include "platform/gui/ExtCtrls.h"
-#include "report/model/ppForms.h"
+#include "report/forms/ppForms.h"
 
 class TppCustomPreview;
 

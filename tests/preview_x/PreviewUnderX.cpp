@@ -95,7 +95,7 @@ class TWatch {
   }
 
   void DialogClosed() {
-    TppCustomPrintDialog* dialog = report_->GetPrintDialog();
+    auto* dialog = dynamic_cast<TppCustomPrintDialog*>(report_->GetPrintDialog());
     if (!dialog) return;
     TppPageRequest* request = dialog->GetPageRequest();
     std::string pages;

@@ -4,7 +4,10 @@
 # brackets, comments inside the directive, continued lines, paths that climb
 # back up), Qt outside the platform, Qt in a public platform header, system
 # headers above the platform, relative includes and files outside any layer;
-# the printing room sits on the graphics room and keeps CUPS to its sources.
+# the printing room sits on the graphics room and keeps CUPS to its sources;
+# the engine includes no window header (it has its user interface for that),
+# while the engine's forms and the engine's tests may; and no two rooms'
+# headers include each other round.
 set -euo pipefail
 check="$1"
 tree="$(mktemp -d)"
@@ -16,7 +19,10 @@ put platform/core/Types.h '#pragma once' '#include <cstdint>'
 put platform/gui/Forms.h '#pragma once' '#include "platform/core/Types.h"'
 put platform/gui/Forms.cpp '#include "platform/gui/Forms.h"' '#include <QWidget>' '#include "platform/internal/ControlImpl.h"'
 put platform/internal/ControlImpl.h '#pragma once' '#include <QPointer>'
-put report/model/ppComm.h '#pragma once' '#include "platform/gui/Forms.h"'
+put platform/graphics/Canvas.h '#pragma once' '#include "platform/core/Types.h"'
+put report/model/ppComm.h '#pragma once' '#include "platform/graphics/Canvas.h"'
+put report/forms/ppForms.h '#pragma once' '#include "platform/gui/Forms.h"' '#include "report/model/ppComm.h"'
+put tests/report/output/ppProdTest.cpp '#include "report/forms/ppForms.h"' '#include "platform/gui/Forms.h"'
 put report/output/ppDevice.h '#pragma once' '#include "report/model/ppComm.h"' '#include "platform/printing/Spooler.h"'
 put platform/printing/Spooler.h '#pragma once' '#include "platform/core/Types.h"'
 put platform/printing/Spooler.cpp '#include "platform/printing/Spooler.h"' '#include <cups/cups.h>' '#include <sys/socket.h>'
@@ -43,6 +49,12 @@ put platform/Stray.cpp '#include "platform/core/Types.h"'
 put platform/printing/Media.h '#pragma once' '#include <cups/cups.h>' '#include "platform/gui/Forms.h"'
 put bench/qt/Mixed.cpp '#include "platform/core/Types.h"'
 put bench/Speed.cpp '#include <QFile>'
+put report/generation/ppEngine.cpp '#include "platform/gui/Forms.h"' '#include "report/forms/ppForms.h"'
+put report/output/ppDrwCmd.h '#pragma once' '#include "platform/window/Window.h"'
+put report/output/pages/ppPage.h '#pragma once' '#include "report/output/pages/ppCommand.h"' '#include "report/output/devices/ppDevice.h"'
+put report/output/pages/ppCommand.h '#pragma once'
+put report/output/devices/ppDevice.h '#pragma once' '#include "report/output/devices/ppPublisher.h"'
+put report/output/devices/ppPublisher.h '#pragma once' '#include "report/output/pages/ppPage.h"'
 
 set +e
 out="$("$check" "$tree" 2>&1)"
@@ -67,11 +79,15 @@ for expected in \
   'platform/printing/Media.h:2: <cups/cups.h> may only be included' \
   'platform/printing/Media.h:3: "platform/gui/Forms.h" is not a layer below platform/printing' \
   'bench/qt/Mixed.cpp:1: "platform/core/Types.h" is not a layer below bench/qt' \
-  'bench/Speed.cpp:1: <QFile> may only be included'; do
+  'bench/Speed.cpp:1: <QFile> may only be included' \
+  'report/generation/ppEngine.cpp:1: "platform/gui/Forms.h": the engine reaches the windows only through' \
+  'report/generation/ppEngine.cpp:2: "report/forms/ppForms.h" is not a layer below report/generation' \
+  'report/output/ppDrwCmd.h:2: "platform/window/Window.h": the engine reaches the windows only through' \
+  'include circle between the rooms report/output/devices, report/output/pages: report/output/devices/ppPublisher.h includes report/output/pages/ppPage.h; report/output/pages/ppPage.h includes report/output/devices/ppDevice.h'; do
   if ! grep -qF "$expected" <<<"$out"; then
     echo "missing: $expected"; echo "$out"; exit 1
   fi
 done
 n="$(grep -v '^check-layers:' <<<"$out" | grep -c '^[a-z]')"
-if [ "$n" -ne 16 ]; then echo "expected 16 findings, got $n:"; echo "$out"; exit 1; fi
+if [ "$n" -ne 21 ]; then echo "expected 21 findings, got $n:"; echo "$out"; exit 1; fi
 echo "layer check: ok"

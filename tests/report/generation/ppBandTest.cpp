@@ -18,6 +18,7 @@
 #include "report/generation/ppVar.h"
 #include "report/generation/ppVarVariable.h"
 #include "report/model/ppRTTI.h"
+#include "report/model/ppUserInterface.h"
 #include "report/model/ppUtils.h"
 
 // A band of the base class alone: rank "5", kind bit of a detail band.

@@ -22,7 +22,7 @@
 #include "report/output/ppDrwCmd.h"
 #include "report/output/ppPage.h"
 #include "report/output/ppPlainText.h"
-#include "report/model/ppForms.h"
+#include "report/forms/ppForms.h"
 #include "tests/report/model/MemoryPipeline.h"
 
 namespace {

@@ -16,10 +16,11 @@
 #include "report/generation/ppGraphics.h"
 #include "report/generation/ppReport.h"
 #include "report/model/ppASField.h"
-#include "report/model/ppForms.h"
+#include "report/forms/ppForms.h"
 #include "report/model/ppParameter.h"
 #include "report/model/ppRTTI.h"
 #include "report/model/ppUtilsStrings.h"
+#include "report/model/ppUserInterface.h"
 #include "report/model/ppUtilsUnits.h"
 #include "report/output/ppDevice.h"
 #include "report/output/ppDrawCommand.h"
@@ -186,6 +187,15 @@ class ReportTest : public ::testing::Test {
     Shape(detail, 560000);
     Shape(Band<TppFooterBand>(15000), 0);
   }
+  // Sets aFreed when the report goes.
+  TComponentPtr<TppCommunicator> WatchFreeing(bool& aFreed) {
+    TComponentPtr<TppCommunicator> watcher(new TppCommunicator(nullptr));
+    watcher->SetOnNotify([this, &aFreed](TObject*, TppCommunicator* aSender, TppNotifyOperation aOperation) {
+      if (aSender == report && aOperation == noRemove) aFreed = true;
+    });
+    report->AddNotify(watcher.get());
+    return watcher;
+  }
   // A collecting device joined to the report's publisher, asking for aSetting.
   TCollectingDevice* Device(TppPageSettingType aSetting = psAll, Integer aPage = 1) {
     if (!device) {
@@ -319,17 +329,38 @@ TEST_F(ReportTest, ReportWithoutDataAndBlankPageCancelsItsJob) {
 TEST_F(ReportTest, ReportFreedByAHandlerGoesWhenTheJobIsOver) {
   ThreePageLayout();
   bool freed = false;
-  TComponentPtr<TppCommunicator> watcher(new TppCommunicator(nullptr));
-  watcher->SetOnNotify([&](TObject*, TppCommunicator* aSender, TppNotifyOperation aOperation) {
-    if (aSender == report && aOperation == noRemove) freed = true;
-  });
-  report->AddNotify(watcher.get());
+  TComponentPtr<TppCommunicator> watcher = WatchFreeing(freed);
   report->SetOnStartPage([&](TObject*) {
     if (report->GetAbsolutePageNo() == 2) report->Free();
   });
   std::vector<bool> freedAtEndJob;
   Device()->onEndJob = [&] { freedAtEndJob.push_back(freed); };
   report->PrintToDevices();
+  EXPECT_EQ(freedAtEndJob, std::vector<bool>{false});
+  EXPECT_TRUE(freed);
+  report = nullptr;
+}
+
+// The same when input the window system handles meanwhile frees it: the
+// pump is the one place that guards against that, whatever loop asked for
+// the input.
+TEST_F(ReportTest, ReportFreedByInputDuringThePumpGoesWhenTheJobIsOver) {
+  ThreePageLayout();
+  bool freed = false;
+  TComponentPtr<TppCommunicator> watcher = WatchFreeing(freed);
+  struct TFreeingInput : TppUserInterface {
+    std::function<void()> input;
+    Integer pumps = 0;
+    void ProcessMessages() override {
+      if (++pumps == 1) input();
+    }
+  } ui;
+  ui.input = [&] { report->Free(); };
+  TppUserInterfaceScope scope(ui);
+  std::vector<bool> freedAtEndJob;
+  Device()->onEndJob = [&] { freedAtEndJob.push_back(freed); };
+  report->PrintToDevices();
+  EXPECT_GE(ui.pumps, 1);
   EXPECT_EQ(freedAtEndJob, std::vector<bool>{false});
   EXPECT_TRUE(freed);
   report = nullptr;
@@ -353,11 +384,7 @@ TEST_F(ReportTest, ReportFreedDuringPrintGoesWhenPrintIsOver) {
     if (!report) report = new TppReport(owner);
     ThreePageLayout();
     bool freed = false;
-    TComponentPtr<TppCommunicator> watcher(new TppCommunicator(nullptr));
-    watcher->SetOnNotify([&](TObject*, TppCommunicator* aSender, TppNotifyOperation aOperation) {
-      if (aSender == report && aOperation == noRemove) freed = true;
-    });
-    report->AddNotify(watcher.get());
+    TComponentPtr<TppCommunicator> watcher = WatchFreeing(freed);
     if (c.inParameterStep) {
       report->SetOnInitializeParameters([&](TObject*, bool&) { report->Free(); });
     } else {

@@ -12,6 +12,7 @@
 #include "platform/io/Streams.h"
 #include "platform/rtti/Filer.h"
 #include "tests/report/model/MemoryPipeline.h"
+#include "report/forms/ppWindowUserInterface.h"
 #include "report/model/ppDB.h"
 #include "report/model/ppUtils.h"
 #include "tests/TestSupport.h"
@@ -760,6 +761,7 @@ TEST(DataPipelineList, ListsVisiblePipelinesAndFindsThemByComponentName) {
 }
 
 TEST(DataPipelineList, OnlyTheMainThreadLooksIntoTheScreensForms) {
+  TppUserInterfaceScope onScreen(ppWindowUserInterface());
   TComponent owner(nullptr);
   NewPipeline(&owner, "plOwn", 0);
   auto* report = new TComponent(&owner);

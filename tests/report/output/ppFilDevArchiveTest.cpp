@@ -20,7 +20,7 @@
 #include "platform/core/ByteOrder.h"
 #include "platform/io/Streams.h"
 #include "platform/rtti/Filer.h"
-#include "report/model/ppForms.h"
+#include "report/forms/ppForms.h"
 #include "report/model/ppTypes.h"
 #include "report/output/ppDrwCmd.h"
 #include "report/output/ppFilDevArchive.h"

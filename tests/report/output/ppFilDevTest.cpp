@@ -16,7 +16,7 @@
 #include "FileDeviceTesting.h"
 #include "platform/core/Exceptions.h"
 #include "platform/rtti/TypeInfo.h"
-#include "report/model/ppForms.h"
+#include "report/forms/ppForms.h"
 #include "report/output/ppFilDev.h"
 #include "report/output/ppFilDevArchive.h"
 #include "report/output/ppFilDevReportText.h"

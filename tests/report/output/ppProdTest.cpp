@@ -28,7 +28,7 @@
 #include "platform/rtti/Filer.h"
 #include "platform/rtti/ObjectText.h"
 #include "report/model/ppBackgroundPrintSettings.h"
-#include "report/model/ppForms.h"
+#include "report/forms/ppForms.h"
 #include "report/model/ppPreviewFormSettings.h"
 #include "report/model/ppUtilsStrings.h"
 #include "report/output/ppDevice.h"
@@ -372,7 +372,7 @@ TEST_F(Producer, PrintAndCancelDialogsComeFromTheRegistryAndGetTheJobsSettings) 
   producer->SetCurrentPage(3);
   producer->SetModalCancelDialog(false);
   producer->SetOnCancelDialogCreate([this](TObject*) {
-    TppCustomCancelDialog* dialog = producer->GetCancelDialog();
+    auto* dialog = dynamic_cast<TppCustomCancelDialog*>(producer->GetCancelDialog());
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->GetAllowCancel());
     EXPECT_EQ(dialog->GetReport(), producer.get());

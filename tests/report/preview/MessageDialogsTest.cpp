@@ -16,7 +16,7 @@
 #include "platform/graphics/GuiSystem.h"
 #include "platform/gui/Forms.h"
 #include "platform/window/InputInjection.h"
-#include "report/model/ppForms.h"
+#include "report/forms/ppForms.h"
 #include "report/model/ppUtilsStrings.h"
 #include "report/output/ppPage.h"
 #include "report/output/ppPrinter.h"

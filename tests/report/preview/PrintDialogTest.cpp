@@ -14,7 +14,7 @@
 #include "platform/graphics/Bitmaps.h"
 #include "platform/graphics/GuiSystem.h"
 #include "platform/gui/Dialogs.h"
-#include "report/model/ppForms.h"
+#include "report/forms/ppForms.h"
 #include "report/model/ppUtilsStrings.h"
 #include "report/output/ppDevice.h"
 #include "report/output/ppFilDev.h"

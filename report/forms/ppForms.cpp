@@ -1,4 +1,4 @@
-#include "report/model/ppForms.h"
+#include "report/forms/ppForms.h"
 
 #include <mutex>
 #include <utility>
@@ -7,6 +7,7 @@
 #include "platform/core/Conversions.h"
 #include "platform/core/Messages.h"
 #include "platform/graphics/Graphics.h"
+#include "report/forms/ppWindowUserInterface.h"
 #include "report/model/ppUtils.h"
 
 namespace {
@@ -218,6 +219,13 @@ TppAutoSearchGroups* TppCustomAutoSearchDialog::GetAutoSearchGroups() { RaiseAbs
 void TppCustomAutoSearchDialog::SetAutoSearchGroups(TppAutoSearchGroups*) { RaiseAbstract(); }
 void TppCustomAutoSearchDialog::Init() { RaiseAbstract(); }
 void TppCustomAutoSearchDialog::SetAutoSearchFields(TList*) { RaiseAbstract(); }
+void TppCustomAutoSearchDialog::SetOnDialogClose(const TNotifyEvent& aValue) {
+  if (!aValue) {
+    SetOnClose(nullptr);
+    return;
+  }
+  SetOnClose([aValue](TObject* aSender, TCloseAction&) { aValue(aSender); });
+}
 
 FOLIAN_IMPLEMENT_CLASS(TppCustomEmailDialog, TppForm, nullptr)
 
@@ -269,17 +277,24 @@ void ppUnRegisterForm(TClass aAbstractClass) {
   UnRegisterClass(formClass);
 }
 
-TClass ppGetFormClass(TClass aAbstractClass) {
-  if (!aAbstractClass) return nullptr;
+TClass ppGetFormClass(const std::string& aAbstractClass) {
   FormRegistry& r = Registry();
   const std::lock_guard<std::mutex> guard(r.Lock);
-  auto it = FindEntry(r, aAbstractClass->ClassName());
+  auto it = FindEntry(r, aAbstractClass);
   return it == r.Entries.end() ? nullptr : it->FormClass;
 }
 
-TClass ppGetFormClassOrRaise(TClass aAbstractClass) {
+TClass ppGetFormClass(TClass aAbstractClass) {
+  return aAbstractClass ? ppGetFormClass(aAbstractClass->ClassName()) : nullptr;
+}
+
+TClass ppGetFormClassOrRaise(const std::string& aAbstractClass) {
   if (TClass formClass = ppGetFormClass(aAbstractClass)) return formClass;
-  throw EFolianError(Format(kNoFormClassRegistered, {aAbstractClass ? aAbstractClass->ClassName() : "nil"}));
+  throw EFolianError(Format(kNoFormClassRegistered, {aAbstractClass}));
+}
+
+TClass ppGetFormClassOrRaise(TClass aAbstractClass) {
+  return ppGetFormClassOrRaise(aAbstractClass ? aAbstractClass->ClassName() : std::string("nil"));
 }
 
 // ---- TppUpDown --------------------------------------------------------------------------------------
@@ -309,3 +324,18 @@ void TppUpDown::DrawArrows(TCanvas& aCanvas) const {
     aCanvas.LineTo(m + i + 1, bottom - i);
   }
 }
+
+// A program that links the engine's forms shows them: the window-backed user
+// interface answers from the start, and the dialog classes are known by name.
+namespace {
+bool InstallForms() {
+  for (TClass c : {TppCustomPreviewer::StaticClass(), TppCustomPrintDialog::StaticClass(),
+                   TppCustomCancelDialog::StaticClass(), TppCustomNoDataDialog::StaticClass(),
+                   TppCustomAutoSearchDialog::StaticClass(), TppCustomEmailDialog::StaticClass(),
+                   TppCustomTemplateDialog::StaticClass(), TppCustomTemplateErrorDialog::StaticClass()})
+    ppRegisterDialogClass(c);
+  ppInstallWindowUserInterface();
+  return true;
+}
+[[maybe_unused]] const bool gFormsInstalled = InstallForms();
+}  // namespace

@@ -1,14 +1,16 @@
 #pragma once
 // Report forms and the dialog registry.
 //
-// The engine never names its windows' classes. It declares one abstract form
-// class per dialog kind (preview, print, cancel, no data, auto-search,
-// e-mail, template, template error), all derived from TppForm, and keeps a
-// process-wide registry that maps each abstract class to the concrete form
-// class implementing it. The concrete forms register themselves at start-up;
-// the engine's users ask the registry for the class, construct it, wire their
-// callbacks into it and show it. TppUpDown is the small up-down control that
-// the print dialog attaches to its copies box.
+// The engine never names its windows' classes. This room declares one
+// abstract form class per dialog kind (preview, print, cancel, no data,
+// auto-search, e-mail, template, template error), all derived from TppForm,
+// and keeps a process-wide registry that maps each abstract class to the
+// concrete form class implementing it. The concrete forms register
+// themselves at start-up; the engine asks its user interface
+// (report/model/ppUserInterface.h) for a dialog, which the window-backed one
+// creates from the registry, and holds it through the interface of its kind
+// (IppPrintDialog, ...) that the form implements. TppUpDown is the small
+// up-down control that the print dialog attaches to its copies box.
 //
 // The dialogs' "abstract" operations raise EAbstractError unless the concrete
 // form overrides them.
@@ -22,6 +24,8 @@
 #include "report/model/ppBackgroundPrintSettings.h"
 #include "report/model/ppEmailSettings.h"
 #include "report/model/ppTypes.h"
+#include "report/model/ppUserInterface.h"
+#include "report/model/ppUtils.h"
 
 class TppAutoSearchGroups;
 class TppDataPipeline;
@@ -39,12 +43,24 @@ class TppProducer;
 //   OnCloseQuery;
 // - calls OnDestroying once, before anything of the form is destroyed;
 // - carries the report it serves and the language of its texts.
-class TppForm : public TForm {
+class TppForm : public TForm, public virtual IppForm {
   FOLIAN_CLASS(TppForm, TForm)
 
  public:
   explicit TppForm(TComponent* aOwner);
   ~TppForm() override;
+
+  // ---- the form as the engine sees it (IppForm)
+  TComponent* FormComponent() override { return this; }
+  void Show() override { TForm::Show(); }
+  TModalResult ShowModal() override { return TForm::ShowModal(); }
+  void Close() override { TForm::Close(); }
+  void Release() override { TForm::Release(); }
+  bool IsModal() const override { return TForm::IsModal(); }
+  void SetModalResult(TModalResult aValue) override { TForm::SetModalResult(aValue); }
+  bool GetVisible() const override { return TForm::GetVisible(); }
+  void SetWindowState(TWindowState aValue) override { TForm::SetWindowState(aValue); }
+  void SetPosition(TPosition aValue) override { TForm::SetPosition(aValue); }
 
   // ---- virtual operations
   // Calls OnCancel; concrete forms call it from their cancel button.
@@ -60,19 +76,19 @@ class TppForm : public TForm {
 
   // ---- members
   const TNotifyEvent& GetAfterActivate() const { return afterActivate_; }
-  void SetAfterActivate(const TNotifyEvent& aValue) { afterActivate_ = aValue; }
+  void SetAfterActivate(const TNotifyEvent& aValue) override { afterActivate_ = aValue; }
   const TNotifyEvent& GetOnCancel() const { return onCancel_; }
-  void SetOnCancel(const TNotifyEvent& aValue) { onCancel_ = aValue; }
+  void SetOnCancel(const TNotifyEvent& aValue) override { onCancel_ = aValue; }
   const TNotifyEvent& GetOnClosing() const { return onClosing_; }
-  void SetOnClosing(const TNotifyEvent& aValue) { onClosing_ = aValue; }
+  void SetOnClosing(const TNotifyEvent& aValue) override { onClosing_ = aValue; }
   const TNotifyEvent& GetOnDestroying() const { return onDestroying_; }
-  void SetOnDestroying(const TNotifyEvent& aValue) { onDestroying_ = aValue; }
-  Integer GetLanguageIndex() const { return languageIndex_; }
+  void SetOnDestroying(const TNotifyEvent& aValue) override { onDestroying_ = aValue; }
+  Integer GetLanguageIndex() const override { return languageIndex_; }
   // Stores, then LanguageChanged.
-  void SetLanguageIndex(Integer aValue);
-  TppProducer* GetReport() const { return report_; }
+  void SetLanguageIndex(Integer aValue) override;
+  TppProducer* GetReport() const override { return report_; }
   // Stores, then ReportAssigned.
-  void SetReport(TppProducer* aValue);
+  void SetReport(TppProducer* aValue) override;
   // Whether an activation's AfterActivate call is still pending.
   bool ActivationPending() const { return activationTimer_ != nullptr; }
 
@@ -104,7 +120,7 @@ class TppForm : public TForm {
 
 // ---- the abstract dialogs ---------------------------------------------------------------
 
-class TppCustomPreviewer : public TppForm {
+class TppCustomPreviewer : public TppForm, public IppPreviewer {
   FOLIAN_CLASS(TppCustomPreviewer, TppForm)
 
  public:
@@ -112,7 +128,7 @@ class TppCustomPreviewer : public TppForm {
 
   // The preview's viewer control; none here.
   virtual TComponent* GetViewer() const { return nullptr; }
-  virtual void Init() {}
+  void Init() override {}
 
   // When True the preview takes the report's document name as its caption
   // at each activation.
@@ -123,42 +139,39 @@ class TppCustomPreviewer : public TppForm {
   bool documentNameAsCaption_ = false;
 };
 
-// Element of TppCustomPrintDialog's DesignState: the report's owner is being designed.
-inline constexpr Word ppdsDesigning = 0x0001;
-
-class TppCustomPrintDialog : public TppForm {
+class TppCustomPrintDialog : public TppForm, public IppPrintDialog {
   FOLIAN_CLASS(TppCustomPrintDialog, TppForm)
 
  public:
   explicit TppCustomPrintDialog(TComponent* aOwner) : TppForm(aOwner) {}
 
-  virtual TppBackgroundPrintSettings* GetBackgroundPrintSettings();  // abstract
+  TppBackgroundPrintSettings* GetBackgroundPrintSettings() override;  // abstract
   virtual void SetPageRequest(TppPageRequest* aValue) { pageRequest_ = aValue; }
-  virtual void SetBackgroundPrintActive(bool aValue);                        // abstract
-  virtual void SetBackgroundPrintSettings(TppBackgroundPrintSettings* aValue);  // abstract
-  virtual void SettingsAssigned();                                           // abstract
+  virtual void SetBackgroundPrintActive(bool aValue);                         // abstract
+  void SetBackgroundPrintSettings(TppBackgroundPrintSettings* aValue) override;  // abstract
+  void SettingsAssigned() override;                                           // abstract
 
-  bool GetAllowPrintToArchive() const { return allowPrintToArchive_; }
-  void SetAllowPrintToArchive(bool aValue) { allowPrintToArchive_ = aValue; }
-  bool GetAllowPrintToFile() const { return allowPrintToFile_; }
-  void SetAllowPrintToFile(bool aValue) { allowPrintToFile_ = aValue; }
-  const std::string& GetArchiveFileName() const { return archiveFileName_; }
-  void SetArchiveFileName(const std::string& aValue) { archiveFileName_ = aValue; }
-  const std::string& GetDeviceType() const { return deviceType_; }
-  void SetDeviceType(const std::string& aValue) { deviceType_ = aValue; }
-  const std::string& GetTextFileName() const { return textFileName_; }
-  void SetTextFileName(const std::string& aValue) { textFileName_ = aValue; }
-  TppPageRequest* GetPageRequest() const { return pageRequest_; }
-  TppPrinter* GetPrinter() const { return printer_; }
-  void SetPrinter(TppPrinter* aValue) { printer_ = aValue; }
+  bool GetAllowPrintToArchive() const override { return allowPrintToArchive_; }
+  void SetAllowPrintToArchive(bool aValue) override { allowPrintToArchive_ = aValue; }
+  bool GetAllowPrintToFile() const override { return allowPrintToFile_; }
+  void SetAllowPrintToFile(bool aValue) override { allowPrintToFile_ = aValue; }
+  const std::string& GetArchiveFileName() const override { return archiveFileName_; }
+  void SetArchiveFileName(const std::string& aValue) override { archiveFileName_ = aValue; }
+  const std::string& GetDeviceType() const override { return deviceType_; }
+  void SetDeviceType(const std::string& aValue) override { deviceType_ = aValue; }
+  const std::string& GetTextFileName() const override { return textFileName_; }
+  void SetTextFileName(const std::string& aValue) override { textFileName_ = aValue; }
+  TppPageRequest* GetPageRequest() const override { return pageRequest_; }
+  TppPrinter* GetPrinter() const override { return printer_; }
+  void SetPrinter(TppPrinter* aValue) override { printer_ = aValue; }
   bool GetPrinterSetupChanged() const { return printerSetupChanged_; }
   void SetPrinterSetupChanged(bool aValue) { printerSetupChanged_ = aValue; }
-  bool GetPrintToArchive() const { return printToArchive_; }
+  bool GetPrintToArchive() const override { return printToArchive_; }
   void SetPrintToArchive(bool aValue) { printToArchive_ = aValue; }
-  bool GetPrintToFile() const { return printToFile_; }
+  bool GetPrintToFile() const override { return printToFile_; }
   void SetPrintToFile(bool aValue) { printToFile_ = aValue; }
-  Word GetDesignState() const { return designState_; }
-  void SetDesignState(Word aValue) { designState_ = aValue; }
+  Word GetDesignState() const override { return designState_; }
+  void SetDesignState(Word aValue) override { designState_ = aValue; }
 
  private:
   bool allowPrintToArchive_ = false;
@@ -178,7 +191,7 @@ class TppCustomPrintDialog : public TppForm {
 // inside its modal loop (ShowModalAndPrint); non-modal, the caller prints
 // while it is shown, and hiding it gives the focus back to the form that was
 // active when it appeared.
-class TppCustomCancelDialog : public TppForm {
+class TppCustomCancelDialog : public TppForm, public IppCancelDialog {
   FOLIAN_CLASS(TppCustomCancelDialog, TppForm)
 
  public:
@@ -189,17 +202,17 @@ class TppCustomCancelDialog : public TppForm {
 
   // Shows the dialog modally; once its loop runs, OnStartPrinting starts
   // the job (exactly once), whose end closes the dialog through ModalResult.
-  TModalResult ShowModalAndPrint();
+  TModalResult ShowModalAndPrint() override;
 
   bool GetAllowCancel() const { return allowCancel_; }
-  void SetAllowCancel(bool aValue) { allowCancel_ = aValue; }
-  bool GetModal() const { return modal_; }
+  void SetAllowCancel(bool aValue) override { allowCancel_ = aValue; }
+  bool GetModal() const override { return modal_; }
   void SetModal(bool aValue) { modal_ = aValue; }
-  const std::string& GetPrintProgress() const { return printProgress_; }
+  const std::string& GetPrintProgress() const override { return printProgress_; }
   // Stores, then PrintProgressChanged.
-  void SetPrintProgress(const std::string& aValue);
+  void SetPrintProgress(const std::string& aValue) override;
   const TNotifyEvent& GetOnStartPrinting() const { return onStartPrinting_; }
-  void SetOnStartPrinting(const TNotifyEvent& aValue) { onStartPrinting_ = aValue; }
+  void SetOnStartPrinting(const TNotifyEvent& aValue) override { onStartPrinting_ = aValue; }
   // The form that was active when the non-modal dialog appeared.
   TCustomForm* GetPreviousActiveForm() const { return previousActiveForm_; }
   TTimer* GetStartTimer() const { return startTimer_; }
@@ -227,14 +240,14 @@ class TppCustomCancelDialog : public TppForm {
   TNotifyEvent onStartPrinting_;
 };
 
-class TppCustomNoDataDialog : public TppForm {
+class TppCustomNoDataDialog : public TppForm, public IppNoDataDialog {
   FOLIAN_CLASS(TppCustomNoDataDialog, TppForm)
 
  public:
   explicit TppCustomNoDataDialog(TComponent* aOwner) : TppForm(aOwner) {}
 };
 
-class TppCustomAutoSearchDialog : public TppForm {
+class TppCustomAutoSearchDialog : public TppForm, public IppAutoSearchDialog {
   FOLIAN_CLASS(TppCustomAutoSearchDialog, TppForm)
 
  public:
@@ -242,9 +255,11 @@ class TppCustomAutoSearchDialog : public TppForm {
 
   virtual TppAutoSearchGroups* GetAutoSearchGroups();              // abstract
   virtual void SetAutoSearchGroups(TppAutoSearchGroups* aValue);   // abstract, copies
-  virtual void Init();                                             // abstract
+  void Init() override;                                            // abstract
   // The report's auto-search fields (TppAutoSearchField objects).
-  virtual void SetAutoSearchFields(TList* aValue);                 // abstract
+  void SetAutoSearchFields(TList* aValue) override;                // abstract
+  // Through the form's OnClose.
+  void SetOnDialogClose(const TNotifyEvent& aValue) override;
 };
 
 class TppCustomEmailDialog : public TppForm {
@@ -312,20 +327,12 @@ void ppUnRegisterForm(TClass aAbstractClass);
 // The form class registered for aAbstractClass's name (ignoring case), or
 // nullptr.
 TClass ppGetFormClass(TClass aAbstractClass);
+// The same by the abstract class's name.
+TClass ppGetFormClass(const std::string& aAbstractClass);
 // As ppGetFormClass, but raises EFolianError "No form class registered for
 // <class>" instead of answering nullptr.
 TClass ppGetFormClassOrRaise(TClass aAbstractClass);
-// A new object of aClass when it is a T; nullptr (nothing left behind)
-// otherwise, also for no class at all.
-template <class T>
-T* ppCreateAs(TClass aClass, TComponent* aOwner) {
-  if (!aClass) return nullptr;
-  TPersistent* made = aClass->Create(aOwner);
-  if (auto* object = dynamic_cast<T*>(made)) return object;
-  if (auto* component = dynamic_cast<TComponent*>(made)) component->Free();
-  else delete made;
-  return nullptr;
-}
+TClass ppGetFormClassOrRaise(const std::string& aAbstractClass);
 
 // ---- the up-down control -------------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 // hooks, the cancel dialog's modal and non-modal behaviour and the up-down.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -11,7 +12,8 @@
 #include "platform/graphics/GuiSystem.h"
 #include "platform/gui/StdCtrls.h"
 #include "platform/testkit/WindowTestKit.h"
-#include "report/model/ppForms.h"
+#include "report/forms/ppForms.h"
+#include "report/forms/ppWindowUserInterface.h"
 
 namespace {
 
@@ -481,6 +483,67 @@ TEST_F(ppFormsTest, UpDownPaintsItsArrowsOverThePlatformsPainting) {
   EXPECT_EQ(upDown->penAfterPaint.X, 17 / 2 - 1 + 3);
   EXPECT_EQ(upDown->penAfterPaint.Y, 20 - 5);
   EXPECT_EQ(upDown->penColor, clBlack);
+}
+
+}  // namespace
+
+// ---- the engine's user interface on screen ----
+
+namespace {
+
+TEST_F(ppFormsTest, TheEngineGetsItsDialogsFromTheRegistryOnScreen) {
+  // Linking the forms installs the window-backed user interface.
+  ASSERT_EQ(&ppUserInterface(), &ppWindowUserInterface());
+  EXPECT_EQ(ppCreateDialog<IppPreviewer>(ppPreviewerClass, TppDialogOwner::None, false), nullptr);
+  try {
+    ppCreateDialog<IppCancelDialog>(ppCancelDialogClass, TppDialogOwner::None, true);
+    FAIL() << "no error";
+  } catch (const EFolianError& e) {
+    EXPECT_EQ(e.Message(), "No form class registered for TppCustomCancelDialog");
+  }
+  ppRegisterForm(TppCustomPreviewer::StaticClass(), TFakePreview::StaticClass());
+  ppRegisterForm(TppCustomCancelDialog::StaticClass(), TFakeCancelDialog::StaticClass());
+  IppPreviewer* preview = ppCreateDialog<IppPreviewer>(ppPreviewerClass, TppDialogOwner::Application, false);
+  ASSERT_NE(preview, nullptr);
+  TComponentPtr<TComponent> form(preview->FormComponent());
+  EXPECT_NE(dynamic_cast<TFakePreview*>(form.get()), nullptr);
+  EXPECT_EQ(form->Owner(), Application());
+  // The engine holds the form through its interface: what it sets there is the form's.
+  preview->SetLanguageIndex(3);
+  EXPECT_EQ(dynamic_cast<TFakePreview*>(form.get())->GetLanguageIndex(), 3);
+  // A form of the wrong kind for what the engine asked is freed again.
+  ppRegisterForm(TppCustomNoDataDialog::StaticClass(), TFakePreview::StaticClass());
+  EXPECT_EQ(ppCreateDialog<IppNoDataDialog>(ppNoDataDialogClass, TppDialogOwner::None, true), nullptr);
+  // And the abstract classes are known by name to what describes the engine.
+  EXPECT_EQ(ppDialogClass("tppcustomprintdialog"), TppCustomPrintDialog::StaticClass());
+}
+
+TEST_F(ppFormsTest, TheScreensFormsBusyCursorAndLaterCalls) {
+  TppUserInterface& ui = ppWindowUserInterface();
+  TComponentPtr<TForm> form(new TForm(nullptr));
+  std::vector<TComponent*> forms = ui.ScreenForms();
+  EXPECT_NE(std::find(forms.begin(), forms.end(), form.get()), forms.end());
+
+  const TCursor before = Screen()->GetCursor();
+  ui.SetBusy(true);
+  ui.SetBusy(true);
+  EXPECT_EQ(Screen()->GetCursor(), crHourGlass);
+  ui.SetBusy(false);
+  EXPECT_EQ(Screen()->GetCursor(), crHourGlass) << "busy until the outer task ends";
+  ui.SetBusy(false);
+  EXPECT_EQ(Screen()->GetCursor(), before);
+
+  Integer calls = 0;
+  std::unique_ptr<TppDelayedCall> later = ui.CallLater(20, [&] { ++calls; });
+  EXPECT_EQ(later->GetInterval(), 20u);
+  WaitFor([&] { return calls > 0; });
+  WaitFor([] { return false; }, 60);
+  EXPECT_EQ(calls, 1) << "called once";
+  // Freed before its time, a call never comes.
+  std::unique_ptr<TppDelayedCall> cancelled = ui.CallLater(20, [&] { ++calls; });
+  cancelled.reset();
+  WaitFor([] { return false; }, 60);
+  EXPECT_EQ(calls, 1);
 }
 
 }  // namespace
