@@ -7,7 +7,7 @@
 #include "platform/core/ScopeGuard.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/printing/Spooler.h"
-#include "platform/window/InputInjection.h"
+#include "platform/testkit/InputInjection.h"
 #include "report/output/ppPrinterList.h"
 #include "report/preview/ppPDlg.h"
 #include "tests/app/QuoteTesting.h"

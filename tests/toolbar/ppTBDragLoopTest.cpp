@@ -10,7 +10,7 @@
 
 #include "platform/gui/Forms.h"
 #include "platform/window/DC.h"
-#include "platform/window/InputInjection.h"
+#include "platform/testkit/InputInjection.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/SystemSettings.h"
 #include "tests/toolbar/ToolbarTestSupport.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/window/InputInjection.h"
+#include "platform/testkit/InputInjection.h"
 #include "platform/window/SystemSettings.h"
 #include "tests/toolbar/ppTBDockableTestSupport.h"
 #include "toolbar/ppTBDock.h"

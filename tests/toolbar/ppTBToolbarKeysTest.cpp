@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/gui/Forms.h"
-#include "platform/window/InputInjection.h"
+#include "platform/testkit/InputInjection.h"
 #include "platform/window/WindowControl.h"
 #include "tests/toolbar/ToolbarTestSupport.h"
 #include "toolbar/ppTBDock.h"

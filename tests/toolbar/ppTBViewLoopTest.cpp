@@ -9,7 +9,7 @@
 
 #include "platform/graphics/ImgList.h"
 #include "platform/window/DC.h"
-#include "platform/window/InputInjection.h"
+#include "platform/testkit/InputInjection.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/SysColors.h"
 #include "platform/window/SystemSettings.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/graphics/GuiSystem.h"
-#include "platform/window/InputInjection.h"
+#include "platform/testkit/InputInjection.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/SystemSettings.h"
 #include "platform/window/Window.h"

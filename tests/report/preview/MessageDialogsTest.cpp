@@ -15,7 +15,7 @@
 #include "platform/graphics/Bitmaps.h"
 #include "platform/graphics/GuiSystem.h"
 #include "platform/gui/Forms.h"
-#include "platform/window/InputInjection.h"
+#include "platform/testkit/InputInjection.h"
 #include "report/forms/ppForms.h"
 #include "report/model/ppUtilsStrings.h"
 #include "report/output/ppPage.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/gui/Forms.h"
-#include "platform/window/InputInjection.h"
+#include "platform/testkit/InputInjection.h"
 #include "platform/window/MessageQueue.h"
 #include "report/model/ppComm.h"
 #include "report/model/ppRTTI.h"

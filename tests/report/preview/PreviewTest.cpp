@@ -15,7 +15,7 @@
 #include "platform/graphics/GuiSystem.h"
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Forms.h"
-#include "platform/window/InputInjection.h"
+#include "platform/testkit/InputInjection.h"
 #include "report/generation/ppReport.h"
 #include "report/model/ppEmailSettings.h"
 #include "report/model/ppTextSearchSettings.h"

@@ -14,7 +14,7 @@
 #include "platform/rtti/Filer.h"
 #include "platform/rtti/ObjectText.h"
 #include "platform/window/DC.h"
-#include "platform/window/InputInjection.h"
+#include "platform/testkit/InputInjection.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/SysColors.h"
 #include "tests/toolbar/ToolbarTestSupport.h"

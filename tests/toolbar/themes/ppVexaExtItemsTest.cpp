@@ -10,7 +10,7 @@
 #include "platform/graphics/GuiSystem.h"
 #include "platform/graphics/ImgList.h"
 #include "platform/window/DC.h"
-#include "platform/window/InputInjection.h"
+#include "platform/testkit/InputInjection.h"
 #include "platform/window/SysColors.h"
 #include "toolbar/ppTBPopup.h"
 #include "toolbar/ppTBUtils.h"

@@ -16,9 +16,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "tests/TestSupport.h"
-#include "platform/rtti/StringLists.h"
 #include "platform/io/Resources.h"
-#include "tests/TestData.h"
 
 namespace {
 
@@ -309,37 +307,6 @@ TEST_F(TFileStreamTest, ExclusiveOpenConflicts) {
 }
 
 // ---- resources ---------------------------------------------------------------------
-
-TEST(TResourceStreamTest, ReadsTheEmbeddedFixture) {
-  const std::string expected = ReadFileBytes(std::string(FOLIAN_TEST_DATA) + "/resources/hello.txt");
-  ASSERT_FALSE(expected.empty());
-  for (auto [name, type] : std::vector<std::pair<std::string, std::string>>{
-           {"HELLO", "TXT"}, {"hello", "txt"}, {"Hello", "Txt"}}) {
-    const TResourceData* r = FindResource(name, type);
-    ASSERT_NE(r, nullptr) << name;
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(r->Data), r->Size), expected);
-  }
-  EXPECT_EQ(FindResource("HELLO", "BMP"), nullptr);
-  EXPECT_EQ(FindResource("HELL", "TXT"), nullptr);
-
-  TResourceStream s("hello", "TXT");
-  EXPECT_EQ(s.GetSize(), static_cast<Int64>(expected.size()));
-  EXPECT_EQ(s.GetMemory(), FindResource("HELLO", "TXT")->Data);  // no copy
-  TStringList lines;
-  lines.LoadFromStream(s);
-  EXPECT_EQ(lines.GetCount(), 2);
-  EXPECT_EQ(lines.Get(0), "Hello, resource!");
-  s.SetPosition(7);
-  TMemoryStream copy;
-  copy.CopyFrom(s, 8);
-  EXPECT_EQ(Contents(copy), "resource");
-
-  const std::string readOnly = "Can't write to a read-only resource stream";
-  EXPECT_EQ(MessageOf<EStreamError>([&] { s.Write("x", 1); }), readOnly);
-  EXPECT_EQ(MessageOf<EStreamError>([&] { s.SetSize(0); }), readOnly);
-  EXPECT_EQ(MessageOf<EResNotFound>([] { TResourceStream r("NoSuchThing", "TXT"); }),
-            "Resource NoSuchThing not found");
-}
 
 TEST(TResourceStreamTest, RegistrationReplacesAndIgnoresNulls) {
   static const unsigned char first[] = {1, 2, 3};

@@ -4,14 +4,8 @@
 
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <string>
-
-#include "platform/io/Streams.h"
-#include "platform/rtti/ObjectText.h"
-#include "tests/TestData.h"
 
 namespace {
 
@@ -151,25 +145,6 @@ TEST(ByteOrder, ExtendedIsTheEightyBitFormatLowByteFirst) {
   const unsigned char nan[10] = {0, 0, 0, 0, 0, 0, 0, 0xC0, 0xFF, 0x7F};
   EXPECT_TRUE(std::isnan(LoadLEExtended80(nan)));
   EXPECT_TRUE(std::isnan(DecodeExtended80(LoadLE64(nan), LoadLE16(nan + 8))));
-}
-
-// A component stream kept as a fixture reads to the values its bytes hold:
-// 16- and 64-bit integers, extended, single, currency and date values.
-TEST(ByteOrder, KnownComponentStreamStillReads) {
-  std::ifstream file(std::string(FOLIAN_TEST_DATA) + "/fuzz/binary/seed-all-constructs", std::ios::binary);
-  ASSERT_TRUE(file);
-  TStringStream binary(std::string(std::istreambuf_iterator<char>(file), {}));
-  TStringStream text;
-  ObjectBinaryToText(binary, text);
-  const std::string t = text.GetDataString();
-  for (const char* line : {"Count = 32767\r\n", "Big = -9223372036854775808\r\n", "Precise = 0.0015\r\n",
-                           "Ratio = 2.5S\r\n", "Price = 12.3456C\r\n", "When = 46000.5D\r\n"})
-    EXPECT_NE(t.find(line), std::string::npos) << line << "\n" << t;
-  // And back to the very same bytes.
-  text.SetPosition(0);
-  TStringStream again;
-  ObjectTextToBinary(text, again);
-  EXPECT_EQ(again.GetDataString(), binary.GetDataString());
 }
 
 }  // namespace

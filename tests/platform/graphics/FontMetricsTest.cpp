@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "GraphicsTestSupport.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/TextCodec.h"
+#include "tests/platform/graphics/GraphicsTestSupport.h"
 
 namespace {
 

@@ -4,8 +4,6 @@
 
 #include <string>
 
-#include "platform/rtti/StringLists.h"
-
 namespace {
 
 int Sign(int v) { return (v > 0) - (v < 0); }
@@ -64,15 +62,6 @@ TEST(TextUtils, AnsiCaseChangesEveryLetter) {
     EXPECT_EQ(AnsiUpperCase(c.text), c.upper) << c.text;
     EXPECT_EQ(AnsiLowerCase(c.text), c.lower) << c.text;
   }
-}
-
-TEST(TextUtils, StringListsSortInCompareTextOrder) {
-  TStringList list;
-  list.SetText("b\n_c\nA1\na0\n[\nZ\n");
-  list.SetSorted(true);
-  std::string joined;
-  for (Integer i = 0; i < list.GetCount(); ++i) joined += list.Get(i) + " ";
-  EXPECT_EQ(joined, "[ _c a0 A1 b Z ");
 }
 
 TEST(TextUtils, IdentifiersAndDottedNames) {

@@ -16,6 +16,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "tests/TestSupport.h"
+#include "platform/io/Resources.h"
 #include "platform/io/Streams.h"
 
 namespace {
@@ -41,6 +42,11 @@ void SetLines(TStrings& list, const std::vector<std::string>& lines) {
 }
 
 using Strs = std::vector<std::string>;
+
+std::string Contents(TMemoryStream& s) {
+  if (s.GetSize() == 0) return std::string();
+  return std::string(static_cast<const char*>(s.GetMemory()), static_cast<std::size_t>(s.GetSize()));
+}
 
 // ---- TList ----------------------------------------------------------------------
 
@@ -426,6 +432,16 @@ TEST(TStringListTest, SortingFindAndCaseSensitivity) {
   EXPECT_EQ(list.Get(0), "zz");
 }
 
+// Sorted lists order their lines as CompareText does.
+TEST(TextUtils, StringListsSortInCompareTextOrder) {
+  TStringList list;
+  list.SetText("b\n_c\nA1\na0\n[\nZ\n");
+  list.SetSorted(true);
+  std::string joined;
+  for (Integer i = 0; i < list.GetCount(); ++i) joined += list.Get(i) + " ";
+  EXPECT_EQ(joined, "[ _c a0 A1 b Z ");
+}
+
 TEST(TStringListTest, MoveExchangeAndObjects) {
   TStringList list;
   for (int i = 0; i < 4; ++i) list.AddObject(std::string(1, static_cast<char>('a' + i)), P(i + 1));
@@ -562,6 +578,41 @@ TEST(TStringListTest, FilesAndStreamsHoldUtf8WithCrLf) {
 
   EXPECT_THROW(loaded.LoadFromFile((dir / "missing" / "x.txt").string()), EFOpenError);
   std::filesystem::remove_all(dir);
+}
+
+// ---- a compiled-in resource, read as lines ---------------------------------------
+
+// Found by name and type in any case; its stream reads the bytes in place,
+// line by line or in part, and refuses to be written.
+TEST(TResourceStreamTest, ReadsTheEmbeddedFixture) {
+  const std::string expected = TestDataText("resources/hello.txt");
+  ASSERT_FALSE(expected.empty());
+  for (auto [name, type] : std::vector<std::pair<std::string, std::string>>{
+           {"HELLO", "TXT"}, {"hello", "txt"}, {"Hello", "Txt"}}) {
+    const TResourceData* r = FindResource(name, type);
+    ASSERT_NE(r, nullptr) << name;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(r->Data), r->Size), expected);
+  }
+  EXPECT_EQ(FindResource("HELLO", "BMP"), nullptr);
+  EXPECT_EQ(FindResource("HELL", "TXT"), nullptr);
+
+  TResourceStream s("hello", "TXT");
+  EXPECT_EQ(s.GetSize(), static_cast<Int64>(expected.size()));
+  EXPECT_EQ(s.GetMemory(), FindResource("HELLO", "TXT")->Data);  // no copy
+  TStringList lines;
+  lines.LoadFromStream(s);
+  EXPECT_EQ(lines.GetCount(), 2);
+  EXPECT_EQ(lines.Get(0), "Hello, resource!");
+  s.SetPosition(7);
+  TMemoryStream copy;
+  copy.CopyFrom(s, 8);
+  EXPECT_EQ(Contents(copy), "resource");
+
+  const std::string readOnly = "Can't write to a read-only resource stream";
+  EXPECT_EQ(MessageOf<EStreamError>([&] { s.Write("x", 1); }), readOnly);
+  EXPECT_EQ(MessageOf<EStreamError>([&] { s.SetSize(0); }), readOnly);
+  EXPECT_EQ(MessageOf<EResNotFound>([] { TResourceStream r("NoSuchThing", "TXT"); }),
+            "Resource NoSuchThing not found");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Input for tests, handed to the window system's event queue so that it takes
 // the same road as real input.
-#include "platform/window/InputInjection.h"
+#include "platform/testkit/InputInjection.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -23,7 +23,7 @@
 #include "platform/rtti/ObjectText.h"
 #include "platform/internal/CanvasQt.h"
 #include "tests/TestSupport.h"
-#include "tests/platform/GraphicsTestSupport.h"
+#include "tests/platform/graphics/GraphicsTestSupport.h"
 
 namespace {
 

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "platform/core/FormatSettings.h"
 #include "platform/io/Streams.h"
 #include "tests/TestSupport.h"
+#include "tests/TestData.h"
 
 namespace {
 
@@ -602,6 +605,26 @@ TEST(ObjectText, LargeInputsRoundTrip) {
   const std::string canonical = TextToBinary(text);
   EXPECT_EQ(BinaryToCrLfText(canonical), text);
   EXPECT_EQ(canonical.size(), b.b.size() - 256);  // the items -128..127 shrink to vaInt8
+}
+
+// The byte order as the stream converters meet it: a component stream kept
+// as a fixture reads to the values its bytes hold: 16- and 64-bit integers,
+// extended, single, currency and date values.
+TEST(ByteOrder, KnownComponentStreamStillReads) {
+  std::ifstream file(std::string(FOLIAN_TEST_DATA) + "/fuzz/binary/seed-all-constructs", std::ios::binary);
+  ASSERT_TRUE(file);
+  TStringStream binary(std::string(std::istreambuf_iterator<char>(file), {}));
+  TStringStream text;
+  ObjectBinaryToText(binary, text);
+  const std::string t = text.GetDataString();
+  for (const char* line : {"Count = 32767\r\n", "Big = -9223372036854775808\r\n", "Precise = 0.0015\r\n",
+                           "Ratio = 2.5S\r\n", "Price = 12.3456C\r\n", "When = 46000.5D\r\n"})
+    EXPECT_NE(t.find(line), std::string::npos) << line << "\n" << t;
+  // And back to the very same bytes.
+  text.SetPosition(0);
+  TStringStream again;
+  ObjectTextToBinary(text, again);
+  EXPECT_EQ(again.GetDataString(), binary.GetDataString());
 }
 
 }  // namespace
