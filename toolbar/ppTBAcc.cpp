@@ -711,6 +711,14 @@ TAccResult TppTBItemViewerAccObject::accSelect(std::int32_t flags, const TAccVar
 
 // ---- unit routines ---------------------------------------------------------------------------
 
+namespace {
+// A viewer's default action queued through the click window (the queue runs
+// queued items itself and hands only viewers on).
+void RunDeferredAction(TObject* Viewer, TppTBWParam WParam) {
+  ppTBAccRunDeferredAction(static_cast<TppTBItemViewer*>(Viewer), WParam != 0);
+}
+}  // namespace
+
 bool ppBindAccessibility() {
   if (availableOverride) return *availableOverride;
   static const bool available = [] {
@@ -728,8 +736,7 @@ bool ppBindAccessibility() {
     static thread_local bool handlerSet = false;
     if (!handlerSet) {
       handlerSet = true;
-      ppTBSetViewerActionHandler(
-          [](TppTBItemViewer* v, TppTBWParam wp) { ppTBAccRunDeferredAction(v, wp != 0); });
+      ppTBSetViewerActionHandler(RunDeferredAction);
     }
   }
   return available;
@@ -738,8 +745,7 @@ bool ppBindAccessibility() {
 void ppTBAccSetAvailableForTesting(std::optional<bool> Value) {
   availableOverride = Value;
   if (Value && *Value)
-    ppTBSetViewerActionHandler(
-        [](TppTBItemViewer* v, TppTBWParam wp) { ppTBAccRunDeferredAction(v, wp != 0); });
+    ppTBSetViewerActionHandler(RunDeferredAction);
 }
 
 bool ppAccObjectFromWindow(TWndHandle AWnd, TAccPtr& AObject) {

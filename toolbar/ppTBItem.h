@@ -117,20 +117,6 @@ struct TppTBPopupPlacement {
   bool PlaySound = true;
 };
 
-// What PositionPopup needs to know of the view that opens the popup.
-struct TppTBPopupOpener {
-  bool HasParentView = false;
-  bool ParentVertical = false;
-  // Number of the parent view's shown viewers whose rectangles touch or
-  // intersect the popup placed at (x, y); empty: none.
-  std::function<Integer(Integer x, Integer y)> CountObscured;
-};
-
-// Places a popup on the monitor next to its opener (pure geometry). Answers
-// whether the popup opens on the opposite side of its parent (a submenu that
-// did not fit to the right); the caller records that in the popup's view.
-bool ppTBCalcPopupPosition(TppTBPopupPlacement& p, const TppTBPopupOpener& opener);
-
 // ---- events and listeners --------------------------------------------------------------
 
 using TppTBPopupEvent = TEventOf<void(TppTBCustomItem* Sender, bool FromLink)>;
@@ -513,5 +499,7 @@ bool ppTBClickWindowExists();
 Integer ppTBPendingClickSlots();
 
 // The accessibility default action of a viewer run from the click window.
-using TppTBViewerActionHandler = std::function<void(TppTBItemViewer* Viewer, TppTBWParam WParam)>;
+// Viewer is the queued object, always a TppTBItemViewer: the click queue
+// belongs to the item tree and does not know the viewer's class.
+using TppTBViewerActionHandler = std::function<void(TObject* Viewer, TppTBWParam WParam)>;
 void ppTBSetViewerActionHandler(TppTBViewerActionHandler Handler);

@@ -1,7 +1,6 @@
-// Popups of an item: creating and placing the popup window, running a popup
-// menu from a screen point, shortcuts.
+// Popups of an item: the default viewer and popup window classes, creating
+// and placing the popup window, running a popup menu from a screen point.
 #include "platform/core/ScopeGuard.h"
-#include "platform/gui/Forms.h"
 #include "platform/window/SysColors.h"
 #include "toolbar/ppTBItem.h"
 #include "toolbar/ppTBItemViewer.h"
@@ -286,90 +285,4 @@ void ppTBRunContextMenu(const std::function<TppTBPopupWindow*()>& Create, bool T
   }
   handler.reset();
   ppExecuteMenuResult(done);
-}
-
-namespace {
-// Exceptions of handlers run while a shortcut is processed go to the
-// application's handler; the processing goes on.
-template <class F>
-void Guarded(F&& f) {
-  try {
-    f();
-  } catch (const Exception& e) {
-    Application()->HandleException(e);
-  }
-}
-}  // namespace
-
-bool TppTBCustomItem::IsShortCut(Word Key, TShiftState Shift) {
-  const TShortCut sc = ShortCut(Key, Shift);
-  if (sc == 0) return false;
-  TppTBCustomItem* top = nullptr;
-  if (!FindShortCutOwner(sc, top)) return false;
-  const bool designing = ComponentState().Contains(csDesigning);
-  TppTBCustomItem* current = this;
-  // Handlers that rebuild the menus on every popup could send the walk back
-  // to the root for ever; after this many restarts it gives up.
-  Integer restarts = 0;
-  for (;;) {
-    if (!current->enabled_) return false;
-    TppTBCustomItem* shown = ppResolveLinkedItems(current);
-    if (!designing)
-      for (TppTBCustomItem* child : std::vector<TppTBCustomItem*>(shown->items_))
-        Guarded([child] { child->InitiateAction(); });
-    if (!current->itemStyle_.Contains(ibInlineChildren)) {
-      Guarded([&] {
-        if (shown != current) shown->DoPopup(current, true);
-        current->DoPopup(current, false);
-      });
-    }
-    TppTBCustomItem* found = current->FindShortCutOwner(sc, top);
-    if (!found) {
-      if (current == this || ++restarts > 100) return false;
-      found = FindShortCutOwner(sc, top);
-      if (!found) return false;
-      current = this;
-      continue;
-    }
-    if (!top) {
-      if (!found->enabled_) return false;
-      Guarded([found] { found->Click(); });
-      return true;
-    }
-    current = top;
-  }
-}
-
-TppTBCustomItem* TppTBCustomItem::FindShortCutOwner(TShortCut AShortCut,
-                                                    TppTBCustomItem*& TopChild) {
-  return FindShortCutOwnerIn(AShortCut, TopChild, 0);
-}
-
-// Depth-first in child order, following LinkSubitems; a chain of more than 25
-// links (a cycle of links) yields nothing for that branch.
-TppTBCustomItem* TppTBCustomItem::FindShortCutOwnerIn(TShortCut AShortCut,
-                                                      TppTBCustomItem*& TopChild,
-                                                      Integer LinkDepth) {
-  TopChild = nullptr;
-  TppTBCustomItem* source = this;
-  if (linkSubitems_) {
-    if (++LinkDepth > 25) return nullptr;
-    source = linkSubitems_;
-  }
-  for (TppTBCustomItem* child : std::vector<TppTBCustomItem*>(source->items_)) {
-    if (child->shortCut_ == AShortCut) return child;
-    TppTBCustomItem* below = nullptr;
-    if (TppTBCustomItem* found = child->FindShortCutOwnerIn(AShortCut, below, LinkDepth)) {
-      TopChild = child;
-      return found;
-    }
-  }
-  return nullptr;
-}
-
-std::string TppTBCustomItem::FormatShortCut() const {
-  const size_t tab = caption_.find('\t');
-  if (tab != std::string::npos) return caption_.substr(tab + 1);
-  if (shortCut_ != 0) return ShortCutToText(shortCut_);
-  return {};
 }

@@ -7,7 +7,6 @@
 #include "platform/window/MessageQueue.h"
 #include "platform/window/Window.h"
 #include "toolbar/ppTBItem.h"
-#include "toolbar/ppTBItemViewer.h"
 
 namespace {
 
@@ -69,7 +68,7 @@ void HandleQueuedClick(TMessage& message) {
       item->Click();
     } else if (viewerActionHandler && *viewerActionHandler) {
       // Only items and viewers are queued.
-      (*viewerActionHandler)(static_cast<TppTBItemViewer*>(target), message.WParam);
+      (*viewerActionHandler)(target, message.WParam);
     }
   } catch (const Exception& e) {
     Application()->HandleException(e);

@@ -168,6 +168,20 @@ class TppTBModalHandler : public TObject {
 // the window and the capture, then carries out the chosen item's action.
 void ppTBRunContextMenu(const std::function<TppTBPopupWindow*()>& Create, bool TrackRightButton);
 
+// What PositionPopup needs to know of the view that opens the popup.
+struct TppTBPopupOpener {
+  bool HasParentView = false;
+  bool ParentVertical = false;
+  // Number of the parent view's shown viewers whose rectangles touch or
+  // intersect the popup placed at (x, y); empty: none.
+  std::function<Integer(Integer x, Integer y)> CountObscured;
+};
+
+// Places a popup on the monitor next to its opener (pure geometry). Answers
+// whether the popup opens on the opposite side of its parent (a submenu that
+// did not fit to the right); the caller records that in the popup's view.
+bool ppTBCalcPopupPosition(TppTBPopupPlacement& p, const TppTBPopupOpener& opener);
+
 // Marks the menu loop's last known mouse position stale, so that the loop
 // reads it again and runs a mouse step (a view calls it when its viewer loses
 // the capture).

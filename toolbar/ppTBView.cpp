@@ -1,10 +1,11 @@
 // Views: construction, the viewer list and its incremental upkeep from the
-// item tree's change notices, the chain of views, the menu-loop result and
-// the window timers.
+// item tree's change notices, the chain of views, the menu-loop result, the
+// window timers and painting.
 #include "toolbar/ppTBView.h"
 
 #include <algorithm>
 
+#include "platform/core/ScopeGuard.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/SysColors.h"
 #include "toolbar/ppTBAcc.h"
@@ -501,6 +502,101 @@ void TppTBView::TimerFired(Integer N) {
     default:
       break;
   }
+}
+
+// ---- painting -------------------------------------------------------------------------------
+
+void TppTBView::DrawViewers(TDC& Canvas) {
+  const auto restoreDrawing = RestoreOnExit(drawing_);
+  drawing_ = true;
+  EnsureLayout();
+  if (state_.Contains(vfPaintInOrder)) {
+    state_.Exclude(vfPaintInOrder);
+    for (TppTBItemViewer* v : viewers_) DrawItem(v, Canvas, false);
+    return;
+  }
+  for (TppTBItemViewer* v : viewers_)
+    if (v != selected_) DrawItem(v, Canvas, false);
+  if (selected_) DrawItem(selected_, Canvas, false);
+}
+
+void TppTBView::DrawItem(TppTBItemViewer* AViewer, TDC& Canvas, bool OffScreen) {
+  EnsureLayout();
+  if (AViewer->State() & TppTBItemViewer::vsInvalidatedNoErase) {
+    OffScreen = true;
+    AViewer->SetState(AViewer->State() & ~TppTBItemViewer::vsInvalidatedNoErase);
+  }
+  const TRect r = AViewer->BoundsRect();
+  if (!AViewer->GetShow() || IsRectEmpty(r) || IsControlItem(AViewer->Item())) return;
+
+  const bool selected = AViewer == selected_;
+  const bool pushed = selected && (AViewer == openViewer_ || (mouseOverSelected_ && capture_));
+  const bool toolbarStyle = AViewer->UsesToolbarStyle();
+
+  const Integer level = Canvas.SaveDC();
+  ScopeExit restore([&] { Canvas.RestoreDC(level); });
+  Canvas.IntersectClipRect(r);
+  TRect clip;
+  if (Canvas.GetClipBox(clip) == rkNull || IsRectEmpty(clip)) return;
+
+  TDC* target = &Canvas;
+  std::unique_ptr<TDC> bitmap;
+  if (OffScreen) {
+    bitmap = TDC::CreateMemoryDC(r.Width(), r.Height());
+    bitmap->SetWindowOrg(r.TopLeft());
+    if (window_ && window_->HandleAllocated())
+      wm::Send(window_->Handle(), WM_ERASEBKGND, reinterpret_cast<TWParam>(bitmap.get()));
+    bitmap->SetWindowOrg(TPoint{0, 0});
+    target = bitmap.get();
+  } else {
+    Canvas.OffsetWindowOrg(-r.Left, -r.Top);
+    Canvas.SetBrushOrg(TPoint{r.Left % 2, r.Top % 2});
+  }
+
+  if (selected && !toolbarStyle) {
+    target->GetBrush()->SetColor(ppFlatMenusEnabled() ? clMenuHighlight : clHighlight);
+    target->GetBrush()->SetStyle(bsSolid);
+  } else {
+    target->GetBrush()->SetStyle(bsClear);
+  }
+  target->GetFont()->Assign(GetFont());
+  bool shadow = false;
+  if (AViewer->IsEnabledForPaint()) {
+    target->GetFont()->SetColor(selected && !toolbarStyle ? clHighlightText
+                                : toolbarStyle            ? clBtnText
+                                                          : clMenuText);
+  } else {
+    target->GetFont()->SetColor(clGrayText);
+    if (toolbarStyle) {
+      shadow = true;
+    } else if (window_) {
+      const Integer windowColor = ColorToRGB(window_->Color());
+      shadow = windowColor == ColorToRGB(clGrayText) ||
+               (!selected && windowColor == ColorToRGB(clBtnFace));
+    }
+  }
+  AViewer->Paint(*target, Rect(0, 0, r.Width(), r.Height()), selected, pushed, shadow);
+  if (bitmap) Canvas.BitBlt(r.Left, r.Top, r.Width(), r.Height(), bitmap.get(), 0, 0, SRCCOPY);
+}
+
+void TppTBView::InvalidateViewer(TppTBItemViewer* AViewer) {
+  if (!validPositions_ || !window_ || !window_->HandleAllocated()) return;
+  const TRect r = AViewer->BoundsRect();
+  if (!AViewer->GetShow() || IsRectEmpty(r) || IsControlItem(AViewer->Item())) return;
+  AViewer->SetState(AViewer->State() | TppTBItemViewer::vsInvalidatedNoErase);
+  window_->Invalidate(&r, false);
+}
+
+void TppTBView::ShowAccelUnderlines(bool AShow) {
+  const bool on = (!AShow && style_.Contains(vmHiddenAccels)) ? ppAccelUnderlinesShown() : true;
+  if (on == state_.Contains(vfAccelsVisible)) return;
+  if (on)
+    state_.Include(vfAccelsVisible);
+  else
+    state_.Exclude(vfAccelsVisible);
+  if (!window_ || !window_->HandleAllocated() || !window_->Visible()) return;
+  for (TppTBItemViewer* v : viewers_)
+    if (v->ShowsCaption() && ppAccelCharOf(v->CaptionUpToTab()) != 0) InvalidateViewer(v);
 }
 
 // ---- accessibility -------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "toolbar/ppTBItem.h"
+#include "toolbar/ppTBPopup.h"
 
 namespace {
 
