@@ -14,7 +14,7 @@
 #include "report/preview/ppPopupMenuBase.h"
 #include "report/preview/ppToolResources.h"
 #include "report/preview/ppViewer.h"
-#include "toolbar/themes/ppVexaItems.h"
+#include "toolbar/themes/controls/ppVexaItems.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // TppPopupMenuBase: appends themed items and separators to its root item.
 #include "report/preview/ppPopupMenuBase.h"
 
-#include "toolbar/themes/ppVexaItems.h"
+#include "toolbar/themes/controls/ppVexaItems.h"
 
 FOLIAN_IMPLEMENT_CLASS(TppPopupMenuBase, TppVexaPopupMenu, nullptr)
 

@@ -2,7 +2,7 @@
 // TppPopupMenuBase: the themed popup menu the report windows build their
 // context menus on. A descendant fills the menu in CreateItems; AddItem and
 // AddSeparator append to the menu's root item.
-#include "toolbar/themes/ppVexaPopups.h"
+#include "toolbar/themes/controls/ppVexaPopups.h"
 
 class TppVexaItem;
 class TppVexaSeparatorItem;

@@ -6,10 +6,10 @@
 // the last-used toolbar theme at the first toolbar and saves every switch.
 #include <string>
 
-#include "toolbar/themes/ppVexaExtItems.h"
-#include "toolbar/themes/ppVexaItems.h"
-#include "toolbar/themes/ppVexaPopups.h"
-#include "toolbar/themes/ppVexaToolbar.h"
+#include "toolbar/themes/controls/ppVexaExtItems.h"
+#include "toolbar/themes/controls/ppVexaItems.h"
+#include "toolbar/themes/controls/ppVexaPopups.h"
+#include "toolbar/themes/controls/ppVexaToolbar.h"
 
 class TppIniStorage;
 

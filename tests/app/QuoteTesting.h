@@ -25,7 +25,7 @@
 #include "report/preview/ppPrvDlg.h"
 #include "report/preview/ppViewer.h"
 #include "tests/app/WizardTesting.h"
-#include "toolbar/themes/ppVexaItems.h"
+#include "toolbar/themes/controls/ppVexaItems.h"
 #include "toolbar/themes/ppVexaNexus.h"
 
 namespace quotetest {

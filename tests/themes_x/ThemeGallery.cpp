@@ -36,15 +36,15 @@
 #include "platform/window/SysColors.h"
 #include "platform/window/SystemNotices.h"
 #include "platform/window/Window.h"
-#include "toolbar/ppTBPopup.h"
-#include "toolbar/ppTBView.h"
+#include "toolbar/themes/controls/ppVexaExtItems.h"
+#include "toolbar/themes/controls/ppVexaItems.h"
+#include "toolbar/themes/controls/ppVexaPopups.h"
+#include "toolbar/themes/controls/ppVexaToolbar.h"
 #include "toolbar/themes/ppVexaDefaultTheme.h"
-#include "toolbar/themes/ppVexaExtItems.h"
-#include "toolbar/themes/ppVexaItems.h"
 #include "toolbar/themes/ppVexaNexus.h"
-#include "toolbar/themes/ppVexaPopups.h"
 #include "toolbar/themes/ppVexaThemes.h"
-#include "toolbar/themes/ppVexaToolbar.h"
+#include "toolbar/views/ppTBPopup.h"
+#include "toolbar/views/ppTBView.h"
 
 namespace {
 

@@ -21,9 +21,9 @@
 #include "platform/window/SysColors.h"
 #include "platform/window/SystemSettings.h"
 #include "platform/window/Window.h"
-#include "toolbar/ppTBItem.h"
-#include "toolbar/ppTBPopup.h"
-#include "toolbar/ppTBView.h"
+#include "toolbar/items/ppTBItem.h"
+#include "toolbar/views/ppTBPopup.h"
+#include "toolbar/views/ppTBView.h"
 
 namespace tbtest {
 

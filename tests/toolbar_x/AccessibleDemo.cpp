@@ -15,10 +15,10 @@
 #include "platform/window/DC.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/Window.h"
-#include "toolbar/ppTBAcc.h"
-#include "toolbar/ppTBItem.h"
-#include "toolbar/ppTBItemViewer.h"
-#include "toolbar/ppTBView.h"
+#include "toolbar/items/ppTBItem.h"
+#include "toolbar/views/ppTBAcc.h"
+#include "toolbar/views/ppTBItemViewer.h"
+#include "toolbar/views/ppTBView.h"
 
 namespace {
 

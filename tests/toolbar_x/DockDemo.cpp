@@ -17,10 +17,10 @@
 #include "platform/gui/Forms.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/Window.h"
-#include "toolbar/ppTBDock.h"
-#include "toolbar/ppTBFloating.h"
-#include "toolbar/ppTBItem.h"
-#include "toolbar/ppTBToolbar.h"
+#include "toolbar/docks/ppTBDock.h"
+#include "toolbar/docks/ppTBFloating.h"
+#include "toolbar/items/ppTBItem.h"
+#include "toolbar/toolbars/ppTBToolbar.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "platform/gui/Controls.h"
 #include "platform/window/SysColors.h"
 #include "platform/window/Window.h"
-#include "toolbar/ppTBDockable.h"
-#include "toolbar/ppTBUtils.h"
+#include "toolbar/docks/ppTBDockable.h"
+#include "toolbar/support/ppTBUtils.h"
 #include "toolbar/themes/ppVexaUtils.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include "platform/window/SysColors.h"
 #include "platform/window/SystemSettings.h"
 #include "platform/window/Window.h"
-#include "toolbar/ppTBDockable.h"
-#include "toolbar/ppTBUtils.h"
+#include "toolbar/docks/ppTBDockable.h"
+#include "toolbar/support/ppTBUtils.h"
 #include "toolbar/themes/ppVexaUtils.h"
 #include "toolbar/themes/ppVexaUxThemes.h"
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "platform/window/ScreenGrab.h"
-#include "toolbar/ppTBUtils.h"
+#include "toolbar/support/ppTBUtils.h"
 #include "toolbar/themes/ppVexaUtils.h"
 
 FOLIAN_IMPLEMENT_CLASS(TShadow, TWindow, nullptr)

@@ -20,7 +20,7 @@
 #include "platform/window/DC.h"
 #include "platform/window/Messages.h"
 #include "platform/window/Window.h"
-#include "toolbar/ppTBDockable.h"  // TppTBDragHandleStyle: dhDouble, dhNone, dhSingle
+#include "toolbar/docks/ppTBDockable.h"  // TppTBDragHandleStyle: dhDouble, dhNone, dhSingle
 #include "toolbar/themes/ppVexaUxThemes.h"
 
 // ---- view kind flags ---------------------------------------------------------------------

@@ -4,8 +4,8 @@
 // contrast forcing, HSL conversion; lines, frames and fills in colours that
 // may be system colours (resolved when drawn) or clNone (nothing drawn);
 // six image effects on image-list images; stepped gradients with their
-// cache; a brushed-metal texture; and the drop shadows of popups
-// (ppVexaShadows.h).
+// cache; and a brushed-metal texture. The drop shadows of popups, drawn with
+// these, are in ppVexaShadows.h.
 //
 // Colour values are TColor (0x00BBGGRR; the sign bit marks a system colour
 // whose low byte is the index; clNone 0x1FFFFFFF draws nothing). Pixel values
@@ -178,5 +178,3 @@ const TppMetalTexture& ppGetTexture(TColor c, Integer amplitude);
 // origin nullptr: (0, 0).
 void ppDrawBrushedMetal(TDC& dc, const TPoint* origin, const TRect& r, Integer amplitude, TColor c);
 void ppClearTextures();
-
-#include "toolbar/themes/ppVexaShadows.h"

@@ -27,8 +27,8 @@
 #include "report/preview/ppScreenDevice.h"
 #include "report/preview/ppViewer.h"
 #include "tests/report/preview/PreviewTestSupport.h"
-#include "toolbar/ppTBItem.h"
-#include "toolbar/themes/ppVexaItems.h"
+#include "toolbar/items/ppTBItem.h"
+#include "toolbar/themes/controls/ppVexaItems.h"
 
 namespace {
 

@@ -29,8 +29,8 @@
 #include "report/preview/ppViewer.h"
 #include "tests/TestSupport.h"
 #include "tests/report/preview/SettingsTestSupport.h"
-#include "toolbar/themes/ppVexaExtItems.h"
-#include "toolbar/themes/ppVexaItems.h"
+#include "toolbar/themes/controls/ppVexaExtItems.h"
+#include "toolbar/themes/controls/ppVexaItems.h"
 #include "toolbar/themes/ppVexaNexus.h"
 #include "tests/TestData.h"
 

@@ -11,6 +11,7 @@
 #include "platform/window/MessageQueue.h"
 #include "platform/window/SysColors.h"
 #include "platform/window/Window.h"
+#include "toolbar/themes/ppVexaShadows.h"
 #include "toolbar/themes/ppVexaUtils.h"
 
 namespace {
