@@ -15,12 +15,12 @@
 #include "platform/gui/Forms.h"
 #include "platform/gui/StdCtrls.h"
 #include "platform/core/Types.h"
-#include "report/generation/ppBands.h"
-#include "report/generation/ppCtrls.h"
-#include "report/generation/ppGraphics.h"
-#include "report/generation/ppMemo.h"
-#include "report/generation/ppReport.h"
-#include "report/generation/ppVar.h"
+#include "report/generation/bands/ppBands.h"
+#include "report/generation/printables/ppCtrls.h"
+#include "report/generation/printables/ppGraphics.h"
+#include "report/generation/printables/ppMemo.h"
+#include "report/generation/report/ppReport.h"
+#include "report/generation/data/ppVar.h"
 #include "report/model/ppParameter.h"
 
 // Text to number with the locale's decimal separator; a text that is no

@@ -7,8 +7,8 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/gui/Forms.h"
-#include "report/output/ppFilDev.h"
-#include "report/output/ppPDFDevice.h"
+#include "report/output/files/ppFilDev.h"
+#include "report/output/pdf/ppPDFDevice.h"
 #include "report/preview/ppPreviewStartup.h"
 #include "toolbar/themes/ppVexaNexus.h"
 

@@ -32,14 +32,14 @@
 #include "platform/graphics/GuiSystem.h"
 #include "platform/io/Deflate.h"
 #include "platform/io/Streams.h"
-#include "report/model/ppPDFSettings.h"
-#include "report/output/ppDrwCmd.h"
-#include "report/output/ppPDFDevice.h"
-#include "report/output/ppPDFObjects.h"
-#include "report/output/ppPDFRenderer.h"
-#include "report/output/ppPage.h"
-#include "report/output/ppPrinterSetup.h"
-#include "report/output/ppPublisher.h"
+#include "report/model/settings/ppPDFSettings.h"
+#include "report/output/pages/ppDrwCmd.h"
+#include "report/output/pdf/ppPDFDevice.h"
+#include "report/output/pdf/ppPDFObjects.h"
+#include "report/output/pdf/ppPDFRenderer.h"
+#include "report/output/pages/ppPage.h"
+#include "report/output/printers/ppPrinterSetup.h"
+#include "report/output/devices/ppPublisher.h"
 
 namespace {
 

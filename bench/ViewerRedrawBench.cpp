@@ -12,10 +12,10 @@
 #include "platform/graphics/GuiSystem.h"
 #include "platform/graphics/Jpeg.h"
 #include "platform/io/Streams.h"
-#include "report/model/ppUtilsUnits.h"
-#include "report/output/ppDrwCmd.h"
-#include "report/output/ppPage.h"
-#include "report/output/ppPrinterSetup.h"
+#include "report/model/types/ppUtilsUnits.h"
+#include "report/output/pages/ppDrwCmd.h"
+#include "report/output/pages/ppPage.h"
+#include "report/output/printers/ppPrinterSetup.h"
 #include "report/preview/ppScreenDevice.h"
 
 namespace {

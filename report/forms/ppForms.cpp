@@ -8,7 +8,7 @@
 #include "platform/core/Messages.h"
 #include "platform/graphics/Graphics.h"
 #include "report/forms/ppWindowUserInterface.h"
-#include "report/model/ppUtils.h"
+#include "report/model/types/ppUtils.h"
 
 namespace {
 const char* const kNoFormClassRegistered = "No form class registered for %s";

@@ -21,11 +21,11 @@
 #include "platform/gui/ComCtrls.h"
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Forms.h"
-#include "report/model/ppBackgroundPrintSettings.h"
-#include "report/model/ppEmailSettings.h"
-#include "report/model/ppTypes.h"
+#include "report/model/settings/ppBackgroundPrintSettings.h"
+#include "report/model/settings/ppEmailSettings.h"
+#include "report/model/types/ppTypes.h"
 #include "report/model/ppUserInterface.h"
-#include "report/model/ppUtils.h"
+#include "report/model/types/ppUtils.h"
 
 class TppAutoSearchGroups;
 class TppDataPipeline;

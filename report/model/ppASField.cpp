@@ -7,7 +7,7 @@
 #include "platform/core/DateTime.h"
 #include "platform/core/Messages.h"
 #include "platform/core/TextUtils.h"
-#include "report/model/ppUtils.h"
+#include "report/model/types/ppUtils.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "report/model/ppCommRTTI.h"
+#include "report/model/scripting/ppCommRTTI.h"
 #include "report/model/ppFieldProperties.h"
 #include "report/model/ppRelatv.h"
 

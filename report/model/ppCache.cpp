@@ -9,7 +9,7 @@
 #include "platform/core/ByteOrder.h"
 #include "platform/core/Conversions.h"
 #include "platform/core/Messages.h"
-#include "report/model/ppUtils.h"
+#include "report/model/types/ppUtils.h"
 
 // ---- TppCacheRecord ------------------------------------------------------------------
 

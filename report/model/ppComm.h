@@ -28,7 +28,7 @@
 
 #include "platform/rtti/Component.h"
 #include "platform/rtti/StringLists.h"
-#include "report/model/ppTypes.h"
+#include "report/model/types/ppTypes.h"
 
 class TraParamList;
 class TppCommunicator;

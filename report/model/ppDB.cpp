@@ -7,7 +7,7 @@
 #include "platform/core/Messages.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/rtti/Filer.h"
-#include "report/model/ppUtils.h"
+#include "report/model/types/ppUtils.h"
 
 FOLIAN_IMPLEMENT_CLASS(TppDataPipeline, TppRelative, nullptr)
 

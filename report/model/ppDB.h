@@ -24,7 +24,7 @@
 #include "platform/core/Variant.h"
 #include "platform/graphics/Bitmaps.h"
 #include "platform/rtti/StringLists.h"
-#include "report/model/ppCommRTTI.h"
+#include "report/model/scripting/ppCommRTTI.h"
 #include "report/model/ppFieldProperties.h"
 #include "report/model/ppRelatv.h"
 

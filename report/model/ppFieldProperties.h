@@ -9,7 +9,7 @@
 
 #include "platform/graphics/ControlEnums.h"
 #include "platform/rtti/Component.h"
-#include "report/model/ppTypes.h"
+#include "report/model/types/ppTypes.h"
 
 class TppFieldProperties {
  public:

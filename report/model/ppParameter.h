@@ -12,7 +12,7 @@
 
 #include "platform/core/Variant.h"
 #include "platform/rtti/StringLists.h"
-#include "report/model/ppCommRTTI.h"
+#include "report/model/scripting/ppCommRTTI.h"
 #include "report/model/ppRelatv.h"
 
 // The misuse errors of parameters and parameter lists.

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "platform/rtti/Component.h"
-#include "report/model/ppUtils.h"
+#include "report/model/types/ppUtils.h"
 
 // One registered component class.
 class TppRegComponent : public TObject {

@@ -4,7 +4,7 @@
 // subtrees. A node's parent node is its parent when that is a tree node; any
 // other parent counts as none. The report outline's nodes derive from it and
 // add their data (copied by Assign).
-#include "report/model/ppCommRTTI.h"
+#include "report/model/scripting/ppCommRTTI.h"
 #include "report/model/ppRelatv.h"
 
 class TppTreeNode : public TppRelative {

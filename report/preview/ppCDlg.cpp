@@ -1,7 +1,7 @@
 #include "report/preview/ppCDlg.h"
 
 #include "platform/graphics/Bitmaps.h"
-#include "report/model/ppUtilsStrings.h"
+#include "report/model/types/ppUtilsStrings.h"
 #include "report/preview/ppMessageDialogs.h"
 
 FOLIAN_IMPLEMENT_CLASS(TppCancelDialog, TppCustomCancelDialog, nullptr)

@@ -5,7 +5,7 @@
 
 #include "platform/core/TextUtils.h"
 #include "platform/io/IniFiles.h"
-#include "report/model/ppUtils.h"
+#include "report/model/types/ppUtils.h"
 
 // ---- forwarding storage ----------------------------------------------------------------
 

@@ -1,6 +1,6 @@
 #include "report/preview/ppNoDataDlg.h"
 
-#include "report/model/ppUtilsStrings.h"
+#include "report/model/types/ppUtilsStrings.h"
 #include "report/preview/ppMessageDialogs.h"
 
 FOLIAN_IMPLEMENT_CLASS(TppNoDataDialog, TppCustomNoDataDialog, nullptr)

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "platform/gui/ComCtrls.h"
-#include "report/model/ppTypes.h"
+#include "report/model/types/ppTypes.h"
 
 class TppCommunicator;
 class TppOutlineDrawCommand;

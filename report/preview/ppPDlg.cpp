@@ -5,14 +5,14 @@
 #include <system_error>
 
 #include "platform/core/TextUtils.h"
-#include "report/model/ppUtils.h"
-#include "report/model/ppUtilsStrings.h"
-#include "report/model/ppUtilsUnits.h"
-#include "report/output/ppDevice.h"
-#include "report/output/ppPage.h"
-#include "report/output/ppPrinter.h"
-#include "report/output/ppPrinterList.h"
-#include "report/output/ppPrinterSetup.h"
+#include "report/model/types/ppUtils.h"
+#include "report/model/types/ppUtilsStrings.h"
+#include "report/model/types/ppUtilsUnits.h"
+#include "report/output/devices/ppDevice.h"
+#include "report/output/pages/ppPage.h"
+#include "report/output/printers/ppPrinter.h"
+#include "report/output/printers/ppPrinterList.h"
+#include "report/output/printers/ppPrinterSetup.h"
 #include "report/preview/ppMetaBitmap.h"
 
 FOLIAN_IMPLEMENT_CLASS(TppPrintDialog, TppCustomPrintDialog, nullptr)

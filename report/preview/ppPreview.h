@@ -15,7 +15,7 @@
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/StdCtrls.h"
 #include "report/model/ppComm.h"
-#include "report/model/ppTypes.h"
+#include "report/model/types/ppTypes.h"
 
 class TppDock;
 class TppOutlineViewer;

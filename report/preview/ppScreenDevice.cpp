@@ -4,15 +4,15 @@
 
 #include "platform/core/Conversions.h"
 #include "platform/graphics/Bitmaps.h"
-#include "report/model/ppUtils.h"
-#include "report/model/ppUtilsStrings.h"
-#include "report/model/ppUtilsUnits.h"
-#include "report/output/ppDrawCommand.h"
-#include "report/output/ppDrwCmd.h"
-#include "report/output/ppPage.h"
-#include "report/output/ppPrinterSetup.h"
-#include "report/output/ppPublisher.h"
-#include "report/output/ppRasterRender.h"
+#include "report/model/types/ppUtils.h"
+#include "report/model/types/ppUtilsStrings.h"
+#include "report/model/types/ppUtilsUnits.h"
+#include "report/output/pages/ppDrawCommand.h"
+#include "report/output/pages/ppDrwCmd.h"
+#include "report/output/pages/ppPage.h"
+#include "report/output/printers/ppPrinterSetup.h"
+#include "report/output/devices/ppPublisher.h"
+#include "report/output/devices/ppRasterRender.h"
 
 FOLIAN_IMPLEMENT_CLASS(TppScreenDevice, TppRasterDevice, nullptr)
 

@@ -26,8 +26,8 @@
 #include <utility>
 
 #include "platform/graphics/Graphics.h"
-#include "report/model/ppTypes.h"
-#include "report/output/ppDevice.h"
+#include "report/model/types/ppTypes.h"
+#include "report/output/devices/ppDevice.h"
 
 class TBitmap;
 class TppDrawCommand;

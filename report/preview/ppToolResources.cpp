@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "platform/core/TextUtils.h"
-#include "report/model/ppUtils.h"
+#include "report/model/types/ppUtils.h"
 
 FOLIAN_IMPLEMENT_CLASS(TppToolImageList, TImageList, nullptr)
 

@@ -5,12 +5,12 @@
 #include "platform/core/ScopeGuard.h"
 #include "platform/graphics/Bitmaps.h"
 #include "report/model/ppComm.h"
-#include "report/output/ppDrawCommand.h"
-#include "report/output/ppPage.h"
-#include "report/output/ppPrinterSetup.h"
-#include "report/output/ppPrnDev.h"
-#include "report/output/ppProd.h"
-#include "report/output/ppPublisher.h"
+#include "report/output/pages/ppDrawCommand.h"
+#include "report/output/pages/ppPage.h"
+#include "report/output/printers/ppPrinterSetup.h"
+#include "report/output/printers/ppPrnDev.h"
+#include "report/output/devices/ppProd.h"
+#include "report/output/devices/ppPublisher.h"
 #include "report/preview/ppScreenDevice.h"
 
 // Writing the zoom percentage selects zsPercentage, so the setting is always

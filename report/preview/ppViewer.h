@@ -15,7 +15,7 @@
 
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Forms.h"
-#include "report/model/ppTypes.h"
+#include "report/model/types/ppTypes.h"
 
 FOLIAN_ENUM(TppScrollKind, skPageUp, skPageDown, skPageLeft, skPageRight)
 

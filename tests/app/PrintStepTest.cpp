@@ -8,7 +8,7 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/printing/Spooler.h"
 #include "platform/testkit/InputInjection.h"
-#include "report/output/ppPrinterList.h"
+#include "report/output/printers/ppPrinterList.h"
 #include "report/preview/ppPDlg.h"
 #include "tests/app/QuoteTesting.h"
 

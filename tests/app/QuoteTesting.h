@@ -16,9 +16,9 @@
 
 #include "platform/core/ScopeGuard.h"
 #include "platform/gui/ExtCtrls.h"
-#include "report/output/ppDrwCmd.h"
-#include "report/output/ppPage.h"
-#include "report/output/ppPublisher.h"
+#include "report/output/pages/ppDrwCmd.h"
+#include "report/output/pages/ppPage.h"
+#include "report/output/devices/ppPublisher.h"
 #include "report/preview/ppPDlg.h"
 #include "report/preview/ppPreview.h"
 #include "report/preview/ppPreviewStartup.h"

@@ -16,7 +16,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/TextCodec.h"
-#include "report/model/ppUtilsStrings.h"
+#include "report/model/types/ppUtilsStrings.h"
 
 namespace fuzz {
 

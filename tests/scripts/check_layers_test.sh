@@ -33,18 +33,18 @@ if ! out="$("$check" "$tree" 2>&1)"; then
   echo "a tree that keeps the layering was refused:"; echo "$out"; exit 1
 fi
 
-put report/model/ppUnits.cpp '#include "report/output/ppDevice.h"'
+put report/model/ppUnits.cpp '#include "report/output/devices/ppDevice.h"'
 put report/model/ppCache.cpp '#include <QFile>' '#include <unistd.h>'
 put platform/core/Lists.h '#pragma once' '#include "platform/gui/Forms.h"'
 put platform/gui/Controls.h '#pragma once' '#include <QWidget>'
 put report/output/ppPage.cpp '#include "../model/ppComm.h"'
-put tests/report/model/ppUnitsTest.cpp '#include "report/output/ppDevice.h"'
+put tests/report/model/ppUnitsTest.cpp '#include "report/output/devices/ppDevice.h"'
 put report/model/ppTricks.cpp '#include <report/output/ppDevice.h>' \
-  '# /* hidden */ include /**/ "report/output/ppDevice.h"' \
-  '#include \' '  "report/output/ppDevice.h"' \
+  '# /* hidden */ include /**/ "report/output/devices/ppDevice.h"' \
+  '#include \' '  "report/output/devices/ppDevice.h"' \
   '#include "platform/gui/../../report/output/ppDevice.h"' \
-  '// #include "report/output/ppDevice.h" is only a comment' \
-  'const char* s = "/* not a comment"; // #include "report/output/ppDevice.h"'
+  '// #include "report/output/devices/ppDevice.h" is only a comment' \
+  'const char* s = "/* not a comment"; // #include "report/output/devices/ppDevice.h"'
 put platform/Stray.cpp '#include "platform/core/Types.h"'
 put platform/printing/Media.h '#pragma once' '#include <cups/cups.h>' '#include "platform/gui/Forms.h"'
 put bench/qt/Mixed.cpp '#include "platform/core/Types.h"'
@@ -64,16 +64,16 @@ if [ "$rc" -ne 1 ]; then
   echo "expected exit code 1, got $rc:"; echo "$out"; exit 1
 fi
 for expected in \
-  'report/model/ppUnits.cpp:1: "report/output/ppDevice.h" is not a layer below report/model' \
+  'report/model/ppUnits.cpp:1: "report/output/devices/ppDevice.h" is not a layer below report/model' \
   'report/model/ppCache.cpp:1: <QFile> may only be included' \
   'report/model/ppCache.cpp:2: system header <unistd.h>' \
   'platform/core/Lists.h:2: "platform/gui/Forms.h" is not a layer below platform/core' \
   'platform/gui/Controls.h:2: <QWidget> may only be included' \
   'report/output/ppPage.cpp:1: relative include' \
-  'tests/report/model/ppUnitsTest.cpp:1: "report/output/ppDevice.h" is not a layer below report/model' \
+  'tests/report/model/ppUnitsTest.cpp:1: "report/output/devices/ppDevice.h" is not a layer below report/model' \
   'report/model/ppTricks.cpp:1: <report/output/ppDevice.h> is not a layer below report/model' \
-  'report/model/ppTricks.cpp:2: "report/output/ppDevice.h" is not a layer below report/model' \
-  'report/model/ppTricks.cpp:3: "report/output/ppDevice.h" is not a layer below report/model' \
+  'report/model/ppTricks.cpp:2: "report/output/devices/ppDevice.h" is not a layer below report/model' \
+  'report/model/ppTricks.cpp:3: "report/output/devices/ppDevice.h" is not a layer below report/model' \
   'report/model/ppTricks.cpp:5: relative include "platform/gui/../../report/output/ppDevice.h"' \
   'platform/Stray.cpp: not in a folder of a known layer or room' \
   'platform/printing/Media.h:2: <cups/cups.h> may only be included' \

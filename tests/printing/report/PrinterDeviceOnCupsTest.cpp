@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "platform/graphics/Bitmaps.h"
-#include "report/model/ppUtilsUnits.h"
-#include "report/output/ppDrwCmd.h"
-#include "report/output/ppPrinter.h"
-#include "report/output/ppPrinterList.h"
-#include "report/output/ppPrinterSetup.h"
-#include "report/output/ppPrnDev.h"
+#include "report/model/types/ppUtilsUnits.h"
+#include "report/output/pages/ppDrwCmd.h"
+#include "report/output/printers/ppPrinter.h"
+#include "report/output/printers/ppPrinterList.h"
+#include "report/output/printers/ppPrinterSetup.h"
+#include "report/output/printers/ppPrnDev.h"
 #include "tests/printing/PrivateCups.h"
 #include "tests/report/output/DeviceTestSupport.h"
 

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "platform/core/ScopeGuard.h"
-#include "report/output/ppDrwCmd.h"
-#include "report/output/ppPage.h"
-#include "report/output/ppPrinterSetup.h"
-#include "report/output/ppProd.h"
+#include "report/output/pages/ppDrwCmd.h"
+#include "report/output/pages/ppPage.h"
+#include "report/output/printers/ppPrinterSetup.h"
+#include "report/output/devices/ppProd.h"
 #include "tests/printing/PrivateCups.h"
 
 namespace {

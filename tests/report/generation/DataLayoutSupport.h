@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "platform/core/Exceptions.h"
-#include "report/generation/ppReport.h"
+#include "report/generation/report/ppReport.h"
 #include "tests/TestSupport.h"
 #include "tests/report/model/MemoryPipeline.h"
 

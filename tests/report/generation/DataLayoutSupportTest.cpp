@@ -10,12 +10,12 @@
 #include <string>
 
 #include "platform/graphics/GuiSystem.h"
-#include "report/generation/ppBands.h"
-#include "report/generation/ppMemo.h"
-#include "report/generation/ppReport.h"
-#include "report/model/ppUtilsUnits.h"
-#include "report/output/ppDevice.h"
-#include "report/output/ppPrinterSetup.h"
+#include "report/generation/bands/ppBands.h"
+#include "report/generation/printables/ppMemo.h"
+#include "report/generation/report/ppReport.h"
+#include "report/model/types/ppUtilsUnits.h"
+#include "report/output/devices/ppDevice.h"
+#include "report/output/printers/ppPrinterSetup.h"
 #include "tests/report/generation/DataLayoutSupport.h"
 
 namespace {

@@ -19,12 +19,12 @@
 #include <optional>
 
 #include "platform/rtti/Component.h"
-#include "report/generation/ppBand.h"
-#include "report/generation/ppCustomEngine.h"
-#include "report/generation/ppCustomReport.h"
-#include "report/model/ppUtilsUnits.h"
-#include "report/output/ppPage.h"
-#include "report/output/ppPrinterSetup.h"
+#include "report/generation/bands/ppBand.h"
+#include "report/generation/report/ppCustomEngine.h"
+#include "report/generation/report/ppCustomReport.h"
+#include "report/model/types/ppUtilsUnits.h"
+#include "report/output/pages/ppPage.h"
+#include "report/output/printers/ppPrinterSetup.h"
 
 // An engine that answers what the test sets: the page bottom (unset: the
 // engine's own computation from the page and the footer bands) and whether

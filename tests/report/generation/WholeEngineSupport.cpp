@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "report/generation/ppClass.h"
-#include "report/output/ppDrwCmd.h"
-#include "report/output/ppPage.h"
+#include "report/generation/printables/ppClass.h"
+#include "report/output/pages/ppDrwCmd.h"
+#include "report/output/pages/ppPage.h"
 
 FOLIAN_IMPLEMENT_CLASS(TWholeEngineDevice, TppDevice, nullptr)
 

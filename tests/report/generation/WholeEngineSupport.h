@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/core/Types.h"
-#include "report/output/ppDevice.h"
+#include "report/output/devices/ppDevice.h"
 
 class TppPage;
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "report/model/ppUtilsUnits.h"
+#include "report/model/types/ppUtilsUnits.h"
 
 // Stands in for a printer: 600 dpi across, 300 dpi down.
 class TFakePrinter : public TObject {};

@@ -18,7 +18,7 @@
 
 #include "platform/core/Messages.h"
 #include "report/model/ppCache.h"
-#include "report/model/ppUtils.h"
+#include "report/model/types/ppUtils.h"
 #include "tests/TestSupport.h"
 #include "tests/report/model/ModelTestSupport.h"
 

@@ -14,7 +14,7 @@
 #include "tests/report/model/MemoryPipeline.h"
 #include "report/forms/ppWindowUserInterface.h"
 #include "report/model/ppDB.h"
-#include "report/model/ppUtils.h"
+#include "report/model/types/ppUtils.h"
 #include "tests/TestSupport.h"
 
 FOLIAN_IMPLEMENT_CLASS(TMemoryPipeline, TppDataPipeline, [](TClassBuilder<TMemoryPipeline>& b) {

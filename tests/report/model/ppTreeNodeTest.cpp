@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "report/model/ppMath.h"
+#include "report/model/types/ppMath.h"
 #include "report/model/ppTreeNode.h"
 #include "tests/TestSupport.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "report/output/ppDevice.h"
-#include "report/output/ppPage.h"
-#include "report/output/ppPublisher.h"
+#include "report/output/devices/ppDevice.h"
+#include "report/output/pages/ppPage.h"
+#include "report/output/devices/ppPublisher.h"
 
 // One line per call, shared by several devices: "A start", "A page 2 R",
 // "B end" ... A received page shows R when it was requested and P when it

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "platform/io/Streams.h"
-#include "report/output/ppDrwCmd.h"
-#include "report/output/ppPage.h"
+#include "report/output/pages/ppDrwCmd.h"
+#include "report/output/pages/ppPage.h"
 #include "tests/TestData.h"
 
 // Adds a text command to aPage (which owns it) and answers it, so that the
@@ -164,5 +164,5 @@ inline int RunCommand(const std::string& aCommand, std::string& aOutput) {
 // Runs the PDF checker beside these tests (pdf_tools.py: check, info, stream,
 // text) with aArgs.
 inline int RunPdfTool(const std::string& aArgs, std::string& aOutput) {
-  return RunCommand(kPython + " '" + FOLIAN_TEST_DATA + "/../report/output/pdf_tools.py' " + aArgs, aOutput);
+  return RunCommand(kPython + " '" + FOLIAN_TEST_DATA + "/../report/output/pdf/pdf_tools.py' " + aArgs, aOutput);
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "report/output/ppPage.h"
+#include "report/output/pages/ppPage.h"
 
 inline Integer ThreePageReportAnswer(TppPageRequest* aRequest, std::vector<std::string>& aLog) {
   Integer pageNo = 1;

@@ -11,7 +11,7 @@
 #include "platform/graphics/Bitmaps.h"
 #include "platform/graphics/GuiSystem.h"
 #include "platform/io/Resources.h"
-#include "report/model/ppUtils.h"
+#include "report/model/types/ppUtils.h"
 #include "report/preview/ppToolResources.h"
 
 namespace {

@@ -1,0 +1,457 @@
+#include "report/generation/data/ppVar.h"
+
+#include "platform/core/DateTime.h"
+#include "platform/rtti/Filer.h"
+#include "report/generation/report/ppCustomEngine.h"
+#include "report/generation/report/ppCustomReport.h"
+#include "report/model/types/ppUtilsStrings.h"
+#include "report/output/pages/ppDrwCmd.h"
+#include "report/output/printers/ppPrinterSetup.h"
+
+// ---- kinds and their data types -----------------------------------------------------
+
+TppDataType ppVarTypeToDataType(TppVarType aVarType) {
+  switch (aVarType) {
+    case vtDate: return dtDate;
+    case vtDateTime: case vtPrintDateTime: return dtDateTime;
+    case vtPageCount: case vtPageNo: return dtInteger;
+    case vtTime: return dtTime;
+    case vtDocumentName: case vtPageSet: case vtPageSetDesc: case vtPageNoDesc: return dtString;
+  }
+  return dtString;
+}
+
+// A calc kind has the data type of the system-variable kind of its name; a
+// custom calc holds text until its CustomType says otherwise.
+TppDataType ppCalcTypeToDataType(TppCalcType aCalcType) {
+  if (aCalcType == ctCustom) return dtString;
+  return ppVarTypeToDataType(ppConvertCalcTypeToVarType(aCalcType));
+}
+
+bool ppVarTypeIgnoresDisplayFormat(TppVarType aVarType) {
+  return aVarType == vtDocumentName || aVarType == vtPageSet || aVarType == vtPageSetDesc ||
+         aVarType == vtPageNoDesc;
+}
+
+namespace {
+
+std::string VarTypeCaption(TppVarType aVarType) {
+  switch (aVarType) {
+    case vtDate: return ppLoadStrOr(303, "Date");
+    case vtDateTime: return ppLoadStrOr(304, "Date and Time");
+    case vtPrintDateTime: return ppLoadStrOr(305, "Print Date and Time");
+    case vtPageCount: return ppLoadStrOr(306, "Page Count");
+    case vtPageSet: return ppLoadStrOr(307, "Page Set");
+    case vtPageSetDesc: return ppLoadStrOr(308, "Page Set Description");
+    case vtPageNo: return ppLoadStrOr(309, "Page Number");
+    case vtPageNoDesc: return ppLoadStrOr(310, "Page Number Description");
+    case vtTime: return ppLoadStrOr(311, "Time");
+    case vtDocumentName: return ppLoadStrOr(1127, "Document Name");
+  }
+  return {};
+}
+
+// What a system text needs of the print run: the page number and count of
+// the report's engine, its print time, the language and whether these are
+// known (only while printing; otherwise page 1 of 1 and now).
+struct TppRunFacts {
+  bool Known = false;
+  Integer PageNo = 1;
+  Integer PageCount = 1;
+  TDateTime PrintDateTime = 0;
+  Integer LanguageIndex = 0;
+};
+
+TppRunFacts RunFactsOf(const TppComponent* aComponent) {
+  TppRunFacts facts;
+  facts.LanguageIndex = aComponent->GetLanguageIndex();
+  TppCustomReport* report = aComponent->GetReport();
+  TppCustomEngine* engine = report ? report->GetEngine() : nullptr;
+  if (aComponent->IsPrinting() && engine) {
+    facts.Known = true;
+    facts.PageNo = engine->GetPageNo();
+    facts.PageCount = engine->GetPageCount();
+    facts.PrintDateTime = engine->GetPrintDateTime();
+  } else {
+    facts.PrintDateTime = Now();
+  }
+  return facts;
+}
+
+// The texts of the page-text kinds (and the document name, which is passed
+// in and kept).
+std::string SystemText(TppVarType aVarType, const TppRunFacts& aFacts, std::string aText = {}) {
+  ppGetSystemVariableText(aVarType, aFacts.PageNo, aFacts.PageCount, aText, aFacts.Known,
+                          aFacts.LanguageIndex, aFacts.PrintDateTime);
+  return aText;
+}
+
+}  // namespace
+
+// ---- TppCustomVariable ---------------------------------------------------------------
+
+FOLIAN_IMPLEMENT_CLASS(TppCustomVariable, TppCustomText, nullptr)
+
+TppCustomVariable::TppCustomVariable(TComponent* aOwner) : TppCustomText(aOwner) {}
+
+void TppCustomVariable::PropertiesToDrawCommand(TppDrawCommand* aDrawCommand) {
+  TppCustomText::PropertiesToDrawCommand(aDrawCommand);
+  if (aDrawCommand) aDrawCommand->SetDataType(GetDataType());
+}
+
+// ---- TppSystemVariable ---------------------------------------------------------------
+
+FOLIAN_IMPLEMENT_CLASS(TppSystemVariable, TppCustomVariable, [](TClassBuilder<TppSystemVariable>& b) {
+  using T = TppSystemVariable;
+  b.Property("Anchors", &T::GetAnchors, &T::SetAnchors).Default(TppAnchors{atLeft, atTop}.Bits());
+  b.Property("AutoSize", &T::GetAutoSize, &T::SetAutoSize).Default(1);
+  b.Property("Border", &T::GetBorder, &T::SetBorder);
+  b.Property("Color", &T::GetColor, &T::SetColor).Type(ColorTypeInfo()).Default(0xFFFFFF);
+  b.Property("DisplayFormat", &T::GetDisplayFormat, &T::SetDisplayFormat);
+  b.Property("Font", &T::GetFont, &T::SetFont);
+  b.Property("OnDrawCommandClick", &T::GetOnDrawCommandClick, &T::SetOnDrawCommandClick);
+  b.Property("OnDrawCommandCreate", &T::GetOnDrawCommandCreate, &T::SetOnDrawCommandCreate);
+  b.Property("OnFormat", &T::GetOnFormat, &T::SetOnFormat);
+  b.Property("TextAlignment", &T::GetTextAlignment, &T::SetTextAlignment).Default(taLeftJustified);
+  b.Property("Transparent", &T::GetTransparent, &T::SetTransparent).Default(0);
+  b.Property("VarType", &T::GetVarType, &T::SetVarType).Default(vtDate);
+  b.Property("Visible", &T::GetVisible, &T::SetVisible).Default(1);
+  b.Property("WordWrap", &T::GetWordWrap, &T::SetWordWrap).Default(0);
+  b.Property("Height", &T::GetHeight, &T::SetHeight).NotStored();
+  b.Property("Left", &T::GetLeft, &T::SetLeft).NotStored();
+  b.Property("Top", &T::GetTop, &T::SetTop).NotStored();
+  b.Property("Width", &T::GetWidth, &T::SetWidth).NotStored();
+})
+
+TppSystemVariable::TppSystemVariable(TComponent* aOwner) : TppCustomVariable(aOwner) {
+  SetDrawCommandClass(TppDrawVar::StaticClass());
+  SetDefaultPropName("VarType");
+}
+
+void TppSystemVariable::SetVarType(TppVarType aValue) {
+  NotifyDesignerProperty("VarType");
+  varType_ = aValue;
+  if (IsReadingOrLoading()) return;
+  // The page count of a page set is known only after a first pass; a bare
+  // page count is recalculated by its draw command instead.
+  if (aValue == vtPageSet || aValue == vtPageSetDesc) {
+    if (TppCustomReport* main = GetMainReport()) main->SetPassSetting(psTwoPass);
+  }
+  if (IsDesignTime()) SetCaption(GetText());
+  DesignChanged();
+  LayoutChanged();
+}
+
+Variant TppSystemVariable::GetValue() {
+  const TppRunFacts facts = RunFactsOf(this);
+  switch (varType_) {
+    case vtDate: return VarFromDateTime(Date());
+    case vtDateTime: return VarFromDateTime(Now());
+    case vtTime: return VarFromDateTime(Time());
+    case vtPrintDateTime: return VarFromDateTime(facts.PrintDateTime);
+    case vtPageCount: return Variant(facts.PageCount);
+    case vtPageNo: return Variant(facts.PageNo);
+    case vtDocumentName: {
+      TppCustomReport* report = GetReport();
+      TppPrinterSetup* setup = report ? report->GetPrinterSetup() : nullptr;
+      return Variant(setup ? setup->GetDocumentName() : std::string());
+    }
+    case vtPageSet: case vtPageSetDesc: case vtPageNoDesc:
+      return Variant(SystemText(varType_, facts));
+  }
+  return Variant();
+}
+
+std::string TppSystemVariable::GetValueText() {
+  const Variant value = GetValue();
+  const TppDataType dataType = GetDataType();
+  const TppFormatEvent& onFormat = GetOnFormat();
+  std::string text;
+  if (ppVarTypeIgnoresDisplayFormat(varType_))
+    text = VarToStr(value);
+  else
+    text = ppFormatValue(onFormat ? std::string() : GetDisplayFormat(), dataType, value);
+  if (onFormat) onFormat(this, GetDisplayFormat(), dataType, value, text);
+  return text;
+}
+
+void TppSystemVariable::SetDisplayFormat(const std::string& aValue) {
+  TppCustomVariable::SetDisplayFormat(aValue);
+  if (IsDesignTime()) SetCaption(GetText());
+}
+
+void TppSystemVariable::PropertiesToDrawCommand(TppDrawCommand* aDrawCommand) {
+  TppCustomVariable::PropertiesToDrawCommand(aDrawCommand);
+  if (auto* command = dynamic_cast<TppDrawVar*>(aDrawCommand)) command->SetVarType(varType_);
+}
+
+std::string TppSystemVariable::GetDescription() const {
+  return GetUserName() + ": " + VarTypeCaption(varType_);
+}
+
+// ---- TppCalc ----------------------------------------------------------------------------
+
+FOLIAN_IMPLEMENT_CLASS(TppCalc, TppCustomText, [](TClassBuilder<TppCalc>& b) {
+  using T = TppCalc;
+  b.Property("Alignment", &T::GetAlignment, &T::SetAlignment).Default(taLeftJustify);
+  b.Property("AutoSize", &T::GetAutoSize, &T::SetAutoSize).Default(1);
+  b.Property("CalcType", &T::GetCalcType, &T::SetCalcType).Default(ctDate);
+  b.Property("Color", &T::GetColor, &T::SetColor).Type(ColorTypeInfo()).Default(0xFFFFFF);
+  b.Property("CustomType", &T::GetCustomType, &T::SetCustomType);
+  b.Property("DisplayFormat", &T::GetDisplayFormat, &T::SetDisplayFormat);
+  b.Property("Font", &T::GetFont, &T::SetFont);
+  b.Property("OnCalc", &T::GetOnCalc, &T::SetOnCalc);
+  b.Property("OnDrawCommandClick", &T::GetOnDrawCommandClick, &T::SetOnDrawCommandClick);
+  b.Property("OnDrawCommandCreate", &T::GetOnDrawCommandCreate, &T::SetOnDrawCommandCreate);
+  b.Property("OnFormat", &T::GetOnFormat, &T::SetOnFormat);
+  b.Property("Transparent", &T::GetTransparent, &T::SetTransparent).Default(0);
+  b.Property("Visible", &T::GetVisible, &T::SetVisible).Default(1);
+  b.Property("WordWrap", &T::GetWordWrap, &T::SetWordWrap).Default(0);
+  b.Property("Height", &T::GetHeight, &T::SetHeight).NotStored();
+  b.Property("Left", &T::GetLeft, &T::SetLeft).NotStored();
+  b.Property("Top", &T::GetTop, &T::SetTop).NotStored();
+  b.Property("Width", &T::GetWidth, &T::SetWidth).NotStored();
+})
+
+TppCalc::TppCalc(TComponent* aOwner) : TppCustomText(aOwner), dateTimeValue_(Now()) {
+  SetDrawCommandClass(TppDrawCalc::StaticClass());
+  SetDefaultPropName("CalcType");
+  SetCacheRecordSize(32);
+}
+
+void TppCalc::SetCalcType(TppCalcType aValue) {
+  calcType_ = aValue;
+  if (IsReadingOrLoading()) return;
+  customType_ = ppCalcTypeToDataType(aValue);
+  if (IsDesignTime()) {
+    SetCaption(GetText());
+    DesignChanged();
+  }
+  LayoutChanged();
+}
+
+void TppCalc::SetCustomType(TppDataType aValue) {
+  if (IsReadingOrLoading() || calcType_ == ctCustom) customType_ = aValue;
+}
+
+Variant TppCalc::CustomValue() const {
+  switch (customType_) {
+    case dtBoolean: return Variant(booleanValue_);
+    case dtDate: case dtTime: case dtDateTime: return VarFromDateTime(dateTimeValue_);
+    case dtInteger: return Variant(integerValue_);
+    case dtDouble: return Variant(doubleValue_);
+    case dtString: return Variant(stringValue_);
+    default: return Variant();
+  }
+}
+
+std::string TppCalc::GetValueText() {
+  if (calcType_ > ctCustom) return {};
+  const TppRunFacts facts = RunFactsOf(this);
+  const TppFormatEvent& onFormat = GetOnFormat();
+  const std::string format = onFormat ? std::string() : GetDisplayFormat();
+  Variant value;
+  std::string text;
+  switch (calcType_) {
+    case ctPageSet: case ctPageSetDesc: case ctPageNoDesc:
+      text = SystemText(ppConvertCalcTypeToVarType(calcType_), facts);
+      value = Variant(text);
+      break;
+    case ctCustom:
+      if (IsDesignTime()) {
+        text = "Custom";
+        value = Variant(text);
+      } else {
+        value = CustomValue();
+        if (!VarIsEmpty(value)) text = ppFormatValue(format, customType_, value);
+      }
+      break;
+    default:
+      switch (calcType_) {
+        case ctDate: value = VarFromDateTime(Date()); break;
+        case ctDateTime: value = VarFromDateTime(Now()); break;
+        case ctTime: value = VarFromDateTime(Time()); break;
+        case ctPrintDateTime: value = VarFromDateTime(facts.PrintDateTime); break;
+        case ctPageCount: value = Variant(facts.PageCount); break;
+        default: value = Variant(facts.PageNo); break;  // ctPageNo
+      }
+      text = ppFormatValue(format, customType_, value);
+      break;
+  }
+  if (onFormat) onFormat(this, GetDisplayFormat(), customType_, value, text);
+  return text;
+}
+
+void TppCalc::SetDisplayFormat(const std::string& aValue) {
+  TppCustomText::SetDisplayFormat(aValue);
+  if (IsDesignTime()) SetCaption(GetText());
+}
+
+void TppCalc::SetText(const std::string& aValue) {
+  if (calcType_ != ctCustom) return;
+  stringValue_ = aValue;
+  customType_ = dtString;
+  TppCustomText::SetText(aValue);
+}
+
+void TppCalc::Clear() {
+  TppCustomText::Clear();
+  booleanValue_ = false;
+  integerValue_ = 0;
+  doubleValue_ = 0;
+  stringValue_.clear();
+  dateTimeValue_ = Now();
+}
+
+void TppCalc::Compute() {
+  if (calcType_ != ctCustom || !IsPrinting()) return;
+  // The first record after a reset starts from empty slots; the flag is
+  // dropped so that the handler accumulates over the following records.
+  if (GetResetOnCompute()) {
+    Clear();
+    SetResetOnCompute(false);
+  }
+  if (onCalc_) onCalc_(this);
+}
+
+void TppCalc::PropertiesToDrawCommand(TppDrawCommand* aDrawCommand) {
+  TppCustomText::PropertiesToDrawCommand(aDrawCommand);
+  if (auto* command = dynamic_cast<TppDrawCalc*>(aDrawCommand)) {
+    command->SetCalcType(calcType_);
+    command->SetDataType(customType_);
+  }
+}
+
+void TppCalc::ConvertVersion(Integer aVersion) {
+  TppCustomText::ConvertVersion(aVersion);
+  if (aVersion < 3000) customType_ = ppCalcTypeToDataType(calcType_);
+}
+
+std::string TppCalc::GetDefaultPropHint() const { return "Calc Types"; }
+
+std::string TppCalc::GetDescription() const {
+  if (calcType_ == ctCustom) return GetName() + ": Custom";
+  return GetName() + ": " + VarTypeCaption(ppConvertCalcTypeToVarType(calcType_));
+}
+
+void TppCalc::SaveToCache(Integer aPage) {
+  TppCacheRecord record(32);
+  record.SetBoolean(0, GetDrawComponent());
+  record.SetBoolean(1, booleanValue_);
+  record.SetDouble(8, dateTimeValue_);
+  record.SetInteger(16, integerValue_);
+  record.SetDouble(24, doubleValue_);
+  WriteCacheRecord(aPage, record);
+}
+
+void TppCalc::RestoreFromCache(Integer aPage) {
+  // A page that was never saved leaves the state as it is.
+  TppCacheRecord record(32);
+  record.SetBoolean(0, GetDrawComponent());
+  record.SetBoolean(1, booleanValue_);
+  record.SetDouble(8, dateTimeValue_);
+  record.SetInteger(16, integerValue_);
+  record.SetDouble(24, doubleValue_);
+  ReadCacheRecord(aPage, record);
+  SetDrawComponent(record.GetBoolean(0));
+  booleanValue_ = record.GetBoolean(1);
+  dateTimeValue_ = record.GetDouble(8);
+  integerValue_ = record.GetInteger(16);
+  doubleValue_ = record.GetDouble(24);
+}
+
+void TppCalc::DefineProperties(TFiler& aFiler) {
+  TppCustomText::DefineProperties(aFiler);
+  // Old layouts named the custom value's type by its field type; other
+  // identifiers leave CustomType as it is.
+  aFiler.DefineProperty(
+      "DataType",
+      [this](TReader& aReader) {
+        const std::string ident = aReader.ReadIdent();
+        static const struct {
+          const char* name;
+          TppDataType type;
+        } kFieldTypes[] = {
+            {"ftString", dtString},     {"ftSmallint", dtInteger}, {"ftInteger", dtInteger},
+            {"ftWord", dtInteger},      {"ftBytes", dtInteger},    {"ftFloat", dtDouble},
+            {"ftCurrency", dtDouble},   {"ftBoolean", dtBoolean},  {"ftDate", dtDate},
+            {"ftTime", dtTime},         {"ftDateTime", dtDateTime},
+        };
+        for (const auto& entry : kFieldTypes)
+          if (SameText(ident, entry.name)) {
+            customType_ = entry.type;
+            break;
+          }
+      },
+      nullptr, false);
+}
+
+// ---- script bridge --------------------------------------------------------------------
+
+FOLIAN_IMPLEMENT_CLASS(TraTppSystemVariableRTTI, TraTppCustomTextRTTI, nullptr)
+
+TClass TraTppSystemVariableRTTI::DescribedClass() const { return TppSystemVariable::StaticClass(); }
+
+void TraTppSystemVariableRTTI::ListMemberNames(TClass aClass, TStrings* aNames) const {
+  TraTppCustomTextRTTI::ListMemberNames(aClass, aNames);
+  ppAddPropertyName(aNames, "DataType");
+}
+
+bool TraTppSystemVariableRTTI::DescribeMember(TClass aClass, const std::string& aName,
+                                              TraMemberDescriptor& aDesc) const {
+  if (SameText(aName, "VarType")) {
+    DescribeEnumProperty("VarType", "TppVarType", false, aDesc);
+    return true;
+  }
+  if (SameText(aName, "DataType")) {
+    DescribeEnumProperty("DataType", "TppDataType", true, aDesc);
+    return true;
+  }
+  return TraTppCustomTextRTTI::DescribeMember(aClass, aName, aDesc);
+}
+
+bool TraTppSystemVariableRTTI::ReadPropertyValue(TObject* aObject, const std::string& aName,
+                                                 TraValue& aValue) const {
+  auto* variable = dynamic_cast<TppSystemVariable*>(aObject);
+  if (variable && SameText(aName, "VarType")) {
+    aValue = static_cast<Integer>(variable->GetVarType());
+    return true;
+  }
+  if (variable && SameText(aName, "DataType")) {
+    aValue = static_cast<Integer>(variable->GetDataType());
+    return true;
+  }
+  return TraTppCustomTextRTTI::ReadPropertyValue(aObject, aName, aValue);
+}
+
+bool TraTppSystemVariableRTTI::WritePropertyValue(TObject* aObject, const std::string& aName,
+                                                  const TraValue& aValue) const {
+  auto* variable = dynamic_cast<TppSystemVariable*>(aObject);
+  if (variable && SameText(aName, "DataType")) return false;
+  if (variable && SameText(aName, "VarType")) {
+    const Integer* ordinal = std::get_if<Integer>(&aValue);
+    if (!ordinal) throw ERTTIError("VarType takes an enumeration ordinal.");
+    if (*ordinal < vtDate || *ordinal > vtTime) throw ERTTIError("VarType out of range.");
+    variable->SetVarType(static_cast<TppVarType>(*ordinal));
+    return true;
+  }
+  return TraTppCustomTextRTTI::WritePropertyValue(aObject, aName, aValue);
+}
+
+// ---- unit registration ----------------------------------------------------------------
+
+namespace {
+// Layouts name these classes, so they are registered for streaming; the
+// bridge answers for system variables.
+struct TppVarRegistration {
+  TppVarRegistration() {
+    RegisterClasses({TppSystemVariable::StaticClass(), TppCalc::StaticClass()});
+    ppRegisterRTTIClass(ppRTTIInstance<TraTppSystemVariableRTTI>());
+  }
+  ~TppVarRegistration() {
+    ppUnregisterRTTIClass(ppRTTIInstance<TraTppSystemVariableRTTI>());
+    UnRegisterClass(TppCalc::StaticClass());
+    UnRegisterClass(TppSystemVariable::StaticClass());
+  }
+} varRegistration;
+}  // namespace

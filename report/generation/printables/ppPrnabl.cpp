@@ -1,0 +1,867 @@
+#include "report/generation/printables/ppPrnabl.h"
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+#include "platform/core/Messages.h"
+#include "platform/core/TextUtils.h"
+#include "platform/rtti/Filer.h"
+#include "report/model/ppDB.h"
+#include "report/model/types/ppUtilsStrings.h"
+#include "report/model/types/ppUtilsUnits.h"
+#include "report/output/pages/ppDrawCommand.h"
+#include "report/output/pages/ppPage.h"
+#include "report/output/printers/ppPrinter.h"
+#include "report/output/printers/ppPrinterSetup.h"
+
+FOLIAN_IMPLEMENT_CLASS(TppPrintable, TppCacheable, [](TClassBuilder<TppPrintable>& b) {
+  b.Property("OnPrint", &TppPrintable::GetOnPrint, &TppPrintable::SetOnPrint);
+})
+
+namespace {
+// A layout never holds a negative width or height (the setters make it 0):
+// a stream that holds one is refused, naming the property. Positions may be
+// negative (an auto-sized right-aligned text can grow past the band's left
+// edge), so a layout saved then loads again.
+Integer CheckStoredSize(Integer aValue, const char* aName) {
+  if (aValue < 0) throw EReadError(Format(msg::InvalidPropertyValueFor, {aValue, aName}));
+  return aValue;
+}
+
+// A stored length read from an old stream: the value cut toward zero; a value
+// that is no 32-bit number is refused.
+Integer TruncStoredLength(Single aValue) {
+  const double v = std::trunc(static_cast<double>(aValue));
+  if (!std::isfinite(v) || v < std::numeric_limits<Integer>::min() ||
+      v > std::numeric_limits<Integer>::max())
+    throw EInvalidOp("Invalid floating point operation");
+  return static_cast<Integer>(v);
+}
+}  // namespace
+
+TppPrintable::TppPrintable(TComponent* aOwner)
+    : TppCacheable(aOwner), self_(std::make_shared<TppPrintable*>(this)) {
+  mmHeight_ = ppToMMThousandths(utScreenPixels, true, nullptr, 17);
+  mmWidth_ = ppToMMThousandths(utScreenPixels, false, nullptr, 65);
+  border_ = new TppBorder(this);
+  border_->SetOnChange(TNotifyEvent([this](TObject* s) { BorderChanged(s); }));
+  font_ = new TppFont();
+  font_->SetOnChange(TNotifyEvent([this](TObject* s) { FontChangedHandler(s); }));
+}
+
+TppPrintable::~TppPrintable() {
+  *self_ = nullptr;
+  if (dataPipeline_) RemoveNotify(dataPipeline_);
+  dataPipeline_ = nullptr;
+  delete font_;
+  font_ = nullptr;
+  delete border_;
+  border_ = nullptr;
+}
+
+// ---- state helpers -------------------------------------------------------------------
+
+bool TppPrintable::IsReadingOrLoading() const {
+  const TComponentState s = ComponentState();
+  return s.Contains(csReading) || s.Contains(csLoading);
+}
+
+bool TppPrintable::IsStreamingUnlessRenaming() const {
+  return IsReadingOrLoading() && (GetState() & pstRenameWhileLoading) == 0;
+}
+
+// ---- geometry ----------------------------------------------------------------------------
+
+Single TppPrintable::FromMMThousandths(Integer aValue, TppUnitType aUnits, bool aVertical) const {
+  TObject* printer = aUnits == utPrinterPixels ? static_cast<TObject*>(GetPrinter()) : nullptr;
+  return ppFromMMThousandths(aValue, aUnits, aVertical, printer);
+}
+
+Integer TppPrintable::ToMMThousandths(TppUnitType aUnits, bool aVertical, Single aValue) const {
+  TObject* printer = aUnits == utPrinterPixels ? static_cast<TObject*>(GetPrinter()) : nullptr;
+  return ppToMMThousandths(aUnits, aVertical, printer, aValue);
+}
+
+Single TppPrintable::GetLeft() const { return FromMMThousandths(mmLeft_, units_, false); }
+Single TppPrintable::GetTop() const { return FromMMThousandths(mmTop_, units_, true); }
+Single TppPrintable::GetWidth() const { return FromMMThousandths(mmWidth_, units_, false); }
+Single TppPrintable::GetHeight() const { return FromMMThousandths(mmHeight_, units_, true); }
+
+// While reading, old layouts hold screen pixels here: the value is kept as it
+// is and ConvertVersion converts it once.
+void TppPrintable::SetLeft(Single aValue) {
+  if (ComponentState().Contains(csReading)) mmLeft_ = TruncStoredLength(aValue);
+  else SetmmLeft(ToMMThousandths(units_, false, aValue));
+}
+
+void TppPrintable::SetTop(Single aValue) {
+  if (ComponentState().Contains(csReading)) mmTop_ = TruncStoredLength(aValue);
+  else SetmmTop(ToMMThousandths(units_, true, aValue));
+}
+
+void TppPrintable::SetWidth(Single aValue) {
+  if (ComponentState().Contains(csReading)) mmWidth_ = CheckStoredSize(TruncStoredLength(aValue), "Width");
+  else SetmmWidth(ToMMThousandths(units_, false, aValue));
+}
+
+void TppPrintable::SetHeight(Single aValue) {
+  if (ComponentState().Contains(csReading)) mmHeight_ = CheckStoredSize(TruncStoredLength(aValue), "Height");
+  else SetmmHeight(ToMMThousandths(units_, true, aValue));
+}
+
+namespace {
+Integer ToPixels(Integer aMM, bool aVertical) {
+  return static_cast<Integer>(std::trunc(ppFromMMThousandths(aMM, utScreenPixels, aVertical, nullptr)));
+}
+Integer FromPixels(Integer aPixels, bool aVertical) {
+  return ppToMMThousandths(utScreenPixels, aVertical, nullptr, static_cast<Single>(aPixels));
+}
+}  // namespace
+
+Integer TppPrintable::GetspLeft() const { return ToPixels(mmLeft_, false); }
+Integer TppPrintable::GetspTop() const { return ToPixels(mmTop_, true); }
+Integer TppPrintable::GetspWidth() const { return ToPixels(mmWidth_, false); }
+Integer TppPrintable::GetspHeight() const { return ToPixels(mmHeight_, true); }
+void TppPrintable::SetspLeft(Integer aValue) { SetmmLeft(FromPixels(aValue, false)); }
+void TppPrintable::SetspTop(Integer aValue) { SetmmTop(FromPixels(aValue, true)); }
+void TppPrintable::SetspWidth(Integer aValue) { SetmmWidth(FromPixels(aValue, false)); }
+void TppPrintable::SetspHeight(Integer aValue) { SetmmHeight(FromPixels(aValue, true)); }
+
+TRect TppPrintable::GetPixelBounds() const {
+  return ppRect(ToPixels(mmLeft_, false), ToPixels(mmTop_, true), ToPixels(mmLeft_ + mmWidth_, false),
+                ToPixels(mmTop_ + mmHeight_, true));
+}
+
+TRect TppPrintable::GetPixelClientRect() const {
+  return ppRect(0, 0, ToPixels(mmWidth_, false), ToPixels(mmHeight_, true));
+}
+
+void TppPrintable::SetPixelBounds(Integer aLeft, Integer aTop, Integer aWidth, Integer aHeight) {
+  SetBounds(FromPixels(aLeft, false), FromPixels(aTop, true), FromPixels(aWidth, false),
+            FromPixels(aHeight, true));
+}
+
+void TppPrintable::GetClientRect(TRect& aRect) const { aRect = GetPixelClientRect(); }
+
+void TppPrintable::SetmmLeft(Integer aValue) {
+  NotifyDesignerProperty("MoveBounds");
+  mmLeft_ = aValue;
+  BoundsChanged();
+  LayoutChanged();
+}
+
+void TppPrintable::SetmmTop(Integer aValue) {
+  NotifyDesignerProperty("MoveBounds");
+  mmTop_ = aValue;
+  BoundsChanged();
+  LayoutChanged();
+}
+
+void TppPrintable::SetmmWidth(Integer aValue) {
+  NotifyDesignerProperty("ResizeBounds");
+  mmWidth_ = aValue;
+  BoundsChanged();
+  LayoutChanged();
+}
+
+void TppPrintable::SetmmHeight(Integer aValue) {
+  NotifyDesignerProperty("ResizeBounds");
+  mmHeight_ = aValue;
+  BoundsChanged();
+  LayoutChanged();
+}
+
+void TppPrintable::SetBounds(Integer aLeft, Integer aTop, Integer aWidth, Integer aHeight) {
+  NotifyDesignerProperty(aLeft != mmLeft_ || aTop != mmTop_ ? "MoveBounds" : "ResizeBounds");
+  mmLeft_ = aLeft;
+  mmTop_ = aTop;
+  mmWidth_ = aWidth;
+  mmHeight_ = aHeight;
+  BoundsChanged();
+  LayoutChanged();
+}
+
+void TppPrintable::BoundsChanged() {
+  if (!IsDesignState() || IsPrinting() || IsStreamingUnlessRenaming()) return;
+  NotifyBoundsChange();
+  DesignChanged();
+  if (mmHeight_ != lastmmHeight_ || mmWidth_ != lastmmWidth_) {
+    lastmmHeight_ = mmHeight_;
+    lastmmWidth_ = mmWidth_;
+    DesignRepaint();
+  }
+}
+
+void TppPrintable::NotifyBoundsChange() { SendEventNotify(this, evBoundsChange, nullptr); }
+
+void TppPrintable::SetUnits(TppUnitType aValue) { units_ = aValue; }
+
+// ---- design notices ---------------------------------------------------------------------
+
+void TppPrintable::DesignRepaint() {
+  if (IsDesignState() && !IsPrinting()) SendEventNotify(this, evRepaintNeeded, nullptr);
+}
+
+void TppPrintable::RecalcSize() { DesignRepaint(); }
+
+void TppPrintable::FontChanged() {
+  RecalcSize();
+  DesignRepaint();
+}
+
+void TppPrintable::FontChangedHandler(TObject*) { FontChanged(); }
+
+void TppPrintable::BorderChanged(TObject*) {
+  RecalcSize();
+  DesignRepaint();
+  DesignChanged();
+}
+
+void TppPrintable::DesignChanged() {
+  if (IsPrinting()) return;
+  if ((GetState() & (pstNoDesignNotice40 | pstNoDesignNotice80)) != 0) return;
+  NotifyDesignerModified();
+}
+
+void TppPrintable::SetName(const std::string& aValue) {
+  TppCacheable::SetName(aValue);
+  DesignRepaint();
+  NotifyDesigner(1124, nullptr);
+}
+
+void TppPrintable::SetUserName(const std::string& aValue) {
+  TppCacheable::SetUserName(aValue);
+  DesignRepaint();
+  NotifyDesigner(1124, nullptr);
+}
+
+// ---- visibility and appearance ----------------------------------------------------------
+
+void TppPrintable::SetVisible(bool aValue) {
+  if (visible_ == aValue) return;
+  visible_ = aValue;
+  DesignChanged();
+  LayoutChanged();
+}
+
+void TppPrintable::SetAutoSize(bool aValue) {
+  if (autoSize_ == aValue) return;
+  if (IsReadingOrLoading()) {
+    autoSize_ = aValue;
+    return;
+  }
+  NotifyDesignerProperty("AutoSize");
+  autoSize_ = aValue;
+  RecalcSize();
+  DesignChanged();
+}
+
+void TppPrintable::SetAlignment(TAlignment aValue) {
+  if (alignment_ == aValue) return;
+  NotifyDesignerProperty("Alignment");
+  alignment_ = aValue;
+  switch (aValue) {
+    case taRightJustify: textAlignment_ = taRightJustified; break;
+    case taCenter: textAlignment_ = taCentered; break;
+    default: textAlignment_ = taLeftJustified; break;
+  }
+  DesignRepaint();
+  DesignChanged();
+}
+
+void TppPrintable::SetTextAlignment(TppTextAlignment aValue) {
+  if (textAlignment_ == aValue) return;
+  if (aValue == taFullJustified && !SupportsFullJustification()) return;
+  NotifyDesignerProperty("TextAlignment");
+  textAlignment_ = aValue;
+  switch (aValue) {
+    case taRightJustified: alignment_ = taRightJustify; break;
+    case taCentered: alignment_ = taCenter; break;
+    default: alignment_ = taLeftJustify; break;
+  }
+  DesignRepaint();
+  RecalcSize();
+  DesignChanged();
+}
+
+void TppPrintable::SetColor(TColor aValue) {
+  if (color_ == aValue || !HasColor()) return;
+  NotifyDesignerProperty("Color");
+  color_ = aValue;
+  DesignRepaint();
+  DesignChanged();
+  LayoutChanged();
+}
+
+void TppPrintable::SetTransparent(bool aValue) {
+  if (transparent_ == aValue) return;
+  NotifyDesignerProperty("Transparent");
+  transparent_ = aValue;
+  DesignRepaint();
+  DesignChanged();
+  LayoutChanged();
+}
+
+void TppPrintable::SetWordWrap(bool aValue) {
+  if (wordWrap_ == aValue) return;
+  NotifyDesignerProperty("WordWrap");
+  wordWrap_ = aValue;
+  RecalcSize();
+  DesignChanged();
+  LayoutChanged();
+}
+
+void TppPrintable::SetReprintOnOverFlow(bool aValue) {
+  if (reprintOnOverFlow_ == aValue) return;
+  reprintOnOverFlow_ = aValue;
+  DesignChanged();
+  LayoutChanged();
+}
+
+void TppPrintable::SetStretchWithParent(bool aValue) {
+  if (stretchWithParent_ == aValue) return;
+  stretchWithParent_ = aValue;
+  DesignChanged();
+  LayoutChanged();
+}
+
+void TppPrintable::SetForceJustifyLastLine(bool aValue) {
+  if (forceJustifyLastLine_ == aValue) return;
+  NotifyDesignerProperty("ForceJustifyLastLine");
+  forceJustifyLastLine_ = aValue;
+  DesignRepaint();
+  DesignChanged();
+}
+
+void TppPrintable::SetFont(TFont* aValue) {
+  NotifyDesignerProperty("Font");
+  if (aValue) font_->Assign(aValue);
+  DesignChanged();
+}
+
+void TppPrintable::SetBorder(TppBorder* aValue) {
+  if (aValue) border_->Assign(aValue);
+}
+
+void TppPrintable::SetFontColor(TColor aColor) {
+  if (!HasFont()) return;
+  NotifyDesignerProperty("Font.Color");
+  font_->SetColor(aColor);
+  DesignChanged();
+}
+
+void TppPrintable::SetBackground(TColor aColor, bool aTransparent) {
+  SetTransparent(aTransparent);
+  if (!aTransparent) SetColor(aColor);
+}
+
+void TppPrintable::GetBackground(TColor& aColor, bool& aTransparent) const {
+  aColor = HasColor() ? color_ : TColor(0xFFFFFF);
+  aTransparent = transparent_;
+}
+
+void TppPrintable::GetFontColor(TColor& aColor, bool& aTransparent) const {
+  if (HasFont()) {
+    aColor = font_->GetColor();
+    aTransparent = transparent_;
+  } else {
+    aTransparent = true;
+  }
+}
+
+void TppPrintable::SetParentWidth(bool aValue) { parentWidth_ = aValue; }
+void TppPrintable::SetParentHeight(bool aValue) { parentHeight_ = aValue; }
+void TppPrintable::SetResetOnCompute(bool aValue) { resetOnCompute_ = aValue; }
+void TppPrintable::SetSpaceUsed(Integer aValue) { spaceUsed_ = aValue; }
+
+// ---- caption, text, data binding ------------------------------------------------------------
+
+std::string TppPrintable::GetCaption() const {
+  if (caption_.empty() && IsDesignState() && !IsPrinting()) {
+    caption_ = GetText();
+    if (IsDataAware() && !IsDataValid()) caption_ = DataFieldDisplayName();
+  }
+  return caption_;
+}
+
+void TppPrintable::SetCaption(const std::string& aValue) {
+  const bool changed = aValue != caption_;
+  if (!IsDataAware() && changed) NotifyDesignerProperty("Caption");
+  caption_ = aValue;
+  text_ = caption_;
+  if (autoSize_ && changed) RecalcSize();
+  DesignRepaint();
+  if (!IsDataAware() && changed) DesignChanged();
+}
+
+void TppPrintable::SetText(const std::string& aValue) {
+  text_ = aValue;
+  if (!IsDataAware()) DesignChanged();
+}
+
+std::string TppPrintable::GetDefaultPropHint() const {
+  if (IsDataAware()) return ppLoadStr(203);
+  if (defaultPropName_ == "Caption") return ppLoadStr(154);
+  return {};
+}
+
+TppField* TppPrintable::FindDataField() const {
+  if (!dataPipeline_ || dataField_.empty()) return nullptr;
+  const Integer count = dataPipeline_->GetFieldCount();
+  for (Integer i = 0; i < count; ++i) {
+    TppField* f = dataPipeline_->GetField(i);
+    if (f && SameText(f->GetFieldName(), dataField_)) return f;
+  }
+  return nullptr;
+}
+
+std::string TppPrintable::DataFieldDisplayName() const {
+  if (!dataPipeline_) return dataField_;
+  try {
+    if (TppField* f = FindDataField(); f && !f->GetFieldAlias().empty()) return f->GetFieldAlias();
+  } catch (const Exception&) {
+    // A pipeline that cannot list its fields shows the field name.
+  }
+  return dataField_;
+}
+
+void TppPrintable::SetDataField(const std::string& aValue) {
+  if (!IsDataAware()) return;
+  if (aValue != dataField_) NotifyDesignerProperty("DataField");
+  dataField_ = aValue;
+  dataFieldCheck_ = true;
+  if (dataField_.empty()) caption_ = GetName();
+  else if (!IsDataValid()) caption_ = DataFieldDisplayName();
+  LayoutChanged();
+}
+
+void TppPrintable::SetDataPipeline(TppDataPipeline* aValue) {
+  const bool changed = aValue != dataPipeline_;
+  if (changed) NotifyDesignerProperty("DataPipeline");
+  if (dataPipeline_) RemoveNotify(dataPipeline_);
+  dataPipeline_ = aValue;
+  if (dataPipeline_) AddNotify(dataPipeline_);
+  Notify(dataPipeline_, noDataChange);
+  if (IsReadingOrLoading()) return;
+  NotifyDesigner(1132, nullptr);
+  LayoutChanged();
+  if (changed) DesignChanged();
+}
+
+void TppPrintable::Notify(TppCommunicator* aCommunicator, TppNotifyOperation aOperation) {
+  TppCacheable::Notify(aCommunicator, aOperation);
+  if (aOperation == noRemove && aCommunicator && aCommunicator == dataPipeline_) {
+    dataPipeline_ = nullptr;
+    LayoutChanged();
+  }
+}
+
+void TppPrintable::StateChanged(TppStateFlags aFlags) {
+  TppCacheable::StateChanged(aFlags);
+  if (IsDataAware() && (aFlags & pstReportAttached) != 0) Notify(dataPipeline_, noDataChange);
+}
+
+void TppPrintable::ResolveDataPipeline(const std::vector<TppDataPipeline*>& aPipelineList) {
+  if (!IsDataAware() || dataPipeline_ || dataPipelineName_.empty()) return;
+  for (TppDataPipeline* p : aPipelineList) {
+    if (p && SameText(p->GetName(), dataPipelineName_)) {
+      SetDataPipeline(p);
+      return;
+    }
+  }
+}
+
+void TppPrintable::ReplaceDataPipeline(TppDataPipeline* aPipeline, const std::string& aUserName) {
+  if (IsDataAware() && dataPipeline_ && dataPipeline_->GetUserName() == aUserName) SetDataPipeline(aPipeline);
+}
+
+void TppPrintable::ReplaceDataFieldName(TppDataPipeline* aPipeline, const std::string& aOldName,
+                                        const std::string& aNewName) {
+  if (IsDataAware() && dataPipeline_ == aPipeline && SameText(dataField_, aOldName)) dataField_ = aNewName;
+}
+
+void TppPrintable::AddDataPipeline(std::vector<TppDataPipeline*>& aList) {
+  if (!IsDataAware() || !dataPipeline_) return;
+  for (TppDataPipeline* p : aList)
+    if (p == dataPipeline_) return;
+  aList.push_back(dataPipeline_);
+}
+
+bool TppPrintable::IsDataValid() const {
+  if (!IsDataAware()) return false;
+  try {
+    if (dataField_.empty() || !dataFieldCheck_) return false;
+    if (!dataPipeline_) return false;
+    if (!dataPipeline_->Active()) return false;
+    // A field the pipeline does not have is looked up once per run while
+    // printing: the check stays off until Initialize, Prepare or SetDataField.
+    if (!FindDataField() && IsPrinting()) {
+      dataFieldCheck_ = false;
+      return false;
+    }
+    if (IsDesignState() && (GetState() & pstReportAttached) == 0 && !IsPrinting()) return false;
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+void TppPrintable::Initialize() { dataFieldCheck_ = true; }
+void TppPrintable::Prepare() { dataFieldCheck_ = true; }
+
+// ---- generation ---------------------------------------------------------------------------
+
+void TppPrintable::EnableDrawing() {
+  if (visible_) drawComponent_ = true;
+}
+
+void TppPrintable::BandPrintStarting() {
+  generationComplete_ = false;
+  spaceUsed_ = 0;
+  outOfSpace_ = false;
+}
+
+void TppPrintable::BandPrintEnding() {
+  if (generationComplete_) drawComponent_ = false;
+}
+
+void TppPrintable::Clear() { resetOnCompute_ = true; }
+
+void TppPrintable::ResetGenerationState() {
+  overFlow_ = false;
+  if (ClearOnReset()) Clear();
+}
+
+void TppPrintable::PrintToPage(TppPage* aPage) {
+  if (drawComponent_ && visible_) CreateDrawCommand(aPage);
+}
+
+void TppPrintable::DoOnPrint() {
+  if (onPrint_) onPrint_(this);
+  SendEventNotify(this, evPrint, nullptr);
+}
+
+void TppPrintable::PropertiesToDrawCommand(TppDrawCommand* aDrawCommand) {
+  aDrawCommand->SetTag(GetTag());
+  aDrawCommand->SetBorder(border_);
+  if (IsDataValid()) aDrawCommand->SetDataType(dataPipeline_->GetFieldDataType(dataField_));
+}
+
+void TppPrintable::CreateDrawCommand(TppPage* aPage) {
+  if (!drawCommandClass_) return;
+  TComponentPtr<TComponent> holder(dynamic_cast<TComponent*>(drawCommandClass_->Create(nullptr)));
+  auto* command = dynamic_cast<TppDrawCommand*>(holder.get());
+  if (!command) return;
+  PropertiesToDrawCommand(command);
+  command->SetClickable(static_cast<bool>(onDrawCommandClick_) || HasEventListener(evDrawCommandClick));
+  command->SetOnClick(TNotifyEvent([self = self_](TObject* aSender) {
+                        if (*self) (*self)->DrawCommandClick(aSender);
+                      }),
+                      this);
+  if (aPage)
+    if (TppPageDef* pageDef = aPage->GetPageDef()) command->SetPagePrintableArea(pageDef->GetmmPrintableRect());
+  if (onDrawCommandCreate_) onDrawCommandCreate_(this, command);
+  if (aPage) {
+    command->SetPage(aPage);  // the page owns it from now on
+    holder.release();
+  }
+  std::unique_ptr<TraParamList> params = ppCreateEventParamList(this, "OnDrawCommandCreate");
+  TObject* commandObject = command;
+  if (params) params->BindParam(params->IndexOfParam("aDrawCommand"), &commandObject);
+  SendEventNotify(this, evDrawCommandCreate, params.get());
+}
+
+void TppPrintable::DrawCommandClick(TObject* aDrawCommand) {
+  if (!dynamic_cast<TppDrawCommand*>(aDrawCommand)) return;
+  if (onDrawCommandClick_) onDrawCommandClick_(this, aDrawCommand);
+  std::unique_ptr<TraParamList> params = ppCreateEventParamList(this, "OnDrawCommandClick");
+  TObject* commandObject = aDrawCommand;
+  if (params) params->BindParam(params->IndexOfParam("aDrawCommand"), &commandObject);
+  SendEventNotify(this, evDrawCommandClick, params.get());
+}
+
+// ---- versions and streams --------------------------------------------------------------------
+
+void TppPrintable::ConvertVersion(Integer aVersion) {
+  if (aVersion < 1270) dataField_ = legacyReportField_;
+  if (aVersion < 2097) {
+    mmLeft_ = FromPixels(mmLeft_, false);
+    mmTop_ = FromPixels(mmTop_, true);
+    mmWidth_ = FromPixels(mmWidth_, false);
+    mmHeight_ = FromPixels(mmHeight_, true);
+  }
+  if (aVersion < 3530) SetUserName(GetName());
+}
+
+void TppPrintable::WriteMM(TWriter& aWriter, Integer aValue) { aWriter.WriteInteger(aValue); }
+
+void TppPrintable::DefineProperties(TFiler& aFiler) {
+  TppCacheable::DefineProperties(aFiler);
+  const auto* ancestor = dynamic_cast<const TppPrintable*>(aFiler.Ancestor);
+  const bool pipelineDiffers =
+      ancestor ? (ancestor->dataPipeline_ != dataPipeline_) : dataPipeline_ != nullptr;
+  aFiler.DefineProperty(
+      "DataPipelineName", [this](TReader& r) { dataPipelineName_ = r.ReadString(); },
+      [this](TWriter& w) { w.WriteString(dataPipeline_ ? dataPipeline_->GetName() : std::string()); },
+      pipelineDiffers);
+  aFiler.DefineProperty(
+      "mmHeight", [this](TReader& r) { mmHeight_ = CheckStoredSize(ppReadIntegerValue(r), "mmHeight"); },
+      [this](TWriter& w) { WriteMM(w, mmHeight_); }, !ancestor || ancestor->mmHeight_ != mmHeight_);
+  aFiler.DefineProperty(
+      "mmLeft", [this](TReader& r) { mmLeft_ = ppReadIntegerValue(r); },
+      [this](TWriter& w) { WriteMM(w, mmLeft_); }, !ancestor || ancestor->mmLeft_ != mmLeft_);
+  aFiler.DefineProperty(
+      "mmTop", [this](TReader& r) { mmTop_ = ppReadIntegerValue(r); },
+      [this](TWriter& w) { WriteMM(w, mmTop_); }, !ancestor || ancestor->mmTop_ != mmTop_);
+  aFiler.DefineProperty(
+      "mmWidth", [this](TReader& r) { mmWidth_ = CheckStoredSize(ppReadIntegerValue(r), "mmWidth"); },
+      [this](TWriter& w) { WriteMM(w, mmWidth_); }, !ancestor || ancestor->mmWidth_ != mmWidth_);
+  // Legacy values: read and dropped, or kept for ConvertVersion.
+  for (const char* ignored : {"DataSource", "OnFormatText", "Region"})
+    aFiler.DefineProperty(ignored, [](TReader& r) { r.ReadIdent(); }, nullptr, false);
+  aFiler.DefineProperty(
+      "ReportField", [this](TReader& r) { legacyReportField_ = r.ReadString(); }, nullptr, false);
+  aFiler.DefineProperty("ParentDataSource", [](TReader& r) { r.ReadBoolean(); }, nullptr, false);
+  aFiler.DefineProperty(
+      "Alignment",
+      [this](TReader& r) {
+        const std::string ident = r.ReadIdent();
+        if (SameText(ident, "taLeftJustify")) SetAlignment(taLeftJustify);
+        else if (SameText(ident, "taRightJustify")) SetAlignment(taRightJustify);
+        else if (SameText(ident, "taCenter")) SetAlignment(taCenter);
+      },
+      nullptr, false);
+}
+
+void TppPrintable::ReadState(TReader& aReader) {
+  if (IsDataAware()) {
+    std::string ident;
+    if (TppHReaderUtils::PeekIdentProperty(aReader, "DataPipeline", ident)) dataPipelineName_ = ident;
+  }
+  TppCacheable::ReadState(aReader);
+}
+
+void TppPrintable::Loaded() {
+  if ((GetState() & pstRenameWhileLoading) != 0) RemoveState(pstRenameWhileLoading);
+  TppCacheable::Loaded();
+}
+
+// ---- TraTppPrintableRTTI -------------------------------------------------------------------
+
+FOLIAN_IMPLEMENT_CLASS(TraTppPrintableRTTI, TraTppRelativeRTTI, nullptr)
+
+namespace {
+struct PrintableProp {
+  const char* name;
+  TraRTTIKind kind;
+  bool readOnly;
+  const char* typeName;  // enumerations
+};
+const PrintableProp kPrintableProps[] = {
+    {"Alignment", rkEnum, false, "TAlignment"},
+    {"AutoSize", rkBoolean, false, nullptr},
+    {"Caption", rkString, false, nullptr},
+    {"DataField", rkString, false, nullptr},
+    {"DataPipeline", rkObject, false, nullptr},
+    {"DefaultPropHint", rkString, true, nullptr},
+    {"DefaultPropName", rkString, true, nullptr},
+    {"DefaultPropEditType", rkEnum, true, "TppPropEditType"},
+    {"Description", rkString, true, nullptr},
+    {"DrawComponent", rkBoolean, true, nullptr},
+    {"Font", rkObject, false, nullptr},
+    {"GenerationComplete", rkBoolean, true, nullptr},
+    {"Height", rkSingle, false, nullptr},
+    {"Left", rkSingle, false, nullptr},
+    {"LookupPipeline", rkBoolean, true, nullptr},
+    {"mmLeft", rkInteger, true, nullptr},
+    {"mmHeight", rkInteger, true, nullptr},
+    {"mmTop", rkInteger, true, nullptr},
+    {"mmWidth", rkInteger, true, nullptr},
+    {"OutOfSpace", rkBoolean, true, nullptr},
+    {"OverFlow", rkBoolean, true, nullptr},
+    {"ParentHeight", rkBoolean, false, nullptr},
+    {"ParentWidth", rkBoolean, false, nullptr},
+    {"ReprintOnOverFlow", rkBoolean, false, nullptr},
+    {"ResetOnCompute", rkBoolean, true, nullptr},
+    {"ShiftWithParent", rkBoolean, false, nullptr},
+    {"SpaceUsed", rkInteger, true, nullptr},
+    {"spLeft", rkInteger, false, nullptr},
+    {"spHeight", rkInteger, false, nullptr},
+    {"spTop", rkInteger, false, nullptr},
+    {"spWidth", rkInteger, false, nullptr},
+    {"StretchWithParent", rkBoolean, false, nullptr},
+    {"Text", rkString, false, nullptr},
+    {"Top", rkSingle, false, nullptr},
+    {"Units", rkEnum, false, "TppUnitType"},
+    {"Visible", rkBoolean, false, nullptr},
+    {"Width", rkSingle, false, nullptr},
+    {"WordWrap", rkBoolean, false, nullptr},
+    {"ZOrder", rkInteger, true, nullptr},
+};
+
+struct PrintableEvent {
+  const char* name;
+  Integer id;
+  bool hasParams;
+};
+const PrintableEvent kPrintableEvents[] = {
+    {"OnPrint", evPrint, false},
+    {"OnDrawCommandCreate", evDrawCommandCreate, true},
+    {"OnDrawCommandClick", evDrawCommandClick, true},
+};
+
+const PrintableProp* FindPrintableProp(const std::string& aName) {
+  for (const PrintableProp& p : kPrintableProps)
+    if (SameText(aName, p.name)) return &p;
+  return nullptr;
+}
+}  // namespace
+
+void TraTppPrintableRTTI::ListMemberNames(TClass aClass, TStrings* aNames) const {
+  TraTppRelativeRTTI::ListMemberNames(aClass, aNames);
+  for (const PrintableProp& p : kPrintableProps) ppAddPropertyName(aNames, p.name);
+}
+
+void TraTppPrintableRTTI::ListEventNames(TClass aClass, TStrings* aNames) const {
+  TraTppRelativeRTTI::ListEventNames(aClass, aNames);
+  for (const PrintableEvent& e : kPrintableEvents)
+    if (aNames->IndexOf(e.name) < 0) aNames->Add(e.name);
+}
+
+TClass TraTppPrintableRTTI::DescribedClass() const { return TppPrintable::StaticClass(); }
+
+bool TraTppPrintableRTTI::DescribeMember(TClass aClass, const std::string& aName,
+                                         TraMemberDescriptor& aDesc) const {
+  for (const PrintableEvent& e : kPrintableEvents) {
+    if (!SameText(aName, e.name)) continue;
+    DescribeEvent(e.name, e.id, e.hasParams, aDesc);
+    return true;
+  }
+  if (const PrintableProp* p = FindPrintableProp(aName)) {
+    if (p->kind == rkEnum) {
+      DescribeEnumProperty(p->name, p->typeName, p->readOnly, aDesc);
+    } else if (p->kind == rkObject) {
+      TClass cls = SameText(p->name, "Font") ? TFont::StaticClass() : TppDataPipeline::StaticClass();
+      DescribeClassProperty(p->name, cls, p->readOnly, aDesc);
+    } else {
+      DescribeProperty(p->name, p->kind, p->readOnly, aDesc);
+    }
+    return true;
+  }
+  return TraTppRelativeRTTI::DescribeMember(aClass, aName, aDesc);
+}
+
+std::unique_ptr<TraParamList> TraTppPrintableRTTI::CreateParamList(const std::string& aName) const {
+  if (SameText(aName, "OnDrawCommandCreate") || SameText(aName, "OnDrawCommandClick")) {
+    auto list = std::make_unique<TraParamList>();
+    list->DeclareParam("aDrawCommand", rkObject, TObject::StaticClass());
+    return list;
+  }
+  return TraTppRelativeRTTI::CreateParamList(aName);
+}
+
+bool TraTppPrintableRTTI::ReadPropertyValue(TObject* aObject, const std::string& aName,
+                                            TraValue& aValue) const {
+  auto* p = dynamic_cast<TppPrintable*>(aObject);
+  const PrintableProp* prop = p ? FindPrintableProp(aName) : nullptr;
+  if (!prop) return TraTppRelativeRTTI::ReadPropertyValue(aObject, aName, aValue);
+  const std::string n = prop->name;
+  if (n == "Alignment") aValue = static_cast<Integer>(p->GetAlignment());
+  else if (n == "AutoSize") aValue = p->GetAutoSize();
+  else if (n == "Caption") aValue = p->GetCaption();
+  else if (n == "DataField") aValue = p->GetDataField();
+  else if (n == "DataPipeline") aValue = static_cast<TObject*>(p->GetDataPipeline());
+  else if (n == "DefaultPropHint") aValue = p->GetDefaultPropHint();
+  else if (n == "DefaultPropName") aValue = p->GetDefaultPropName();
+  else if (n == "DefaultPropEditType") aValue = static_cast<Integer>(p->GetDefaultPropEditType());
+  else if (n == "Description") aValue = p->GetDescription();
+  else if (n == "DrawComponent") aValue = p->GetDrawComponent();
+  else if (n == "Font") aValue = static_cast<TObject*>(p->GetFont());
+  else if (n == "GenerationComplete") aValue = p->GetGenerationComplete();
+  else if (n == "Height") aValue = p->GetHeight();
+  else if (n == "Left") aValue = p->GetLeft();
+  else if (n == "LookupPipeline") aValue = p->GetLookupPipeline();
+  else if (n == "mmLeft") aValue = p->GetmmLeft();
+  else if (n == "mmHeight") aValue = p->GetmmHeight();
+  else if (n == "mmTop") aValue = p->GetmmTop();
+  else if (n == "mmWidth") aValue = p->GetmmWidth();
+  else if (n == "OutOfSpace") aValue = p->GetOutOfSpace();
+  else if (n == "OverFlow") aValue = p->GetOverFlow();
+  else if (n == "ParentHeight") aValue = p->GetParentHeight();
+  else if (n == "ParentWidth") aValue = p->GetParentWidth();
+  else if (n == "ReprintOnOverFlow") aValue = p->GetReprintOnOverFlow();
+  else if (n == "ResetOnCompute") aValue = p->GetResetOnCompute();
+  else if (n == "ShiftWithParent") aValue = p->GetShiftWithParent();
+  else if (n == "SpaceUsed") aValue = p->GetSpaceUsed();
+  else if (n == "spLeft") aValue = p->GetspLeft();
+  else if (n == "spHeight") aValue = p->GetspHeight();
+  else if (n == "spTop") aValue = p->GetspTop();
+  else if (n == "spWidth") aValue = p->GetspWidth();
+  else if (n == "StretchWithParent") aValue = p->GetStretchWithParent();
+  else if (n == "Text") aValue = p->GetText();
+  else if (n == "Top") aValue = p->GetTop();
+  else if (n == "Units") aValue = static_cast<Integer>(p->GetUnits());
+  else if (n == "Visible") aValue = p->GetVisible();
+  else if (n == "Width") aValue = p->GetWidth();
+  else if (n == "WordWrap") aValue = p->GetWordWrap();
+  else if (n == "ZOrder") aValue = p->GetZOrder();
+  else return TraTppRelativeRTTI::ReadPropertyValue(aObject, aName, aValue);
+  return true;
+}
+
+bool TraTppPrintableRTTI::WritePropertyValue(TObject* aObject, const std::string& aName,
+                                             const TraValue& aValue) const {
+  auto* p = dynamic_cast<TppPrintable*>(aObject);
+  const PrintableProp* prop = p ? FindPrintableProp(aName) : nullptr;
+  if (!prop) return TraTppRelativeRTTI::WritePropertyValue(aObject, aName, aValue);
+  if (prop->readOnly) return false;
+  TraCheckValue(prop->kind, aValue);
+  const std::string n = prop->name;
+  if (n == "Alignment") {
+    const Integer v = std::get<Integer>(aValue);
+    ppRTTIDetail::CheckOrdinal(v, TypeInfoOf(static_cast<const TAlignment*>(nullptr)));
+    p->SetAlignment(static_cast<TAlignment>(v));
+  } else if (n == "AutoSize") p->SetAutoSize(std::get<bool>(aValue));
+  else if (n == "Caption") p->SetCaption(std::get<std::string>(aValue));
+  else if (n == "DataField") p->SetDataField(std::get<std::string>(aValue));
+  else if (n == "DataPipeline") {
+    TObject* o = std::get<TObject*>(aValue);
+    auto* pipeline = dynamic_cast<TppDataPipeline*>(o);
+    if (o && !pipeline) ppRTTIDetail::RaiseWrongValue(rkObject);
+    p->SetDataPipeline(pipeline);
+  } else if (n == "Font") {
+    TObject* o = std::get<TObject*>(aValue);
+    auto* font = dynamic_cast<TFont*>(o);
+    if (o && !font) ppRTTIDetail::RaiseWrongValue(rkObject);
+    p->SetFont(font);
+  } else if (n == "Height") p->SetHeight(std::get<Single>(aValue));
+  else if (n == "Left") p->SetLeft(std::get<Single>(aValue));
+  else if (n == "ParentHeight") p->SetParentHeight(std::get<bool>(aValue));
+  else if (n == "ParentWidth") p->SetParentWidth(std::get<bool>(aValue));
+  else if (n == "ReprintOnOverFlow") p->SetReprintOnOverFlow(std::get<bool>(aValue));
+  else if (n == "ShiftWithParent") p->SetShiftWithParent(std::get<bool>(aValue));
+  else if (n == "spLeft") p->SetspLeft(std::get<Integer>(aValue));
+  else if (n == "spHeight") p->SetspHeight(std::get<Integer>(aValue));
+  else if (n == "spTop") p->SetspTop(std::get<Integer>(aValue));
+  else if (n == "spWidth") p->SetspWidth(std::get<Integer>(aValue));
+  else if (n == "StretchWithParent") p->SetStretchWithParent(std::get<bool>(aValue));
+  else if (n == "Text") p->SetText(std::get<std::string>(aValue));
+  else if (n == "Top") p->SetTop(std::get<Single>(aValue));
+  else if (n == "Units") {
+    const Integer v = std::get<Integer>(aValue);
+    ppRTTIDetail::CheckOrdinal(v, TypeInfoOf(static_cast<const TppUnitType*>(nullptr)));
+    p->SetUnits(static_cast<TppUnitType>(v));
+  } else if (n == "Visible") p->SetVisible(std::get<bool>(aValue));
+  else if (n == "Width") p->SetWidth(std::get<Single>(aValue));
+  else if (n == "WordWrap") p->SetWordWrap(std::get<bool>(aValue));
+  else return TraTppRelativeRTTI::WritePropertyValue(aObject, aName, aValue);
+  return true;
+}
+
+namespace {
+struct TraPrintableRTTIRegistration {
+  TraPrintableRTTIRegistration() { ppRegisterRTTIClass(ppRTTIInstance<TraTppPrintableRTTI>()); }
+  ~TraPrintableRTTIRegistration() { ppUnregisterRTTIClass(ppRTTIInstance<TraTppPrintableRTTI>()); }
+} printableRTTIRegistration;
+}  // namespace

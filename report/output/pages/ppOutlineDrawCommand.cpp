@@ -1,0 +1,64 @@
+#include "report/output/pages/ppOutlineDrawCommand.h"
+
+#include "report/output/pages/ppOutlineNode.h"
+
+FOLIAN_IMPLEMENT_CLASS(TppOutlineDrawCommand, TppDrawCommand, [](TClassBuilder<TppOutlineDrawCommand>& b) {
+  b.Property("Completed", &TppOutlineDrawCommand::GetCompleted, &TppOutlineDrawCommand::SetCompleted)
+      .Default(false);
+})
+
+namespace {
+// Makes the command nameable in component streams, so archived pages read
+// back with their outline (and TppPage finds the class by name).
+struct TppOutlineDrawCommandRegistration {
+  TppOutlineDrawCommandRegistration() { RegisterClass(TppOutlineDrawCommand::StaticClass()); }
+  ~TppOutlineDrawCommandRegistration() { UnRegisterClass(TppOutlineDrawCommand::StaticClass()); }
+} outlineDrawCommandRegistration;
+}  // namespace
+
+TppOutlineDrawCommand::TppOutlineDrawCommand(TComponent* aOwner) : TppDrawCommand(aOwner) {}
+
+TppOutlineDrawCommand::~TppOutlineDrawCommand() { SetTree(nullptr); }
+
+void TppOutlineDrawCommand::Draw(TppDevice*) {}
+
+bool TppOutlineDrawCommand::IsEqual(const TppDrawCommand* aCommand) const {
+  const auto* other = dynamic_cast<const TppOutlineDrawCommand*>(aCommand);
+  if (!other || !TppDrawCommand::IsEqual(aCommand) || other->completed_ != completed_) return false;
+  if (!tree_ || !other->tree_) return tree_ == other->tree_;
+  return tree_->IsSameTree(other->tree_);
+}
+
+void TppOutlineDrawCommand::Assign(const TPersistent* aSource) {
+  TppDrawCommand::Assign(aSource);
+  const auto* source = dynamic_cast<const TppOutlineDrawCommand*>(aSource);
+  if (!source || source == this) return;
+  completed_ = source->completed_;
+  SetTree(source->tree_ ? source->tree_->CreateCleanedCopy() : nullptr);
+}
+
+void TppOutlineDrawCommand::GetExtraChildren(const TGetChildProc& aProc, TComponent* aRoot) {
+  TppDrawCommand::GetExtraChildren(aProc, aRoot);
+  if (tree_) aProc(tree_);
+}
+
+void TppOutlineDrawCommand::SetTree(TppOutlineNode* aTree) {
+  if (aTree == tree_) return;
+  // The new tree leaves its parent first: it may lie inside the old tree.
+  if (aTree) {
+    aTree->SetParent(nullptr);
+    if (TComponent* owner = aTree->Owner()) owner->RemoveComponent(aTree);
+  }
+  if (TppOutlineNode* old = tree_) {
+    tree_ = nullptr;
+    old->Free();
+  }
+  if (!aTree) return;
+  tree_ = aTree;
+  AddNotify(aTree);
+}
+
+void TppOutlineDrawCommand::Notify(TppCommunicator* aCommunicator, TppNotifyOperation aOperation) {
+  if (aOperation == noRemove && aCommunicator == tree_) tree_ = nullptr;
+  TppDrawCommand::Notify(aCommunicator, aOperation);
+}

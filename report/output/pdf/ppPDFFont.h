@@ -1,0 +1,113 @@
+#pragma once
+// The fonts of a PDF document. Each distinct PDF font name is one font
+// resource: a TrueType face becomes a TrueType font with a descriptor and a
+// widths array measured from the face (nothing embedded); any other face is
+// mapped to one of the standard Type 1 fonts. Font objects keep their text
+// until the document ends (the registry writes them after the images, each
+// TrueType font followed by its descriptor and its widths).
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/Graphics.h"
+#include "report/output/pdf/ppPDFObjects.h"
+
+class TCanvas;
+class TppPDFXref;
+
+// A font resource. Sizes and colours do not matter: two fonts of the same
+// face and style share it, measured from the first one met.
+class TppPDFFont : public TppPDFObject {
+ public:
+  TppPDFFont(const TFont& aFont, const std::string& aName, bool aTrueType, const TTextMetric& aMetrics);
+  ~TppPDFFont() override;
+
+  void WriteObject(TStream& aStream, Integer aObjectNumber) override;
+  TDeferral GetDeferral() const override { return TDeferral::Font; }
+
+  // The PDF font name: for a TrueType face its name without spaces
+  // ("TIMESNEWROMAN" -> "TimesNewRoman", "ARIAL" -> "Arial") and a style
+  // suffix (",BoldItalic", ",Bold", ",Italic"), written as a PDF name
+  // (ppPDFName: "#28" for "(" ...); for any other face the
+  // standard font of its family (Courier, ZapfDingbats for Wingdings,
+  // Helvetica for Arial, else Times) in its style.
+  static std::string GetFontName(const std::string& aFaceName, TFontStyles aStyle, bool aTrueType);
+  static std::string GetFontName(const TFont& aFont, bool aTrueType);
+
+  const std::string& GetName() const { return name_; }
+  bool IsTrueType() const { return trueType_; }
+  const TTextMetric& GetMetrics() const { return metrics_; }
+  const TFont& GetFont() const { return *font_; }
+
+ private:
+  std::unique_ptr<TFont> font_;
+  std::string name_;
+  bool trueType_;
+  TTextMetric metrics_;
+};
+
+// A TrueType font's descriptor. Ascent, descent and the bounding box are in
+// thousandths of an em, measured on the face at an em of 1000 pixels; the
+// descent is negative (below the baseline).
+class TppPDFFontDescriptor : public TppPDFObject {
+ public:
+  TppPDFFontDescriptor(const TFont& aFont, const std::string& aName, const TTextMetric& aMetrics);
+
+  void WriteObject(TStream& aStream, Integer aObjectNumber) override;
+  TDeferral GetDeferral() const override { return TDeferral::Font; }
+
+  // The descriptor flags: 1 fixed pitch (the Windows pitch bit clear), 2
+  // serif family bit (16), 4 symbolic character set (bit 2 of the charset),
+  // 8 script family bit (64), 32 non-symbolic, 64 italic.
+  static Integer GetFlags(const TTextMetric& aMetrics, bool aItalic);
+
+ private:
+  std::string name_;
+  TTextMetric metrics_;
+  bool italic_;
+  // At an em of 1000 pixels.
+  Integer ascent_ = 0;
+  Integer descent_ = 0;
+  Integer maxWidth_ = 0;
+};
+
+// A TrueType font's widths array: the advance of each code from the font's
+// first to its last character, per 1000 em.
+class TppPDFFontWidths : public TppPDFObject {
+ public:
+  TppPDFFontWidths(const TFont& aFont, const TTextMetric& aMetrics);
+
+  void WriteObject(TStream& aStream, Integer aObjectNumber) override;
+  TDeferral GetDeferral() const override { return TDeferral::Font; }
+
+  const std::vector<Integer>& GetWidths() const { return widths_; }
+  // The array's lines: items "278.0 " collected until a line is longer than
+  // 90 characters, then written with the trailing space; the rest last.
+  static std::vector<std::string> WidthLines(const std::vector<Integer>& aWidths);
+
+ private:
+  std::vector<Integer> widths_;
+};
+
+// The document's fonts in creation order (the registry owns the objects).
+class TppPDFFontManager {
+ public:
+  bool FontExists(const std::string& aName) const;
+  TppPDFFont* FindFont(const std::string& aName) const;
+  Integer FontCount() const { return static_cast<Integer>(fonts_.size()); }
+  TppPDFFont* Fonts(Integer aIndex) const { return fonts_.at(aIndex); }
+  Integer DescriptorCount() const { return static_cast<Integer>(descriptors_.size()); }
+  TppPDFFontDescriptor* Descriptors(Integer aIndex) const { return descriptors_.at(aIndex); }
+  TppPDFFontWidths* Widths(Integer aIndex) const { return widths_.at(aIndex); }
+
+  // The font resource for aFont, measured on aCanvas (the measuring
+  // printer's; its font becomes aFont): made on first use of its name
+  // (font N; a TrueType font adds its descriptor N+1 and widths N+2 to
+  // aXref) and named in aXref's font list; else the existing one.
+  TppPDFFont* GetFont(TppPDFXref& aXref, const TFont& aFont, TCanvas& aCanvas);
+
+ private:
+  std::vector<TppPDFFont*> fonts_;
+  std::vector<TppPDFFontDescriptor*> descriptors_;
+  std::vector<TppPDFFontWidths*> widths_;
+};

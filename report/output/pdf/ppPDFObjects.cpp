@@ -1,0 +1,249 @@
+#include "report/output/pdf/ppPDFObjects.h"
+
+#include <cstdio>
+#include <initializer_list>
+
+#include "platform/core/Conversions.h"
+#include "platform/core/DateTime.h"
+#include "platform/core/Exceptions.h"
+#include "platform/io/Streams.h"
+#include "report/output/pdf/ppPDFFont.h"
+#include "report/output/pdf/ppPDFImage.h"
+#include "report/output/pdf/ppPDFUtils.h"
+
+namespace {
+void Write(TStream& aStream, const std::string& aText) { TppPDFUtils::WriteText(aStream, aText); }
+
+void AddLineTo(std::string& aText, const std::string& aLine) {
+  aText += aLine;
+  aText += ppPDFLineEnd;
+}
+
+// Writes a whole object at once: its "n 0 obj" line, aLines, "endobj".
+void WriteWholeObject(TStream& aStream, Integer aObjectNumber, std::initializer_list<std::string> aLines) {
+  std::string text;
+  AddLineTo(text, TppPDFObject::ObjectLine(aObjectNumber));
+  for (const std::string& line : aLines) AddLineTo(text, line);
+  AddLineTo(text, "endobj");
+  Write(aStream, text);
+}
+}  // namespace
+
+// ---- TppPDFObject ---------------------------------------------------------------------
+
+TppPDFObject::~TppPDFObject() = default;
+
+void TppPDFObject::WriteObject(TStream& aStream, Integer aObjectNumber) {
+  stream_ = &aStream;
+  offset_ = aStream.GetPosition();
+  objectNumber_ = aObjectNumber;
+}
+
+void TppPDFObject::WriteDeferred(TStream& aFile) {
+  stream_ = &aFile;
+  offset_ = aFile.GetPosition();
+  Write(aFile, deferredText_);
+  deferredText_.clear();
+  deferredText_.shrink_to_fit();
+}
+
+std::string TppPDFObject::FormatNumber(double aValue) { return TppPDFUtils::FormatNumber(aValue); }
+
+std::string TppPDFObject::ObjectLine(Integer aObjectNumber) { return std::to_string(aObjectNumber) + " 0 obj"; }
+
+std::string TppPDFObject::Reference(Integer aObjectNumber) { return std::to_string(aObjectNumber) + " 0 R"; }
+
+void TppPDFObject::AddLine(std::string& aText, const std::string& aLine) { AddLineTo(aText, aLine); }
+
+// ---- fixed objects ---------------------------------------------------------------------
+
+void TppPDFProcSet::WriteObject(TStream& aStream, Integer aObjectNumber) {
+  TppPDFObject::WriteObject(aStream, aObjectNumber);
+  WriteWholeObject(aStream, aObjectNumber, {"[/PDF /Text /ImageB /ImageC]"});
+}
+
+void TppPDFGState::WriteObject(TStream& aStream, Integer aObjectNumber) {
+  TppPDFObject::WriteObject(aStream, aObjectNumber);
+  WriteWholeObject(aStream, aObjectNumber, {"<< /Type /ExtGState", "/SA true", ">>"});
+}
+
+void TppPDFInfo::WriteObject(TStream& aStream, Integer aObjectNumber) {
+  TppPDFObject::WriteObject(aStream, aObjectNumber);
+  const auto entry = [](const std::string& aValue) { return "(" + TppPDFUtils::TextString(aValue) + ")"; };
+  WriteWholeObject(aStream, aObjectNumber,
+                   {"<< /Creator (Folian)", "/CreationDate (D:" + FormatDateTime("yyyymmddhhnnss", Now()) + ")",
+                    "/Title " + entry(Title), "/Author " + entry(Author), "/Producer (Folian)",
+                    "/Keywords " + entry(Keywords), "/Subject " + entry(Subject) + " >>"});
+}
+
+void TppPDFCatalog::WriteObject(TStream& aStream, Integer aObjectNumber) {
+  TppPDFObject::WriteObject(aStream, aObjectNumber);
+  WriteWholeObject(aStream, aObjectNumber, {"<< /Type /Catalog", "/Pages " + Reference(aObjectNumber + 1), ">>"});
+}
+
+// ---- TppPDFPageTree --------------------------------------------------------------------
+
+void TppPDFPageTree::WriteObject(TStream& aStream, Integer aObjectNumber) {
+  TppPDFObject::WriteObject(aStream, aObjectNumber);
+}
+
+void TppPDFPageTree::BeginTree() {
+  text_.clear();
+  kidCount_ = 0;
+  AddLine(text_, ObjectLine(GetObjectNumber()));
+  AddLine(text_, "<< /Type /Pages");
+  AddLine(text_, "/Kids[");
+}
+
+void TppPDFPageTree::AddKid(Integer aObjectNumber) {
+  AddLine(text_, Reference(aObjectNumber));
+  ++kidCount_;
+}
+
+void TppPDFPageTree::EndTree(TStream& aFile) {
+  AddLine(text_, "]");
+  AddLine(text_, "/Count " + std::to_string(kidCount_));
+  AddLine(text_, ">>");
+  AddLine(text_, "endobj");
+  SetOffset(aFile.GetPosition());
+  Write(aFile, text_);
+  text_.clear();
+}
+
+// ---- TppPDFContent ---------------------------------------------------------------------
+
+TppPDFContent::TppPDFContent(TppCompressionLevel aLevel)
+    : level_(aLevel), content_(std::make_unique<TMemoryStream>()) {}
+
+TppPDFContent::~TppPDFContent() = default;
+
+void TppPDFContent::BeginContent() {
+  TStream& file = *GetStream();
+  std::string text;
+  AddLine(text, ObjectLine(GetObjectNumber()));
+  text += "<< /Length ";
+  lengthPosition_ = file.GetPosition() + static_cast<Int64>(text.size());
+  AddLine(text, std::string(9, ' '));
+  AddLine(text, "/Filter /FlateDecode");
+  AddLine(text, ">>");
+  AddLine(text, "stream");
+  Write(file, text);
+  dataStart_ = file.GetPosition();
+}
+
+void TppPDFContent::EndContent() {
+  TStream& file = *GetStream();
+  TppPDFUtils::CompressStream(*content_, level_);
+  content_->SetPosition(0);
+  if (content_->GetSize() > 0) file.CopyFrom(*content_, content_->GetSize());
+  dataEnd_ = file.GetPosition();
+  std::string text;
+  AddLine(text, "");
+  AddLine(text, "endstream");
+  AddLine(text, "endobj");
+  Write(file, text);
+  const Int64 end = file.GetPosition();
+  const std::string length = std::to_string(dataEnd_ - dataStart_);
+  if (length.size() > 9) throw EPrintError("A page of the PDF file is too large: " + length + " bytes.");
+  file.Seek(lengthPosition_, soBeginning);
+  Write(file, length);
+  file.Seek(end, soBeginning);
+  content_.reset();
+}
+
+// ---- TppPDFPage ------------------------------------------------------------------------
+
+void TppPDFPage::WriteObject(TStream& aStream, Integer aObjectNumber) {
+  TppPDFObject::WriteObject(aStream, aObjectNumber);
+  const auto list = [](std::string& aText, const std::vector<TppPDFResource>& aResources) {
+    for (const TppPDFResource& resource : aResources) {
+      AddLine(aText, "/" + resource.Name + " " + Reference(resource.ObjectNumber));
+    }
+  };
+  std::string text;
+  AddLine(text, ObjectLine(aObjectNumber));
+  AddLine(text, "<< /Type /Page");
+  AddLine(text, "/Parent " + Reference(ParentNumber));
+  AddLine(text, "/MediaBox [0 0 " + std::to_string(Round(MediaWidth)) + " " + FormatNumber(MediaHeight) + "]");
+  AddLine(text, "/Resources <<");
+  AddLine(text, "/XObject <<");
+  list(text, XObjects);
+  AddLine(text, ">>");
+  AddLine(text, "/Font <<");
+  list(text, Fonts);
+  AddLine(text, ">>");
+  AddLine(text, "/ProcSet " + Reference(ProcSetNumber));
+  AddLine(text, "/ExtGState << /GS1 " + Reference(GStateNumber) + " >>");
+  AddLine(text, ">>");
+  AddLine(text, "/Contents " + Reference(ContentsNumber));
+  AddLine(text, ">>");
+  AddLine(text, "endobj");
+  Write(aStream, text);
+}
+
+// ---- TppPDFXref ------------------------------------------------------------------------
+
+TppPDFXref::TppPDFXref(TStream* aFile, TppPrinter* aPrinter)
+    : file_(aFile),
+      printer_(aPrinter),
+      fontManager_(std::make_unique<TppPDFFontManager>()),
+      imageManager_(std::make_unique<TppPDFImageManager>()) {}
+
+TppPDFXref::~TppPDFXref() {
+  while (!objects_.empty()) objects_.pop_back();
+}
+
+void TppPDFXref::AddObject(std::unique_ptr<TppPDFObject> aObject) {
+  TppPDFObject* object = aObject.get();
+  objects_.push_back(std::move(aObject));
+  object->SetPrinter(printer_);
+  object->WriteObject(*file_, ObjectCount());
+  if (object->GetDeferral() != TppPDFObject::TDeferral::None) deferred_.push_back(object);
+}
+
+TppPDFObject* TppPDFXref::Objects(Integer aObjectNumber) const {
+  if (aObjectNumber < 1 || aObjectNumber > ObjectCount()) {
+    throw EListError("List index out of bounds (" + std::to_string(aObjectNumber) + ")");
+  }
+  return objects_[static_cast<size_t>(aObjectNumber - 1)].get();
+}
+
+void TppPDFXref::AddFont(const std::string& aName, Integer aObjectNumber) {
+  fonts_.push_back({aName, aObjectNumber});
+}
+
+void TppPDFXref::AddPageImage(const std::string& aName, Integer aObjectNumber) {
+  images_.push_back({{aName, aObjectNumber}, pageCount_});
+}
+
+std::vector<TppPDFResource> TppPDFXref::PageImages(Integer aPageNo) const {
+  std::vector<TppPDFResource> result;
+  for (const TImageRecord& record : images_) {
+    if (record.PageNo == aPageNo) result.push_back(record.Resource);
+  }
+  return result;
+}
+
+void TppPDFXref::WriteDeferredObjects() {
+  for (const auto group : {TppPDFObject::TDeferral::Image, TppPDFObject::TDeferral::Font}) {
+    for (TppPDFObject* object : deferred_) {
+      if (object->GetDeferral() == group) object->WriteDeferred(*file_);
+    }
+  }
+}
+
+Int64 TppPDFXref::WriteXref() {
+  const Int64 position = file_->GetPosition();
+  std::string text;
+  text.reserve(64 + objects_.size() * 20);
+  AddLineTo(text, "xref");
+  AddLineTo(text, "0 " + std::to_string(ObjectCount() + 1));
+  AddLineTo(text, "0000000000 65535 f");
+  char entry[32];
+  for (const auto& object : objects_) {
+    std::snprintf(entry, sizeof entry, "%010lld 00000 n", static_cast<long long>(object->GetOffset()));
+    AddLineTo(text, entry);
+  }
+  TppPDFUtils::WriteText(*file_, text);
+  return position;
+}

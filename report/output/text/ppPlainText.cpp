@@ -1,0 +1,478 @@
+// Plain text layout: the parser, the wrapper, tabbed measuring and writing,
+// justification and the word functions.
+#include "report/output/text/ppPlainText.h"
+
+#include <algorithm>
+#include <mutex>
+#include <utility>
+
+#include "platform/core/Conversions.h"
+#include "platform/core/ScopeGuard.h"
+#include "platform/graphics/Bitmaps.h"
+#include "report/model/types/ppUtilsUnits.h"
+
+// ---- the printer's measuring canvas ----------------------------------------------------
+
+namespace {
+
+std::mutex& ProviderLock() {
+  static std::mutex m;
+  return m;
+}
+
+TppPrinterCanvasFunc& CanvasProvider() {
+  static TppPrinterCanvasFunc f;
+  return f;
+}
+
+}  // namespace
+
+void ppSetPrinterCanvasProvider(TppPrinterCanvasFunc aFunc) {
+  std::lock_guard<std::mutex> g(ProviderLock());
+  CanvasProvider() = std::move(aFunc);
+}
+
+TCanvas* ppPrinterCanvas(TObject* aPrinter) {
+  if (!aPrinter) return nullptr;
+  TppPrinterCanvasFunc f;
+  {
+    std::lock_guard<std::mutex> g(ProviderLock());
+    f = CanvasProvider();
+  }
+  return f ? f(aPrinter) : nullptr;
+}
+
+TppMeasuringCanvas::TppMeasuringCanvas(TObject* aPrinter, TFont* aFont) {
+  canvas_ = ppPrinterCanvas(aPrinter);
+  if (canvas_) {
+    printer_ = aPrinter;
+    savedFont_ = std::make_unique<TFont>();
+    savedFont_->SetPixelsPerInch(canvas_->GetFont()->GetPixelsPerInch());
+    savedFont_->Assign(canvas_->GetFont());
+  } else {
+    bitmap_ = std::make_unique<TBitmap>();
+    canvas_ = bitmap_->GetCanvas();
+    canvas_->GetFont()->SetPixelsPerInch(ppScreenPixelsPerInch());
+  }
+  if (aFont) canvas_->GetFont()->Assign(aFont);
+}
+
+TppMeasuringCanvas::~TppMeasuringCanvas() {
+  if (savedFont_) canvas_->GetFont()->Assign(savedFont_.get());
+}
+
+Integer TppMeasuringCanvas::ToMM(Single aPixels, bool aVertical) const {
+  return ppToMMThousandths(PixelUnits(), aVertical, printer_, aPixels);
+}
+
+Integer TppMeasuringCanvas::ToPixels(Integer aMicrons, bool aVertical) const {
+  return static_cast<Integer>(Trunc(ppFromMMThousandths(aMicrons, PixelUnits(), aVertical, printer_)));
+}
+
+namespace {
+
+// The length of the UTF-8 character starting at aText[aIndex] (a stray
+// continuation byte counts as one character).
+size_t CharLength(const std::string& aText, size_t aIndex) {
+  size_t i = aIndex + 1;
+  while (i < aText.size() && (static_cast<unsigned char>(aText[i]) & 0xC0) == 0x80) ++i;
+  return i - aIndex;
+}
+
+bool IsParagraphMarkerAt(const std::string& aText, Integer aLength, Integer aIndex) {
+  static const std::string marker = TppTextMarkups::ParagraphMarker();
+  const Integer n = static_cast<Integer>(marker.size());
+  return aIndex + n <= aLength && aText.compare(static_cast<size_t>(aIndex), marker.size(), marker) == 0;
+}
+
+// The next tab stop beyond aX (pixels from the tab origin).
+Integer NextTabStop(Integer aX, const std::vector<Integer>& aTabStops, Integer aDefaultWidth) {
+  if (aTabStops.size() == 1 && aTabStops[0] > 0) return (aX / aTabStops[0] + 1) * aTabStops[0];
+  if (aTabStops.size() > 1)
+    for (Integer stop : aTabStops)
+      if (stop > aX) return stop;
+  return (aX / aDefaultWidth + 1) * aDefaultWidth;
+}
+
+Integer DefaultTabWidth(TCanvas* aCanvas) {
+  TTextMetric tm;
+  aCanvas->GetTextMetrics(tm);
+  return std::max<Integer>(1, 8 * tm.tmAveCharWidth);
+}
+
+// Walks a tabbed text from aX: pieces between tabs are measured (and drawn
+// when aDraw), tabs jump to the next stop counted from aTabOrigin, blanks
+// take their share of the justification. Answers the end position.
+Integer WalkTabbedText(TCanvas* aCanvas, Integer aX, Integer aY, const std::string& aText,
+                       const std::vector<Integer>& aTabStops, Integer aTabOrigin,
+                       const TppTextJustification& aJustification, bool aDraw) {
+  const bool justify = aJustification.BreakCount > 0;
+  const Integer share = justify ? aJustification.BreakExtra / aJustification.BreakCount : 0;
+  Integer rest = justify ? aJustification.BreakExtra % aJustification.BreakCount : 0;
+  const Integer defaultWidth = aText.find('\t') == std::string::npos ? 1 : DefaultTabWidth(aCanvas);
+  Integer x = aX;
+  size_t start = 0;
+  while (true) {
+    const size_t tab = aText.find('\t', start);
+    const std::string piece = aText.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
+    // Without justification the piece goes out whole; with it, in runs that
+    // end after each blank.
+    size_t runStart = 0;
+    while (runStart < piece.size()) {
+      size_t runEnd = justify ? piece.find(' ', runStart) : std::string::npos;
+      runEnd = runEnd == std::string::npos ? piece.size() : runEnd + 1;
+      const std::string run = piece.substr(runStart, runEnd - runStart);
+      if (aDraw) aCanvas->TextOut(x, aY, run);
+      x += aCanvas->TextWidth(run);
+      if (justify && run.back() == ' ') {
+        x += share;
+        if (rest > 0) {
+          ++x;
+          --rest;
+        } else if (rest < 0) {
+          --x;
+          ++rest;
+        }
+      }
+      runStart = runEnd;
+    }
+    if (tab == std::string::npos) break;
+    x = aTabOrigin + NextTabStop(x - aTabOrigin, aTabStops, defaultWidth);
+    start = tab + 1;
+  }
+  return x;
+}
+
+}  // namespace
+
+// ---- parser ----------------------------------------------------------------------------
+
+void TppPlainTextParser::SetText(const std::string& aText, Integer aLength) {
+  text_ = aText;
+  length_ = std::clamp<Integer>(aLength, 0, static_cast<Integer>(aText.size()));
+  position_ = 0;
+  tokenStart_ = 0;
+  endOfText_ = false;
+}
+
+void TppPlainTextParser::SetPosition(Integer aPosition) {
+  endOfText_ = length_ < aPosition;
+  position_ = std::clamp<Integer>(aPosition, 0, length_);
+  tokenStart_ = position_;
+}
+
+std::string TppPlainTextParser::NextToken() {
+  std::string token;
+  tokenStart_ = position_;
+  while (!endOfText_) {
+    if (position_ >= length_) {
+      endOfText_ = true;
+      break;
+    }
+    const char c = text_[static_cast<size_t>(position_)];
+    if (c == '\0') {
+      // Nothing after a character 0 counts as text: the position goes to the
+      // end, so a continuation never starts inside the ignored part.
+      endOfText_ = true;
+      position_ = length_;
+      break;
+    }
+    if (c == ' ' || c == '\t') {
+      if (token.empty()) {
+        ++position_;
+        token = c;
+      }
+      break;
+    }
+    const bool paragraph = c == '$' && IsParagraphMarkerAt(text_, length_, position_);
+    if (c == '\r' || c == '\n' || paragraph) {
+      if (token.empty()) {
+        if (paragraph) position_ += static_cast<Integer>(TppTextMarkups::ParagraphMarker().size());
+        else if (c == '\r' && position_ + 1 < length_ && text_[static_cast<size_t>(position_) + 1] == '\n')
+          position_ += 2;
+        else ++position_;
+        token = TppTextMarkups::LineBreak();
+      }
+      break;
+    }
+    token += c;
+    ++position_;
+  }
+  return token;
+}
+
+// ---- wrapper ---------------------------------------------------------------------------
+
+TppTextWrapper::TppTextWrapper()
+    : lines_(std::make_unique<TStringList>()), parser_(std::make_unique<TppPlainTextParser>()) {}
+
+TppTextWrapper::~TppTextWrapper() = default;
+
+void TppTextWrapper::SetTabStops(TStrings* aTabStops) {
+  if (aTabStops && aTabStops->GetCount() > 0) {
+    tabStops_ = std::make_unique<TStringList>();
+    tabStops_->Assign(*aTabStops);
+  } else {
+    tabStops_.reset();
+  }
+}
+
+Integer TppTextWrapper::TextWidth(const std::string& aText) {
+  const Integer pixels = aText.find('\t') != std::string::npos
+                             ? TppPlainText::GetTabbedTextWidth(canvas_, aText, tabPixels_)
+                             : canvas_->TextWidth(aText);
+  return ppToMMThousandths(onPrinter_ ? utPrinterPixels : utScreenPixels, false, onPrinter_ ? Printer : nullptr,
+                           static_cast<Single>(pixels));
+}
+
+void TppTextWrapper::AddLine(const std::string& aLine) {
+  std::string line = aLine;
+  if (!line.empty() && line.back() == ' ') {
+    while (!line.empty() && static_cast<unsigned char>(line.back()) <= ' ') line.pop_back();
+  }
+  widestLine_ = std::max(widestLine_, TextWidth(line));
+  lines_->Add(line);
+  skipLeadingBlanks_ = true;
+  blankCount_ = 0;
+}
+
+bool TppTextWrapper::BoxFull() const {
+  return static_cast<Int64>(Box.Top) + (static_cast<Int64>(lines_->GetCount()) + 1) * lineHeight_ >
+         static_cast<Int64>(Box.Bottom);
+}
+
+void TppTextWrapper::Wrap() {
+  lines_->Clear();
+  widestLine_ = 0;
+  TppMeasuringCanvas measuring(Printer, Font);
+  canvas_ = measuring.Canvas();
+  ScopeExit forget([this] { canvas_ = nullptr; });
+  onPrinter_ = measuring.OnPrinter();
+
+  lineHeight_ = measuring.ToMM(static_cast<Single>(canvas_->TextHeight("W")), true) + Leading;
+  tabPixels_.clear();
+  if (tabStops_)
+    TppPlainText::ConvertTabStops(measuring.PixelUnits(), tabStops_.get(), measuring.Printer(), tabPixels_);
+  // An auto-sized box may take a little more than its width: a third of a
+  // blank, so that a measured line does not wrap at its own width.
+  const Integer allowance =
+      AutoSize ? measuring.ToMM(static_cast<Single>(0.3 * canvas_->TextWidth(" ")), false) : 0;
+  availableWidth_ = Box.Right - Box.Left + allowance;
+
+  if (static_cast<Int64>(Box.Bottom) < static_cast<Int64>(Box.Top) + lineHeight_) return;
+  parser_->SetText(Text, static_cast<Integer>(Text.size()));
+  parser_->SetPosition(StartOffset);
+  skipLeadingBlanks_ = StartOffset != 0;
+  blankCount_ = 0;
+  RunLineLoop();
+}
+
+void TppTextWrapper::RunLineLoop() {
+  const std::string lineBreak = TppTextMarkups::LineBreak();
+  const bool markParagraphs = TextAlignment == taFullJustified;
+  auto markLastLine = [&] {
+    const Integer last = lines_->GetCount() - 1;
+    lines_->Put(last, lines_->Get(last) + TppTextMarkups::ParagraphMarker());
+  };
+
+  std::string line;
+  std::string token;
+  Integer tokenStart = 0;
+  std::string remainder;
+  Integer remainderStart = 0;
+  auto nextToken = [&] {
+    if (!remainder.empty()) {
+      token = std::move(remainder);
+      tokenStart = remainderStart;
+      remainder.clear();
+    } else {
+      token = parser_->NextToken();
+      tokenStart = parser_->GetTokenStart();
+    }
+    return !token.empty();
+  };
+
+  bool haveToken = nextToken();
+  while (haveToken && !BoxFull()) {
+    bool lineEnded = false;
+    bool tokenPending = false;  // left for the next line
+    if (token != lineBreak) {
+      if (skipLeadingBlanks_) {
+        if (token == " ") {
+          if (++blankCount_ == 3) {
+            skipLeadingBlanks_ = false;
+            blankCount_ = 0;
+          }
+        } else {
+          line.erase(0, std::min<size_t>(line.size(), static_cast<size_t>(blankCount_)));
+          skipLeadingBlanks_ = false;
+          blankCount_ = 0;
+        }
+      }
+      if (TextWidth(line + token) <= availableWidth_) {
+        line += token;
+      } else if (!CharWrap && !line.empty() && TextWidth(token) <= availableWidth_) {
+        // The token starts the next line.
+        StartOffset = parser_->GetPosition();
+        AddLine(line);
+        line.clear();
+        lineEnded = true;
+        tokenPending = true;
+      } else {
+        // Split by characters: what fits after the line stays on it (at
+        // least one character on an empty line), the rest goes on.
+        size_t fitted = 0;
+        while (fitted < token.size()) {
+          const size_t next = fitted + CharLength(token, fitted);
+          if (TextWidth(line + token.substr(0, next)) > availableWidth_) break;
+          fitted = next;
+        }
+        if (fitted == 0 && line.empty()) fitted = CharLength(token, 0);
+        remainder = token.substr(fitted);
+        remainderStart = tokenStart + static_cast<Integer>(fitted);
+        StartOffset = remainderStart;
+        AddLine(line + token.substr(0, fitted));
+        line.clear();
+        lineEnded = true;
+      }
+    } else {
+      AddLine(line);
+      if (markParagraphs) markLastLine();
+      StartOffset = parser_->GetPosition();
+      line.clear();
+      skipLeadingBlanks_ = false;
+      blankCount_ = 0;
+      lineEnded = true;
+    }
+
+    if (lineEnded && BoxFull()) {
+      // The rest of the text begins with the token that did not fit.
+      if (tokenPending) StartOffset = tokenStart;
+      break;
+    }
+    if (!tokenPending) {
+      haveToken = nextToken();
+      if (!haveToken) {
+        if (!line.empty()) {
+          AddLine(line);
+          if (markParagraphs) markLastLine();
+        }
+        StartOffset = parser_->GetPosition();
+      }
+    }
+  }
+  if (lines_->GetCount() == 0) StartOffset = parser_->GetPosition();
+}
+
+// ---- plain text ------------------------------------------------------------------------
+
+void TppPlainText::WrapText(const std::string& aText, Integer& aStartOffset, const TRect& aBox, TFont* aFont,
+                            TStrings* aTabStops, Integer aLeading, bool aCharWrap, bool aAutoSize,
+                            TppTextAlignment aTextAlignment, TObject* aPrinter, TStrings* aLines) {
+  TppTextWrapper wrapper;
+  wrapper.Box = aBox;
+  wrapper.TextAlignment = aTextAlignment;
+  wrapper.AutoSize = aAutoSize;
+  wrapper.CharWrap = aCharWrap;
+  wrapper.Font = aFont;
+  wrapper.Leading = aLeading;
+  wrapper.SetTabStops(aTabStops);
+  wrapper.Text = aText;
+  wrapper.StartOffset = aStartOffset;
+  wrapper.Printer = aPrinter;
+  wrapper.Wrap();
+  aStartOffset = wrapper.StartOffset;
+  if (aLines) aLines->Assign(*wrapper.GetLines());
+}
+
+Integer TppPlainText::CalcLinesThatFit(TFont* aFont, Integer aLeading, Integer aHeight, TObject* aPrinter,
+                                       Integer& aLineHeight) {
+  TppMeasuringCanvas measuring(aPrinter, aFont);
+  TTextMetric tm;
+  measuring.Canvas()->GetTextMetrics(tm);
+  const Integer linePixels = tm.tmHeight + measuring.ToPixels(aLeading, true);
+  const Integer heightPixels = measuring.ToPixels(aHeight, true);
+  aLineHeight = measuring.ToMM(static_cast<Single>(linePixels), true);
+  return linePixels > 0 ? heightPixels / linePixels : 0;
+}
+
+Integer TppPlainText::GetTabbedTextWidth(TCanvas* aCanvas, const std::string& aText,
+                                         const std::vector<Integer>& aTabStops) {
+  return WalkTabbedText(aCanvas, 0, 0, aText, aTabStops, 0, TppTextJustification{}, false) & 0xFFFF;
+}
+
+Integer TppPlainText::TabbedTextOut(TCanvas* aCanvas, Integer aX, Integer aY, const std::string& aText,
+                                    const std::vector<Integer>& aTabStops, Integer aTabOrigin,
+                                    const TppTextJustification& aJustification) {
+  return WalkTabbedText(aCanvas, aX, aY, aText, aTabStops, aTabOrigin, aJustification, true) - aX;
+}
+
+void TppPlainText::ConvertTabStops(TppUnitType aUnits, TStrings* aTabStops, TObject* aPrinter,
+                                   std::vector<Integer>& aPositions) {
+  if (aUnits != utScreenPixels && aUnits != utPrinterPixels) return;
+  aPositions.clear();
+  if (!aTabStops) return;
+  for (Integer i = 0; i < aTabStops->GetCount() && static_cast<Integer>(aPositions.size()) < MaxTabStops; ++i) {
+    Integer microns = 0;
+    if (!TryStrToInt(aTabStops->Get(i), microns)) continue;
+    aPositions.push_back(static_cast<Integer>(Trunc(ppFromMMThousandths(microns, aUnits, false, aPrinter))));
+  }
+}
+
+void TppPlainText::JustifyLine(TCanvas* aCanvas, const TRect& aBox, const std::vector<Integer>& aTabStops,
+                               std::string& aLine, TppTextJustification& aJustification) {
+  aJustification = TppTextJustification{};
+  const size_t first = aLine.find_first_not_of(' ');
+  if (first == std::string::npos) return;
+  const size_t last = aLine.find_last_not_of(' ');
+  std::string line = aLine.substr(first, last - first + 1);
+  Integer blanks = static_cast<Integer>(std::count(line.begin(), line.end(), ' '));
+  if (blanks == 0) {
+    // One word: its characters are spread instead.
+    std::string spread;
+    for (size_t i = 0; i < line.size();) {
+      const size_t n = CharLength(line, i);
+      if (i > 0) {
+        spread += ' ';
+        ++blanks;
+      }
+      spread.append(line, i, n);
+      i += n;
+    }
+    line = std::move(spread);
+  }
+  const Integer width = GetTabbedTextWidth(aCanvas, line, aTabStops);
+  aJustification = TppTextJustification{aBox.Width() - width, blanks};
+  aLine = std::move(line);
+}
+
+std::string TppPlainText::RemoveAll(const std::string& aText, const std::string& aSubstring) {
+  std::string result = aText;
+  if (aSubstring.empty()) return result;
+  for (size_t at = result.find(aSubstring); at != std::string::npos; at = result.find(aSubstring))
+    result.erase(at, aSubstring.size());
+  return result;
+}
+
+Integer TppPlainText::WordCount(const std::string& aText) {
+  Integer count = 0;
+  for (size_t i = 0; i < aText.size(); ++i)
+    if (aText[i] != ' ' && (i == 0 || aText[i - 1] == ' ')) ++count;
+  return count;
+}
+
+Integer TppPlainText::WordPosition(Integer aIndex, const std::string& aText) {
+  Integer count = 0;
+  for (size_t i = 0; i < aText.size(); ++i)
+    if (aText[i] != ' ' && (i == 0 || aText[i - 1] == ' ') && ++count == aIndex)
+      return static_cast<Integer>(i) + 1;
+  return 0;
+}
+
+std::string TppPlainText::ExtractWord(Integer aIndex, const std::string& aText) {
+  const Integer position = WordPosition(aIndex, aText);
+  if (position == 0) return std::string();
+  const size_t start = static_cast<size_t>(position) - 1;
+  const size_t end = aText.find(' ', start);
+  return aText.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}

@@ -1,0 +1,314 @@
+// The outline draw command and its nodes: the cleaned copy (duplicate page
+// nodes once, inactive nodes lift their children), equality, copying with
+// the page (as the publisher's page cache does), streaming with the page,
+// and that the command draws nothing.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/rtti/Filer.h"
+#include "report/output/devices/ppDevice.h"
+#include "report/output/pages/ppOutlineDrawCommand.h"
+#include "report/output/pages/ppOutlineNode.h"
+#include "report/output/pages/ppPage.h"
+#include "tests/TestSupport.h"
+
+namespace {
+
+using NodePtr = TComponentPtr<TppOutlineNode>;
+using CommandPtr = TComponentPtr<TppOutlineDrawCommand>;
+using PagePtr = TComponentPtr<TppPage>;
+
+TppOutlineNode* AddNode(TppOutlineNode* aParent, const std::string& aCaption, TppOutlineNodeType aType,
+                        Integer aPage, bool aActive = true) {
+  auto* node = new TppOutlineNode(nullptr);
+  node->SetParent(aParent);
+  node->SetCaption(aCaption);
+  node->SetNodeType(aType);
+  node->SetPageReference(aPage);
+  node->SetActive(aActive);
+  return node;
+}
+
+NodePtr NewRoot() {
+  NodePtr root(new TppOutlineNode(nullptr));
+  root->SetNodeType(ntRoot);
+  root->SetPageReference(-1);
+  return root;
+}
+
+// "Caption(child, child ...)" with page nodes as "Caption#ref".
+std::string Shape(const TppOutlineNode* aNode) {
+  if (!aNode) return "<none>";
+  std::string s = aNode->GetCaption();
+  if (aNode->GetNodeType() == ntPage) s += "#" + std::to_string(aNode->GetPageReference());
+  if (aNode->GetChildCount() == 0) return s;
+  s += "(";
+  for (Integer i = 0; i < aNode->GetChildCount(); ++i) s += (i ? ", " : "") + Shape(aNode->OutlineChild(i));
+  return s + ")";
+}
+
+// Records whether anything asks a device to render.
+class TOutlineRecordingDevice : public TppDevice {
+  FOLIAN_CLASS(TOutlineRecordingDevice, TppDevice)
+
+ public:
+  explicit TOutlineRecordingDevice(TComponent* aOwner) : TppDevice(aOwner) {}
+  bool RenderCommand(TppDrawCommand*) override {
+    ++rendered;
+    return true;
+  }
+  int rendered = 0;
+};
+
+}  // namespace
+
+FOLIAN_IMPLEMENT_CLASS(TOutlineRecordingDevice, TppDevice, nullptr)
+
+TEST(OutlineNode, CleanedCopyDropsDuplicatePageNodesAndLiftsHiddenChildren) {
+  NodePtr root = NewRoot();
+  TppOutlineNode* report = AddNode(root.get(), "Main", ntReport, 1);
+  AddNode(report, "Page 1", ntPage, 1);
+  AddNode(report, "Page 1", ntPage, 1);  // the same page twice
+  TppOutlineNode* hidden = AddNode(report, "Refused", ntGroup, 2, false);
+  AddNode(hidden, "Page 2", ntPage, 2);
+  AddNode(hidden, "Page 3", ntPage, 3);
+  AddNode(report, "Page 2", ntPage, 2);  // lifted page 2 is already there
+  TppOutlineNode* group = AddNode(report, "B", ntGroup, 3);
+  AddNode(group, "Page 3", ntPage, 3);  // another parent: kept
+
+  NodePtr copy(root->CreateCleanedCopy());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->GetNodeType(), ntRoot);
+  EXPECT_EQ(copy->GetPageReference(), -1);
+  EXPECT_EQ(Shape(copy.get()), "(Main(Page 1#1, Page 2#2, Page 3#3, B(Page 3#3)))");
+  // The copy is a new tree: the working tree is unchanged.
+  EXPECT_EQ(report->GetChildCount(), 5);
+  EXPECT_NE(copy->OutlineChild(0)->GetChild(0), report->GetChild(0));
+
+  NodePtr notRoot(new TppOutlineNode(nullptr));
+  notRoot->SetNodeType(ntReport);
+  EXPECT_EQ(notRoot->CreateCleanedCopy(), nullptr) << "only a root tree is copied";
+}
+
+TEST(OutlineNode, AnInactiveTopNodeLiftsItsChildrenToTheRoot) {
+  NodePtr root = NewRoot();
+  TppOutlineNode* report = AddNode(root.get(), "Main", ntReport, 1, false);
+  AddNode(report, "Page 1", ntPage, 1);
+  TppOutlineNode* inner = AddNode(report, "Inner", ntGroup, 1, false);
+  AddNode(inner, "X", ntGroup, 1);
+  NodePtr copy(root->CreateCleanedCopy());
+  EXPECT_EQ(Shape(copy.get()), "(Page 1#1, X)");
+}
+
+TEST(OutlineDrawCommand, Equality) {
+  struct Case {
+    const char* what;
+    std::function<void(TppOutlineDrawCommand&)> change;
+    bool equal;
+  };
+  const std::vector<Case> cases = {
+      {"unchanged", [](TppOutlineDrawCommand&) {}, true},
+      {"Completed", [](TppOutlineDrawCommand& c) { c.SetCompleted(true); }, false},
+      {"a position", [](TppOutlineDrawCommand& c) { c.SetLeft(5); }, false},
+      {"a caption", [](TppOutlineDrawCommand& c) { c.GetTree()->OutlineChild(0)->SetCaption("Other"); }, false},
+      {"a page reference",
+       [](TppOutlineDrawCommand& c) { c.GetTree()->OutlineChild(0)->OutlineChild(0)->SetPageReference(9); }, false},
+      {"a node type", [](TppOutlineDrawCommand& c) { c.GetTree()->OutlineChild(0)->SetNodeType(ntSubReport); },
+       false},
+      {"a child more", [](TppOutlineDrawCommand& c) { AddNode(c.GetTree()->OutlineChild(0), "P", ntPage, 2); },
+       false},
+      {"no tree", [](TppOutlineDrawCommand& c) { c.SetTree(nullptr); }, false},
+      {"Active and Open are not compared",
+       [](TppOutlineDrawCommand& c) {
+         c.GetTree()->OutlineChild(0)->SetActive(false);
+         c.GetTree()->OutlineChild(0)->SetOpen(true);
+       },
+       true},
+  };
+  auto make = [] {
+    CommandPtr c(new TppOutlineDrawCommand(nullptr));
+    NodePtr root = NewRoot();
+    AddNode(AddNode(root.get(), "Main", ntReport, 1), "Page 1", ntPage, 1);
+    c->SetTree(root.release());
+    return c;
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    CommandPtr a = make(), b = make();
+    k.change(*b);
+    EXPECT_EQ(a->IsEqual(b.get()), k.equal);
+    EXPECT_EQ(b->IsEqual(a.get()), k.equal);
+  }
+  CommandPtr a(new TppOutlineDrawCommand(nullptr)), b(new TppOutlineDrawCommand(nullptr));
+  EXPECT_TRUE(a->IsEqual(b.get())) << "two commands without trees";
+  TComponentPtr<TppDrawCommand> plain(new TppDrawCommand(nullptr));
+  EXPECT_FALSE(a->IsEqual(plain.get()));
+}
+
+TEST(OutlineDrawCommand, AssignCopiesCompletedAndACleanedTree) {
+  CommandPtr source(new TppOutlineDrawCommand(nullptr));
+  NodePtr root = NewRoot();
+  TppOutlineNode* report = AddNode(root.get(), "Main", ntReport, 1);
+  AddNode(report, "Page 1", ntPage, 1);
+  AddNode(report, "Page 1", ntPage, 1);
+  source->SetTree(root.release());
+  source->SetCompleted(true);
+  source->SetTop(7);
+
+  CommandPtr copy(new TppOutlineDrawCommand(nullptr));
+  copy->Assign(source.get());
+  EXPECT_TRUE(copy->GetCompleted());
+  EXPECT_EQ(copy->GetTop(), 7);
+  ASSERT_NE(copy->GetTree(), nullptr);
+  EXPECT_NE(copy->GetTree(), source->GetTree());
+  EXPECT_EQ(Shape(copy->GetTree()), "(Main(Page 1#1))");
+
+  // A source without a tree leaves the copy without one.
+  CommandPtr empty(new TppOutlineDrawCommand(nullptr));
+  copy->Assign(empty.get());
+  EXPECT_EQ(copy->GetTree(), nullptr);
+  EXPECT_FALSE(copy->GetCompleted());
+}
+
+TEST(OutlineDrawCommand, ATreeFreedElsewhereIsForgotten) {
+  CommandPtr command(new TppOutlineDrawCommand(nullptr));
+  NodePtr root = NewRoot();
+  TppOutlineNode* raw = root.release();
+  command->SetTree(raw);
+  raw->Free();
+  EXPECT_EQ(command->GetTree(), nullptr);
+}
+
+TEST(OutlineDrawCommand, DrawsNothing) {
+  TComponentPtr<TOutlineRecordingDevice> device(new TOutlineRecordingDevice(nullptr));
+  CommandPtr command(new TppOutlineDrawCommand(nullptr));
+  command->Draw(device.get());
+  EXPECT_EQ(device->rendered, 0);
+}
+
+// The publisher's page cache keeps copies of pages: the copy holds an equal
+// outline command with its own tree.
+TEST(OutlineDrawCommand, APageCopyKeepsTheOutline) {
+  PagePtr page(new TppPage(nullptr));
+  auto* command = new TppOutlineDrawCommand(nullptr);
+  NodePtr root = NewRoot();
+  AddNode(AddNode(root.get(), "Main", ntReport, 1), "Page 1", ntPage, 1);
+  command->SetTree(root.release());
+  command->SetCompleted(true);
+  command->SetPage(page.get());
+
+  PagePtr copy(new TppPage(nullptr));
+  copy->Assign(page.get());
+  auto* copied = dynamic_cast<TppOutlineDrawCommand*>(copy->GetOutlineDrawCommand());
+  ASSERT_NE(copied, nullptr);
+  EXPECT_TRUE(copied->IsEqual(command));
+  EXPECT_NE(copied->GetTree(), command->GetTree());
+  page.reset();
+  EXPECT_EQ(Shape(copied->GetTree()), "(Main(Page 1#1))") << "the copy outlives its source";
+}
+
+TEST(OutlineDrawCommand, StreamsWithItsPage) {
+  PagePtr page(new TppPage(nullptr));
+  auto* command = new TppOutlineDrawCommand(nullptr);
+  command->SetName("Outline1");
+  NodePtr root = NewRoot();
+  TppOutlineNode* report = AddNode(root.get(), "Main", ntReport, 1);
+  AddNode(report, "Page 1", ntPage, 1);
+  AddNode(report, "Page 2", ntPage, 2);
+  command->SetTree(root.release());
+  command->SetCompleted(true);
+  command->SetPage(page.get());
+
+  const std::string binary = BinaryOf(page.get());
+  const std::string text = BinaryToText(binary);
+  EXPECT_NE(text.find("Completed = True"), std::string::npos) << text;
+  EXPECT_NE(text.find("Caption = 'Page 2'"), std::string::npos) << text;
+
+  PagePtr back(new TppPage(nullptr));
+  ReadBinary(binary, back.get());
+  ASSERT_EQ(back->DrawCommandCount(), 1) << "the tree is no draw command of the page";
+  auto* read = dynamic_cast<TppOutlineDrawCommand*>(back->GetOutlineDrawCommand());
+  ASSERT_NE(read, nullptr);
+  EXPECT_TRUE(read->GetCompleted());
+  ASSERT_NE(read->GetTree(), nullptr);
+  EXPECT_EQ(Shape(read->GetTree()), "(Main(Page 1#1, Page 2#2))");
+  EXPECT_EQ(read->GetTree()->GetNodeType(), ntRoot);
+  EXPECT_EQ(read->GetTree()->GetPageReference(), -1);
+  EXPECT_TRUE(read->IsEqual(command));
+  // Written again, the page reads the same.
+  EXPECT_EQ(BinaryOf(back.get()), binary);
+}
+
+TEST(OutlineDrawCommand, ANodeStreamedUnderACommandBecomesItsTree) {
+  const std::string text =
+      "object P: TppPage\n"
+      "  object O: TppOutlineDrawCommand\n"
+      "    Left = 0\n    Height = 0\n    Top = 0\n    Width = 0\n"
+      "    object TppOutlineNode\n"
+      "      NodeType = ntRoot\n      PageReference = -1\n"
+      "      object TppOutlineNode\n        Caption = 'Main'\n        NodeType = ntReport\n"
+      "        PageReference = 1\n      end\n"
+      "    end\n"
+      "  end\n"
+      "end\n";
+  PagePtr back(new TppPage(nullptr));
+  ReadBinary(TextToBinary(text), back.get());
+  auto* read = dynamic_cast<TppOutlineDrawCommand*>(back->GetOutlineDrawCommand());
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->GetChildCount(), 0);
+  EXPECT_EQ(Shape(read->GetTree()), "(Main)");
+  back.reset();  // frees tree and command once
+}
+
+// A stream that puts two trees under one command is refused with a clear
+// error; the first tree is not freed behind the reader's back.
+TEST(OutlineDrawCommand, ASecondTreeStreamedUnderOneCommandIsAnError) {
+  const std::string text =
+      "object P: TppPage\n"
+      "  object O: TppOutlineDrawCommand\n"
+      "    Left = 0\n    Height = 0\n    Top = 0\n    Width = 0\n"
+      "    object TppOutlineNode\n      NodeType = ntRoot\n      PageReference = -1\n    end\n"
+      "    object TppOutlineNode\n      NodeType = ntRoot\n      PageReference = -1\n    end\n"
+      "  end\n"
+      "end\n";
+  PagePtr back(new TppPage(nullptr));
+  EXPECT_EQ(MessageOf<EOutlineError>([&] { ReadBinary(TextToBinary(text), back.get()); }),
+            "TppOutlineNode.SetParentComponent: An outline draw command holds one tree only.");
+  EXPECT_EQ(back->DrawCommandCount(), 0) << "nothing half-read stays";
+}
+
+namespace {
+// Records whether a watched component is freed.
+class TFreeWatcher : public TComponent {
+ public:
+  TFreeWatcher() : TComponent(nullptr) {}
+  void Notification(TComponent* aComponent, TOperation aOperation) override {
+    if (aOperation == opRemove) freed.push_back(aComponent);
+    TComponent::Notification(aComponent, aOperation);
+  }
+  std::vector<TComponent*> freed;
+};
+}  // namespace
+
+// Taking a subtree of the command's own tree as the new tree keeps that
+// subtree (the rest of the old tree is freed).
+TEST(OutlineDrawCommand, ASubtreeOfTheOldTreeBecomesTheNewTree) {
+  CommandPtr command(new TppOutlineDrawCommand(nullptr));
+  NodePtr root = NewRoot();
+  TppOutlineNode* report = AddNode(root.get(), "Main", ntReport, 1);
+  AddNode(report, "Page 1", ntPage, 1);
+  TppOutlineNode* oldRoot = root.release();
+  command->SetTree(oldRoot);
+  TComponentPtr<TFreeWatcher> watcher(new TFreeWatcher);
+  report->FreeNotification(watcher.get());
+  oldRoot->FreeNotification(watcher.get());
+
+  command->SetTree(report);
+  EXPECT_EQ(watcher->freed, std::vector<TComponent*>{oldRoot});
+  ASSERT_EQ(command->GetTree(), report);
+  EXPECT_EQ(report->GetParent(), nullptr);
+  EXPECT_EQ(Shape(command->GetTree()), "Main(Page 1#1)");
+}
