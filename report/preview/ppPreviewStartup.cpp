@@ -1,5 +1,6 @@
 #include "report/preview/ppPreviewStartup.h"
 
+#include "report/forms/ppWindowUserInterface.h"
 #include "report/preview/ppCDlg.h"
 #include "report/preview/ppNoDataDlg.h"
 #include "report/preview/ppPDlg.h"
@@ -7,6 +8,8 @@
 #include "report/preview/ppPrvDlg.h"
 
 void ppPreviewStartup() {
+  // The engine shows these windows through the window-backed user interface.
+  ppInstallWindowUserInterface();
   ppRegisterPreview();
   ppRegisterPrvDlg();
   ppRegisterPDlg();

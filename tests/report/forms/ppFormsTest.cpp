@@ -544,6 +544,13 @@ TEST_F(ppFormsTest, TheScreensFormsBusyCursorAndLaterCalls) {
   cancelled.reset();
   WaitFor([] { return false; }, 60);
   EXPECT_EQ(calls, 1);
+  // A call may free its own handle (a band's conversion stops its timer so).
+  std::unique_ptr<TppDelayedCall> selfFreeing = ui.CallLater(5, [&] {
+    ++calls;
+    selfFreeing.reset();
+  });
+  WaitFor([&] { return selfFreeing == nullptr; });
+  EXPECT_EQ(calls, 2);
 }
 
 }  // namespace
