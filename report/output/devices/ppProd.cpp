@@ -100,6 +100,7 @@ TppProducer::~TppProducer() {
   if (cancelDialog_) {
     IppCancelDialog* dialog = cancelDialog_;
     cancelDialog_ = nullptr;
+    cancelDialogForm_ = nullptr;
     dialog->SetOnClosing(nullptr);
     dialog->FormComponent()->Free();
   }
@@ -418,8 +419,11 @@ void TppProducer::PreviewFormSettingsChanged(TObject*) { ApplyPreviewFormSetting
 
 void TppProducer::Notification(TComponent* aComponent, TOperation aOperation) {
   TppRelative::Notification(aComponent, aOperation);
-  if (aOperation == opRemove && aComponent && cancelDialog_ && aComponent == cancelDialog_->FormComponent())
+  if (aOperation == opRemove && aComponent && aComponent == cancelDialogForm_) {
     cancelDialog_ = nullptr;
+    cancelDialogForm_ = nullptr;
+  }
+    cancelDialogForm_ = nullptr;
 }
 
 void TppProducer::PrintToPrinter() {
@@ -438,6 +442,7 @@ void TppProducer::PrintToPrinter() {
     if (!cancelDialog_) return;
     IppCancelDialog* dialog = cancelDialog_;
     cancelDialog_ = nullptr;
+    cancelDialogForm_ = nullptr;
     dialog->Release();
   });
   try {
@@ -487,8 +492,9 @@ void TppProducer::PrintToPrinter() {
     }
 
     cancelDialog_ = CreateCancelDialog();
-    if (cancelDialog_) cancelDialog_->FormComponent()->FreeNotification(this);
-    if (TppDevice* device = JobDevice()) device->SetCancelDialog(cancelDialog_ ? cancelDialog_->FormComponent() : nullptr);
+    cancelDialogForm_ = cancelDialog_ ? cancelDialog_->FormComponent() : nullptr;
+    if (cancelDialogForm_) cancelDialogForm_->FreeNotification(this);
+    if (TppDevice* device = JobDevice()) device->SetCancelDialog(cancelDialogForm_);
     DoOnCancelDialogCreate();
     if (cancelDialog_) {
       if (modalCancelDialog_) {

@@ -309,6 +309,9 @@ class TppProducer : public TppRelative {
   std::unique_ptr<TppBackgroundPrintSettings> backgroundPrintSettings_;
   bool beforePrintPending_ = false;
   IppCancelDialog* cancelDialog_ = nullptr;
+  // The cancel dialog as a component, to know it by when it is freed (the
+  // dialog's own interface is not asked then).
+  TComponent* cancelDialogForm_ = nullptr;
   bool converted_ = false;
   Integer currentPage_ = 1;
   std::string deviceType_ = "Screen";
