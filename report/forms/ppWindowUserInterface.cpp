@@ -40,13 +40,7 @@ class TppWindowUserInterface : public TppUserInterface {
     TApplication* application = Application();
     if (!application) return;
     bool fired = false;
-    TComponentPtr<TTimer> timer(new TTimer(nullptr));
-    timer->SetInterval(aMilliseconds);
-    timer->SetOnTimer([&fired, t = timer.get()](TObject*) {
-      t->SetEnabled(false);
-      fired = true;
-    });
-    timer->SetEnabled(true);
+    const TppTimerCall wake(aMilliseconds, [&fired] { fired = true; });
     while (!fired) application->HandleMessage();
   }
 

@@ -19,6 +19,16 @@ DialogClasses& KnownDialogClasses() {
   static DialogClasses* classes = new DialogClasses;
   return *classes;
 }
+
+// A call that never comes.
+class TppNeverCalled : public TppDelayedCall {
+ public:
+  explicit TppNeverCalled(Cardinal aInterval) : interval_(aInterval) {}
+  Cardinal GetInterval() const override { return interval_; }
+
+ private:
+  Cardinal interval_;
+};
 }  // namespace
 
 TClass ppDialogClass(const std::string& aAbstractClass) {
@@ -34,18 +44,6 @@ void ppRegisterDialogClass(TClass aAbstractClass) {
   const std::lock_guard<std::mutex> guard(known.Lock);
   known.ByName[UpperCase(aAbstractClass->ClassName())] = aAbstractClass;
 }
-
-namespace {
-// A call that never comes.
-class TppNeverCalled : public TppDelayedCall {
- public:
-  explicit TppNeverCalled(Cardinal aInterval) : interval_(aInterval) {}
-  Cardinal GetInterval() const override { return interval_; }
-
- private:
-  Cardinal interval_;
-};
-}  // namespace
 
 std::unique_ptr<TppDelayedCall> TppUserInterface::CallLater(Cardinal aMilliseconds, std::function<void()>) {
   return std::make_unique<TppNeverCalled>(aMilliseconds);

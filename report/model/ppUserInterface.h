@@ -21,6 +21,7 @@
 
 #include "platform/graphics/ControlEnums.h"
 #include "platform/rtti/Component.h"
+#include "report/model/types/ppUtils.h"
 
 class TList;
 class TppAutoSearchGroups;
@@ -208,9 +209,5 @@ class TppUserInterfaceScope {
 // that is not a T is freed again and answers nullptr.
 template <class T>
 T* ppCreateDialog(const std::string& aAbstractClass, TppDialogOwner aOwner, bool aRequired) {
-  TComponent* form = ppUserInterface().CreateDialog(aAbstractClass, aOwner, aRequired);
-  if (!form) return nullptr;
-  if (auto* dialog = dynamic_cast<T*>(form)) return dialog;
-  form->Free();
-  return nullptr;
+  return ppAsOrFree<T>(ppUserInterface().CreateDialog(aAbstractClass, aOwner, aRequired));
 }

@@ -361,14 +361,20 @@ bool ppIsWindowsXP();
 // formats (TppDisplayFormat::FormatValue); conversion errors pass through.
 std::string ppFormatValue(const std::string& aDisplayFormat, TppDataType aDataType, const Variant& aValue);
 
+// aMade as a T; when it is none, aMade is freed and nullptr answers (also
+// for nothing made).
+template <class T>
+T* ppAsOrFree(TPersistent* aMade) {
+  if (!aMade) return nullptr;
+  if (auto* object = dynamic_cast<T*>(aMade)) return object;
+  if (auto* component = dynamic_cast<TComponent*>(aMade)) component->Free();
+  else delete aMade;
+  return nullptr;
+}
+
 // A new object of aClass when it is a T; nullptr (nothing left behind)
 // otherwise, also for no class at all.
 template <class T>
 T* ppCreateAs(TClass aClass, TComponent* aOwner) {
-  if (!aClass) return nullptr;
-  TPersistent* made = aClass->Create(aOwner);
-  if (auto* object = dynamic_cast<T*>(made)) return object;
-  if (auto* component = dynamic_cast<TComponent*>(made)) component->Free();
-  else delete made;
-  return nullptr;
+  return aClass ? ppAsOrFree<T>(aClass->Create(aOwner)) : nullptr;
 }
