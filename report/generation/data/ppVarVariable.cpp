@@ -13,7 +13,7 @@
 #include "report/generation/report/ppLookAheadList.h"
 #include "report/model/ppCache.h"
 #include "report/model/ppDB.h"
-#include "report/model/scripting/ppRTTI.h"
+#include "report/model/scripting/ppRTTIMembers.h"
 #include "report/output/pages/ppDrwCmd.h"
 
 namespace {
@@ -611,152 +611,39 @@ void TppVariable::ResolveDataPipeline(const std::vector<TppDataPipeline*>& aPipe
 FOLIAN_IMPLEMENT_CLASS(TraTppVariableRTTI, TraTppCustomTextRTTI, nullptr)
 
 namespace {
-
-const TraPropertyRow kVariableProps[] = {
-    {"AsBoolean", rkBoolean, false},   {"AsChar", rkChar, false},       {"AsCurrency", rkCurrency, false},
-    {"AsDateTime", rkDateTime, false}, {"AsDate", rkDate, false},       {"AsDouble", rkDouble, false},
-    {"AsExtended", rkExtended, false}, {"AsInteger", rkInteger, false}, {"AsSingle", rkSingle, false},
-    {"AsString", rkString, false},     {"AsTime", rkTime, false},       {"Value", rkVariant, false},
-    {"CalcOrder", rkInteger, false},   {"CalcComponent", rkObject, false},
-    {"ResetComponent", rkObject, false}, {"CalcType", rkEnum, false}, {"ResetType", rkEnum, false},
-    {"DataType", rkEnum, false},
-};
-
-// The members the list adds beyond the published ones.
-const char* const kListedProps[] = {"AsBoolean", "AsChar",    "AsCurrency", "AsDateTime",
-                                    "AsDate",    "AsDouble",  "AsExtended", "AsInteger",
-                                    "AsSingle",  "AsString",  "AsTime",     "Value"};
-
-TppVarEventType EventTypeOf(const TraValue& aValue) {
-  const Integer ordinal = std::get<Integer>(aValue);
-  if (ordinal < veTraversal || ordinal > veGroupBeforeFooter) throw ERTTIError("TppVarEventType out of range.");
-  return static_cast<TppVarEventType>(ordinal);
-}
-
-TppCommunicator* CommunicatorOf(const TraValue& aValue) {
-  TObject* object = std::get<TObject*>(aValue);
-  auto* communicator = dynamic_cast<TppCommunicator*>(object);
-  if (object && !communicator) throw ERTTIError("A TppCommunicator is expected.");
-  return communicator;
-}
-
+void DeclareCalcParams(TraParamList& aList) { aList.DeclareParam("Value", rkVariant, nullptr, {}, false, true); }
 }  // namespace
 
-TClass TraTppVariableRTTI::DescribedClass() const { return TppVariable::StaticClass(); }
-
-void TraTppVariableRTTI::ListMemberNames(TClass aClass, TStrings* aNames) const {
-  TraTppCustomTextRTTI::ListMemberNames(aClass, aNames);
-  ppAddMethodName(aNames, "SaveToCache");
-  for (const char* name : kListedProps) ppAddPropertyName(aNames, name);
-}
-
-void TraTppVariableRTTI::ListEventNames(TClass aClass, TStrings* aNames) const {
-  TraTppCustomTextRTTI::ListEventNames(aClass, aNames);
-  ppRemoveMemberName(aNames, "OldOnCalc");
-}
-
-bool TraTppVariableRTTI::DescribeMember(TClass aClass, const std::string& aName,
-                                        TraMemberDescriptor& aDesc) const {
-  if (SameText(aName, "OnCalc")) {
-    DescribeEvent("OnCalc", evCalc, true, aDesc);
-    return true;
-  }
-  if (SameText(aName, "OnReset")) {
-    DescribeEvent("OnReset", evReset, true, aDesc);
-    return true;
-  }
-  if (SameText(aName, "SaveToCache")) {
-    DescribeMethod("SaveToCache", true, aDesc);
-    return true;
-  }
-  if (const TraPropertyRow* p = TraFindPropertyRow(kVariableProps, aName)) {
-    if (p->kind == rkObject)
-      DescribeClassProperty(p->name, TppCommunicator::StaticClass(), p->readOnly, aDesc);
-    else if (p->kind == rkEnum)
-      DescribeEnumProperty(p->name, SameText(aName, "DataType") ? "TppDataType" : "TppVarEventType", p->readOnly,
-                           aDesc);
-    else
-      DescribeProperty(p->name, p->kind, p->readOnly, aDesc);
-    return true;
-  }
-  return TraTppCustomTextRTTI::DescribeMember(aClass, aName, aDesc);
-}
-
-std::unique_ptr<TraParamList> TraTppVariableRTTI::CreateParamList(const std::string& aName) const {
-  if (SameText(aName, "OnCalc") || SameText(aName, "OnReset")) {
-    auto list = std::make_unique<TraParamList>();
-    list->DeclareParam("Value", rkVariant, nullptr, {}, false, true);
-    return list;
-  }
-  if (SameText(aName, "SaveToCache")) {
-    auto list = std::make_unique<TraParamList>();
-    list->DeclareParam("aCachePageNo", rkInteger);
-    return list;
-  }
-  return TraTppCustomTextRTTI::CreateParamList(aName);
-}
-
-bool TraTppVariableRTTI::InvokeMethod(TObject* aObject, const std::string& aName, TraParamList* aParams) const {
-  auto* v = dynamic_cast<TppVariable*>(aObject);
-  if (v && aParams && SameText(aName, "SaveToCache")) {
-    const TraValue page = aParams->FetchParamValue("aCachePageNo");
-    TraCheckValue(rkInteger, page);
-    v->SaveToCache(std::get<Integer>(page));
-    return true;
-  }
-  return TraTppCustomTextRTTI::InvokeMethod(aObject, aName, aParams);
-}
-
-bool TraTppVariableRTTI::ReadPropertyValue(TObject* aObject, const std::string& aName, TraValue& aValue) const {
-  auto* v = dynamic_cast<TppVariable*>(aObject);
-  if (!v || !TraFindPropertyRow(kVariableProps, aName))
-    return TraTppCustomTextRTTI::ReadPropertyValue(aObject, aName, aValue);
-  if (SameText(aName, "AsBoolean")) aValue = v->GetAsBoolean();
-  else if (SameText(aName, "AsChar")) aValue = v->GetAsChar();
-  else if (SameText(aName, "AsCurrency")) aValue = v->GetAsCurrency();
-  else if (SameText(aName, "AsDateTime")) aValue = v->GetAsDateTime();
-  else if (SameText(aName, "AsDate")) aValue = v->GetAsDate();
-  else if (SameText(aName, "AsDouble")) aValue = v->GetAsDouble();
-  else if (SameText(aName, "AsExtended")) aValue = v->GetAsExtended();
-  else if (SameText(aName, "AsInteger")) aValue = v->GetAsInteger();
-  else if (SameText(aName, "AsSingle")) aValue = v->GetAsSingle();
-  else if (SameText(aName, "AsString")) aValue = v->GetAsString();
-  else if (SameText(aName, "AsTime")) aValue = v->GetAsTime();
-  else if (SameText(aName, "Value")) aValue = v->GetValue();
-  else if (SameText(aName, "CalcOrder")) aValue = v->GetCalcOrder();
-  else if (SameText(aName, "CalcComponent")) aValue = static_cast<TObject*>(v->GetCalcComponent());
-  else if (SameText(aName, "ResetComponent")) aValue = static_cast<TObject*>(v->GetResetComponent());
-  else if (SameText(aName, "CalcType")) aValue = static_cast<Integer>(v->GetCalcType());
-  else if (SameText(aName, "ResetType")) aValue = static_cast<Integer>(v->GetResetType());
-  else if (SameText(aName, "DataType")) aValue = static_cast<Integer>(v->GetDataType());
-  return true;
-}
-
-bool TraTppVariableRTTI::WritePropertyValue(TObject* aObject, const std::string& aName,
-                                            const TraValue& aValue) const {
-  auto* v = dynamic_cast<TppVariable*>(aObject);
-  const TraPropertyRow* p = v ? TraFindPropertyRow(kVariableProps, aName) : nullptr;
-  if (!p) return TraTppCustomTextRTTI::WritePropertyValue(aObject, aName, aValue);
-  TraCheckValue(p->kind, aValue);
-  if (SameText(aName, "AsBoolean")) v->SetAsBoolean(std::get<bool>(aValue));
-  else if (SameText(aName, "AsChar")) v->SetAsChar(std::get<char>(aValue));
-  else if (SameText(aName, "AsCurrency")) v->SetAsCurrency(std::get<Currency>(aValue));
-  else if (SameText(aName, "AsDateTime")) v->SetAsDateTime(std::get<Double>(aValue));
-  else if (SameText(aName, "AsDate")) v->SetAsDate(std::get<Double>(aValue));
-  else if (SameText(aName, "AsDouble")) v->SetAsDouble(std::get<Double>(aValue));
-  else if (SameText(aName, "AsExtended")) v->SetAsExtended(std::get<Extended>(aValue));
-  else if (SameText(aName, "AsInteger")) v->SetAsInteger(std::get<Integer>(aValue));
-  else if (SameText(aName, "AsSingle")) v->SetAsSingle(std::get<Single>(aValue));
-  else if (SameText(aName, "AsString")) v->SetAsString(std::get<std::string>(aValue));
-  else if (SameText(aName, "AsTime")) v->SetAsTime(std::get<Double>(aValue));
-  else if (SameText(aName, "Value")) v->SetValue(std::get<Variant>(aValue));
-  else if (SameText(aName, "CalcOrder")) v->SetCalcOrder(std::get<Integer>(aValue));
-  else if (SameText(aName, "CalcComponent")) v->SetCalcComponent(CommunicatorOf(aValue));
-  else if (SameText(aName, "ResetComponent")) v->SetResetComponent(CommunicatorOf(aValue));
-  else if (SameText(aName, "CalcType")) v->SetCalcType(EventTypeOf(aValue));
-  else if (SameText(aName, "ResetType")) v->SetResetType(EventTypeOf(aValue));
-  else if (SameText(aName, "DataType")) v->SetDataType(static_cast<TppDataType>(std::get<Integer>(aValue)));
-  return true;
+const TraMemberTable& TraTppVariableRTTI::Members() {
+  using V = TppVariable;
+  static const TraMemberTable table =
+      TraMembersOf<V>()
+          .Method("SaveToCache", [](V& v, TraParamList& p) { v.SaveToCache(TraParamValue<Integer>(p, "aCachePageNo")); },
+                  [](TraParamList& p) { p.DeclareParam("aCachePageNo", rkInteger); })
+          .Listed()
+          .Property("AsBoolean", &V::GetAsBoolean, &V::SetAsBoolean).Listed()
+          .Property("AsChar", &V::GetAsChar, &V::SetAsChar).Listed()
+          .Property("AsCurrency", &V::GetAsCurrency, &V::SetAsCurrency).Listed()
+          .Property("AsDateTime", &V::GetAsDateTime, &V::SetAsDateTime).Kind(rkDateTime).Listed()
+          .Property("AsDate", &V::GetAsDate, &V::SetAsDate).Kind(rkDate).Listed()
+          .Property("AsDouble", &V::GetAsDouble, &V::SetAsDouble).Listed()
+          .Property("AsExtended", &V::GetAsExtended, &V::SetAsExtended).Listed()
+          .Property("AsInteger", &V::GetAsInteger, &V::SetAsInteger).Listed()
+          .Property("AsSingle", &V::GetAsSingle, &V::SetAsSingle).Listed()
+          .Property("AsString", &V::GetAsString, &V::SetAsString).Listed()
+          .Property("AsTime", &V::GetAsTime, &V::SetAsTime).Kind(rkTime).Listed()
+          .Property("Value", &V::GetValue, &V::SetValue).Listed()
+          .Property("CalcOrder", &V::GetCalcOrder, &V::SetCalcOrder)
+          .Property("CalcComponent", &V::GetCalcComponent, &V::SetCalcComponent)
+          .Property("ResetComponent", &V::GetResetComponent, &V::SetResetComponent)
+          .Property("CalcType", &V::GetCalcType, &V::SetCalcType)
+          .Property("ResetType", &V::GetResetType, &V::SetResetType)
+          .Property("DataType", &V::GetDataType, &V::SetDataType)
+          .Event("OnCalc", evCalc, DeclareCalcParams)
+          .Event("OnReset", evReset, DeclareCalcParams)
+          .HideEvent("OldOnCalc")
+          .Table();
+  return table;
 }
 
 // ---- unit registration ----------------------------------------------------------------------------

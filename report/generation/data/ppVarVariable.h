@@ -18,6 +18,7 @@
 
 #include "platform/core/Variant.h"
 #include "report/generation/data/ppVar.h"
+#include "report/model/scripting/ppRTTIMembers.h"
 
 class TppCacheRecord;
 class TppLookAheadList;
@@ -225,16 +226,9 @@ class TppVariable : public TppCustomVariable {
 // TppVariable: the value accessors, Value, CalcOrder, the calc and reset
 // settings, DataType, the method SaveToCache and the events OnCalc (33) and
 // OnReset (34) with "Value" by reference; OldOnCalc is hidden.
-class TraTppVariableRTTI : public TraTppCustomTextRTTI {
+class TraTppVariableRTTI : public TraTableRTTI<TraTppVariableRTTI, TppVariable, TraTppCustomTextRTTI> {
   FOLIAN_CLASS(TraTppVariableRTTI, TraTppCustomTextRTTI)
 
  public:
-  void ListMemberNames(TClass aClass, TStrings* aNames) const override;
-  void ListEventNames(TClass aClass, TStrings* aNames) const override;
-  TClass DescribedClass() const override;
-  bool DescribeMember(TClass aClass, const std::string& aName, TraMemberDescriptor& aDesc) const override;
-  std::unique_ptr<TraParamList> CreateParamList(const std::string& aName) const override;
-  bool InvokeMethod(TObject* aObject, const std::string& aName, TraParamList* aParams) const override;
-  bool ReadPropertyValue(TObject* aObject, const std::string& aName, TraValue& aValue) const override;
-  bool WritePropertyValue(TObject* aObject, const std::string& aName, const TraValue& aValue) const override;
+  static const TraMemberTable& Members();
 };

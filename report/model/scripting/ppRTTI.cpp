@@ -145,6 +145,8 @@ bool KindAcceptsStorage(TraRTTIKind aKind, std::size_t aAlternative, bool aIsEnu
 
 void RaiseWrongValue(TraRTTIKind aKind) { RaiseWrongKind(aKind); }
 
+std::size_t StorageOfKind(TraRTTIKind aKind) { return StorageOf(aKind); }
+
 void CheckOrdinal(Integer aOrdinal, const TTypeInfo* aType) {
   if (!aType || aType->Kind != tkEnumeration) return;
   if (aOrdinal < 0 || aOrdinal >= static_cast<Integer>(aType->EnumNames.size()))
@@ -746,6 +748,14 @@ const TraRTTI* TraRTTIClassRegistry::FindRTTIClass(TClass aClass) {
     if (!kept || e.wrapper->ClassType()->InheritsFrom(kept->ClassType())) kept = e.wrapper;
   }
   return kept;
+}
+
+std::vector<const TraRTTI*> TraRTTIClassRegistry::RegisteredWrappers() {
+  TraRegistry& r = Registry();
+  TCriticalSectionGuard guard(r.lock);
+  std::vector<const TraRTTI*> wrappers;
+  for (const TraRegistryEntry& e : r.entries) wrappers.push_back(e.wrapper);
+  return wrappers;
 }
 
 void ppRegisterRTTIClass(const TraRTTI* aWrapper) { TraRTTIClassRegistry::Register(aWrapper); }

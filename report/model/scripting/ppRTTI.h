@@ -63,6 +63,7 @@ FOLIAN_DECLARE_EXCEPTION(ERTTIError, EFolianError)
 void TraCheckValue(TraRTTIKind aKind, const TraValue& aValue);
 
 class TraParamList;
+class TraMemberTable;
 
 // One row of a wrapper's own property table: a property the wrapper answers
 // itself, with its kind and whether scripts may write it.
@@ -212,6 +213,10 @@ class TraRTTI : public TPersistent {
                      TraMemberDescriptor& aDesc) const;
   // True when aWrapper describes a member aName for aObject's class.
   static bool HasMember(const TraRTTI* aWrapper, TObject* aObject, const std::string& aName);
+
+  // The table of the members this wrapper answers itself (not its parents'),
+  // or nullptr for a wrapper written out by hand.
+  virtual const TraMemberTable* OwnMembers() const { return nullptr; }
 };
 
 // The one instance of wrapper class W.
@@ -280,6 +285,8 @@ class TraRTTIClassRegistry {
   // derived wrapper whose described class is aClass or an ancestor; nullptr
   // when none applies.
   static const TraRTTI* FindRTTIClass(TClass aClass);
+  // Every registered wrapper, in the order of registration.
+  static std::vector<const TraRTTI*> RegisteredWrappers();
 };
 
 void ppRegisterRTTIClass(const TraRTTI* aWrapper);
