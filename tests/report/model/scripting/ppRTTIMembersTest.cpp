@@ -1,0 +1,204 @@
+// Wrappers built from a member table: what they list, describe, read, write
+// and call, and what they pass on to their parent wrapper.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "report/model/scripting/ppRTTIMembers.h"
+#include "report/model/types/ppTypes.h"
+
+namespace {
+
+// A component with one value of most kinds, an object link, a call and an
+// event; it publishes "Color" so that hiding an inherited name shows.
+class TTableProbe : public TComponent {
+  FOLIAN_CLASS(TTableProbe, TComponent)
+
+ public:
+  explicit TTableProbe(TComponent* aOwner) : TComponent(aOwner) {}
+
+  Integer Count = 0;
+  bool Flag = false;
+  TppUnitType Units = utInches;
+  Double Stamp = 0;
+  std::string Text;
+  TComponent* Buddy = nullptr;
+  Integer Calls = 0;
+  Integer Color = 3;
+
+  Integer GetCount() const { return Count; }
+  void SetCount(Integer v) { Count = v; }
+  TppUnitType GetUnits() const { return Units; }
+  void SetUnits(TppUnitType v) { Units = v; }
+  TComponent* GetBuddy() const { return Buddy; }
+  void SetBuddy(TComponent* v) { Buddy = v; }
+  Integer GetColor() const { return Color; }
+  void SetColor(Integer v) { Color = v; }
+};
+
+class TraTTableProbeRTTI : public TraTableRTTI<TraTTableProbeRTTI, TTableProbe, TraTComponentRTTI> {
+  FOLIAN_CLASS(TraTTableProbeRTTI, TraTComponentRTTI)
+
+ public:
+  static const TraMemberTable& Members();
+};
+
+}  // namespace
+
+FOLIAN_IMPLEMENT_CLASS(TTableProbe, TComponent, [](TClassBuilder<TTableProbe>& b) {
+  b.Property("Color", &TTableProbe::GetColor, &TTableProbe::SetColor);
+})
+FOLIAN_IMPLEMENT_CLASS(TraTTableProbeRTTI, TraTComponentRTTI, nullptr)
+
+const TraMemberTable& TraTTableProbeRTTI::Members() {
+  using P = TTableProbe;
+  static const TraMemberTable table =
+      TraMembersOf<P>()
+          .Property("Count", &P::GetCount, &P::SetCount).Listed()
+          .Property("Flag", [](P& p) { return p.Flag; }, [](P& p, bool v) { p.Flag = v; }).Listed()
+          .Property("Units", &P::GetUnits, &P::SetUnits)
+          .Property("Stamp", [](P& p) { return p.Stamp; }, [](P& p, Double v) { p.Stamp = v; }).Kind(rkDate)
+          .Property("Text", [](P& p) { return p.Text; })
+          .Property("Buddy", &P::GetBuddy, &P::SetBuddy).Class(TObject::StaticClass()).Listed()
+          .Method("Add", [](P& p, TraParamList& l) { p.Calls += TraParamValue<Integer>(l, "Amount"); },
+                  [](TraParamList& l) { l.DeclareParam("Amount", rkInteger); })
+          .Listed()
+          .Method("Bump", [](P& p) { ++p.Calls; })
+          .Event("OnPoke", 77, [](TraParamList& l) { l.DeclareParam("Done", rkBoolean, nullptr, {}, false, true); })
+          .Listed()
+          .HideMember("Color")
+          .Table();
+  return table;
+}
+
+namespace {
+
+const TraRTTI* Wrapper() { return ppRTTIInstance<TraTTableProbeRTTI>(); }
+
+std::vector<std::string> Names(bool aEvents) {
+  TStringList names;
+  if (aEvents) Wrapper()->ListEventNames(TTableProbe::StaticClass(), &names);
+  else Wrapper()->ListMemberNames(TTableProbe::StaticClass(), &names);
+  std::vector<std::string> out;
+  for (Integer i = 0; i < names.GetCount(); ++i) out.push_back(names.Get(i));
+  return out;
+}
+
+}  // namespace
+
+TEST(ppRTTIMembers, ListsInheritedNamesThenListedRowsInOrderWithoutHiddenOnes) {
+  const std::vector<std::string> members = Names(false);
+  // The published names sorted, the base wrappers' own, then this table's.
+  const std::vector<std::string> expected = {"Name",  "Tag",   "ClassName", "Create", "Free", "Assign",
+                                             "Owner", "Count", "Flag",      "Buddy",  "Add"};
+  EXPECT_EQ(members, expected);
+  EXPECT_EQ(Names(true), std::vector<std::string>{"OnPoke"});
+}
+
+TEST(ppRTTIMembers, DescribesEachRowByItsKind) {
+  struct Case {
+    const char* name;
+    TraRTTIKind kind;
+    bool readOnly;
+    TClass classType;
+    const char* typeName;
+    Integer eventId;
+  };
+  const Case cases[] = {
+      {"count", rkInteger, false, nullptr, "", -1},
+      {"Flag", rkBoolean, false, nullptr, "", -1},
+      {"Units", rkEnum, false, nullptr, "TppUnitType", -1},
+      {"Stamp", rkDate, false, nullptr, "", -1},
+      {"Text", rkString, true, nullptr, "", -1},
+      {"Buddy", rkObject, false, TObject::StaticClass(), "", -1},
+      {"Add", rkMethod, true, nullptr, "", -1},
+      {"OnPoke", rkMethod, true, nullptr, "", 77},
+      {"Tag", rkInteger, false, nullptr, "", -1},  // the parent wrapper's
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TraMemberDescriptor d;
+    ASSERT_TRUE(Wrapper()->DescribeMember(TTableProbe::StaticClass(), c.name, d));
+    EXPECT_TRUE(SameText(d.Name, c.name));
+    EXPECT_EQ(d.DataType, c.kind);
+    EXPECT_EQ(d.ReadOnly, c.readOnly);
+    EXPECT_EQ(d.ClassType, c.classType);
+    EXPECT_EQ(d.TypeName, c.typeName);
+    EXPECT_EQ(d.EventId, c.eventId);
+  }
+  TraMemberDescriptor d;
+  ASSERT_TRUE(Wrapper()->DescribeMember(TTableProbe::StaticClass(), "Add", d));
+  ASSERT_TRUE(d.Params);
+  EXPECT_EQ(d.Params->IndexOfParam("Amount"), 0);
+  EXPECT_FALSE(Wrapper()->DescribeMember(TTableProbe::StaticClass(), "Nothing", d));
+  auto poke = Wrapper()->CreateParamList("OnPoke");
+  ASSERT_TRUE(poke);
+  EXPECT_TRUE(poke->GetParamDescriptor(0).IsVar);
+  EXPECT_EQ(Wrapper()->CreateParamList("Bump"), nullptr);
+}
+
+TEST(ppRTTIMembers, ReadsAndWritesThroughTheRowsAccessors) {
+  TTableProbe probe(nullptr);
+  TComponent buddy(nullptr);
+  EXPECT_TRUE(Wrapper()->WritePropertyValue(&probe, "COUNT", TraValue(Integer{12})));
+  EXPECT_TRUE(Wrapper()->WritePropertyValue(&probe, "Units", TraValue(Integer{utMillimeters})));
+  EXPECT_TRUE(Wrapper()->WritePropertyValue(&probe, "Stamp", TraValue(Double{45000.5})));
+  EXPECT_TRUE(Wrapper()->WritePropertyValue(&probe, "Buddy", TraValue(static_cast<TObject*>(&buddy))));
+  EXPECT_EQ(probe.Count, 12);
+  EXPECT_EQ(probe.Units, utMillimeters);
+  EXPECT_EQ(probe.Stamp, 45000.5);
+  EXPECT_EQ(probe.Buddy, &buddy);
+
+  TraValue v;
+  ASSERT_TRUE(Wrapper()->ReadPropertyValue(&probe, "Units", v));
+  EXPECT_EQ(std::get<Integer>(v), Integer{utMillimeters});
+  ASSERT_TRUE(Wrapper()->ReadPropertyValue(&probe, "Buddy", v));
+  EXPECT_EQ(std::get<TObject*>(v), &buddy);
+  probe.Text = "abc";
+  ASSERT_TRUE(Wrapper()->ReadPropertyValue(&probe, "Text", v));
+  EXPECT_EQ(std::get<std::string>(v), "abc");
+  EXPECT_EQ(Wrapper()->PropertyValueToText(&probe, "Flag"), "False");
+}
+
+TEST(ppRTTIMembers, RefusesWhatTheRowsCannotTake) {
+  TTableProbe probe(nullptr);
+  // A read-only row is refused; a value of another kind, an ordinal outside
+  // the enumeration and an object of another class raise.
+  EXPECT_FALSE(Wrapper()->WritePropertyValue(&probe, "Text", TraValue(std::string("x"))));
+  EXPECT_THROW(Wrapper()->WritePropertyValue(&probe, "Count", TraValue(std::string("x"))), ERTTIError);
+  EXPECT_THROW(Wrapper()->WritePropertyValue(&probe, "Units", TraValue(Integer{99})), ERTTIError);
+  TStringList notAComponent;
+  EXPECT_THROW(Wrapper()->WritePropertyValue(&probe, "Buddy", TraValue(static_cast<TObject*>(&notAComponent))),
+               ERTTIError);
+  EXPECT_EQ(probe.Units, utInches);
+  EXPECT_EQ(probe.Buddy, nullptr);
+  // Objects of another class fall through to the parent wrapper, which does
+  // not know the name.
+  TComponent other(nullptr);
+  TraValue v;
+  EXPECT_FALSE(Wrapper()->ReadPropertyValue(&other, "Count", v));
+  EXPECT_FALSE(Wrapper()->WritePropertyValue(&other, "Count", TraValue(Integer{1})));
+  // A row whose kind cannot hold its accessor's values is refused when the
+  // table is built.
+  EXPECT_THROW(TraMembersOf<TTableProbe>().Property("Count", &TTableProbe::GetCount).Kind(rkString), ERTTIError);
+}
+
+TEST(ppRTTIMembers, CallsMethodsWithTheirParameters) {
+  TTableProbe probe(nullptr);
+  EXPECT_TRUE(Wrapper()->InvokeMethod(&probe, "Bump", nullptr));
+  auto params = Wrapper()->CreateParamList("Add");
+  Integer amount = 5;
+  params->BindParam(0, &amount);
+  EXPECT_TRUE(Wrapper()->InvokeMethod(&probe, "add", params.get()));
+  EXPECT_EQ(probe.Calls, 6);
+  // A method with parameters is not called without them.
+  EXPECT_FALSE(Wrapper()->InvokeMethod(&probe, "Add", nullptr));
+  EXPECT_EQ(probe.Calls, 6);
+  // The inherited members still answer.
+  auto name = Wrapper()->CreateParamList("ClassName");
+  std::string result;
+  name->BindParam(name->IndexOfParam("Result"), &result);
+  EXPECT_TRUE(Wrapper()->InvokeMethod(&probe, "ClassName", name.get()));
+  EXPECT_EQ(result, "TTableProbe");
+}
