@@ -4,6 +4,7 @@
 // printer (the "Screen" printer at 96 pixels per inch gives the resolution).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -386,6 +387,64 @@ TEST_F(PrinterDevice, AutoSizedTextReanchorsItsFrameByAlignment) {
     EXPECT_EQ(Pixel(r.Left + 1, r.Top), clYellow);
     EXPECT_EQ(Pixel(r.Left - 2, r.Top + 2), clWhite);
     EXPECT_GE(r.Bottom - r.Top, 10);
+    device->Reset();
+    device->GetPageRequest()->SetPageSetting(psAll);
+  }
+}
+
+TEST_F(PrinterDevice, BorderedTextKeepsItsLineInsideTheBorder) {
+  // 3 points at 96 pixels per inch: borders 4 pixels thick.
+  const Integer thick = 4;
+  for (TppTextAlignment alignment : {taLeftJustified, taRightJustified}) {
+    SCOPED_TRACE(alignment == taLeftJustified ? "left" : "right");
+    device->Clear();
+    device->rects.clear();
+    const TRect r = PrintOne([alignment] {
+      auto* text = new TppDrawText(nullptr);
+      text->SetLeft(Microns(100));
+      text->SetTop(Microns(100));
+      text->SetWidth(Microns(300));
+      text->SetHeight(Microns(10));
+      text->SetText("Stove");
+      text->SetAutoSize(true);
+      text->SetTextAlignment(alignment);
+      text->SetTransparent(true);
+      text->GetFont()->SetColor(clBlack);
+      text->GetBorder()->SetColor(clRed);
+      text->GetBorder()->SetWeight(3);
+      text->GetBorder()->SetBorderPositions(TppBorderPositionSet{bpLeft, bpTop, bpRight, bpBottom});
+      text->GetBorder()->SetVisible(true);
+      return text;
+    });
+    TCanvas* canvas = device->bitmap.GetCanvas();
+    TTextMetric tm;
+    canvas->GetTextMetrics(tm);
+    // The rectangle taken holds the line and the borders on every side.
+    EXPECT_EQ(r.Width(), canvas->TextWidth("Stove") + 2 * thick);
+    EXPECT_EQ(r.Height(), tm.tmHeight + tm.tmExternalLeading + 2 * thick);
+    if (alignment == taRightJustified) EXPECT_EQ(r.Right, 400);
+    if (alignment == taLeftJustified) EXPECT_EQ(r.Left, 100);
+    EXPECT_EQ(Pixel(r.Left, r.Top + r.Height() / 2), clRed);
+    EXPECT_EQ(Pixel(r.Right, r.Top + r.Height() / 2), clRed);
+    // The text's ink starts below the top border and clear of the border
+    // on its aligned side.
+    TRect ink{r.Right, r.Bottom, r.Left, r.Top};
+    for (Integer y = r.Top; y <= r.Bottom; ++y)
+      for (Integer x = r.Left; x <= r.Right; ++x) {
+        const TColor c = Pixel(x, y);
+        if (c == clWhite || c == clRed) continue;
+        ink = TRect{std::min(ink.Left, x), std::min(ink.Top, y), std::max(ink.Right, x), std::max(ink.Bottom, y)};
+      }
+    ASSERT_LE(ink.Left, ink.Right);
+    EXPECT_GE(ink.Top, r.Top + thick);
+    EXPECT_LT(ink.Bottom, r.Bottom - thick + 1);
+    if (alignment == taLeftJustified) {
+      EXPECT_GE(ink.Left, r.Left + thick);
+      EXPECT_LE(ink.Left, r.Left + thick + 2);
+    } else {
+      EXPECT_LE(ink.Right, r.Right - thick);
+      EXPECT_GE(ink.Right, r.Right - thick - 3);
+    }
     device->Reset();
     device->GetPageRequest()->SetPageSetting(psAll);
   }
