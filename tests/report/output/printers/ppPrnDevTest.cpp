@@ -354,21 +354,28 @@ TEST_F(PrinterDevice, HatchedShapePrintsOnWhite) {
 
 // ---- text -------------------------------------------------------------------------------------
 
+// "Stove" in black, auto-sized from a frame 300 pixels wide and 10 high at
+// (100, 100).
+TppDrawText* AutoSizedWord(TppTextAlignment aAlignment) {
+  auto* text = new TppDrawText(nullptr);
+  text->SetLeft(Microns(100));
+  text->SetTop(Microns(100));
+  text->SetWidth(Microns(300));
+  text->SetHeight(Microns(10));
+  text->SetText("Stove");
+  text->SetAutoSize(true);
+  text->SetTextAlignment(aAlignment);
+  text->GetFont()->SetColor(clBlack);
+  return text;
+}
+
 TEST_F(PrinterDevice, AutoSizedTextReanchorsItsFrameByAlignment) {
   for (TppTextAlignment alignment : {taLeftJustified, taRightJustified, taCentered}) {
     device->Clear();
     device->rects.clear();
     const TRect r = PrintOne([alignment] {
-      auto* text = new TppDrawText(nullptr);
-      text->SetLeft(Microns(100));
-      text->SetTop(Microns(100));
-      text->SetWidth(Microns(300));
-      text->SetHeight(Microns(10));
-      text->SetText("Stove");
-      text->SetAutoSize(true);
-      text->SetTextAlignment(alignment);
+      TppDrawText* text = AutoSizedWord(alignment);
       text->SetColor(clYellow);
-      text->GetFont()->SetColor(clBlack);
       return text;
     });
     const Integer width = r.Right - r.Left;
@@ -400,16 +407,8 @@ TEST_F(PrinterDevice, BorderedTextKeepsItsLineInsideTheBorder) {
     device->Clear();
     device->rects.clear();
     const TRect r = PrintOne([alignment] {
-      auto* text = new TppDrawText(nullptr);
-      text->SetLeft(Microns(100));
-      text->SetTop(Microns(100));
-      text->SetWidth(Microns(300));
-      text->SetHeight(Microns(10));
-      text->SetText("Stove");
-      text->SetAutoSize(true);
-      text->SetTextAlignment(alignment);
+      TppDrawText* text = AutoSizedWord(alignment);
       text->SetTransparent(true);
-      text->GetFont()->SetColor(clBlack);
       text->GetBorder()->SetColor(clRed);
       text->GetBorder()->SetWeight(3);
       text->GetBorder()->SetBorderPositions(TppBorderPositionSet{bpLeft, bpTop, bpRight, bpBottom});
@@ -422,8 +421,7 @@ TEST_F(PrinterDevice, BorderedTextKeepsItsLineInsideTheBorder) {
     // The rectangle taken holds the line and the borders on every side.
     EXPECT_EQ(r.Width(), canvas->TextWidth("Stove") + 2 * thick);
     EXPECT_EQ(r.Height(), tm.tmHeight + tm.tmExternalLeading + 2 * thick);
-    if (alignment == taRightJustified) EXPECT_EQ(r.Right, 400);
-    if (alignment == taLeftJustified) EXPECT_EQ(r.Left, 100);
+    EXPECT_EQ(alignment == taLeftJustified ? r.Left : r.Right, alignment == taLeftJustified ? 100 : 400);
     EXPECT_EQ(Pixel(r.Left, r.Top + r.Height() / 2), clRed);
     EXPECT_EQ(Pixel(r.Right, r.Top + r.Height() / 2), clRed);
     // The text's ink starts below the top border and clear of the border
