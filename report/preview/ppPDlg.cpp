@@ -305,6 +305,18 @@ TppPrintDialog::~TppPrintDialog() {
 }
 
 void TppPrintDialog::CreateControls() {
+  SetUpForm();
+  CreatePanels();
+  CreatePrinterGroup(pnlPrint_);
+  CreatePageRangeGroup(pnlPrint_);
+  CreateCopiesGroup(pnlPrint_);
+  CreatePrintOptionsLine(pnlPrint_);
+  CreatePrintToFileGroup(pnlPrintToFile_);
+  CreateButtons(pnlBottom_);
+  CreateSaveDialogAndImages();
+}
+
+void TppPrintDialog::SetUpForm() {
   SetName("ppPrintDialog");
   SetCaption("Print");
   SetBorderStyle(bsDialog);
@@ -316,7 +328,10 @@ void TppPrintDialog::CreateControls() {
   GetFont()->SetHeight(kFontHeight);
   GetFont()->SetColor(clBlack);
   SetPosition(poScreenCenter);
+}
 
+// Top-aligned panels stack in the order they are made.
+void TppPrintDialog::CreatePanels() {
   auto panel = [this](const char* aName, Integer aHeight) {
     auto* p = new TPanel(this);
     p->SetName(aName);
@@ -327,16 +342,15 @@ void TppPrintDialog::CreateControls() {
     p->SetHeight(aHeight);
     return p;
   };
-  // Top-aligned panels stack in the order they are made.
   pnlPrint_ = panel("pnlPrint", kPrintPanelHeight);
   pnlPrintToFile_ = panel("pnlPrintToFile", kPrintToFilePanelHeight);
   pnlPrintToFile_->SetTop(kPrintPanelHeight);
   pnlPrintToFile_->SetVisible(false);
   pnlBottom_ = panel("pnlBottom", kBottomPanelHeight);
   pnlBottom_->SetTop(kPrintPanelHeight + kPrintToFilePanelHeight);
+}
 
-  // ---- printer
-  TPanel* p = pnlPrint_;
+void TppPrintDialog::CreatePrinterGroup(TPanel* p) {
   bvlPrinter_ = Make<TBevel>(this, p, "bvlPrinter", 7, 13, 471, 84);
   lblPrinter_ = MakeLabel(this, p, "lblPrinter", "Printer", 15, 6);
   lblPrinterName_ = MakeLabel(this, p, "lblPrinterName", "&Name:", 17, 29);
@@ -357,8 +371,9 @@ void TppPrintDialog::CreateControls() {
   lblPrinterTypeDesc_ = MakeLabel(this, p, "lblPrinterTypeDesc", "", 84, 54);
   lblPrinterWhere_ = MakeLabel(this, p, "lblPrinterWhere", "Where:", 17, 73);
   lblPrinterWhereDesc_ = MakeLabel(this, p, "lblPrinterWhereDesc", "", 84, 73);
+}
 
-  // ---- page range
+void TppPrintDialog::CreatePageRangeGroup(TPanel* p) {
   bvlPageRange_ = Make<TBevel>(this, p, "bvlPageRange", 7, 105, 242, 110);
   lblPageRange_ = MakeLabel(this, p, "lblPageRange", "Page range", 15, 98);
   rdbAll_ = Make<TRadioButton>(this, p, "rdbAll", 17, 116, 150, 17);
@@ -380,8 +395,9 @@ void TppPrintDialog::CreateControls() {
   lblPageRangeDescription_->SetAutoSize(false);
   lblPageRangeDescription_->SetWordWrap(true);
   lblPageRangeDescription_->SetBounds(17, 182, 222, 26);
+}
 
-  // ---- copies
+void TppPrintDialog::CreateCopiesGroup(TPanel* p) {
   bvlCopies_ = Make<TBevel>(this, p, "bvlCopies", 259, 105, 220, 110);
   lblCopies_ = MakeLabel(this, p, "lblCopies", "Copies", 267, 98);
   lblNumberOfCopies_ = MakeLabel(this, p, "lblNumberOfCopies", "Number of &copies", 272, 120);
@@ -397,17 +413,19 @@ void TppPrintDialog::CreateControls() {
   lblCollate_ = MakeLabel(this, p, "lblCollate", "Colla&te", 414, 153);
   lblCollate_->SetFocusControl(cbxCollate_);
   lblCollate_->SetOnClick([this](TObject* s) { lblCollateClick(s); });
+}
 
-  // ---- bottom line of the print panel
+// The bottom line of the print panel: background printing and which pages.
+void TppPrintDialog::CreatePrintOptionsLine(TPanel* p) {
   cbxBackgroundPrinting_ = Make<TCheckBox>(this, p, "cbxBackgroundPrinting", 16, 227, 200, 17);
   cbxBackgroundPrinting_->SetCaption("Background Printing");
   lblPrintWhat_ = MakeLabel(this, p, "lblPrintWhat", "P&rint:", 255, 229);
   cbxPrintWhat_ = Make<TComboBox>(this, p, "cbxPrintWhat", 292, 225, 187, 21);
   cbxPrintWhat_->SetStyle(csDropDownList);
   lblPrintWhat_->SetFocusControl(cbxPrintWhat_);
+}
 
-  // ---- print to file
-  TPanel* f = pnlPrintToFile_;
+void TppPrintDialog::CreatePrintToFileGroup(TPanel* f) {
   bvlPrintToFile_ = Make<TBevel>(this, f, "bvlPrintToFile", 7, 8, 471, 80);
   cbxPrintToFile_ = Make<TCheckBox>(this, f, "cbxPrintToFile", 15, 0, 15, 17);
   cbxPrintToFile_->SetOnClick([this](TObject* s) { cbxPrintToFileClick(s); });
@@ -426,19 +444,24 @@ void TppPrintDialog::CreateControls() {
   spbPrintToFile_ = Make<TButton>(this, f, "spbPrintToFile", 450, 50, 22, 21);
   spbPrintToFile_->SetCaption("...");
   spbPrintToFile_->SetOnClick([this](TObject* s) { btnPrintToFileClick(s); });
+}
 
-  // ---- buttons
-  btnOK_ = Make<TButton>(this, pnlBottom_, "btnOK", 318, 8, 75, 23);
+void TppPrintDialog::CreateButtons(TPanel* b) {
+  btnOK_ = Make<TButton>(this, b, "btnOK", 318, 8, 75, 23);
   btnOK_->SetCaption("OK");
   btnOK_->SetDefault(true);
   btnOK_->SetAnchors(TAnchors{akTop, akRight});
   btnOK_->SetOnClick([this](TObject* s) { btnOKClick(s); });
-  btnCancel_ = Make<TButton>(this, pnlBottom_, "btnCancel", 401, 8, 75, 23);
+  btnCancel_ = Make<TButton>(this, b, "btnCancel", 401, 8, 75, 23);
   btnCancel_->SetCaption("Cancel");
   btnCancel_->SetCancel(true);
   btnCancel_->SetModalResult(mrCancel);
   btnCancel_->SetAnchors(TAnchors{akTop, akRight});
+}
 
+// The file dialog of print to file, and the pictures of local and network
+// printers in the printer list.
+void TppPrintDialog::CreateSaveDialogAndImages() {
   saveDialog_ = new TSaveDialog(this);
   saveDialog_->SetName("SaveDialog1");
   saveDialog_->SetDefaultExt("txt");

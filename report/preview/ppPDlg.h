@@ -111,7 +111,17 @@ class TppPrintDialog : public TppCustomPrintDialog {
   void LayoutForLanguage();
 
  private:
+  // Makes the controls, group by group.
   void CreateControls();
+  void SetUpForm();
+  void CreatePanels();
+  void CreatePrinterGroup(TPanel* p);
+  void CreatePageRangeGroup(TPanel* p);
+  void CreateCopiesGroup(TPanel* p);
+  void CreatePrintOptionsLine(TPanel* p);
+  void CreatePrintToFileGroup(TPanel* f);
+  void CreateButtons(TPanel* b);
+  void CreateSaveDialogAndImages();
   void FormCreate(TObject* aSender);
   void FormDestroy(TObject* aSender);
   void Initialize();

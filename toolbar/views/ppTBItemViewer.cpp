@@ -350,194 +350,32 @@ void TppTBItemViewer::DrawCaptionText(TDC& Canvas, TRect ARect, const std::strin
   Canvas.GetBrush()->SetStyle(brushStyle);
 }
 
-void TppTBItemViewer::Paint(TDC& Canvas, const TRect& ClientAreaRect, bool IsSelected,
-                            bool IsPushed, bool UseDisabledShadow) {
-  const TRect R = ClientAreaRect;
-  const bool toolbarStyle = UsesToolbarStyle();
-  const bool enabled = IsEnabledForPaint();
-  const bool opens = HasStyle(item_, ibOpensSubmenu);
-  const bool combo = HasStyle(item_, ibSplitButton);
-  const bool hasArrow = opens && (combo || HasOption(item_, tboDropdownArrow));
-  const bool vertical = view_->GetOrientation() == vaVertical;
-  const bool rotated = DrawsVertically();
-  const bool designing = item_->ComponentState().Contains(csDesigning);
-  const bool capturing = view_->IsCapturing();
-  const bool checked = item_->GetChecked();
-  const bool selectedEnabled = IsSelected && enabled;
-  TCustomImageList* images = GetImageList();
-  const bool showImage = ShowsImage() && images;
-  const Integer checkWidth = GetSystemMetrics(SM_CXMENUCHECK);
-  const Integer checkHeight = GetSystemMetrics(SM_CYMENUCHECK);
-  const Integer column = ImageColumnWidth(images, R.Height());
-  const TColor fontColor = Canvas.GetFont()->GetColor();
+// What the steps of the plain look's Paint share.
+struct TppTBItemViewer::PlainPaint {
+  TRect R;
+  bool IsSelected, IsPushed, UseDisabledShadow;
+  bool toolbarStyle, enabled, opens, combo, hasArrow, vertical, rotated, checked, selectedEnabled;
+  TCustomImageList* images;
+  bool showImage;
+  Integer checkWidth, checkHeight, column;
+  TColor fontColor;
+  // Where the caption and the image go: the toolbar button's face inside
+  // its frame (pushed in when down), or the whole menu line.
+  TRect content;
+  TTextMetric tm{};
+};
 
-  TRect content = R;
-  if (toolbarStyle) {
-    TRect arrowRect;
-    if (combo) {
-      arrowRect = Rect(R.Right - ppTBSplitArrowWidth, R.Top, R.Right - 2, R.Bottom);
-      content.Right = R.Right - ppTBSplitArrowWidth;
-    } else if (vertical) {
-      arrowRect = Rect(0, R.Bottom - ppTBSplitArrowWidth, R.Right, R.Bottom - 3);
-    } else {
-      arrowRect = Rect(R.Right - ppTBSplitArrowWidth, 0, R.Right - 3, R.Bottom);
-    }
+namespace {
 
-    if (selectedEnabled || checked || designing) {
-      if (combo) {
-        Canvas.DrawEdge(content, ((IsPushed && capturing) || checked) ? BDR_SUNKENOUTER : BDR_RAISEDINNER,
-                        BF_RECT);
-        if (selectedEnabled || designing)
-          Canvas.DrawEdge(Rect(R.Right - ppTBSplitArrowWidth, R.Top, R.Right, R.Bottom),
-                          (IsPushed && !capturing) ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
-      } else {
-        Canvas.DrawEdge(R, (IsPushed || checked) ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
-      }
-    }
+// A menu text rectangle four pixels taller than a text row loses its last
+// row; the text starts below the leading.
+void ApplyLeadingRule(TRect& r, const TTextMetric& tm) {
+  if (r.Height() - (tm.tmHeight + tm.tmExternalLeading) == 4) --r.Bottom;
+  r.Top += tm.tmExternalLeading;
+}
 
-    if (hasArrow) {
-      Integer cx = (arrowRect.Left + arrowRect.Right) / 2;
-      Integer cy = (arrowRect.Top + arrowRect.Bottom) / 2;
-      if (!combo && IsPushed) {
-        ++cx;
-        ++cy;
-      }
-      std::vector<TPoint> glyph =
-          vertical ? std::vector<TPoint>{{cx - 1, cy + 2}, {cx - 1, cy - 2}, {cx - 3, cy}}
-                   : std::vector<TPoint>{{cx - 2, cy - 1}, {cx + 2, cy - 1}, {cx, cy + 1}};
-      if (UseDisabledShadow) {
-        DrawTriangle(Canvas, Moved(glyph, 1, 1), clBtnHighlight);
-        DrawTriangle(Canvas, glyph, clBtnShadow);
-      } else {
-        DrawTriangle(Canvas, glyph, fontColor);
-      }
-      Canvas.GetBrush()->SetStyle(bsClear);
-    }
-
-    InflateRect(content, -1, -1);
-    if (checked && !selectedEnabled) FillDither(Canvas, content);
-    InflateRect(content, -1, -1);
-    if (checked || (IsSelected && IsPushed && (!combo || capturing))) OffsetRect(content, 1, 1);
-    if (hasArrow && !combo) {
-      if (vertical)
-        content.Bottom -= ppTBDropdownArrowWidth;
-      else
-        content.Right -= ppTBDropdownArrowWidth;
-    }
-  } else if (IsSelected) {
-    TRect fill = R;
-    if (showImage || checked) fill.Left = column + 1;
-    if (selectedEnabled && combo) fill.Right -= checkWidth;
-    Canvas.FillRect(fill);
-  }
-
-  // Caption.
-  TTextMetric tm;
-  Canvas.GetTextMetrics(tm);
-  auto applyLeadingRule = [&](TRect& r) {
-    if (r.Height() - (tm.tmHeight + tm.tmExternalLeading) == 4) --r.Bottom;
-    r.Top += tm.tmExternalLeading;
-  };
-  if (ShowsCaption()) {
-    Cardinal format = 0;
-    if (!ppAccelUnderlinesShown() && view_->GetStyle().Contains(vmHiddenAccels) &&
-        !view_->GetState().Contains(vfAccelsVisible))
-      format |= DT_HIDEPREFIX;
-    TRect cr = content;
-    if (toolbarStyle) {
-      if (showImage) {
-        if (rotated || HasOption(item_, tboImageAboveCaption))
-          cr.Top += images->GetHeight() + 1;
-        else
-          cr.Left += images->GetWidth() + 1;
-      }
-      format |= DT_CENTER | DT_VCENTER | DT_SINGLELINE;
-    } else {
-      cr.Left += column + 3;
-      applyLeadingRule(cr);
-      format |= DT_VCENTER | DT_SINGLELINE;
-    }
-    const TFontStyles savedStyle = Canvas.GetFont()->GetStyle();
-    if (HasOption(item_, tboDefault)) Canvas.GetFont()->SetStyle(savedStyle + TFontStyles{fsBold});
-    DrawCaptionText(Canvas, cr, CaptionUpToTab(), UseDisabledShadow, format);
-    Canvas.GetFont()->SetStyle(savedStyle);
-  }
-
-  if (!toolbarStyle) {
-    const std::string shortcut = item_->FormatShortCut();
-    if (!shortcut.empty()) {
-      TRect sr = R;
-      sr.Left = R.Right - R.Height() - Canvas.TextWidth(shortcut);
-      applyLeadingRule(sr);
-      DrawCaptionText(Canvas, sr, shortcut, UseDisabledShadow,
-                      DT_NOPREFIX | DT_VCENTER | DT_SINGLELINE);
-    }
-    if (opens) {
-      if (combo) {
-        TRect cell = Rect(R.Right - checkWidth, R.Top, R.Right, R.Bottom);
-        if (selectedEnabled) {
-          Canvas.DrawEdge(cell, BDR_SUNKENOUTER, BF_RECT | BF_MIDDLE);
-        } else {
-          OffsetRect(cell, -1, 0);
-          Canvas.DrawEdge(cell, IsSelected ? BDR_SUNKENOUTER : EDGE_ETCHED, BF_LEFT);
-        }
-      }
-      // The menu arrow through a monochrome mask of the check-mark size.
-      auto mask = TDC::CreateMemoryDC(checkWidth, checkHeight, true);
-      mask->DrawFrameControl(Rect(0, 0, checkWidth, checkHeight), DFC_MENU, DFCS_MENUARROW);
-      const Integer x = R.Right - checkWidth;
-      const Integer y = R.Top + (R.Height() - checkHeight) / 2;
-      // The glyph's black bits become 1s, where the operation puts the brush.
-      const TColor savedText = Canvas.SetTextColor(clWhite);
-      const TColor savedBk = Canvas.SetBkColor(clBlack);
-      TBrush savedBrush;
-      savedBrush.Assign(Canvas.GetBrush());
-      auto blit = [&](Integer bx, Integer by, TColor c) {
-        Canvas.GetBrush()->SetColor(c);
-        Canvas.GetBrush()->SetStyle(bsSolid);
-        Canvas.BitBlt(bx, by, checkWidth, checkHeight, mask.get(), 0, 0, ROP_DSPDxax);
-      };
-      if (UseDisabledShadow) {
-        blit(x + 1, y + 1, clBtnHighlight);
-        blit(x, y, clBtnShadow);
-      } else if (selectedEnabled && combo) {
-        blit(x + 1, y + 1, clBtnText);
-      } else {
-        blit(x, y, fontColor);
-      }
-      Canvas.GetBrush()->Assign(&savedBrush);
-      Canvas.SetTextColor(savedText);
-      Canvas.SetBkColor(savedBk);
-    }
-  }
-
-  // Image or check mark.
-  if (!showImage && (toolbarStyle || !checked)) return;
-  TRect cell;
-  if (toolbarStyle) {
-    cell = content;
-    if (rotated || HasOption(item_, tboImageAboveCaption))
-      cell.Bottom = cell.Top + images->GetHeight() + 2;
-    else
-      cell.Right = cell.Left + images->GetWidth() + 2;
-  } else {
-    cell = Rect(R.Left, R.Top, R.Left + column, R.Bottom);
-    if (selectedEnabled || checked)
-      Canvas.DrawEdge(cell, checked ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT | BF_MIDDLE);
-    if (checked && !IsSelected) {
-      TRect inner = cell;
-      InflateRect(inner, -1, -1);
-      FillDither(Canvas, inner);
-    }
-    if (checked) OffsetRect(cell, 1, 1);
-  }
-  if (showImage) {
-    images->Draw(&Canvas, cell.Left + (cell.Width() - images->GetWidth()) / 2,
-                 cell.Top + (cell.Height() - images->GetHeight()) / 2, item_->GetImageIndex(),
-                 enabled);
-    return;
-  }
-  // A checked menu entry without an image: a check mark.
+// The check mark of a checked menu entry without an image, centred in cell.
+void PaintCheckMark(TDC& Canvas, const TRect& cell) {
   const Integer cx = (cell.Left + cell.Right) / 2 - 2;
   const Integer cy = (cell.Top + cell.Bottom) / 2 + 1;
   Canvas.GetPen()->SetStyle(psSolid);
@@ -546,6 +384,232 @@ void TppTBItemViewer::Paint(TDC& Canvas, const TRect& ClientAreaRect, bool IsSel
                    {cx - 2, cy - 1}, {cx - 2, cy - 2}});
   Canvas.GetPen()->SetColor(clBtnHighlight);
   Canvas.Polyline({{cx - 3, cy - 2}, {cx - 3, cy - 1}, {cx, cy + 2}, {cx + 5, cy - 3}, {cx + 5, cy - 5}});
+}
+
+}  // namespace
+
+void TppTBItemViewer::Paint(TDC& Canvas, const TRect& ClientAreaRect, bool IsSelected,
+                            bool IsPushed, bool UseDisabledShadow) {
+  PlainPaint S = PlainPaintFor(Canvas, ClientAreaRect, IsSelected, IsPushed, UseDisabledShadow);
+  if (S.toolbarStyle) {
+    PaintToolbarFrame(Canvas, S);
+  } else if (IsSelected) {
+    TRect fill = S.R;
+    if (S.showImage || S.checked) fill.Left = S.column + 1;
+    if (S.selectedEnabled && S.combo) fill.Right -= S.checkWidth;
+    Canvas.FillRect(fill);
+  }
+  Canvas.GetTextMetrics(S.tm);
+  if (ShowsCaption()) PaintCaption(Canvas, S);
+  if (!S.toolbarStyle) {
+    PaintShortcut(Canvas, S);
+    if (S.opens) PaintSubmenuArrow(Canvas, S);
+  }
+  if (!S.showImage && (S.toolbarStyle || !S.checked)) return;
+  const TRect cell = PaintImageCell(Canvas, S);
+  if (S.showImage) {
+    S.images->Draw(&Canvas, cell.Left + (cell.Width() - S.images->GetWidth()) / 2,
+                   cell.Top + (cell.Height() - S.images->GetHeight()) / 2, item_->GetImageIndex(),
+                   S.enabled);
+    return;
+  }
+  PaintCheckMark(Canvas, cell);
+}
+
+TppTBItemViewer::PlainPaint TppTBItemViewer::PlainPaintFor(TDC& Canvas, const TRect& ClientAreaRect,
+                                                           bool IsSelected, bool IsPushed,
+                                                           bool UseDisabledShadow) {
+  PlainPaint S;
+  S.R = ClientAreaRect;
+  S.IsSelected = IsSelected;
+  S.IsPushed = IsPushed;
+  S.UseDisabledShadow = UseDisabledShadow;
+  S.toolbarStyle = UsesToolbarStyle();
+  S.enabled = IsEnabledForPaint();
+  S.opens = HasStyle(item_, ibOpensSubmenu);
+  S.combo = HasStyle(item_, ibSplitButton);
+  S.hasArrow = S.opens && (S.combo || HasOption(item_, tboDropdownArrow));
+  S.vertical = view_->GetOrientation() == vaVertical;
+  S.rotated = DrawsVertically();
+  S.checked = item_->GetChecked();
+  S.selectedEnabled = IsSelected && S.enabled;
+  S.images = GetImageList();
+  S.showImage = ShowsImage() && S.images;
+  S.checkWidth = GetSystemMetrics(SM_CXMENUCHECK);
+  S.checkHeight = GetSystemMetrics(SM_CYMENUCHECK);
+  S.column = ImageColumnWidth(S.images, S.R.Height());
+  S.fontColor = Canvas.GetFont()->GetColor();
+  S.content = S.R;
+  return S;
+}
+
+// A toolbar button's frame: raised when hot, sunken when down or checked
+// (a split button frames its two parts apart), its drop-down arrow, and
+// the face inside, dithered when checked.
+void TppTBItemViewer::PaintToolbarFrame(TDC& Canvas, PlainPaint& S) {
+  const TRect& R = S.R;
+  TRect& content = S.content;
+  const bool designing = item_->ComponentState().Contains(csDesigning);
+  const bool capturing = view_->IsCapturing();
+  TRect arrowRect;
+  if (S.combo) {
+    arrowRect = Rect(R.Right - ppTBSplitArrowWidth, R.Top, R.Right - 2, R.Bottom);
+    content.Right = R.Right - ppTBSplitArrowWidth;
+  } else if (S.vertical) {
+    arrowRect = Rect(0, R.Bottom - ppTBSplitArrowWidth, R.Right, R.Bottom - 3);
+  } else {
+    arrowRect = Rect(R.Right - ppTBSplitArrowWidth, 0, R.Right - 3, R.Bottom);
+  }
+
+  if (S.selectedEnabled || S.checked || designing) {
+    if (S.combo) {
+      Canvas.DrawEdge(content,
+                      ((S.IsPushed && capturing) || S.checked) ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
+      if (S.selectedEnabled || designing)
+        Canvas.DrawEdge(Rect(R.Right - ppTBSplitArrowWidth, R.Top, R.Right, R.Bottom),
+                        (S.IsPushed && !capturing) ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
+    } else {
+      Canvas.DrawEdge(R, (S.IsPushed || S.checked) ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
+    }
+  }
+
+  if (S.hasArrow) PaintDropdownArrow(Canvas, S, arrowRect);
+
+  InflateRect(content, -1, -1);
+  if (S.checked && !S.selectedEnabled) FillDither(Canvas, content);
+  InflateRect(content, -1, -1);
+  if (S.checked || (S.IsSelected && S.IsPushed && (!S.combo || capturing))) OffsetRect(content, 1, 1);
+  if (S.hasArrow && !S.combo) {
+    if (S.vertical)
+      content.Bottom -= ppTBDropdownArrowWidth;
+    else
+      content.Right -= ppTBDropdownArrowWidth;
+  }
+}
+
+// The small triangle of a drop-down or split button, centred in arrowRect
+// (moved with a pushed plain button), shadowed when disabled.
+void TppTBItemViewer::PaintDropdownArrow(TDC& Canvas, const PlainPaint& S, const TRect& arrowRect) {
+  Integer cx = (arrowRect.Left + arrowRect.Right) / 2;
+  Integer cy = (arrowRect.Top + arrowRect.Bottom) / 2;
+  if (!S.combo && S.IsPushed) {
+    ++cx;
+    ++cy;
+  }
+  std::vector<TPoint> glyph = S.vertical
+                                  ? std::vector<TPoint>{{cx - 1, cy + 2}, {cx - 1, cy - 2}, {cx - 3, cy}}
+                                  : std::vector<TPoint>{{cx - 2, cy - 1}, {cx + 2, cy - 1}, {cx, cy + 1}};
+  if (S.UseDisabledShadow) {
+    DrawTriangle(Canvas, Moved(glyph, 1, 1), clBtnHighlight);
+    DrawTriangle(Canvas, glyph, clBtnShadow);
+  } else {
+    DrawTriangle(Canvas, glyph, S.fontColor);
+  }
+  Canvas.GetBrush()->SetStyle(bsClear);
+}
+
+// The caption: centred beside or below the image on a button, after the
+// image column on a menu line; bold for the default entry.
+void TppTBItemViewer::PaintCaption(TDC& Canvas, const PlainPaint& S) {
+  Cardinal format = 0;
+  if (!ppAccelUnderlinesShown() && view_->GetStyle().Contains(vmHiddenAccels) &&
+      !view_->GetState().Contains(vfAccelsVisible))
+    format |= DT_HIDEPREFIX;
+  TRect cr = S.content;
+  if (S.toolbarStyle) {
+    if (S.showImage) {
+      if (S.rotated || HasOption(item_, tboImageAboveCaption))
+        cr.Top += S.images->GetHeight() + 1;
+      else
+        cr.Left += S.images->GetWidth() + 1;
+    }
+    format |= DT_CENTER | DT_VCENTER | DT_SINGLELINE;
+  } else {
+    cr.Left += S.column + 3;
+    ApplyLeadingRule(cr, S.tm);
+    format |= DT_VCENTER | DT_SINGLELINE;
+  }
+  const TFontStyles savedStyle = Canvas.GetFont()->GetStyle();
+  if (HasOption(item_, tboDefault)) Canvas.GetFont()->SetStyle(savedStyle + TFontStyles{fsBold});
+  DrawCaptionText(Canvas, cr, CaptionUpToTab(), S.UseDisabledShadow, format);
+  Canvas.GetFont()->SetStyle(savedStyle);
+}
+
+// A menu line's shortcut text, ending one row height before the right edge.
+void TppTBItemViewer::PaintShortcut(TDC& Canvas, const PlainPaint& S) {
+  const std::string shortcut = item_->FormatShortCut();
+  if (shortcut.empty()) return;
+  TRect sr = S.R;
+  sr.Left = S.R.Right - S.R.Height() - Canvas.TextWidth(shortcut);
+  ApplyLeadingRule(sr, S.tm);
+  DrawCaptionText(Canvas, sr, shortcut, S.UseDisabledShadow, DT_NOPREFIX | DT_VCENTER | DT_SINGLELINE);
+}
+
+// A submenu line's arrow at the right edge (in its own framed cell for a
+// split entry), drawn through a monochrome mask of the check-mark size.
+void TppTBItemViewer::PaintSubmenuArrow(TDC& Canvas, const PlainPaint& S) {
+  const TRect& R = S.R;
+  const Integer checkWidth = S.checkWidth, checkHeight = S.checkHeight;
+  if (S.combo) {
+    TRect cell = Rect(R.Right - checkWidth, R.Top, R.Right, R.Bottom);
+    if (S.selectedEnabled) {
+      Canvas.DrawEdge(cell, BDR_SUNKENOUTER, BF_RECT | BF_MIDDLE);
+    } else {
+      OffsetRect(cell, -1, 0);
+      Canvas.DrawEdge(cell, S.IsSelected ? BDR_SUNKENOUTER : EDGE_ETCHED, BF_LEFT);
+    }
+  }
+  auto mask = TDC::CreateMemoryDC(checkWidth, checkHeight, true);
+  mask->DrawFrameControl(Rect(0, 0, checkWidth, checkHeight), DFC_MENU, DFCS_MENUARROW);
+  const Integer x = R.Right - checkWidth;
+  const Integer y = R.Top + (R.Height() - checkHeight) / 2;
+  // The glyph's black bits become 1s, where the operation puts the brush.
+  const TColor savedText = Canvas.SetTextColor(clWhite);
+  const TColor savedBk = Canvas.SetBkColor(clBlack);
+  TBrush savedBrush;
+  savedBrush.Assign(Canvas.GetBrush());
+  auto blit = [&](Integer bx, Integer by, TColor c) {
+    Canvas.GetBrush()->SetColor(c);
+    Canvas.GetBrush()->SetStyle(bsSolid);
+    Canvas.BitBlt(bx, by, checkWidth, checkHeight, mask.get(), 0, 0, ROP_DSPDxax);
+  };
+  if (S.UseDisabledShadow) {
+    blit(x + 1, y + 1, clBtnHighlight);
+    blit(x, y, clBtnShadow);
+  } else if (S.selectedEnabled && S.combo) {
+    blit(x + 1, y + 1, clBtnText);
+  } else {
+    blit(x, y, S.fontColor);
+  }
+  Canvas.GetBrush()->Assign(&savedBrush);
+  Canvas.SetTextColor(savedText);
+  Canvas.SetBkColor(savedBk);
+}
+
+// The cell of the image or check mark: on a button the image's part of the
+// face; on a menu line the image column, framed when hot or checked and
+// dithered when checked, its content pushed in when checked.
+TRect TppTBItemViewer::PaintImageCell(TDC& Canvas, const PlainPaint& S) {
+  const TRect& R = S.R;
+  TRect cell;
+  if (S.toolbarStyle) {
+    cell = S.content;
+    if (S.rotated || HasOption(item_, tboImageAboveCaption))
+      cell.Bottom = cell.Top + S.images->GetHeight() + 2;
+    else
+      cell.Right = cell.Left + S.images->GetWidth() + 2;
+    return cell;
+  }
+  cell = Rect(R.Left, R.Top, R.Left + S.column, R.Bottom);
+  if (S.selectedEnabled || S.checked)
+    Canvas.DrawEdge(cell, S.checked ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT | BF_MIDDLE);
+  if (S.checked && !S.IsSelected) {
+    TRect inner = cell;
+    InflateRect(inner, -1, -1);
+    FillDither(Canvas, inner);
+  }
+  if (S.checked) OffsetRect(cell, 1, 1);
+  return cell;
 }
 
 void TppTBSeparatorItemViewer::Paint(TDC& Canvas, const TRect& ClientAreaRect, bool, bool, bool) {

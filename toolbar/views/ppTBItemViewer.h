@@ -112,6 +112,18 @@ class TppTBItemViewer : public TObject {
   bool clipped_ = false;
   bool offEdge_ = false;
   Integer state_ = 0;
+
+ private:
+  // The steps of the plain look's Paint.
+  struct PlainPaint;
+  PlainPaint PlainPaintFor(TDC& Canvas, const TRect& ClientAreaRect, bool IsSelected, bool IsPushed,
+                           bool UseDisabledShadow);
+  void PaintToolbarFrame(TDC& Canvas, PlainPaint& S);
+  void PaintDropdownArrow(TDC& Canvas, const PlainPaint& S, const TRect& ArrowRect);
+  void PaintCaption(TDC& Canvas, const PlainPaint& S);
+  void PaintShortcut(TDC& Canvas, const PlainPaint& S);
+  void PaintSubmenuArrow(TDC& Canvas, const PlainPaint& S);
+  TRect PaintImageCell(TDC& Canvas, const PlainPaint& S);
 };
 
 // The viewer of a separator item: a 6 x 6 gap in toolbars, an etched line in

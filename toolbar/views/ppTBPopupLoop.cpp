@@ -123,6 +123,212 @@ void UpdateStatusHint(TppTBView* root) {
 
 bool Done(TppTBView* root) { return root->DoneActionData().DoneAction != lrContinue; }
 
+// What the steps of one run of the loop share.
+struct LoopState {
+  TppTBView* const R;
+  const TppTBFreeWatch& Watch;
+  const bool TrackRightButton;
+  bool MouseDownOnMenu = false;
+  // The root view was freed or recorded a done action.
+  bool Ended() const { return Watch.Gone() || Done(R); }
+};
+
+// The press that opened the menu reaches the selected viewer; the
+// selection activates when asked. Answers whether the loop ended already.
+bool BeginLoop(LoopState& S, bool BeganWithMouseDown, bool ActivateSelection, bool FromAccessibility) {
+  if (BeganWithMouseDown) {
+    if (TppTBItemViewer* sel = S.R->Selected()) {
+      const TPoint p = sel->ScreenToClient(wm::GetMessagePos());
+      sel->MouseDown(TShiftState{}, p.X, p.Y, S.MouseDownOnMenu);
+      if (S.Ended()) return true;
+    }
+  }
+  if (ActivateSelection) {
+    S.R->ActivateSelection(!FromAccessibility);
+    if (S.Ended()) return true;
+  }
+  return false;
+}
+
+// Whether the queued message is a press outside the menu, which ends it and
+// stays queued for its window. A press inside a toolbar root's window is
+// inside, unless it is a left press off its entries or on one that passes
+// clicks on.
+bool PressEndsMenu(const LoopState& S, const TMsg& msg) {
+  if (msg.Message != WM_LBUTTONDOWN && msg.Message != WM_RBUTTONDOWN) return false;
+  TppTBView* const R = S.R;
+  const TWndHandle under = wm::WindowFromPoint(msg.Pt, true);
+  if (IsPopupOfMenu(under, R)) return false;
+  const TWndHandle rootWnd = ViewWindowHandle(R);
+  if (R->IsPopup() || under != rootWnd || rootWnd == NoWindow) return true;
+  const TPoint cp = wm::ScreenToClient(rootWnd, msg.Pt);
+  if (!PtInRect(wm::GetClientRect(rootWnd), cp)) return true;
+  if (msg.Message == WM_LBUTTONDOWN) {
+    UpdateAllSelections(R, msg.Pt, true);
+    TppTBItemViewer* sel = R->Selected();
+    if (!sel || !R->MouseOverSelected() || sel->Item()->ItemStyle().Contains(ibPassClicks)) return true;
+  }
+  return false;
+}
+
+// A key goes to the deepest view's selected viewer, then to that view.
+bool KeyDownStep(LoopState& S, const TMsg& msg, TShiftState keys) {
+  Word key = static_cast<Word>(msg.WParam);
+  TppTBView* d = Deepest(S.R);
+  if (TppTBItemViewer* sel = d->Selected()) sel->KeyDown(key, keys);
+  if (S.Watch.Gone()) return true;
+  if (key != 0 && InChain(S.R, d)) d->KeyDown(key, keys);
+  if (S.Ended()) return true;
+  if (key != 0) wm::Translate(msg);
+  return false;
+}
+
+// A typed character selects the entry it names; space or hyphen on a
+// toolbar root opens the window's system menu; anything else beeps.
+void TypedCharStep(const LoopState& S, const TMsg& msg) {
+  TppTBView* const R = S.R;
+  TppTBView* d = Deepest(R);
+  const auto ch = static_cast<char32_t>(msg.WParam);
+  bool isOnly = false;
+  if (TppTBItemViewer* v = d->ViewerForTypedChar(d->Selected(), ch, isOnly, false)) {
+    d->Select(v, false);
+    d->RevealSelection();
+    // The only match acts as Enter would: a submenu entry opens,
+    // a disabled entry ends the loop without a command.
+    if (isOnly) d->ActivateSelection(true);
+  } else if ((ch == U' ' || ch == U'-') && R->IsToolbar() && d == R && wm::GetActiveWindow() != NoWindow) {
+    R->FinishLoopWithSystemMenu(wm::GetActiveWindow(), static_cast<Word>(ch));
+  } else {
+    wm::MessageBeep();
+  }
+}
+
+// Keys and characters, ignored while a tracked mouse button is held (F1 aside).
+bool KeyboardStep(LoopState& S, const TMsg& msg) {
+  const Cardinal m = msg.Message;
+  const bool buttonHeld = msg.Shift.Contains(ssLeft) || (S.TrackRightButton && msg.Shift.Contains(ssRight));
+  TShiftState keys;
+  for (TShiftStateItem s : {ssShift, ssCtrl, ssAlt})
+    if (msg.Shift.Contains(s)) keys.Include(s);
+  if (m == WM_KEYDOWN || m == WM_SYSKEYDOWN) {
+    if (!buttonHeld || static_cast<Word>(msg.WParam) == VK_F1) return KeyDownStep(S, msg, keys);
+  } else if (m == WM_CHAR || m == WM_SYSCHAR) {
+    if (!buttonHeld) TypedCharStep(S, msg);
+  }
+  return false;
+}
+
+// A view's timer drives its submenu opening and scrolling; other timers
+// go to their windows.
+void TimerStep(const TMsg& msg) {
+  auto* pw = dynamic_cast<TppTBPopupWindow*>(TWindow::FromHandle(msg.Wnd));
+  const Cardinal id = static_cast<Cardinal>(msg.WParam);
+  if (pw && pw->ExistingView() && id >= ppTBViewTimerBase && id <= ppTBViewTimerBase + 3)
+    pw->ExistingView()->TimerFired(static_cast<Integer>(id - ppTBViewTimerBase));
+  else
+    wm::Dispatch(msg);
+}
+
+bool MouseMoveStep(const LoopState& S, const TMsg& msg) {
+  if (msg.Pt != lastPos) {
+    lastPos = msg.Pt;
+    MouseStep(S.R);
+    if (S.Watch.Gone()) return true;
+  }
+  TppTBView* view = nullptr;
+  if (TppTBItemViewer* v = ViewerWithMouse(S.R, msg.Pt, view)) {
+    const TPoint p = v->ScreenToClient(msg.Pt);
+    v->MouseMove(p.X, p.Y);
+  }
+  return false;
+}
+
+bool ButtonDownStep(LoopState& S, const TMsg& msg) {
+  TppTBView* const R = S.R;
+  S.MouseDownOnMenu = false;
+  TppTBViewFlags st = R->GetState();
+  st.Exclude(vfSkipFirstRelease);
+  R->SetViewState(st);
+  UpdateAllSelections(R, msg.Pt, true);
+  if (S.Watch.Gone()) return true;
+  TppTBView* view = nullptr;
+  if (TppTBItemViewer* v = ViewerWithMouse(R, msg.Pt, view)) {
+    const TPoint p = v->ScreenToClient(msg.Pt);
+    TShiftState shift;
+    if (msg.Message == WM_LBUTTONDBLCLK) shift.Include(ssDouble);
+    v->MouseDown(shift, p.X, p.Y, S.MouseDownOnMenu);
+  }
+  lastPos = msg.Pt;
+  return false;
+}
+
+// A release goes to the viewer with the mouse; one over nothing ends the
+// loop, except the first release after the press that opened it.
+bool ButtonUpStep(LoopState& S, const TMsg& msg) {
+  TppTBView* const R = S.R;
+  UpdateAllSelections(R, msg.Pt, false);
+  if (S.Watch.Gone()) return true;
+  TppTBView* view = nullptr;
+  if (TppTBItemViewer* v = ViewerWithMouse(R, msg.Pt, view)) {
+    const TPoint p = v->ScreenToClient(msg.Pt);
+    v->MouseUp(p.X, p.Y, S.MouseDownOnMenu);
+  } else if (view && (view != R || R->IsPopup())) {
+    // a release over a menu window answers nothing
+  } else if (R->GetState().Contains(vfSkipFirstRelease)) {
+    TppTBViewFlags st = R->GetState();
+    st.Exclude(vfSkipFirstRelease);
+    R->SetViewState(st);
+  } else {
+    R->FinishLoop();
+  }
+  return false;
+}
+
+void MouseWheelStep(const LoopState& S, const TMsg& msg) {
+  TppTBView* view = nullptr;
+  if (TppTBItemViewer* v = ViewerWithMouse(S.R, msg.Pt, view)) {
+    const TPoint p = v->ScreenToClient(PointFromLParam(msg.LParam));
+    v->MouseWheel(static_cast<Integer>(static_cast<std::intptr_t>(msg.WParam)), p.X, p.Y);
+  }
+}
+
+// One message taken from the queue. Answers whether the loop ended.
+bool MessageStep(LoopState& S, const TMsg& msg) {
+  const Cardinal m = msg.Message;
+  const bool trackRight = S.TrackRightButton;
+  if (m == WM_KEYF1 || m == WM_CONTEXTMENU || m == WM_SYSTIMER ||
+      (m >= WM_RBUTTONDBLCLK && m <= WM_MBUTTONDBLCLK))
+    return false;  // dropped
+  if (m >= WM_KEYFIRST && m <= WM_KEYLAST) return KeyboardStep(S, msg);
+  if (m == WM_TIMER) {
+    TimerStep(msg);
+    return false;
+  }
+  if (m == WM_MOUSEMOVE) return MouseMoveStep(S, msg);
+  if (m == WM_LBUTTONDOWN || m == WM_LBUTTONDBLCLK || (m == WM_RBUTTONDOWN && trackRight))
+    return ButtonDownStep(S, msg);
+  if (m == WM_LBUTTONUP || (m == WM_RBUTTONUP && trackRight)) return ButtonUpStep(S, msg);
+  if (m == WM_MOUSEWHEEL) {
+    MouseWheelStep(S, msg);
+    return false;
+  }
+  wm::Dispatch(msg);
+  return false;
+}
+
+// After each message: a stale mouse position is read again (and the
+// selections follow it), and the status line shows the selected entry's hint.
+bool AfterMessageStep(const LoopState& S) {
+  if (S.Ended()) return true;
+  if (IsStale(lastPos)) {
+    lastPos = wm::GetMessagePos();
+    MouseStep(S.R);
+    if (S.Ended()) return true;
+  }
+  UpdateStatusHint(S.R);
+  return false;
+}
+
 }  // namespace
 
 void ppTBMarkLastMousePosStale() { lastPos.X = INT_MIN; }
@@ -162,7 +368,7 @@ void TppTBModalHandler::RunLoop(TppTBView* RootView, bool BeganWithMouseDown, bo
   R->DoneActionData() = TppTBDoneActionData{};
   R->EnsureLayout();
   R->SetCaptureWnd(wnd_);
-  bool mouseDownOnMenu = false;
+  LoopState S{R, watch, TrackRightButton};
 
   // Ending, also by an exception: no view keeps the capture, no hint stays
   // and no character typed by the key that ended the loop reaches a control.
@@ -177,147 +383,16 @@ void TppTBModalHandler::RunLoop(TppTBView* RootView, bool BeganWithMouseDown, bo
     ppDiscardMessages(WM_SYSCHAR, WM_SYSDEADCHAR);
   });
 
-  if (BeganWithMouseDown) {
-    if (TppTBItemViewer* sel = R->Selected()) {
-      const TPoint p = sel->ScreenToClient(wm::GetMessagePos());
-      sel->MouseDown(TShiftState{}, p.X, p.Y, mouseDownOnMenu);
-      if (watch.Gone() || Done(R)) return;
-    }
-  }
-  if (ActivateSelection) {
-    R->ActivateSelection(!FromAccessibility);
-    if (watch.Gone() || Done(R)) return;
-  }
-
+  if (BeginLoop(S, BeganWithMouseDown, ActivateSelection, FromAccessibility)) return;
   bool first = true;
   while (wm::GetCapture() == wnd_) {
     if (!first) wm::Wait();
     first = false;
     TMsg msg;
     while (wm::GetCapture() == wnd_ && wm::Peek(msg, NoWindow, 0, 0, wm::PM_NOREMOVE)) {
-      // A press outside the menu ends it and stays queued for its window.
-      if (msg.Message == WM_LBUTTONDOWN || msg.Message == WM_RBUTTONDOWN) {
-        const TWndHandle under = wm::WindowFromPoint(msg.Pt, true);
-        if (!IsPopupOfMenu(under, R)) {
-          const TWndHandle rootWnd = ViewWindowHandle(R);
-          if (R->IsPopup() || under != rootWnd || rootWnd == NoWindow) return;
-          const TPoint cp = wm::ScreenToClient(rootWnd, msg.Pt);
-          if (!PtInRect(wm::GetClientRect(rootWnd), cp)) return;
-          if (msg.Message == WM_LBUTTONDOWN) {
-            UpdateAllSelections(R, msg.Pt, true);
-            TppTBItemViewer* sel = R->Selected();
-            if (!sel || !R->MouseOverSelected() || sel->Item()->ItemStyle().Contains(ibPassClicks))
-              return;
-          }
-        }
-      }
+      if (PressEndsMenu(S, msg)) return;
       if (!wm::Peek(msg, NoWindow, 0, 0, wm::PM_REMOVE | wm::PM_NOYIELD)) break;
-
-      const Cardinal m = msg.Message;
-      if (m == WM_KEYF1 || m == WM_CONTEXTMENU || m == WM_SYSTIMER ||
-          (m >= WM_RBUTTONDBLCLK && m <= WM_MBUTTONDBLCLK)) {
-        // dropped
-      } else if (m >= WM_KEYFIRST && m <= WM_KEYLAST) {
-        const bool buttonHeld =
-            msg.Shift.Contains(ssLeft) || (TrackRightButton && msg.Shift.Contains(ssRight));
-        TShiftState keys;
-        for (TShiftStateItem s : {ssShift, ssCtrl, ssAlt})
-          if (msg.Shift.Contains(s)) keys.Include(s);
-        if (m == WM_KEYDOWN || m == WM_SYSKEYDOWN) {
-          Word key = static_cast<Word>(msg.WParam);
-          if (!buttonHeld || key == VK_F1) {
-            TppTBView* d = Deepest(R);
-            if (TppTBItemViewer* sel = d->Selected()) sel->KeyDown(key, keys);
-            if (watch.Gone()) return;
-            if (key != 0 && InChain(R, d)) d->KeyDown(key, keys);
-            if (watch.Gone() || Done(R)) return;
-            if (key != 0) wm::Translate(msg);
-          }
-        } else if (m == WM_CHAR || m == WM_SYSCHAR) {
-          if (!buttonHeld) {
-            TppTBView* d = Deepest(R);
-            const auto ch = static_cast<char32_t>(msg.WParam);
-            bool isOnly = false;
-            if (TppTBItemViewer* v = d->ViewerForTypedChar(d->Selected(), ch, isOnly, false)) {
-              d->Select(v, false);
-              d->RevealSelection();
-              // The only match acts as Enter would: a submenu entry opens,
-              // a disabled entry ends the loop without a command.
-              if (isOnly) d->ActivateSelection(true);
-            } else if ((ch == U' ' || ch == U'-') && R->IsToolbar() && d == R &&
-                       wm::GetActiveWindow() != NoWindow) {
-              R->FinishLoopWithSystemMenu(wm::GetActiveWindow(), static_cast<Word>(ch));
-            } else {
-              wm::MessageBeep();
-            }
-          }
-        }
-      } else if (m == WM_TIMER) {
-        auto* pw = dynamic_cast<TppTBPopupWindow*>(TWindow::FromHandle(msg.Wnd));
-        const Cardinal id = static_cast<Cardinal>(msg.WParam);
-        if (pw && pw->ExistingView() && id >= ppTBViewTimerBase && id <= ppTBViewTimerBase + 3)
-          pw->ExistingView()->TimerFired(static_cast<Integer>(id - ppTBViewTimerBase));
-        else
-          wm::Dispatch(msg);
-      } else if (m == WM_MOUSEMOVE) {
-        if (msg.Pt != lastPos) {
-          lastPos = msg.Pt;
-          MouseStep(R);
-          if (watch.Gone()) return;
-        }
-        TppTBView* view = nullptr;
-        if (TppTBItemViewer* v = ViewerWithMouse(R, msg.Pt, view)) {
-          const TPoint p = v->ScreenToClient(msg.Pt);
-          v->MouseMove(p.X, p.Y);
-        }
-      } else if (m == WM_LBUTTONDOWN || m == WM_LBUTTONDBLCLK || (m == WM_RBUTTONDOWN && TrackRightButton)) {
-        mouseDownOnMenu = false;
-        TppTBViewFlags st = R->GetState();
-        st.Exclude(vfSkipFirstRelease);
-        R->SetViewState(st);
-        UpdateAllSelections(R, msg.Pt, true);
-        if (watch.Gone()) return;
-        TppTBView* view = nullptr;
-        if (TppTBItemViewer* v = ViewerWithMouse(R, msg.Pt, view)) {
-          const TPoint p = v->ScreenToClient(msg.Pt);
-          TShiftState shift;
-          if (m == WM_LBUTTONDBLCLK) shift.Include(ssDouble);
-          v->MouseDown(shift, p.X, p.Y, mouseDownOnMenu);
-        }
-        lastPos = msg.Pt;
-      } else if (m == WM_LBUTTONUP || (m == WM_RBUTTONUP && TrackRightButton)) {
-        UpdateAllSelections(R, msg.Pt, false);
-        if (watch.Gone()) return;
-        TppTBView* view = nullptr;
-        if (TppTBItemViewer* v = ViewerWithMouse(R, msg.Pt, view)) {
-          const TPoint p = v->ScreenToClient(msg.Pt);
-          v->MouseUp(p.X, p.Y, mouseDownOnMenu);
-        } else if (view && (view != R || R->IsPopup())) {
-          // a release over a menu window answers nothing
-        } else if (R->GetState().Contains(vfSkipFirstRelease)) {
-          TppTBViewFlags st = R->GetState();
-          st.Exclude(vfSkipFirstRelease);
-          R->SetViewState(st);
-        } else {
-          R->FinishLoop();
-        }
-      } else if (m == WM_MOUSEWHEEL) {
-        TppTBView* view = nullptr;
-        if (TppTBItemViewer* v = ViewerWithMouse(R, msg.Pt, view)) {
-          const TPoint p = v->ScreenToClient(PointFromLParam(msg.LParam));
-          v->MouseWheel(static_cast<Integer>(static_cast<std::intptr_t>(msg.WParam)), p.X, p.Y);
-        }
-      } else {
-        wm::Dispatch(msg);
-      }
-
-      if (watch.Gone() || Done(R)) return;
-      if (IsStale(lastPos)) {
-        lastPos = wm::GetMessagePos();
-        MouseStep(R);
-        if (watch.Gone() || Done(R)) return;
-      }
-      UpdateStatusHint(R);
+      if (MessageStep(S, msg) || AfterMessageStep(S)) return;
     }
   }
 }

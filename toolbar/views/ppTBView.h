@@ -266,6 +266,21 @@ class TppTBView : public TComponent {
 
  private:
   struct LayoutRecord;
+  struct LayoutPass;
+  // The steps of LayOutViewers, in their order.
+  void LayoutChooseShown(LayoutPass& P);
+  void LayoutMeasure(LayoutPass& P);
+  bool LayoutMeasureViewer(LayoutPass& P, Integer AIndex, Integer& AWidth, Integer& AHeight);
+  void LayoutClipForChevron(LayoutPass& P, Integer AAvailable);
+  Integer LayoutChevronVictim(const LayoutPass& P);
+  void LayoutPlaceRows(LayoutPass& P, Integer AWrapOffset);
+  void LayoutEndRow(LayoutPass& P);
+  void LayoutBreakAtSeparator(LayoutPass& P, Integer AIndex);
+  void LayoutFinishRow(LayoutPass& P, bool ALast);
+  void LayoutScrollPopup(LayoutPass& P);
+  void LayoutMoveControls(LayoutPass& P);
+  void LayoutPlaceChevron(LayoutPass& P, Integer AChevronOffset, Integer AChevronSize);
+  bool LayoutApplyToViewers(const LayoutPass& P);
   void PaintAfterRelayout();
   void DrawOneViewer(TppTBItemViewer* AViewer, TDC& Canvas);
   TppTBItemViewer* FindTypedChar(TppTBItemViewer* AFrom, char32_t Key, bool RequirePrimary,

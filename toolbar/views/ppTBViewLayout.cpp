@@ -68,6 +68,157 @@ void TppTBView::SetIsToolbar(bool Value) {
 
 // ---- the layout routine ---------------------------------------------------------------------
 
+// What the steps of one layout pass share: the entries' records, the
+// measuring canvas, and the rows being built.
+struct TppTBView::LayoutPass {
+  LayoutPass(TppTBView& view, bool update, TppTBViewAxis orientation)
+      : Update(update),
+        Orientation(orientation),
+        Vertical(orientation == vaVertical),
+        Ax{Vertical},
+        Viewers(view.viewers_),
+        Dc(TDC::CreateMemoryDC(1, 1)) {
+    Dc->GetFont()->Assign(view.GetFont());
+    PlainStyle = Dc->GetFont()->GetStyle();
+    N = view.ViewerCount();
+    Rec.resize(static_cast<size_t>(N));
+    ChevronItem = view.FindChevronItem();
+  }
+
+  bool Sep(Integer i) const { return IsSeparator(Viewers[i]); }
+  TppTBControlItem* Control(Integer i) const { return dynamic_cast<TppTBControlItem*>(Viewers[i]->Item()); }
+  Integer& BaseLength() { return Vertical ? Base.Y : Base.X; }
+  void Grow(const TRect& r) {
+    Size.X = std::max(Size.X, r.Right);
+    Size.Y = std::max(Size.Y, r.Bottom);
+  }
+  void HideStraySeparators(bool subtract);
+  void HideTrailingSeparators();
+  void SetBaseThickness();
+  bool SeparatorBreaksRow(Integer i, Integer end) const;
+  void OpenRow(bool afterOrdinaryWrap);
+  void PushRowToEnd();
+  void MirrorColumns();
+  void StretchLineSeparators();
+
+  const bool Update;
+  const TppTBViewAxis Orientation;
+  const bool Vertical;
+  const Axis Ax;
+  const std::vector<TppTBItemViewer*>& Viewers;
+  std::unique_ptr<TDC> Dc;
+  TFontStyles PlainStyle;
+  Integer N = 0;
+  std::vector<LayoutRecord> Rec;
+  TppTBCustomItem* ChevronItem = nullptr;
+  bool ChevronActive = false;
+  bool NonControlClipped = false;
+  TPoint Base;
+  TPoint Size{0, 0};
+  // The rows being placed.
+  TppTBLayoutMargins M;
+  Integer Wrap = 0;
+  Integer MarginAlong = 0;
+  TPoint Cursor;
+  bool Wrapped = false;
+  bool OrdinaryWrap = false;
+  Integer Rows = 1;
+  Integer RowStart = 0;
+  Integer RowThickness = 0;
+  Integer RowWidth = 0;
+  std::vector<Integer> Row;
+};
+
+// Separators need an entry before them and no separator right before;
+// with subtract the hidden ones leave the base length.
+void TppTBView::LayoutPass::HideStraySeparators(bool subtract) {
+  bool previousIsItem = false;
+  for (Integer i = 0; i < N; ++i) {
+    if (!Rec[i].Show) continue;
+    if (Sep(i)) {
+      if (!previousIsItem) {
+        Rec[i].Show = false;
+        if (subtract) BaseLength() -= Ax.Length(Rec[i].R);
+        continue;
+      }
+      previousIsItem = false;
+    } else {
+      previousIsItem = true;
+    }
+  }
+}
+
+void TppTBView::LayoutPass::HideTrailingSeparators() {
+  for (Integer i = N - 1; i >= 0; --i) {
+    if (!Rec[i].Show) continue;
+    if (!Sep(i)) break;
+    Rec[i].Show = false;
+  }
+}
+
+// The base size across the rows: the thickest shown entry.
+void TppTBView::LayoutPass::SetBaseThickness() {
+  Integer thickness = 0;
+  for (Integer i = 0; i < N; ++i)
+    if (Rec[i].Show) thickness = std::max(thickness, Ax.Thickness(Rec[i].R));
+  if (Vertical)
+    Base.X = thickness;
+  else
+    Base.Y = thickness;
+}
+
+// Whether the separator at i, ending at end, starts a new row: after an
+// ordinary wrap (unless it is a soft break), or when its group would not fit.
+bool TppTBView::LayoutPass::SeparatorBreaksRow(Integer i, Integer end) const {
+  Integer group = 0;
+  for (Integer j = i + 1; j < N; ++j) {
+    if (!Rec[j].Show) continue;
+    if (Sep(j)) break;
+    group += Ax.Length(Rec[j].R);
+  }
+  return (OrdinaryWrap && !Viewers[i]->Item()->ItemStyle().Contains(ibSoftBreak)) || end + group > Wrap;
+}
+
+void TppTBView::LayoutPass::OpenRow(bool afterOrdinaryWrap) {
+  Ax.SetAlong(Cursor, MarginAlong);
+  OrdinaryWrap = afterOrdinaryWrap;
+  Wrapped = true;
+  RowStart = Ax.Across(Cursor);
+  RowThickness = RowWidth = 0;
+}
+
+// Entries from the row's first push-to-end one go to the row's far end.
+void TppTBView::LayoutPass::PushRowToEnd() {
+  auto push = std::find_if(Row.begin(), Row.end(), [&](Integer i) {
+    return Viewers[i]->Item()->ItemStyle().Contains(ibPushToEnd);
+  });
+  if (push == Row.end()) return;
+  Integer rowEnd = 0;
+  for (Integer i : Row) rowEnd = std::max(rowEnd, Ax.AlongEnd(Rec[i].R));
+  const Integer delta = std::min(Wrap, Ax.Along(Size)) - rowEnd;
+  if (delta > 0)
+    for (auto it = push; it != Row.end(); ++it) Rec[*it].R = Ax.MoveAlong(Rec[*it].R, delta);
+}
+
+// Wrapped columns grow from right to left.
+void TppTBView::LayoutPass::MirrorColumns() {
+  for (Integer i = 0; i < N; ++i) {
+    if (!Rec[i].Show && !Rec[i].LineSep) continue;
+    TRect& r = Rec[i].R;
+    const Integer left = Size.X - r.Right;
+    r = Rect(left, r.Top, left + r.Width(), r.Bottom);
+  }
+}
+
+// A toolbar's row-break separators span the whole view.
+void TppTBView::LayoutPass::StretchLineSeparators() {
+  for (Integer i = 0; i < N; ++i) {
+    if (!Rec[i].LineSep) continue;
+    TRect& r = Rec[i].R;
+    r = Vertical ? Rect(r.Left, 0, r.Right, Size.Y) : Rect(0, r.Top, Size.X, r.Bottom);
+  }
+}
+
 void TppTBView::LayOutViewers(bool AUpdateViewers, TppTBViewAxis AOrientation, Integer AWrapOffset,
                               Integer AChevronOffset, Integer AChevronSize, TPoint& ASize,
                               TPoint& ABaseSize, bool& AChanged) {
@@ -76,31 +227,51 @@ void TppTBView::LayOutViewers(bool AUpdateViewers, TppTBViewAxis AOrientation, I
   orientation_ = AOrientation;
   ScopeExit restoreOrientation([&] { orientation_ = savedOrientation; });
 
-  auto dc = TDC::CreateMemoryDC(1, 1);
-  dc->GetFont()->Assign(GetFont());
-  const TFontStyles plainStyle = dc->GetFont()->GetStyle();
+  LayoutPass P(*this, AUpdateViewers, AOrientation);
+  LayoutChooseShown(P);
+  LayoutMeasure(P);
+  P.ChevronActive = P.ChevronItem && AChevronOffset > 0;
+  if (P.ChevronActive && P.BaseLength() > AChevronOffset)
+    LayoutClipForChevron(P, AChevronOffset - AChevronSize);
+  P.HideTrailingSeparators();
+  P.SetBaseThickness();
 
-  const Integer n = ViewerCount();
-  std::vector<LayoutRecord> rec(static_cast<size_t>(n));
-  TppTBCustomItem* chevronItem = FindChevronItem();
-  const bool vertical = AOrientation == vaVertical;
-  const Axis ax{vertical};
+  LayoutPlaceRows(P, AWrapOffset);
+  lastLayoutRowCount_ = P.Rows;
+  P.Size.X += P.M.Right;
+  P.Size.Y += P.M.Bottom;
+  if (P.Vertical) P.MirrorColumns();
+
+  LayoutScrollPopup(P);
+  if (AUpdateViewers && window_) LayoutMoveControls(P);
+  if (isToolbar_) P.StretchLineSeparators();
+  if (P.ChevronActive) LayoutPlaceChevron(P, AChevronOffset, AChevronSize);
+  if (AUpdateViewers) AChanged = LayoutApplyToViewers(P);
+
+  TPoint& base = P.Base;
+  TPoint& size = P.Size;
+  if (base.X == 0 || base.Y == 0) base = TPoint{MinWidth, MinHeight};
+  size.X = std::max(size.X, MinWidth);
+  size.Y = std::max(size.Y, MinHeight);
+  ASize = size;
+  ABaseSize = base;
+}
+
+// Which viewers show: not the chevron, under a chevron's popup only what the
+// toolbar clipped, a control only while it is a visible child of the window.
+void TppTBView::LayoutChooseShown(LayoutPass& P) {
   const bool designing = ComponentState().Contains(csDesigning);
-  auto sep = [&](Integer i) { return IsSeparator(viewers_[i]); };
-  auto control = [&](Integer i) { return dynamic_cast<TppTBControlItem*>(viewers_[i]->Item()); };
-
-  // Which viewers show.
-  for (Integer i = 0; i < n; ++i) {
+  for (Integer i = 0; i < P.N; ++i) {
     TppTBCustomItem* item = viewers_[i]->Item();
     bool show;
-    if (item == chevronItem) {
+    if (item == P.ChevronItem) {
       show = false;
     } else if (chevronParentView_ &&
-               !(sep(i) ||
-                 (!control(i) && i + chevronParentView_->leading_ < chevronParentView_->ViewerCount() &&
+               !(P.Sep(i) ||
+                 (!P.Control(i) && i + chevronParentView_->leading_ < chevronParentView_->ViewerCount() &&
                   chevronParentView_->viewers_[i + chevronParentView_->leading_]->GetClipped()))) {
       show = false;
-    } else if (TppTBControlItem* ci = control(i)) {
+    } else if (TppTBControlItem* ci = P.Control(i)) {
       TControl* c = ci->GetControl();
       show = c && window_ && window_->HandleAllocated() &&
              wm::GetParent(wm::HandleOfControl(c)) == window_->Handle() &&
@@ -110,350 +281,276 @@ void TppTBView::LayOutViewers(bool AUpdateViewers, TppTBViewAxis AOrientation, I
     } else {
       show = item->GetVisible();
     }
-    rec[i].Show = show;
+    P.Rec[i].Show = show;
   }
-  // Separators need an entry before them and no separator right before.
-  auto hideStraySeparators = [&](bool subtract, Integer& length) {
-    bool previousIsItem = false;
-    for (Integer i = 0; i < n; ++i) {
-      if (!rec[i].Show) continue;
-      if (sep(i)) {
-        if (!previousIsItem) {
-          rec[i].Show = false;
-          if (subtract) length -= ax.Length(rec[i].R);
-          continue;
-        }
-        previousIsItem = false;
-      } else {
-        previousIsItem = true;
-      }
-    }
-  };
-  auto hideTrailingSeparators = [&] {
-    for (Integer i = n - 1; i >= 0; --i) {
-      if (!rec[i].Show) continue;
-      if (!sep(i)) break;
-      rec[i].Show = false;
-    }
-  };
-  Integer unused = 0;
-  hideStraySeparators(false, unused);
-  hideTrailingSeparators();
+  P.HideStraySeparators(false);
+  P.HideTrailingSeparators();
+}
 
-  // Sizes.
+// Every shown entry's size; entries sharing the column width take the
+// widest one. The base length is their sum.
+void TppTBView::LayoutMeasure(LayoutPass& P) {
   Integer sharedWidth = 0;
-  for (Integer i = 0; i < n; ++i) {
-    if (!rec[i].Show) continue;
+  for (Integer i = 0; i < P.N; ++i) {
+    if (!P.Rec[i].Show) continue;
     Integer w = 0, h = 0;
-    if (TppTBControlItem* ci = control(i)) {
+    if (TppTBControlItem* ci = P.Control(i)) {
       w = ci->GetControl()->GetWidth();
       h = ci->GetControl()->GetHeight();
-    } else {
-      TppTBCustomItem* item = viewers_[i]->Item();
-      dc->GetFont()->SetStyle(item->EffectiveOptions().Contains(tboDefault)
-                                  ? plainStyle + TFontStyles{fsBold}
-                                  : plainStyle);
-      TppTBItemViewer* viewer = viewers_[i];
-      if (item->ViewerNeedsRebuild(viewer)) {
-        if (AUpdateViewers) {
-          RecreateViewer(i);
-          viewer = viewers_[i];
-          viewer->CalcSize(*dc, w, h);
-        } else {
-          std::unique_ptr<TppTBItemViewer> temp(
-              item->ViewerClassFor(this)(this, item, viewer->GroupLevel()));
-          temp->CalcSize(*dc, w, h);
-        }
-      } else {
-        viewer->CalcSize(*dc, w, h);
-      }
-      dc->GetFont()->SetStyle(plainStyle);
-      if (viewer->SharesColumnWidth()) {
-        rec[i].SameWidth = true;
-        sharedWidth = std::max(sharedWidth, w);
-      }
+    } else if (LayoutMeasureViewer(P, i, w, h)) {
+      P.Rec[i].SameWidth = true;
+      sharedWidth = std::max(sharedWidth, w);
     }
-    rec[i].R = Rect(0, 0, w, h);
+    P.Rec[i].R = Rect(0, 0, w, h);
   }
-  TPoint base;
-  for (Integer i = 0; i < n; ++i) {
-    if (!rec[i].Show) continue;
-    if (rec[i].SameWidth) rec[i].R.Right = sharedWidth;
-    if (vertical)
-      base.Y += rec[i].R.Height();
+  for (Integer i = 0; i < P.N; ++i) {
+    if (!P.Rec[i].Show) continue;
+    if (P.Rec[i].SameWidth) P.Rec[i].R.Right = sharedWidth;
+    if (P.Vertical)
+      P.Base.Y += P.Rec[i].R.Height();
     else
-      base.X += rec[i].R.Width();
+      P.Base.X += P.Rec[i].R.Width();
   }
+}
 
-  // Chevron clipping: hide the lowest-priority entries until the rest fits.
-  const bool chevronActive = chevronItem && AChevronOffset > 0;
-  bool nonControlClipped = false;
-  Integer& baseLength = vertical ? base.Y : base.X;
-  if (chevronActive && baseLength > AChevronOffset) {
-    const Integer available = AChevronOffset - AChevronSize;
-    while (available < baseLength) {
-      Integer items = 0;
-      Integer lastShown = -1;
-      for (Integer i = 0; i < n; ++i) {
-        if (!rec[i].Show) continue;
-        lastShown = i;
-        if (!sep(i)) ++items;
-      }
-      if (items < 2) break;
-      if (sep(lastShown)) {
-        rec[lastShown].Show = false;
-        baseLength -= ax.Length(rec[lastShown].R);
-        continue;
-      }
-      Integer victim = -1;
-      if (usePriorityList_) {
-        for (auto it = priorityList_.rbegin(); it != priorityList_.rend(); ++it) {
-          const Integer i = IndexOf(*it);
-          if (i >= 0 && rec[i].Show && !sep(i)) {
-            victim = i;
-            break;
-          }
-        }
-      } else {
-        for (Integer i = n - 1; i >= 0; --i) {
-          if (rec[i].Show && !sep(i)) {
-            victim = i;
-            break;
-          }
-        }
-      }
-      if (victim < 0) break;
-      rec[victim].Show = false;
-      rec[victim].Clipped = true;
-      baseLength -= ax.Length(rec[victim].R);
-      if (!control(victim)) nonControlClipped = true;
-      hideStraySeparators(true, baseLength);
+// Measures the viewer at i in its item's font; a viewer its item wants
+// rebuilt is rebuilt when updating, else measured through a stand-in.
+// Answers whether the viewer shares the column width.
+bool TppTBView::LayoutMeasureViewer(LayoutPass& P, Integer i, Integer& w, Integer& h) {
+  TppTBCustomItem* item = viewers_[i]->Item();
+  P.Dc->GetFont()->SetStyle(item->EffectiveOptions().Contains(tboDefault)
+                                ? P.PlainStyle + TFontStyles{fsBold}
+                                : P.PlainStyle);
+  TppTBItemViewer* viewer = viewers_[i];
+  if (item->ViewerNeedsRebuild(viewer)) {
+    if (P.Update) {
+      RecreateViewer(i);
+      viewer = viewers_[i];
+      viewer->CalcSize(*P.Dc, w, h);
+    } else {
+      std::unique_ptr<TppTBItemViewer> temp(item->ViewerClassFor(this)(this, item, viewer->GroupLevel()));
+      temp->CalcSize(*P.Dc, w, h);
     }
+  } else {
+    viewer->CalcSize(*P.Dc, w, h);
   }
-  hideTrailingSeparators();
-  Integer thickness = 0;
-  for (Integer i = 0; i < n; ++i)
-    if (rec[i].Show) thickness = std::max(thickness, ax.Thickness(rec[i].R));
-  if (vertical)
-    base.X = thickness;
-  else
-    base.Y = thickness;
+  P.Dc->GetFont()->SetStyle(P.PlainStyle);
+  return viewer->SharesColumnWidth();
+}
 
-  // Positions.
-  const TppTBLayoutMargins m = LayoutMargins(AOrientation);
-  Integer wrap = AWrapOffset;
-  if (wrap > 0) wrap = std::max(1, wrap - m.Right);
-  const Integer marginAlong = vertical ? m.Top : m.Left;
-  TPoint cursor{m.Left, m.Top};
-  TPoint size{0, 0};
+// Chevron clipping: hides the lowest-priority entries until the rest fits
+// in available (at least one entry stays).
+void TppTBView::LayoutClipForChevron(LayoutPass& P, Integer available) {
+  while (available < P.BaseLength()) {
+    Integer items = 0;
+    Integer lastShown = -1;
+    for (Integer i = 0; i < P.N; ++i) {
+      if (!P.Rec[i].Show) continue;
+      lastShown = i;
+      if (!P.Sep(i)) ++items;
+    }
+    if (items < 2) break;
+    if (P.Sep(lastShown)) {
+      P.Rec[lastShown].Show = false;
+      P.BaseLength() -= P.Ax.Length(P.Rec[lastShown].R);
+      continue;
+    }
+    const Integer victim = LayoutChevronVictim(P);
+    if (victim < 0) break;
+    P.Rec[victim].Show = false;
+    P.Rec[victim].Clipped = true;
+    P.BaseLength() -= P.Ax.Length(P.Rec[victim].R);
+    if (!P.Control(victim)) P.NonControlClipped = true;
+    P.HideStraySeparators(true);
+  }
+}
+
+// The shown entry to clip next: the last of the priority list, else the
+// last in order; -1 when none is left.
+Integer TppTBView::LayoutChevronVictim(const LayoutPass& P) {
+  if (usePriorityList_) {
+    for (auto it = priorityList_.rbegin(); it != priorityList_.rend(); ++it) {
+      const Integer i = IndexOf(*it);
+      if (i >= 0 && P.Rec[i].Show && !P.Sep(i)) return i;
+    }
+    return -1;
+  }
+  for (Integer i = P.N - 1; i >= 0; --i)
+    if (P.Rec[i].Show && !P.Sep(i)) return i;
+  return -1;
+}
+
+// Positions: the shown entries in rows, wrapping at the wrap offset.
+void TppTBView::LayoutPlaceRows(LayoutPass& P, Integer AWrapOffset) {
+  P.M = LayoutMargins(P.Orientation);
+  P.Wrap = AWrapOffset;
+  if (P.Wrap > 0) P.Wrap = std::max(1, P.Wrap - P.M.Right);
+  P.MarginAlong = P.Vertical ? P.M.Top : P.M.Left;
+  P.Cursor = TPoint{P.M.Left, P.M.Top};
+  P.RowStart = P.Ax.Across(P.Cursor);
+  const Axis& ax = P.Ax;
   bool previousToolbarSize = isToolbar_;
-  bool wrapped = false;
-  bool ordinaryWrap = false;
-  Integer rows = 1;
-  Integer rowStart = ax.Across(cursor);
-  Integer rowThickness = 0;
-  Integer rowWidth = 0;
-  std::vector<Integer> row;
-  auto grow = [&](const TRect& r) {
-    size.X = std::max(size.X, r.Right);
-    size.Y = std::max(size.Y, r.Bottom);
-  };
-  auto finishRow = [&](bool last) {
-    if (wrapped && !chevronParentView_) {
-      if (AOrientation == vaHorizontal)
-        size.X = std::max(size.X, wrap);
-      else if (vertical)
-        size.Y = std::max(size.Y, wrap);
-    }
-    if (last && isToolbar_ && !wrapped && AOrientation != vaFloating) rowThickness = ax.Across(size);
-    for (Integer i : row) {
-      TppTBCustomItem* item = viewers_[i]->Item();
-      TRect& r = rec[i].R;
-      if (isToolbar_) {
-        if (sep(i) || item->ItemStyle().Contains(ibFullThickness))
-          r = ax.SpanAcross(r, rowStart, rowThickness);
-        else
-          r = ax.MoveAcross(r, rowStart + (rowThickness - ax.Thickness(r)) / 2);
-      } else if (!item->EffectiveOptions().Contains(tboToolbarSize)) {
-        r.Right = r.Left + rowWidth;
-      }
-    }
-    // Entries from the first push-to-end one go to the row's far end.
-    auto push = std::find_if(row.begin(), row.end(), [&](Integer i) {
-      return viewers_[i]->Item()->ItemStyle().Contains(ibPushToEnd);
-    });
-    if (push != row.end()) {
-      Integer rowEnd = 0;
-      for (Integer i : row) rowEnd = std::max(rowEnd, ax.AlongEnd(rec[i].R));
-      const Integer delta = std::min(wrap, ax.Along(size)) - rowEnd;
-      if (delta > 0)
-        for (auto it = push; it != row.end(); ++it) rec[*it].R = ax.MoveAlong(rec[*it].R, delta);
-    }
-    for (Integer i : row) grow(rec[i].R);
-    row.clear();
-  };
-
-  for (Integer i = 0; i < n; ++i) {
-    if (!rec[i].Show) continue;
+  for (Integer i = 0; i < P.N; ++i) {
+    if (!P.Rec[i].Show) continue;
     TppTBCustomItem* item = viewers_[i]->Item();
     const bool toolbarSize = isToolbar_ || item->EffectiveOptions().Contains(tboToolbarSize);
-    if (previousToolbarSize && !toolbarSize) cursor = TPoint{m.Left, size.Y};
+    if (previousToolbarSize && !toolbarSize) P.Cursor = TPoint{P.M.Left, P.Size.Y};
     previousToolbarSize = toolbarSize;
 
-    if (wrap > 0 && ax.Along(cursor) > 0) {
-      const Integer end = ax.Along(cursor) + ax.Length(rec[i].R);
-      bool separatorBreak = false;
-      if (sep(i)) {
-        Integer group = 0;
-        for (Integer j = i + 1; j < n; ++j) {
-          if (!rec[j].Show) continue;
-          if (sep(j)) break;
-          group += ax.Length(rec[j].R);
-        }
-        separatorBreak = (ordinaryWrap && !item->ItemStyle().Contains(ibSoftBreak)) ||
-                         end + group > wrap;
-      }
-      if (separatorBreak) {
-        ++rows;
-        const Integer thicknessOfRow = rowThickness;
-        wrapped = true;
-        finishRow(false);
-        ax.SetAlong(cursor, 0);
-        ax.SetAcross(cursor, ax.Across(cursor) + thicknessOfRow);
-        const Integer a = std::max(0, ax.Along(cursor));
-        const Integer c = std::max(0, ax.Across(cursor));
-        rec[i].R = vertical ? Rect(c, a, c + LineSepThickness, a) : Rect(a, c, a, c + LineSepThickness);
-        rec[i].LineSep = true;
-        grow(rec[i].R);
-        ax.SetAlong(cursor, marginAlong);
-        ax.SetAcross(cursor, ax.Across(cursor) + LineSepThickness);
-        ordinaryWrap = false;
-        wrapped = true;
-        rowStart = ax.Across(cursor);
-        rowThickness = rowWidth = 0;
+    if (P.Wrap > 0 && ax.Along(P.Cursor) > 0) {
+      const Integer end = ax.Along(P.Cursor) + ax.Length(P.Rec[i].R);
+      if (P.Sep(i) && P.SeparatorBreaksRow(i, end)) {
+        LayoutBreakAtSeparator(P, i);
         continue;
       }
-      if (end > wrap) {
-        ++rows;
-        const Integer thicknessOfRow = rowThickness;
-        wrapped = true;
-        finishRow(false);
-        ax.SetAlong(cursor, marginAlong);
-        ax.SetAcross(cursor, ax.Across(cursor) + thicknessOfRow);
-        ordinaryWrap = true;
-        wrapped = true;
-        rowStart = ax.Across(cursor);
-        rowThickness = rowWidth = 0;
+      if (end > P.Wrap) {
+        LayoutEndRow(P);
+        P.OpenRow(true);
       }
     }
-    rec[i].R = ax.Place(rec[i].R, std::max(0, ax.Along(cursor)), std::max(0, ax.Across(cursor)));
-    rowThickness = std::max(rowThickness, ax.Thickness(rec[i].R));
-    rowWidth = std::max(rowWidth, rec[i].R.Width());
-    row.push_back(i);
-    if (toolbarSize && !vertical)
-      cursor.X += rec[i].R.Width();
+    TRect& r = P.Rec[i].R;
+    r = ax.Place(r, std::max(0, ax.Along(P.Cursor)), std::max(0, ax.Across(P.Cursor)));
+    P.RowThickness = std::max(P.RowThickness, ax.Thickness(r));
+    P.RowWidth = std::max(P.RowWidth, r.Width());
+    P.Row.push_back(i);
+    if (toolbarSize && !P.Vertical)
+      P.Cursor.X += r.Width();
     else
-      cursor.Y += rec[i].R.Height();
-    grow(rec[i].R);
+      P.Cursor.Y += r.Height();
+    P.Grow(r);
   }
-  finishRow(true);
-  lastLayoutRowCount_ = rows;
-  size.X += m.Right;
-  size.Y += m.Bottom;
-  if (vertical) {
-    // Wrapped columns grow from right to left.
-    for (Integer i = 0; i < n; ++i) {
-      if (!rec[i].Show && !rec[i].LineSep) continue;
-      TRect& r = rec[i].R;
-      const Integer left = size.X - r.Right;
-      r = Rect(left, r.Top, left + r.Width(), r.Bottom);
+  LayoutFinishRow(P, true);
+}
+
+// Closes the current row and moves the cursor across past it.
+void TppTBView::LayoutEndRow(LayoutPass& P) {
+  ++P.Rows;
+  const Integer thicknessOfRow = P.RowThickness;
+  P.Wrapped = true;
+  LayoutFinishRow(P, false);
+  P.Ax.SetAcross(P.Cursor, P.Ax.Across(P.Cursor) + thicknessOfRow);
+}
+
+// The separator at i breaks the row: it becomes a line across the view
+// between the rows.
+void TppTBView::LayoutBreakAtSeparator(LayoutPass& P, Integer i) {
+  const Axis& ax = P.Ax;
+  LayoutEndRow(P);
+  ax.SetAlong(P.Cursor, 0);
+  const Integer a = std::max(0, ax.Along(P.Cursor));
+  const Integer c = std::max(0, ax.Across(P.Cursor));
+  P.Rec[i].R = P.Vertical ? Rect(c, a, c + LineSepThickness, a) : Rect(a, c, a, c + LineSepThickness);
+  P.Rec[i].LineSep = true;
+  P.Grow(P.Rec[i].R);
+  ax.SetAcross(P.Cursor, ax.Across(P.Cursor) + LineSepThickness);
+  P.OpenRow(false);
+}
+
+// Settles the entries of the row: a toolbar centres them across the row
+// (separators and full-thickness entries fill it), a menu gives its lines
+// the widest line's width.
+void TppTBView::LayoutFinishRow(LayoutPass& P, bool last) {
+  const Axis& ax = P.Ax;
+  if (P.Wrapped && !chevronParentView_) {
+    if (P.Orientation == vaHorizontal)
+      P.Size.X = std::max(P.Size.X, P.Wrap);
+    else if (P.Vertical)
+      P.Size.Y = std::max(P.Size.Y, P.Wrap);
+  }
+  if (last && isToolbar_ && !P.Wrapped && P.Orientation != vaFloating) P.RowThickness = ax.Across(P.Size);
+  for (Integer i : P.Row) {
+    TppTBCustomItem* item = viewers_[i]->Item();
+    TRect& r = P.Rec[i].R;
+    if (isToolbar_) {
+      if (P.Sep(i) || item->ItemStyle().Contains(ibFullThickness))
+        r = ax.SpanAcross(r, P.RowStart, P.RowThickness);
+      else
+        r = ax.MoveAcross(r, P.RowStart + (P.RowThickness - ax.Thickness(r)) / 2);
+    } else if (!item->EffectiveOptions().Contains(tboToolbarSize)) {
+      r.Right = r.Left + P.RowWidth;
     }
   }
+  P.PushRowToEnd();
+  for (Integer i : P.Row) P.Grow(P.Rec[i].R);
+  P.Row.clear();
+}
 
-  // Scrolling of a popup taller than its limit.
+// Scrolling of a popup taller than its limit: entries move by the offset
+// and those beyond the arrows go off the edge.
+void TppTBView::LayoutScrollPopup(LayoutPass& P) {
   Integer offset = scrollOffset_;
   bool up = false, down = false;
-  if (maxHeight_ > 0 && maxHeight_ < size.Y) {
-    const Integer range = size.Y - maxHeight_;
+  if (maxHeight_ > 0 && maxHeight_ < P.Size.Y) {
+    const Integer range = P.Size.Y - maxHeight_;
     offset = std::max(0, std::min(offset, range));
     up = offset > 0;
     down = offset < range;
     const Integer top = up ? ppTBScrollArrowHeight : 0;
     const Integer bottom = down ? maxHeight_ - ppTBScrollArrowHeight : maxHeight_;
-    for (Integer i = 0; i < n; ++i) {
-      if (!IsRectEmpty(rec[i].R)) OffsetRect(rec[i].R, 0, -offset);
-      if (rec[i].Show && (rec[i].R.Top < top || rec[i].R.Bottom > bottom)) {
-        rec[i].Show = false;
-        rec[i].OffEdge = true;
+    for (Integer i = 0; i < P.N; ++i) {
+      LayoutRecord& rec = P.Rec[i];
+      if (!IsRectEmpty(rec.R)) OffsetRect(rec.R, 0, -offset);
+      if (rec.Show && (rec.R.Top < top || rec.R.Bottom > bottom)) {
+        rec.Show = false;
+        rec.OffEdge = true;
       }
     }
-    size.Y = maxHeight_;
+    P.Size.Y = maxHeight_;
   } else {
     offset = 0;
   }
-  if (AUpdateViewers) {
+  if (P.Update) {
     scrollOffset_ = offset;
     showUpArrow_ = up;
     showDownArrow_ = down;
   }
+}
 
-  // Controls follow their entries; hidden ones move out of sight.
-  if (AUpdateViewers && window_) {
-    for (Integer i = 0; i < n; ++i) {
-      TppTBControlItem* ci = control(i);
-      if (!ci || !ci->GetControl()) continue;
-      TControl* c = ci->GetControl();
-      if (rec[i].Show) {
-        if (c->BoundsRect() != rec[i].R)
-          c->SetBounds(rec[i].R.Left, rec[i].R.Top, rec[i].R.Width(), rec[i].R.Height());
-      } else if (rec[i].Clipped || rec[i].OffEdge) {
-        const TRect client = window_->ClientRect();
-        c->SetBounds(client.Width(), client.Height(), c->GetWidth(), c->GetHeight());
-      }
+// Controls follow their entries; hidden ones move out of sight.
+void TppTBView::LayoutMoveControls(LayoutPass& P) {
+  for (Integer i = 0; i < P.N; ++i) {
+    TppTBControlItem* ci = P.Control(i);
+    if (!ci || !ci->GetControl()) continue;
+    TControl* c = ci->GetControl();
+    const LayoutRecord& rec = P.Rec[i];
+    if (rec.Show) {
+      if (c->BoundsRect() != rec.R) c->SetBounds(rec.R.Left, rec.R.Top, rec.R.Width(), rec.R.Height());
+    } else if (rec.Clipped || rec.OffEdge) {
+      const TRect client = window_->ClientRect();
+      c->SetBounds(client.Width(), client.Height(), c->GetWidth(), c->GetHeight());
     }
   }
+}
 
-  if (isToolbar_) {
-    for (Integer i = 0; i < n; ++i) {
-      if (!rec[i].LineSep) continue;
-      TRect& r = rec[i].R;
-      r = vertical ? Rect(r.Left, 0, r.Right, size.Y) : Rect(0, r.Top, size.X, r.Bottom);
-    }
-  }
-
+// The chevron sits at the end of the room it was given (past the content
+// when that is longer); it is enabled while it holds clipped entries.
+void TppTBView::LayoutPlaceChevron(LayoutPass& P, Integer AChevronOffset, Integer AChevronSize) {
   Integer chevronIndex = -1;
-  if (chevronActive) {
-    for (Integer i = 0; i < n; ++i)
-      if (viewers_[i]->Item() == chevronItem) chevronIndex = i;
-    if (AUpdateViewers) chevronItem->SetEnabled(nonControlClipped);
-    if (chevronIndex >= 0) {
-      const Integer at = std::max(AChevronOffset - AChevronSize, ax.Along(size));
-      rec[chevronIndex].Show = true;
-      rec[chevronIndex].R = vertical ? Rect(0, at, size.X, at + AChevronSize)
-                                     : Rect(at, 0, at + AChevronSize, size.Y);
-    }
-  }
+  for (Integer i = 0; i < P.N; ++i)
+    if (viewers_[i]->Item() == P.ChevronItem) chevronIndex = i;
+  if (P.Update) P.ChevronItem->SetEnabled(P.NonControlClipped);
+  if (chevronIndex < 0) return;
+  const Integer at = std::max(AChevronOffset - AChevronSize, P.Ax.Along(P.Size));
+  P.Rec[chevronIndex].Show = true;
+  P.Rec[chevronIndex].R = P.Vertical ? Rect(0, at, P.Size.X, at + AChevronSize)
+                                     : Rect(at, 0, at + AChevronSize, P.Size.Y);
+}
 
-  if (AUpdateViewers) {
-    for (Integer i = 0; i < n; ++i) {
-      TppTBItemViewer* v = viewers_[i];
-      const LayoutRecord& r = rec[i];
-      if (v->BoundsRect() != r.R || v->GetShow() != r.Show || v->IsLineSep() != r.LineSep)
-        AChanged = true;
-      v->SetBoundsRect(r.R);
-      v->SetShow(r.Show);
-      v->SetClipped(r.Clipped);
-      v->SetOffEdge(r.OffEdge);
-      v->SetState(r.LineSep ? (v->State() | TppTBItemViewer::vsLineSep)
-                            : (v->State() & ~TppTBItemViewer::vsLineSep));
-    }
+// The viewers take their places; answers whether any moved, showed or hid.
+bool TppTBView::LayoutApplyToViewers(const LayoutPass& P) {
+  bool changed = false;
+  for (Integer i = 0; i < P.N; ++i) {
+    TppTBItemViewer* v = viewers_[i];
+    const LayoutRecord& r = P.Rec[i];
+    if (v->BoundsRect() != r.R || v->GetShow() != r.Show || v->IsLineSep() != r.LineSep) changed = true;
+    v->SetBoundsRect(r.R);
+    v->SetShow(r.Show);
+    v->SetClipped(r.Clipped);
+    v->SetOffEdge(r.OffEdge);
+    v->SetState(r.LineSep ? (v->State() | TppTBItemViewer::vsLineSep)
+                          : (v->State() & ~TppTBItemViewer::vsLineSep));
   }
-
-  if (base.X == 0 || base.Y == 0) base = TPoint{MinWidth, MinHeight};
-  size.X = std::max(size.X, MinWidth);
-  size.Y = std::max(size.Y, MinHeight);
-  ASize = size;
-  ABaseSize = base;
+  return changed;
 }
 
 void TppTBView::Relayout(TPoint& ASize) {

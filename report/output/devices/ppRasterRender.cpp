@@ -256,144 +256,197 @@ void TppRasterRenderer::DrawText(TppDrawText* aText) {
     DrawPlainText(aText);
 }
 
+// What the steps of drawing one unturned text share.
+struct TppRasterRenderer::PlainTextJob {
+  TppDrawText* Text = nullptr;
+  bool Memo = false;
+  std::vector<Integer> TabStops;
+  const TppBorder* Border = nullptr;
+  bool Bordered = false;
+  TppBorderPositionSet Sides;
+  Integer BorderX = 0, BorderY = 0;
+  TTextMetric Tm;
+  Integer Leading = 0, LineHeight = 1;
+  TRect Frame;
+  std::vector<std::string> Lines;
+  Integer LastLine = -1;  // the last line drawn
+  TppTextAlignment Alignment = taLeftJustified;
+};
+
 void TppRasterRenderer::DrawPlainText(TppDrawText* aText) {
   if (!canvas_) return;
-  const bool memo = aText->GetIsMemo();
-  std::vector<Integer> tabStops;
-  if (memo && aText->GetTabStopPositions()->GetCount() > 0) {
-    TppPlainText::ConvertTabStops(scale_.Units, aText->GetTabStopPositions(), scale_.Printer, tabStops);
-    if (scale_.HScale != 1.0)
-      for (Integer& stop : tabStops) stop = static_cast<Integer>(Round(stop * scale_.HScale));
-  }
-
-  TFont* font = canvas_->GetFont();
-  TFont* wanted = aText->GetFont();
-  if (scale_.ScaleFonts) {
-    canvas_->SetFont(wanted);
-    ScaleFont(font, wanted);
-  } else if (font->GetCharset() != wanted->GetCharset() || font->GetColor() != wanted->GetColor() ||
-             font->GetPitch() != wanted->GetPitch() || font->GetSize() != wanted->GetSize() ||
-             font->GetStyle() != wanted->GetStyle() || font->GetName() != wanted->GetName()) {
-    // Assigning a font is costly: only when it differs.
-    canvas_->SetFont(wanted);
-  }
-
-  const TppBorder* border = aText->GetBorder();
-  const bool bordered = border && border->GetVisible();
-  const TppBorderPositionSet sides = border ? border->GetBorderPositions() : TppBorderPositionSet();
-  const Integer borderX = border ? WeightToPixels(border->GetWeight(), false) : 0;
-  const Integer borderY = border ? WeightToPixels(border->GetWeight(), true) : 0;
-
-  TTextMetric tm;
-  canvas_->GetTextMetrics(tm);
-  // A memo's leading is not zoomed.
-  Integer leading = memo ? UnscaledPixels(aText->GetLeading(), true) : tm.tmExternalLeading;
-  Integer lineHeight = std::max<Integer>(1, tm.tmHeight + leading);
-
-  TRect frame = aText->GetDrawRect();
-  if (aText->GetAutoSize() && !aText->GetWordWrap() && !aText->GetText().empty() &&
-      frame.Height() < lineHeight)
-    frame.Bottom = frame.Top + lineHeight;
-
-  std::vector<std::string> lines;
-  if (aText->GetWordWrap()) {
-    for (Integer i = 0; i < aText->GetWrappedText()->GetCount(); ++i)
-      lines.push_back(aText->GetWrappedText()->Get(i));
-  } else if (!aText->GetText().empty()) {
-    lines.push_back(aText->GetText());
-  }
-
-  Integer lastLine = static_cast<Integer>(lines.size()) - 1;
-  if (memo && scale_.FitMemos) {
-    lastLine = std::min(lastLine, FitMemo(lines, frame, tabStops, leading, lineHeight));
-    canvas_->GetTextMetrics(tm);
-  }
-
-  const TppTextAlignment alignment = aText->GetTextAlignment();
-  if (aText->GetAutoSize()) {
-    Integer width = 0;
-    for (const std::string& line : lines)
-      width = std::max(width, TppPlainText::GetTabbedTextWidth(canvas_, line, tabStops));
-    if (bordered) {
-      if (sides.Contains(bpLeft)) width += borderX;
-      if (sides.Contains(bpRight)) width += borderX;
-    }
-    if (alignment == taRightJustified) {
-      frame.Left = frame.Right - width;
-    } else if (alignment == taCentered) {
-      frame.Left = static_cast<Integer>(Round((frame.Width() - width) / 2.0)) + frame.Left;
-      frame.Right = frame.Left + width;
-    } else {
-      frame.Right = frame.Left + width;
-    }
-  }
-
+  PlainTextJob job;
+  job.Text = aText;
+  job.Memo = aText->GetIsMemo();
+  if (job.Memo && aText->GetTabStopPositions()->GetCount() > 0) ConvertTabStops(job);
+  SelectTextFont(aText->GetFont());
+  ReadTextBorder(job);
+  LayOutTextLines(job);
+  job.Alignment = aText->GetTextAlignment();
+  if (aText->GetAutoSize()) FitFrameToText(job);
   if (!aText->GetTransparent()) {
     canvas_->GetBrush()->SetColor(aText->GetColor());
     canvas_->GetBrush()->SetStyle(bsSolid);
-    canvas_->FillRect(frame);
+    canvas_->FillRect(job.Frame);
   }
-  if (bordered) frame.Bottom += borderY;
+  if (job.Bordered) job.Frame.Bottom += job.BorderY;
+  DrawTextLines(job);
+  FinishPlainText(job);
+}
 
+// A memo's tab stops in device pixels, zoomed.
+void TppRasterRenderer::ConvertTabStops(PlainTextJob& job) const {
+  TppPlainText::ConvertTabStops(scale_.Units, job.Text->GetTabStopPositions(), scale_.Printer, job.TabStops);
+  if (scale_.HScale != 1.0)
+    for (Integer& stop : job.TabStops) stop = static_cast<Integer>(Round(stop * scale_.HScale));
+}
+
+// The canvas takes the text's font (scaled when the scale asks for it).
+void TppRasterRenderer::SelectTextFont(TFont* aWanted) {
+  TFont* font = canvas_->GetFont();
+  if (scale_.ScaleFonts) {
+    canvas_->SetFont(aWanted);
+    ScaleFont(font, aWanted);
+  } else if (font->GetCharset() != aWanted->GetCharset() || font->GetColor() != aWanted->GetColor() ||
+             font->GetPitch() != aWanted->GetPitch() || font->GetSize() != aWanted->GetSize() ||
+             font->GetStyle() != aWanted->GetStyle() || font->GetName() != aWanted->GetName()) {
+    // Assigning a font is costly: only when it differs.
+    canvas_->SetFont(aWanted);
+  }
+}
+
+void TppRasterRenderer::ReadTextBorder(PlainTextJob& job) const {
+  const TppBorder* border = job.Text->GetBorder();
+  job.Border = border;
+  job.Bordered = border && border->GetVisible();
+  job.Sides = border ? border->GetBorderPositions() : TppBorderPositionSet();
+  job.BorderX = border ? WeightToPixels(border->GetWeight(), false) : 0;
+  job.BorderY = border ? WeightToPixels(border->GetWeight(), true) : 0;
+}
+
+// The line height, the frame (one line high at least for a single-line
+// auto-sized text), the lines, and how many of them a fitted memo keeps.
+void TppRasterRenderer::LayOutTextLines(PlainTextJob& job) {
+  TppDrawText* text = job.Text;
+  canvas_->GetTextMetrics(job.Tm);
+  // A memo's leading is not zoomed.
+  job.Leading = job.Memo ? UnscaledPixels(text->GetLeading(), true) : job.Tm.tmExternalLeading;
+  job.LineHeight = std::max<Integer>(1, job.Tm.tmHeight + job.Leading);
+
+  job.Frame = text->GetDrawRect();
+  if (text->GetAutoSize() && !text->GetWordWrap() && !text->GetText().empty() &&
+      job.Frame.Height() < job.LineHeight)
+    job.Frame.Bottom = job.Frame.Top + job.LineHeight;
+
+  if (text->GetWordWrap()) {
+    for (Integer i = 0; i < text->GetWrappedText()->GetCount(); ++i)
+      job.Lines.push_back(text->GetWrappedText()->Get(i));
+  } else if (!text->GetText().empty()) {
+    job.Lines.push_back(text->GetText());
+  }
+
+  job.LastLine = static_cast<Integer>(job.Lines.size()) - 1;
+  if (job.Memo && scale_.FitMemos) {
+    job.LastLine = std::min(job.LastLine, FitMemo(job.Lines, job.Frame, job.TabStops, job.Leading, job.LineHeight));
+    canvas_->GetTextMetrics(job.Tm);
+  }
+}
+
+// An auto-sized text's frame takes the widest line's width (and the side
+// borders), placed by the alignment.
+void TppRasterRenderer::FitFrameToText(PlainTextJob& job) {
+  Integer width = 0;
+  for (const std::string& line : job.Lines)
+    width = std::max(width, TppPlainText::GetTabbedTextWidth(canvas_, line, job.TabStops));
+  if (job.Bordered) {
+    if (job.Sides.Contains(bpLeft)) width += job.BorderX;
+    if (job.Sides.Contains(bpRight)) width += job.BorderX;
+  }
+  TRect& frame = job.Frame;
+  if (job.Alignment == taRightJustified) {
+    frame.Left = frame.Right - width;
+  } else if (job.Alignment == taCentered) {
+    frame.Left = static_cast<Integer>(Round((frame.Width() - width) / 2.0)) + frame.Left;
+    frame.Right = frame.Left + width;
+  } else {
+    frame.Right = frame.Left + width;
+  }
+}
+
+void TppRasterRenderer::DrawTextLines(const PlainTextJob& job) {
   canvas_->GetBrush()->SetStyle(bsClear);
-  const Integer indent = bordered && memo ? ToPixels(500, false) : 0;
+  const Integer indent = job.Bordered && job.Memo ? ToPixels(500, false) : 0;
   const std::string marker = TppTextMarkups::ParagraphMarker();
-  for (size_t i = 0; i < lines.size() && static_cast<Integer>(i) <= lastLine; ++i) {
-    std::string line = lines[i];
-    Integer y = frame.Top + static_cast<Integer>(i) * lineHeight;
+  const TRect& frame = job.Frame;
+  for (size_t i = 0; i < job.Lines.size() && static_cast<Integer>(i) <= job.LastLine; ++i) {
+    std::string line = job.Lines[i];
+    Integer y = frame.Top + static_cast<Integer>(i) * job.LineHeight;
     Integer x = frame.Left;
     TppTextJustification justification;
-    if (alignment == taFullJustified) {
-      const bool marked = line.find(marker) != std::string::npos;
-      line = TppPlainText::RemoveAll(line, marker);
-      bool justify = !marked;
-      if (marked && aText->GetForceJustifyLastLine()) justify = HasInnerBlank(line);
-      if (justify) {
-        TRect box = frame;
-        if (bordered && sides.Contains(bpLeft)) box.Left += borderX;
-        if (bordered && sides.Contains(bpRight)) box.Right -= borderX;
-        TppPlainText::JustifyLine(canvas_, box, tabStops, line, justification);
-      }
-    } else if (alignment == taRightJustified) {
-      x = frame.Right - TppPlainText::GetTabbedTextWidth(canvas_, line, tabStops);
-    } else if (alignment == taCentered) {
-      const Extended half =
-          (frame.Width() - TppPlainText::GetTabbedTextWidth(canvas_, line, tabStops)) / 2.0 - 0.5;
-      x = frame.Left + static_cast<Integer>(std::nearbyint(half));
+    AlignTextLine(job, marker, line, x, justification);
+    if (job.Bordered) {
+      if (job.Sides.Contains(bpTop)) y += job.BorderY;
+      if ((job.Alignment == taLeftJustified && job.Sides.Contains(bpLeft)) || job.Alignment == taFullJustified)
+        x += job.BorderX + indent;
+      else if (job.Alignment == taRightJustified && job.Sides.Contains(bpRight))
+        x -= job.BorderX + indent;
     }
-    if (bordered) {
-      if (sides.Contains(bpTop)) y += borderY;
-      if ((alignment == taLeftJustified && sides.Contains(bpLeft)) || alignment == taFullJustified)
-        x += borderX + indent;
-      else if (alignment == taRightJustified && sides.Contains(bpRight))
-        x -= borderX + indent;
-    }
-    if (memo)
-      TppPlainText::TabbedTextOut(canvas_, x, y, line, tabStops, x, justification);
+    if (job.Memo)
+      TppPlainText::TabbedTextOut(canvas_, x, y, line, job.TabStops, x, justification);
     else if (justification.BreakCount > 0)
-      TppPlainText::TabbedTextOut(canvas_, x, y, line, tabStops, x, justification);
+      TppPlainText::TabbedTextOut(canvas_, x, y, line, job.TabStops, x, justification);
     else
       canvas_->TextRect(frame, x, y, line);
   }
+}
 
-  TRect drawRect = aText->GetDrawRect();
-  if (aText->GetAutoSize()) {
-    drawRect.Left = frame.Left;
-    drawRect.Right = frame.Right;
-    drawRect.Bottom = drawRect.Top + static_cast<Integer>(lines.size()) * lineHeight;
-    if (bordered && sides.Contains(bpTop)) drawRect.Bottom += borderY;
-    if (bordered && sides.Contains(bpBottom)) drawRect.Bottom += borderY;
-    aText->SetDrawRect(drawRect);
+// Where a line starts by the alignment. A fully justified line loses its
+// paragraph markers and is spread over the frame, except a paragraph's last
+// line (unless it is forced and has a blank between its words).
+void TppRasterRenderer::AlignTextLine(const PlainTextJob& job, const std::string& aMarker, std::string& aLine,
+                                      Integer& aX, TppTextJustification& aJustification) {
+  const TRect& frame = job.Frame;
+  if (job.Alignment == taFullJustified) {
+    const bool marked = aLine.find(aMarker) != std::string::npos;
+    aLine = TppPlainText::RemoveAll(aLine, aMarker);
+    bool justify = !marked;
+    if (marked && job.Text->GetForceJustifyLastLine()) justify = HasInnerBlank(aLine);
+    if (justify) {
+      TRect box = frame;
+      if (job.Bordered && job.Sides.Contains(bpLeft)) box.Left += job.BorderX;
+      if (job.Bordered && job.Sides.Contains(bpRight)) box.Right -= job.BorderX;
+      TppPlainText::JustifyLine(canvas_, box, job.TabStops, aLine, aJustification);
+    }
+  } else if (job.Alignment == taRightJustified) {
+    aX = frame.Right - TppPlainText::GetTabbedTextWidth(canvas_, aLine, job.TabStops);
+  } else if (job.Alignment == taCentered) {
+    const Extended half = (frame.Width() - TppPlainText::GetTabbedTextWidth(canvas_, aLine, job.TabStops)) / 2.0 - 0.5;
+    aX = frame.Left + static_cast<Integer>(std::nearbyint(half));
+  }
+}
+
+// An auto-sized text keeps the rectangle it took; the screen records the
+// metrics it drew with; the border goes around last.
+void TppRasterRenderer::FinishPlainText(const PlainTextJob& job) {
+  TppDrawText* text = job.Text;
+  TRect drawRect = text->GetDrawRect();
+  if (text->GetAutoSize()) {
+    drawRect.Left = job.Frame.Left;
+    drawRect.Right = job.Frame.Right;
+    drawRect.Bottom = drawRect.Top + static_cast<Integer>(job.Lines.size()) * job.LineHeight;
+    if (job.Bordered && job.Sides.Contains(bpTop)) drawRect.Bottom += job.BorderY;
+    if (job.Bordered && job.Sides.Contains(bpBottom)) drawRect.Bottom += job.BorderY;
+    text->SetDrawRect(drawRect);
   }
   if (scale_.RecordTextMetrics) {
-    aText->SetScreenFontHeight(canvas_->GetFont()->GetHeight());
-    aText->SetScreenLineHeight(ppToMMThousandths(utScreenPixels, true, nullptr, lineHeight));
-    aText->SetScreenTextWidth(ppToMMThousandths(utScreenPixels, false, nullptr, frame.Width()));
+    text->SetScreenFontHeight(canvas_->GetFont()->GetHeight());
+    text->SetScreenLineHeight(ppToMMThousandths(utScreenPixels, true, nullptr, job.LineHeight));
+    text->SetScreenTextWidth(ppToMMThousandths(utScreenPixels, false, nullptr, job.Frame.Width()));
   }
-  if (bordered) {
+  if (job.Bordered) {
     TRect around = drawRect;
-    if (memo) around.Bottom += tm.tmDescent;
-    DrawBorder(border, around);
+    if (job.Memo) around.Bottom += job.Tm.tmDescent;
+    DrawBorder(job.Border, around);
   }
 }
 

@@ -21,6 +21,7 @@ class TppDrawImage;
 class TppDrawLine;
 class TppDrawShape;
 class TppDrawText;
+struct TppTextJustification;
 
 struct TppRasterScale {
   // The unit of a device pixel at 100 % (utPrinterPixels or utScreenPixels)
@@ -74,7 +75,18 @@ class TppRasterRenderer {
   void DrawText(TppDrawText* aText);
 
  private:
+  // The steps of DrawPlainText, in their order.
+  struct PlainTextJob;
   void DrawPlainText(TppDrawText* aText);
+  void ConvertTabStops(PlainTextJob& aJob) const;
+  void SelectTextFont(TFont* aWanted);
+  void ReadTextBorder(PlainTextJob& aJob) const;
+  void LayOutTextLines(PlainTextJob& aJob);
+  void FitFrameToText(PlainTextJob& aJob);
+  void DrawTextLines(const PlainTextJob& aJob);
+  void AlignTextLine(const PlainTextJob& aJob, const std::string& aMarker, std::string& aLine, Integer& aX,
+                     TppTextJustification& aJustification);
+  void FinishPlainText(const PlainTextJob& aJob);
   void DrawRotatedText(TppDrawText* aText);
   // Shrinks the canvas font and aLeading until aLines fit aBox; answers the
   // line height in aLineHeight and the index of the last line to draw.

@@ -3,6 +3,7 @@
 // testing and a few painted pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/graphics/ImgList.h"
@@ -303,6 +304,71 @@ TEST_F(ViewerFixture, SubmenuArrowIsPaintedOnlyWhereTheGlyphIs) {
   EXPECT_EQ(p.Pixel(x0, y0), face);
 }
 
+
+// The bounding box (inclusive) of the pixels in area that are not the
+// background colour.
+TRect InkBox(Painted& p, const TRect& area, Integer background) {
+  TRect box{area.Right, area.Bottom, area.Left - 1, area.Top - 1};
+  for (Integer y = area.Top; y < area.Bottom; ++y)
+    for (Integer x = area.Left; x < area.Right; ++x)
+      if (p.Pixel(x, y) != background) {
+        box.Left = std::min(box.Left, x);
+        box.Top = std::min(box.Top, y);
+        box.Right = std::max(box.Right, x);
+        box.Bottom = std::max(box.Bottom, y);
+      }
+  return box;
+}
+
+TEST_F(ViewerFixture, DropDownArrowSitsAtTheRightEdgeAndMovesWithThePush) {
+  root->SetSubMenuImages(images.get());
+  auto* item = Add(new TStyledItem({ibOpensSubmenu}), "", 0);
+  item->SetOptions({tboDropdownArrow});
+  MakeView(true);
+  view->EnsureLayout();
+  TppTBItemViewer* v = view->Find(item);
+  const TRect r = v->BoundsRect();
+  ASSERT_EQ(r.Width(), 23 + ppTBDropdownArrowWidth);
+  const Integer face = GetSysColor(clBtnFace & 0xFF);
+  // The arrow's column lies right of the image, inside the frame.
+  const TRect column = Rect(r.Width() - ppTBDropdownArrowWidth - 3, 1, r.Width() - 1, r.Height() - 1);
+  Painted idle = PaintViewer(v, false, false);
+  const TRect arrow = InkBox(idle, column, face);
+  ASSERT_GE(arrow.Right, arrow.Left);
+  // A small triangle, centred across the button, its point down.
+  EXPECT_EQ(arrow.Right - arrow.Left, 4);
+  EXPECT_EQ(arrow.Bottom - arrow.Top, 2);
+  EXPECT_EQ(arrow.Top, r.Height() / 2 - 1);
+  EXPECT_EQ(arrow.Left, r.Width() - 7 - 2);
+  EXPECT_EQ(idle.Pixel(arrow.Left + 2, arrow.Bottom), GetSysColor(clBtnText & 0xFF));
+  // Pushed, it moves one pixel right and down with the face.
+  Painted down = PaintViewer(v, true, true);
+  const TRect pushed = InkBox(down, column, face);
+  EXPECT_EQ(pushed.Left, arrow.Left + 1);
+  EXPECT_EQ(pushed.Top, arrow.Top + 1);
+}
+
+TEST_F(ViewerFixture, MenuShortcutEndsOneRowBeforeTheRightEdge) {
+  auto* item = Add(new TppTBCustomItem(nullptr), "O");
+  item->SetShortCut(0x4000 | 'O');
+  const std::string shortcut = item->FormatShortCut();
+  ASSERT_FALSE(shortcut.empty());
+  MakeView(false);
+  view->EnsureLayout();
+  TppTBItemViewer* v = view->Find(item);
+  const TRect r = v->BoundsRect();
+  Painted p = PaintViewer(v, false, false);
+  const Integer width = p.dc->TextWidth(shortcut);
+  const Integer face = GetSysColor(clBtnFace & 0xFF);
+  // Right of the caption only the shortcut is drawn.
+  const Integer start = r.Width() - r.Height() - width;
+  const TRect ink = InkBox(p, Rect(start - 4, 0, r.Width(), r.Height()), face);
+  ASSERT_GE(ink.Right, ink.Left);
+  EXPECT_GE(ink.Left, start);
+  EXPECT_LE(ink.Left, start + 2);
+  EXPECT_LT(ink.Right, r.Width() - r.Height());
+  EXPECT_GE(ink.Right, r.Width() - r.Height() - 3);
+}
 
 TEST_F(ViewerFixture, VerticalToolbarsTurnCaptionsUnlessAsked) {
   auto* turned = Add(new TppTBCustomItem(nullptr), "&Text");

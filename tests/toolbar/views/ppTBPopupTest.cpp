@@ -497,6 +497,71 @@ TEST_F(PopupTest, LetterWithTheLeftButtonHeldSelectsNothing) {
   EXPECT_EQ(events, (std::vector<std::string>{"click &Alpha"}));
 }
 
+namespace {
+
+// An entry whose viewer records the wheel turns it gets.
+struct TWheelTurn {
+  Integer Delta, X, Y;
+};
+std::vector<TWheelTurn> gWheelTurns;
+
+class TWheelViewer : public TppTBItemViewer {
+ public:
+  using TppTBItemViewer::TppTBItemViewer;
+  void MouseWheel(Integer WheelDelta, Integer X, Integer Y) override {
+    gWheelTurns.push_back({WheelDelta, X, Y});
+  }
+};
+
+class TWheelItem : public TppTBCustomItem {
+ public:
+  using TppTBCustomItem::TppTBCustomItem;
+  TppTBItemViewerClass ViewerClassFor(TppTBView*) override {
+    return [](TppTBView* v, TppTBCustomItem* i, Integer g) -> TppTBItemViewer* {
+      return new TWheelViewer(v, i, g);
+    };
+  }
+};
+
+}  // namespace
+
+// The wheel goes to the entry under the mouse, at the point in the entry's
+// own coordinates; the menu stays open.
+TEST_F(PopupTest, WheelTurnReachesTheEntryUnderTheMouse) {
+  auto* wheel = new TWheelItem(owner.get());
+  wheel->SetCaption("Wheel");
+  menu->Items()->Add(wheel);
+  gWheelTurns.clear();
+  TPoint at;
+  TRect bounds;
+  bool openAfterTurn = false;
+  TScript script({
+      [&] {
+        TppTBPopupWindow* w = PopupAt(TPoint{110, 110});
+        if (!w) return false;
+        bounds = w->View()->Find(wheel)->BoundsRect();
+        at = CentreOf(w, wheel);
+        wm::inject::Mouse(wm::inject::maMove, at);
+        wm::inject::Mouse(wm::inject::maWheel, at, mbLeft, {}, -120);
+        return true;
+      },
+      [&] {
+        if (gWheelTurns.empty()) return false;
+        openAfterTurn = PopupAt(TPoint{110, 110}) != nullptr;
+        wm::inject::Key(VK_ESCAPE);
+        return true;
+      },
+  });
+  menu->Popup(100, 100);
+  EXPECT_FALSE(script.TimedOut());
+  EXPECT_TRUE(openAfterTurn);
+  ASSERT_EQ(gWheelTurns.size(), 1u);
+  EXPECT_EQ(gWheelTurns[0].Delta, -120);
+  EXPECT_EQ(gWheelTurns[0].X, (bounds.Right - bounds.Left) / 2);
+  EXPECT_EQ(gWheelTurns[0].Y, (bounds.Bottom - bounds.Top) / 2);
+  EXPECT_TRUE(events.empty());
+}
+
 TEST_F(PopupTest, LosingTheCaptureEndsTheLoopAndDropsWaitingCharacters) {
   Add(menu->Items(), "Alpha");
   TTargetWindow target;

@@ -233,6 +233,21 @@ class TppVexaItemViewer : public TppTBItemViewer {
   // Whether the caption is drawn turned (toolbar style in a vertical view,
   // not with a fixed layout or an image above the caption).
   bool RotatedText();
+
+ private:
+  // The steps of the themed Paint.
+  struct ThemedPaint;
+  void MeasureThemedGlyph(ThemedPaint& P);
+  void FillItemState(ThemedPaint& P, bool IsSelected);
+  void SetUpThemedText(TDC& Canvas, ThemedPaint& P);
+  void PaintThemedButton(TDC& Canvas, ThemedPaint& P);
+  TRect ThemedDropDownRect(ThemedPaint& P, Integer& ArrowWidth);
+  void PaintThemedMenuLine(TDC& Canvas, ThemedPaint& P);
+  void DrawThemedText(TDC& Canvas, const ThemedPaint& P, TRect T, const std::string& Value,
+                      Cardinal TextFormat, bool Turned);
+  void PaintThemedCaption(TDC& Canvas, ThemedPaint& P);
+  void PaintThemedShortcut(TDC& Canvas, const ThemedPaint& P);
+  void PaintThemedImage(TDC& Canvas, ThemedPaint& P);
 };
 
 // ---- shared routines ------------------------------------------------------------------------

@@ -31,6 +31,15 @@ TppVexaItemLayout ItemLayout(TppTBCustomItem* item) {
 
 bool IsKind(Cardinal flags, Cardinal kind) { return (flags & kind) == kind; }
 
+// A menu text rectangle loses its last row when the line is exactly one
+// text row plus the bottom margin high, and starts below the leading.
+void FitMenuText(TDC& Canvas, Integer bottomMargin, TRect& t) {
+  TTextMetric tm;
+  Canvas.GetTextMetrics(tm);
+  if (t.Height() - (tm.tmHeight + tm.tmExternalLeading) == bottomMargin) t.Bottom -= 1;
+  t.Top += tm.tmExternalLeading;
+}
+
 // A w x h rectangle at (left, top).
 TRect SizedRect(Integer left, Integer top, Integer w, Integer h) {
   return TRect{left, top, left + w, top + h};
@@ -243,227 +252,278 @@ void TppVexaItemViewer::PaintItemGlyph(TDC& Canvas, const TRect& ImageRect,
   }
 }
 
-void TppVexaItemViewer::Paint(TDC& Canvas, const TRect& ClientAreaRect, bool IsSelected,
-                              bool IsPushed, bool) {
-  const bool toolbarStyle = UsesToolbarStyle();
-  const bool split = HasStyle(item_, ibSplitButton);
-  const bool opensSubmenu = HasStyle(item_, ibOpensSubmenu);
-  const bool vertical = view_->GetOrientation() == vaVertical;
+// What the steps of the themed Paint share.
+struct TppVexaItemViewer::ThemedPaint {
+  TRect Client;
+  bool IsPushed = false;
   // A pushed split button whose view does not hold the mouse has its
   // drop-down part pressed, not the main part.
-  const bool comboPushed = split && IsPushed && !view_->IsCapturing();
-  if (comboPushed) IsPushed = false;
-
-  // 1. The image.
+  bool comboPushed = false;
+  bool toolbarStyle = false, split = false, opensSubmenu = false, vertical = false;
   Integer gw = 0, gh = 0;
+  bool hasImage = false;
+  TppVexaItemState s;
+  TppVexaItemLayout layout = vexalAuto;
+  bool hasArrow = false, imageArea = false;
+  Integer stateFlags = 0;
+  TColor textColor = 0;
+  Cardinal format = 0;
+  bool rotated = false, showsCaption = false;
+  std::string caption;
+  Integer cx = 0, cy = 0;  // the caption's size
+  // A toolbar button's drop-down arrow beside an image above the caption.
+  bool arrowBeside = false;
+  // What is left for caption and image once the frame is drawn.
+  TRect r;
+  TppVexaInsets menuMargins;
+};
+
+void TppVexaItemViewer::Paint(TDC& Canvas, const TRect& ClientAreaRect, bool IsSelected,
+                              bool IsPushed, bool) {
+  ThemedPaint P;
+  P.Client = ClientAreaRect;
+  P.toolbarStyle = UsesToolbarStyle();
+  P.split = HasStyle(item_, ibSplitButton);
+  P.opensSubmenu = HasStyle(item_, ibOpensSubmenu);
+  P.vertical = view_->GetOrientation() == vaVertical;
+  P.comboPushed = P.split && IsPushed && !view_->IsCapturing();
+  P.IsPushed = IsPushed && !P.comboPushed;
+
+  MeasureThemedGlyph(P);
+  FillItemState(P, IsSelected);
+  P.layout = ResolvedLayout();
+  P.hasArrow = P.opensSubmenu && (P.split || HasOption(item_, tboDropdownArrow));
+  P.imageArea = P.hasImage || (!P.toolbarStyle && item_->GetChecked());
+  SetUpThemedText(Canvas, P);
+
+  P.r = ClientAreaRect;
+  if (P.toolbarStyle)
+    PaintThemedButton(Canvas, P);
+  else
+    PaintThemedMenuLine(Canvas, P);
+  if (P.showsCaption) PaintThemedCaption(Canvas, P);
+  if (!P.toolbarStyle) PaintThemedShortcut(Canvas, P);
+  if (P.imageArea) PaintThemedImage(Canvas, P);
+}
+
+// The image's size, 0 x 0 when none shows.
+void TppVexaItemViewer::MeasureThemedGlyph(ThemedPaint& P) {
   if (ShowsGlyph()) {
     const TSize g = GlyphSize();
-    gw = g.cx;
-    gh = g.cy;
-    if (gw < 1 || gh < 1) gw = gh = 0;
+    P.gw = g.cx;
+    P.gh = g.cy;
+    if (P.gw < 1 || P.gh < 1) P.gw = P.gh = 0;
   }
-  const bool hasImage = gw > 0;
+  P.hasImage = P.gw > 0;
+}
 
-  // 2. The item state.
-  TppVexaItemState s;
+// The item state record the theme draws from.
+void TppVexaItemViewer::FillItemState(ThemedPaint& P, bool IsSelected) {
+  TppVexaItemState& s = P.s;
   s.ViewFlags = ppGetViewFlags(view_);
   if (item_->ComponentState().Contains(csDesigning)) s.ItemFlags |= ifDesigning;
-  if (toolbarStyle) s.ItemFlags |= ifToolbarStyle;
-  if (split) s.ItemFlags |= ifSplit;
-  if (opensSubmenu) s.ItemFlags |= ifSubmenu;
+  if (P.toolbarStyle) s.ItemFlags |= ifToolbarStyle;
+  if (P.split) s.ItemFlags |= ifSplit;
+  if (P.opensSubmenu) s.ItemFlags |= ifSubmenu;
   if (ppThreadHasActiveWindow()) s.ItemFlags |= ifAppActive;
   s.IsEnabled = IsEnabledForPaint();
-  s.IsPressed = IsPushed;
+  s.IsPressed = P.IsPushed;
   s.IsChecked = item_->GetChecked();
-  s.HasImage = hasImage;
-  s.GlyphWidth = gw;
-  s.GlyphHeight = gh;
+  s.HasImage = P.hasImage;
+  s.GlyphWidth = P.gw;
+  s.GlyphHeight = P.gh;
   if (IsSelected) {
     if (s.IsEnabled)
       s.Highlight = hlHot;
     else if (!view_->MouseOverSelected())
       s.Highlight = hlDisabledSelected;
   }
-  s.PopupOpen = toolbarStyle &&
-                ((view_->GetState().Contains(vfInLoop) && view_->OpenViewer()) || opensSubmenu) &&
-                ((split && comboPushed) || (!split && IsPushed));
-  s.Vertical = vertical && !split;
+  s.PopupOpen = P.toolbarStyle &&
+                ((view_->GetState().Contains(vfInLoop) && view_->OpenViewer()) || P.opensSubmenu) &&
+                ((P.split && P.comboPushed) || (!P.split && P.IsPushed));
+  s.Vertical = P.vertical && !P.split;
   s.GutterWidth = ppMenuGutterWidth(this);
+}
 
-  // 3. Layout and parts.
-  const TppVexaItemLayout layout = ResolvedLayout();
-  const bool hasArrow = opensSubmenu && (split || HasOption(item_, tboDropdownArrow));
-  const bool imageArea = hasImage || (!toolbarStyle && item_->GetChecked());
-
-  // 4. The font.
-  const Integer stateFlags = ppItemStateFlags(s);
+// The canvas takes the item's font in the theme's text colour; the caption
+// is measured (turned in a vertical toolbar unless a layout says otherwise).
+void TppVexaItemViewer::SetUpThemedText(TDC& Canvas, ThemedPaint& P) {
+  P.stateFlags = ppItemStateFlags(P.s);
   Canvas.GetFont()->Assign(view_->GetFont());
-  Canvas.GetFont()->SetColor(ppActiveTheme()->ItemTextColor(s));
-  AdjustItemFont(Canvas.GetFont(), stateFlags);
-  const TColor textColor = Canvas.GetFont()->GetColor();
+  Canvas.GetFont()->SetColor(ppActiveTheme()->ItemTextColor(P.s));
+  AdjustItemFont(Canvas.GetFont(), P.stateFlags);
+  P.textColor = Canvas.GetFont()->GetColor();
 
-  // 5. The caption's size.
-  Cardinal format = GetTextFormat();
-  bool rotated = vertical && toolbarStyle;
-  const bool showsCaption = ShowsCaption();
-  std::string caption;
+  P.format = GetTextFormat();
+  P.rotated = P.vertical && P.toolbarStyle;
+  P.showsCaption = ShowsCaption();
   TSize text{0, 0};
-  if (showsCaption) {
-    caption = CaptionUpToTab();
-    if (ItemLayout(item_) != vexalAuto || HasOption(item_, tboImageAboveCaption)) rotated = false;
-    if (rotated || !toolbarStyle) format |= DT_SINGLELINE;
-    text = MeasureCaption(Canvas, caption, stateFlags, rotated, format);
+  if (P.showsCaption) {
+    P.caption = CaptionUpToTab();
+    if (ItemLayout(item_) != vexalAuto || HasOption(item_, tboImageAboveCaption)) P.rotated = false;
+    if (P.rotated || !P.toolbarStyle) P.format |= DT_SINGLELINE;
+    text = MeasureCaption(Canvas, P.caption, P.stateFlags, P.rotated, P.format);
   } else {
-    rotated = false;
+    P.rotated = false;
   }
-  const Integer cx = text.cx, cy = text.cy;
+  P.cx = text.cx;
+  P.cy = text.cy;
 
   const TppVexaItemLayout ownLayout = ItemLayout(item_);
-  const bool arrowBeside =
-      hasArrow && !split && toolbarStyle &&
-      (ownLayout == vexalGlyphTop ||
-       (ownLayout == vexalAuto && HasOption(item_, tboImageAboveCaption))) &&
-      gw > 0 && !rotated && cx > 0;
+  P.arrowBeside = P.hasArrow && !P.split && P.toolbarStyle &&
+                  (ownLayout == vexalGlyphTop ||
+                   (ownLayout == vexalAuto && HasOption(item_, tboImageAboveCaption))) &&
+                  P.gw > 0 && !P.rotated && P.cx > 0;
+}
 
-  TRect r = ClientAreaRect;
-  TppVexaInsets menuMargins;
-  if (toolbarStyle) {
-    TppVexaInsets buttonMargins;
-    ppActiveTheme()->MarginsById(mbToolbarButton, buttonMargins);  // read; the layout does not use it
-    TRect dr{0, 0, 0, 0};
-    Integer arrowWidth = 0;
-    if (hasArrow) {
-      s.SplitPart = spDropDownButton;
-      if (split) {
-        s.SplitPart = spSplitMain;
-        dr = r;
-        r.Right -= ppActiveTheme()->IntegerMetric(imSplitDropDownWidth);
-        dr.Left = r.Right;
-      } else {
-        arrowWidth = ppActiveTheme()->IntegerMetric(imDropDownArrowWidth);
-        if (arrowBeside) {
-          dr.Right = (arrowWidth + gw + 2 + r.Left + r.Right + 2) / 2;
-          dr.Left = dr.Right - arrowWidth;
-          dr.Top = (r.Top + r.Bottom - gh - 2 - cy) / 2;
-          dr.Bottom = dr.Top + gh;
-        } else {
-          const Integer margin = ppActiveTheme()->IntegerMetric(imDropDownArrowMargin);
-          if (vertical)
-            dr = TRect{0, r.Bottom - arrowWidth - margin, r.Right, r.Bottom - margin};
-          else
-            dr = TRect{r.Right - arrowWidth - margin, 0, r.Right - margin, r.Bottom};
-        }
+// A toolbar button through the theme: the button, its drop-down arrow or
+// the split button's drop-down part; the rest of the face shrinks by the
+// arrow and the frame.
+void TppVexaItemViewer::PaintThemedButton(TDC& Canvas, ThemedPaint& P) {
+  TppVexaItemState& s = P.s;
+  TRect& r = P.r;
+  TppVexaInsets buttonMargins;
+  ppActiveTheme()->MarginsById(mbToolbarButton, buttonMargins);  // read; the layout does not use it
+  TRect dr{0, 0, 0, 0};
+  Integer arrowWidth = 0;
+  if (P.hasArrow) dr = ThemedDropDownRect(P, arrowWidth);
+  if (!P.split) {
+    ppActiveTheme()->DrawButton(Canvas, r, s);
+    if (P.hasArrow) {
+      ppActiveTheme()->DrawDropDownArrow(Canvas, dr, s);
+      if (!P.arrowBeside) {
+        if (P.vertical)
+          r.Bottom -= arrowWidth;
+        else
+          r.Right -= arrowWidth;
       }
     }
-    if (!split) {
-      ppActiveTheme()->DrawButton(Canvas, r, s);
-      if (hasArrow) {
-        ppActiveTheme()->DrawDropDownArrow(Canvas, dr, s);
-        if (!arrowBeside) {
-          if (vertical)
-            r.Bottom -= arrowWidth;
-          else
-            r.Right -= arrowWidth;
-        }
-      }
-    } else {
-      ppActiveTheme()->DrawButton(Canvas, r, s);
-      // The drop-down part: the theme draws its arrow too.
-      s.IsPressed = comboPushed;
-      s.IsChecked = false;
-      s.SplitPart = spSplitDropDown;
-      ppActiveTheme()->DrawButton(Canvas, dr, s);
-      s.SplitPart = spSplitMain;
-      s.IsPressed = IsPushed;
-      s.IsChecked = item_->GetChecked();
-    }
-    InflateRect(r, -2, -2);
   } else {
-    ppActiveTheme()->MarginsById(mbMenuItem, menuMargins);
-    ppActiveTheme()->DrawMenuItem(Canvas, r, s);
-    r.Left += menuMargins.LeftWidth;
-    r.Right -= menuMargins.RightWidth;
-    r.Top += menuMargins.TopHeight;
-    r.Bottom -= menuMargins.BottomHeight;
+    ppActiveTheme()->DrawButton(Canvas, r, s);
+    // The drop-down part: the theme draws its arrow too.
+    s.IsPressed = P.comboPushed;
+    s.IsChecked = false;
+    s.SplitPart = spSplitDropDown;
+    ppActiveTheme()->DrawButton(Canvas, dr, s);
+    s.SplitPart = spSplitMain;
+    s.IsPressed = P.IsPushed;
+    s.IsChecked = item_->GetChecked();
   }
+  InflateRect(r, -2, -2);
+}
 
-  // A menu text rectangle loses its last row when the line is exactly one
-  // text row plus the bottom margin high, and starts below the leading.
-  auto fitMenuText = [&](TRect& t) {
-    TTextMetric tm;
-    Canvas.GetTextMetrics(tm);
-    if (t.Height() - (tm.tmHeight + tm.tmExternalLeading) == menuMargins.BottomHeight)
-      t.Bottom -= 1;
-    t.Top += tm.tmExternalLeading;
-  };
-  auto drawText = [&](TRect t, const std::string& value, Cardinal textFormat, bool turned) {
-    Canvas.GetFont()->SetColor(textColor);
-    bool paintDefault = true;
-    CustomPaintCaption(Canvas, ClientAreaRect, t, turned, paintDefault);
-    if (paintDefault) ppActiveTheme()->DrawCaption(Canvas, t, s, value, textFormat, turned);
-  };
+// Where a toolbar button's arrow goes: a split button's drop-down part
+// (cut off the face), beside an image above the caption, or at the far
+// edge. arrowWidth answers the plain arrow's width.
+TRect TppVexaItemViewer::ThemedDropDownRect(ThemedPaint& P, Integer& arrowWidth) {
+  TRect& r = P.r;
+  TRect dr{0, 0, 0, 0};
+  P.s.SplitPart = spDropDownButton;
+  if (P.split) {
+    P.s.SplitPart = spSplitMain;
+    dr = r;
+    r.Right -= ppActiveTheme()->IntegerMetric(imSplitDropDownWidth);
+    dr.Left = r.Right;
+    return dr;
+  }
+  arrowWidth = ppActiveTheme()->IntegerMetric(imDropDownArrowWidth);
+  if (P.arrowBeside) {
+    dr.Right = (arrowWidth + P.gw + 2 + r.Left + r.Right + 2) / 2;
+    dr.Left = dr.Right - arrowWidth;
+    dr.Top = (r.Top + r.Bottom - P.gh - 2 - P.cy) / 2;
+    dr.Bottom = dr.Top + P.gh;
+  } else {
+    const Integer margin = ppActiveTheme()->IntegerMetric(imDropDownArrowMargin);
+    if (P.vertical)
+      dr = TRect{0, r.Bottom - arrowWidth - margin, r.Right, r.Bottom - margin};
+    else
+      dr = TRect{r.Right - arrowWidth - margin, 0, r.Right - margin, r.Bottom};
+  }
+  return dr;
+}
 
-  // 6. The caption.
-  if (showsCaption) {
-    TRect t = r;
-    if (toolbarStyle) {
-      format |= DT_CENTER | DT_VCENTER;
-      if (hasImage) {
-        if (layout == vexalGlyphLeft) {
-          t.Left += gw + 3;
-          t = SizedRect((t.Left + r.Right - cx) / 2, (r.Top + r.Bottom - cy) / 2, cx, cy);
-          format &= ~DT_CENTER;
-        } else {
-          t.Top = r.Top + gh + 1 + (rotated ? 3 : 0);
-          t = SizedRect((r.Left + r.Right - cx) / 2, (t.Top + r.Bottom - cy) / 2, cx, cy);
-          format &= ~DT_VCENTER;
-        }
+// A menu line through the theme; the rest lies inside its margins.
+void TppVexaItemViewer::PaintThemedMenuLine(TDC& Canvas, ThemedPaint& P) {
+  TRect& r = P.r;
+  ppActiveTheme()->MarginsById(mbMenuItem, P.menuMargins);
+  ppActiveTheme()->DrawMenuItem(Canvas, r, P.s);
+  r.Left += P.menuMargins.LeftWidth;
+  r.Right -= P.menuMargins.RightWidth;
+  r.Top += P.menuMargins.TopHeight;
+  r.Bottom -= P.menuMargins.BottomHeight;
+}
+
+// A text in the item's colour, unless CustomPaintCaption paints it.
+void TppVexaItemViewer::DrawThemedText(TDC& Canvas, const ThemedPaint& P, TRect t, const std::string& value,
+                                       Cardinal textFormat, bool turned) {
+  Canvas.GetFont()->SetColor(P.textColor);
+  bool paintDefault = true;
+  CustomPaintCaption(Canvas, P.Client, t, turned, paintDefault);
+  if (paintDefault) ppActiveTheme()->DrawCaption(Canvas, t, P.s, value, textFormat, turned);
+}
+
+// The caption: on a button centred beside or below the image, on a menu
+// line after the image column and gutter.
+void TppVexaItemViewer::PaintThemedCaption(TDC& Canvas, ThemedPaint& P) {
+  const TRect& r = P.r;
+  const Integer cx = P.cx, cy = P.cy;
+  TRect t = r;
+  if (P.toolbarStyle) {
+    P.format |= DT_CENTER | DT_VCENTER;
+    if (P.hasImage) {
+      if (P.layout == vexalGlyphLeft) {
+        t.Left += P.gw + 3;
+        t = SizedRect((t.Left + r.Right - cx) / 2, (r.Top + r.Bottom - cy) / 2, cx, cy);
+        P.format &= ~DT_CENTER;
       } else {
-        t = SizedRect((r.Left + r.Right - cx) / 2, (r.Top + r.Bottom - cy) / 2, cx, cy);
+        t.Top = r.Top + P.gh + 1 + (P.rotated ? 3 : 0);
+        t = SizedRect((r.Left + r.Right - cx) / 2, (t.Top + r.Bottom - cy) / 2, cx, cy);
+        P.format &= ~DT_VCENTER;
       }
     } else {
-      format |= DT_VCENTER;
-      const TSize menuText = MeasureCaption(Canvas, caption, stateFlags, false, format);
-      t.Left += ppActiveTheme()->IntegerMetric(imEditImageSpace) + s.GutterWidth +
-                ppActiveTheme()->IntegerMetric(imEditCaptionSpaceBefore);
-      fitMenuText(t);
-      t.Right = t.Left + menuText.cx;
+      t = SizedRect((r.Left + r.Right - cx) / 2, (r.Top + r.Bottom - cy) / 2, cx, cy);
     }
-    drawText(t, caption, format, rotated);
+  } else {
+    P.format |= DT_VCENTER;
+    const TSize menuText = MeasureCaption(Canvas, P.caption, P.stateFlags, false, P.format);
+    t.Left += ppActiveTheme()->IntegerMetric(imEditImageSpace) + P.s.GutterWidth +
+              ppActiveTheme()->IntegerMetric(imEditCaptionSpaceBefore);
+    FitMenuText(Canvas, P.menuMargins.BottomHeight, t);
+    t.Right = t.Left + menuText.cx;
   }
+  DrawThemedText(Canvas, P, t, P.caption, P.format, P.rotated);
+}
 
-  // 7. The shortcut of a menu line; it ends one row height before the
-  // right edge, which keeps the submenu arrow column free.
-  if (!toolbarStyle) {
-    const std::string shortcut = item_->FormatShortCut();
-    if (!shortcut.empty()) {
-      TRect t = r;
-      t.Left = t.Right - t.Height() - ppMeasureTextWidth(Canvas, shortcut, true);
-      fitMenuText(t);
-      drawText(t, shortcut, format, false);
+// The shortcut of a menu line; it ends one row height before the right
+// edge, which keeps the submenu arrow column free.
+void TppVexaItemViewer::PaintThemedShortcut(TDC& Canvas, const ThemedPaint& P) {
+  const std::string shortcut = item_->FormatShortCut();
+  if (shortcut.empty()) return;
+  TRect t = P.r;
+  t.Left = t.Right - t.Height() - ppMeasureTextWidth(Canvas, shortcut, true);
+  FitMenuText(Canvas, P.menuMargins.BottomHeight, t);
+  DrawThemedText(Canvas, P, t, shortcut, P.format, false);
+}
+
+// The image, or the check mark of a checked menu line without one.
+void TppVexaItemViewer::PaintThemedImage(TDC& Canvas, ThemedPaint& P) {
+  TRect i = P.r;
+  if (P.toolbarStyle) {
+    if (P.arrowBeside) OffsetRect(i, (1 - ppActiveTheme()->IntegerMetric(imDropDownArrowWidth)) / 2, 0);
+    if (P.layout == vexalGlyphLeft) {
+      i.Right = i.Left + P.gw + 2;
+    } else {
+      i.Top = (i.Top + i.Bottom - P.gh - P.cy - 2) / 2;
+      i.Bottom = i.Top + P.gh;
     }
+  } else {
+    i.Right = i.Left + P.Client.Height();
   }
-
-  // 8. The image, or the check mark of a checked menu line without one.
-  if (imageArea) {
-    TRect i = r;
-    if (toolbarStyle) {
-      if (arrowBeside) OffsetRect(i, (1 - ppActiveTheme()->IntegerMetric(imDropDownArrowWidth)) / 2, 0);
-      if (layout == vexalGlyphLeft) {
-        i.Right = i.Left + gw + 2;
-      } else {
-        i.Top = (i.Top + i.Bottom - gh - cy - 2) / 2;
-        i.Bottom = i.Top + gh;
-      }
-    } else {
-      i.Right = i.Left + ClientAreaRect.Height();
-    }
-    if (hasImage) {
-      const TRect glyphRect = SizedRect(i.Left + (i.Width() - gw) / 2,
-                                        i.Top + (i.Height() - gh) / 2, gw, gh);
-      PaintItemGlyph(Canvas, glyphRect, s);
-    } else {
-      ppActiveTheme()->DrawCheckMark(Canvas, i, s);
-    }
+  if (P.hasImage) {
+    const TRect glyphRect =
+        SizedRect(i.Left + (i.Width() - P.gw) / 2, i.Top + (i.Height() - P.gh) / 2, P.gw, P.gh);
+    PaintItemGlyph(Canvas, glyphRect, P.s);
+  } else {
+    ppActiveTheme()->DrawCheckMark(Canvas, i, P.s);
   }
 }

@@ -4,6 +4,7 @@
 // printer (the "Screen" printer at 96 pixels per inch gives the resolution).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -353,21 +354,28 @@ TEST_F(PrinterDevice, HatchedShapePrintsOnWhite) {
 
 // ---- text -------------------------------------------------------------------------------------
 
+// "Stove" in black, auto-sized from a frame 300 pixels wide and 10 high at
+// (100, 100).
+TppDrawText* AutoSizedWord(TppTextAlignment aAlignment) {
+  auto* text = new TppDrawText(nullptr);
+  text->SetLeft(Microns(100));
+  text->SetTop(Microns(100));
+  text->SetWidth(Microns(300));
+  text->SetHeight(Microns(10));
+  text->SetText("Stove");
+  text->SetAutoSize(true);
+  text->SetTextAlignment(aAlignment);
+  text->GetFont()->SetColor(clBlack);
+  return text;
+}
+
 TEST_F(PrinterDevice, AutoSizedTextReanchorsItsFrameByAlignment) {
   for (TppTextAlignment alignment : {taLeftJustified, taRightJustified, taCentered}) {
     device->Clear();
     device->rects.clear();
     const TRect r = PrintOne([alignment] {
-      auto* text = new TppDrawText(nullptr);
-      text->SetLeft(Microns(100));
-      text->SetTop(Microns(100));
-      text->SetWidth(Microns(300));
-      text->SetHeight(Microns(10));
-      text->SetText("Stove");
-      text->SetAutoSize(true);
-      text->SetTextAlignment(alignment);
+      TppDrawText* text = AutoSizedWord(alignment);
       text->SetColor(clYellow);
-      text->GetFont()->SetColor(clBlack);
       return text;
     });
     const Integer width = r.Right - r.Left;
@@ -386,6 +394,55 @@ TEST_F(PrinterDevice, AutoSizedTextReanchorsItsFrameByAlignment) {
     EXPECT_EQ(Pixel(r.Left + 1, r.Top), clYellow);
     EXPECT_EQ(Pixel(r.Left - 2, r.Top + 2), clWhite);
     EXPECT_GE(r.Bottom - r.Top, 10);
+    device->Reset();
+    device->GetPageRequest()->SetPageSetting(psAll);
+  }
+}
+
+TEST_F(PrinterDevice, BorderedTextKeepsItsLineInsideTheBorder) {
+  // 3 points at 96 pixels per inch: borders 4 pixels thick.
+  const Integer thick = 4;
+  for (TppTextAlignment alignment : {taLeftJustified, taRightJustified}) {
+    SCOPED_TRACE(alignment == taLeftJustified ? "left" : "right");
+    device->Clear();
+    device->rects.clear();
+    const TRect r = PrintOne([alignment] {
+      TppDrawText* text = AutoSizedWord(alignment);
+      text->SetTransparent(true);
+      text->GetBorder()->SetColor(clRed);
+      text->GetBorder()->SetWeight(3);
+      text->GetBorder()->SetBorderPositions(TppBorderPositionSet{bpLeft, bpTop, bpRight, bpBottom});
+      text->GetBorder()->SetVisible(true);
+      return text;
+    });
+    TCanvas* canvas = device->bitmap.GetCanvas();
+    TTextMetric tm;
+    canvas->GetTextMetrics(tm);
+    // The rectangle taken holds the line and the borders on every side.
+    EXPECT_EQ(r.Width(), canvas->TextWidth("Stove") + 2 * thick);
+    EXPECT_EQ(r.Height(), tm.tmHeight + tm.tmExternalLeading + 2 * thick);
+    EXPECT_EQ(alignment == taLeftJustified ? r.Left : r.Right, alignment == taLeftJustified ? 100 : 400);
+    EXPECT_EQ(Pixel(r.Left, r.Top + r.Height() / 2), clRed);
+    EXPECT_EQ(Pixel(r.Right, r.Top + r.Height() / 2), clRed);
+    // The text's ink starts below the top border and clear of the border
+    // on its aligned side.
+    TRect ink{r.Right, r.Bottom, r.Left, r.Top};
+    for (Integer y = r.Top; y <= r.Bottom; ++y)
+      for (Integer x = r.Left; x <= r.Right; ++x) {
+        const TColor c = Pixel(x, y);
+        if (c == clWhite || c == clRed) continue;
+        ink = TRect{std::min(ink.Left, x), std::min(ink.Top, y), std::max(ink.Right, x), std::max(ink.Bottom, y)};
+      }
+    ASSERT_LE(ink.Left, ink.Right);
+    EXPECT_GE(ink.Top, r.Top + thick);
+    EXPECT_LT(ink.Bottom, r.Bottom - thick + 1);
+    if (alignment == taLeftJustified) {
+      EXPECT_GE(ink.Left, r.Left + thick);
+      EXPECT_LE(ink.Left, r.Left + thick + 2);
+    } else {
+      EXPECT_LE(ink.Right, r.Right - thick);
+      EXPECT_GE(ink.Right, r.Right - thick - 3);
+    }
     device->Reset();
     device->GetPageRequest()->SetPageSetting(psAll);
   }

@@ -739,6 +739,36 @@ TEST_F(VexaItemsTest, ToolbarRectanglesAreItemLocal) {
   EXPECT_EQ(CallsOf("DrawImage")[0]->Rect, (TRect{3, 4, 19, 20}));
 }
 
+TEST_F(VexaItemsTest, ArrowBesideAnImageAboveTheCaption) {
+  auto* item = Add("Open", 0, {ibOpensSubmenu});
+  item->SetOptions({tboDropdownArrow});
+  item->SetLayout(vexalGlyphTop);
+  item->SetDisplayMode(nbdmImageAndText);
+  MakeView(true);
+  const Integer w = 60, h = 40;
+  Paint(item, false, false, TSize{w, h});
+  // The arrow does not take a column of its own: the button keeps its
+  // whole face.
+  ASSERT_EQ(CallsOf("DrawButton").size(), 1u);
+  EXPECT_EQ(CallsOf("DrawButton")[0]->Rect, (TRect{0, 0, w, h}));
+  ASSERT_EQ(CallsOf("DrawDropDownArrow").size(), 1u);
+  ASSERT_EQ(CallsOf("DrawImage").size(), 1u);
+  ASSERT_EQ(CallsOf("DrawCaption").size(), 1u);
+  const TRect arrow = CallsOf("DrawDropDownArrow")[0]->Rect;
+  const TRect image = CallsOf("DrawImage")[0]->Rect;
+  const TRect caption = CallsOf("DrawCaption")[0]->Rect;
+  // Image and arrow side by side, level with each other, centred together
+  // over the caption, which is centred below them.
+  EXPECT_EQ(image.Width(), 16);
+  EXPECT_EQ(arrow.Left, image.Right + 1);
+  EXPECT_EQ(arrow.Top, image.Top);
+  EXPECT_EQ(arrow.Bottom, image.Bottom);
+  EXPECT_NEAR(image.Left + arrow.Right, w, 2);
+  EXPECT_GE(caption.Top, image.Bottom);
+  EXPECT_NEAR(caption.Left + caption.Right, w, 1);
+  EXPECT_NEAR(image.Top - 2, h - 2 - caption.Bottom, 2);
+}
+
 TEST_F(VexaItemsTest, MenuRectanglesLeaveGutterAndArrowColumn) {
   auto* item = Add("Open\tCtrl+O", 0);
   MakeView(false);
