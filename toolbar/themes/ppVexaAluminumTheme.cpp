@@ -498,11 +498,9 @@ void TppVexaAluminumTheme::DrawDropDownArrow(TDC& canvas, const TRect& r, const 
   const Integer y = (r.Top + r.Bottom) / 2 - 1;
   const TColor c = ItemTextColor(item);
   if (item.Vertical) {
-    const TPoint p[3] = {{x, y + 2}, {x, y - 2}, {x - 2, y}};
-    ppPolygonColor(canvas, p, 2, c, c);
+    ppDrawArrow(canvas, {{x, y + 2}, {x, y - 2}, {x - 2, y}}, c);
   } else {
-    const TPoint p[3] = {{x - 2, y}, {x + 2, y}, {x, y + 2}};
-    ppPolygonColor(canvas, p, 2, c, c);
+    ppDrawArrow(canvas, {{x - 2, y}, {x + 2, y}, {x, y + 2}}, c);
   }
 }
 
@@ -652,10 +650,8 @@ void TppVexaAluminumTheme::DrawEditButton(TDC& canvas, const TRect& r0, const Tp
     const Integer h = r.Bottom - r.Top;
     const Integer yUp = r.Top + h / 4, yDown = r.Top + (3 * h) / 4;
     const TColor c = ItemTextColor(s);
-    const TPoint up[3] = {{x - 2, yUp + 1}, {x + 2, yUp + 1}, {x, yUp - 1}};
-    const TPoint down[3] = {{x - 2, yDown - 1}, {x + 2, yDown - 1}, {x, yDown + 1}};
-    ppPolygonColor(canvas, up, 2, c, c);
-    ppPolygonColor(canvas, down, 2, c, c);
+    ppDrawArrow(canvas, {{x - 2, yUp + 1}, {x + 2, yUp + 1}, {x, yUp - 1}}, c);
+    ppDrawArrow(canvas, {{x - 2, yDown - 1}, {x + 2, yDown - 1}, {x, yDown + 1}}, c);
   }
 }
 
@@ -739,8 +735,7 @@ void TppVexaAluminumTheme::DrawMenuItem(TDC& canvas, const TRect& r, const TppVe
   if ((item.ItemFlags & ifSubmenu) != 0) {
     const Integer x = r.Right - (2 * checkWidth) / 3;
     const Integer y = r.Bottom / 2;
-    const TPoint p[3] = {{x, y - 3}, {x, y + 3}, {x + 3, y}};
-    ppPolygonColor(canvas, p, 2, text, text);
+    ppDrawArrow(canvas, {{x, y - 3}, {x, y + 3}, {x + 3, y}}, text);
   }
   if (item.IsEnabled && imageColumn && (hot || item.IsChecked))
     DrawButton(canvas, Rect(r.Left, r.Top, r.Left + item.GutterWidth, r.Bottom), item);
@@ -762,16 +757,7 @@ void TppVexaAluminumTheme::DrawPageScrollButton(TDC& canvas, const TRect& r, Int
   canvas.SetPixels(r.Right - 1, r.Bottom - 1, face);
   ppAluminumRoundedFrame(canvas, r, {1, 1, 1, 1},
                          pushed ? buttonColors_[4].Frame : ppMixColorPair(kGrey, clWindow, 192));
-  const Integer cx = (r.Left + r.Right) / 2, cy = (r.Top + r.Bottom) / 2;
-  const Integer n = std::min((r.Right - r.Left) / 2, (r.Bottom - r.Top) / 2) * 3 / 4;
-  TPoint p[3];
-  switch (buttonKind) {
-    case psbUp: p[0] = {cx - n, cy + n / 2}; p[1] = {cx + n, cy + n / 2}; p[2] = {cx, cy - n / 2}; break;
-    case psbDown: p[0] = {cx - n, cy - n / 2}; p[1] = {cx + n, cy - n / 2}; p[2] = {cx, cy + n / 2}; break;
-    case psbLeft: p[0] = {cx + n / 2, cy - n}; p[1] = {cx + n / 2, cy + n}; p[2] = {cx - n / 2, cy}; break;
-    default: p[0] = {cx - n / 2, cy - n}; p[1] = {cx - n / 2, cy + n}; p[2] = {cx + n / 2, cy}; break;
-  }
-  ppPolygonColor(canvas, p, 2, clBlack, clBlack);
+  DrawPageScrollArrow(canvas, r, buttonKind, clBlack);
 }
 
 void TppVexaAluminumTheme::DrawFrameControl(TDC& canvas, const TRect& r, Integer kind, Cardinal state,

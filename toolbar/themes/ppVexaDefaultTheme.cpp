@@ -77,15 +77,6 @@ void FillRegion(TDC& dc, TRegion rgn, TColor color) {
   dc.FillRgn(rgn, color);
 }
 
-void Triangle(TDC& dc, std::initializer_list<TPoint> pts, Integer dx, Integer dy, TColor color) {
-  std::vector<TPoint> p(pts);
-  for (TPoint& q : p) {
-    q.X += dx;
-    q.Y += dy;
-  }
-  ppPolygonColor(dc, p.data(), static_cast<Integer>(p.size()) - 1, color, color);
-}
-
 // A monochrome glyph: rows of one byte, leftmost pixel in the high bit.
 struct TGlyph {
   Integer Width, Height;
@@ -392,9 +383,9 @@ void TppVexaDefaultTheme::DrawDropDownArrow(TDC& canvas, const TRect& r, const T
   const TColor color = IsToolbarStyle(item) ? ppMenuTextColor : clBtnText;
   auto draw = [&](Integer d, TColor c) {
     if (item.Vertical)
-      Triangle(canvas, {{x, y + 2}, {x, y - 2}, {x - 2, y}}, d, d, c);
+      ppDrawArrow(canvas, {{x, y + 2}, {x, y - 2}, {x - 2, y}}, c, TPoint{d, d});
     else
-      Triangle(canvas, {{x - 2, y}, {x + 2, y}, {x, y + 2}}, d, d, c);
+      ppDrawArrow(canvas, {{x - 2, y}, {x + 2, y}, {x, y + 2}}, c, TPoint{d, d});
   };
   if (item.IsEnabled) {
     draw(0, color);
@@ -452,7 +443,7 @@ void TppVexaDefaultTheme::DrawMenuItem(TDC& canvas, const TRect& r, const TppVex
   if ((item.ItemFlags & ifSubmenu) != 0) {
     const Integer x = r.Right - (2 * checkWidth) / 3 - 2;
     const Integer y = r.Bottom / 2;
-    auto arrow = [&](Integer d, TColor c) { Triangle(canvas, {{x, y - 3}, {x, y + 3}, {x + 3, y}}, d, d, c); };
+    auto arrow = [&](Integer d, TColor c) { ppDrawArrow(canvas, {{x, y - 3}, {x, y + 3}, {x + 3, y}}, c, TPoint{d, d}); };
     if (item.IsEnabled) {
       arrow(0, hot && !split ? clHighlightText : ppMenuTextColor);
     } else {
@@ -602,8 +593,8 @@ void TppVexaDefaultTheme::DrawEditButton(TDC& canvas, const TRect& r0, const Tpp
     const TColor color = IsToolbarStyle(item) ? ppMenuTextColor : clBtnText;
     // Arrows five pixels wide.
     auto arrows = [&](Integer d, TColor c) {
-      Triangle(canvas, {{x - 2, yUp + 1}, {x + 2, yUp + 1}, {x, yUp - 1}}, d, d, c);
-      Triangle(canvas, {{x - 2, yDown - 1}, {x + 2, yDown - 1}, {x, yDown + 1}}, d, d, c);
+      ppDrawArrow(canvas, {{x - 2, yUp + 1}, {x + 2, yUp + 1}, {x, yUp - 1}}, c, TPoint{d, d});
+      ppDrawArrow(canvas, {{x - 2, yDown - 1}, {x + 2, yDown - 1}, {x, yDown + 1}}, c, TPoint{d, d});
     };
     if (disabled) {
       arrows(1, clBtnHighlight);
@@ -893,14 +884,17 @@ void TppVexaDefaultTheme::DrawPageScrollButton(TDC& canvas, const TRect& r, Inte
     return;
   }
   DrawPart(canvas, vscToolbar, 1, pushed ? 3 : 2, r);
+  DrawPageScrollArrow(canvas, r, buttonKind, pushed ? clBtnText : canvas.GetPen()->GetColor());
+}
+
+void TppVexaDefaultTheme::DrawPageScrollArrow(TDC& canvas, const TRect& r, Integer buttonKind, TColor c) {
   const Integer cx = (r.Left + r.Right) / 2, cy = (r.Top + r.Bottom) / 2;
   const Integer n = std::min((r.Right - r.Left) / 2, (r.Bottom - r.Top) / 2) * 3 / 4;
-  const TColor c = pushed ? clBtnText : canvas.GetPen()->GetColor();
   switch (buttonKind) {
-    case psbUp: Triangle(canvas, {{cx - n, cy + n / 2}, {cx + n, cy + n / 2}, {cx, cy - n / 2}}, 0, 0, c); break;
-    case psbDown: Triangle(canvas, {{cx - n, cy - n / 2}, {cx + n, cy - n / 2}, {cx, cy + n / 2}}, 0, 0, c); break;
-    case psbLeft: Triangle(canvas, {{cx + n / 2, cy - n}, {cx + n / 2, cy + n}, {cx - n / 2, cy}}, 0, 0, c); break;
-    default: Triangle(canvas, {{cx - n / 2, cy - n}, {cx - n / 2, cy + n}, {cx + n / 2, cy}}, 0, 0, c); break;
+    case psbUp: ppDrawArrow(canvas, {{cx - n, cy + n / 2}, {cx + n, cy + n / 2}, {cx, cy - n / 2}}, c); break;
+    case psbDown: ppDrawArrow(canvas, {{cx - n, cy - n / 2}, {cx + n, cy - n / 2}, {cx, cy + n / 2}}, c); break;
+    case psbLeft: ppDrawArrow(canvas, {{cx + n / 2, cy - n}, {cx + n / 2, cy + n}, {cx - n / 2, cy}}, c); break;
+    default: ppDrawArrow(canvas, {{cx - n / 2, cy - n}, {cx - n / 2, cy + n}, {cx + n / 2, cy}}, c); break;
   }
 }
 

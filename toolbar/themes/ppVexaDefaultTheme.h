@@ -71,6 +71,10 @@ class TppVexaDefaultTheme : public TppVexaTheme {
   bool BooleanMetric(Integer index) override;
 
  protected:
+  // The arrow of a page-scroll button: a triangle centred in r, three
+  // quarters of r's smaller half wide, pointing the button's way.
+  static void DrawPageScrollArrow(TDC& canvas, const TRect& r, Integer buttonKind, TColor c);
+
   TColor toolbarColor_ = clBtnFace;
   TColor statusBarColor_ = clBtnFace;
   TColor dockPanelColor_ = clBtnFace;

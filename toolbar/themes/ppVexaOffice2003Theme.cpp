@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
-#include <vector>
 #include <cctype>
 #include <string>
 
@@ -286,11 +284,6 @@ Integer SixTenths(Integer n) { return static_cast<Integer>(std::nearbyint(n * 0.
 
 void Square(TDC& dc, Integer x, Integer y, TColor c) { ppFillRectColor(dc, Rect(x, y, x + 2, y + 2), c); }
 
-void Triangle(TDC& dc, std::initializer_list<TPoint> pts, TColor color) {
-  std::vector<TPoint> p(pts);
-  ppPolygonColor(dc, p.data(), static_cast<Integer>(p.size()) - 1, color, color);
-}
-
 }  // namespace
 
 TppVexaOffice2003Theme::TppVexaOffice2003Theme(std::string name) : TppVexaOfficeXPTheme(std::move(name)) {
@@ -418,30 +411,6 @@ void TppVexaOffice2003Theme::DrawMenuItemBackground(TDC& canvas, const TRect& r,
   ppOffice2003Gradient(canvas, Rect(r.Left, r.Top, r.Left + item.GutterWidth + 2, r.Bottom), colors_.ToolbarLight,
                        colors_.ToolbarDark, true);
   DrawFrame(canvas, Rect(r.Left + 1, r.Top, r.Right - 1, r.Bottom), item);
-}
-
-void TppVexaOffice2003Theme::DrawPageScrollButton(TDC& canvas, const TRect& r, Integer buttonKind, bool pushed) {
-  TRect i = r;
-  ppFrameRectColor(canvas, i, pushed ? buttonColors_[4][ipFrame] : colors_.OpaqueFrame, true);
-  ppFillRectColor(canvas, i, pushed ? buttonColors_[4][ipFill] : colors_.OpaqueFill);
-  const Integer x = (i.Left + i.Right) / 2, y = (i.Top + i.Bottom) / 2;
-  const Integer e = 3 * std::min(x - i.Left, y - i.Top), f = e / 4, g = e / 8;
-  const TColor c = pushed ? buttonColors_[4][ipText] : buttonColors_[0][ipText];
-  switch (buttonKind) {
-    case psbUp: Triangle(canvas, {{x + f, y + g}, {x, y + g - f}, {x - f, y + g}}, c); break;
-    case psbDown: {
-      const Integer y2 = (i.Top + i.Bottom - 1) / 2 - g;
-      Triangle(canvas, {{x + f, y2}, {x, y2 + f}, {x - f, y2}}, c);
-      break;
-    }
-    case psbLeft: Triangle(canvas, {{x + g, y + f}, {x + g - f, y}, {x + g, y - f}}, c); break;
-    case psbRight: {
-      const Integer x2 = (i.Left + i.Right - 1) / 2 - g;
-      Triangle(canvas, {{x2, y + f}, {x2 + f, y}, {x2, y - f}}, c);
-      break;
-    }
-    default: break;
-  }
 }
 
 void TppVexaOffice2003Theme::DrawSeparator(TDC& canvas, const TRect& r, const TppVexaItemState& item,

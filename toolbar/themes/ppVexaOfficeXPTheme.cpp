@@ -22,11 +22,6 @@ TppVexaSharedGlyphList& Glyphs() {
   return glyphs;
 }
 
-void Triangle(TDC& dc, std::initializer_list<TPoint> pts, TColor color) {
-  std::vector<TPoint> p(pts);
-  ppPolygonColor(dc, p.data(), static_cast<Integer>(p.size()) - 1, color, color);
-}
-
 struct TGlyph {
   Integer Width, Height;
   Word Rows[8];
@@ -424,10 +419,10 @@ void TppVexaOfficeXPTheme::DrawEditButton(TDC& canvas, const TRect& r, const Tpp
       const Integer x = (h.Left + h.Right) / 2;
       if (half == 0) {
         const Integer m = (h.Top + h.Bottom - 1) / 2;
-        Triangle(canvas, {{x - 2, m + 1}, {x + 2, m + 1}, {x, m - 1}}, c);
+        ppDrawArrow(canvas, {{x - 2, m + 1}, {x + 2, m + 1}, {x, m - 1}}, c);
       } else {
         const Integer m = (h.Top + h.Bottom) / 2;
-        Triangle(canvas, {{x - 2, m - 1}, {x + 2, m - 1}, {x, m + 1}}, c);
+        ppDrawArrow(canvas, {{x - 2, m - 1}, {x + 2, m - 1}, {x, m + 1}}, c);
       }
     }
   }
@@ -439,9 +434,9 @@ void TppVexaOfficeXPTheme::DrawDropDownArrow(TDC& canvas, const TRect& r, const 
   const Integer x = (r.Left + r.Right) / 2, y = (r.Top + r.Bottom) / 2 - 1;
   const TColor c = ItemPart(item, ipText);
   if (item.Vertical)
-    Triangle(canvas, {{x, y + 2}, {x, y - 2}, {x - 2, y}}, c);
+    ppDrawArrow(canvas, {{x, y + 2}, {x, y - 2}, {x - 2, y}}, c);
   else
-    Triangle(canvas, {{x - 2, y}, {x + 2, y}, {x, y + 2}}, c);
+    ppDrawArrow(canvas, {{x - 2, y}, {x + 2, y}, {x, y + 2}}, c);
 }
 
 void TppVexaOfficeXPTheme::DrawFrame(TDC& canvas, const TRect& r0, const TppVexaItemState& item) {
@@ -505,7 +500,7 @@ void TppVexaOfficeXPTheme::DrawMenuItem(TDC& canvas, const TRect& r, const TppVe
   }
   if ((item.ItemFlags & ifSubmenu) != 0) {
     const Integer x = r.Right - (2 * check) / 3 - 1, y = r.Bottom / 2;
-    Triangle(canvas, {{x, y - 3}, {x, y + 3}, {x + 3, y}}, ItemPart(item, ipText));
+    ppDrawArrow(canvas, {{x, y - 3}, {x, y + 3}, {x + 3, y}}, ItemPart(item, ipText));
   }
   if (item.IsChecked && item.IsEnabled) {
     TRect box = Rect(r.Left + 1, r.Top, r.Left + 1 + item.GutterWidth, r.Bottom);
@@ -517,22 +512,22 @@ void TppVexaOfficeXPTheme::DrawMenuItem(TDC& canvas, const TRect& r, const TppVe
 
 void TppVexaOfficeXPTheme::DrawPageScrollButton(TDC& canvas, const TRect& r, Integer buttonKind, bool pushed) {
   TRect i = r;
-  ppFrameRectColor(canvas, i, pushed ? buttonColors_[4][ipFrame] : clBtnShadow, true);
-  ppFillRectColor(canvas, i, pushed ? buttonColors_[4][ipFill] : clBtnFace);
+  ppFrameRectColor(canvas, i, pushed ? buttonColors_[4][ipFrame] : PageScrollFrameColor(), true);
+  ppFillRectColor(canvas, i, pushed ? buttonColors_[4][ipFill] : PageScrollFillColor());
   const Integer x = (i.Left + i.Right) / 2, y = (i.Top + i.Bottom) / 2;
   const Integer e = 3 * std::min(x - i.Left, y - i.Top), f = e / 4, g = e / 8;
   const TColor c = pushed ? buttonColors_[4][ipText] : buttonColors_[0][ipText];
   switch (buttonKind) {
-    case psbUp: Triangle(canvas, {{x + f, y + g}, {x, y + g - f}, {x - f, y + g}}, c); break;
+    case psbUp: ppDrawArrow(canvas, {{x + f, y + g}, {x, y + g - f}, {x - f, y + g}}, c); break;
     case psbDown: {
       const Integer y2 = (i.Top + i.Bottom - 1) / 2 - g;
-      Triangle(canvas, {{x + f, y2}, {x, y2 + f}, {x - f, y2}}, c);
+      ppDrawArrow(canvas, {{x + f, y2}, {x, y2 + f}, {x - f, y2}}, c);
       break;
     }
-    case psbLeft: Triangle(canvas, {{x + g, y + f}, {x + g - f, y}, {x + g, y - f}}, c); break;
+    case psbLeft: ppDrawArrow(canvas, {{x + g, y + f}, {x + g - f, y}, {x + g, y - f}}, c); break;
     case psbRight: {
       const Integer x2 = (i.Left + i.Right - 1) / 2 - g;
-      Triangle(canvas, {{x2, y + f}, {x2 + f, y}, {x2, y - f}}, c);
+      ppDrawArrow(canvas, {{x2, y + f}, {x2 + f, y}, {x2, y - f}}, c);
       break;
     }
     default: break;

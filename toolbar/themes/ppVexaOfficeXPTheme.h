@@ -109,6 +109,9 @@ class TppVexaOfficeXPTheme : public TppVexaTheme {
   virtual Cardinal FloatingCaptionPrefixFlag() { return DT_NOPREFIX; }
   // The colour of the popup border's opening towards the item that opened it.
   virtual TColor PopupOpeningColor() { return toolbarColor_; }
+  // The frame and fill of a page-scroll button that is not pushed.
+  virtual TColor PageScrollFrameColor() { return clBtnShadow; }
+  virtual TColor PageScrollFillColor() { return clBtnFace; }
   // The dock panel's outer frame and corner pixels in the normal look.
   virtual TColor DockPanelFrameColor() { return clBtnFace; }
   // Paints the dock panel's caption band in the normal look.

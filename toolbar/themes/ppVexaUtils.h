@@ -99,6 +99,9 @@ void ppPolylineColor(TDC& dc, const TPoint* points, Integer lastIndex, TColor c)
 // A polygon through points[0..lastIndex], filled and outlined (every
 // vertex drawn); nothing when both colours are clNone.
 void ppPolygonColor(TDC& dc, const TPoint* points, Integer lastIndex, TColor fill, TColor outline);
+// An arrow: the triangle through the three points, filled and outlined in c
+// (every vertex drawn), moved by `offset` (an embossed arrow is drawn twice).
+void ppDrawArrow(TDC& dc, const TPoint (&points)[3], TColor c, TPoint offset = TPoint{0, 0});
 // A brush of the 8 x 8 two-colour checkerboard.
 std::unique_ptr<TBrush> ppCreateDitherBrush(TColor c1, TColor c2);
 void ppFillDithered(TDC& dc, const TRect& r, TColor c1, TColor c2);

@@ -22,11 +22,6 @@ namespace {
 bool Has(Cardinal flags, Cardinal kind) { return (flags & kind) == kind; }
 bool IsOpaqueToolbar(Cardinal viewFlags) { return Has(viewFlags, vkToolbar) && Has(viewFlags, vkOpaqueItems); }
 
-void Triangle(TDC& dc, std::initializer_list<TPoint> pts, TColor color) {
-  std::vector<TPoint> p(pts);
-  ppPolygonColor(dc, p.data(), static_cast<Integer>(p.size()) - 1, color, color);
-}
-
 TColor Contrast(TColor c, TColor ref, Single t) {
   ppEnsureContrast(c, ref, t);
   return c;
@@ -337,10 +332,10 @@ void TppVexaWhidbeyTheme::DrawEditButton(TDC& canvas, const TRect& r, const TppV
       const Integer x = (h.Left + h.Right) / 2;
       if (half == 0) {
         const Integer m = (h.Top + h.Bottom - 1) / 2;
-        Triangle(canvas, {{x - 2, m + 1}, {x + 2, m + 1}, {x, m - 1}}, c);
+        ppDrawArrow(canvas, {{x - 2, m + 1}, {x + 2, m + 1}, {x, m - 1}}, c);
       } else {
         const Integer m = (h.Top + h.Bottom) / 2;
-        Triangle(canvas, {{x - 2, m - 1}, {x + 2, m - 1}, {x, m + 1}}, c);
+        ppDrawArrow(canvas, {{x - 2, m - 1}, {x + 2, m - 1}, {x, m + 1}}, c);
       }
     }
   }
