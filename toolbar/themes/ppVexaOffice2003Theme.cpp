@@ -551,7 +551,7 @@ void TppVexaOffice2003Theme::DrawToolbarBorder(TDC& canvas, const TRect& r0, con
   }
 }
 
-void TppVexaOffice2003Theme::FillDockPanelCaption(TDC& canvas, const TRect& band) {
+void TppVexaOffice2003Theme::FillDockPanelCaption(TDC& canvas, const TRect& band, const TppVexaDockPanelState&) {
   ppVerticalGradient(canvas, band, colors_.ToolbarLight, colors_.ToolbarDark);
 }
 

@@ -96,7 +96,7 @@ class TppVexaOffice2003Theme : public TppVexaOfficeXPTheme {
   TColor PageScrollFillColor() override { return colors_.OpaqueFill; }
   TColor DockPanelFrameColor() override { return colors_.ToolbarDark; }
   // The caption band takes the toolbar gradient.
-  void FillDockPanelCaption(TDC& canvas, const TRect& band) override;
+  void FillDockPanelCaption(TDC& canvas, const TRect& band, const TppVexaDockPanelState& panel) override;
   TColor FrameControlIdleFrameColor() override { return colors_.OpaqueFrame; }
   bool FrameControlDisabledDithered() override { return true; }
 

@@ -685,7 +685,7 @@ void TppVexaOfficeXPTheme::DrawFloatingBorder(TDC& canvas, const TRect& r, const
     canvas.SetFont(ppSmallCaptionFont());
     canvas.GetFont()->SetColor(capText);
     canvas.GetBrush()->SetStyle(bsClear);
-    canvas.DrawText(info.Caption, c, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | FloatingCaptionPrefixFlag());
+    canvas.DrawText(info.Caption, c, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | CaptionPrefixFlag());
     canvas.RestoreDC();
   }
   if (hasClose) {
@@ -706,8 +706,7 @@ void TppVexaOfficeXPTheme::DrawFloatingBorder(TDC& canvas, const TRect& r, const
 
 void TppVexaOfficeXPTheme::DrawDockPanelFrame(TDC& canvas, const TRect& r0, const TppVexaDockPanelState& panel) {
   TRect r = r0;
-  const TColor color = panel.Color;
-  const Integer l = ppLuminance(clBtnFace);
+  const TColor color = DockPanelRingColor(canvas, panel);
   auto corners = [&](const TRect& q, TColor c) {
     ppFillRectColor(canvas, Rect(q.Left, q.Top, q.Left + 1, q.Top + 1), c);
     if (panel.Vertical)
@@ -715,10 +714,10 @@ void TppVexaOfficeXPTheme::DrawDockPanelFrame(TDC& canvas, const TRect& r0, cons
     else
       ppFillRectColor(canvas, Rect(q.Left, q.Bottom - 1, q.Left + 1, q.Bottom), c);
   };
-  const bool plain = ppLowColor || l < 64 || l > 250;
+  const bool plain = DockPanelPlainLook();
   if (plain) {
     ppFrameRectColor(canvas, r, color, true);
-    auto dither = ppCreateDitherBrush(color, l >= 64 ? clBtnShadow : TColor(0xFFFFFF));
+    auto dither = ppCreateDitherBrush(color, ppLuminance(clBtnFace) >= 64 ? clBtnShadow : TColor(0xFFFFFF));
     canvas.SaveDC();
     canvas.SetBrush(dither.get());
     canvas.FrameRect(r);
@@ -731,7 +730,9 @@ void TppVexaOfficeXPTheme::DrawDockPanelFrame(TDC& canvas, const TRect& r0, cons
     ppFrameRectColor(canvas, r, color, false);
     corners(r, DockPanelFrameColor());
   }
-  const Integer thick = GetSystemMetrics(SM_CYSMCAPTION) - 1;
+  // The caption band, less the rule that ends it where there is one.
+  const bool ruled = DockPanelCaptionRuled();
+  const Integer thick = GetSystemMetrics(SM_CYSMCAPTION) - (ruled ? 1 : 0);
   TRect inner = Rect(r0.Left + panel.BorderSize.X, r0.Top + panel.BorderSize.Y, r0.Right - panel.BorderSize.X,
                      r0.Bottom - panel.BorderSize.Y);
   TRect band = panel.Vertical ? Rect(inner.Left, inner.Top, inner.Right, inner.Top + thick)
@@ -739,19 +740,23 @@ void TppVexaOfficeXPTheme::DrawDockPanelFrame(TDC& canvas, const TRect& r0, cons
   if (plain)
     ppFillRectColor(canvas, band, clBtnFace);
   else
-    FillDockPanelCaption(canvas, band);
-  if (panel.Vertical)
-    ppLineColor(canvas, band.Left, band.Bottom, band.Right, band.Bottom, color);
-  else
-    ppLineColor(canvas, band.Right, band.Top, band.Right, band.Bottom, color);
+    FillDockPanelCaption(canvas, band, panel);
+  if (ruled) {
+    if (panel.Vertical)
+      ppLineColor(canvas, band.Left, band.Bottom, band.Right, band.Bottom, color);
+    else
+      ppLineColor(canvas, band.Right, band.Top, band.Right, band.Bottom, color);
+  }
   if (panel.CloseButtonState & cbsPresent) {
     const int state = (panel.CloseButtonState & cbsPressed) ? 3 : (panel.CloseButtonState & cbsHot) ? 4 : 0;
+    // A square of the small caption's height less one at the band's end.
+    const Integer side = GetSystemMetrics(SM_CYSMCAPTION) - 1;
     TRect b;
     if (panel.Vertical) {
-      b = Rect(band.Right - thick, band.Top, band.Right, band.Bottom);
+      b = Rect(band.Right - side, band.Top, band.Right, band.Top + side);
       band.Right = b.Left;
     } else {
-      b = Rect(band.Left, band.Bottom - thick, band.Right, band.Bottom);
+      b = Rect(band.Left, band.Bottom - side, band.Left + side, band.Bottom);
       band.Bottom = b.Top;
     }
     DrawCloseButton(canvas, b, state);
@@ -764,9 +769,10 @@ void TppVexaOfficeXPTheme::DrawDockPanelFrame(TDC& canvas, const TRect& r0, cons
   TControl* control = panel.WindowHandle != NoWindow ? wm::ControlOfHandle(panel.WindowHandle) : nullptr;
   const std::string title = control ? control->GetText() : std::string();
   if (title.empty()) return;
-  const Cardinal flags = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX;
+  const Cardinal flags = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | CaptionPrefixFlag();
   canvas.SaveDC();
   canvas.SetFont(ppSmallCaptionFont());
+  canvas.GetFont()->SetColor(DockPanelCaptionTextColor());
   canvas.GetBrush()->SetStyle(bsClear);
   if (panel.Vertical)
     canvas.DrawText(title, band, flags);
@@ -775,9 +781,18 @@ void TppVexaOfficeXPTheme::DrawDockPanelFrame(TDC& canvas, const TRect& r0, cons
   canvas.RestoreDC();
 }
 
-void TppVexaOfficeXPTheme::FillDockPanelCaption(TDC& canvas, const TRect& band) {
+TColor TppVexaOfficeXPTheme::DockPanelRingColor(TDC&, const TppVexaDockPanelState& panel) { return panel.Color; }
+
+bool TppVexaOfficeXPTheme::DockPanelPlainLook() {
+  const Integer l = ppLuminance(clBtnFace);
+  return ppLowColor || l < 64 || l > 250;
+}
+
+void TppVexaOfficeXPTheme::FillDockPanelCaption(TDC& canvas, const TRect& band, const TppVexaDockPanelState&) {
   ppFillRectColor(canvas, band, clBtnFace);
 }
+
+TColor TppVexaOfficeXPTheme::DockPanelCaptionTextColor() { return ppSmallCaptionFont()->GetColor(); }
 
 void TppVexaOfficeXPTheme::DrawFrameControl(TDC& canvas, const TRect& r, Integer kind, Cardinal state, Integer) {
   if (kind != fcCheckBox && kind != fcRadioButton) return;

@@ -461,56 +461,14 @@ void TppVexaWhidbeyTheme::DrawToolbarBorder(TDC& canvas, const TRect& r0, const 
 
 // ---- dock panel ------------------------------------------------------------------------------------
 
-void TppVexaWhidbeyTheme::DrawDockPanelFrame(TDC& canvas, const TRect& r0, const TppVexaDockPanelState& panel) {
-  TRect r = r0;
-  ppFrameRectColor(canvas, r, clBtnFace, true);
-  // The panel's colour ring with its corners rounded off in the face colour.
-  const TColor color = canvas.GetBrush()->GetColor();
-  const TRect ring = r;
-  ppFrameRectColor(canvas, r, color, true);
-  ppFillRectColor(canvas, Rect(ring.Left, ring.Top, ring.Left + 1, ring.Top + 1), clBtnFace);
-  if (panel.Vertical)
-    ppFillRectColor(canvas, Rect(ring.Right - 1, ring.Top, ring.Right, ring.Top + 1), clBtnFace);
-  else
-    ppFillRectColor(canvas, Rect(ring.Left, ring.Bottom - 1, ring.Left + 1, ring.Bottom), clBtnFace);
+// The ring takes the colour the canvas is filled with.
+TColor TppVexaWhidbeyTheme::DockPanelRingColor(TDC& canvas, const TppVexaDockPanelState&) {
+  return canvas.GetBrush()->GetColor();
+}
 
-  const Integer thick = GetSystemMetrics(SM_CYSMCAPTION);
-  const TRect inner = Rect(r0.Left + panel.BorderSize.X, r0.Top + panel.BorderSize.Y, r0.Right - panel.BorderSize.X,
-                           r0.Bottom - panel.BorderSize.Y);
-  TRect band = panel.Vertical ? Rect(inner.Left, inner.Top, inner.Right, inner.Top + thick)
-                              : Rect(inner.Left, inner.Top, inner.Left + thick, inner.Bottom);
+void TppVexaWhidbeyTheme::FillDockPanelCaption(TDC& canvas, const TRect& band,
+                                               const TppVexaDockPanelState& panel) {
   ppFillRectGradient(canvas, band, clBtnFace, ppWhidbeyLight, !panel.Vertical);
-  if (panel.CloseButtonState & cbsPresent) {
-    const int state = (panel.CloseButtonState & cbsPressed) ? 3 : (panel.CloseButtonState & cbsHot) ? 4 : 0;
-    const Integer side = thick - 1;
-    TRect b;
-    if (panel.Vertical) {
-      b = Rect(band.Right - side, band.Top, band.Right, band.Top + side);
-      band.Right = b.Left;
-    } else {
-      b = Rect(band.Left, band.Bottom - side, band.Left + side, band.Bottom);
-      band.Bottom = b.Top;
-    }
-    DrawCloseButton(canvas, b, state);
-  }
-  if (panel.Vertical)
-    InflateRect(band, -4, 0);
-  else
-    InflateRect(band, 0, -4);
-  // The caption is the panel control's text.
-  TControl* control = panel.WindowHandle != NoWindow ? wm::ControlOfHandle(panel.WindowHandle) : nullptr;
-  const std::string title = control ? control->GetText() : std::string();
-  if (title.empty()) return;
-  const Cardinal flags = DT_HIDEPREFIX | DT_END_ELLIPSIS | DT_SINGLELINE | DT_VCENTER;
-  canvas.SaveDC();
-  canvas.SetFont(ppSmallCaptionFont());
-  canvas.GetFont()->SetColor(clBtnText);
-  canvas.GetBrush()->SetStyle(bsClear);
-  if (panel.Vertical)
-    canvas.DrawText(title, band, flags);
-  else
-    ppDrawVerticalText(canvas, title, band, flags);
-  canvas.RestoreDC();
 }
 
 // ---- status bar ----------------------------------------------------------------------------------
