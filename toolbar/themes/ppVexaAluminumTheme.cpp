@@ -584,36 +584,19 @@ void TppVexaAluminumTheme::DrawDockPanelFrame(TDC& canvas, const TRect& r0, cons
   const TppRoundCorners outer = panel.Vertical ? TppRoundCorners{2, 2, 0, 0} : TppRoundCorners{2, 0, 0, 2};
   BevelFrame(canvas, caption, outer, ppShiftColor(toolbarFaceColor_, 32), ppShiftColor(toolbarFaceColor_, -64),
              clNone);
-  TRect text = caption;
-  if ((panel.CloseButtonState & cbsPresent) != 0) {
-    const Integer side = panel.Vertical ? caption.Bottom - caption.Top : caption.Right - caption.Left;
-    TRect b = panel.Vertical ? Rect(caption.Right - side, caption.Top, caption.Right, caption.Bottom)
-                             : Rect(caption.Left, caption.Bottom - side, caption.Right, caption.Bottom);
-    if (panel.Vertical)
-      text.Right = b.Left;
-    else
-      text.Bottom = b.Top;
-    InflateRect(b, -1, -1);
-    const bool pressed = (panel.CloseButtonState & cbsPressed) != 0, hot = (panel.CloseButtonState & cbsHot) != 0;
-    const TppVexaStateColors& s = buttonColors_[pressed ? 3 : hot ? 4 : 0];
-    ppAluminumRoundedFill(canvas, b, {1, 1, 1, 1}, s.Fill);
-    ppAluminumRoundedFrame(canvas, b, {1, 1, 1, 1}, s.Frame);
-    EmbossedGlyph(canvas, b, kPanelCross, s.Fill != clNone ? s.Fill : toolbarFaceColor_, hot || pressed);
-  }
-  // The caption is the panel control's text.
-  TControl* control = panel.WindowHandle != NoWindow ? wm::ControlOfHandle(panel.WindowHandle) : nullptr;
-  const std::string title = control ? control->GetText() : std::string();
-  if (title.empty()) return;
-  canvas.SaveDC();
-  canvas.SetFont(ppSmallCaptionFont());
-  canvas.GetFont()->SetColor(clBlack);
-  canvas.GetBrush()->SetStyle(bsClear);
-  if (panel.Vertical)
-    canvas.DrawText(title, text, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
-  else
-    ppDrawVerticalText(canvas, title, text, DT_END_ELLIPSIS);
-  canvas.RestoreDC();
+  DrawDockPanelCaption(canvas, caption, panel);
 }
+
+void TppVexaAluminumTheme::DrawDockPanelCloseButton(TDC& canvas, const TRect& square, bool hot, bool pressed) {
+  TRect b = square;
+  InflateRect(b, -1, -1);
+  const TppVexaStateColors& s = buttonColors_[pressed ? 3 : hot ? 4 : 0];
+  ppAluminumRoundedFill(canvas, b, {1, 1, 1, 1}, s.Fill);
+  ppAluminumRoundedFrame(canvas, b, {1, 1, 1, 1}, s.Frame);
+  EmbossedGlyph(canvas, b, kPanelCross, s.Fill != clNone ? s.Fill : toolbarFaceColor_, hot || pressed);
+}
+
+TFont* TppVexaAluminumTheme::DockPanelCaptionFont() { return ppSmallCaptionFont(); }
 
 void TppVexaAluminumTheme::DrawEditButton(TDC& canvas, const TRect& r0, const TppVexaItemState& item,
                                           const TppVexaEditButtonInfo& button) {

@@ -831,8 +831,13 @@ void TppVexaDefaultTheme::DrawDockPanelFrame(TDC& canvas, const TRect& r0, const
                    panel.Vertical ? 0 : 1);
   else
     ppFillRectColor(canvas, caption, panel.Color);
+  DrawDockPanelCaption(canvas, caption, panel);
+}
+
+void TppVexaDefaultTheme::DrawDockPanelCaption(TDC& canvas, const TRect& caption, const TppVexaDockPanelState& panel) {
   TRect text = caption;
   if ((panel.CloseButtonState & cbsPresent) != 0) {
+    // A square at the caption's end.
     const Integer side = panel.Vertical ? caption.Bottom - caption.Top : caption.Right - caption.Left;
     TRect b = panel.Vertical ? Rect(caption.Right - side, caption.Top, caption.Right, caption.Bottom)
                              : Rect(caption.Left, caption.Bottom - side, caption.Right, caption.Bottom);
@@ -840,32 +845,39 @@ void TppVexaDefaultTheme::DrawDockPanelFrame(TDC& canvas, const TRect& r0, const
       text.Right = b.Left;
     else
       text.Bottom = b.Top;
-    const bool pressed = (panel.CloseButtonState & cbsPressed) != 0;
-    const bool hot = (panel.CloseButtonState & cbsHot) != 0;
-    if (ppVisualStylesInUse)
-      DrawPart(canvas, vscToolbar, 1, pressed ? 3 : hot ? 2 : 1, b);
-    else if (pressed)
-      canvas.DrawEdge(b, BDR_SUNKENOUTER, BF_RECT);
-    else if (hot)
-      canvas.DrawEdge(b, BDR_RAISEDINNER, BF_RECT);
-    DrawGlyph(canvas, b, kPanelCross, pressed ? 1 : 0, pressed ? 1 : 0, clBtnText);
+    DrawDockPanelCloseButton(canvas, b, (panel.CloseButtonState & cbsHot) != 0,
+                             (panel.CloseButtonState & cbsPressed) != 0);
   }
   // The caption is the panel control's text.
   TControl* control = panel.WindowHandle != NoWindow ? wm::ControlOfHandle(panel.WindowHandle) : nullptr;
   const std::string title = control ? control->GetText() : std::string();
   if (title.empty()) return;
   canvas.SaveDC();
-  canvas.SetFont(ppDefaultCaptionFont());
-  canvas.GetFont()->SetColor(clBtnText);
+  canvas.SetFont(DockPanelCaptionFont());
+  canvas.GetFont()->SetColor(DockPanelCaptionTextColor());
   canvas.GetBrush()->SetStyle(bsClear);
   if (panel.Vertical) {
-    text.Left += 2;
-    canvas.DrawText(title, text, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+    const bool centred = DockPanelCaptionCentred();
+    if (!centred) text.Left += 2;
+    canvas.DrawText(title, text,
+                    (centred ? DT_CENTER : 0) | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
   } else {
     ppDrawVerticalText(canvas, title, text, DT_END_ELLIPSIS);
   }
   canvas.RestoreDC();
 }
+
+void TppVexaDefaultTheme::DrawDockPanelCloseButton(TDC& canvas, const TRect& b, bool hot, bool pressed) {
+  if (ppVisualStylesInUse)
+    DrawPart(canvas, vscToolbar, 1, pressed ? 3 : hot ? 2 : 1, b);
+  else if (pressed)
+    canvas.DrawEdge(b, BDR_SUNKENOUTER, BF_RECT);
+  else if (hot)
+    canvas.DrawEdge(b, BDR_RAISEDINNER, BF_RECT);
+  DrawGlyph(canvas, b, kPanelCross, pressed ? 1 : 0, pressed ? 1 : 0, clBtnText);
+}
+
+TFont* TppVexaDefaultTheme::DockPanelCaptionFont() { return ppDefaultCaptionFont(); }
 
 void TppVexaDefaultTheme::DrawMDIButton(TDC& canvas, const TRect& r, const TppVexaItemState& item,
                                         Integer buttonKind) {
