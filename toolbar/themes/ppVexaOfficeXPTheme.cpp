@@ -393,11 +393,7 @@ void TppVexaOfficeXPTheme::DrawEditButton(TDC& canvas, const TRect& r, const Tpp
   } else if (button.ButtonKind == ebSpin) {
     TppVexaItemState s = item;
     for (int half = 0; half < 2; ++half) {
-      TRect h = b;
-      if (half == 0)
-        h.Bottom = (b.Top + b.Bottom + 1) / 2;
-      else
-        h.Top = (b.Top + b.Bottom) / 2;
+      TRect h = SpinHalf(b, half);
       const bool pressed = (button.ButtonState & (half == 0 ? ebsUpperPressed : ebsLowerPressed)) != 0;
       s.IsPressed = pressed;
       if (!disabled) {
@@ -415,16 +411,28 @@ void TppVexaOfficeXPTheme::DrawEditButton(TDC& canvas, const TRect& r, const Tpp
           ppLineColor(canvas, h.Left - 1, h.Top, h.Left - 1, h.Bottom, clWindow);
         }
       }
-      const TColor c = ItemPart(s, ipText);
-      const Integer x = (h.Left + h.Right) / 2;
-      if (half == 0) {
-        const Integer m = (h.Top + h.Bottom - 1) / 2;
-        ppDrawArrow(canvas, {{x - 2, m + 1}, {x + 2, m + 1}, {x, m - 1}}, c);
-      } else {
-        const Integer m = (h.Top + h.Bottom) / 2;
-        ppDrawArrow(canvas, {{x - 2, m - 1}, {x + 2, m - 1}, {x, m + 1}}, c);
-      }
+      DrawSpinArrow(canvas, h, half, ItemPart(s, ipText));
     }
+  }
+}
+
+TRect TppVexaOfficeXPTheme::SpinHalf(const TRect& b, int half) {
+  TRect h = b;
+  if (half == 0)
+    h.Bottom = (b.Top + b.Bottom + 1) / 2;
+  else
+    h.Top = (b.Top + b.Bottom) / 2;
+  return h;
+}
+
+void TppVexaOfficeXPTheme::DrawSpinArrow(TDC& canvas, const TRect& h, int half, TColor c) {
+  const Integer x = (h.Left + h.Right) / 2;
+  if (half == 0) {
+    const Integer m = (h.Top + h.Bottom - 1) / 2;
+    ppDrawArrow(canvas, {{x - 2, m + 1}, {x + 2, m + 1}, {x, m - 1}}, c);
+  } else {
+    const Integer m = (h.Top + h.Bottom) / 2;
+    ppDrawArrow(canvas, {{x - 2, m - 1}, {x + 2, m - 1}, {x, m + 1}}, c);
   }
 }
 

@@ -102,6 +102,10 @@ class TppVexaOfficeXPTheme : public TppVexaTheme {
   // MenuItemColors for menu lines, else ButtonColors with the reduced
   // opaque-toolbar rule.
   virtual TColor ItemPart(const TppVexaItemState& item, int part);
+  // Half 0 (upper) or 1 (lower) of a spin button's rectangle, and the
+  // five-pixel arrow of that half, pointing up or down.
+  static TRect SpinHalf(const TRect& b, int half);
+  static void DrawSpinArrow(TDC& canvas, const TRect& h, int half, TColor c);
   // The close button of a toolbar or dock panel (box and cross) in the
   // given ButtonColors state.
   virtual void DrawCloseButton(TDC& canvas, const TRect& r, int state);

@@ -312,11 +312,7 @@ void TppVexaWhidbeyTheme::DrawEditButton(TDC& canvas, const TRect& r, const TppV
   } else if (button.ButtonKind == ebSpin) {
     TppVexaItemState s = item;
     for (int half = 0; half < 2; ++half) {
-      TRect h = b;
-      if (half == 0)
-        h.Bottom = (b.Top + b.Bottom + 1) / 2;
-      else
-        h.Top = (b.Top + b.Bottom) / 2;
+      TRect h = SpinHalf(b, half);
       const bool pressed = (button.ButtonState & (half == 0 ? ebsUpperPressed : ebsLowerPressed)) != 0;
       s.IsPressed = pressed;
       if (!disabled) {
@@ -328,15 +324,7 @@ void TppVexaWhidbeyTheme::DrawEditButton(TDC& canvas, const TRect& r, const TppV
         }
         framePart(h, active);
       }
-      const TColor c = ItemPart(s, ipText);
-      const Integer x = (h.Left + h.Right) / 2;
-      if (half == 0) {
-        const Integer m = (h.Top + h.Bottom - 1) / 2;
-        ppDrawArrow(canvas, {{x - 2, m + 1}, {x + 2, m + 1}, {x, m - 1}}, c);
-      } else {
-        const Integer m = (h.Top + h.Bottom) / 2;
-        ppDrawArrow(canvas, {{x - 2, m - 1}, {x + 2, m - 1}, {x, m + 1}}, c);
-      }
+      DrawSpinArrow(canvas, h, half, ItemPart(s, ipText));
     }
   }
 }
