@@ -443,7 +443,9 @@ void TppVexaDefaultTheme::DrawMenuItem(TDC& canvas, const TRect& r, const TppVex
   if ((item.ItemFlags & ifSubmenu) != 0) {
     const Integer x = r.Right - (2 * checkWidth) / 3 - 2;
     const Integer y = r.Bottom / 2;
-    auto arrow = [&](Integer d, TColor c) { ppDrawArrow(canvas, {{x, y - 3}, {x, y + 3}, {x + 3, y}}, c, TPoint{d, d}); };
+    auto arrow = [&](Integer d, TColor c) {
+      ppDrawArrow(canvas, {{x, y - 3}, {x, y + 3}, {x + 3, y}}, c, TPoint{d, d});
+    };
     if (item.IsEnabled) {
       arrow(0, hot && !split ? clHighlightText : ppMenuTextColor);
     } else {

@@ -112,7 +112,8 @@ Integer DrawSheet(TppVexaTheme& t, TDC& dc, TControl* captionOwner) {
   }
   // Drop-down arrows and chevrons in their states; vertical ones.
   Integer x = 2;
-  for (const TppVexaItemState& base : ButtonStates(Item(vkToolbar | vkPlainToolbar, ifToolbarStyle | ifSubmenu, true))) {
+  const TppVexaItemState dropDown = Item(vkToolbar | vkPlainToolbar, ifToolbarStyle | ifSubmenu, true);
+  for (const TppVexaItemState& base : ButtonStates(dropDown)) {
     TppVexaItemState s = base;
     t.DrawDropDownArrow(dc, Rect(x, y, x + 12, y + 20), s);
     t.DrawChevron(dc, Rect(x + 12, y, x + 24, y + 20), s);
@@ -334,7 +335,8 @@ TEST_P(ThemeSheetGoldenTest, DrawsTheSheetAsItsGolden) {
       {TGoldenPicture::Of(dc, Rect(0, 0, kSheetWidth, height)), FloatingBorder(*theme, true),
        FloatingBorder(*theme, false)});
   ppReleaseTheme(theme);
-  ExpectMatchesGolden(sheet, GoldenPath(std::string("sheet-") + GetParam().Theme + "-" + kLookNames[GetParam().GoldenLook]));
+  ExpectMatchesGolden(sheet,
+                      GoldenPath(std::string("sheet-") + GetParam().Theme + "-" + kLookNames[GetParam().GoldenLook]));
 }
 
 std::string SheetCaseName(const ::testing::TestParamInfo<TSheetCase>& info) {
@@ -394,7 +396,8 @@ TEST_F(ThemeGalleryGoldenTest, EveryThemeShowsTheGalleryAsItsGolden) {
     std::vector<TGoldenPicture> parts;
     // The dock up to a little beyond its toolbar (the rest repeats the background).
     TGoldenPicture dock = Surface(scene.Dock->Handle());
-    parts.push_back(Cropped(dock, wm::GetWindowRect(scene.Bar->Handle()).Right - wm::GetWindowRect(scene.Dock->Handle()).Left + 16));
+    const Integer barEnd = wm::GetWindowRect(scene.Bar->Handle()).Right - wm::GetWindowRect(scene.Dock->Handle()).Left;
+    parts.push_back(Cropped(dock, barEnd + 16));
     parts.push_back(Surface(scene.Bar->Handle()));
     parts.push_back(Surface(scene.Floating->FloatingParent()->Handle()));
     parts.push_back(Surface(scene.Floating->Handle()));
