@@ -33,7 +33,7 @@
 #include "platform/window/SysColors.h"
 #include "platform/window/SystemNotices.h"
 #include "platform/window/Window.h"
-#include "tests/toolbar/themes/ThemeGalleryScene.h"
+#include "tests/toolbar/themes/controls/ThemeGalleryScene.h"
 #include "toolbar/themes/controls/ppVexaPopups.h"
 #include "toolbar/themes/ppVexaDefaultTheme.h"
 #include "toolbar/themes/ppVexaNexus.h"

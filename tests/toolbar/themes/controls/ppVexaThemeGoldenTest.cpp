@@ -23,7 +23,7 @@
 #include "tests/TestData.h"
 #include "tests/toolbar/themes/FakeVisualStyles.h"
 #include "tests/toolbar/themes/GoldenImage.h"
-#include "tests/toolbar/themes/ThemeGalleryScene.h"
+#include "tests/toolbar/themes/controls/ThemeGalleryScene.h"
 #include "tests/toolbar/themes/ThemeTestSupport.h"
 #include "toolbar/docks/ppTBFloating.h"
 #include "toolbar/themes/ppVexaNexus.h"
