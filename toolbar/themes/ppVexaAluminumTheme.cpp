@@ -58,14 +58,7 @@ void CornerPixels(TDC& dc, Integer size, Integer x, Integer y, Integer sx, Integ
   else if (size >= 3) blend(kCorner3, std::size(kCorner3));
 }
 
-// A monochrome glyph: rows of one byte, leftmost pixel in the high bit.
-struct TGlyph {
-  Integer Width, Height;
-  Word Rows[8];
-};
-constexpr TGlyph kChevronHorz{8, 5, {0xCC, 0x66, 0x33, 0x66, 0xCC}};
-constexpr TGlyph kChevronVert{5, 8, {0x88, 0xD8, 0x70, 0x20, 0x88, 0xD8, 0x70, 0x20}};
-constexpr TGlyph kPanelCross{7, 6, {0xC6, 0x6C, 0x38, 0x38, 0x6C, 0xC6}};
+using TGlyph = TppVexaGlyph;
 
 // The glyph centred in r, embossed on `base`: a light copy down-right, a dark
 // one up-left, then the glyph itself, black when `strong`.
@@ -380,7 +373,7 @@ void TppVexaAluminumTheme::DrawCaption(TDC& canvas, const TRect& r, const TppVex
 
 void TppVexaAluminumTheme::DrawChevron(TDC& canvas, const TRect& r, const TppVexaItemState& item) {
   DrawButton(canvas, r, item);
-  const TGlyph& g = item.Vertical ? kChevronVert : kChevronHorz;
+  const TGlyph& g = item.Vertical ? ppChevronVertGlyph : ppChevronHorzGlyph;
   const TRect area = item.Vertical ? Rect(r.Right - 9, r.Top, r.Right - 4, r.Bottom)
                                    : Rect(r.Left, r.Top + 4, r.Right, r.Top + 9);
   const TColor fill = ButtonStateColor(item, 0);
@@ -481,7 +474,7 @@ void TppVexaAluminumTheme::DrawToolbarBorder(TDC& canvas, const TRect& r0, const
     const TppVexaStateColors& c = buttonColors_[pressed ? 3 : hot ? 4 : 0];
     ppAluminumRoundedFill(canvas, b, {1, 1, 1, 1}, c.Fill);
     ppAluminumRoundedFrame(canvas, b, {1, 1, 1, 1}, c.Frame);
-    EmbossedGlyph(canvas, b, kPanelCross, c.Fill != clNone ? c.Fill : tb.Color, hot || pressed);
+    EmbossedGlyph(canvas, b, ppPanelCrossGlyph, c.Fill != clNone ? c.Fill : tb.Color, hot || pressed);
   }
 }
 
@@ -556,7 +549,7 @@ void TppVexaAluminumTheme::DrawFloatingBorder(TDC& canvas, const TRect& r, const
     const TppVexaStateColors& s = buttonColors_[!info.CaptionActive ? 1 : pressed ? 3 : hot ? 4 : 0];
     ppAluminumRoundedFill(canvas, cb, {2, 2, 2, 2}, s.Fill);
     ppAluminumRoundedFrame(canvas, cb, {2, 2, 2, 2}, s.Frame);
-    EmbossedGlyph(canvas, cb, kPanelCross, s.Fill != clNone ? s.Fill : toolbarFaceColor_,
+    EmbossedGlyph(canvas, cb, ppPanelCrossGlyph, s.Fill != clNone ? s.Fill : toolbarFaceColor_,
                   info.CaptionActive && (hot || pressed));
   }
 }
@@ -593,7 +586,7 @@ void TppVexaAluminumTheme::DrawDockPanelCloseButton(TDC& canvas, const TRect& sq
   const TppVexaStateColors& s = buttonColors_[pressed ? 3 : hot ? 4 : 0];
   ppAluminumRoundedFill(canvas, b, {1, 1, 1, 1}, s.Fill);
   ppAluminumRoundedFrame(canvas, b, {1, 1, 1, 1}, s.Frame);
-  EmbossedGlyph(canvas, b, kPanelCross, s.Fill != clNone ? s.Fill : toolbarFaceColor_, hot || pressed);
+  EmbossedGlyph(canvas, b, ppPanelCrossGlyph, s.Fill != clNone ? s.Fill : toolbarFaceColor_, hot || pressed);
 }
 
 TFont* TppVexaAluminumTheme::DockPanelCaptionFont() { return ppSmallCaptionFont(); }

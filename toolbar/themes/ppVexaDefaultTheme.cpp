@@ -77,15 +77,8 @@ void FillRegion(TDC& dc, TRegion rgn, TColor color) {
   dc.FillRgn(rgn, color);
 }
 
-// A monochrome glyph: rows of one byte, leftmost pixel in the high bit.
-struct TGlyph {
-  Integer Width, Height;
-  Word Rows[8];
-};
-constexpr TGlyph kChevronHorz{8, 5, {0xCC, 0x66, 0x33, 0x66, 0xCC}};
-constexpr TGlyph kChevronVert{5, 8, {0x88, 0xD8, 0x70, 0x20, 0x88, 0xD8, 0x70, 0x20}};
+using TGlyph = TppVexaGlyph;
 constexpr TGlyph kToolbarCross{7, 7, {0x00, 0xCC, 0x78, 0x30, 0x78, 0xCC, 0x00}};
-constexpr TGlyph kPanelCross{7, 6, {0xC6, 0x6C, 0x38, 0x38, 0x6C, 0xC6}};
 
 void DrawGlyph(TDC& dc, TRect r, const TGlyph& g, Integer dx, Integer dy, TColor color) {
   OffsetRect(r, dx, dy);
@@ -101,6 +94,19 @@ void DrawGlyphState(TDC& dc, const TRect& r, const TGlyph& g, bool enabled, TCol
     DrawGlyph(dc, r, g, shift + 1, shift + 1, clBtnHighlight);
     DrawGlyph(dc, r, g, shift, shift, clBtnShadow);
   }
+}
+
+// The close button of a toolbar or dock panel: the style's part, else a
+// raised (hot) or sunken (pressed) edge; the cross moves with a press.
+void DrawCloseBox(TDC& dc, const TRect& b, bool hot, bool pressed, const TGlyph& cross) {
+  if (ppVisualStylesInUse)
+    DrawPart(dc, vscToolbar, 1, pressed ? 3 : hot ? 2 : 1, b);
+  else if (pressed)
+    dc.DrawEdge(b, BDR_SUNKENOUTER, BF_RECT);
+  else if (hot)
+    dc.DrawEdge(b, BDR_RAISEDINNER, BF_RECT);
+  const Integer shift = pressed ? 1 : 0;
+  DrawGlyph(dc, b, cross, shift, shift, clBtnText);
 }
 
 TRect Shrunk(TRect r, Integer d) {
@@ -367,7 +373,7 @@ void TppVexaDefaultTheme::DrawCheckMark(TDC& canvas, const TRect& r, const TppVe
 
 void TppVexaDefaultTheme::DrawChevron(TDC& canvas, const TRect& r, const TppVexaItemState& item) {
   DrawButton(canvas, r, item);
-  const TGlyph& g = item.Vertical ? kChevronVert : kChevronHorz;
+  const TGlyph& g = item.Vertical ? ppChevronVertGlyph : ppChevronHorzGlyph;
   const TRect area = item.Vertical ? Rect(r.Right - 9, r.Top, r.Right - 4, r.Bottom)
                                    : Rect(r.Left, r.Top + 4, r.Right, r.Top + 9);
   DrawGlyphState(canvas, area, g, item.IsEnabled, clBtnText, item.IsPressed ? 1 : 0);
@@ -703,16 +709,8 @@ void TppVexaDefaultTheme::DrawToolbarBorder(TDC& canvas, const TRect& r0, const 
       b.Left += c;
     else
       b.Right -= c;
-    const bool pressed = (tb.CloseButtonState & cbsPressed) != 0;
-    const bool hot = (tb.CloseButtonState & cbsHot) != 0;
-    if (vs)
-      DrawPart(canvas, vscToolbar, 1, pressed ? 3 : hot ? 2 : 1, b);
-    else if (pressed)
-      canvas.DrawEdge(b, BDR_SUNKENOUTER, BF_RECT);
-    else if (hot)
-      canvas.DrawEdge(b, BDR_RAISEDINNER, BF_RECT);
-    const Integer shift = pressed ? 1 : 0;
-    DrawGlyph(canvas, b, kToolbarCross, shift, shift, clBtnText);
+    DrawCloseBox(canvas, b, (tb.CloseButtonState & cbsHot) != 0, (tb.CloseButtonState & cbsPressed) != 0,
+                 kToolbarCross);
   }
 }
 
@@ -870,13 +868,7 @@ void TppVexaDefaultTheme::DrawDockPanelCaption(TDC& canvas, const TRect& caption
 }
 
 void TppVexaDefaultTheme::DrawDockPanelCloseButton(TDC& canvas, const TRect& b, bool hot, bool pressed) {
-  if (ppVisualStylesInUse)
-    DrawPart(canvas, vscToolbar, 1, pressed ? 3 : hot ? 2 : 1, b);
-  else if (pressed)
-    canvas.DrawEdge(b, BDR_SUNKENOUTER, BF_RECT);
-  else if (hot)
-    canvas.DrawEdge(b, BDR_RAISEDINNER, BF_RECT);
-  DrawGlyph(canvas, b, kPanelCross, pressed ? 1 : 0, pressed ? 1 : 0, clBtnText);
+  DrawCloseBox(canvas, b, hot, pressed, ppPanelCrossGlyph);
 }
 
 TFont* TppVexaDefaultTheme::DockPanelCaptionFont() { return ppDefaultCaptionFont(); }

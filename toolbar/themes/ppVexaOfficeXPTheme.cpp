@@ -22,15 +22,7 @@ TppVexaSharedGlyphList& Glyphs() {
   return glyphs;
 }
 
-struct TGlyph {
-  Integer Width, Height;
-  Word Rows[8];
-};
-constexpr TGlyph kChevronHorz{8, 5, {0xCC, 0x66, 0x33, 0x66, 0xCC}};
-constexpr TGlyph kChevronVert{5, 8, {0x88, 0xD8, 0x70, 0x20, 0x88, 0xD8, 0x70, 0x20}};
-constexpr TGlyph kCross{8, 7, {0xC3, 0x66, 0x3C, 0x18, 0x3C, 0x66, 0xC3}};
-
-void DrawGlyph(TDC& dc, const TRect& r, const TGlyph& g, TColor color) {
+void DrawGlyph(TDC& dc, const TRect& r, const TppVexaGlyph& g, TColor color) {
   ppDrawPattern(dc, r, g.Width, color, g.Rows, g.Height);
 }
 
@@ -332,9 +324,9 @@ void TppVexaOfficeXPTheme::DrawChevron(TDC& canvas, const TRect& r, const TppVex
   DrawButton(canvas, r, item);
   const TColor c = ItemPart(item, ipText);
   if (item.Vertical)
-    DrawGlyph(canvas, Rect(r.Right - 9, r.Top, r.Right - 4, r.Bottom), kChevronVert, c);
+    DrawGlyph(canvas, Rect(r.Right - 9, r.Top, r.Right - 4, r.Bottom), ppChevronVertGlyph, c);
   else
-    DrawGlyph(canvas, Rect(r.Left, r.Top + 4, r.Right, r.Top + 9), kChevronHorz, c);
+    DrawGlyph(canvas, Rect(r.Left, r.Top + 4, r.Right, r.Top + 9), ppChevronHorzGlyph, c);
 }
 
 void TppVexaOfficeXPTheme::DrawEditFrame(TDC& canvas, const TRect& r, const TppVexaItemState& item,
@@ -586,7 +578,7 @@ void TppVexaOfficeXPTheme::DrawCloseButton(TDC& canvas, const TRect& r, int stat
   TRect b = r;
   ppFrameRectColor(canvas, b, buttonColors_[state][ipFrame], true);
   ppFillRectColor(canvas, b, buttonColors_[state][ipFill]);
-  DrawGlyph(canvas, b, kCross, buttonColors_[state][ipText]);
+  DrawGlyph(canvas, b, ppFlatCrossGlyph, buttonColors_[state][ipText]);
 }
 
 void TppVexaOfficeXPTheme::DrawToolbarBorder(TDC& canvas, const TRect& r0, const TppVexaToolbarState& tb) {

@@ -40,10 +40,6 @@ TColor RGBOf(TColor c) {
   return rgb;
 }
 
-constexpr Word kChevronHorz[5] = {0xCC, 0x66, 0x33, 0x66, 0xCC};
-constexpr Word kChevronVert[8] = {0x88, 0xD8, 0x70, 0x20, 0x88, 0xD8, 0x70, 0x20};
-constexpr Word kCross[7] = {0xC3, 0x66, 0x3C, 0x18, 0x3C, 0x66, 0xC3};
-
 // A w x h pattern with its top-left at (x, y).
 void PatternAt(TDC& dc, Integer x, Integer y, Integer w, Integer h, const Word* rows, TColor c) {
   ppDrawPattern(dc, Rect(x, y, x + w, y + h), w, c, rows, h);
@@ -204,9 +200,9 @@ void TppVexaWhidbeyTheme::DrawChevron(TDC& canvas, const TRect& r, const TppVexa
   DrawButton(canvas, r, item);
   const TColor c = ItemPart(item, ipText);
   if (item.Vertical)
-    PatternAt(canvas, r.Right - 9, r.Top + 2, 5, 8, kChevronVert, c);
+    PatternAt(canvas, r.Right - 9, r.Top + 2, 5, 8, ppChevronVertGlyph.Rows, c);
   else
-    PatternAt(canvas, r.Left + 2, 4, 8, 5, kChevronHorz, c);
+    PatternAt(canvas, r.Left + 2, 4, 8, 5, ppChevronHorzGlyph.Rows, c);
 }
 
 void TppVexaWhidbeyTheme::DrawFrame(TDC& canvas, const TRect& r0, const TppVexaItemState& item) {
@@ -367,7 +363,7 @@ void TppVexaWhidbeyTheme::DrawCloseButton(TDC& canvas, const TRect& r, int state
   TRect b = r;
   ppFrameRectColor(canvas, b, buttonColors_[state][ipFrame], true);
   ppFillRectColor(canvas, b, buttonColors_[state][ipFill]);
-  PatternAt(canvas, (r.Left + r.Right - 7) / 2, (r.Top + r.Bottom - 7) / 2, 8, 7, kCross,
+  PatternAt(canvas, (r.Left + r.Right - 7) / 2, (r.Top + r.Bottom - 7) / 2, 8, 7, ppFlatCrossGlyph.Rows,
             buttonColors_[state][ipText]);
 }
 
