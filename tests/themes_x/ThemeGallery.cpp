@@ -1,8 +1,6 @@
-// The themed toolbar layer under a real X server, for screenshots: a form
-// with a themed dock and toolbar (plain, checked and disabled buttons, a
-// separator, a submenu button and an edit item), a floating toolbar (with a
-// disabled edit item) and,
-// when the test opens them, the popup menu and its submenu. The system
+// The themed toolbar layer under a real X server, for screenshots: the
+// gallery's scene (ThemeGalleryScene.h) and, when the test opens them, the
+// popup menu and its submenu. The system
 // colours and metrics are the fixed classic ones (TFixedSystemLook), so the
 // checker knows every colour. Besides the registered themes the gallery
 // registers "Probe", the Default theme with its own view colour, so that a
@@ -31,15 +29,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/gui/Forms.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/SysColors.h"
 #include "platform/window/SystemNotices.h"
 #include "platform/window/Window.h"
-#include "toolbar/themes/controls/ppVexaExtItems.h"
-#include "toolbar/themes/controls/ppVexaItems.h"
+#include "tests/toolbar/themes/controls/ThemeGalleryScene.h"
 #include "toolbar/themes/controls/ppVexaPopups.h"
-#include "toolbar/themes/controls/ppVexaToolbar.h"
 #include "toolbar/themes/ppVexaDefaultTheme.h"
 #include "toolbar/themes/ppVexaNexus.h"
 #include "toolbar/themes/ppVexaThemes.h"
@@ -101,12 +96,6 @@ bool SetPalette(const std::string& name) {
   return true;
 }
 
-TppVexaItem* NewItem(TComponent* owner, const std::string& caption) {
-  auto* item = new TppVexaItem(owner);
-  item->SetCaption(caption);
-  return item;
-}
-
 // The entries of a view as "<prefix> <caption> <rect>" lines.
 std::vector<std::string> ViewerLines(TppTBView* view, const std::string& prefix) {
   std::vector<std::string> lines;
@@ -140,67 +129,9 @@ int main(int argc, char** argv) {
   for (const std::string& n : ppRegisteredThemeNames()) names += " " + CaptionWord(n);
   Log(names);
 
-  auto* form = new TForm(nullptr);
-  form->SetCaption("ThemeGallery");
-  form->SetBounds(40, 40, 720, 300);
-  auto* dock = new TppVexaDock(form);
-  dock->SetName("top");
-  dock->SetPosition(dpTop);
-  dock->SetParent(form);
-
-  auto* bar = new TppVexaToolbar(form);
-  bar->SetName("Bar");
-  bar->SetCaption("Bar");
-  bar->SetHideWhenInactive(false);
-  for (const char* caption : {"Normal", "Hot", "Pressed"}) bar->Items()->Add(NewItem(form, caption));
-  TppVexaItem* checked = NewItem(form, "Checked");
-  checked->SetChecked(true);
-  bar->Items()->Add(checked);
-  TppVexaItem* disabled = NewItem(form, "Disabled");
-  disabled->SetEnabled(false);
-  bar->Items()->Add(disabled);
-  bar->Items()->Add(new TppVexaSeparatorItem(form));
-  auto* menu = new TppVexaSubmenuItem(form);
-  menu->SetCaption("Menu");
-  menu->Add(NewItem(form, "Plain"));
-  TppVexaItem* ticked = NewItem(form, "Ticked");
-  ticked->SetChecked(true);
-  menu->Add(ticked);
-  menu->Add(new TppVexaSeparatorItem(form));
-  auto* more = new TppVexaSubmenuItem(form);
-  more->SetCaption("More");
-  more->Add(NewItem(form, "Inner one"));
-  more->Add(NewItem(form, "Inner two"));
-  TppVexaItem* off = NewItem(form, "Off");
-  off->SetEnabled(false);
-  more->Add(off);
-  menu->Add(more);
-  bar->Items()->Add(menu);
-  auto* edit = new TppVexaEditItem(form);
-  edit->SetCaption("Edit");
-  edit->SetEditCaption("Edit");
-  edit->SetEditWidth(70);
-  bar->Items()->Add(edit);
-  bar->SetDockPos(0);
-  bar->SetCurrentDock(dock);
-
-  auto* floating = new TppVexaToolbar(form);
-  floating->SetName("Float");
-  floating->SetCaption("Float");
-  floating->SetHideWhenInactive(false);
-  for (const char* caption : {"One", "Two"}) floating->Items()->Add(NewItem(form, caption));
-  floating->Items()->Add(new TppVexaSeparatorItem(form));
-  floating->Items()->Add(NewItem(form, "Three"));
-  auto* offEdit = new TppVexaEditItem(form);
-  offEdit->SetCaption("Off edit");
-  offEdit->SetEditWidth(50);
-  offEdit->SetEnabled(false);
-  floating->Items()->Add(offEdit);
-  floating->SetDockPos(500);
-  floating->SetCurrentDock(dock);
-  form->Show();
-  floating->SetFloatingPosition(TPoint{200, 420});
-  floating->SetFloating(true);
+  const themetest::TThemeGalleryScene scene = themetest::BuildThemeGallery();
+  TppVexaToolbar* bar = scene.Bar;
+  TppVexaToolbar* floating = scene.Floating;
 
   std::map<std::string, std::string> last;
   auto logOnce = [&](const std::string& key, const std::string& line) {

@@ -58,14 +58,7 @@ void CornerPixels(TDC& dc, Integer size, Integer x, Integer y, Integer sx, Integ
   else if (size >= 3) blend(kCorner3, std::size(kCorner3));
 }
 
-// A monochrome glyph: rows of one byte, leftmost pixel in the high bit.
-struct TGlyph {
-  Integer Width, Height;
-  Word Rows[8];
-};
-constexpr TGlyph kChevronHorz{8, 5, {0xCC, 0x66, 0x33, 0x66, 0xCC}};
-constexpr TGlyph kChevronVert{5, 8, {0x88, 0xD8, 0x70, 0x20, 0x88, 0xD8, 0x70, 0x20}};
-constexpr TGlyph kPanelCross{7, 6, {0xC6, 0x6C, 0x38, 0x38, 0x6C, 0xC6}};
+using TGlyph = TppVexaGlyph;
 
 // The glyph centred in r, embossed on `base`: a light copy down-right, a dark
 // one up-left, then the glyph itself, black when `strong`.
@@ -380,7 +373,7 @@ void TppVexaAluminumTheme::DrawCaption(TDC& canvas, const TRect& r, const TppVex
 
 void TppVexaAluminumTheme::DrawChevron(TDC& canvas, const TRect& r, const TppVexaItemState& item) {
   DrawButton(canvas, r, item);
-  const TGlyph& g = item.Vertical ? kChevronVert : kChevronHorz;
+  const TGlyph& g = item.Vertical ? ppChevronVertGlyph : ppChevronHorzGlyph;
   const TRect area = item.Vertical ? Rect(r.Right - 9, r.Top, r.Right - 4, r.Bottom)
                                    : Rect(r.Left, r.Top + 4, r.Right, r.Top + 9);
   const TColor fill = ButtonStateColor(item, 0);
@@ -481,7 +474,7 @@ void TppVexaAluminumTheme::DrawToolbarBorder(TDC& canvas, const TRect& r0, const
     const TppVexaStateColors& c = buttonColors_[pressed ? 3 : hot ? 4 : 0];
     ppAluminumRoundedFill(canvas, b, {1, 1, 1, 1}, c.Fill);
     ppAluminumRoundedFrame(canvas, b, {1, 1, 1, 1}, c.Frame);
-    EmbossedGlyph(canvas, b, kPanelCross, c.Fill != clNone ? c.Fill : tb.Color, hot || pressed);
+    EmbossedGlyph(canvas, b, ppPanelCrossGlyph, c.Fill != clNone ? c.Fill : tb.Color, hot || pressed);
   }
 }
 
@@ -498,11 +491,9 @@ void TppVexaAluminumTheme::DrawDropDownArrow(TDC& canvas, const TRect& r, const 
   const Integer y = (r.Top + r.Bottom) / 2 - 1;
   const TColor c = ItemTextColor(item);
   if (item.Vertical) {
-    const TPoint p[3] = {{x, y + 2}, {x, y - 2}, {x - 2, y}};
-    ppPolygonColor(canvas, p, 2, c, c);
+    ppDrawArrow(canvas, {{x, y + 2}, {x, y - 2}, {x - 2, y}}, c);
   } else {
-    const TPoint p[3] = {{x - 2, y}, {x + 2, y}, {x, y + 2}};
-    ppPolygonColor(canvas, p, 2, c, c);
+    ppDrawArrow(canvas, {{x - 2, y}, {x + 2, y}, {x, y + 2}}, c);
   }
 }
 
@@ -558,7 +549,7 @@ void TppVexaAluminumTheme::DrawFloatingBorder(TDC& canvas, const TRect& r, const
     const TppVexaStateColors& s = buttonColors_[!info.CaptionActive ? 1 : pressed ? 3 : hot ? 4 : 0];
     ppAluminumRoundedFill(canvas, cb, {2, 2, 2, 2}, s.Fill);
     ppAluminumRoundedFrame(canvas, cb, {2, 2, 2, 2}, s.Frame);
-    EmbossedGlyph(canvas, cb, kPanelCross, s.Fill != clNone ? s.Fill : toolbarFaceColor_,
+    EmbossedGlyph(canvas, cb, ppPanelCrossGlyph, s.Fill != clNone ? s.Fill : toolbarFaceColor_,
                   info.CaptionActive && (hot || pressed));
   }
 }
@@ -586,36 +577,19 @@ void TppVexaAluminumTheme::DrawDockPanelFrame(TDC& canvas, const TRect& r0, cons
   const TppRoundCorners outer = panel.Vertical ? TppRoundCorners{2, 2, 0, 0} : TppRoundCorners{2, 0, 0, 2};
   BevelFrame(canvas, caption, outer, ppShiftColor(toolbarFaceColor_, 32), ppShiftColor(toolbarFaceColor_, -64),
              clNone);
-  TRect text = caption;
-  if ((panel.CloseButtonState & cbsPresent) != 0) {
-    const Integer side = panel.Vertical ? caption.Bottom - caption.Top : caption.Right - caption.Left;
-    TRect b = panel.Vertical ? Rect(caption.Right - side, caption.Top, caption.Right, caption.Bottom)
-                             : Rect(caption.Left, caption.Bottom - side, caption.Right, caption.Bottom);
-    if (panel.Vertical)
-      text.Right = b.Left;
-    else
-      text.Bottom = b.Top;
-    InflateRect(b, -1, -1);
-    const bool pressed = (panel.CloseButtonState & cbsPressed) != 0, hot = (panel.CloseButtonState & cbsHot) != 0;
-    const TppVexaStateColors& s = buttonColors_[pressed ? 3 : hot ? 4 : 0];
-    ppAluminumRoundedFill(canvas, b, {1, 1, 1, 1}, s.Fill);
-    ppAluminumRoundedFrame(canvas, b, {1, 1, 1, 1}, s.Frame);
-    EmbossedGlyph(canvas, b, kPanelCross, s.Fill != clNone ? s.Fill : toolbarFaceColor_, hot || pressed);
-  }
-  // The caption is the panel control's text.
-  TControl* control = panel.WindowHandle != NoWindow ? wm::ControlOfHandle(panel.WindowHandle) : nullptr;
-  const std::string title = control ? control->GetText() : std::string();
-  if (title.empty()) return;
-  canvas.SaveDC();
-  canvas.SetFont(ppSmallCaptionFont());
-  canvas.GetFont()->SetColor(clBlack);
-  canvas.GetBrush()->SetStyle(bsClear);
-  if (panel.Vertical)
-    canvas.DrawText(title, text, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
-  else
-    ppDrawVerticalText(canvas, title, text, DT_END_ELLIPSIS);
-  canvas.RestoreDC();
+  DrawDockPanelCaption(canvas, caption, panel);
 }
+
+void TppVexaAluminumTheme::DrawDockPanelCloseButton(TDC& canvas, const TRect& square, bool hot, bool pressed) {
+  TRect b = square;
+  InflateRect(b, -1, -1);
+  const TppVexaStateColors& s = buttonColors_[pressed ? 3 : hot ? 4 : 0];
+  ppAluminumRoundedFill(canvas, b, {1, 1, 1, 1}, s.Fill);
+  ppAluminumRoundedFrame(canvas, b, {1, 1, 1, 1}, s.Frame);
+  EmbossedGlyph(canvas, b, ppPanelCrossGlyph, s.Fill != clNone ? s.Fill : toolbarFaceColor_, hot || pressed);
+}
+
+TFont* TppVexaAluminumTheme::DockPanelCaptionFont() { return ppSmallCaptionFont(); }
 
 void TppVexaAluminumTheme::DrawEditButton(TDC& canvas, const TRect& r0, const TppVexaItemState& item,
                                           const TppVexaEditButtonInfo& button) {
@@ -652,10 +626,8 @@ void TppVexaAluminumTheme::DrawEditButton(TDC& canvas, const TRect& r0, const Tp
     const Integer h = r.Bottom - r.Top;
     const Integer yUp = r.Top + h / 4, yDown = r.Top + (3 * h) / 4;
     const TColor c = ItemTextColor(s);
-    const TPoint up[3] = {{x - 2, yUp + 1}, {x + 2, yUp + 1}, {x, yUp - 1}};
-    const TPoint down[3] = {{x - 2, yDown - 1}, {x + 2, yDown - 1}, {x, yDown + 1}};
-    ppPolygonColor(canvas, up, 2, c, c);
-    ppPolygonColor(canvas, down, 2, c, c);
+    ppDrawArrow(canvas, {{x - 2, yUp + 1}, {x + 2, yUp + 1}, {x, yUp - 1}}, c);
+    ppDrawArrow(canvas, {{x - 2, yDown - 1}, {x + 2, yDown - 1}, {x, yDown + 1}}, c);
   }
 }
 
@@ -739,8 +711,7 @@ void TppVexaAluminumTheme::DrawMenuItem(TDC& canvas, const TRect& r, const TppVe
   if ((item.ItemFlags & ifSubmenu) != 0) {
     const Integer x = r.Right - (2 * checkWidth) / 3;
     const Integer y = r.Bottom / 2;
-    const TPoint p[3] = {{x, y - 3}, {x, y + 3}, {x + 3, y}};
-    ppPolygonColor(canvas, p, 2, text, text);
+    ppDrawArrow(canvas, {{x, y - 3}, {x, y + 3}, {x + 3, y}}, text);
   }
   if (item.IsEnabled && imageColumn && (hot || item.IsChecked))
     DrawButton(canvas, Rect(r.Left, r.Top, r.Left + item.GutterWidth, r.Bottom), item);
@@ -762,16 +733,7 @@ void TppVexaAluminumTheme::DrawPageScrollButton(TDC& canvas, const TRect& r, Int
   canvas.SetPixels(r.Right - 1, r.Bottom - 1, face);
   ppAluminumRoundedFrame(canvas, r, {1, 1, 1, 1},
                          pushed ? buttonColors_[4].Frame : ppMixColorPair(kGrey, clWindow, 192));
-  const Integer cx = (r.Left + r.Right) / 2, cy = (r.Top + r.Bottom) / 2;
-  const Integer n = std::min((r.Right - r.Left) / 2, (r.Bottom - r.Top) / 2) * 3 / 4;
-  TPoint p[3];
-  switch (buttonKind) {
-    case psbUp: p[0] = {cx - n, cy + n / 2}; p[1] = {cx + n, cy + n / 2}; p[2] = {cx, cy - n / 2}; break;
-    case psbDown: p[0] = {cx - n, cy - n / 2}; p[1] = {cx + n, cy - n / 2}; p[2] = {cx, cy + n / 2}; break;
-    case psbLeft: p[0] = {cx + n / 2, cy - n}; p[1] = {cx + n / 2, cy + n}; p[2] = {cx - n / 2, cy}; break;
-    default: p[0] = {cx - n / 2, cy - n}; p[1] = {cx - n / 2, cy + n}; p[2] = {cx + n / 2, cy}; break;
-  }
-  ppPolygonColor(canvas, p, 2, clBlack, clBlack);
+  DrawPageScrollArrow(canvas, r, buttonKind, clBlack);
 }
 
 void TppVexaAluminumTheme::DrawFrameControl(TDC& canvas, const TRect& r, Integer kind, Cardinal state,

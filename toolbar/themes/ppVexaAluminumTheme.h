@@ -86,6 +86,13 @@ class TppVexaAluminumTheme : public TppVexaDefaultTheme {
   bool BooleanMetric(Integer index) override;
 
  protected:
+  // Dock panel captions: a rounded, embossed close button one pixel inside
+  // its square, the text centred in black in the small-caption font.
+  void DrawDockPanelCloseButton(TDC& canvas, const TRect& b, bool hot, bool pressed) override;
+  TFont* DockPanelCaptionFont() override;
+  TColor DockPanelCaptionTextColor() override { return clBlack; }
+  bool DockPanelCaptionCentred() override { return true; }
+
   // Colour k (0 fill, 1 text, 2 frame) of an item: menu lines from the menu
   // table, others from the button table; on opaque toolbars a missing fill
   // is the face colour and a missing frame grey.

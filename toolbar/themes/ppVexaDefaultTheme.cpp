@@ -77,24 +77,8 @@ void FillRegion(TDC& dc, TRegion rgn, TColor color) {
   dc.FillRgn(rgn, color);
 }
 
-void Triangle(TDC& dc, std::initializer_list<TPoint> pts, Integer dx, Integer dy, TColor color) {
-  std::vector<TPoint> p(pts);
-  for (TPoint& q : p) {
-    q.X += dx;
-    q.Y += dy;
-  }
-  ppPolygonColor(dc, p.data(), static_cast<Integer>(p.size()) - 1, color, color);
-}
-
-// A monochrome glyph: rows of one byte, leftmost pixel in the high bit.
-struct TGlyph {
-  Integer Width, Height;
-  Word Rows[8];
-};
-constexpr TGlyph kChevronHorz{8, 5, {0xCC, 0x66, 0x33, 0x66, 0xCC}};
-constexpr TGlyph kChevronVert{5, 8, {0x88, 0xD8, 0x70, 0x20, 0x88, 0xD8, 0x70, 0x20}};
+using TGlyph = TppVexaGlyph;
 constexpr TGlyph kToolbarCross{7, 7, {0x00, 0xCC, 0x78, 0x30, 0x78, 0xCC, 0x00}};
-constexpr TGlyph kPanelCross{7, 6, {0xC6, 0x6C, 0x38, 0x38, 0x6C, 0xC6}};
 
 void DrawGlyph(TDC& dc, TRect r, const TGlyph& g, Integer dx, Integer dy, TColor color) {
   OffsetRect(r, dx, dy);
@@ -110,6 +94,19 @@ void DrawGlyphState(TDC& dc, const TRect& r, const TGlyph& g, bool enabled, TCol
     DrawGlyph(dc, r, g, shift + 1, shift + 1, clBtnHighlight);
     DrawGlyph(dc, r, g, shift, shift, clBtnShadow);
   }
+}
+
+// The close button of a toolbar or dock panel: the style's part, else a
+// raised (hot) or sunken (pressed) edge; the cross moves with a press.
+void DrawCloseBox(TDC& dc, const TRect& b, bool hot, bool pressed, const TGlyph& cross) {
+  if (ppVisualStylesInUse)
+    DrawPart(dc, vscToolbar, 1, pressed ? 3 : hot ? 2 : 1, b);
+  else if (pressed)
+    dc.DrawEdge(b, BDR_SUNKENOUTER, BF_RECT);
+  else if (hot)
+    dc.DrawEdge(b, BDR_RAISEDINNER, BF_RECT);
+  const Integer shift = pressed ? 1 : 0;
+  DrawGlyph(dc, b, cross, shift, shift, clBtnText);
 }
 
 TRect Shrunk(TRect r, Integer d) {
@@ -376,7 +373,7 @@ void TppVexaDefaultTheme::DrawCheckMark(TDC& canvas, const TRect& r, const TppVe
 
 void TppVexaDefaultTheme::DrawChevron(TDC& canvas, const TRect& r, const TppVexaItemState& item) {
   DrawButton(canvas, r, item);
-  const TGlyph& g = item.Vertical ? kChevronVert : kChevronHorz;
+  const TGlyph& g = item.Vertical ? ppChevronVertGlyph : ppChevronHorzGlyph;
   const TRect area = item.Vertical ? Rect(r.Right - 9, r.Top, r.Right - 4, r.Bottom)
                                    : Rect(r.Left, r.Top + 4, r.Right, r.Top + 9);
   DrawGlyphState(canvas, area, g, item.IsEnabled, clBtnText, item.IsPressed ? 1 : 0);
@@ -392,9 +389,9 @@ void TppVexaDefaultTheme::DrawDropDownArrow(TDC& canvas, const TRect& r, const T
   const TColor color = IsToolbarStyle(item) ? ppMenuTextColor : clBtnText;
   auto draw = [&](Integer d, TColor c) {
     if (item.Vertical)
-      Triangle(canvas, {{x, y + 2}, {x, y - 2}, {x - 2, y}}, d, d, c);
+      ppDrawArrow(canvas, {{x, y + 2}, {x, y - 2}, {x - 2, y}}, c, TPoint{d, d});
     else
-      Triangle(canvas, {{x - 2, y}, {x + 2, y}, {x, y + 2}}, d, d, c);
+      ppDrawArrow(canvas, {{x - 2, y}, {x + 2, y}, {x, y + 2}}, c, TPoint{d, d});
   };
   if (item.IsEnabled) {
     draw(0, color);
@@ -452,7 +449,9 @@ void TppVexaDefaultTheme::DrawMenuItem(TDC& canvas, const TRect& r, const TppVex
   if ((item.ItemFlags & ifSubmenu) != 0) {
     const Integer x = r.Right - (2 * checkWidth) / 3 - 2;
     const Integer y = r.Bottom / 2;
-    auto arrow = [&](Integer d, TColor c) { Triangle(canvas, {{x, y - 3}, {x, y + 3}, {x + 3, y}}, d, d, c); };
+    auto arrow = [&](Integer d, TColor c) {
+      ppDrawArrow(canvas, {{x, y - 3}, {x, y + 3}, {x + 3, y}}, c, TPoint{d, d});
+    };
     if (item.IsEnabled) {
       arrow(0, hot && !split ? clHighlightText : ppMenuTextColor);
     } else {
@@ -602,8 +601,8 @@ void TppVexaDefaultTheme::DrawEditButton(TDC& canvas, const TRect& r0, const Tpp
     const TColor color = IsToolbarStyle(item) ? ppMenuTextColor : clBtnText;
     // Arrows five pixels wide.
     auto arrows = [&](Integer d, TColor c) {
-      Triangle(canvas, {{x - 2, yUp + 1}, {x + 2, yUp + 1}, {x, yUp - 1}}, d, d, c);
-      Triangle(canvas, {{x - 2, yDown - 1}, {x + 2, yDown - 1}, {x, yDown + 1}}, d, d, c);
+      ppDrawArrow(canvas, {{x - 2, yUp + 1}, {x + 2, yUp + 1}, {x, yUp - 1}}, c, TPoint{d, d});
+      ppDrawArrow(canvas, {{x - 2, yDown - 1}, {x + 2, yDown - 1}, {x, yDown + 1}}, c, TPoint{d, d});
     };
     if (disabled) {
       arrows(1, clBtnHighlight);
@@ -710,16 +709,8 @@ void TppVexaDefaultTheme::DrawToolbarBorder(TDC& canvas, const TRect& r0, const 
       b.Left += c;
     else
       b.Right -= c;
-    const bool pressed = (tb.CloseButtonState & cbsPressed) != 0;
-    const bool hot = (tb.CloseButtonState & cbsHot) != 0;
-    if (vs)
-      DrawPart(canvas, vscToolbar, 1, pressed ? 3 : hot ? 2 : 1, b);
-    else if (pressed)
-      canvas.DrawEdge(b, BDR_SUNKENOUTER, BF_RECT);
-    else if (hot)
-      canvas.DrawEdge(b, BDR_RAISEDINNER, BF_RECT);
-    const Integer shift = pressed ? 1 : 0;
-    DrawGlyph(canvas, b, kToolbarCross, shift, shift, clBtnText);
+    DrawCloseBox(canvas, b, (tb.CloseButtonState & cbsHot) != 0, (tb.CloseButtonState & cbsPressed) != 0,
+                 kToolbarCross);
   }
 }
 
@@ -840,8 +831,13 @@ void TppVexaDefaultTheme::DrawDockPanelFrame(TDC& canvas, const TRect& r0, const
                    panel.Vertical ? 0 : 1);
   else
     ppFillRectColor(canvas, caption, panel.Color);
+  DrawDockPanelCaption(canvas, caption, panel);
+}
+
+void TppVexaDefaultTheme::DrawDockPanelCaption(TDC& canvas, const TRect& caption, const TppVexaDockPanelState& panel) {
   TRect text = caption;
   if ((panel.CloseButtonState & cbsPresent) != 0) {
+    // A square at the caption's end.
     const Integer side = panel.Vertical ? caption.Bottom - caption.Top : caption.Right - caption.Left;
     TRect b = panel.Vertical ? Rect(caption.Right - side, caption.Top, caption.Right, caption.Bottom)
                              : Rect(caption.Left, caption.Bottom - side, caption.Right, caption.Bottom);
@@ -849,32 +845,33 @@ void TppVexaDefaultTheme::DrawDockPanelFrame(TDC& canvas, const TRect& r0, const
       text.Right = b.Left;
     else
       text.Bottom = b.Top;
-    const bool pressed = (panel.CloseButtonState & cbsPressed) != 0;
-    const bool hot = (panel.CloseButtonState & cbsHot) != 0;
-    if (ppVisualStylesInUse)
-      DrawPart(canvas, vscToolbar, 1, pressed ? 3 : hot ? 2 : 1, b);
-    else if (pressed)
-      canvas.DrawEdge(b, BDR_SUNKENOUTER, BF_RECT);
-    else if (hot)
-      canvas.DrawEdge(b, BDR_RAISEDINNER, BF_RECT);
-    DrawGlyph(canvas, b, kPanelCross, pressed ? 1 : 0, pressed ? 1 : 0, clBtnText);
+    DrawDockPanelCloseButton(canvas, b, (panel.CloseButtonState & cbsHot) != 0,
+                             (panel.CloseButtonState & cbsPressed) != 0);
   }
   // The caption is the panel control's text.
   TControl* control = panel.WindowHandle != NoWindow ? wm::ControlOfHandle(panel.WindowHandle) : nullptr;
   const std::string title = control ? control->GetText() : std::string();
   if (title.empty()) return;
   canvas.SaveDC();
-  canvas.SetFont(ppDefaultCaptionFont());
-  canvas.GetFont()->SetColor(clBtnText);
+  canvas.SetFont(DockPanelCaptionFont());
+  canvas.GetFont()->SetColor(DockPanelCaptionTextColor());
   canvas.GetBrush()->SetStyle(bsClear);
   if (panel.Vertical) {
-    text.Left += 2;
-    canvas.DrawText(title, text, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+    const bool centred = DockPanelCaptionCentred();
+    if (!centred) text.Left += 2;
+    canvas.DrawText(title, text,
+                    (centred ? DT_CENTER : 0) | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
   } else {
     ppDrawVerticalText(canvas, title, text, DT_END_ELLIPSIS);
   }
   canvas.RestoreDC();
 }
+
+void TppVexaDefaultTheme::DrawDockPanelCloseButton(TDC& canvas, const TRect& b, bool hot, bool pressed) {
+  DrawCloseBox(canvas, b, hot, pressed, ppPanelCrossGlyph);
+}
+
+TFont* TppVexaDefaultTheme::DockPanelCaptionFont() { return ppDefaultCaptionFont(); }
 
 void TppVexaDefaultTheme::DrawMDIButton(TDC& canvas, const TRect& r, const TppVexaItemState& item,
                                         Integer buttonKind) {
@@ -893,14 +890,17 @@ void TppVexaDefaultTheme::DrawPageScrollButton(TDC& canvas, const TRect& r, Inte
     return;
   }
   DrawPart(canvas, vscToolbar, 1, pushed ? 3 : 2, r);
+  DrawPageScrollArrow(canvas, r, buttonKind, pushed ? clBtnText : canvas.GetPen()->GetColor());
+}
+
+void TppVexaDefaultTheme::DrawPageScrollArrow(TDC& canvas, const TRect& r, Integer buttonKind, TColor c) {
   const Integer cx = (r.Left + r.Right) / 2, cy = (r.Top + r.Bottom) / 2;
   const Integer n = std::min((r.Right - r.Left) / 2, (r.Bottom - r.Top) / 2) * 3 / 4;
-  const TColor c = pushed ? clBtnText : canvas.GetPen()->GetColor();
   switch (buttonKind) {
-    case psbUp: Triangle(canvas, {{cx - n, cy + n / 2}, {cx + n, cy + n / 2}, {cx, cy - n / 2}}, 0, 0, c); break;
-    case psbDown: Triangle(canvas, {{cx - n, cy - n / 2}, {cx + n, cy - n / 2}, {cx, cy + n / 2}}, 0, 0, c); break;
-    case psbLeft: Triangle(canvas, {{cx + n / 2, cy - n}, {cx + n / 2, cy + n}, {cx - n / 2, cy}}, 0, 0, c); break;
-    default: Triangle(canvas, {{cx - n / 2, cy - n}, {cx - n / 2, cy + n}, {cx + n / 2, cy}}, 0, 0, c); break;
+    case psbUp: ppDrawArrow(canvas, {{cx - n, cy + n / 2}, {cx + n, cy + n / 2}, {cx, cy - n / 2}}, c); break;
+    case psbDown: ppDrawArrow(canvas, {{cx - n, cy - n / 2}, {cx + n, cy - n / 2}, {cx, cy + n / 2}}, c); break;
+    case psbLeft: ppDrawArrow(canvas, {{cx + n / 2, cy - n}, {cx + n / 2, cy + n}, {cx - n / 2, cy}}, c); break;
+    default: ppDrawArrow(canvas, {{cx - n / 2, cy - n}, {cx - n / 2, cy + n}, {cx + n / 2, cy}}, c); break;
   }
 }
 

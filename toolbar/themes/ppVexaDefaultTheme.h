@@ -71,6 +71,20 @@ class TppVexaDefaultTheme : public TppVexaTheme {
   bool BooleanMetric(Integer index) override;
 
  protected:
+  // The arrow of a page-scroll button: a triangle centred in r, three
+  // quarters of r's smaller half wide, pointing the button's way.
+  static void DrawPageScrollArrow(TDC& canvas, const TRect& r, Integer buttonKind, TColor c);
+  // The dock panel's caption strip once painted: the close button in a
+  // square at its end and the panel control's text in the rest.
+  void DrawDockPanelCaption(TDC& canvas, const TRect& caption, const TppVexaDockPanelState& panel);
+  // The dock panel's close button in the square b.
+  virtual void DrawDockPanelCloseButton(TDC& canvas, const TRect& b, bool hot, bool pressed);
+  // The font and colour of the dock panel's caption text, and whether it is
+  // centred across the strip (else it starts two pixels in).
+  virtual TFont* DockPanelCaptionFont();
+  virtual TColor DockPanelCaptionTextColor() { return clBtnText; }
+  virtual bool DockPanelCaptionCentred() { return false; }
+
   TColor toolbarColor_ = clBtnFace;
   TColor statusBarColor_ = clBtnFace;
   TColor dockPanelColor_ = clBtnFace;

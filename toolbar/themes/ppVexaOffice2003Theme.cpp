@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
-#include <vector>
 #include <cctype>
 #include <string>
 
@@ -73,6 +71,32 @@ void SetMenu(TppOffice2003Colors& c, int state, TColor fill, TColor text, TColor
   c.MenuItemColors[state][2] = frame;
 }
 
+// The colours the state tables are made of. A checked and hot button looks
+// pressed; a disabled highlighted one takes the hot fills with grey text.
+struct TStateRoles {
+  TColor Text, Grey;  // buttons at rest, disabled buttons
+  TColor CheckedText, PressedText, HotText;
+  TColor Frame;  // of every highlighted button and menu line
+  TColor Checked[2], Pressed[2], Hot[2];  // top and bottom fills
+  TColor OpenFrame, Open[2];  // the button whose popup is open
+  TColor MenuText, MenuGrey, MenuHot, MenuDisabledHot;  // menu lines: texts, highlighted fills
+};
+
+void SetStates(TppOffice2003Colors& c, const TStateRoles& s) {
+  SetButton(c, 0, s.Text, clNone, clNone, clNone);
+  SetButton(c, 1, s.Grey, clNone, clNone, clNone);
+  SetButton(c, 2, s.CheckedText, s.Frame, s.Checked[0], s.Checked[1]);
+  SetButton(c, 3, s.PressedText, s.Frame, s.Pressed[0], s.Pressed[1]);
+  SetButton(c, 4, s.HotText, s.Frame, s.Hot[0], s.Hot[1]);
+  SetButton(c, 5, s.Grey, s.Frame, s.Hot[0], s.Hot[1]);
+  SetButton(c, 6, s.PressedText, s.Frame, s.Pressed[0], s.Pressed[1]);
+  SetButton(c, 7, s.Text, s.OpenFrame, s.Open[0], s.Open[1]);
+  SetMenu(c, 0, clNone, s.MenuText, clNone);
+  SetMenu(c, 1, clNone, s.MenuGrey, clNone);
+  SetMenu(c, 2, s.MenuHot, s.MenuText, s.Frame);
+  SetMenu(c, 3, s.MenuDisabledHot, s.MenuGrey, s.Frame);
+}
+
 void LowColors(TppOffice2003Colors& c) {
   const TColor F = clBtnFace, W = clWindow;
   c.DockColor = c.ToolbarLight = c.ToolbarDark = F;
@@ -87,18 +111,10 @@ void LowColors(TppOffice2003Colors& c) {
   c.DockPanelColor = W;
   c.FloatingBorderColor = c.FloatingCaptionColor = clBtnShadow;
   c.FloatingCaptionText = clBtnHighlight;
-  SetButton(c, 0, clBtnText, clNone, clNone, clNone);
-  SetButton(c, 1, clBtnShadow, clNone, clNone, clNone);
-  SetButton(c, 2, clWindowText, clHighlight, W, W);
-  SetButton(c, 3, clHighlightText, clHighlight, clHighlight, clHighlight);
-  SetButton(c, 4, clWindowText, clHighlight, W, W);
-  SetButton(c, 5, clBtnShadow, clHighlight, W, W);
-  SetButton(c, 6, clHighlightText, clHighlight, clHighlight, clHighlight);
-  SetButton(c, 7, clBtnText, clBtnText, F, F);
-  SetMenu(c, 0, clNone, clWindowText, clNone);
-  SetMenu(c, 1, clNone, clGrayText, clNone);
-  SetMenu(c, 2, W, clWindowText, clHighlight);
-  SetMenu(c, 3, W, clGrayText, clHighlight);
+  SetStates(c, {.Text = clBtnText, .Grey = clBtnShadow, .CheckedText = clWindowText,
+                .PressedText = clHighlightText, .HotText = clWindowText, .Frame = clHighlight, .Checked = {W, W},
+                .Pressed = {clHighlight, clHighlight}, .Hot = {W, W}, .OpenFrame = clBtnText, .Open = {F, F},
+                .MenuText = clWindowText, .MenuGrey = clGrayText, .MenuHot = W, .MenuDisabledHot = W});
   c.StatusPaneColor = clBtnShadow;
 }
 
@@ -124,18 +140,10 @@ void SystemColors(TppOffice2003Colors& c) {
   const TColor K = ppBlendColors(clHighlight, ppBlendColors(F, W, 50), 10);
   const TColor P = ppBlendColors(clHighlight, W, 50);
   const TColor Q = ppBlendColors(clHighlight, W, 30);
-  SetButton(c, 0, clBtnText, clNone, clNone, clNone);
-  SetButton(c, 1, clGrayText, clNone, clNone, clNone);
-  SetButton(c, 2, clBtnText, clHighlight, K, K);
-  SetButton(c, 3, clBtnText, clHighlight, P, P);
-  SetButton(c, 4, clBtnText, clHighlight, Q, Q);
-  SetButton(c, 5, clGrayText, clHighlight, Q, Q);
-  SetButton(c, 6, clBtnText, clHighlight, P, P);
-  SetButton(c, 7, clBtnText, c.PopupFrameColor, ppBlendColors(F, W, 16), ppBlendColors(F, W, 42));
-  SetMenu(c, 0, clNone, clBtnText, clNone);
-  SetMenu(c, 1, clNone, clGrayText, clNone);
-  SetMenu(c, 2, Q, clBtnText, clHighlight);
-  SetMenu(c, 3, c.PopupColor, clGrayText, clHighlight);
+  SetStates(c, {.Text = clBtnText, .Grey = clGrayText, .CheckedText = clBtnText, .PressedText = clBtnText,
+                .HotText = clBtnText, .Frame = clHighlight, .Checked = {K, K}, .Pressed = {P, P}, .Hot = {Q, Q},
+                .OpenFrame = c.PopupFrameColor, .Open = {ppBlendColors(F, W, 16), ppBlendColors(F, W, 42)},
+                .MenuText = clBtnText, .MenuGrey = clGrayText, .MenuHot = Q, .MenuDisabledHot = c.PopupColor});
 }
 
 void SchemeColors(TppOffice2003Colors& c, int s) {
@@ -156,21 +164,11 @@ void SchemeColors(TppOffice2003Colors& c, int s) {
   c.FloatingBorderColor = c.FloatingCaptionColor = at(kFloating);
   c.FloatingCaptionText = Hex(0xFFFFFF);
   const TColor textA = Hex(0x000000), textB = Hex(0x8D8D8D), frameA = at(kFrameA);
-  const TColor checked1 = Hex(0xFFD58C), checked2 = Hex(0xFFAD55);
-  const TColor pressed1 = Hex(0xFE914E), pressed2 = Hex(0xFFD38E);
-  const TColor hot1 = Hex(0xFFF4CC), hot2 = Hex(0xFFD091);
-  SetButton(c, 0, textA, clNone, clNone, clNone);
-  SetButton(c, 1, textB, clNone, clNone, clNone);
-  SetButton(c, 2, textA, frameA, checked1, checked2);
-  SetButton(c, 3, textA, frameA, pressed1, pressed2);
-  SetButton(c, 4, textA, frameA, hot1, hot2);
-  SetButton(c, 5, textB, frameA, hot1, hot2);
-  SetButton(c, 6, textA, frameA, pressed1, pressed2);
-  SetButton(c, 7, textA, c.PopupFrameColor, at(kPopupOpen1), at(kPopupOpen2));
-  SetMenu(c, 0, clNone, textA, clNone);
-  SetMenu(c, 1, clNone, textB, clNone);
-  SetMenu(c, 2, Hex(0xFFEEC2), textA, frameA);
-  SetMenu(c, 3, c.PopupColor, textB, frameA);
+  SetStates(c, {.Text = textA, .Grey = textB, .CheckedText = textA, .PressedText = textA, .HotText = textA,
+                .Frame = frameA, .Checked = {Hex(0xFFD58C), Hex(0xFFAD55)}, .Pressed = {Hex(0xFE914E), Hex(0xFFD38E)},
+                .Hot = {Hex(0xFFF4CC), Hex(0xFFD091)}, .OpenFrame = c.PopupFrameColor,
+                .Open = {at(kPopupOpen1), at(kPopupOpen2)}, .MenuText = textA, .MenuGrey = textB,
+                .MenuHot = Hex(0xFFEEC2), .MenuDisabledHot = c.PopupColor});
 }
 
 // The reference surface shows every RGB colour, so the nearest screen
@@ -285,11 +283,6 @@ bool OpaqueToolbar(Cardinal viewFlags) { return Has(viewFlags, vkToolbar | vkOpa
 Integer SixTenths(Integer n) { return static_cast<Integer>(std::nearbyint(n * 0.6)); }
 
 void Square(TDC& dc, Integer x, Integer y, TColor c) { ppFillRectColor(dc, Rect(x, y, x + 2, y + 2), c); }
-
-void Triangle(TDC& dc, std::initializer_list<TPoint> pts, TColor color) {
-  std::vector<TPoint> p(pts);
-  ppPolygonColor(dc, p.data(), static_cast<Integer>(p.size()) - 1, color, color);
-}
 
 }  // namespace
 
@@ -418,30 +411,6 @@ void TppVexaOffice2003Theme::DrawMenuItemBackground(TDC& canvas, const TRect& r,
   ppOffice2003Gradient(canvas, Rect(r.Left, r.Top, r.Left + item.GutterWidth + 2, r.Bottom), colors_.ToolbarLight,
                        colors_.ToolbarDark, true);
   DrawFrame(canvas, Rect(r.Left + 1, r.Top, r.Right - 1, r.Bottom), item);
-}
-
-void TppVexaOffice2003Theme::DrawPageScrollButton(TDC& canvas, const TRect& r, Integer buttonKind, bool pushed) {
-  TRect i = r;
-  ppFrameRectColor(canvas, i, pushed ? buttonColors_[4][ipFrame] : colors_.OpaqueFrame, true);
-  ppFillRectColor(canvas, i, pushed ? buttonColors_[4][ipFill] : colors_.OpaqueFill);
-  const Integer x = (i.Left + i.Right) / 2, y = (i.Top + i.Bottom) / 2;
-  const Integer e = 3 * std::min(x - i.Left, y - i.Top), f = e / 4, g = e / 8;
-  const TColor c = pushed ? buttonColors_[4][ipText] : buttonColors_[0][ipText];
-  switch (buttonKind) {
-    case psbUp: Triangle(canvas, {{x + f, y + g}, {x, y + g - f}, {x - f, y + g}}, c); break;
-    case psbDown: {
-      const Integer y2 = (i.Top + i.Bottom - 1) / 2 - g;
-      Triangle(canvas, {{x + f, y2}, {x, y2 + f}, {x - f, y2}}, c);
-      break;
-    }
-    case psbLeft: Triangle(canvas, {{x + g, y + f}, {x + g - f, y}, {x + g, y - f}}, c); break;
-    case psbRight: {
-      const Integer x2 = (i.Left + i.Right - 1) / 2 - g;
-      Triangle(canvas, {{x2, y + f}, {x2 + f, y}, {x2, y - f}}, c);
-      break;
-    }
-    default: break;
-  }
 }
 
 void TppVexaOffice2003Theme::DrawSeparator(TDC& canvas, const TRect& r, const TppVexaItemState& item,
@@ -582,7 +551,7 @@ void TppVexaOffice2003Theme::DrawToolbarBorder(TDC& canvas, const TRect& r0, con
   }
 }
 
-void TppVexaOffice2003Theme::FillDockPanelCaption(TDC& canvas, const TRect& band) {
+void TppVexaOffice2003Theme::FillDockPanelCaption(TDC& canvas, const TRect& band, const TppVexaDockPanelState&) {
   ppVerticalGradient(canvas, band, colors_.ToolbarLight, colors_.ToolbarDark);
 }
 

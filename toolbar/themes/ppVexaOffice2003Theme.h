@@ -81,7 +81,6 @@ class TppVexaOffice2003Theme : public TppVexaOfficeXPTheme {
   void DrawImage(TDC& canvas, const TRect& r, const TppVexaItemState& item, TCustomImageList* imageList,
                  Integer imageIndex) override;
   void DrawMenuItemBackground(TDC& canvas, const TRect& r, const TppVexaItemState& item) override;
-  void DrawPageScrollButton(TDC& canvas, const TRect& r, Integer buttonKind, bool pushed) override;
   // The opening towards the parent item takes the popup colour.
   TColor PopupOpeningColor() override { return colors_.PopupColor; }
   void DrawSeparator(TDC& canvas, const TRect& r, const TppVexaItemState& item, bool horizontal,
@@ -92,9 +91,12 @@ class TppVexaOffice2003Theme : public TppVexaOfficeXPTheme {
  protected:
   TColor ButtonPart(const TppVexaItemState& item, int part) override;
   TColor ItemPart(const TppVexaItemState& item, int part) override;
+  // Page-scroll buttons at rest look like items of an opaque toolbar.
+  TColor PageScrollFrameColor() override { return colors_.OpaqueFrame; }
+  TColor PageScrollFillColor() override { return colors_.OpaqueFill; }
   TColor DockPanelFrameColor() override { return colors_.ToolbarDark; }
   // The caption band takes the toolbar gradient.
-  void FillDockPanelCaption(TDC& canvas, const TRect& band) override;
+  void FillDockPanelCaption(TDC& canvas, const TRect& band, const TppVexaDockPanelState& panel) override;
   TColor FrameControlIdleFrameColor() override { return colors_.OpaqueFrame; }
   bool FrameControlDisabledDithered() override { return true; }
 

@@ -22,20 +22,7 @@ TppVexaSharedGlyphList& Glyphs() {
   return glyphs;
 }
 
-void Triangle(TDC& dc, std::initializer_list<TPoint> pts, TColor color) {
-  std::vector<TPoint> p(pts);
-  ppPolygonColor(dc, p.data(), static_cast<Integer>(p.size()) - 1, color, color);
-}
-
-struct TGlyph {
-  Integer Width, Height;
-  Word Rows[8];
-};
-constexpr TGlyph kChevronHorz{8, 5, {0xCC, 0x66, 0x33, 0x66, 0xCC}};
-constexpr TGlyph kChevronVert{5, 8, {0x88, 0xD8, 0x70, 0x20, 0x88, 0xD8, 0x70, 0x20}};
-constexpr TGlyph kCross{8, 7, {0xC3, 0x66, 0x3C, 0x18, 0x3C, 0x66, 0xC3}};
-
-void DrawGlyph(TDC& dc, const TRect& r, const TGlyph& g, TColor color) {
+void DrawGlyph(TDC& dc, const TRect& r, const TppVexaGlyph& g, TColor color) {
   ppDrawPattern(dc, r, g.Width, color, g.Rows, g.Height);
 }
 
@@ -337,9 +324,9 @@ void TppVexaOfficeXPTheme::DrawChevron(TDC& canvas, const TRect& r, const TppVex
   DrawButton(canvas, r, item);
   const TColor c = ItemPart(item, ipText);
   if (item.Vertical)
-    DrawGlyph(canvas, Rect(r.Right - 9, r.Top, r.Right - 4, r.Bottom), kChevronVert, c);
+    DrawGlyph(canvas, Rect(r.Right - 9, r.Top, r.Right - 4, r.Bottom), ppChevronVertGlyph, c);
   else
-    DrawGlyph(canvas, Rect(r.Left, r.Top + 4, r.Right, r.Top + 9), kChevronHorz, c);
+    DrawGlyph(canvas, Rect(r.Left, r.Top + 4, r.Right, r.Top + 9), ppChevronHorzGlyph, c);
 }
 
 void TppVexaOfficeXPTheme::DrawEditFrame(TDC& canvas, const TRect& r, const TppVexaItemState& item,
@@ -398,11 +385,7 @@ void TppVexaOfficeXPTheme::DrawEditButton(TDC& canvas, const TRect& r, const Tpp
   } else if (button.ButtonKind == ebSpin) {
     TppVexaItemState s = item;
     for (int half = 0; half < 2; ++half) {
-      TRect h = b;
-      if (half == 0)
-        h.Bottom = (b.Top + b.Bottom + 1) / 2;
-      else
-        h.Top = (b.Top + b.Bottom) / 2;
+      TRect h = SpinHalf(b, half);
       const bool pressed = (button.ButtonState & (half == 0 ? ebsUpperPressed : ebsLowerPressed)) != 0;
       s.IsPressed = pressed;
       if (!disabled) {
@@ -420,16 +403,28 @@ void TppVexaOfficeXPTheme::DrawEditButton(TDC& canvas, const TRect& r, const Tpp
           ppLineColor(canvas, h.Left - 1, h.Top, h.Left - 1, h.Bottom, clWindow);
         }
       }
-      const TColor c = ItemPart(s, ipText);
-      const Integer x = (h.Left + h.Right) / 2;
-      if (half == 0) {
-        const Integer m = (h.Top + h.Bottom - 1) / 2;
-        Triangle(canvas, {{x - 2, m + 1}, {x + 2, m + 1}, {x, m - 1}}, c);
-      } else {
-        const Integer m = (h.Top + h.Bottom) / 2;
-        Triangle(canvas, {{x - 2, m - 1}, {x + 2, m - 1}, {x, m + 1}}, c);
-      }
+      DrawSpinArrow(canvas, h, half, ItemPart(s, ipText));
     }
+  }
+}
+
+TRect TppVexaOfficeXPTheme::SpinHalf(const TRect& b, int half) {
+  TRect h = b;
+  if (half == 0)
+    h.Bottom = (b.Top + b.Bottom + 1) / 2;
+  else
+    h.Top = (b.Top + b.Bottom) / 2;
+  return h;
+}
+
+void TppVexaOfficeXPTheme::DrawSpinArrow(TDC& canvas, const TRect& h, int half, TColor c) {
+  const Integer x = (h.Left + h.Right) / 2;
+  if (half == 0) {
+    const Integer m = (h.Top + h.Bottom - 1) / 2;
+    ppDrawArrow(canvas, {{x - 2, m + 1}, {x + 2, m + 1}, {x, m - 1}}, c);
+  } else {
+    const Integer m = (h.Top + h.Bottom) / 2;
+    ppDrawArrow(canvas, {{x - 2, m - 1}, {x + 2, m - 1}, {x, m + 1}}, c);
   }
 }
 
@@ -439,9 +434,9 @@ void TppVexaOfficeXPTheme::DrawDropDownArrow(TDC& canvas, const TRect& r, const 
   const Integer x = (r.Left + r.Right) / 2, y = (r.Top + r.Bottom) / 2 - 1;
   const TColor c = ItemPart(item, ipText);
   if (item.Vertical)
-    Triangle(canvas, {{x, y + 2}, {x, y - 2}, {x - 2, y}}, c);
+    ppDrawArrow(canvas, {{x, y + 2}, {x, y - 2}, {x - 2, y}}, c);
   else
-    Triangle(canvas, {{x - 2, y}, {x + 2, y}, {x, y + 2}}, c);
+    ppDrawArrow(canvas, {{x - 2, y}, {x + 2, y}, {x, y + 2}}, c);
 }
 
 void TppVexaOfficeXPTheme::DrawFrame(TDC& canvas, const TRect& r0, const TppVexaItemState& item) {
@@ -505,7 +500,7 @@ void TppVexaOfficeXPTheme::DrawMenuItem(TDC& canvas, const TRect& r, const TppVe
   }
   if ((item.ItemFlags & ifSubmenu) != 0) {
     const Integer x = r.Right - (2 * check) / 3 - 1, y = r.Bottom / 2;
-    Triangle(canvas, {{x, y - 3}, {x, y + 3}, {x + 3, y}}, ItemPart(item, ipText));
+    ppDrawArrow(canvas, {{x, y - 3}, {x, y + 3}, {x + 3, y}}, ItemPart(item, ipText));
   }
   if (item.IsChecked && item.IsEnabled) {
     TRect box = Rect(r.Left + 1, r.Top, r.Left + 1 + item.GutterWidth, r.Bottom);
@@ -517,22 +512,22 @@ void TppVexaOfficeXPTheme::DrawMenuItem(TDC& canvas, const TRect& r, const TppVe
 
 void TppVexaOfficeXPTheme::DrawPageScrollButton(TDC& canvas, const TRect& r, Integer buttonKind, bool pushed) {
   TRect i = r;
-  ppFrameRectColor(canvas, i, pushed ? buttonColors_[4][ipFrame] : clBtnShadow, true);
-  ppFillRectColor(canvas, i, pushed ? buttonColors_[4][ipFill] : clBtnFace);
+  ppFrameRectColor(canvas, i, pushed ? buttonColors_[4][ipFrame] : PageScrollFrameColor(), true);
+  ppFillRectColor(canvas, i, pushed ? buttonColors_[4][ipFill] : PageScrollFillColor());
   const Integer x = (i.Left + i.Right) / 2, y = (i.Top + i.Bottom) / 2;
   const Integer e = 3 * std::min(x - i.Left, y - i.Top), f = e / 4, g = e / 8;
   const TColor c = pushed ? buttonColors_[4][ipText] : buttonColors_[0][ipText];
   switch (buttonKind) {
-    case psbUp: Triangle(canvas, {{x + f, y + g}, {x, y + g - f}, {x - f, y + g}}, c); break;
+    case psbUp: ppDrawArrow(canvas, {{x + f, y + g}, {x, y + g - f}, {x - f, y + g}}, c); break;
     case psbDown: {
       const Integer y2 = (i.Top + i.Bottom - 1) / 2 - g;
-      Triangle(canvas, {{x + f, y2}, {x, y2 + f}, {x - f, y2}}, c);
+      ppDrawArrow(canvas, {{x + f, y2}, {x, y2 + f}, {x - f, y2}}, c);
       break;
     }
-    case psbLeft: Triangle(canvas, {{x + g, y + f}, {x + g - f, y}, {x + g, y - f}}, c); break;
+    case psbLeft: ppDrawArrow(canvas, {{x + g, y + f}, {x + g - f, y}, {x + g, y - f}}, c); break;
     case psbRight: {
       const Integer x2 = (i.Left + i.Right - 1) / 2 - g;
-      Triangle(canvas, {{x2, y + f}, {x2 + f, y}, {x2, y - f}}, c);
+      ppDrawArrow(canvas, {{x2, y + f}, {x2 + f, y}, {x2, y - f}}, c);
       break;
     }
     default: break;
@@ -583,7 +578,7 @@ void TppVexaOfficeXPTheme::DrawCloseButton(TDC& canvas, const TRect& r, int stat
   TRect b = r;
   ppFrameRectColor(canvas, b, buttonColors_[state][ipFrame], true);
   ppFillRectColor(canvas, b, buttonColors_[state][ipFill]);
-  DrawGlyph(canvas, b, kCross, buttonColors_[state][ipText]);
+  DrawGlyph(canvas, b, ppFlatCrossGlyph, buttonColors_[state][ipText]);
 }
 
 void TppVexaOfficeXPTheme::DrawToolbarBorder(TDC& canvas, const TRect& r0, const TppVexaToolbarState& tb) {
@@ -690,7 +685,7 @@ void TppVexaOfficeXPTheme::DrawFloatingBorder(TDC& canvas, const TRect& r, const
     canvas.SetFont(ppSmallCaptionFont());
     canvas.GetFont()->SetColor(capText);
     canvas.GetBrush()->SetStyle(bsClear);
-    canvas.DrawText(info.Caption, c, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | FloatingCaptionPrefixFlag());
+    canvas.DrawText(info.Caption, c, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | CaptionPrefixFlag());
     canvas.RestoreDC();
   }
   if (hasClose) {
@@ -711,8 +706,7 @@ void TppVexaOfficeXPTheme::DrawFloatingBorder(TDC& canvas, const TRect& r, const
 
 void TppVexaOfficeXPTheme::DrawDockPanelFrame(TDC& canvas, const TRect& r0, const TppVexaDockPanelState& panel) {
   TRect r = r0;
-  const TColor color = panel.Color;
-  const Integer l = ppLuminance(clBtnFace);
+  const TColor color = DockPanelRingColor(canvas, panel);
   auto corners = [&](const TRect& q, TColor c) {
     ppFillRectColor(canvas, Rect(q.Left, q.Top, q.Left + 1, q.Top + 1), c);
     if (panel.Vertical)
@@ -720,10 +714,10 @@ void TppVexaOfficeXPTheme::DrawDockPanelFrame(TDC& canvas, const TRect& r0, cons
     else
       ppFillRectColor(canvas, Rect(q.Left, q.Bottom - 1, q.Left + 1, q.Bottom), c);
   };
-  const bool plain = ppLowColor || l < 64 || l > 250;
+  const bool plain = DockPanelPlainLook();
   if (plain) {
     ppFrameRectColor(canvas, r, color, true);
-    auto dither = ppCreateDitherBrush(color, l >= 64 ? clBtnShadow : TColor(0xFFFFFF));
+    auto dither = ppCreateDitherBrush(color, ppLuminance(clBtnFace) >= 64 ? clBtnShadow : TColor(0xFFFFFF));
     canvas.SaveDC();
     canvas.SetBrush(dither.get());
     canvas.FrameRect(r);
@@ -736,7 +730,9 @@ void TppVexaOfficeXPTheme::DrawDockPanelFrame(TDC& canvas, const TRect& r0, cons
     ppFrameRectColor(canvas, r, color, false);
     corners(r, DockPanelFrameColor());
   }
-  const Integer thick = GetSystemMetrics(SM_CYSMCAPTION) - 1;
+  // The caption band, less the rule that ends it where there is one.
+  const bool ruled = DockPanelCaptionRuled();
+  const Integer thick = GetSystemMetrics(SM_CYSMCAPTION) - (ruled ? 1 : 0);
   TRect inner = Rect(r0.Left + panel.BorderSize.X, r0.Top + panel.BorderSize.Y, r0.Right - panel.BorderSize.X,
                      r0.Bottom - panel.BorderSize.Y);
   TRect band = panel.Vertical ? Rect(inner.Left, inner.Top, inner.Right, inner.Top + thick)
@@ -744,19 +740,23 @@ void TppVexaOfficeXPTheme::DrawDockPanelFrame(TDC& canvas, const TRect& r0, cons
   if (plain)
     ppFillRectColor(canvas, band, clBtnFace);
   else
-    FillDockPanelCaption(canvas, band);
-  if (panel.Vertical)
-    ppLineColor(canvas, band.Left, band.Bottom, band.Right, band.Bottom, color);
-  else
-    ppLineColor(canvas, band.Right, band.Top, band.Right, band.Bottom, color);
+    FillDockPanelCaption(canvas, band, panel);
+  if (ruled) {
+    if (panel.Vertical)
+      ppLineColor(canvas, band.Left, band.Bottom, band.Right, band.Bottom, color);
+    else
+      ppLineColor(canvas, band.Right, band.Top, band.Right, band.Bottom, color);
+  }
   if (panel.CloseButtonState & cbsPresent) {
     const int state = (panel.CloseButtonState & cbsPressed) ? 3 : (panel.CloseButtonState & cbsHot) ? 4 : 0;
+    // A square of the small caption's height less one at the band's end.
+    const Integer side = GetSystemMetrics(SM_CYSMCAPTION) - 1;
     TRect b;
     if (panel.Vertical) {
-      b = Rect(band.Right - thick, band.Top, band.Right, band.Bottom);
+      b = Rect(band.Right - side, band.Top, band.Right, band.Top + side);
       band.Right = b.Left;
     } else {
-      b = Rect(band.Left, band.Bottom - thick, band.Right, band.Bottom);
+      b = Rect(band.Left, band.Bottom - side, band.Left + side, band.Bottom);
       band.Bottom = b.Top;
     }
     DrawCloseButton(canvas, b, state);
@@ -769,9 +769,10 @@ void TppVexaOfficeXPTheme::DrawDockPanelFrame(TDC& canvas, const TRect& r0, cons
   TControl* control = panel.WindowHandle != NoWindow ? wm::ControlOfHandle(panel.WindowHandle) : nullptr;
   const std::string title = control ? control->GetText() : std::string();
   if (title.empty()) return;
-  const Cardinal flags = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX;
+  const Cardinal flags = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | CaptionPrefixFlag();
   canvas.SaveDC();
   canvas.SetFont(ppSmallCaptionFont());
+  canvas.GetFont()->SetColor(DockPanelCaptionTextColor());
   canvas.GetBrush()->SetStyle(bsClear);
   if (panel.Vertical)
     canvas.DrawText(title, band, flags);
@@ -780,9 +781,18 @@ void TppVexaOfficeXPTheme::DrawDockPanelFrame(TDC& canvas, const TRect& r0, cons
   canvas.RestoreDC();
 }
 
-void TppVexaOfficeXPTheme::FillDockPanelCaption(TDC& canvas, const TRect& band) {
+TColor TppVexaOfficeXPTheme::DockPanelRingColor(TDC&, const TppVexaDockPanelState& panel) { return panel.Color; }
+
+bool TppVexaOfficeXPTheme::DockPanelPlainLook() {
+  const Integer l = ppLuminance(clBtnFace);
+  return ppLowColor || l < 64 || l > 250;
+}
+
+void TppVexaOfficeXPTheme::FillDockPanelCaption(TDC& canvas, const TRect& band, const TppVexaDockPanelState&) {
   ppFillRectColor(canvas, band, clBtnFace);
 }
+
+TColor TppVexaOfficeXPTheme::DockPanelCaptionTextColor() { return ppSmallCaptionFont()->GetColor(); }
 
 void TppVexaOfficeXPTheme::DrawFrameControl(TDC& canvas, const TRect& r, Integer kind, Cardinal state, Integer) {
   if (kind != fcCheckBox && kind != fcRadioButton) return;

@@ -102,17 +102,34 @@ class TppVexaOfficeXPTheme : public TppVexaTheme {
   // MenuItemColors for menu lines, else ButtonColors with the reduced
   // opaque-toolbar rule.
   virtual TColor ItemPart(const TppVexaItemState& item, int part);
+  // Half 0 (upper) or 1 (lower) of a spin button's rectangle, and the
+  // five-pixel arrow of that half, pointing up or down.
+  static TRect SpinHalf(const TRect& b, int half);
+  static void DrawSpinArrow(TDC& canvas, const TRect& h, int half, TColor c);
   // The close button of a toolbar or dock panel (box and cross) in the
   // given ButtonColors state.
   virtual void DrawCloseButton(TDC& canvas, const TRect& r, int state);
-  // How the floating window's caption treats '&' (DrawText flag).
-  virtual Cardinal FloatingCaptionPrefixFlag() { return DT_NOPREFIX; }
+  // How the captions of floating windows and dock panels treat '&' (DrawText flag).
+  virtual Cardinal CaptionPrefixFlag() { return DT_NOPREFIX; }
   // The colour of the popup border's opening towards the item that opened it.
   virtual TColor PopupOpeningColor() { return toolbarColor_; }
+  // The frame and fill of a page-scroll button that is not pushed.
+  virtual TColor PageScrollFrameColor() { return clBtnShadow; }
+  virtual TColor PageScrollFillColor() { return clBtnFace; }
   // The dock panel's outer frame and corner pixels in the normal look.
   virtual TColor DockPanelFrameColor() { return clBtnFace; }
+  // The ring inside that frame: the panel's colour.
+  virtual TColor DockPanelRingColor(TDC& canvas, const TppVexaDockPanelState& panel);
+  // Whether the dock panel takes the plain look (dithered frame, face-coloured
+  // caption): on low-colour screens and very dark or light button faces.
+  virtual bool DockPanelPlainLook();
+  // Whether a one-pixel rule in the ring's colour ends the caption band
+  // (the band is one pixel less than the small caption's height then).
+  virtual bool DockPanelCaptionRuled() { return true; }
   // Paints the dock panel's caption band in the normal look.
-  virtual void FillDockPanelCaption(TDC& canvas, const TRect& band);
+  virtual void FillDockPanelCaption(TDC& canvas, const TRect& band, const TppVexaDockPanelState& panel);
+  // The colour of the dock panel's caption text: the small-caption font's own.
+  virtual TColor DockPanelCaptionTextColor();
   // The frame of an idle (enabled, neither hot nor pressed) check box or
   // radio button.
   virtual TColor FrameControlIdleFrameColor() { return clBtnShadow; }

@@ -99,6 +99,21 @@ void ppPolylineColor(TDC& dc, const TPoint* points, Integer lastIndex, TColor c)
 // A polygon through points[0..lastIndex], filled and outlined (every
 // vertex drawn); nothing when both colours are clNone.
 void ppPolygonColor(TDC& dc, const TPoint* points, Integer lastIndex, TColor fill, TColor outline);
+// An arrow: the triangle through the three points, filled and outlined in c
+// (every vertex drawn), moved by `offset` (an embossed arrow is drawn twice).
+void ppDrawArrow(TDC& dc, const TPoint (&points)[3], TColor c, TPoint offset = TPoint{0, 0});
+// A monochrome glyph for ppDrawPattern: its size and its rows (the low byte
+// of each holds the pixels, leftmost in bit 7). The themes share the
+// chevrons (across and upright), the dock panel's cross of the Default family
+// and the close cross of the flat family.
+struct TppVexaGlyph {
+  Integer Width, Height;
+  Word Rows[8];
+};
+inline constexpr TppVexaGlyph ppChevronHorzGlyph{8, 5, {0xCC, 0x66, 0x33, 0x66, 0xCC}};
+inline constexpr TppVexaGlyph ppChevronVertGlyph{5, 8, {0x88, 0xD8, 0x70, 0x20, 0x88, 0xD8, 0x70, 0x20}};
+inline constexpr TppVexaGlyph ppPanelCrossGlyph{7, 6, {0xC6, 0x6C, 0x38, 0x38, 0x6C, 0xC6}};
+inline constexpr TppVexaGlyph ppFlatCrossGlyph{8, 7, {0xC3, 0x66, 0x3C, 0x18, 0x3C, 0x66, 0xC3}};
 // A brush of the 8 x 8 two-colour checkerboard.
 std::unique_ptr<TBrush> ppCreateDitherBrush(TColor c1, TColor c2);
 void ppFillDithered(TDC& dc, const TRect& r, TColor c1, TColor c2);

@@ -193,6 +193,13 @@ void ppPolygonColor(TDC& dc, const TPoint* points, Integer lastIndex, TColor fil
   }
 }
 
+void ppDrawArrow(TDC& dc, const TPoint (&points)[3], TColor c, TPoint offset) {
+  const TPoint moved[3] = {{points[0].X + offset.X, points[0].Y + offset.Y},
+                           {points[1].X + offset.X, points[1].Y + offset.Y},
+                           {points[2].X + offset.X, points[2].Y + offset.Y}};
+  ppPolygonColor(dc, moved, 2, c, c);
+}
+
 std::unique_ptr<TBrush> ppCreateDitherBrush(TColor c1, TColor c2) {
   auto brush = std::make_unique<TBrush>();
   std::unique_ptr<TBitmap> pattern = CreateCheckerboardBitmap(Resolved(c1), Resolved(c2));

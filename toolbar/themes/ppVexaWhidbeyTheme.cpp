@@ -22,11 +22,6 @@ namespace {
 bool Has(Cardinal flags, Cardinal kind) { return (flags & kind) == kind; }
 bool IsOpaqueToolbar(Cardinal viewFlags) { return Has(viewFlags, vkToolbar) && Has(viewFlags, vkOpaqueItems); }
 
-void Triangle(TDC& dc, std::initializer_list<TPoint> pts, TColor color) {
-  std::vector<TPoint> p(pts);
-  ppPolygonColor(dc, p.data(), static_cast<Integer>(p.size()) - 1, color, color);
-}
-
 TColor Contrast(TColor c, TColor ref, Single t) {
   ppEnsureContrast(c, ref, t);
   return c;
@@ -44,10 +39,6 @@ TColor RGBOf(TColor c) {
   ResolveColor(c, rgb);
   return rgb;
 }
-
-constexpr Word kChevronHorz[5] = {0xCC, 0x66, 0x33, 0x66, 0xCC};
-constexpr Word kChevronVert[8] = {0x88, 0xD8, 0x70, 0x20, 0x88, 0xD8, 0x70, 0x20};
-constexpr Word kCross[7] = {0xC3, 0x66, 0x3C, 0x18, 0x3C, 0x66, 0xC3};
 
 // A w x h pattern with its top-left at (x, y).
 void PatternAt(TDC& dc, Integer x, Integer y, Integer w, Integer h, const Word* rows, TColor c) {
@@ -209,9 +200,9 @@ void TppVexaWhidbeyTheme::DrawChevron(TDC& canvas, const TRect& r, const TppVexa
   DrawButton(canvas, r, item);
   const TColor c = ItemPart(item, ipText);
   if (item.Vertical)
-    PatternAt(canvas, r.Right - 9, r.Top + 2, 5, 8, kChevronVert, c);
+    PatternAt(canvas, r.Right - 9, r.Top + 2, 5, 8, ppChevronVertGlyph.Rows, c);
   else
-    PatternAt(canvas, r.Left + 2, 4, 8, 5, kChevronHorz, c);
+    PatternAt(canvas, r.Left + 2, 4, 8, 5, ppChevronHorzGlyph.Rows, c);
 }
 
 void TppVexaWhidbeyTheme::DrawFrame(TDC& canvas, const TRect& r0, const TppVexaItemState& item) {
@@ -317,11 +308,7 @@ void TppVexaWhidbeyTheme::DrawEditButton(TDC& canvas, const TRect& r, const TppV
   } else if (button.ButtonKind == ebSpin) {
     TppVexaItemState s = item;
     for (int half = 0; half < 2; ++half) {
-      TRect h = b;
-      if (half == 0)
-        h.Bottom = (b.Top + b.Bottom + 1) / 2;
-      else
-        h.Top = (b.Top + b.Bottom) / 2;
+      TRect h = SpinHalf(b, half);
       const bool pressed = (button.ButtonState & (half == 0 ? ebsUpperPressed : ebsLowerPressed)) != 0;
       s.IsPressed = pressed;
       if (!disabled) {
@@ -333,15 +320,7 @@ void TppVexaWhidbeyTheme::DrawEditButton(TDC& canvas, const TRect& r, const TppV
         }
         framePart(h, active);
       }
-      const TColor c = ItemPart(s, ipText);
-      const Integer x = (h.Left + h.Right) / 2;
-      if (half == 0) {
-        const Integer m = (h.Top + h.Bottom - 1) / 2;
-        Triangle(canvas, {{x - 2, m + 1}, {x + 2, m + 1}, {x, m - 1}}, c);
-      } else {
-        const Integer m = (h.Top + h.Bottom) / 2;
-        Triangle(canvas, {{x - 2, m - 1}, {x + 2, m - 1}, {x, m + 1}}, c);
-      }
+      DrawSpinArrow(canvas, h, half, ItemPart(s, ipText));
     }
   }
 }
@@ -384,7 +363,7 @@ void TppVexaWhidbeyTheme::DrawCloseButton(TDC& canvas, const TRect& r, int state
   TRect b = r;
   ppFrameRectColor(canvas, b, buttonColors_[state][ipFrame], true);
   ppFillRectColor(canvas, b, buttonColors_[state][ipFill]);
-  PatternAt(canvas, (r.Left + r.Right - 7) / 2, (r.Top + r.Bottom - 7) / 2, 8, 7, kCross,
+  PatternAt(canvas, (r.Left + r.Right - 7) / 2, (r.Top + r.Bottom - 7) / 2, 8, 7, ppFlatCrossGlyph.Rows,
             buttonColors_[state][ipText]);
 }
 
@@ -466,56 +445,14 @@ void TppVexaWhidbeyTheme::DrawToolbarBorder(TDC& canvas, const TRect& r0, const 
 
 // ---- dock panel ------------------------------------------------------------------------------------
 
-void TppVexaWhidbeyTheme::DrawDockPanelFrame(TDC& canvas, const TRect& r0, const TppVexaDockPanelState& panel) {
-  TRect r = r0;
-  ppFrameRectColor(canvas, r, clBtnFace, true);
-  // The panel's colour ring with its corners rounded off in the face colour.
-  const TColor color = canvas.GetBrush()->GetColor();
-  const TRect ring = r;
-  ppFrameRectColor(canvas, r, color, true);
-  ppFillRectColor(canvas, Rect(ring.Left, ring.Top, ring.Left + 1, ring.Top + 1), clBtnFace);
-  if (panel.Vertical)
-    ppFillRectColor(canvas, Rect(ring.Right - 1, ring.Top, ring.Right, ring.Top + 1), clBtnFace);
-  else
-    ppFillRectColor(canvas, Rect(ring.Left, ring.Bottom - 1, ring.Left + 1, ring.Bottom), clBtnFace);
+// The ring takes the colour the canvas is filled with.
+TColor TppVexaWhidbeyTheme::DockPanelRingColor(TDC& canvas, const TppVexaDockPanelState&) {
+  return canvas.GetBrush()->GetColor();
+}
 
-  const Integer thick = GetSystemMetrics(SM_CYSMCAPTION);
-  const TRect inner = Rect(r0.Left + panel.BorderSize.X, r0.Top + panel.BorderSize.Y, r0.Right - panel.BorderSize.X,
-                           r0.Bottom - panel.BorderSize.Y);
-  TRect band = panel.Vertical ? Rect(inner.Left, inner.Top, inner.Right, inner.Top + thick)
-                              : Rect(inner.Left, inner.Top, inner.Left + thick, inner.Bottom);
+void TppVexaWhidbeyTheme::FillDockPanelCaption(TDC& canvas, const TRect& band,
+                                               const TppVexaDockPanelState& panel) {
   ppFillRectGradient(canvas, band, clBtnFace, ppWhidbeyLight, !panel.Vertical);
-  if (panel.CloseButtonState & cbsPresent) {
-    const int state = (panel.CloseButtonState & cbsPressed) ? 3 : (panel.CloseButtonState & cbsHot) ? 4 : 0;
-    const Integer side = thick - 1;
-    TRect b;
-    if (panel.Vertical) {
-      b = Rect(band.Right - side, band.Top, band.Right, band.Top + side);
-      band.Right = b.Left;
-    } else {
-      b = Rect(band.Left, band.Bottom - side, band.Left + side, band.Bottom);
-      band.Bottom = b.Top;
-    }
-    DrawCloseButton(canvas, b, state);
-  }
-  if (panel.Vertical)
-    InflateRect(band, -4, 0);
-  else
-    InflateRect(band, 0, -4);
-  // The caption is the panel control's text.
-  TControl* control = panel.WindowHandle != NoWindow ? wm::ControlOfHandle(panel.WindowHandle) : nullptr;
-  const std::string title = control ? control->GetText() : std::string();
-  if (title.empty()) return;
-  const Cardinal flags = DT_HIDEPREFIX | DT_END_ELLIPSIS | DT_SINGLELINE | DT_VCENTER;
-  canvas.SaveDC();
-  canvas.SetFont(ppSmallCaptionFont());
-  canvas.GetFont()->SetColor(clBtnText);
-  canvas.GetBrush()->SetStyle(bsClear);
-  if (panel.Vertical)
-    canvas.DrawText(title, band, flags);
-  else
-    ppDrawVerticalText(canvas, title, band, flags);
-  canvas.RestoreDC();
 }
 
 // ---- status bar ----------------------------------------------------------------------------------

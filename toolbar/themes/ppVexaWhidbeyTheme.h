@@ -41,15 +41,22 @@ class TppVexaWhidbeyTheme : public TppVexaOfficeXPTheme {
   TColor PopupOpeningColor() override { return popupColor_; }
   void DrawSeparator(TDC& canvas, const TRect& r, const TppVexaItemState& item, bool horizontal,
                      bool endsInset) override;
-  void DrawDockPanelFrame(TDC& canvas, const TRect& r, const TppVexaDockPanelState& panel) override;
   void DrawToolbarBorder(TDC& canvas, const TRect& r, const TppVexaToolbarState& toolbar) override;
   void DrawStatusBar(TDC& canvas, const TRect& r, Integer part) override;
 
  protected:
   // The box of the OfficeXP theme with the cross at a fixed place.
   void DrawCloseButton(TDC& canvas, const TRect& r, int state) override;
-  // Floating captions hide their '&' prefixes.
-  Cardinal FloatingCaptionPrefixFlag() override { return DT_HIDEPREFIX; }
+  // Captions hide their '&' prefixes.
+  Cardinal CaptionPrefixFlag() override { return DT_HIDEPREFIX; }
+  // The dock panel: the ring in the canvas's colour, the same look on every
+  // screen, a caption band of the full small-caption height on the gradient
+  // with no rule, its text in the button-text colour.
+  TColor DockPanelRingColor(TDC& canvas, const TppVexaDockPanelState& panel) override;
+  bool DockPanelPlainLook() override { return false; }
+  bool DockPanelCaptionRuled() override { return false; }
+  void FillDockPanelCaption(TDC& canvas, const TRect& band, const TppVexaDockPanelState& panel) override;
+  TColor DockPanelCaptionTextColor() override { return clBtnText; }
 };
 
 // Registers "Whidbey" with this class unless the name is registered.

@@ -7,6 +7,7 @@
 // an image canvas, pixel read-back, a small image list).
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <set>
@@ -206,6 +207,37 @@ constexpr Integer COLOR_MENU = 4, COLOR_WINDOW = 5, COLOR_WINDOWFRAME = 6, COLOR
                   COLOR_BTNFACE = 15, COLOR_BTNSHADOW = 16, COLOR_GRAYTEXT = 17, COLOR_BTNTEXT = 18,
                   COLOR_BTNHIGHLIGHT = 20;
 
+// Sets system colours: index, colour.
+struct TSysColorEntry {
+  Integer Index;
+  TColor Color;
+};
+inline void SetSysColors(std::initializer_list<TSysColorEntry> colors) {
+  for (const TSysColorEntry& c : colors) SetSysColor(c.Index, c.Color);
+}
+
+// A toolbar border's record: a draggable toolbar of these view flags with
+// that drag handle, border style and close button state.
+inline TppVexaToolbarState DraggableToolbar(Cardinal viewFlags, Integer dragHandleStyle, Byte borderStyle,
+                                            Cardinal closeButtonState = 0) {
+  TppVexaToolbarState tb;
+  tb.ViewFlags = viewFlags;
+  tb.AllowDrag = true;
+  tb.DragHandleStyle = dragHandleStyle;
+  tb.BorderStyle = borderStyle;
+  tb.CloseButtonState = closeButtonState;
+  return tb;
+}
+
+// Checks the theme's MarginsById for each id against what it should answer.
+inline void ExpectMarginsById(TppVexaTheme& theme, std::initializer_list<std::pair<Integer, TppVexaInsets>> cases) {
+  for (const auto& [id, want] : cases) {
+    TppVexaInsets m;
+    theme.MarginsById(id, m);
+    EXPECT_EQ(m, want) << "margins of " << id;
+  }
+}
+
 // Per channel (a*w + b*(1000-w) + 500) div 1000: the per-mille blend.
 inline TColor Mille(TColor a, TColor b, Integer w) {
   Integer out = 0;
@@ -243,14 +275,14 @@ class ThemeCanvasTest : public ::testing::Test {
   void SetUp() override {
     EnsureGuiSystem();
     look_ = std::make_unique<TFixedSystemLook>();
-    SetSysColor(COLOR_BTNFACE, RGB(0xD4, 0xD0, 0xC8));
-    SetSysColor(COLOR_BTNSHADOW, RGB(0x80, 0x60, 0x40));
-    SetSysColor(COLOR_BTNHIGHLIGHT, RGB(0xF8, 0xF0, 0xE0));
-    SetSysColor(COLOR_GRAYTEXT, RGB(0x70, 0x90, 0xA0));
-    SetSysColor(COLOR_BTNTEXT, RGB(0x10, 0x20, 0x30));
-    SetSysColor(COLOR_MENU, RGB(0xE8, 0xE0, 0xD8));
-    SetSysColor(COLOR_WINDOW, RGB(0xFF, 0xFE, 0xFC));
-    SetSysColor(COLOR_HIGHLIGHT, RGB(0x0A, 0x24, 0x6A));
+    SetSysColors({{COLOR_BTNFACE, RGB(0xD4, 0xD0, 0xC8)},
+                  {COLOR_BTNSHADOW, RGB(0x80, 0x60, 0x40)},
+                  {COLOR_BTNHIGHLIGHT, RGB(0xF8, 0xF0, 0xE0)},
+                  {COLOR_GRAYTEXT, RGB(0x70, 0x90, 0xA0)},
+                  {COLOR_BTNTEXT, RGB(0x10, 0x20, 0x30)},
+                  {COLOR_MENU, RGB(0xE8, 0xE0, 0xD8)},
+                  {COLOR_WINDOW, RGB(0xFF, 0xFE, 0xFC)},
+                  {COLOR_HIGHLIGHT, RGB(0x0A, 0x24, 0x6A)}});
     ppVexaThemesStartup();
     saved_ = {ppVisualStylesInUse, ppFlatMenus, ppLowColor, ppWhiteButtonFace};
     ppVisualStylesInUse = false;

@@ -39,11 +39,11 @@ class AluminumThemeTest : public ThemeCanvasTest {
  protected:
   void SetUp() override {
     ThemeCanvasTest::SetUp();
-    SetSysColor(COLOR_WINDOWFRAME, RGB(0x30, 0x10, 0x50));
-    SetSysColor(COLOR_MENUTEXT, RGB(0x08, 0x10, 0x18));
-    SetSysColor(COLOR_WINDOWTEXT, RGB(0x04, 0x08, 0x0C));
-    SetSysColor(COLOR_HIGHLIGHT, kDarkHighlight);
-    SetSysColor(COLOR_HIGHLIGHTTEXT, RGB(0xFF, 0xF8, 0xF0));
+    SetSysColors({{COLOR_WINDOWFRAME, RGB(0x30, 0x10, 0x50)},
+                  {COLOR_MENUTEXT, RGB(0x08, 0x10, 0x18)},
+                  {COLOR_WINDOWTEXT, RGB(0x04, 0x08, 0x0C)},
+                  {COLOR_HIGHLIGHT, kDarkHighlight},
+                  {COLOR_HIGHLIGHTTEXT, RGB(0xFF, 0xF8, 0xF0)}});
     theme = std::make_unique<TppVexaAluminumTheme>("Aluminum");
   }
   void TearDown() override {
@@ -347,11 +347,7 @@ TEST_F(AluminumThemeTest, ToolbarBorderBevelAndGrip) {
     bool Dots;
   };
   for (const Case& c : {Case{1, dhSingle, true}, Case{1, dhDouble, true}, Case{0, dhNone, false}}) {
-    TppVexaToolbarState tb;
-    tb.ViewFlags = vkToolbar | vkPlainToolbar;
-    tb.AllowDrag = true;
-    tb.BorderStyle = c.BorderStyle;
-    tb.DragHandleStyle = c.HandleStyle;
+    TppVexaToolbarState tb = DraggableToolbar(vkToolbar | vkPlainToolbar, c.HandleStyle, c.BorderStyle);
     tb.ClientWidth = 60;
     tb.ClientHeight = 26;
     tb.Color = color;
@@ -704,11 +700,7 @@ TEST_F(AluminumThemeTest, GripDotsOfAHorizontalToolbar) {
   };
   const TColor color = 0x00C0C8D0;
   for (const Case& c : cases) {
-    TppVexaToolbarState tb;
-    tb.ViewFlags = vkToolbar | vkPlainToolbar;
-    tb.AllowDrag = true;
-    tb.DragHandleStyle = c.HandleStyle;
-    tb.CloseButtonState = c.Close ? cbsPresent : 0;
+    TppVexaToolbarState tb = DraggableToolbar(vkToolbar | vkPlainToolbar, c.HandleStyle, 0, c.Close ? cbsPresent : 0);
     tb.BorderSize = TPoint{2, 2};
     tb.ClientWidth = 56;
     tb.ClientHeight = 22;
@@ -814,12 +806,8 @@ TEST_F(AluminumThemeTest, ToolbarCloseButtonBoxes) {
   };
   for (const Case& c : {Case{false, cbsHot, 4}, Case{false, cbsPressed, 3}, Case{false, 0, 0},
                         Case{true, cbsHot, 4}, Case{true, cbsPressed | cbsHot, 3}}) {
-    TppVexaToolbarState tb;
-    tb.ViewFlags = vkToolbar | vkPlainToolbar;
-    tb.AllowDrag = true;
-    tb.DragHandleStyle = dhNone;
+    TppVexaToolbarState tb = DraggableToolbar(vkToolbar | vkPlainToolbar, dhNone, 0, cbsPresent | c.State);
     tb.Vertical = c.Vertical;
-    tb.CloseButtonState = cbsPresent | c.State;
     tb.BorderSize = TPoint{2, 2};
     tb.ClientWidth = c.Vertical ? 22 : 56;
     tb.ClientHeight = c.Vertical ? 56 : 22;

@@ -117,15 +117,8 @@ TEST_F(DefaultThemeTest, Metrics) {
   s.IsChecked = false;
   EXPECT_EQ(theme->ImageOffset(dc, s, nullptr), (TPoint{0, 0}));
 
+  ExpectMarginsById(*theme, {{1, {2, 2, 2, 2}}, {2, {0, 0, 2, 2}}, {3, {1, 3, 1, 1}}, {4, {0, 0, 0, 0}}});
   TppVexaInsets m;
-  theme->MarginsById(1, m);
-  EXPECT_EQ(m, (TppVexaInsets{2, 2, 2, 2}));
-  theme->MarginsById(2, m);
-  EXPECT_EQ(m, (TppVexaInsets{0, 0, 2, 2}));
-  theme->MarginsById(3, m);
-  EXPECT_EQ(m, (TppVexaInsets{1, 3, 1, 1}));
-  theme->MarginsById(4, m);
-  EXPECT_EQ(m, (TppVexaInsets{0, 0, 0, 0}));
   theme->ViewMargins(vkToolbar | vkPlainToolbar | vkFloating, m);
   EXPECT_EQ(m, (TppVexaInsets{4, 4, 2, 1}));
   theme->ViewMargins(vkToolbar | vkPlainToolbar, m);
@@ -705,13 +698,7 @@ TEST_F(DefaultThemeStyledTest, MetricsFromTheStyle) {
   EXPECT_EQ(theme->IntegerMetric(10), 11);
   EXPECT_TRUE(theme->BooleanMetric(5));
   Fake().ContentMargins = TppVexaInsets{3, 4, 5, 6};
-  TppVexaInsets m;
-  theme->MarginsById(1, m);
-  EXPECT_EQ(m, (TppVexaInsets{3, 4, 5, 6}));
-  theme->MarginsById(3, m);
-  EXPECT_EQ(m, (TppVexaInsets{3, 4, 5, 6}));
-  theme->MarginsById(2, m);
-  EXPECT_EQ(m, (TppVexaInsets{0, 0, 2, 2}));
+  ExpectMarginsById(*theme, {{1, {3, 4, 5, 6}}, {3, {3, 4, 5, 6}}, {2, {0, 0, 2, 2}}});
 }
 
 TEST_F(DefaultThemeStyledTest, ButtonPartsAndStates) {

@@ -21,6 +21,7 @@
 
 namespace {
 
+using themetest::DraggableToolbar;
 using themetest::kBack;
 using themetest::TFakeVisualStylesScope;
 
@@ -645,11 +646,7 @@ TEST_F(Office2003ThemeTest, ToolbarCloseButtonStates) {
     TColor fill;
   } cases[] = {{cbsPresent | cbsHot, Hex(0xFFF4CC)}, {cbsPresent | cbsPressed | cbsHot, Hex(0xFE914E)}};
   for (const Case& c : cases) {
-    TppVexaToolbarState tb;
-    tb.ViewFlags = vkToolbar | vkPlainToolbar;
-    tb.AllowDrag = true;
-    tb.DragHandleStyle = dhSingle;
-    tb.CloseButtonState = c.state;
+    TppVexaToolbarState tb = DraggableToolbar(vkToolbar | vkPlainToolbar, dhSingle, 0, c.state);
     TDC& dc = Canvas(60, 30);
     theme->DrawToolbarBorder(dc, Rect(0, 0, 60, 30), tb);
     // Inside (2, 2, 58, 28); the handle is 14 wide, the box (2, 2, 15, 15).
@@ -670,10 +667,7 @@ TEST_F(Office2003ThemeTest, StripUnderCloseButtonWithoutHandle) {
   Style(kLuna, "NormalColor");
   Make();
   const TColor light = Hex(0xDDECFE), dark = Hex(0x81A9E2);
-  TppVexaToolbarState tb;
-  tb.ViewFlags = vkToolbar | vkPlainToolbar;
-  tb.AllowDrag = true;
-  tb.DragHandleStyle = dhNone;
+  TppVexaToolbarState tb = DraggableToolbar(vkToolbar | vkPlainToolbar, dhNone, 0);
   tb.CloseButtonState = cbsPresent;  // state 0: no frame, no fill
   TDC& dc = Canvas(60, 30);
   theme->DrawToolbarBorder(dc, Rect(0, 0, 60, 30), tb);

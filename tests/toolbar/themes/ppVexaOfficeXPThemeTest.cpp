@@ -23,9 +23,9 @@ class OfficeXPThemeTest : public ThemeCanvasTest {
  protected:
   void SetUp() override {
     ThemeCanvasTest::SetUp();
-    SetSysColor(COLOR_BTNFACE, RGB(236, 233, 216));
-    SetSysColor(COLOR_WINDOW, RGB(255, 255, 255));
-    SetSysColor(COLOR_HIGHLIGHT, RGB(0x31, 0x6A, 0xC5));
+    SetSysColors({{COLOR_BTNFACE, RGB(236, 233, 216)},
+                  {COLOR_WINDOW, RGB(255, 255, 255)},
+                  {COLOR_HIGHLIGHT, RGB(0x31, 0x6A, 0xC5)}});
     theme = std::make_unique<TppVexaOfficeXPTheme>("OfficeXP");
   }
   void TearDown() override {
@@ -183,13 +183,8 @@ TEST_F(OfficeXPThemeTest, Metrics) {
   for (Integer i = 0; i < 9; ++i) EXPECT_EQ(theme->BooleanMetric(i), i == 1 || i == 3 || i == 7) << i;
   EXPECT_EQ(theme->PopupShadowKind(), 2);
 
+  ExpectMarginsById(*theme, {{1, {2, 2, 2, 2}}, {2, {1, 1, 3, 3}}, {3, {1, 3, 1, 1}}, {4, {0, 0, 0, 0}}});
   TppVexaInsets m;
-  const std::pair<Integer, TppVexaInsets> margins[] = {
-      {1, {2, 2, 2, 2}}, {2, {1, 1, 3, 3}}, {3, {1, 3, 1, 1}}, {4, {0, 0, 0, 0}}};
-  for (const auto& [id, want] : margins) {
-    theme->MarginsById(id, m);
-    EXPECT_EQ(m, want) << id;
-  }
 
   const struct {
     Cardinal flags;
@@ -303,11 +298,7 @@ TEST_F(OfficeXPThemeTest, MenuSeparatorStartsPastTheImageColumn) {
 TEST_F(OfficeXPThemeTest, ToolbarGripLines) {
   Canvas(20, 24);
   dc_->GetBrush()->SetColor(theme->ToolbarColor());
-  TppVexaToolbarState tb;
-  tb.ViewFlags = vkToolbar | vkPlainToolbar;
-  tb.AllowDrag = true;
-  tb.BorderStyle = 0;
-  tb.DragHandleStyle = dhSingle;
+  TppVexaToolbarState tb = DraggableToolbar(vkToolbar | vkPlainToolbar, dhSingle, 0);
   theme->DrawToolbarBorder(*dc_, Rect(0, 0, 20, 24), tb);
   // Rect shrinks by 2: the band starts at x 2 + 1 and lines run at y 5, 7 ... < 22 - 3.
   const auto px = PixelsOf(theme->GripColor());
@@ -398,13 +389,8 @@ TEST_F(OfficeXPThemeTest, ToolbarCloseButtonAndGripBesideIt) {
   for (const auto& c : cases) {
     Canvas(c.w, c.h);
     dc_->GetBrush()->SetColor(theme->ToolbarColor());
-    TppVexaToolbarState tb;
-    tb.ViewFlags = vkToolbar | vkPlainToolbar;
+    TppVexaToolbarState tb = DraggableToolbar(vkToolbar | vkPlainToolbar, c.style, 0, cbsPresent);
     tb.Vertical = c.vertical;
-    tb.AllowDrag = true;
-    tb.BorderStyle = 0;
-    tb.DragHandleStyle = c.style;
-    tb.CloseButtonState = cbsPresent;
     theme->DrawToolbarBorder(*dc_, Rect(0, 0, c.w, c.h), tb);
     EXPECT_EQ(PixelsOf(theme->GripColor()), c.grip) << c.name;
     // Normal state: no box, the cross (row 0 is 0xC3) in the normal text colour.

@@ -133,20 +133,14 @@ TEST_F(WhidbeyThemeTest, Metrics) {
   } ints[] = {{32, 3}, {33, 8}, {50, -1}, {10, 12}, {60, 1}, {34, 3}, {99, -1}};
   for (const auto& c : ints) EXPECT_EQ(theme->IntegerMetric(c.index), c.want) << c.index;
   for (Integer i = 0; i < 10; ++i) EXPECT_EQ(theme->BooleanMetric(i), i == 1 || i == 5 || i == 6 || i == 7) << i;
-  TppVexaInsets m;
-  theme->MarginsById(mbStatusPane, m);
-  EXPECT_EQ(m, (TppVexaInsets{3, 3, 1, 1}));
+  ExpectMarginsById(*theme, {{mbStatusPane, {3, 3, 1, 1}}});
 }
 
 // A docked horizontal toolbar: the gradient top to bottom, the shaded
 // corners and a column of dots in the drag handle.
 TEST_F(WhidbeyThemeTest, HorizontalToolbarBorderCornersAndDots) {
   TDC& dc = Canvas(40, 20);
-  TppVexaToolbarState tb;
-  tb.ViewFlags = vkToolbar | vkPlainToolbar;
-  tb.BorderStyle = 1;
-  tb.AllowDrag = true;
-  tb.DragHandleStyle = dhSingle;
+  TppVexaToolbarState tb = DraggableToolbar(vkToolbar | vkPlainToolbar, dhSingle, 1);
   theme->DrawToolbarBorder(dc, Rect(0, 0, 40, 20), tb);
   const TColor dark = ppWhidbeyDark, light = ppWhidbeyLight, edge = ppWhidbeyEdge;
   EXPECT_EQ(Px(0, 0), ppBlendColors(dark, light, 60));
@@ -182,12 +176,7 @@ TEST_F(WhidbeyThemeTest, HorizontalToolbarBorderCornersAndDots) {
 // button, no edge.
 TEST_F(WhidbeyThemeTest, BorderlessToolbarShowsOnlyTheGradient) {
   TDC& dc = Canvas(30, 10);
-  TppVexaToolbarState tb;
-  tb.ViewFlags = vkToolbar | vkPlainToolbar;
-  tb.BorderStyle = 0;
-  tb.AllowDrag = true;
-  tb.DragHandleStyle = dhSingle;
-  tb.CloseButtonState = cbsPresent;
+  TppVexaToolbarState tb = DraggableToolbar(vkToolbar | vkPlainToolbar, dhSingle, 0, cbsPresent);
   theme->DrawToolbarBorder(dc, Rect(0, 0, 30, 10), tb);
   for (Integer y = 0; y < 10; ++y) {
     const TColor first = Px(0, y);
@@ -200,11 +189,7 @@ TEST_F(WhidbeyThemeTest, BorderlessToolbarShowsOnlyTheGradient) {
 // its drag handle.
 TEST_F(WhidbeyThemeTest, MenuBarBorderGradientKeepsItsHandle) {
   TDC& dc = Canvas(20, 16);
-  TppVexaToolbarState tb;
-  tb.ViewFlags = vkToolbar | vkMenuBar;
-  tb.BorderStyle = 1;
-  tb.AllowDrag = true;
-  tb.DragHandleStyle = dhSingle;
+  TppVexaToolbarState tb = DraggableToolbar(vkToolbar | vkMenuBar, dhSingle, 1);
   theme->DrawToolbarBorder(dc, Rect(0, 0, 20, 16), tb);
   EXPECT_EQ(Px(19, 0), ppWhidbeyLight);
   const TColor face = C(clBtnFace);
@@ -444,13 +429,8 @@ TEST_F(WhidbeyThemeTest, RegistersItsName) {
 // left of the button and the cross at its fixed place.
 TEST_F(WhidbeyThemeTest, VerticalToolbarBorderDotsAndCloseButton) {
   TDC& dc = Canvas(40, 40);
-  TppVexaToolbarState tb;
-  tb.ViewFlags = vkToolbar | vkPlainToolbar;
+  TppVexaToolbarState tb = DraggableToolbar(vkToolbar | vkPlainToolbar, dhSingle, 1, cbsPresent | cbsHot);
   tb.Vertical = true;
-  tb.BorderStyle = 1;
-  tb.AllowDrag = true;
-  tb.DragHandleStyle = dhSingle;
-  tb.CloseButtonState = cbsPresent | cbsHot;
   theme->DrawToolbarBorder(dc, Rect(0, 0, 40, 40), tb);
   const TColor dark = ppWhidbeyDark, light = ppWhidbeyLight, edge = ppWhidbeyEdge;
   EXPECT_EQ(Px(39, 1), edge);
@@ -543,11 +523,7 @@ TEST_F(WhidbeyThemeTest, ImageTintedAtFullAlphaAndHotWithoutShadow) {
 // The double handle moves its strip 2 to the left and adds a second column.
 TEST_F(WhidbeyThemeTest, DoubleHandleHasTwoColumnsOfDots) {
   TDC& dc = Canvas(40, 24);
-  TppVexaToolbarState tb;
-  tb.ViewFlags = vkToolbar | vkPlainToolbar;
-  tb.BorderStyle = 1;
-  tb.AllowDrag = true;
-  tb.DragHandleStyle = dhDouble;
+  TppVexaToolbarState tb = DraggableToolbar(vkToolbar | vkPlainToolbar, dhDouble, 1);
   theme->DrawToolbarBorder(dc, Rect(0, 0, 40, 24), tb);
   const TColor s64 = ppMixColorPair(ppWhidbeyGripBase, C(clBtnShadow), 64);
   // Strip (0, 2)-(9, 22) after the move: x = 1 and 5, y = 6, 10, 14 (y < 17).
@@ -751,12 +727,7 @@ TEST_F(WhidbeyThemeTest, MDIButtonBoxAndGlyphCell) {
 // top-left (side 13), the cross at its fixed place, the dots under it.
 TEST_F(WhidbeyThemeTest, HorizontalToolbarCloseButtonAndDotsBelowIt) {
   TDC& dc = Canvas(30, 40);
-  TppVexaToolbarState tb;
-  tb.ViewFlags = vkToolbar | vkPlainToolbar;
-  tb.BorderStyle = 1;
-  tb.AllowDrag = true;
-  tb.DragHandleStyle = dhSingle;
-  tb.CloseButtonState = cbsPresent | cbsPressed | cbsHot;
+  TppVexaToolbarState tb = DraggableToolbar(vkToolbar | vkPlainToolbar, dhSingle, 1, cbsPresent | cbsPressed | cbsHot);
   theme->DrawToolbarBorder(dc, Rect(0, 0, 30, 40), tb);
   const TColor frame = Button(3, TppVexaOfficeXPTheme::ipFrame), fill = Button(3, TppVexaOfficeXPTheme::ipFill),
                text = Button(3, TppVexaOfficeXPTheme::ipText);
@@ -810,16 +781,16 @@ TEST_F(WhidbeyThemeTest, DockPanelLeftBandWithCloseButton) {
 // Every cache entry against its formula, with system colours so close to one
 // another that the contrast steps act (each against its own reference).
 TEST_F(WhidbeyThemeTest, CacheEntriesWithTheirContrastSteps) {
-  SetSysColor(COLOR_BTNFACE, RGB(200, 190, 180));
-  SetSysColor(COLOR_WINDOW, RGB(215, 210, 205));
-  SetSysColor(COLOR_BTNSHADOW, RGB(200, 196, 192));
-  SetSysColor(COLOR_BTNHIGHLIGHT, RGB(180, 172, 164));
-  SetSysColor(COLOR_BTNTEXT, RGB(150, 140, 135));
-  SetSysColor(COLOR_HIGHLIGHT, RGB(190, 184, 178));
-  SetSysColor(COLOR_HIGHLIGHTTEXT, RGB(196, 190, 180));
-  SetSysColor(COLOR_MENUTEXT, RGB(200, 196, 190));
-  SetSysColor(COLOR_WINDOWTEXT, RGB(205, 200, 196));
-  SetSysColor(COLOR_GRAYTEXT, RGB(120, 130, 140));
+  SetSysColors({{COLOR_BTNFACE, RGB(200, 190, 180)},
+                {COLOR_WINDOW, RGB(215, 210, 205)},
+                {COLOR_BTNSHADOW, RGB(200, 196, 192)},
+                {COLOR_BTNHIGHLIGHT, RGB(180, 172, 164)},
+                {COLOR_BTNTEXT, RGB(150, 140, 135)},
+                {COLOR_HIGHLIGHT, RGB(190, 184, 178)},
+                {COLOR_HIGHLIGHTTEXT, RGB(196, 190, 180)},
+                {COLOR_MENUTEXT, RGB(200, 196, 190)},
+                {COLOR_WINDOWTEXT, RGB(205, 200, 196)},
+                {COLOR_GRAYTEXT, RGB(120, 130, 140)}});
   theme->RefreshColors();
   // Luminance 191 against 210: the face darkens by 19.
   const TColor dark = RGB(181, 171, 161), light = RGB(215, 210, 205);
