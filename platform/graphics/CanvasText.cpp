@@ -118,58 +118,17 @@ QString EndEllipsis(const QFont& font, const QString& text, Integer maxWidth, bo
   return text.left(lo) + dots;
 }
 
-struct TextStyle {
-  QColor color;
-  bool underline = false;
-  bool strikeOut = false;
-  Integer ascent = 0;
-  Integer height = 0;
-  Integer underlineY = 0;  // below the baseline
-  Integer lineThickness = 1;
-  Integer strikeY = 0;  // above the baseline
-};
-
-TextStyle StyleOf(const TFont& font, const TFontMetricsQt& m, const QFont& qf) {
-  TextStyle s;
-  s.color = ToQColor(font.GetColor());
-  s.underline = font.GetStyle().Contains(fsUnderline);
-  s.strikeOut = font.GetStyle().Contains(fsStrikeOut);
-  s.ascent = m.Ascent;
-  s.height = m.Ascent + m.Descent;
-  s.lineThickness = std::max<Integer>(1, static_cast<Integer>(std::lround(m.LineThickness)));
-  s.underlineY = std::clamp<Integer>(static_cast<Integer>(std::lround(m.UnderlinePos)), 1,
-                                     std::max<Integer>(1, m.Descent - s.lineThickness + 1));
-  s.strikeY = static_cast<Integer>(std::lround(QFontMetricsF(qf).strikeOutPos()));
-  return s;
-}
-
-void DrawTextLine(QPainter& p, Integer x, Integer y, const TTextLine& line, const TextStyle& st) {
-  p.setPen(st.color);
-  const QPointF origin(x, y + st.ascent);
-  for (const QGlyphRun& run : line.Runs) p.drawGlyphRun(origin, run);
-  if (line.Width > 0) {
-    if (st.underline) p.fillRect(QRect(x, y + st.ascent + st.underlineY, line.Width, st.lineThickness), st.color);
-    if (st.strikeOut) p.fillRect(QRect(x, y + st.ascent - st.strikeY, line.Width, st.lineThickness), st.color);
-  }
-}
-
-void PrepareText(QPainter& p) {
-  p.setRenderHint(QPainter::Antialiasing, false);
-  p.setRenderHint(QPainter::TextAntialiasing, true);
-  p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-}
-
 // One line of text as TextOut and TextRect draw it: glyphs, look and background.
 struct OneLine {
   TTextLine line;
-  TextStyle st;
+  TTextStyle st;
   bool opaque;
   QColor bk;
 };
 
 OneLine LayOneLine(TCanvasImpl& impl, const TFont& font, const TBrush& brush, const std::string& text) {
   impl.SelectFont(font);
-  return OneLine{LayoutTextLine(impl.qfont, QString::fromStdString(text)), StyleOf(font, impl.metrics, impl.qfont),
+  return OneLine{LayoutTextLine(impl.qfont, QString::fromStdString(text)), TextStyleOf(font, impl.metrics, impl.qfont),
                  brush.GetStyle() == bsSolid, ToQColor(brush.GetColor())};
 }
 
@@ -235,6 +194,38 @@ bool FaceHas(const QRawFont& raw, int code) {
 }
 
 }  // namespace
+
+// ---- the look of a line, shared with the turned text of canvases and device contexts
+
+TTextStyle TextStyleOf(const TFont& font, const TFontMetricsQt& m, const QFont& qf) {
+  TTextStyle s;
+  s.color = ToQColor(font.GetColor());
+  s.underline = font.GetStyle().Contains(fsUnderline);
+  s.strikeOut = font.GetStyle().Contains(fsStrikeOut);
+  s.ascent = m.Ascent;
+  s.height = m.Ascent + m.Descent;
+  s.lineThickness = std::max<Integer>(1, static_cast<Integer>(std::lround(m.LineThickness)));
+  s.underlineY = std::clamp<Integer>(static_cast<Integer>(std::lround(m.UnderlinePos)), 1,
+                                     std::max<Integer>(1, m.Descent - s.lineThickness + 1));
+  s.strikeY = static_cast<Integer>(std::lround(QFontMetricsF(qf).strikeOutPos()));
+  return s;
+}
+
+void PrepareText(QPainter& p) {
+  p.setRenderHint(QPainter::Antialiasing, false);
+  p.setRenderHint(QPainter::TextAntialiasing, true);
+  p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+void DrawTextLine(QPainter& p, Integer x, Integer y, const TTextLine& line, const TTextStyle& st) {
+  p.setPen(st.color);
+  const QPointF origin(x, y + st.ascent);
+  for (const QGlyphRun& run : line.Runs) p.drawGlyphRun(origin, run);
+  if (line.Width > 0) {
+    if (st.underline) p.fillRect(QRect(x, y + st.ascent + st.underlineY, line.Width, st.lineThickness), st.color);
+    if (st.strikeOut) p.fillRect(QRect(x, y + st.ascent - st.strikeY, line.Width, st.lineThickness), st.color);
+  }
+}
 
 void TCanvas::TextOut(Integer x, Integer y, const std::string& text) {
   RequireDevice();
@@ -433,7 +424,7 @@ Integer TCanvas::DrawText(const std::string& text, TRect& rect, Cardinal flags) 
     placed.push_back(std::move(pl));
   }
 
-  const TextStyle st = StyleOf(*font_, m, qf);
+  const TTextStyle st = TextStyleOf(*font_, m, qf);
   const bool opaque = brush_->GetStyle() == bsSolid;
   const QColor bk = ToQColor(brush_->GetColor());
   const bool clip = !(flags & DT_NOCLIP);

@@ -105,6 +105,26 @@ struct TFontMetricsQt {
 TTextLine LayoutTextLine(const QFont& font, const QString& text);
 TFontMetricsQt FontMetricsOf(const QFont& font);
 
+// How a font's lines are drawn: colour, cell height, and where its underline
+// and strike-out lie (one place for every text path: straight, turned, and
+// device-context text).
+struct TTextStyle {
+  QColor color;
+  bool underline = false;
+  bool strikeOut = false;
+  Integer ascent = 0;
+  Integer height = 0;
+  Integer underlineY = 0;  // below the baseline, kept inside the descent
+  Integer lineThickness = 1;
+  Integer strikeY = 0;  // above the baseline
+};
+TTextStyle TextStyleOf(const TFont& font, const TFontMetricsQt& m, const QFont& qf);
+// The painter settings text is drawn with (hinted, not smoothed shapes).
+void PrepareText(QPainter& p);
+// Draws a laid-out line whose cell's top-left is (x, y), with its underline
+// and strike-out.
+void DrawTextLine(QPainter& p, Integer x, Integer y, const TTextLine& line, const TTextStyle& st);
+
 // Bitmap pixels for drawing: the bitmap's image as is (any QImage format),
 // and replacing a bitmap's pixels by an image (converted to the bitmap's
 // pixel format unless `adoptFormat`, which takes the image's format as the

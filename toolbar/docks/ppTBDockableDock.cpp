@@ -45,4 +45,13 @@ bool TrackButtonPress(TWndHandle Wnd, const TRect& ButtonRect, const std::functi
   return ppTrackButtonPress(Wnd, ButtonRect, State);
 }
 
+void WindowPosChanged(const TMessage& Message, TPoint& LastPos, const std::function<void()>& Moved) {
+  if (!Message.LParam) return;
+  const auto& pos = *reinterpret_cast<const TWindowPos*>(Message.LParam);
+  const TPoint now{pos.X, pos.Y};
+  if (now == LastPos) return;
+  LastPos = now;
+  Moved();
+}
+
 }  // namespace pptb_dock

@@ -227,15 +227,11 @@ void TppTBCustomDockableWindow::WndProc(TMessage& Message) {
       break;
     case WM_WINDOWPOSCHANGED: {
       inherited::WndProc(Message);
-      if (Message.LParam) {
-        const auto& pos = *reinterpret_cast<const TWindowPos*>(Message.LParam);
-        const TPoint now{pos.X, pos.Y};
-        if (now != lastPos_) {
-          lastPos_ = now;
-          if (docked_ && pptb_dock::BackgroundOnWindows(currentDock_)) RepaintWithFrame();
-          DoMove();
-        }
-      }
+      pptb_dock::WindowPosChanged(Message, lastPos_, [this] {
+        // The dock's background shows through at the new place.
+        if (docked_ && pptb_dock::BackgroundOnWindows(currentDock_)) RepaintWithFrame();
+        DoMove();
+      });
       return;
     }
     case WM_NCLBUTTONDOWN:

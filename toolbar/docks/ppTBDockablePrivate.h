@@ -36,5 +36,9 @@ Integer SmallCaptionHeight();
 // the pressed look; answers whether the button was released over it.
 bool TrackButtonPress(TWndHandle Wnd, const TRect& ButtonRect, const std::function<void(bool)>& State,
                       TControl* Control);
+// WM_WINDOWPOSCHANGED, after the window's own handling: when the window's
+// top-left differs from LastPos, LastPos takes it and Moved runs (a resize
+// in place or a repeated notice moves nothing).
+void WindowPosChanged(const TMessage& Message, TPoint& LastPos, const std::function<void()>& Moved);
 
 }  // namespace pptb_dock

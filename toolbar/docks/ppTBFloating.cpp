@@ -356,14 +356,9 @@ void TppTBFloatingWindowParent::WndProc(TMessage& Message) {
       return;
     case WM_WINDOWPOSCHANGED: {
       inherited::WndProc(Message);
-      if (Message.LParam) {
-        const auto& pos = *reinterpret_cast<const TWindowPos*>(Message.LParam);
-        const TPoint now{pos.X, pos.Y};
-        if (now != lastPos_) {
-          lastPos_ = now;
-          if (window_) window_->DoMove();
-        }
-      }
+      pptb_dock::WindowPosChanged(Message, lastPos_, [this] {
+        if (window_) window_->DoMove();
+      });
       return;
     }
     case WM_NCPAINT:

@@ -7,7 +7,8 @@
 // in z-order, advances the engine's print position and steps the data after
 // each record.
 //
-// TppBandEngine holds the algorithm, TppDetailBandEngine adds the detail
+// TppBandEngine holds the band and its state for the generation algorithm
+// (TppBandGenerator, the one every band uses), TppDetailBandEngine adds the detail
 // rules (records per band, automatic stop, counted bands, the section
 // subreport interplay), TppVerticalBandEngine fills one column, or columns
 // top to bottom (the page engine moves between columns);
@@ -15,9 +16,7 @@
 // right.
 //
 // Positions are vertical page coordinates in thousandths of a millimetre.
-#include <map>
 #include <string>
-#include <vector>
 
 #include "platform/core/Types.h"
 #include "report/generation/bands/ppBands.h"
@@ -27,7 +26,7 @@ class TppComponent;
 class TppCustomEngine;
 class TppCustomReport;
 
-class TppBandEngine : public IppBandEngine {
+class TppBandEngine : public IppBandEngine, public TppBandGenerator {
  public:
   // Text of the error of a static band that starts no instance for too many pages.
   static constexpr const char* StaticHeightError = "Static height detail band cannot fit on page";
@@ -52,22 +51,18 @@ class TppBandEngine : public IppBandEngine {
   void ObjectRemoved(TppComponent* aObject) override;
 
   // ---- virtual operations (slot order) -------------------------------------------------------
-  // A fixed print position: moves StartingPosition down to it, or sends the
-  // band to the next page once; a position at or below PageBottom raises
-  // EPrintError through the report's error handling.
-  virtual void CheckPrintPosition();
+  // (CheckPrintPosition, BeforeDraw and AdvancePrintPosition come with the
+  // generation algorithm, TppBandGenerator.)
   virtual void RestorePrintPosition() {}
   virtual void AfterPrintPhase();
   virtual void AfterGeneratePhase() {}
   virtual void SavePrintPosition() {}
   virtual void BeforeGeneratePhase() {}
   virtual void BeforePrintPhase() {}
-  // PageBottom, StartingPosition, OutOfSpace and the print rectangle of the instance.
+  // PageBottom, StartingPosition, OutOfSpace and the print rectangle of the
+  // instance; a fixed print position counts until the page's first instance.
   virtual void CheckSpace();
   virtual bool IsDetailEngine() const { return false; }
-  virtual void BeforeDraw() {}
-  // Moves the engine's print position below the instance; MaxBottom grows.
-  virtual void AdvancePrintPosition();
   // Unlinks the previous band and links aBand (nullptr: none).
   virtual void SetBand(TppBand* aBand);
 
@@ -76,59 +71,44 @@ class TppBandEngine : public IppBandEngine {
   TppCustomReport* GetReport() const { return report_; }
   // The absolute page on which the band last produced an instance.
   Integer GetLastPagePrinted() const { return lastPagePrinted_; }
-  // The print buckets as built by Initialize: keys ("1".."4") in order and
-  // the components of each.
-  Integer GetBucketCount() const { return static_cast<Integer>(buckets_.size()); }
-  std::string GetBucketKey(Integer aBucket) const;
-  Integer GetBucketObjectCount(Integer aBucket) const;
-  TppComponent* GetBucketObject(Integer aBucket, Integer aIndex) const;
+  // The print buckets (GetBucketCount ...) are rebuilt by Initialize.
 
  protected:
   // The report's engine, or nullptr.
   TppCustomEngine* Engine() const;
-  void ProcessMessages();
   bool Visible() const;
   // The engine's "a detail instance was started on this page" mark.
   bool DetailStarted() const;
   void MarkDetailStarted();
   const Callbacks& GetCallbacks() const { return callbacks_; }
-  // The instance fits at aRect: the print rectangle, CurrentPosition and
-  // the per-instance measures start from it.
-  void PlaceInstance(const TRect& aRect);
-  // Whether the instance just generated lets the next one start elsewhere
-  // (an instance that used no space would repeat itself unchanged, so the
-  // call ends after it).
-  virtual bool InstanceMovedOn() const { return state_.SpaceUsed > 0; }
+
+  // ---- the generation algorithm's holder side ---------------------------------------------------
+  TppBand* GeneratedBand() const override { return band_; }
+  TppBandGenerationState& GenerationState() override { return state_; }
+  TppCustomEngine* GenerationEngine() const override { return Engine(); }
+  TppCustomReport* GenerationReport() const override { return report_; }
+  // No band or no engine: nothing to generate. Else the last page printed
+  // starts at the current page, and SavePrintPosition.
+  bool BeginGeneration() override;
+  // The static-height check of a static band, then RestorePrintPosition.
+  void EndGeneration() override;
+  void BeginPass() override { BeforePrintPhase(); }
+  void PlacePass() override { CheckSpace(); }
+  void BeginInstance() override { BeforeGeneratePhase(); }
+  void EndInstance() override { AfterGeneratePhase(); }
+  void EndPass() override { AfterPrintPhase(); }
+  bool PrintsOnPage() const override { return Visible(); }
 
  private:
-  using BucketEntry = TppPrintBucketEntry;
-  using Bucket = TppPrintBucket;
-
-  void BuildBuckets();
-  bool Done() const;
-  void GenerateObjects(Integer aStartBucket, Integer aStartIndex);
-  void GenerateBucket(Integer aBucket, Integer aStartIndex);
-  void SectionStep(const Bucket& aBucket, Integer aIndex);
-  void Draw();
   void CheckStaticHeight();
 
   TppBand* band_ = nullptr;
   TppCustomReport* report_ = nullptr;
   TppBandGenerationState state_;
   Callbacks callbacks_;
-  std::vector<Bucket> buckets_;
-  // The components that used space in this instance, by band index (z-order).
-  std::map<Integer, TppComponent*> drawList_;
   Integer lastPagePrinted_ = 0;
   // The page of the last instance started (when the engine keeps no mark of its own).
   Integer detailPage_ = 0;
-  // Per instance: whether the first unfinished component was seen, whether
-  // it is an overflowing stretchable, whether the resume bucket was recorded.
-  bool firstUnfinishedFound_ = false;
-  bool firstUnfinishedStretches_ = false;
-  bool resumeBucketRecorded_ = false;
-  Integer lowestStretchBottom_ = 0;
-  Integer reservedHeight_ = 0;
 };
 
 // The detail-band rules: records per band, AutoStop, PrintCount, sections.

@@ -21,6 +21,7 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/rtti/StringLists.h"
 #include "report/generation/bands/ppBand.h"
+#include "report/generation/bands/ppBandGenerator.h"
 #include "report/output/pages/ppPage.h"
 
 class TppComponent;
@@ -32,30 +33,6 @@ class TWriter;
 
 // How a detail band fills several columns.
 FOLIAN_ENUM(TppColumnTraversalType, ctTopToBottom, ctLeftToRight)
-
-// The generation state of a band (one set per band; the detail band's lives
-// in its band engine).
-struct TppBandGenerationState {
-  bool AllObjectsPrinted = false;
-  Integer Count = 0;
-  Integer CurrentPosition = 0;
-  Integer CumulativeCurrentPosition = 0;
-  bool Generating = false;
-  bool GenerationComplete = false;
-  TppStretchable* MaxStretchable = nullptr;
-  Integer CurrentBucket = 0;
-  Integer CurrentObjectIndex = 0;
-  bool OutOfSpace = false;
-  bool OverFlow = false;
-  Integer PageBottom = 0;
-  bool PartialGeneration = false;
-  Integer PartialAdjustment = 0;
-  bool PrintingSection = false;
-  bool PrintPositionBreak = false;
-  TRect PrintRect{0, 0, 0, 0};
-  Integer SpaceUsed = 0;
-  Integer StartingPosition = 0;
-};
 
 class TppDetailBand;
 
@@ -85,47 +62,9 @@ class IppBandEngine {
   virtual void ObjectRemoved(TppComponent* /*aObject*/) {}
 };
 
-// ---- print buckets ----------------------------------------------------------------------
-
-// A band's components sorted for generation, under the keys "1" (static
-// components), "2" (stretching ones), "3" (those stretching with the band)
-// and "4" (those anchored to the band's bottom), in key order; each entry
-// keeps the component's index in the band's object list.
-struct TppPrintBucketEntry {
-  Integer BandIndex;
-  TppComponent* Component;
-};
-struct TppPrintBucket {
-  std::string Key;
-  std::vector<TppPrintBucketEntry> Entries;
-};
-using TppPrintBuckets = std::vector<TppPrintBucket>;
-
-// Sorts aBand's components into aBuckets, setting each one's ZOrder to its
-// index; components in a region and stretchables that follow another one
-// join no bucket (their region or their target generates them).
-void ppBuildPrintBuckets(const TppBand* aBand, TppPrintBuckets& aBuckets);
-// Takes aObject out of aBuckets; aBucket and aIndex tell where it was (-1
-// when it was in none).
-void ppRemoveFromPrintBuckets(TppPrintBuckets& aBuckets, const TppComponent* aObject, Integer& aBucket,
-                              Integer& aIndex);
-
-// A page position computed in 64 bits, stopped at the Integer range instead
-// of wrapping around (stored lengths may be as large as an Integer goes).
-Integer ppClampPosition(Int64 aValue);
-// Ends generation because a band's fixed print position lies at or below the
-// page bottom: EPrintError (localized string 415 and "."), handed to aReport's
-// generation-error handling when there is a report.
-[[noreturn]] void ppRaisePrintPositionError(TppCustomReport* aReport);
-// A stretchable whose Stretch is set.
-bool ppIsStretching(const TppComponent* aComponent);
-// A section-style subreport (the class is tested by name; its PrintBehavior
-// is read through the published property).
-bool ppIsSectionSubReport(const TppComponent* aComponent);
-
 // ---- TppCustomBand ----------------------------------------------------------------------
 
-class TppCustomBand : public TppBand {
+class TppCustomBand : public TppBand, public TppBandGenerator {
   FOLIAN_CLASS(TppCustomBand, TppBand)
 
  public:
@@ -136,10 +75,8 @@ class TppCustomBand : public TppBand {
   ~TppCustomBand() override;
 
   // ---- hooks, in slot order ----------------------------------------------------------------
-  // A fixed print position (mmPrintPosition): moves StartingPosition down to
-  // it, or sends the band to the next page once; a position at or below
-  // PageBottom raises EPrintError.
-  virtual void CheckPrintPosition();
+  // (CheckPrintPosition, BeforeDraw and AdvancePrintPosition come with the
+  // generation algorithm, TppBandGenerator.)
   virtual void FinishGeneration() {}
   // Components' band-print end; AfterPrint unless the band did not fit at all.
   virtual void EndPrint();
@@ -150,11 +87,7 @@ class TppCustomBand : public TppBand {
   virtual void StartPrint();
   // PageBottom, StartingPosition, OutOfSpace and PrintRect for this pass.
   virtual void PlaceBand();
-  // Runs before the components' draw commands go on the page.
-  virtual void BeforeDraw() {}
   virtual bool AdvancesRecord() const { return false; }
-  // Moves the engine's print position below the band; MaxBottom grows.
-  virtual void AdvancePrintPosition();
 
   // ---- generation state: getters, then setters, in slot order ------------------------------
   virtual bool GetAllObjectsPrinted() const { return state_.AllObjectsPrinted; }
@@ -211,12 +144,7 @@ class TppCustomBand : public TppBand {
   // The band's engine (its report's), or nullptr.
   TppCustomEngine* GetEngine() const;
 
-  // The print buckets as built by ResetGenerationState: keys ("1".."4") in
-  // order and the components of each.
-  Integer GetBucketCount() const { return static_cast<Integer>(buckets_.size()); }
-  std::string GetBucketKey(Integer aBucket) const;
-  Integer GetBucketObjectCount(Integer aBucket) const;
-  TppComponent* GetBucketObject(Integer aBucket, Integer aIndex) const;
+  // The print buckets (GetBucketCount ...) are rebuilt by ResetGenerationState.
 
   // ---- page state -------------------------------------------------------------------------------
   void SaveToCache(Integer aPage) override;
@@ -226,38 +154,28 @@ class TppCustomBand : public TppBand {
   virtual void ReadPageRecord(const TppCacheRecord& aRecord);
 
  protected:
-  // The report's ProcessMessages (nothing without a report).
-  void ProcessMessages();
-  // Raises the fixed-print-position error.
-  [[noreturn]] void RaisePrintPositionError() const;
   // Whether the band prints on the page being generated: its Visible
   // setting (the page style decides per page without changing it).
   virtual bool IsVisibleOnPage() const { return GetVisible(); }
   // A component that left the band leaves the buckets and the printed list.
   void ObjectRemoved(TppComponent* aObject) override;
 
+  // ---- the generation algorithm's holder side ---------------------------------------------------
+  TppBand* GeneratedBand() const override { return const_cast<TppCustomBand*>(this); }
+  TppBandGenerationState& GenerationState() override { return state_; }
+  TppCustomEngine* GenerationEngine() const override { return GetEngine(); }
+  TppCustomReport* GenerationReport() const override { return GetReport(); }
+  bool BeginGeneration() override;
+  void EndGeneration() override { FinishGeneration(); }
+  void BeginPass() override { StartPrint(); }
+  void PlacePass() override { PlaceBand(); }
+  void BeginInstance() override { StartGenerate(); }
+  void EndInstance() override { EndGenerate(); }
+  void EndPass() override { EndPrint(); }
+  bool PrintsOnPage() const override { return IsVisibleOnPage(); }
+
  private:
-  using BucketEntry = TppPrintBucketEntry;
-  using Bucket = TppPrintBucket;
-
-  void BuildBuckets();
-  bool PassLoopFinished() const;
-  void GenerateBuckets(Integer aStartBucket, Integer aStartIndex);
-  void GenerateBucket(Integer aBucket, Integer aStartIndex);
-  void SectionStep(const Bucket& aBucket, Integer aIndex);
-  void DrawPrintedObjects();
-
   TppBandGenerationState state_;
-  std::vector<Bucket> buckets_;
-  // The components that used space in this pass, by band index (z-order).
-  std::map<Integer, TppComponent*> printed_;
-  // Per pass: whether the first unfinished component was seen, whether it
-  // is an overflowing stretchable, whether the resume bucket was recorded.
-  bool firstUnfinishedFound_ = false;
-  bool firstUnfinishedStretches_ = false;
-  bool resumeBucketRecorded_ = false;
-  Integer lowestStretchBottom_ = 0;
-  Integer pendingTop_ = 0;
 };
 
 // ---- band kinds ---------------------------------------------------------------------------------
@@ -502,6 +420,9 @@ class TppDetailBand : public TppBasicBand {
   // ctLeftToRight, the vertical one for ctTopToBottom.
   virtual std::unique_ptr<IppBandEngine> CreateBandEngine(TppColumnTraversalType aTraversal);
   void ObjectRemoved(TppComponent* aObject) override;
+  // The band engine's state, which the accessors read and write (without a
+  // band engine, a copy nobody reads: the accessors answer their defaults).
+  TppBandGenerationState& GenerationState() override;
 
  private:
   void ReadDataPipelineName(TReader& aReader);

@@ -7,6 +7,7 @@
 #include "platform/core/TextUtils.h"
 #include "report/model/scripting/ppRTTI.h"
 #include "report/model/ppUserInterface.h"
+#include "report/model/types/ppUtilsStrings.h"
 #include "report/output/pages/ppDrawCommand.h"
 #include "report/output/pages/ppPage.h"
 #include "report/output/printers/ppPrinterSetup.h"
@@ -137,6 +138,25 @@ void TppDevice::SetCancelDialog(TComponent* aDialog) {
 std::string TppDevice::GetProgressText() const {
   auto* dialog = dynamic_cast<IppCancelDialog*>(cancelDialog_);
   return dialog ? dialog->GetPrintProgress() : std::string();
+}
+
+Integer ppKnownPageCount(const TppPublisher* aPublisher, const TppPage& aPage) {
+  if (!aPublisher) return aPage.GetAbsolutePageCount();
+  if (aPublisher->GetReportCompleted()) return aPublisher->GetAbsolutePageCount();
+  if (aPage.GetPassSetting() == psTwoPass && aPage.GetFinal()) return aPage.GetAbsolutePageCount();
+  return 0;
+}
+
+std::string TppDevice::PageProgressText(const TppPage* aPage, const std::string& aDocumentName,
+                                        const std::string& aTarget) const {
+  if (!aPage) return ppLoadStr(2);
+  const bool complete = !publisher_ || publisher_->GetReportCompleted();
+  if (GetPageIsPreliminary() && !complete) return GetProgressText();
+  // The tags become %s: numbers go in as text.
+  const std::string pageNo = std::to_string(aPage->GetAbsolutePageNo());
+  const Integer count = ppKnownPageCount(publisher_, *aPage);
+  if (count > 0) return ppLoadStrFormat(28, {pageNo, std::to_string(count), aDocumentName, aTarget});
+  return ppLoadStrFormat(27, {pageNo, aDocumentName, aTarget});
 }
 
 void TppDevice::ShowProgress(const std::string& aText) {

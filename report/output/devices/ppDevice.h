@@ -110,6 +110,13 @@ class TppDevice : public TppCommunicator {
 
   // The cancel dialog's current progress text (empty without a dialog).
   std::string GetProgressText() const;
+  // The progress text of aPage going to aTarget (a printer's or a file's
+  // name) for the report aDocumentName: "Accessing data..." without a page;
+  // the cancel dialog's current text for a preliminary page while the report
+  // is not complete; "Printing page X of Y ..." once the page count is
+  // known for certain (ppKnownPageCount), "Printing page X ..." before.
+  std::string PageProgressText(const TppPage* aPage, const std::string& aDocumentName,
+                               const std::string& aTarget) const;
   // aText becomes the status and, when it differs from the cancel dialog's
   // progress text, that text; pending messages are then processed, so a
   // Cancel click may end the job before this returns.
@@ -161,6 +168,16 @@ class TppRasterDevice : public TppDevice {
  public:
   using TppDevice::TppDevice;
 };
+
+// The number of pages of the run when it is known for certain, else 0. It is
+// known once the publisher has published the page that ends the report (the
+// last page, or the one the report's page limit made last): the count is
+// then the publisher's, which a page generated again without the count
+// known cannot lower. It is also known for a final page of a two-pass
+// report, since the second pass only runs after the first counted every
+// page, whatever pages were asked for. Without a publisher pages are taken
+// as complete, with the count they carry.
+Integer ppKnownPageCount(const TppPublisher* aPublisher, const TppPage& aPage);
 
 // ---- device registry ------------------------------------------------------------------
 // The registered classes in registration order, each under its device name.

@@ -215,21 +215,7 @@ void TppFileDevice::SetCreateFile(bool aValue) {
 void TppFileDevice::WriteBuffer(const void* aBuffer, Integer aCount) { Write(aBuffer, aCount); }
 
 void TppFileDevice::UpdateStatus(TppPage* aPage) {
-  const bool complete = !GetPublisher() || GetPublisher()->GetReportCompleted();
-  std::string text;
-  if (!aPage) {
-    text = ppLoadStr(2);
-  } else if (GetPageIsPreliminary() && !complete) {
-    text = GetProgressText();
-  } else if (GetPageRequest()->GetPageSetting() != psAll || aPage->GetPassSetting() != psTwoPass) {
-    // Only a two-pass run of all pages knows the page count up front.
-    text = ppLoadStrFormat(27, {std::to_string(aPage->GetAbsolutePageNo()), aPage->GetDocumentName(), fileName_});
-  } else {
-    text = ppLoadStrFormat(28, {std::to_string(aPage->GetAbsolutePageNo()),
-                                std::to_string(aPage->GetAbsolutePageCount()), aPage->GetDocumentName(),
-                                fileName_});
-  }
-  ShowProgress(text);
+  ShowProgress(PageProgressText(aPage, aPage ? aPage->GetDocumentName() : std::string(), fileName_));
 }
 
 // ---- TppTextFileDevice ---------------------------------------------------------------

@@ -89,7 +89,8 @@ class TppFileDevice : public TppStreamDevice {
   // "Unable to open file: <FileName>." when it cannot be made. Nothing with
   // CreateFile off.
   virtual TStream* OpenFile();
-  // The cancel dialog's progress text for aPage (nullptr: no page yet).
+  // The cancel dialog's progress text for aPage (nullptr: no page yet):
+  // TppDevice::PageProgressText with the page's report name and FileName.
   virtual void UpdateStatus(TppPage* aPage);
   using TppDevice::UpdateStatus;
   // Ignored while a job runs.

@@ -131,22 +131,7 @@ void TppPrinterDevice::CancelJob() {
 }
 
 void TppPrinterDevice::UpdatePageStatus(TppPage* aPage) {
-  const bool complete = !GetPublisher() || GetPublisher()->GetReportCompleted();
-  std::string text;
-  if (!aPage) {
-    text = ppLoadStr(2);
-  } else if (GetPageIsPreliminary() && !complete) {
-    text = GetProgressText();
-  } else if (complete) {
-    // The tags become %s: numbers go in as text.
-    text = ppLoadStrFormat(28, {std::to_string(aPage->GetAbsolutePageNo()),
-                                std::to_string(aPage->GetAbsolutePageCount()),
-                                printer_->GetDocumentName(), printer_->GetPrinterName()});
-  } else {
-    text = ppLoadStrFormat(27, {std::to_string(aPage->GetAbsolutePageNo()), printer_->GetDocumentName(),
-                                printer_->GetPrinterName()});
-  }
-  ShowProgress(text);
+  ShowProgress(PageProgressText(aPage, printer_->GetDocumentName(), printer_->GetPrinterName()));
 }
 
 // ---- rendering -----------------------------------------------------------------------

@@ -68,6 +68,7 @@ class TppPrinterDevice : public TppRasterDevice {
  private:
   void StartPrinterPage(TppPage* aPage);
   void EndPrinterPage();
+  // TppDevice::PageProgressText with the printer's document and printer name.
   void UpdatePageStatus(TppPage* aPage);
   // The shared drawing routines at the printer's resolution.
   TppRasterRenderer Renderer();

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/AngledText.h"
 #include "platform/graphics/Bitmaps.h"
 #include "platform/core/Conversions.h"
 #include "platform/rtti/Filer.h"
@@ -402,6 +403,29 @@ TEST_F(Graphics, TextOutFillsItsCellOnlyWithASolidBrush) {
     EXPECT_EQ(c->GetPixels(5 + ext.cx - 1, 5), expect);
     EXPECT_EQ(c->GetPixels(5 + ext.cx, 5), clWhite);
     EXPECT_EQ(c->GetPixels(5, 5 + ext.cy), clWhite);
+  }
+}
+
+TEST_F(Graphics, UnturnedAngledTextMatchesTextRectWithItsLines) {
+  // Turned text shares the straight text's look: at no angle, plain,
+  // underlined and struck-out text land on the same pixels.
+  const TFontStyles plain;
+  for (const TFontStyles& style : {plain, TFontStyles{fsUnderline}, TFontStyles{fsStrikeOut},
+                                   TFontStyles{fsUnderline, fsStrikeOut}}) {
+    SCOPED_TRACE(style.Bits());
+    std::unique_ptr<TBitmap> images[2];
+    for (int i = 0; i < 2; ++i) {
+      images[i] = WhiteBitmap(100, 30);
+      TCanvas* c = images[i]->GetCanvas();
+      c->GetFont()->SetName("Arial");
+      c->GetFont()->SetSize(12);
+      c->GetFont()->SetStyle(style);
+      c->GetBrush()->SetStyle(bsClear);
+      const TRect box{2, 2, 98, 28};
+      if (i == 0) c->TextRect(box, 5, 4, "Quote");
+      else TextRectAngled(*c, box, 5, 4, "Quote", 0);
+    }
+    EXPECT_EQ(BitmapImage(*images[0]), BitmapImage(*images[1]));
   }
 }
 

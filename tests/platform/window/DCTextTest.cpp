@@ -183,14 +183,19 @@ TEST_F(DCTextTest, TextAlignmentPlacesTheReferencePoint) {
       {TA_BOTTOM, 60, 20 - tm.tmHeight},
       {TA_BASELINE | TA_RIGHT, 60 - tw, 20 - tm.tmAscent},
   };
-  for (const auto& c : cases) {
-    auto a = TextDC();
-    a->SetTextAlign(c.align);
-    a->TextOut(60, 20, text);
-    auto b = TextDC();
-    b->TextOut(c.x, c.y, text);
-    EXPECT_EQ(Snapshot(*a), Snapshot(*b)) << c.align;
-  }
+  // Underline and strike-out go with the text wherever the reference point puts it.
+  const TFontStyles plain;
+  for (const TFontStyles& style : {plain, TFontStyles{fsUnderline, fsStrikeOut}})
+    for (const auto& c : cases) {
+      auto a = TextDC();
+      a->GetFont()->SetStyle(style);
+      a->SetTextAlign(c.align);
+      a->TextOut(60, 20, text);
+      auto b = TextDC();
+      b->GetFont()->SetStyle(style);
+      b->TextOut(c.x, c.y, text);
+      EXPECT_EQ(Snapshot(*a), Snapshot(*b)) << c.align << " style " << style.Bits();
+    }
 }
 
 TEST_F(DCTextTest, VerticalTextRunsDownwardsRightOfItsBottomReference) {

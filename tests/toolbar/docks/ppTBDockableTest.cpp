@@ -788,6 +788,42 @@ TEST_F(DockedFixture, ADockedWindowWithoutAMenuPassesTheRequestToItsDock) {
   EXPECT_EQ(top->GetPopupMenu(), nullptr);
 }
 
+TEST_F(DockedFixture, OnMoveFiresOnlyWhenTheWindowOrItsFloatingParentReallyMoves) {
+  // The docked frame hears its own moves; a floating window hears those of
+  // its floating parent. A resize in place and a repeated notice move nothing.
+  for (bool floating : {false, true}) {
+    SCOPED_TRACE(floating ? "floating" : "docked");
+    auto* w = new TFixedDockable(form.get());
+    w->SetHideWhenInactive(false);
+    w->SetParent(form.get());
+    if (floating) w->SetFloating(true);
+    else w->SetCurrentDock(top);
+    Pump(10);
+    ASSERT_EQ(w->Floating(), floating);
+    TControl* moving = floating ? static_cast<TControl*>(w->FloatingParent()) : w;
+    const TWndHandle handle = floating ? w->FloatingParent()->Handle() : w->Handle();
+    Integer moves = 0;
+    w->SetOnMove([&moves](TObject*) { ++moves; });
+    moving->SetBounds(moving->GetLeft() + 7, moving->GetTop() + 3, moving->GetWidth(), moving->GetHeight());
+    EXPECT_EQ(moves, 1);
+    moving->SetBounds(moving->GetLeft(), moving->GetTop(), moving->GetWidth() + 5, moving->GetHeight());
+    EXPECT_EQ(moves, 1);
+    TWindowPos pos;
+    pos.Wnd = handle;
+    pos.X = moving->GetLeft();
+    pos.Y = moving->GetTop();
+    pos.Width = moving->GetWidth();
+    pos.Height = moving->GetHeight();
+    wm::Send(handle, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<TLParam>(&pos));
+    wm::Send(handle, WM_WINDOWPOSCHANGED, 0, 0);
+    EXPECT_EQ(moves, 1);
+    moving->SetBounds(moving->GetLeft() - 7, moving->GetTop(), moving->GetWidth(), moving->GetHeight());
+    EXPECT_EQ(moves, 2);
+    delete w;
+    Pump(10);
+  }
+}
+
 TEST_F(DockedFixture, AnEventThatFreesTheWindowWhileADoubleClickFloatsItEndsTheMove) {
   // Each event of the move frees the window; nothing touches it afterwards.
   const char* const events[] = {"changing", "recreating", "recreated", "changed", "move"};

@@ -363,19 +363,37 @@ TEST_F(BandsTest, WhileDueBandPrintsUntilThePageIsFull) {
 }
 
 TEST_F(BandsTest, BandPrintingASectionTakesTheRestOfThePage) {
-  auto* band = Band<TppTitleBand>();
-  band->SetPrintHeight(phDynamic);
-  Piece(band, 0, 10000);
-  StartRun();
-  f.engine->IncludePrintState(bfTitle);
-  NewPage(1, 50000);
-  band->SetPrintingSection(true);  // as a section subreport of the band leaves it
-  band->Generate();
-  EXPECT_FALSE(band->GetPrintingSection());
-  EXPECT_FALSE(band->GetPartialGeneration());
-  EXPECT_FALSE(band->GetOutOfSpace());
-  EXPECT_EQ(band->GetPrintRect().Top, 287000);
-  EXPECT_EQ(PrintTop(), 287000);
+  // What the band used is measured from where it started (50000), not from
+  // its rectangle, which the section moved to the page bottom: a dynamic band
+  // counts the whole rest of the page, a static one its height, and neither
+  // sends the print position below the page bottom (287000).
+  const struct {
+    TppPrintHeightType height;
+    Integer spaceUsed, printTop;
+  } cases[] = {
+      {phDynamic, 237000, 287000},
+      {phStatic, 20000, 70000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.height == phDynamic ? "dynamic" : "static");
+    auto* band = Band<TppTitleBand>();
+    band->SetPrintHeight(c.height);
+    band->SetmmHeight(20000);
+    Piece(band, 0, 10000);
+    StartRun();
+    f.engine->IncludePrintState(bfTitle);
+    NewPage(1, 50000);
+    band->SetPrintingSection(true);  // as a section subreport of the band leaves it
+    band->Generate();
+    EXPECT_FALSE(band->GetPrintingSection());
+    EXPECT_FALSE(band->GetPartialGeneration());
+    EXPECT_FALSE(band->GetOutOfSpace());
+    EXPECT_EQ(band->GetPrintRect().Top, 287000);
+    EXPECT_EQ(band->GetSpaceUsed(), c.spaceUsed);
+    EXPECT_EQ(f.engine->GetMaxBottom(), 50000 + c.spaceUsed);
+    EXPECT_EQ(PrintTop(), c.printTop);
+    delete band;
+  }
 }
 
 TEST_F(BandsTest, LabelsPrintAtTheirPlaceInTheBand) {

@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "tests/report/output/DeviceTestSupport.h"
+#include "report/forms/ppForms.h"
 #include "report/model/scripting/ppRTTI.h"
+#include "report/output/devices/ppPublisher.h"
 #include "report/output/pages/ppDrawCommand.h"
+#include "report/output/pages/ppPage.h"
 #include "report/output/printers/ppPrinterSetup.h"
 #include "report/output/printers/ppPrnDev.h"
 
@@ -189,6 +192,63 @@ INSTANTIATE_TEST_SUITE_P(
         ReceiveCase{true, false, false, "D page 1 R", false},
         ReceiveCase{true, true, false, "D page 1 RP", true},
         ReceiveCase{true, true, true, "D page 1 RP", true}));
+
+// The progress text printers and file exports show for a page: the page
+// count is named only when it is certain, never a count still growing.
+TEST(ppDevice, ProgressTextNamesThePageCountOnlyWhenItIsCertain) {
+  const std::string counted = "Printing page 2 of 3 for report Quote on the q.txt";
+  const std::string finished = "Printing page 2 of 5 for report Quote on the q.txt";
+  const std::string uncounted = "Printing page 2 for report Quote on the q.txt";
+  struct Case {
+    const char* name;
+    bool publisher;
+    Integer publishedLastPage;  // the page that ended the report (0: none yet)
+    TppPassSettingType pass;
+    bool final;
+    bool singlePage;  // the device asks for page 2 only, else for all pages
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"pages handed in without a publisher", false, 0, psOnePass, true, false, counted},
+      {"one pass, still generating", true, 0, psOnePass, true, false, uncounted},
+      {"one pass, one page asked for, still generating", true, 0, psOnePass, true, true, uncounted},
+      {"first pass of two: the dialog keeps its text", true, 0, psTwoPass, false, false, "earlier"},
+      {"second pass of two, all pages", true, 0, psTwoPass, true, false, counted},
+      {"second pass of two, one page asked for", true, 0, psTwoPass, true, true, counted},
+      {"after the last page: the publisher's count", true, 5, psOnePass, true, false, finished},
+      {"after the last page, one page asked for", true, 5, psOnePass, true, true, finished},
+      {"after the last page, a preliminary page", true, 5, psTwoPass, false, false, finished},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TppCustomCancelDialog dialog(nullptr);
+    dialog.SetPrintProgress("earlier");
+    TppPublisher publisher(nullptr);
+    TComponentPtr<TTestPlainDevice> device(new TTestPlainDevice(nullptr));
+    device->SetCancelDialog(&dialog);
+    if (c.publisher) device->SetPublisher(&publisher);
+    if (c.singlePage) RequestSingle(device.get(), 2);
+    EXPECT_EQ(device->PageProgressText(nullptr, "Quote", "q.txt"), "Accessing data...");
+    if (c.publishedLastPage > 0) {
+      TComponentPtr<TppPage> last(new TppPage(nullptr));
+      last->SetAbsolutePageNo(c.publishedLastPage);
+      last->SetAbsolutePageCount(c.publishedLastPage);
+      last->SetLastPage(true);
+      last->SetFinal(true);
+      publisher.PublishPage(last.get());
+    }
+    // Page 2 of a run that had counted 3 pages when it was made.
+    TComponentPtr<TppPage> page(new TppPage(nullptr));
+    page->SetAbsolutePageNo(2);
+    page->SetAbsolutePageCount(3);
+    page->SetPassSetting(c.pass);
+    page->SetFinal(c.final);
+    device->ReceivePage(page.get());
+    EXPECT_EQ(device->PageProgressText(page.get(), "Quote", "q.txt"), c.expected);
+    device->SetCancelDialog(nullptr);
+    device->SetPublisher(nullptr);
+  }
+}
 
 // Which pages of a 5-page run a device's request takes and where it stops
 // waiting.

@@ -412,36 +412,26 @@ class TRecordingCancelDialog : public TppCustomCancelDialog {
   TppDevice* device = nullptr;
 };
 
-TEST(ppFileDeviceProgress, Texts) {
-  struct Case {
-    TppPassSettingType Pass;
-    TppPageSettingType Request;
-    std::string Expected;
-  };
-  const std::vector<Case> cases = {
-      {psOnePass, psAll, "Printing page 2 for report Quote on the q.txt"},
-      {psTwoPass, psAll, "Printing page 2 of 3 for report Quote on the q.txt"},
-      {psTwoPass, psSinglePage, "Printing page 2 for report Quote on the q.txt"},
-  };
-  for (const Case& c : cases) {
-    TRecordingCancelDialog dialog;
-    TppTextFileDevice device(nullptr);
-    TMemoryStream stream;
-    device.SetStream(&stream);
-    device.SetFileName("q.txt");
-    device.SetCancelDialog(&dialog);
-    if (c.Request == psSinglePage) RequestSingle(&device, 2);
-    TComponentPtr<TppPage> page(new TppPage(nullptr));
-    SetPageFacts(page.get(), 2, 3);
-    page->SetDocumentName("Quote");
-    page->SetPassSetting(c.Pass);
-    device.StartJob();
-    device.ReceivePage(page.get());
-    device.EndJob();
-    EXPECT_EQ(dialog.texts, (std::vector<std::string>{"Accessing data...", c.Expected}));
-    EXPECT_EQ(device.GetStatus(), c.Expected);
-    device.SetCancelDialog(nullptr);
-  }
+TEST(ppFileDeviceProgress, TextNamesThePagesReportAndTheFile) {
+  // When the page count is named is the devices' common rule (ppDeviceTest);
+  // here: the file device's text goes to the dialog with the page's report
+  // name and the file name.
+  TRecordingCancelDialog dialog;
+  TppTextFileDevice device(nullptr);
+  TMemoryStream stream;
+  device.SetStream(&stream);
+  device.SetFileName("q.txt");
+  device.SetCancelDialog(&dialog);
+  TComponentPtr<TppPage> page(new TppPage(nullptr));
+  SetPageFacts(page.get(), 2, 3);
+  page->SetDocumentName("Quote");
+  device.StartJob();
+  device.ReceivePage(page.get());
+  device.EndJob();
+  const std::string expected = "Printing page 2 of 3 for report Quote on the q.txt";
+  EXPECT_EQ(dialog.texts, (std::vector<std::string>{"Accessing data...", expected}));
+  EXPECT_EQ(device.GetStatus(), expected);
+  device.SetCancelDialog(nullptr);
 }
 
 TEST(ppFileDeviceProgress, PreliminaryPageKeepsTheText) {
