@@ -47,7 +47,8 @@ const TraMemberTable& TraTppCustomReportRTTI::Members() {
           .Property("FirstPass", &R::GetFirstPass).Listed()
           .ArrayProperty("Groups", IndexedParams(TObject::StaticClass()),
                          [](R& r, TraParamList& p) {
-                           r.GetGroup(TraParamValue<Integer>(p, "Index"));  // the list error; groups come with the group classes
+                           // The list error; groups come with the group classes.
+                           r.GetGroup(TraParamValue<Integer>(p, "Index"));
                            p.StoreParamValue("Result", TraValue(static_cast<TObject*>(nullptr)));
                          })
           .Listed()

@@ -533,9 +533,12 @@ TEST(TppBand, ScriptBridgeWritesApartFromWhatItDescribes) {
     bool written;
   };
   const Case cases[] = {
-      {"CaptionIndex", TraValue(Integer{42}), true, true}, {"DrawPage", TraValue(true), true, true},
-      {"mmHeight", TraValue(Integer{mmHeight + 1}), false, false}, {"spWidth", TraValue(Integer{5}), false, false},
-      {"Units", TraValue(Integer{units == utInches ? utMillimeters : utInches}), false, false}, {"Rank", TraValue(std::string("x")), true, false},
+      {"CaptionIndex", TraValue(Integer{42}), true, true},
+      {"DrawPage", TraValue(true), true, true},
+      {"mmHeight", TraValue(Integer{mmHeight + 1}), false, false},
+      {"spWidth", TraValue(Integer{5}), false, false},
+      {"Units", TraValue(Integer{units == utInches ? utMillimeters : utInches}), false, false},
+      {"Rank", TraValue(std::string("x")), true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
