@@ -14,7 +14,7 @@
 #include "report/generation/printables/ppStrtch.h"
 #include "report/generation/data/ppVar.h"
 #include "report/generation/data/ppVarVariable.h"
-#include "report/model/scripting/ppRTTI.h"
+#include "report/model/scripting/ppRTTIMembers.h"
 #include "report/model/types/ppUtils.h"
 #include "report/model/types/ppUtilsUnits.h"
 #include "report/model/ppUserInterface.h"
@@ -680,168 +680,59 @@ void TppBand::RemoveState(TppStateFlags aFlags) {
 FOLIAN_IMPLEMENT_CLASS(TraTppBandRTTI, TraTppRelativeRTTI, nullptr)
 
 namespace {
+// The band's lists by "Index", the item as "Result".
+void DeclareBandListParams(TraParamList& aList) {
+  aList.DeclareParam("Index", rkInteger);
+  aList.DeclareParam("Result", rkObject, TppComponent::StaticClass());
+}
 
-struct BandEvent {
-  const char* name;
-  Integer id;
-};
-const BandEvent kBandEvents[] = {
-    {"AfterPrint", evBandAfterPrint},
-    {"BeforePrint", evBandBeforePrint},
-    {"AfterGenerate", evBandAfterGenerate},
-    {"BeforeGenerate", evBandBeforeGenerate},
-};
-
-const TraPropertyRow kBandProps[] = {
-    {"Caption", rkString, false},        {"CaptionIndex", rkInteger, true}, {"DrawPage", rkBoolean, true},
-    {"Height", rkSingle, false},         {"Index", rkInteger, true},        {"LastBand", rkBoolean, true},
-    {"mmBottomOffset", rkInteger, false}, {"mmHeight", rkInteger, false},   {"mmPrintPosition", rkInteger, false},
-    {"mmTop", rkInteger, false},         {"mmWidth", rkInteger, false},     {"ObjectCount", rkInteger, true},
-    {"PrintHeight", rkEnum, false},      {"Report", rkObject, false},       {"Save", rkBoolean, false},
-    {"SaveCount", rkInteger, true},      {"spHeight", rkInteger, false},    {"spTop", rkInteger, false},
-    {"spWidth", rkInteger, false},       {"Rank", rkString, true},          {"Units", rkEnum, false},
-    {"VariableCount", rkInteger, true},  {"Visible", rkBoolean, false},
-};
-const char* const kBandArrays[] = {"Objects", "Saves", "Variables"};
-
+template <class Item, Item* (TppBand::*Get)(Integer) const>
+void StoreBandListItem(TppBand& aBand, TraParamList& aParams) {
+  Item* item = (aBand.*Get)(TraParamValue<Integer>(aParams, "Index"));
+  aParams.StoreParamValue("Result", TraValue(static_cast<TObject*>(item)));
+}
 }  // namespace
 
-void TraTppBandRTTI::ListMemberNames(TClass aClass, TStrings* aNames) const {
-  TraTppRelativeRTTI::ListMemberNames(aClass, aNames);
-  for (const char* name : {"Objects", "ObjectCount", "Report", "Variables", "VariableCount"})
-    ppAddPropertyName(aNames, name);
-}
-
-void TraTppBandRTTI::ListEventNames(TClass aClass, TStrings* aNames) const {
-  TraTppRelativeRTTI::ListEventNames(aClass, aNames);
-  for (const BandEvent& e : kBandEvents)
-    if (aNames->IndexOf(e.name) < 0) aNames->Add(e.name);
-}
-
-TClass TraTppBandRTTI::DescribedClass() const { return TppBand::StaticClass(); }
-
-bool TraTppBandRTTI::DescribeMember(TClass aClass, const std::string& aName, TraMemberDescriptor& aDesc) const {
-  for (const BandEvent& e : kBandEvents) {
-    if (!SameText(aName, e.name)) continue;
-    DescribeEvent(e.name, e.id, false, aDesc);
-    return true;
-  }
-  for (const char* name : kBandArrays) {
-    if (!SameText(aName, name)) continue;
-    DescribeArrayProperty(name, aDesc);
-    return true;
-  }
-  if (const TraPropertyRow* p = TraFindPropertyRow(kBandProps, aName)) {
-    if (p->kind == rkObject) DescribeClassProperty(p->name, TppCustomReport::StaticClass(), p->readOnly, aDesc);
-    else if (p->kind == rkEnum)
-      DescribeEnumProperty(p->name, SameText(aName, "Units") ? "TppUnitType" : "TppPrintHeightType", p->readOnly,
-                           aDesc);
-    else DescribeProperty(p->name, p->kind, p->readOnly, aDesc);
-    return true;
-  }
-  return TraTppRelativeRTTI::DescribeMember(aClass, aName, aDesc);
-}
-
-std::unique_ptr<TraParamList> TraTppBandRTTI::CreateParamList(const std::string& aName) const {
-  for (const char* name : kBandArrays) {
-    if (!SameText(aName, name)) continue;
-    auto list = std::make_unique<TraParamList>();
-    list->DeclareParam("Index", rkInteger);
-    list->DeclareParam("Result", rkObject, TppComponent::StaticClass());
-    return list;
-  }
-  return TraTppRelativeRTTI::CreateParamList(aName);
-}
-
-bool TraTppBandRTTI::InvokeMethod(TObject* aObject, const std::string& aName, TraParamList* aParams) const {
-  auto* band = dynamic_cast<TppBand*>(aObject);
-  if (band && aParams) {
-    for (const char* name : kBandArrays) {
-      if (!SameText(aName, name)) continue;
-      const TraValue index = aParams->FetchParamValue("Index");
-      TraCheckValue(rkInteger, index);
-      const Integer i = std::get<Integer>(index);
-      TObject* result = nullptr;
-      if (SameText(name, "Objects")) result = band->GetObject(i);
-      else if (SameText(name, "Saves")) result = band->GetSaveText(i);
-      else result = band->GetVariable(i);
-      aParams->StoreParamValue("Result", TraValue(result));
-      return true;
-    }
-  }
-  return TraTppRelativeRTTI::InvokeMethod(aObject, aName, aParams);
-}
-
-bool TraTppBandRTTI::ReadPropertyValue(TObject* aObject, const std::string& aName, TraValue& aValue) const {
-  auto* b = dynamic_cast<TppBand*>(aObject);
-  if (!b) return TraTppRelativeRTTI::ReadPropertyValue(aObject, aName, aValue);
-  if (SameText(aName, "Caption")) aValue = b->GetCaption();
-  else if (SameText(aName, "CaptionIndex")) aValue = b->GetCaptionIndex();
-  else if (SameText(aName, "DrawPage")) aValue = b->GetDrawPage();
-  else if (SameText(aName, "Height")) aValue = b->GetHeight();
-  else if (SameText(aName, "Index")) aValue = b->GetIndex();
-  else if (SameText(aName, "LastBand")) aValue = b->GetLastBand();
-  else if (SameText(aName, "mmBottomOffset")) aValue = b->GetmmBottomOffset();
-  else if (SameText(aName, "mmHeight")) aValue = b->GetmmHeight();
-  else if (SameText(aName, "mmPrintPosition")) aValue = b->GetmmPrintPosition();
-  else if (SameText(aName, "mmTop")) aValue = b->GetmmTop();
-  else if (SameText(aName, "mmWidth")) aValue = b->GetmmWidth();
-  else if (SameText(aName, "ObjectCount")) aValue = b->GetObjectCount();
-  else if (SameText(aName, "PrintHeight")) aValue = static_cast<Integer>(b->GetPrintHeight());
-  else if (SameText(aName, "Report")) aValue = static_cast<TObject*>(b->GetReport());
-  else if (SameText(aName, "Save")) aValue = b->GetSave();
-  else if (SameText(aName, "SaveCount")) aValue = b->GetSaveCount();
-  else if (SameText(aName, "spHeight")) aValue = b->GetspHeight();
-  else if (SameText(aName, "spTop")) aValue = b->GetspTop();
-  else if (SameText(aName, "spWidth")) aValue = b->GetspWidth();
-  else if (SameText(aName, "Rank")) aValue = b->GetRank();
-  else if (SameText(aName, "Units")) aValue = static_cast<Integer>(b->GetUnits());
-  else if (SameText(aName, "VariableCount")) aValue = b->GetVariableCount();
-  else if (SameText(aName, "Visible")) aValue = b->GetVisible();
-  else return TraTppRelativeRTTI::ReadPropertyValue(aObject, aName, aValue);
-  return true;
-}
-
-bool TraTppBandRTTI::WritePropertyValue(TObject* aObject, const std::string& aName, const TraValue& aValue) const {
-  auto* b = dynamic_cast<TppBand*>(aObject);
-  if (!b) return TraTppRelativeRTTI::WritePropertyValue(aObject, aName, aValue);
-  if (SameText(aName, "Caption")) {
-    TraCheckValue(rkString, aValue);
-    b->SetCaption(std::get<std::string>(aValue));
-  } else if (SameText(aName, "CaptionIndex")) {
-    TraCheckValue(rkInteger, aValue);
-    b->SetCaptionIndex(std::get<Integer>(aValue));
-  } else if (SameText(aName, "DrawPage")) {
-    TraCheckValue(rkBoolean, aValue);
-    b->SetDrawPage(std::get<bool>(aValue));
-  } else if (SameText(aName, "Height")) {
-    TraCheckValue(rkSingle, aValue);
-    b->SetHeight(std::get<Single>(aValue));
-  } else if (SameText(aName, "PrintHeight")) {
-    TraCheckValue(rkEnum, aValue);
-    b->SetPrintHeight(std::get<Integer>(aValue) == 0 ? phStatic : phDynamic);
-  } else if (SameText(aName, "Report")) {
-    TraCheckValue(rkObject, aValue);
-    TObject* o = std::get<TObject*>(aValue);
-    auto* report = dynamic_cast<TppCustomReport*>(o);
-    if (o && !report) ppRTTIDetail::RaiseWrongValue(rkObject);
-    b->SetReport(report);
-  } else if (SameText(aName, "Save")) {
-    TraCheckValue(rkBoolean, aValue);
-    b->SetSave(std::get<bool>(aValue));
-  } else if (SameText(aName, "spHeight")) {
-    TraCheckValue(rkInteger, aValue);
-    b->SetspHeight(std::get<Integer>(aValue));
-  } else if (SameText(aName, "spTop")) {
-    TraCheckValue(rkInteger, aValue);
-    b->SetspTop(std::get<Integer>(aValue));
-  } else if (SameText(aName, "Visible")) {
-    TraCheckValue(rkBoolean, aValue);
-    b->SetVisible(std::get<bool>(aValue));
-  } else {
-    return TraTppRelativeRTTI::WritePropertyValue(aObject, aName, aValue);
-  }
-  return true;
+// CaptionIndex and DrawPage describe as read-only yet take writes; the
+// measures without a writer here (mm..., spWidth, Units) leave writes to the
+// inherited wrappers.
+const TraMemberTable& TraTppBandRTTI::Members() {
+  using B = TppBand;
+  static const TraMemberTable table =
+      TraMembersOf<B>()
+          .Event("AfterPrint", evBandAfterPrint).Listed()
+          .Event("BeforePrint", evBandBeforePrint).Listed()
+          .Event("AfterGenerate", evBandAfterGenerate).Listed()
+          .Event("BeforeGenerate", evBandBeforeGenerate).Listed()
+          .ArrayProperty("Objects", DeclareBandListParams, &StoreBandListItem<TppComponent, &B::GetObject>).Listed()
+          .Property("ObjectCount", &B::GetObjectCount).Listed()
+          .Property("Report", &B::GetReport, &B::SetReport).Listed()
+          .ArrayProperty("Variables", DeclareBandListParams, &StoreBandListItem<TppComponent, &B::GetVariable>)
+          .Listed()
+          .Property("VariableCount", &B::GetVariableCount).Listed()
+          .ArrayProperty("Saves", DeclareBandListParams, &StoreBandListItem<TppCustomText, &B::GetSaveText>)
+          .Property("Caption", &B::GetCaption, &B::SetCaption)
+          .Property("CaptionIndex", &B::GetCaptionIndex, &B::SetCaptionIndex).DescribedReadOnly()
+          .Property("DrawPage", &B::GetDrawPage, &B::SetDrawPage).DescribedReadOnly()
+          .Property("Height", &B::GetHeight, &B::SetHeight)
+          .Property("Index", &B::GetIndex)
+          .Property("LastBand", &B::GetLastBand)
+          .Property("mmBottomOffset", &B::GetmmBottomOffset).InheritedWrite()
+          .Property("mmHeight", &B::GetmmHeight).InheritedWrite()
+          .Property("mmPrintPosition", &B::GetmmPrintPosition).InheritedWrite()
+          .Property("mmTop", &B::GetmmTop).InheritedWrite()
+          .Property("mmWidth", &B::GetmmWidth).InheritedWrite()
+          .Property("PrintHeight", &B::GetPrintHeight, &B::SetPrintHeight)
+          .Property("Save", &B::GetSave, &B::SetSave)
+          .Property("SaveCount", &B::GetSaveCount)
+          .Property("spHeight", &B::GetspHeight, &B::SetspHeight)
+          .Property("spTop", &B::GetspTop, &B::SetspTop)
+          .Property("spWidth", &B::GetspWidth).InheritedWrite()
+          .Property("Rank", &B::GetRank)
+          .Property("Units", &B::GetUnits).InheritedWrite()
+          .Property("Visible", &B::GetVisible, &B::SetVisible)
+          .Table();
+  return table;
 }
 
 // ---- unit registration ------------------------------------------------------------------------------------

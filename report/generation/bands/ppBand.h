@@ -19,6 +19,7 @@
 #include "report/model/ppCache.h"
 #include "report/model/types/ppTypes.h"
 #include "report/model/scripting/ppCommRTTI.h"
+#include "report/model/scripting/ppRTTIMembers.h"
 
 class TppComponent;
 class TppCustomReport;
@@ -279,16 +280,9 @@ class TppBand : public TppCacheable {
 
 // Script bridge of TppBand: the band events (23..26) and the band's
 // properties, objects, variables and saves.
-class TraTppBandRTTI : public TraTppRelativeRTTI {
+class TraTppBandRTTI : public TraTableRTTI<TraTppBandRTTI, TppBand, TraTppRelativeRTTI> {
   FOLIAN_CLASS(TraTppBandRTTI, TraTppRelativeRTTI)
 
  public:
-  void ListMemberNames(TClass aClass, TStrings* aNames) const override;
-  void ListEventNames(TClass aClass, TStrings* aNames) const override;
-  TClass DescribedClass() const override;
-  bool DescribeMember(TClass aClass, const std::string& aName, TraMemberDescriptor& aDesc) const override;
-  std::unique_ptr<TraParamList> CreateParamList(const std::string& aName) const override;
-  bool InvokeMethod(TObject* aObject, const std::string& aName, TraParamList* aParams) const override;
-  bool ReadPropertyValue(TObject* aObject, const std::string& aName, TraValue& aValue) const override;
-  bool WritePropertyValue(TObject* aObject, const std::string& aName, const TraValue& aValue) const override;
+  static const TraMemberTable& Members();
 };

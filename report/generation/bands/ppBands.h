@@ -497,64 +497,50 @@ class TppPageStyle : public TppBasicBand {
 
 // ---- script bridges --------------------------------------------------------------------------
 
-class TraTppCustomBandRTTI : public TraTppBandRTTI {
+class TraTppCustomBandRTTI : public TraTableRTTI<TraTppCustomBandRTTI, TppCustomBand, TraTppBandRTTI> {
   FOLIAN_CLASS(TraTppCustomBandRTTI, TraTppBandRTTI)
 
  public:
-  void ListMemberNames(TClass aClass, TStrings* aNames) const override;
-  TClass DescribedClass() const override;
-  bool DescribeMember(TClass aClass, const std::string& aName, TraMemberDescriptor& aDesc) const override;
-  bool ReadPropertyValue(TObject* aObject, const std::string& aName, TraValue& aValue) const override;
-  bool WritePropertyValue(TObject* aObject, const std::string& aName, const TraValue& aValue) const override;
+  static const TraMemberTable& Members();
 };
 
 // PrintHeight read-only.
-class TraTppPageBandRTTI : public TraTppCustomBandRTTI {
+class TraTppPageBandRTTI : public TraTableRTTI<TraTppPageBandRTTI, TppPageBand, TraTppCustomBandRTTI> {
   FOLIAN_CLASS(TraTppPageBandRTTI, TraTppCustomBandRTTI)
 
  public:
-  TClass DescribedClass() const override;
-  bool DescribeMember(TClass aClass, const std::string& aName, TraMemberDescriptor& aDesc) const override;
-  bool WritePropertyValue(TObject* aObject, const std::string& aName, const TraValue& aValue) const override;
+  static const TraMemberTable& Members();
 };
 
 // NewPage (Boolean, through the setter).
-class TraTppReportBandRTTI : public TraTppCustomBandRTTI {
+class TraTppReportBandRTTI : public TraTableRTTI<TraTppReportBandRTTI, TppReportBand, TraTppCustomBandRTTI> {
   FOLIAN_CLASS(TraTppReportBandRTTI, TraTppCustomBandRTTI)
 
  public:
-  TClass DescribedClass() const override;
-  bool DescribeMember(TClass aClass, const std::string& aName, TraMemberDescriptor& aDesc) const override;
-  bool ReadPropertyValue(TObject* aObject, const std::string& aName, TraValue& aValue) const override;
-  bool WritePropertyValue(TObject* aObject, const std::string& aName, const TraValue& aValue) const override;
+  static const TraMemberTable& Members();
 };
 
 // PrintHeight read-only.
-class TraTppFooterBandRTTI : public TraTppPageBandRTTI {
+class TraTppFooterBandRTTI : public TraTableRTTI<TraTppFooterBandRTTI, TppFooterBand, TraTppPageBandRTTI> {
   FOLIAN_CLASS(TraTppFooterBandRTTI, TraTppPageBandRTTI)
 
  public:
-  TClass DescribedClass() const override;
+  static const TraMemberTable& Members();
 };
 
 // BandsPerRecord, BandsPerRecordCount (read-only), DataPipeline, PrintCount.
-class TraTppDetailBandRTTI : public TraTppCustomBandRTTI {
+class TraTppDetailBandRTTI : public TraTableRTTI<TraTppDetailBandRTTI, TppDetailBand, TraTppCustomBandRTTI> {
   FOLIAN_CLASS(TraTppDetailBandRTTI, TraTppCustomBandRTTI)
 
  public:
-  void ListMemberNames(TClass aClass, TStrings* aNames) const override;
-  TClass DescribedClass() const override;
-  bool DescribeMember(TClass aClass, const std::string& aName, TraMemberDescriptor& aDesc) const override;
-  bool ReadPropertyValue(TObject* aObject, const std::string& aName, TraValue& aValue) const override;
-  bool WritePropertyValue(TObject* aObject, const std::string& aName, const TraValue& aValue) const override;
+  static const TraMemberTable& Members();
 };
 
 // PrintHeight read-only.
-class TraTppColumnFooterBandRTTI : public TraTppCustomBandRTTI {
+class TraTppColumnFooterBandRTTI
+    : public TraTableRTTI<TraTppColumnFooterBandRTTI, TppColumnFooterBand, TraTppCustomBandRTTI> {
   FOLIAN_CLASS(TraTppColumnFooterBandRTTI, TraTppCustomBandRTTI)
 
  public:
-  TClass DescribedClass() const override;
-  bool DescribeMember(TClass aClass, const std::string& aName, TraMemberDescriptor& aDesc) const override;
-  bool WritePropertyValue(TObject* aObject, const std::string& aName, const TraValue& aValue) const override;
+  static const TraMemberTable& Members();
 };

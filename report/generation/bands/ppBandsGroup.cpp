@@ -6,7 +6,7 @@
 #include "report/generation/bands/ppClassGroup.h"
 #include "report/generation/report/ppCustomEngine.h"
 #include "report/generation/report/ppCustomReport.h"
-#include "report/model/scripting/ppRTTI.h"
+#include "report/model/scripting/ppRTTIMembers.h"
 #include "report/model/types/ppUtilsStrings.h"
 
 namespace {
@@ -296,69 +296,23 @@ void TppGroupFooterBand::FinishGeneration() {
 FOLIAN_IMPLEMENT_CLASS(TraTppGroupBandRTTI, TraTppCustomBandRTTI, nullptr)
 FOLIAN_IMPLEMENT_CLASS(TraTppGroupHeaderBandRTTI, TraTppGroupBandRTTI, nullptr)
 
-void TraTppGroupBandRTTI::ListMemberNames(TClass aClass, TStrings* aNames) const {
-  TraTppCustomBandRTTI::ListMemberNames(aClass, aNames);
-  ppAddPropertyName(aNames, "Group");
+const TraMemberTable& TraTppGroupBandRTTI::Members() {
+  using B = TppGroupBand;
+  static const TraMemberTable table = TraMembersOf<B>()
+                                          .Property("Description", &B::GetDescription)
+                                          .Property("Generation", &B::GetGeneration)
+                                          .Property("SaveGeneration", &B::GetSaveGeneration)
+                                          .Property("Group", &B::GetGroup, &B::SetGroup).Listed()
+                                          .Table();
+  return table;
 }
 
-TClass TraTppGroupBandRTTI::DescribedClass() const { return TppGroupBand::StaticClass(); }
-
-bool TraTppGroupBandRTTI::DescribeMember(TClass aClass, const std::string& aName, TraMemberDescriptor& aDesc) const {
-  if (SameText(aName, "Description")) DescribeProperty("Description", rkString, true, aDesc);
-  else if (SameText(aName, "Generation")) DescribeProperty("Generation", rkBoolean, true, aDesc);
-  else if (SameText(aName, "SaveGeneration")) DescribeProperty("SaveGeneration", rkBoolean, true, aDesc);
-  else if (SameText(aName, "Group")) DescribeClassProperty("Group", TppGroup::StaticClass(), false, aDesc);
-  else return TraTppCustomBandRTTI::DescribeMember(aClass, aName, aDesc);
-  return true;
-}
-
-bool TraTppGroupBandRTTI::ReadPropertyValue(TObject* aObject, const std::string& aName, TraValue& aValue) const {
-  auto* band = dynamic_cast<TppGroupBand*>(aObject);
-  if (!band) return TraTppCustomBandRTTI::ReadPropertyValue(aObject, aName, aValue);
-  if (SameText(aName, "Description")) aValue = band->GetDescription();
-  else if (SameText(aName, "Generation")) aValue = band->GetGeneration();
-  else if (SameText(aName, "SaveGeneration")) aValue = band->GetSaveGeneration();
-  else if (SameText(aName, "Group")) aValue = static_cast<TObject*>(band->GetGroup());
-  else return TraTppCustomBandRTTI::ReadPropertyValue(aObject, aName, aValue);
-  return true;
-}
-
-bool TraTppGroupBandRTTI::WritePropertyValue(TObject* aObject, const std::string& aName,
-                                            const TraValue& aValue) const {
-  auto* band = dynamic_cast<TppGroupBand*>(aObject);
-  if (!band) return TraTppCustomBandRTTI::WritePropertyValue(aObject, aName, aValue);
-  if (SameText(aName, "Description") || SameText(aName, "Generation") || SameText(aName, "SaveGeneration"))
-    return false;
-  if (!SameText(aName, "Group")) return TraTppCustomBandRTTI::WritePropertyValue(aObject, aName, aValue);
-  TraCheckValue(rkObject, aValue);
-  TObject* o = std::get<TObject*>(aValue);
-  auto* group = dynamic_cast<TppGroup*>(o);
-  if (o && !group) ppRTTIDetail::RaiseWrongValue(rkObject);
-  band->SetGroup(group);
-  return true;
-}
-
-void TraTppGroupHeaderBandRTTI::ListMemberNames(TClass aClass, TStrings* aNames) const {
-  TraTppGroupBandRTTI::ListMemberNames(aClass, aNames);
-  ppAddPropertyName(aNames, "AlreadyPageBreak");
-}
-
-TClass TraTppGroupHeaderBandRTTI::DescribedClass() const { return TppGroupHeaderBand::StaticClass(); }
-
-bool TraTppGroupHeaderBandRTTI::DescribeMember(TClass aClass, const std::string& aName,
-                                               TraMemberDescriptor& aDesc) const {
-  if (!SameText(aName, "AlreadyPageBreak")) return TraTppGroupBandRTTI::DescribeMember(aClass, aName, aDesc);
-  DescribeProperty("AlreadyPageBreak", rkBoolean, true, aDesc);
-  return true;
-}
-
-bool TraTppGroupHeaderBandRTTI::ReadPropertyValue(TObject* aObject, const std::string& aName,
-                                                  TraValue& aValue) const {
-  auto* band = dynamic_cast<TppGroupHeaderBand*>(aObject);
-  if (!band || !SameText(aName, "AlreadyPageBreak"))
-    return TraTppGroupBandRTTI::ReadPropertyValue(aObject, aName, aValue);
-  aValue = band->GetAlreadyPageBreak();
-  return true;
+const TraMemberTable& TraTppGroupHeaderBandRTTI::Members() {
+  static const TraMemberTable table =
+      TraMembersOf<TppGroupHeaderBand>()
+          .Property("AlreadyPageBreak", &TppGroupHeaderBand::GetAlreadyPageBreak).Listed()
+          .Table();
+  return table;
 }
 
 // ---- unit registration -------------------------------------------------------------------------------------

@@ -115,24 +115,18 @@ class TppGroupFooterBand : public TppGroupBand {
 // ---- script bridges --------------------------------------------------------------------------
 
 // Description, Generation, SaveGeneration (read-only) and Group (through SetGroup).
-class TraTppGroupBandRTTI : public TraTppCustomBandRTTI {
+class TraTppGroupBandRTTI : public TraTableRTTI<TraTppGroupBandRTTI, TppGroupBand, TraTppCustomBandRTTI> {
   FOLIAN_CLASS(TraTppGroupBandRTTI, TraTppCustomBandRTTI)
 
  public:
-  void ListMemberNames(TClass aClass, TStrings* aNames) const override;
-  TClass DescribedClass() const override;
-  bool DescribeMember(TClass aClass, const std::string& aName, TraMemberDescriptor& aDesc) const override;
-  bool ReadPropertyValue(TObject* aObject, const std::string& aName, TraValue& aValue) const override;
-  bool WritePropertyValue(TObject* aObject, const std::string& aName, const TraValue& aValue) const override;
+  static const TraMemberTable& Members();
 };
 
 // AlreadyPageBreak (read-only).
-class TraTppGroupHeaderBandRTTI : public TraTppGroupBandRTTI {
+class TraTppGroupHeaderBandRTTI
+    : public TraTableRTTI<TraTppGroupHeaderBandRTTI, TppGroupHeaderBand, TraTppGroupBandRTTI> {
   FOLIAN_CLASS(TraTppGroupHeaderBandRTTI, TraTppGroupBandRTTI)
 
  public:
-  void ListMemberNames(TClass aClass, TStrings* aNames) const override;
-  TClass DescribedClass() const override;
-  bool DescribeMember(TClass aClass, const std::string& aName, TraMemberDescriptor& aDesc) const override;
-  bool ReadPropertyValue(TObject* aObject, const std::string& aName, TraValue& aValue) const override;
+  static const TraMemberTable& Members();
 };

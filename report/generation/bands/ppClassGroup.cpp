@@ -14,7 +14,7 @@
 #include "report/generation/report/ppCustomReport.h"
 #include "report/model/ppDB.h"
 #include "report/model/ppFieldProperties.h"
-#include "report/model/scripting/ppRTTI.h"
+#include "report/model/scripting/ppRTTIMembers.h"
 #include "report/model/types/ppUtils.h"
 #include "report/model/types/ppUtilsStrings.h"
 #include "report/model/types/ppUtilsUnits.h"
@@ -812,172 +812,56 @@ void TppGroup::Loaded() {
 
 FOLIAN_IMPLEMENT_CLASS(TraTppGroupRTTI, TraTppRelativeRTTI, nullptr)
 
-namespace {
-
-struct GroupEvent {
-  const char* name;
-  Integer id;
-};
-const GroupEvent kGroupEvents[] = {
-    {"AfterGroupBreak", evAfterGroupBreak}, {"BeforeGroupBreak", evBeforeGroupBreak},
-    {"BeforeHeader", evBeforeGroupHeader},  {"BeforeFooter", evBeforeGroupFooter},
-    {"OnGetBreakValue", evGetBreakValue},
-};
-
-const TraPropertyRow kGroupProps[] = {
-    {"BreakComponent", rkObject, false},
-    {"Breaking", rkBoolean, true},
-    {"BreakName", rkString, false},
-    {"BreakNo", rkInteger, true},
-    {"BreakType", rkEnum, false},
-    {"BreakValue", rkString, true},
-    {"CurrentValue", rkString, true},
-    {"Description", rkString, true},
-    {"PriorValue", rkString, true},
-    {"DataPipeline", rkObject, false},
-    {"FirstColumn", rkInteger, true},
-    {"FirstPageNo", rkInteger, true},
-    {"GroupNo", rkInteger, true},
-    {"Index", rkInteger, true},
-    {"LastPageNo", rkInteger, true},
-    {"mmNewColumnThreshold", rkInteger, true},
-    {"mmNewPageThreshold", rkInteger, true},
-    {"PageNo", rkInteger, true},
-    {"PageCount", rkInteger, true},
-    {"Position", rkInteger, true},
-    {"FirstPage", rkBoolean, true},
-    {"KeptTogether", rkBoolean, true},
-    {"NewColumn", rkBoolean, false},
-    {"FooterBand", rkObject, true},
-    {"HeaderBand", rkObject, true},
-    {"HeaderForOrphanedFooter", rkBoolean, false},
-    {"KeepTogether", rkBoolean, false},
-    {"NewPage", rkBoolean, false},
-    {"ReprintOnSubsequentColumn", rkBoolean, false},
-    {"ReprintOnSubsequentPage", rkBoolean, false},
-    {"ResetPageNo", rkBoolean, false},
-    {"NewColumnThreshold", rkSingle, false},
-    {"NewPageThreshold", rkSingle, false},
-    {"Report", rkObject, false},
-    {"Units", rkEnum, false},
-};
-
-TClass GroupPropClass(const std::string& aName) {
-  if (SameText(aName, "BreakComponent")) return TppComponent::StaticClass();
-  if (SameText(aName, "DataPipeline")) return TppDataPipeline::StaticClass();
-  if (SameText(aName, "Report")) return TppCustomReport::StaticClass();
-  return TppBand::StaticClass();
-}
-
-}  // namespace
-
-void TraTppGroupRTTI::ListMemberNames(TClass aClass, TStrings* aNames) const {
-  TraTppRelativeRTTI::ListMemberNames(aClass, aNames);
-  for (const char* name : {"BreakNo", "FirstPage", "FooterBand", "HeaderBand", "Report"})
-    ppAddPropertyName(aNames, name);
-}
-
-void TraTppGroupRTTI::ListEventNames(TClass aClass, TStrings* aNames) const {
-  TraTppRelativeRTTI::ListEventNames(aClass, aNames);
-  for (const GroupEvent& e : kGroupEvents)
-    if (aNames->IndexOf(e.name) < 0) aNames->Add(e.name);
-}
-
-TClass TraTppGroupRTTI::DescribedClass() const { return TppGroup::StaticClass(); }
-
-bool TraTppGroupRTTI::DescribeMember(TClass aClass, const std::string& aName, TraMemberDescriptor& aDesc) const {
-  for (const GroupEvent& e : kGroupEvents) {
-    if (!SameText(aName, e.name)) continue;
-    DescribeEvent(e.name, e.id, e.id == evGetBreakValue, aDesc);
-    return true;
-  }
-  if (const TraPropertyRow* p = TraFindPropertyRow(kGroupProps, aName)) {
-    if (p->kind == rkObject) DescribeClassProperty(p->name, GroupPropClass(p->name), p->readOnly, aDesc);
-    else if (p->kind == rkEnum)
-      DescribeEnumProperty(p->name, SameText(aName, "Units") ? "TppUnitType" : "TppBreakType", p->readOnly, aDesc);
-    else DescribeProperty(p->name, p->kind, p->readOnly, aDesc);
-    return true;
-  }
-  return TraTppRelativeRTTI::DescribeMember(aClass, aName, aDesc);
-}
-
-std::unique_ptr<TraParamList> TraTppGroupRTTI::CreateParamList(const std::string& aName) const {
-  if (!SameText(aName, "OnGetBreakValue")) return TraTppRelativeRTTI::CreateParamList(aName);
-  auto list = std::make_unique<TraParamList>();
-  list->DeclareParam("BreakValue", rkString, nullptr, {}, false, true);
-  return list;
-}
-
-bool TraTppGroupRTTI::ReadPropertyValue(TObject* aObject, const std::string& aName, TraValue& aValue) const {
-  auto* g = dynamic_cast<TppGroup*>(aObject);
-  if (!g || !TraFindPropertyRow(kGroupProps, aName)) return TraTppRelativeRTTI::ReadPropertyValue(aObject, aName, aValue);
-  if (SameText(aName, "BreakComponent")) aValue = static_cast<TObject*>(g->GetBreakComponent());
-  else if (SameText(aName, "Breaking")) aValue = g->GetBreaking();
-  else if (SameText(aName, "BreakName")) aValue = g->GetBreakName();
-  else if (SameText(aName, "BreakNo")) aValue = g->GetBreakNo();
-  else if (SameText(aName, "BreakType")) aValue = static_cast<Integer>(g->GetBreakType());
-  else if (SameText(aName, "BreakValue")) aValue = std::string(static_cast<const TppGroup*>(g)->GetBreakValue());
-  else if (SameText(aName, "CurrentValue")) aValue = g->GetCurrentValue();
-  else if (SameText(aName, "Description")) aValue = g->GetDescription();
-  else if (SameText(aName, "PriorValue")) aValue = g->GetPriorValue();
-  else if (SameText(aName, "DataPipeline")) aValue = static_cast<TObject*>(g->GetDataPipeline());
-  else if (SameText(aName, "FirstColumn")) aValue = g->GetFirstColumn();
-  else if (SameText(aName, "FirstPageNo")) aValue = g->GetFirstPageNo();
-  else if (SameText(aName, "GroupNo") || SameText(aName, "Index")) aValue = g->GetGroupNo();
-  else if (SameText(aName, "LastPageNo")) aValue = g->GetLastPageNo();
-  else if (SameText(aName, "mmNewColumnThreshold")) aValue = g->GetmmNewColumnThreshold();
-  else if (SameText(aName, "mmNewPageThreshold")) aValue = g->GetmmNewPageThreshold();
-  else if (SameText(aName, "PageNo")) aValue = g->GetPageNo();
-  else if (SameText(aName, "PageCount")) aValue = g->GetPageCount();
-  else if (SameText(aName, "Position")) aValue = Integer{0};
-  else if (SameText(aName, "FirstPage")) aValue = g->GetFirstPage();
-  else if (SameText(aName, "KeptTogether")) aValue = static_cast<const TppGroup*>(g)->GetKeptTogether();
-  else if (SameText(aName, "NewColumn")) aValue = g->GetNewColumn();
-  else if (SameText(aName, "FooterBand")) aValue = static_cast<TObject*>(g->GetFooterBand());
-  else if (SameText(aName, "HeaderBand")) aValue = static_cast<TObject*>(g->GetHeaderBand());
-  else if (SameText(aName, "HeaderForOrphanedFooter")) aValue = g->GetHeaderForOrphanedFooter();
-  else if (SameText(aName, "KeepTogether")) aValue = static_cast<const TppGroup*>(g)->GetKeepTogether();
-  else if (SameText(aName, "NewPage")) aValue = g->GetNewPage();
-  else if (SameText(aName, "ReprintOnSubsequentColumn")) aValue = g->GetReprintOnSubsequentColumn();
-  else if (SameText(aName, "ReprintOnSubsequentPage")) aValue = g->GetReprintOnSubsequentPage();
-  else if (SameText(aName, "ResetPageNo")) aValue = g->GetResetPageNo();
-  else if (SameText(aName, "NewColumnThreshold")) aValue = g->GetNewColumnThreshold();
-  else if (SameText(aName, "NewPageThreshold")) aValue = g->GetNewPageThreshold();
-  else if (SameText(aName, "Report")) aValue = static_cast<TObject*>(g->GetReport());
-  else aValue = static_cast<Integer>(g->GetUnits());
-  return true;
-}
-
-bool TraTppGroupRTTI::WritePropertyValue(TObject* aObject, const std::string& aName, const TraValue& aValue) const {
-  auto* g = dynamic_cast<TppGroup*>(aObject);
-  const TraPropertyRow* p = g ? TraFindPropertyRow(kGroupProps, aName) : nullptr;
-  if (!p) return TraTppRelativeRTTI::WritePropertyValue(aObject, aName, aValue);
-  if (p->readOnly) return false;
-  TraCheckValue(p->kind, aValue);
-  if (SameText(aName, "BreakName")) g->SetBreakName(std::get<std::string>(aValue));
-  else if (SameText(aName, "BreakType")) g->SetBreakType(static_cast<TppBreakType>(std::get<Integer>(aValue)));
-  else if (SameText(aName, "DataPipeline")) {
-    TObject* o = std::get<TObject*>(aValue);
-    auto* pipeline = dynamic_cast<TppDataPipeline*>(o);
-    if (o && !pipeline) ppRTTIDetail::RaiseWrongValue(rkObject);
-    g->SetDataPipeline(pipeline);
-  } else if (SameText(aName, "HeaderForOrphanedFooter")) g->SetHeaderForOrphanedFooter(std::get<bool>(aValue));
-  else if (SameText(aName, "KeepTogether")) g->SetKeepTogether(std::get<bool>(aValue));
-  else if (SameText(aName, "NewColumn")) g->SetNewColumn(std::get<bool>(aValue));
-  else if (SameText(aName, "NewPage")) g->SetNewPage(std::get<bool>(aValue));
-  else if (SameText(aName, "NewColumnThreshold")) g->SetNewColumnThreshold(std::get<Single>(aValue));
-  else if (SameText(aName, "NewPageThreshold")) g->SetNewPageThreshold(std::get<Single>(aValue));
-  else if (SameText(aName, "Report")) {
-    TObject* o = std::get<TObject*>(aValue);
-    auto* report = dynamic_cast<TppCustomReport*>(o);
-    if (o && !report) ppRTTIDetail::RaiseWrongValue(rkObject);
-    g->SetReport(report);
-  } else if (SameText(aName, "ReprintOnSubsequentColumn")) g->SetReprintOnSubsequentColumn(std::get<bool>(aValue));
-  else if (SameText(aName, "ReprintOnSubsequentPage")) g->SetReprintOnSubsequentPage(std::get<bool>(aValue));
-  else if (SameText(aName, "ResetPageNo")) g->SetResetPageNoValue(std::get<bool>(aValue));
-  else if (SameText(aName, "Units")) g->SetUnits(static_cast<TppUnitType>(std::get<Integer>(aValue)));
-  else return false;  // BreakComponent is found by name, not assigned
-  return true;
+// BreakComponent is found by name, never assigned: a write of an object
+// goes on to the inherited wrappers, which refuse it.
+const TraMemberTable& TraTppGroupRTTI::Members() {
+  using G = TppGroup;
+  static const TraMemberTable table =
+      TraMembersOf<G>()
+          .Event("AfterGroupBreak", evAfterGroupBreak).Listed()
+          .Event("BeforeGroupBreak", evBeforeGroupBreak).Listed()
+          .Event("BeforeHeader", evBeforeGroupHeader).Listed()
+          .Event("BeforeFooter", evBeforeGroupFooter).Listed()
+          .Event("OnGetBreakValue", evGetBreakValue,
+                 [](TraParamList& p) { p.DeclareParam("BreakValue", rkString, nullptr, {}, false, true); })
+          .Listed()
+          .Property("BreakComponent", &G::GetBreakComponent).InheritedWrite()
+          .Property("Breaking", &G::GetBreaking)
+          .Property("BreakName", &G::GetBreakName, &G::SetBreakName)
+          .Property("BreakNo", &G::GetBreakNo).Listed()
+          .Property("BreakType", &G::GetBreakType, &G::SetBreakType)
+          .Property("BreakValue", [](const G& g) { return g.GetBreakValue(); })
+          .Property("CurrentValue", &G::GetCurrentValue)
+          .Property("Description", &G::GetDescription)
+          .Property("PriorValue", &G::GetPriorValue)
+          .Property("DataPipeline", &G::GetDataPipeline, &G::SetDataPipeline)
+          .Property("FirstColumn", &G::GetFirstColumn)
+          .Property("FirstPageNo", &G::GetFirstPageNo)
+          .Property("GroupNo", &G::GetGroupNo)
+          .Property("Index", &G::GetGroupNo)
+          .Property("LastPageNo", &G::GetLastPageNo)
+          .Property("mmNewColumnThreshold", &G::GetmmNewColumnThreshold)
+          .Property("mmNewPageThreshold", &G::GetmmNewPageThreshold)
+          .Property("PageNo", &G::GetPageNo)
+          .Property("PageCount", &G::GetPageCount)
+          .Property("Position", [](G&) { return Integer{0}; })
+          .Property("FirstPage", &G::GetFirstPage).Listed()
+          .Property("KeptTogether", [](const G& g) { return g.GetKeptTogether(); })
+          .Property("NewColumn", &G::GetNewColumn, &G::SetNewColumn)
+          .Property("FooterBand", [](G& g) -> TppBand* { return g.GetFooterBand(); }).Listed()
+          .Property("HeaderBand", [](G& g) -> TppBand* { return g.GetHeaderBand(); }).Listed()
+          .Property("HeaderForOrphanedFooter", &G::GetHeaderForOrphanedFooter, &G::SetHeaderForOrphanedFooter)
+          .Property("KeepTogether", [](const G& g) { return g.GetKeepTogether(); }, &G::SetKeepTogether)
+          .Property("NewPage", &G::GetNewPage, &G::SetNewPage)
+          .Property("ReprintOnSubsequentColumn", &G::GetReprintOnSubsequentColumn, &G::SetReprintOnSubsequentColumn)
+          .Property("ReprintOnSubsequentPage", &G::GetReprintOnSubsequentPage, &G::SetReprintOnSubsequentPage)
+          .Property("ResetPageNo", &G::GetResetPageNo, &G::SetResetPageNoValue)
+          .Property("NewColumnThreshold", &G::GetNewColumnThreshold, &G::SetNewColumnThreshold)
+          .Property("NewPageThreshold", &G::GetNewPageThreshold, &G::SetNewPageThreshold)
+          .Property("Report", &G::GetReport, &G::SetReport).Listed()
+          .Property("Units", &G::GetUnits, &G::SetUnits)
+          .Table();
+  return table;
 }
 
 // ---- unit registration -------------------------------------------------------------------------------------

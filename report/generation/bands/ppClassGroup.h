@@ -19,6 +19,7 @@
 #include "report/generation/report/ppOutlineNodeCreator.h"
 #include "report/model/ppCache.h"
 #include "report/model/scripting/ppCommRTTI.h"
+#include "report/model/scripting/ppRTTIMembers.h"
 #include "report/model/settings/ppOutlineSettings.h"
 #include "report/model/types/ppTypes.h"
 
@@ -307,15 +308,9 @@ class TppGroup : public TppCacheable, public IppOutlineParticipant, public IppOu
 };
 
 // Script bridge of TppGroup: events 27..31 and the group's properties.
-class TraTppGroupRTTI : public TraTppRelativeRTTI {
+class TraTppGroupRTTI : public TraTableRTTI<TraTppGroupRTTI, TppGroup, TraTppRelativeRTTI> {
   FOLIAN_CLASS(TraTppGroupRTTI, TraTppRelativeRTTI)
 
  public:
-  void ListMemberNames(TClass aClass, TStrings* aNames) const override;
-  void ListEventNames(TClass aClass, TStrings* aNames) const override;
-  TClass DescribedClass() const override;
-  bool DescribeMember(TClass aClass, const std::string& aName, TraMemberDescriptor& aDesc) const override;
-  std::unique_ptr<TraParamList> CreateParamList(const std::string& aName) const override;
-  bool ReadPropertyValue(TObject* aObject, const std::string& aName, TraValue& aValue) const override;
-  bool WritePropertyValue(TObject* aObject, const std::string& aName, const TraValue& aValue) const override;
+  static const TraMemberTable& Members();
 };

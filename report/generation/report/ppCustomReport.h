@@ -15,6 +15,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "report/model/ppCache.h"
+#include "report/model/scripting/ppRTTIMembers.h"
 #include "report/model/types/ppTypes.h"
 #include "report/output/devices/ppProd.h"
 #include "report/output/devices/ppProdRTTI.h"
@@ -411,16 +412,9 @@ class TppCustomReport : public TppProducer, public IppCacheReport {
 // Script bridge of the report: run-time readers, the layout settings, the
 // band and group lists, CreateDefaultBands, Stop, PageLimitReached and the
 // report events (OnNoData with its four parameters).
-class TraTppCustomReportRTTI : public TraTppProducerRTTI {
+class TraTppCustomReportRTTI : public TraTableRTTI<TraTppCustomReportRTTI, TppCustomReport, TraTppProducerRTTI> {
   FOLIAN_CLASS(TraTppCustomReportRTTI, TraTppProducerRTTI)
 
  public:
-  void ListMemberNames(TClass aClass, TStrings* aNames) const override;
-  void ListEventNames(TClass aClass, TStrings* aNames) const override;
-  TClass DescribedClass() const override;
-  bool DescribeMember(TClass aClass, const std::string& aName, TraMemberDescriptor& aDesc) const override;
-  std::unique_ptr<TraParamList> CreateParamList(const std::string& aName) const override;
-  bool InvokeMethod(TObject* aObject, const std::string& aName, TraParamList* aParams) const override;
-  bool ReadPropertyValue(TObject* aObject, const std::string& aName, TraValue& aValue) const override;
-  bool WritePropertyValue(TObject* aObject, const std::string& aName, const TraValue& aValue) const override;
+  static const TraMemberTable& Members();
 };

@@ -340,30 +340,18 @@ class TppChildReport : public TppBandedReport {
 
 // The band of each kind by name ("Detail" or "DetailBand" ...; the detail
 // band is made when missing) and the group bands by index.
-class TraTppBandedReportRTTI : public TraTppCustomReportRTTI {
+class TraTppBandedReportRTTI
+    : public TraTableRTTI<TraTppBandedReportRTTI, TppBandedReport, TraTppCustomReportRTTI> {
   FOLIAN_CLASS(TraTppBandedReportRTTI, TraTppCustomReportRTTI)
 
  public:
-  void ListMemberNames(TClass aClass, TStrings* aNames) const override;
-  TClass DescribedClass() const override;
-  bool DescribeMember(TClass aClass, const std::string& aName, TraMemberDescriptor& aDesc) const override;
-  std::unique_ptr<TraParamList> CreateParamList(const std::string& aName) const override;
-  bool InvokeMethod(TObject* aObject, const std::string& aName, TraParamList* aParams) const override;
-  bool ReadPropertyValue(TObject* aObject, const std::string& aName, TraValue& aValue) const override;
-  bool WritePropertyValue(TObject* aObject, const std::string& aName, const TraValue& aValue) const override;
+  static const TraMemberTable& Members();
 };
 
 // The report component's run-time members, auto-search operations and events.
-class TraTppReportRTTI : public TraTppBandedReportRTTI {
+class TraTppReportRTTI : public TraTableRTTI<TraTppReportRTTI, TppReport, TraTppBandedReportRTTI> {
   FOLIAN_CLASS(TraTppReportRTTI, TraTppBandedReportRTTI)
 
  public:
-  void ListMemberNames(TClass aClass, TStrings* aNames) const override;
-  void ListEventNames(TClass aClass, TStrings* aNames) const override;
-  TClass DescribedClass() const override;
-  bool DescribeMember(TClass aClass, const std::string& aName, TraMemberDescriptor& aDesc) const override;
-  std::unique_ptr<TraParamList> CreateParamList(const std::string& aName) const override;
-  bool InvokeMethod(TObject* aObject, const std::string& aName, TraParamList* aParams) const override;
-  bool ReadPropertyValue(TObject* aObject, const std::string& aName, TraValue& aValue) const override;
-  bool WritePropertyValue(TObject* aObject, const std::string& aName, const TraValue& aValue) const override;
+  static const TraMemberTable& Members();
 };

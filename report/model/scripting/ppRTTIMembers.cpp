@@ -44,7 +44,9 @@ bool TraMemberTable::DescribeMember(const TraRTTI& aWrapper, const std::string& 
   if (!row) return false;
   switch (row->Kind) {
     case TraMember::mkProperty:
-      if (row->DataType == rkObject) TraRTTI::DescribeClassProperty(row->Name, row->ClassType, row->ReadOnly, aDesc);
+      if (row->DataType == rkObject)
+        TraRTTI::DescribeClassProperty(row->Name, row->ClassOf ? row->ClassOf() : row->ClassType, row->ReadOnly,
+                                       aDesc);
       else if (row->DataType == rkEnum) TraRTTI::DescribeEnumProperty(row->Name, row->TypeName, row->ReadOnly, aDesc);
       else TraRTTI::DescribeProperty(row->Name, row->DataType, row->ReadOnly, aDesc);
       break;
@@ -95,8 +97,12 @@ bool TraMemberTable::WritePropertyValue(TObject* aObject, const std::string& aNa
                                         bool& aFound) const {
   const TraMember* row = Find(aName);
   aFound = row && row->Kind == TraMember::mkProperty && Applies(*row, aObject);
-  if (!aFound || !row->Write) return false;
+  if (!aFound || (!row->Write && row->ReadOnly)) return false;
   TraCheckValue(row->DataType, aValue);
+  if (!row->Write) {
+    aFound = false;  // the parent wrapper writes it
+    return false;
+  }
   row->Write(aObject, aValue);
   return true;
 }

@@ -33,15 +33,21 @@ struct TraMember {
   TKind Kind = mkProperty;
   TraRTTIKind DataType = rkNone;  // properties
   TClass ClassType = nullptr;     // class of an rkObject property
+  // Looks the class of an rkObject property up whenever the row is described
+  // (a class made known at run time); used instead of ClassType when set.
+  TClass (*ClassOf)() = nullptr;
   std::string TypeName;           // enumeration type of an rkEnum property
+  // As described. A property that is not read-only but has no Write passes
+  // each write, once its kind is checked, to the parent wrapper.
   bool ReadOnly = false;
   bool Listed = false;            // appended to the member list (events: the event list)
   Integer EventId = -1;
   // Declares the parameters of a method, array property or event; empty when
   // it has none.
   std::function<void(TraParamList&)> Params;
-  // Properties: the value (in the kind's storage) and, unless read-only, the
-  // writer of a value already checked against the kind.
+  // Properties: the value (in the kind's storage) and the writer of a value
+  // already checked against the kind (none for a property that refuses
+  // writes or leaves them to the parent wrapper).
   std::function<TraValue(TObject*)> Read;
   std::function<void(TObject*, const TraValue&)> Write;
   // Methods and array properties: the call, with the bound parameters (an
@@ -164,6 +170,20 @@ class TraMembersOf {
     });
   }
   TraMembersOf& Class(TClass aClass) { return Last([aClass](TraMember& m) { m.ClassType = aClass; }); }
+  // The class of an object property, looked up whenever the row is described
+  // (a class made known at run time, such as a dialog class).
+  TraMembersOf& ClassOf(TClass (*aClassOf)()) { return Last([aClassOf](TraMember& m) { m.ClassOf = aClassOf; }); }
+  // Described as read-only, though the property still writes through its
+  // setter.
+  TraMembersOf& DescribedReadOnly() { return Last([](TraMember& m) { m.ReadOnly = true; }); }
+  // Described as writable without a writer of its own: a write, once its
+  // kind is checked, goes on to the parent wrapper.
+  TraMembersOf& InheritedWrite() {
+    return Last([](TraMember& m) {
+      m.ReadOnly = false;
+      m.Write = nullptr;
+    });
+  }
   TraMembersOf& TypeName(const char* aName) { return Last([aName](TraMember& m) { m.TypeName = aName; }); }
 
   // Names the wrapper lists though a parent wrapper (or the published

@@ -517,3 +517,49 @@ TEST(TppBand, ScriptBridge) {
   ASSERT_TRUE(rtti->DescribeMember(band->ClassType(), "BeforePrint", desc));
   EXPECT_EQ(desc.EventId, evBandBeforePrint);
 }
+
+// CaptionIndex and DrawPage describe as read-only yet take writes; the
+// measures describe as writable but no wrapper writes them.
+TEST(TppBand, ScriptBridgeWritesApartFromWhatItDescribes) {
+  TGenerationFixture f;
+  TTestBand* band = f.AddBand<TTestBand>();
+  const TraRTTI* rtti = TraRTTIClassRegistry::FindRTTIClass(band->ClassType());
+  const Integer mmHeight = band->GetmmHeight();
+  const TppUnitType units = band->GetUnits();
+  struct Case {
+    const char* name;
+    TraValue value;
+    bool describedReadOnly;
+    bool written;
+  };
+  const Case cases[] = {
+      {"CaptionIndex", TraValue(Integer{42}), true, true},
+      {"DrawPage", TraValue(true), true, true},
+      {"mmHeight", TraValue(Integer{mmHeight + 1}), false, false},
+      {"spWidth", TraValue(Integer{5}), false, false},
+      {"Units", TraValue(Integer{units == utInches ? utMillimeters : utInches}), false, false},
+      {"Rank", TraValue(std::string("x")), true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TraMemberDescriptor desc;
+    ASSERT_TRUE(rtti->DescribeMember(band->ClassType(), c.name, desc));
+    EXPECT_EQ(desc.ReadOnly, c.describedReadOnly);
+    EXPECT_EQ(rtti->WritePropertyValue(band, c.name, c.value), c.written);
+  }
+  EXPECT_EQ(band->GetCaptionIndex(), 42);
+  EXPECT_TRUE(band->GetDrawPage());
+  EXPECT_EQ(band->GetmmHeight(), mmHeight);
+  EXPECT_EQ(band->GetUnits(), units);
+
+  // The band's own names close the member and event lists, in this order.
+  TStringList members, events;
+  rtti->ListMemberNames(band->ClassType(), &members);
+  rtti->ListEventNames(band->ClassType(), &events);
+  ASSERT_GE(members.GetCount(), 5);
+  std::vector<std::string> tail;
+  for (Integer i = members.GetCount() - 5; i < members.GetCount(); ++i) tail.push_back(members.Get(i));
+  EXPECT_EQ(tail, (std::vector<std::string>{"Objects", "ObjectCount", "Report", "Variables", "VariableCount"}));
+  for (const char* name : {"AfterPrint", "BeforePrint", "AfterGenerate", "BeforeGenerate"})
+    EXPECT_GE(events.IndexOf(name), 0) << name;
+}

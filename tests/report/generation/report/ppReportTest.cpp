@@ -634,6 +634,35 @@ TEST_F(ReportTest, ScriptBridgeReachesBandsCriteriaAndEvents) {
   EXPECT_TRUE(desc.Params->GetParamDescriptor(0).IsVar);
 }
 
+// Each band name answers with and without the suffix; the dialogs describe
+// with the dialog classes the forms made known.
+TEST_F(ReportTest, ScriptBridgeDescribesBandsAndDialogs) {
+  const TraRTTI* bridge = TraRTTIClassRegistry::FindRTTIClass(TppReport::StaticClass());
+  struct Case {
+    const char* name;
+    TraRTTIKind kind;
+    TClass classType;
+  };
+  const Case cases[] = {
+      {"Detail", rkObject, TppDetailBand::StaticClass()},
+      {"ColumnFooterBand", rkObject, TppColumnFooterBand::StaticClass()},
+      {"GroupHeader", rkMethod, TppBand::StaticClass()},
+      {"GroupFooterBand", rkMethod, TppBand::StaticClass()},
+      {"PreviewForm", rkObject, ppDialogClass(ppPreviewerClass)},
+      {"AutoSearchDialog", rkObject, ppDialogClass(ppAutoSearchDialogClass)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TraMemberDescriptor desc;
+    ASSERT_TRUE(bridge->DescribeMember(TppReport::StaticClass(), c.name, desc));
+    EXPECT_EQ(desc.Name, c.name);
+    EXPECT_EQ(desc.DataType, c.kind);
+    EXPECT_EQ(desc.ClassType, c.classType);
+    EXPECT_TRUE(desc.ReadOnly);
+  }
+  EXPECT_EQ(ppDialogClass(ppPreviewerClass), TppCustomPreviewer::StaticClass());
+}
+
 // ---- child report -----------------------------------------------------------------------------------
 
 TEST_F(ReportTest, ChildReportResetResetsItsMainReport) {
