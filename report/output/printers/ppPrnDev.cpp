@@ -134,17 +134,17 @@ void TppPrinterDevice::UpdatePageStatus(TppPage* aPage) {
   const bool complete = !GetPublisher() || GetPublisher()->GetReportCompleted();
   std::string text;
   if (!aPage) {
-    text = ppLoadStr(2);
+    text = ppLoadStr(kStrAccessingData);
   } else if (GetPageIsPreliminary() && !complete) {
     text = GetProgressText();
   } else if (complete) {
     // The tags become %s: numbers go in as text.
-    text = ppLoadStrFormat(28, {std::to_string(aPage->GetAbsolutePageNo()),
-                                std::to_string(aPage->GetAbsolutePageCount()),
-                                printer_->GetDocumentName(), printer_->GetPrinterName()});
+    text = ppLoadStrFormat(kStrPrintingPageOfCount,
+                           {std::to_string(aPage->GetAbsolutePageNo()), std::to_string(aPage->GetAbsolutePageCount()),
+                            printer_->GetDocumentName(), printer_->GetPrinterName()});
   } else {
-    text = ppLoadStrFormat(27, {std::to_string(aPage->GetAbsolutePageNo()), printer_->GetDocumentName(),
-                                printer_->GetPrinterName()});
+    text = ppLoadStrFormat(kStrPrintingPage, {std::to_string(aPage->GetAbsolutePageNo()), printer_->GetDocumentName(),
+                                              printer_->GetPrinterName()});
   }
   ShowProgress(text);
 }
