@@ -8,99 +8,16 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/graphics/Bitmaps.h"
 #include "platform/graphics/GuiSystem.h"
-#include "platform/graphics/Jpeg.h"
-#include "platform/io/Streams.h"
 #include "report/model/types/ppUtilsUnits.h"
-#include "report/output/pages/ppDrwCmd.h"
 #include "report/output/pages/ppPage.h"
 #include "report/output/printers/ppPrinterSetup.h"
 #include "report/preview/ppScreenDevice.h"
+#include "tests/report/preview/SamplePage.h"
 
 namespace {
 
-// Microns that give exactly aPixels at 96 dpi and 100 %.
-Integer Microns(Integer aPixels) { return static_cast<Integer>(aPixels * 25400 / 96) + 1; }
-
-void Place(TppDrawCommand* aCommand, Integer aX, Integer aY, Integer aW, Integer aH) {
-  aCommand->SetLeft(Microns(aX));
-  aCommand->SetTop(Microns(aY));
-  aCommand->SetWidth(Microns(aW));
-  aCommand->SetHeight(Microns(aH));
-}
-
-TppDrawText* Text(const char* aFont, Integer aSize, TColor aColor, const std::string& aText) {
-  auto* text = new TppDrawText(nullptr);
-  text->SetTransparent(true);
-  text->GetFont()->SetName(aFont);
-  text->GetFont()->SetSize(aSize);
-  text->GetFont()->SetColor(aColor);
-  text->SetText(aText);
-  return text;
-}
-
-// A 120 x 80 JPEG, orange with a blue corner.
-void MakeJpeg(TJPEGImage& aJpeg) {
-  TBitmap bitmap;
-  bitmap.SetSize(120, 80);
-  bitmap.GetCanvas()->GetBrush()->SetStyle(bsSolid);
-  bitmap.GetCanvas()->GetBrush()->SetColor(0x0080FF);
-  bitmap.GetCanvas()->FillRect(Rect(0, 0, 120, 80));
-  bitmap.GetCanvas()->GetBrush()->SetColor(clBlue);
-  bitmap.GetCanvas()->FillRect(Rect(0, 0, 30, 20));
-  TJPEGImage encoder;
-  encoder.Assign(&bitmap);
-  TMemoryStream bytes;
-  encoder.SaveToStream(bytes);
-  bytes.SetPosition(0);
-  aJpeg.LoadFromStream(bytes);
-}
-
-void AddPageContent(TppPage* aPage, TJPEGImage* aJpeg) {
-  TppDrawText* title = Text("Liberation Sans", 20, clBlack, "Stove quote, page 1");
-  title->GetFont()->SetStyle(TFontStyles{fsBold});
-  Place(title, 60, 50, 420, 40);
-  aPage->AddDrawCommand(title);
-  TppDrawText* subtitle = Text("Liberation Serif", 14, clMaroon, "Heating and installation");
-  subtitle->GetFont()->SetStyle(TFontStyles{fsItalic});
-  Place(subtitle, 60, 110, 420, 30);
-  aPage->AddDrawCommand(subtitle);
-
-  TppDrawText* memo = Text("Liberation Sans", 11, clBlack, "");
-  memo->SetIsMemo(true);
-  memo->SetWordWrap(true);
-  for (const char* line : {"The stove is delivered", "on a pallet and set up", "by two fitters within", "one working day."})
-    memo->GetWrappedText()->Add(line);
-  Place(memo, 60, 170, 300, 110);
-  aPage->AddDrawCommand(memo);
-
-  auto* ellipse = new TppDrawShape(nullptr);
-  Place(ellipse, 450, 170, 200, 120);
-  ellipse->SetShapeType(stEllipse);
-  ellipse->GetBrush()->SetColor(clRed);
-  ellipse->GetPen()->SetColor(clBlack);
-  aPage->AddDrawCommand(ellipse);
-
-  auto* line = new TppDrawLine(nullptr);
-  Place(line, 60, 320, 600, 20);
-  line->SetLinePosition(lpTop);
-  line->SetWeight(3);
-  line->GetPen()->SetColor(clGreen);
-  aPage->AddDrawCommand(line);
-
-  auto* image = new TppDrawImage(nullptr);
-  Place(image, 60, 380, 240, 160);
-  image->SetStretch(true);
-  image->GetPicture()->SetGraphic(aJpeg);
-  aPage->AddDrawCommand(image);
-
-  TppDrawText* rotated = Text("Liberation Sans", 16, clBlack, "ROTATED 90");
-  rotated->GetFont()->SetStyle(TFontStyles{fsBold});
-  rotated->SetAngle(90);
-  Place(rotated, 700, 170, 40, 320);
-  aPage->AddDrawCommand(rotated);
-}
+using namespace samplepage;
 
 void RedrawPage(benchmark::State& aState, TppZoomSettingType aZoom) {
   ppSetScreenResolutionProvider([] { return 96; });
@@ -115,7 +32,7 @@ void RedrawPage(benchmark::State& aState, TppZoomSettingType aZoom) {
   page->SetFinal(true);
   TJPEGImage jpeg;
   MakeJpeg(jpeg);
-  AddPageContent(page.get(), &jpeg);
+  AddPageContent(page.get(), &jpeg, clRed);
 
   TComponentPtr<TppScreenDevice> device(new TppScreenDevice(nullptr));
   device->SetViewBox(1000, 700);

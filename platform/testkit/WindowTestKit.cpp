@@ -1,5 +1,7 @@
 #include "platform/testkit/WindowTestKit.h"
 
+#include <chrono>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -14,6 +16,8 @@
 #include "platform/core/Threads.h"
 #include "platform/internal/ControlImpl.h"
 #include "platform/internal/VirtualKeys.h"
+#include "platform/testkit/InputInjection.h"
+#include "platform/window/MessageQueue.h"
 
 namespace testkit {
 
@@ -116,6 +120,37 @@ void ProcessEvents(int ms) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     CheckSynchronize();
   } while (t.elapsed() < ms);
+}
+
+namespace {
+using Clock = std::chrono::steady_clock;
+}  // namespace
+
+void RunWaitingMessages() {
+  wm::inject::Flush();
+  TMsg m;
+  while (wm::Peek(m, NoWindow, 0, 0, wm::PM_REMOVE)) wm::Dispatch(m);
+}
+
+void Pump(int ms) {
+  const auto end = Clock::now() + std::chrono::milliseconds(ms);
+  do {
+    RunWaitingMessages();
+    if (ms > 0) wm::WaitFor(5);
+  } while (Clock::now() < end);
+}
+
+bool WaitUntil(const std::function<bool()>& done, int ms) {
+  EnsureGuiSystem();
+  const auto end = Clock::now() + std::chrono::milliseconds(ms);
+  while (!done()) {
+    if (Clock::now() >= end) return false;
+    RunWaitingMessages();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    CheckSynchronize();
+    wm::WaitFor(5);
+  }
+  return true;
 }
 
 bool SaveScreenshot(TCustomForm* form, const std::string& pngPath) {

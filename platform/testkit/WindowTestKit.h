@@ -1,7 +1,8 @@
 #pragma once
 // Driving forms the way a user does, for tests: create a form from a text
 // resource, click controls, type characters and keys, answer message boxes,
-// and save a picture of a form. Works on Qt's offscreen platform and under X.
+// save a picture of a form, and run the messages until an effect shows.
+// Works on Qt's offscreen platform and under X.
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,6 +25,17 @@ void TypeText(TWinControl* control, const std::string& text);
 void PressKey(TWinControl* control, Word key, TShiftState shift = {});
 // Lets pending events run for about `ms` milliseconds.
 void ProcessEvents(int ms = 0);
+// Runs what waits in the thread's queue (injected input first).
+void RunWaitingMessages();
+// Runs the thread's messages (injected input first, then the queue's
+// messages, the window system's events while it waits) for about `ms`
+// milliseconds (0: what is waiting).
+void Pump(int ms = 0);
+// Runs the thread's messages, the window system's events and the calls
+// other threads synchronize until `done` answers true or about `ms`
+// milliseconds have passed; answers whether `done` came true. A test waits
+// for an effect with this, never for a fixed time.
+bool WaitUntil(const std::function<bool()>& done, int ms = 5000);
 // Saves what the form shows (its client area) as a PNG.
 bool SaveScreenshot(TCustomForm* form, const std::string& pngPath);
 

@@ -11,11 +11,6 @@
 
 namespace {
 
-// Localized strings (ppLoadStr numbers).
-constexpr Integer kFirstCriterionText = 54;   // "Show all data where the"
-constexpr Integer kNextCriterionText = 55;    // "and the"
-constexpr Integer kAnyValueText = 1036;       // "has any value."
-
 // The operator texts: the first number for date and time fields, the second
 // for all others.
 struct OperatorText {
@@ -202,9 +197,9 @@ Variant TppAutoSearchField::ConvertText(const std::string& aText) const {
 }
 
 std::string TppAutoSearchField::GetDescription() const {
-  std::string text = ppLoadStr(isFirstCriterion_ ? kFirstCriterionText : kNextCriterionText);
+  std::string text = ppLoadStr(isFirstCriterion_ ? kStrShowAllDataWhere : kStrAndThe);
   text += " " + fieldAlias_ + " ";
-  if (showAllValues_) return text + ppLoadStr(kAnyValueText);
+  if (showAllValues_) return text + ppLoadStr(kStrHasAnyValue);
   const auto op = static_cast<size_t>(searchOperator_);
   if (op < std::size(kOperatorTexts)) {
     const OperatorText& t = kOperatorTexts[op];

@@ -353,7 +353,7 @@ void TppCacheManager::SwitchToFiles() {
 
 void TppCacheManager::RaiseCacheError() {
   if (report_ && report_->GetEngineGenerating()) report_->CancelEngine();
-  throw EPrintError(ppLoadStr(284));
+  throw EPrintError(ppLoadStr(kStrCacheError));
 }
 
 void TppCacheManager::Notify(TppCommunicator* aCommunicator, TppNotifyOperation aOperation) {

@@ -8,9 +8,6 @@ FOLIAN_IMPLEMENT_CLASS(TppCancelDialog, TppCustomCancelDialog, nullptr)
 
 namespace {
 
-// String numbers of the dialog's texts.
-constexpr Integer kCaptionPrinting = 24;
-constexpr Integer kCaptionCancel = 5;
 // Room around the Cancel button's text.
 constexpr Integer kButtonTextMargin = 30;
 
@@ -66,8 +63,8 @@ void TppCancelDialog::CloseFromWindow() {
 void TppCancelDialog::PrintProgressChanged() { memMessage_->SetText(GetPrintProgress()); }
 
 void TppCancelDialog::LanguageChanged() {
-  SetCaption(ppLoadStr(kCaptionPrinting));
-  btnCancel_->SetCaption(ppLoadStr(kCaptionCancel));
+  SetCaption(ppLoadStr(kStrPrinting));
+  btnCancel_->SetCaption(ppLoadStr(kStrCancel));
   // The button's text is measured in the button's own font.
   TBitmap measure;
   measure.GetCanvas()->GetFont()->Assign(btnCancel_->GetFont());

@@ -7,11 +7,6 @@ FOLIAN_IMPLEMENT_CLASS(TppNoDataDialog, TppCustomNoDataDialog, nullptr)
 
 namespace {
 
-// String numbers of the dialog's texts.
-constexpr Integer kCaptionNoDataFound = 1034;
-constexpr Integer kMessageNoData = 1035;
-constexpr Integer kCaptionOK = 17;
-
 // Lists the form in the dialog registry for the life of the program.
 struct TppNoDataDialogRegistration {
   TppNoDataDialogRegistration() {
@@ -38,9 +33,9 @@ TppNoDataDialog::TppNoDataDialog(TComponent* aOwner) : TppCustomNoDataDialog(aOw
 }
 
 void TppNoDataDialog::LanguageChanged() {
-  SetCaption(ppLoadStr(kCaptionNoDataFound));
-  memMessage_->SetText(ppLoadStr(kMessageNoData));
-  btnOK_->SetCaption(ppLoadStr(kCaptionOK));
+  SetCaption(ppLoadStr(kStrNoDataFound));
+  memMessage_->SetText(ppLoadStr(kStrNoDataForReport));
+  btnOK_->SetCaption(ppLoadStr(kStrOK));
 }
 
 void ppRegisterNoDataDlg() {

@@ -18,10 +18,6 @@
 
 namespace {
 
-// Strings of the menu and the tree.
-constexpr Integer kHideOutline = 1041, kShowOutline = 1042, kExpandOutline = 1043, kCollapseOutline = 1044,
-                  kMoreNodes = 1045;
-
 // The walkie talkie belongs to its tree, which frees it; it checks (in
 // debug builds) that nobody else does.
 class TppOutlineWalkieTalkie : public TppCommunicator {
@@ -151,9 +147,9 @@ void TppOutlineViewer::AttachPopupMenu() {
 void TppOutlineViewer::UpdateMenuItems() {
   if (!popupMenu_) return;
   TppTBCustomItem* root = popupMenu_->Items();
-  root->GetItem(0)->SetCaption(ppLoadStr(GetOutlineVisible() ? kHideOutline : kShowOutline));
-  root->GetItem(1)->SetCaption(ppLoadStr(kExpandOutline));
-  root->GetItem(2)->SetCaption(ppLoadStr(kCollapseOutline));
+  root->GetItem(0)->SetCaption(ppLoadStr(GetOutlineVisible() ? kStrHideOutline : kStrShowOutline));
+  root->GetItem(1)->SetCaption(ppLoadStr(kStrExpandOutline));
+  root->GetItem(2)->SetCaption(ppLoadStr(kStrCollapseOutline));
 }
 
 void TppOutlineViewer::PopupAt(TObject* aSender, TPoint aMousePos, bool& aHandled) {
@@ -215,7 +211,7 @@ void TppOutlineViewer::SyncWithPage(TppPage* aPage) {
   }
   TTreeNode* last = GetItems()->GetFirstNode();
   while (last && last->GetNextSibling()) last = last->GetNextSibling();
-  if (last && last->GetText() == ppLoadStr(kMoreNodes)) last->Delete();
+  if (last && last->GetText() == ppLoadStr(kStrMoreNodes)) last->Delete();
 }
 
 void TppOutlineViewer::BuildTree(TppOutlineDrawCommand* aCommand) {
@@ -242,7 +238,7 @@ void TppOutlineViewer::BuildTree(TppOutlineDrawCommand* aCommand) {
   if (nodeCount_ > 0 && !completed_) {
     // The outline grows while pages are generated.
     items->Add(nullptr, "");
-    items->Add(nullptr, ppLoadStr(kMoreNodes));
+    items->Add(nullptr, ppLoadStr(kStrMoreNodes));
   }
   if (nodeCount_ == 1 && completed_) {
     SetHotTrack(false);

@@ -20,33 +20,6 @@ FOLIAN_IMPLEMENT_CLASS(TppPrintDialog, TppCustomPrintDialog, nullptr)
 namespace {
 
 // ---- strings ----------------------------------------------------------------------------
-constexpr Integer kStrAll = 3;
-constexpr Integer kStrCancel = 5;
-constexpr Integer kStrCopies = 7;
-constexpr Integer kStrNoPrinters = 8;
-constexpr Integer kStrCurrentPage = 9;
-constexpr Integer kStrPageRangeHelp = 11;
-constexpr Integer kStrOK = 17;
-constexpr Integer kStrPageRange = 19;
-constexpr Integer kStrPages = 20;
-constexpr Integer kStrPrint = 22;
-constexpr Integer kStrPrinter = 25;
-constexpr Integer kStrPrintToFile = 26;
-constexpr Integer kStrNoPagesEntered = 32;
-constexpr Integer kStrNoFileName = 33;
-constexpr Integer kStrInvalidPrinter = 459;
-constexpr Integer kStrName = 1010;
-constexpr Integer kStrType = 1011;
-constexpr Integer kStrWhere = 1012;
-constexpr Integer kStrProperties = 1013;
-constexpr Integer kStrNumberOfCopies = 1014;
-constexpr Integer kStrCollate = 1015;
-constexpr Integer kStrPrintWhat = 1016;
-constexpr Integer kStrAllPagesInRange = 1017;
-constexpr Integer kStrOddPages = 1018;
-constexpr Integer kStrEvenPages = 1019;
-constexpr Integer kStrBackground = 1073;
-
 // The project's wording where the string table has no text.
 constexpr const char* kInvalidPrinterText =
     "The selected printer cannot be used. Choose another printer or print to a file.";

@@ -30,22 +30,6 @@ FOLIAN_IMPLEMENT_CLASS(TppEdit, TEdit, nullptr)
 
 namespace {
 
-// String numbers of the preview's texts.
-constexpr Integer kStr100Percent = 1;
-constexpr Integer kStrCancel = 5;
-constexpr Integer kStrClose = 6;
-constexpr Integer kStrFirstPage = 13;
-constexpr Integer kStrLastPage = 14;
-constexpr Integer kStrNextPage = 15;
-constexpr Integer kStrPrint = 22;
-constexpr Integer kStrPriorPage = 29;
-constexpr Integer kStrWholePage = 30;
-constexpr Integer kStrPageWidth = 31;
-constexpr Integer kStrSearchData = 1021;
-constexpr Integer kStrShowFindText = 1054;
-constexpr Integer kStrHideFindText = 1055;
-constexpr Integer kStrEmail = 1093;
-
 constexpr Integer kStatusPanelWidth = 275;
 constexpr Integer kLeftColumnWidth = 125;
 constexpr Integer kSplitterWidth = 2;
@@ -140,7 +124,7 @@ void TppCustomPreview::SetGenerationCancelled(bool aValue) { GenerationCancelled
 TppCustomPreview::TppCustomPreview(TComponent* aParent)
     : TppCommunicator(aParent), parent_(dynamic_cast<TWinControl*>(aParent)) {
   SetEventSet(GetEventSet() + TppEventSet{evViewerPageChange, evViewerPrintStateChange, evViewerStatusChange,
-                                          evViewerPageDrawn, evSearchToolbarShow, evSearchToggle,
+                                          evViewerReset, evSearchToolbarShow, evSearchToggle,
                                           evViewerMouseDown});
   viewer_ = new TppViewer(aParent);
   viewer_->SetParent(parent_);
@@ -324,7 +308,7 @@ void TppCustomPreview::EventNotify(TppCommunicator* aCommunicator, Integer aEven
       case evViewerPageChange: PageChange(); break;
       case evViewerPrintStateChange: PrintStateChange(); break;
       case evViewerStatusChange: StatusChange(); break;
-      case evViewerPageDrawn: ViewerReset(); break;
+      case evViewerReset: ViewerReset(); break;
       case evViewerMouseDown: ViewerMouseDown(); break;
       default: break;
     }

@@ -14,7 +14,6 @@ FOLIAN_IMPLEMENT_CLASS(TppPrintPreview, TppCustomPreviewer, nullptr)
 
 namespace {
 
-constexpr Integer kStrPrintPreview = 23;
 constexpr Integer kStatusPanelWidth = 275;
 // How often a closed preview looks whether its generation has unwound.
 constexpr Cardinal kCloseWatchMs = 10;

@@ -67,7 +67,7 @@ void TppScreenDevice::SetStatus(const std::string& aText) {
 
 void TppScreenDevice::StartJob() {
   TppRasterDevice::StartJob();
-  SetStatus(ppLoadStr(2));
+  SetStatus(ppLoadStr(kStrAccessingData));
   page_->Clear();
 }
 
@@ -96,9 +96,9 @@ void TppScreenDevice::ReceivePage(TppPage* aPage) {
   const std::string pageNo = std::to_string(aPage->GetAbsolutePageNo());
   if (GetPageIsRequested()) {
     if (GetPageIsPreliminary()) {
-      SetStatus(complete ? ppLoadStrFormat(10, {pageNo, std::to_string(aPage->GetAbsolutePageCount()),
-                                                aPage->GetDocumentName()})
-                         : ppLoadStrFormat(4, {pageNo, aPage->GetDocumentName()}));
+      SetStatus(complete ? ppLoadStrFormat(kStrDrawingPage, {pageNo, std::to_string(aPage->GetAbsolutePageCount()),
+                                                             aPage->GetDocumentName()})
+                         : ppLoadStrFormat(kStrCalculatingPage, {pageNo, aPage->GetDocumentName()}));
       return;
     }
     page_->Assign(aPage);
@@ -110,7 +110,7 @@ void TppScreenDevice::ReceivePage(TppPage* aPage) {
   if (!aPage->GetCalculation()) return;
   // A first pass runs toward the requested page: the page shown learns the
   // page count as soon as it is known.
-  SetStatus(ppLoadStrFormat(4, {pageNo, aPage->GetDocumentName()}));
+  SetStatus(ppLoadStrFormat(kStrCalculatingPage, {pageNo, aPage->GetDocumentName()}));
   if (aPage->GetAbsolutePageCount() != page_->GetAbsolutePageCount()) {
     page_->SetAbsolutePageCount(aPage->GetAbsolutePageCount());
     if (aPage->GetControlGroupBreakNo() == page_->GetControlGroupBreakNo())

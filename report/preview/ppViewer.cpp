@@ -424,9 +424,9 @@ void TppViewer::DoStatusChange() {
   eventCommunicator_->SendEventNotify(eventCommunicator_.get(), evViewerStatusChange, nullptr);
 }
 
-// Event 97 tells the listeners that the viewer was reset.
+// Tells the listeners that the viewer was reset.
 void TppViewer::DoReset() {
-  eventCommunicator_->SendEventNotify(eventCommunicator_.get(), evViewerPageDrawn, nullptr);
+  eventCommunicator_->SendEventNotify(eventCommunicator_.get(), evViewerReset, nullptr);
 }
 
 // ---- mouse -------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <QFontInfo>
 #include <QScrollArea>
 #include <QWidget>
+#include <QWindow>
 #include <string>
 #include <vector>
 
@@ -98,7 +99,10 @@ class AllControlsForm : public ::testing::Test {
     Application()->Initialize();
     form_.reset(testkit::CreateFormFromText(TForm::StaticClass(), ReadFile(std::string(FOLIAN_TEST_DATA) + "/gui/AllControls.dfm")));
     form_->Show();
-    testkit::ProcessEvents(50);
+    ASSERT_TRUE(testkit::WaitUntil([this] {
+      const QWindow* window = Window()->windowHandle();
+      return window && window->isExposed();
+    })) << "the form did not show";
   }
 
   TControl* Control(const char* name) const {

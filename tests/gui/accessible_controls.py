@@ -12,46 +12,12 @@ with 1 when a check fails.
 
 import os
 import sys
-import time
-
-import pyatspi
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import dfmlayout  # noqa: E402
-from atspi_tree import Checks, collect, find_application  # noqa: E402
+from atspi_tree import Checks, read_application  # noqa: E402
 
 TOLERANCE = 3  # pixels
-
-
-class Node:
-    def __init__(self, acc, depth):
-        self.role = acc.getRoleName()
-        self.name = acc.name or ""
-        self.text = None
-        try:
-            text = acc.queryText()
-            self.text = text.getText(0, -1)
-        except NotImplementedError:
-            pass
-        try:
-            e = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-            self.rect = (e.x, e.y, e.width, e.height)
-        except NotImplementedError:
-            self.rect = None
-        states = acc.getState()
-        self.checked = states.contains(pyatspi.STATE_CHECKED)
-        self.showing = states.contains(pyatspi.STATE_SHOWING)
-        self.depth = depth
-
-    def label(self):
-        # Editable text shows its contents; everything else its name.
-        return self.text if self.role == "text" and self.text is not None else self.name
-
-    def __str__(self):
-        return "%s%-14s %-28r %s%s" % ("  " * self.depth, self.role, self.label(), self.rect,
-                                       " checked" if self.checked else "")
-
-
 
 
 def main(argv):
@@ -61,22 +27,10 @@ def main(argv):
     form = dfmlayout.load(argv[1])
     pid = int(argv[2])
 
-    app = find_application(pid, 30)
-    if app is None:
-        print("FAIL: no application with pid %d on the accessibility bus" % pid)
+    # Read until the tree holds the page tabs (among the last controls made).
+    nodes = read_application(pid, lambda nodes: any(n.role == "page tab" for n in nodes))
+    if nodes is None:
         return 1
-    print("application %r (pid %d)" % (app.name, pid))
-
-    # The window's controls may still be arriving: read until the tree holds
-    # the page tabs (among the last controls made) or time runs out.
-    deadline = time.monotonic() + 20
-    while True:
-        nodes = collect(app, Node)
-        if any(n.role == "page tab" for n in nodes) or time.monotonic() > deadline:
-            break
-        time.sleep(0.2)
-    for n in nodes:
-        print(n)
 
     check = Checks()
 

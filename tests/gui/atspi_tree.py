@@ -21,7 +21,38 @@ def find_application(pid, seconds):
     return None
 
 
-def collect(acc, make_node, depth=0, out=None):
+class Node:
+    """What a checker reads of one accessible object: role, name, the text of
+    a text object, place on the screen, states, depth below the application."""
+
+    def __init__(self, acc, depth):
+        self.role = acc.getRoleName()
+        self.name = acc.name or ""
+        self.text = None
+        try:
+            self.text = acc.queryText().getText(0, -1)
+        except NotImplementedError:
+            pass
+        try:
+            e = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            self.rect = (e.x, e.y, e.width, e.height)
+        except NotImplementedError:
+            self.rect = None
+        states = acc.getState()
+        self.checked = states.contains(pyatspi.STATE_CHECKED)
+        self.showing = states.contains(pyatspi.STATE_SHOWING)
+        self.depth = depth
+
+    def label(self):
+        """Editable text shows its contents; everything else its name."""
+        return self.text if self.role == "text" and self.text is not None else self.name
+
+    def __str__(self):
+        return "%s%-14s %-28r %s%s" % ("  " * self.depth, self.role, self.label(), self.rect,
+                                       " checked" if self.checked else "")
+
+
+def collect(acc, make_node=Node, depth=0, out=None):
     """Every object under acc, depth first, each made into make_node(acc, depth)."""
     out = [] if out is None else out
     out.append(make_node(acc, depth))
@@ -30,6 +61,27 @@ def collect(acc, make_node, depth=0, out=None):
         if child is not None:
             collect(child, make_node, depth + 1, out)
     return out
+
+
+def read_application(pid, ready, seconds=20):
+    """The objects of the application of process pid, read again until
+    ready(nodes) answers true or seconds have passed (the windows' objects
+    may still be arriving), and printed; None when the application does not
+    join the bus."""
+    app = find_application(pid, 30)
+    if app is None:
+        print("FAIL: no application with pid %d on the accessibility bus" % pid)
+        return None
+    print("application %r (pid %d)" % (app.name, pid))
+    deadline = time.monotonic() + seconds
+    while True:
+        nodes = collect(app)
+        if ready(nodes) or time.monotonic() > deadline:
+            break
+        time.sleep(0.2)
+    for n in nodes:
+        print(n)
+    return nodes
 
 
 class Checks:

@@ -36,110 +36,17 @@
 #include "report/preview/ppScreenDevice.h"
 #include "report/preview/ppViewer.h"
 #include "tests/report/output/DeviceTestSupport.h"
+#include "tests/report/preview/SamplePage.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// ---- the page layout (pixels of a 96 dpi page at 100 %) ------------------------------------
+using namespace samplepage;
 
-struct Box {
-  Integer x, y, w, h;
-};
-const Box Title{60, 50, 420, 40};
-const Box Subtitle{60, 110, 420, 30};
-const Box Memo{60, 170, 300, 110};
-const Box Ellipse{450, 170, 200, 120};
-const Box Line{60, 320, 600, 20};
-const Box Image{60, 380, 240, 160};
-const Box Rotated{700, 170, 40, 320};
-
-const TColor LineColor = clGreen;
-const TColor SubtitleColor = clMaroon;
-const TColor JpegColor = 0x0080FF;  // orange (0x00BBGGRR)
 // Each page fills its ellipse with its own colour, so a picture shows which
 // page is on screen.
 TColor EllipseColor(Integer aPageNo) { return aPageNo == 1 ? clLime : aPageNo == 2 ? clRed : clBlue; }
-
-// Microns that give exactly aPixels at 96 dpi and 100 %.
-Integer Microns(Integer aPixels) { return static_cast<Integer>(aPixels * 25400 / 96) + 1; }
-
-void Place(TppDrawCommand* aCommand, const Box& aBox) {
-  aCommand->SetLeft(Microns(aBox.x));
-  aCommand->SetTop(Microns(aBox.y));
-  aCommand->SetWidth(Microns(aBox.w));
-  aCommand->SetHeight(Microns(aBox.h));
-}
-
-TppDrawText* Text(const Box& aBox, const char* aFont, Integer aSize, TColor aColor, const std::string& aText) {
-  auto* text = new TppDrawText(nullptr);
-  Place(text, aBox);
-  text->SetTransparent(true);
-  text->GetFont()->SetName(aFont);
-  text->GetFont()->SetSize(aSize);
-  text->GetFont()->SetColor(aColor);
-  text->SetText(aText);
-  return text;
-}
-
-// A 120 x 80 JPEG, orange with a blue corner, encoded and decoded again.
-void MakeJpeg(TJPEGImage& aJpeg) {
-  TBitmap bitmap;
-  bitmap.SetSize(120, 80);
-  bitmap.GetCanvas()->GetBrush()->SetStyle(bsSolid);
-  bitmap.GetCanvas()->GetBrush()->SetColor(JpegColor);
-  bitmap.GetCanvas()->FillRect(Rect(0, 0, 120, 80));
-  bitmap.GetCanvas()->GetBrush()->SetColor(clBlue);
-  bitmap.GetCanvas()->FillRect(Rect(0, 0, 30, 20));
-  TJPEGImage encoder;
-  encoder.Assign(&bitmap);
-  TMemoryStream bytes;
-  encoder.SaveToStream(bytes);
-  bytes.SetPosition(0);
-  aJpeg.LoadFromStream(bytes);
-}
-
-void AddPageContent(TppPage* aPage, TJPEGImage* aJpeg) {
-  const Integer pageNo = aPage->GetAbsolutePageNo();
-  TppDrawText* title = Text(Title, "Liberation Sans", 20, clBlack, "Stove quote, page " + std::to_string(pageNo));
-  title->GetFont()->SetStyle(TFontStyles{fsBold});
-  aPage->AddDrawCommand(title);
-  TppDrawText* subtitle = Text(Subtitle, "Liberation Serif", 14, SubtitleColor, "Heating and installation");
-  subtitle->GetFont()->SetStyle(TFontStyles{fsItalic});
-  aPage->AddDrawCommand(subtitle);
-
-  TppDrawText* memo = Text(Memo, "Liberation Sans", 11, clBlack, "");
-  memo->SetIsMemo(true);
-  memo->SetWordWrap(true);
-  for (const char* line : {"The stove is delivered", "on a pallet and set up", "by two fitters within", "one working day."})
-    memo->GetWrappedText()->Add(line);
-  aPage->AddDrawCommand(memo);
-
-  auto* ellipse = new TppDrawShape(nullptr);
-  Place(ellipse, Ellipse);
-  ellipse->SetShapeType(stEllipse);
-  ellipse->GetBrush()->SetColor(EllipseColor(pageNo));
-  ellipse->GetPen()->SetColor(clBlack);
-  aPage->AddDrawCommand(ellipse);
-
-  auto* line = new TppDrawLine(nullptr);
-  Place(line, Line);
-  line->SetLinePosition(lpTop);
-  line->SetWeight(3);
-  line->GetPen()->SetColor(LineColor);
-  aPage->AddDrawCommand(line);
-
-  auto* image = new TppDrawImage(nullptr);
-  Place(image, Image);
-  image->SetStretch(true);
-  image->GetPicture()->SetGraphic(aJpeg);
-  aPage->AddDrawCommand(image);
-
-  TppDrawText* rotated = Text(Rotated, "Liberation Sans", 16, clBlack, "ROTATED 90");
-  rotated->GetFont()->SetStyle(TFontStyles{fsBold});
-  rotated->SetAngle(90);
-  aPage->AddDrawCommand(rotated);
-}
 
 // ---- probes --------------------------------------------------------------------------------
 
@@ -260,7 +167,7 @@ int main(int argc, char** argv) {
     TppPublisher* publisher = report->GetPublisher();
     TFakeProducer pages(publisher, 3);
     pages.page->SetPrinterSetup(setup);
-    pages.onPage = [&jpeg](TppPage* aPage) { AddPageContent(aPage, &jpeg); };
+    pages.onPage = [&jpeg](TppPage* aPage) { AddPageContent(aPage, &jpeg, EllipseColor(aPage->GetAbsolutePageNo())); };
     const auto generate = publisher->GetOnPageRequest();
     publisher->SetOnPageRequest([publisher, generate](TObject* aSender, TppPageRequest* aRequest) {
       publisher->StartJobs();

@@ -13,32 +13,12 @@ Exits with 1 when a check fails.
 
 import os
 import sys
-import time
-
-import pyatspi
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "gui"))
-from atspi_tree import Checks, collect, find_application, near_box  # noqa: E402
+from atspi_tree import Checks, near_box, read_application  # noqa: E402
 
 TOLERANCE = 3  # pixels
 BUTTON_ROLES = ("push button", "push button menu", "toggle button")
-
-
-class Node:
-    def __init__(self, acc, depth):
-        self.role = acc.getRoleName()
-        self.name = acc.name or ""
-        try:
-            e = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-            self.rect = (e.x, e.y, e.width, e.height)
-        except NotImplementedError:
-            self.rect = None
-        self.depth = depth
-
-    def __str__(self):
-        return "%s%-14s %-24r %s" % ("  " * self.depth, self.role, self.name, self.rect)
-
-
 
 
 def read_log(path):
@@ -66,22 +46,10 @@ def main(argv):
     items, tree_nodes, outline = read_log(argv[1])
     pid = int(argv[2])
 
-    app = find_application(pid, 30)
-    if app is None:
-        print("FAIL: no application with pid %d on the accessibility bus" % pid)
-        return 1
-    print("application %r (pid %d)" % (app.name, pid))
-
     wanted = set(n for n in tree_nodes if n)
-    deadline = time.monotonic() + 20
-    while True:
-        nodes = collect(app, Node)
-        names = set(n.name for n in nodes)
-        if wanted <= names or time.monotonic() > deadline:
-            break
-        time.sleep(0.3)
-    for n in nodes:
-        print(n)
+    nodes = read_application(pid, lambda nodes: wanted <= set(n.name for n in nodes))
+    if nodes is None:
+        return 1
 
     check = Checks()
 

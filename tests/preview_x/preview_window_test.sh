@@ -46,7 +46,8 @@ mkdir -p "$pdf_folder"
 log="$work/preview.log"
 program_pid=
 
-# Starts the program in theme $1 and waits until the preview shows page 1.
+# Starts the program in theme $1 and waits until the preview shows page 1
+# (and has painted it, for the screenshot that follows).
 start_preview() {
   : >"$log"
   timeout 100 "$program" "$layout" "$1" "$log" >"$work/preview.out" 2>"$work/preview.err" &
@@ -83,16 +84,16 @@ click() {
   read -r x y <<<"$(centre_of "$1" "$2")"
   [ -n "${x:-}" ] || fail "no $1 '$2' in the log: $(tr '\n' '|' <"$log")"
   xdotool mousemove "$x" "$y"
+  # The pointer's arrival is seen before the press (hover state).
   sleep 0.2
   xdotool click 1
-  sleep 0.4
 }
-# Clicks an edit, replaces its text with $3 (typed) and optionally presses a key.
+# Clicks an edit and replaces its text with $3 (typed). The caller waits for
+# the effect (the value the program logs).
 type_into() {
   click "$1" "$2"
   xdotool key ctrl+a
   xdotool type --delay 60 "$3"
-  sleep 0.3
 }
 shot() { timeout 30 import -window root "$folder/preview-$1.png" || fail "import could not take $1"; }
 end_preview() {

@@ -387,10 +387,7 @@ TEST_F(PrivatePrinter, UnprintableMarginsComeFromTheMedium) {
   dc.Canvas()->TextOut(0, 0, "corner");
   dc.EndDoc();
   int job = before;
-  for (int i = 0; i < 300 && job == before; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    job = LastCompletedJob("IPPEve");
-  }
+  PollUntil([&] { return (job = LastCompletedJob("IPPEve")) != before; });
   ASSERT_NE(job, before) << "the job did not complete";
   const std::string boxes =
       CommandOutput("pdftotext -bbox '" + SpooledDocument(job).string() + "' - 2>/dev/null");

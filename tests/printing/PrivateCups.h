@@ -18,6 +18,19 @@
 #include <thread>
 #include <vector>
 
+// Asks `done` every 100 ms until it answers true or about `ms` milliseconds
+// have passed; answers whether it came true. The spooler works in processes
+// of its own: nothing of this one has to run meanwhile.
+template <class Pred>
+bool PollUntil(Pred done, int ms = 30000) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return true;
+}
+
 // The private server's folder; nullptr when the test does not run under
 // private_cups.sh.
 inline const char* PrivateCupsDir() { return std::getenv("FOLIAN_CUPS_DIR"); }
@@ -79,16 +92,18 @@ inline std::string Shell(const std::string& aFile) { return "'" + aFile + "'"; }
 // The PDF cups-pdf writes for the next job: waits until the job is listed
 // as completed and a new, readable PDF is in the folder.
 inline fs::path WaitForPrintedPdf(const std::set<fs::path>& aBefore, size_t aCompletedBefore) {
-  for (int i = 0; i < 300; ++i) {
-    if (JobCount("completed") > aCompletedBefore) {
-      for (const auto& f : FilesIn(PdfFolder()))
-        if (!aBefore.count(f) && CommandOutput("pdfinfo " + Shell(f.string()) + " 2>/dev/null").find("Pages:") !=
-                                     std::string::npos)
-          return f;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return {};
+  fs::path printed;
+  PollUntil([&] {
+    if (JobCount("completed") <= aCompletedBefore) return false;
+    for (const auto& f : FilesIn(PdfFolder()))
+      if (!aBefore.count(f) &&
+          CommandOutput("pdfinfo " + Shell(f.string()) + " 2>/dev/null").find("Pages:") != std::string::npos) {
+        printed = f;
+        return true;
+      }
+    return false;
+  });
+  return printed;
 }
 
 inline std::string PdfValue(const fs::path& aPdf, const std::string& aKey, const std::string& aRange = "") {

@@ -2,8 +2,8 @@
 // Helpers the toolbar tests share: running the thread's messages, input
 // scripted from a timer while a blocking menu loop runs, items with extra
 // behaviour bits, a visible window that shows a view, finding popups on the
-// screen, fixtures for owned items and for a shown form, and the fixed look
-// and settings the menu tests run with.
+// screen, measuring an item in a view, fixtures for owned items and for a
+// shown form, and the fixed look and settings the menu tests run with.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -17,6 +17,7 @@
 #include "platform/rtti/Component.h"
 #include "platform/window/DC.h"
 #include "platform/testkit/InputInjection.h"
+#include "platform/testkit/WindowTestKit.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/SysColors.h"
 #include "platform/window/SystemSettings.h"
@@ -29,31 +30,13 @@ namespace tbtest {
 
 using Clock = std::chrono::steady_clock;
 
-// Runs what is waiting in the thread's queue (injected input first).
-inline void RunWaitingMessages() {
-  wm::inject::Flush();
-  TMsg m;
-  while (wm::Peek(m, NoWindow, 0, 0, wm::PM_REMOVE)) wm::Dispatch(m);
-}
+using testkit::Pump;
+using testkit::RunWaitingMessages;
 
-// Runs the thread's messages for about `ms` milliseconds (0: what is waiting).
-inline void Pump(int ms = 0) {
-  const auto end = Clock::now() + std::chrono::milliseconds(ms);
-  do {
-    RunWaitingMessages();
-    if (ms > 0) wm::WaitFor(5);
-  } while (Clock::now() < end);
-}
-
-// Runs the thread's messages until `done` answers True or about `ms`
-// milliseconds have passed.
+// testkit::WaitUntil with the time first, as the menu tests write it.
 template <class Pred>
-void PumpUntil(int ms, Pred done) {
-  const auto end = Clock::now() + std::chrono::milliseconds(ms);
-  while (Clock::now() < end && !done()) {
-    RunWaitingMessages();
-    wm::WaitFor(5);
-  }
+bool PumpUntil(int ms, Pred done) {
+  return testkit::WaitUntil(done, ms);
 }
 
 // Steps run one after another from a timer while a blocking loop runs; a
@@ -146,6 +129,21 @@ inline TppTBPopupWindow* PopupAt(TPoint p) {
 inline TPoint CentreOf(TppTBPopupWindow* w, TppTBCustomItem* item) {
   const TRect r = w->View()->Find(item)->BoundsRect();
   return w->ClientToScreen(TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+}
+
+// A DC with the view's font, as the layout measures with.
+inline std::unique_ptr<TDC> MeasureDC(TppTBView& view) {
+  auto dc = TDC::CreateMemoryDC(1, 1);
+  dc->GetFont()->Assign(view.GetFont());
+  return dc;
+}
+
+// The size an item's viewer asks for in the view.
+inline TSize ItemSize(TppTBView& view, TppTBCustomItem* item) {
+  auto dc = MeasureDC(view);
+  Integer w = -1, h = -1;
+  view.Find(item)->CalcSize(*dc, w, h);
+  return TSize{w, h};
 }
 
 // A test whose items belong to one owner, freed after the test; the

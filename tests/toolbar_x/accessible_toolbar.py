@@ -14,35 +14,11 @@ Exits with 1 when a check fails.
 
 import os
 import sys
-import time
-
-import pyatspi
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "gui"))
-from atspi_tree import Checks, collect, find_application, near_box  # noqa: E402
+from atspi_tree import Checks, near_box, read_application  # noqa: E402
 
 TOLERANCE = 3  # pixels
-
-
-class Node:
-    def __init__(self, acc, depth):
-        self.role = acc.getRoleName()
-        self.name = acc.name or ""
-        try:
-            e = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-            self.rect = (e.x, e.y, e.width, e.height)
-        except NotImplementedError:
-            self.rect = None
-        states = acc.getState()
-        self.checked = states.contains(pyatspi.STATE_CHECKED)
-        self.showing = states.contains(pyatspi.STATE_SHOWING)
-        self.depth = depth
-
-    def __str__(self):
-        return "%s%-14s %-24r %s%s" % ("  " * self.depth, self.role, self.name, self.rect,
-                                       " checked" if self.checked else "")
-
-
 
 
 def read_log(path):
@@ -65,20 +41,9 @@ def main(argv):
     windows, entries = read_log(argv[1])
     pid = int(argv[2])
 
-    app = find_application(pid, 30)
-    if app is None:
-        print("FAIL: no application with pid %d on the accessibility bus" % pid)
+    nodes = read_application(pid, lambda nodes: any(n.role == "menu item" for n in nodes))
+    if nodes is None:
         return 1
-    print("application %r (pid %d)" % (app.name, pid))
-
-    deadline = time.monotonic() + 20
-    while True:
-        nodes = collect(app, Node)
-        if any(n.role == "menu item" for n in nodes) or time.monotonic() > deadline:
-            break
-        time.sleep(0.2)
-    for n in nodes:
-        print(n)
 
     check = Checks()
 

@@ -10,18 +10,12 @@ set -euo pipefail
 program=$1
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/../gui/xsession.sh"
+source "$here/demo_session.sh"
 
 start_accessibility_session
 
 export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-log="$work/demo.log"
-: >"$log"
-timeout 150 "$program" "$log" >"$work/demo.out" 2>"$work/demo.err" &
-demo_pid=$!
-started+=("$demo_pid")
-ready_or_ended() { grep -q '^ready$' "$log" || ! kill -0 "$demo_pid" 2>/dev/null; }
-wait_for 30 ready_or_ended || fail "the windows did not show within 30 s"
-grep -q '^ready$' "$log" || { cat "$work/demo.err" >&2; fail "AccessibleDemo ended before it was ready"; }
+start_demo "$program" "the windows"
 cat "$log"
 # The program runs under timeout: the accessibility bus knows it by its own pid.
 app_pid="$(cat "/proc/$demo_pid/task/$demo_pid/children" 2>/dev/null | awk '{print $1}')"

@@ -11,30 +11,16 @@ set -euo pipefail
 program=$1 folder=$2
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/../gui/xsession.sh"
+source "$here/demo_session.sh"
 
-for tool in xdotool import; do
-  command -v "$tool" >/dev/null || fail "$tool is missing (packages xdotool, imagemagick)"
-done
-
-start_xvfb
-export QT_QPA_PLATFORM=xcb
-mkdir -p "$folder"
-rm -f "$folder"/dock-*.png
-log="$work/demo.log"
-: >"$log"
-timeout 150 "$program" "$log" >"$work/demo.out" 2>"$work/demo.err" &
-demo_pid=$!
-started+=("$demo_pid")
-ready_or_ended() { grep -q '^ready$' "$log" || ! kill -0 "$demo_pid" 2>/dev/null; }
-wait_for 30 ready_or_ended || fail "the form did not show within 30 s"
-grep -q '^ready$' "$log" || { cat "$work/demo.err" >&2; fail "DockDemo ended before it was ready"; }
+start_pointer_session "$folder" dock
+start_demo "$program" "the form"
 
 # The last reported line of a toolbar: "bar <name> <place> <l> <t> <r> <b>".
 bar() { grep "^bar $1 " "$log" | tail -n 1; }
 place() { bar "$1" | awk '{ print $3 }'; }
 dock() { grep "^dock $1 " "$log" | tail -n 1; }
 state() { tr '\n' '|' <"$log"; }
-shot() { timeout 30 import -window root "$folder/dock-$1.png" || fail "import could not take $1"; }
 
 # The drag handle of a docked toolbar: near its leading edge (the left edge
 # in a horizontal dock, the top edge in a vertical one).

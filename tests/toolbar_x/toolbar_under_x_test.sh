@@ -11,23 +11,10 @@ set -euo pipefail
 program=$1 folder=$2
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/../gui/xsession.sh"
+source "$here/demo_session.sh"
 
-for tool in xdotool import; do
-  command -v "$tool" >/dev/null || fail "$tool is missing (packages xdotool, imagemagick)"
-done
-
-start_xvfb
-export QT_QPA_PLATFORM=xcb
-mkdir -p "$folder"
-rm -f "$folder"/toolbar-*.png
-log="$work/demo.log"
-: >"$log"
-timeout 150 "$program" "$log" >"$work/demo.out" 2>"$work/demo.err" &
-demo_pid=$!
-started+=("$demo_pid")
-ready_or_ended() { grep -q '^ready$' "$log" || ! kill -0 "$demo_pid" 2>/dev/null; }
-wait_for 30 ready_or_ended || fail "the toolbar did not show within 30 s"
-grep -q '^ready$' "$log" || { cat "$work/demo.err" >&2; fail "ToolbarDemo ended before it was ready"; }
+start_pointer_session "$folder" toolbar
+start_demo "$program" "the toolbar"
 
 # The centre of an entry ("viewer <caption> <left> <top> <right> <bottom>"),
 # or a point at a given offset from its right edge.
@@ -37,15 +24,14 @@ for caption in Print Close Zoom Page; do
   [ -n "$(centre "$caption")" ] || fail "no entry '$caption' on the toolbar: $(cat "$log")"
 done
 
-# Moves to x y, then clicks there (each a real event of the X server).
+# Moves to x y, then clicks there (each a real event of the X server; the
+# entry under the pointer is hot before the press comes). Each click is
+# followed by a wait for its effect.
 click_at() {
   xdotool mousemove "$1" "$2"
   sleep 0.3
   xdotool click 1
-  sleep 0.6
 }
-shot() { timeout 30 import -window root "$folder/toolbar-$1.png" || fail "import could not take $1"; }
-count() { grep -c -x "$1" "$log" || true; }
 expect_once() {
   local n
   n=$(count "$1")
@@ -57,13 +43,14 @@ shot start
 # A button: its click runs once, after the loop.
 read -r x y <<<"$(centre Print)"
 click_at "$x" "$y"
+wait_logged "click Print" || fail "the click did not reach Print"
 expect_once "click Print"
 
 # The split button's arrow opens the submenu; choosing an entry clicks it.
 read -r x y <<<"$(from_right Zoom 4)"
 click_at "$x" "$y"
+wait_logged "popup Zoom" || fail "the submenu did not open; log: $(tr '\n' '|' <"$log")"
 shot submenu
-[ "$(count 'popup Zoom')" -ge 1 ] || fail "the submenu did not open; log: $(tr '\n' '|' <"$log")"
 [ "$(count 'click Zoom')" -eq 0 ] || fail "the arrow clicked the button itself"
 # The submenu lies below the button: its second entry is about one entry
 # height below the first.
@@ -71,11 +58,13 @@ read -r zx zy <<<"$(centre Zoom)"
 read -r top bottom <<<"$(awk '$1 == "viewer" && $2 == "Zoom" { print $4, $6 }' "$log")"
 h=$((bottom - top))
 click_at "$((zx - 10))" "$((bottom + 4 + h + h / 2))"
+wait_logged "click Page width" || fail "the entry was not clicked; log: $(tr '\n' '|' <"$log")"
 expect_once "click Page width"
 
 # Opened again and closed with Escape: nothing is clicked.
 read -r x y <<<"$(from_right Zoom 4)"
 click_at "$x" "$y"
+wait_logged "popup Zoom" 2 || fail "the submenu did not open again"
 xdotool key Escape
 sleep 0.5
 shot closed
@@ -88,7 +77,7 @@ xdotool type --delay 80 "125"
 sleep 0.3
 shot editing
 xdotool key Return
-sleep 0.6
+wait_logged "accept 125" || fail "the text was not accepted; log: $(tr '\n' '|' <"$log")"
 expect_once "accept 125"
 
 echo "what reached the handlers:"

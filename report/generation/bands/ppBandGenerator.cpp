@@ -14,9 +14,7 @@
 
 namespace {
 
-// Localized string of the fixed-print-position error.
-constexpr Integer kPrintPositionStringId = 415;
-// Used when no language module supplies string 415.
+// The fixed-print-position error when no language module supplies its text.
 constexpr const char* kPrintPositionFallback = "The band's print position is at or below the bottom of the page";
 
 // A stretchable whose Stretch is set.
@@ -40,7 +38,7 @@ Integer ppClampPosition(Int64 aValue) {
 }
 
 void ppRaisePrintPositionError(TppCustomReport* aReport) {
-  EPrintError error(ppLoadStrOr(kPrintPositionStringId, kPrintPositionFallback) + ".");
+  EPrintError error(ppLoadStrOr(kStrPrintPositionBelowPage, kPrintPositionFallback) + ".");
   if (aReport) aReport->HandleGenerationError(error);
   throw error;
 }

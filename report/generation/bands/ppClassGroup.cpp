@@ -22,11 +22,6 @@
 
 namespace {
 
-// Caption of a group's description (the texts come from language modules).
-constexpr Integer kGroupCaptionId = 331;
-constexpr Integer kNoBreakComponentId = 300;
-constexpr Integer kNoBreakFieldId = 301;
-
 // Page-state record offsets of a group.
 constexpr Integer kFirstPageNoAt = 0;
 constexpr Integer kLastPageNoAt = 4;
@@ -680,7 +675,7 @@ void TppGroup::ClearCache(Integer aPageCount) {
 // ---- descriptions ---------------------------------------------------------------------------------------------
 
 std::string TppGroup::GetBreakText() const {
-  if (breakName_.empty()) return ppLoadStr(breakType_ == btCustomField ? kNoBreakComponentId : kNoBreakFieldId);
+  if (breakName_.empty()) return ppLoadStr(breakType_ == btCustomField ? kStrNoBreakComponent : kStrNoBreakField);
   return dataPipeline_ ? FieldDisplayName(dataPipeline_, breakName_) : breakName_;
 }
 
@@ -691,7 +686,7 @@ std::string TppGroup::GetDescription() const {
   } else if (dataPipeline_) {
     source = FieldDisplayName(dataPipeline_, breakName_);
   }
-  return ppLoadStr(kGroupCaptionId) + " [" + std::to_string(GetGroupNo()) + "]: " + source;
+  return ppLoadStr(kStrGroup) + " [" + std::to_string(GetGroupNo()) + "]: " + source;
 }
 
 // ---- pipelines and conversion -----------------------------------------------------------------------------

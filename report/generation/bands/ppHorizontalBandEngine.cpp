@@ -18,10 +18,6 @@
 
 namespace {
 
-// Localized strings of the column position errors.
-constexpr Integer kColumnPositionNotANumber = 42;
-constexpr Integer kColumnPositionMissing = 43;
-
 [[noreturn]] void RaiseColumnError(TppCustomReport* aReport, Integer aStringId, Integer aColumnIndex) {
   std::string text = ppLoadStr(aStringId);
   const std::string tag = "<columnno>";
@@ -64,10 +60,10 @@ Integer ppColumnLeft(TppCustomReport* aReport, Integer aColumnIndex) {
     return ppClampPosition(margin + Int64{aReport->GetmmColumnWidth()} * aColumnIndex);
   }
   if (aColumnIndex < 0 || aColumnIndex >= positions->GetCount())
-    RaiseColumnError(aReport, kColumnPositionMissing, aColumnIndex);
+    RaiseColumnError(aReport, kStrColumnPositionMissing, aColumnIndex);
   Integer left = 0;
   if (!StoredPositionToLeft(aReport, positions->Get(aColumnIndex), left))
-    RaiseColumnError(aReport, kColumnPositionNotANumber, aColumnIndex);
+    RaiseColumnError(aReport, kStrColumnPositionNotANumber, aColumnIndex);
   return left;
 }
 

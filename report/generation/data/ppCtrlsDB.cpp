@@ -377,11 +377,11 @@ void TppDBCalc::SetLookAhead(bool aValue) {
 
 std::string TppDBCalc::TypeName() const {
   switch (dbCalcType_) {
-    case dcCount: return ppLoadStrOr(1028, "Count");
-    case dcSum: return ppLoadStrOr(1029, "Sum");
-    case dcMinimum: return ppLoadStrOr(1030, "Minimum");
-    case dcMaximum: return ppLoadStrOr(1031, "Maximum");
-    case dcAverage: return ppLoadStrOr(1032, "Average");
+    case dcCount: return ppLoadStrOr(kStrCount, "Count");
+    case dcSum: return ppLoadStrOr(kStrSum, "Sum");
+    case dcMinimum: return ppLoadStrOr(kStrMinimum, "Minimum");
+    case dcMaximum: return ppLoadStrOr(kStrMaximum, "Maximum");
+    case dcAverage: return ppLoadStrOr(kStrAverage, "Average");
   }
   return {};
 }

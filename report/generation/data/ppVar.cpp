@@ -37,16 +37,16 @@ namespace {
 
 std::string VarTypeCaption(TppVarType aVarType) {
   switch (aVarType) {
-    case vtDate: return ppLoadStrOr(303, "Date");
-    case vtDateTime: return ppLoadStrOr(304, "Date and Time");
-    case vtPrintDateTime: return ppLoadStrOr(305, "Print Date and Time");
-    case vtPageCount: return ppLoadStrOr(306, "Page Count");
-    case vtPageSet: return ppLoadStrOr(307, "Page Set");
-    case vtPageSetDesc: return ppLoadStrOr(308, "Page Set Description");
-    case vtPageNo: return ppLoadStrOr(309, "Page Number");
-    case vtPageNoDesc: return ppLoadStrOr(310, "Page Number Description");
-    case vtTime: return ppLoadStrOr(311, "Time");
-    case vtDocumentName: return ppLoadStrOr(1127, "Document Name");
+    case vtDate: return ppLoadStrOr(kStrDate, "Date");
+    case vtDateTime: return ppLoadStrOr(kStrDateAndTime, "Date and Time");
+    case vtPrintDateTime: return ppLoadStrOr(kStrPrintDateAndTime, "Print Date and Time");
+    case vtPageCount: return ppLoadStrOr(kStrPageCount, "Page Count");
+    case vtPageSet: return ppLoadStrOr(kStrPageSet, "Page Set");
+    case vtPageSetDesc: return ppLoadStrOr(kStrPageSetDescription, "Page Set Description");
+    case vtPageNo: return ppLoadStrOr(kStrPageNumber, "Page Number");
+    case vtPageNoDesc: return ppLoadStrOr(kStrPageNumberDescription, "Page Number Description");
+    case vtTime: return ppLoadStrOr(kStrTime, "Time");
+    case vtDocumentName: return ppLoadStrOr(kStrDocumentName, "Document Name");
   }
   return {};
 }

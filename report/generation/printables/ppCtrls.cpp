@@ -562,7 +562,7 @@ TppLabel::TppLabel(TComponent* aOwner) : TppCustomText(aOwner) {
   SetDefaultPropEditType(peNone);
 }
 
-std::string TppLabel::GetDefaultPropHint() const { return ppLoadStr(119); }
+std::string TppLabel::GetDefaultPropHint() const { return ppLoadStr(kStrLabelHint); }
 
 void TppLabel::SetUserName(const std::string& aValue) {
   const std::string old = GetUserName();

@@ -150,7 +150,7 @@ std::string NewGuidText() {
 
 // The message of a picture that could not be loaded: the language's text,
 // else the program's own.
-std::string PictureLoadErrorText() { return ppLoadStrOr(290, "Error loading picture."); }
+std::string PictureLoadErrorText() { return ppLoadStrOr(kStrErrorLoadingPicture, "Error loading picture."); }
 
 template <class E>
 E EnumValue(const TraValue& aValue) {
@@ -277,7 +277,7 @@ void TppShape::GraphicChanged() {
   if (clear != GetTransparent()) SetTransparent(clear);
 }
 
-std::string TppShape::GetDefaultPropHint() const { return ppLoadStr(118); }
+std::string TppShape::GetDefaultPropHint() const { return ppLoadStr(kStrShapeHint); }
 
 void TppShape::GetOptionNames(TStrings* aList) {
   aList->Clear();
@@ -393,7 +393,7 @@ void TppLine::ConvertVersion(Integer aVersion) {
     weight_ = static_cast<Single>(static_cast<Extended>(GetPen()->GetWidth()) / ppScreenPixelsPerInch() * 72);
 }
 
-std::string TppLine::GetDefaultPropHint() const { return ppLoadStr(117); }
+std::string TppLine::GetDefaultPropHint() const { return ppLoadStr(kStrLineHint); }
 
 void TppLine::GetOptionNames(TStrings* aList) {
   aList->Clear();

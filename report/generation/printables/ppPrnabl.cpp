@@ -401,8 +401,8 @@ void TppPrintable::SetText(const std::string& aValue) {
 }
 
 std::string TppPrintable::GetDefaultPropHint() const {
-  if (IsDataAware()) return ppLoadStr(203);
-  if (defaultPropName_ == "Caption") return ppLoadStr(154);
+  if (IsDataAware()) return ppLoadStr(kStrDataFieldHint);
+  if (defaultPropName_ == "Caption") return ppLoadStr(kStrCaptionHint);
   return {};
 }
 

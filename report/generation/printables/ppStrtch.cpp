@@ -28,7 +28,9 @@ constexpr Integer kOffPartialGeneration = 9;
 
 // The text of an invalid ShiftRelativeTo: the language's string when it has
 // one, else a fixed fallback so that the error never comes without a message.
-std::string InvalidShiftRelativeToText() { return ppLoadStrOr(342, "Invalid ShiftRelativeTo value."); }
+std::string InvalidShiftRelativeToText() {
+  return ppLoadStrOr(kStrInvalidShiftRelativeTo, "Invalid ShiftRelativeTo value.");
+}
 }  // namespace
 
 TppStretchable::TppStretchable(TComponent* aOwner)

@@ -448,7 +448,7 @@ void TppCustomReport::SetColumns(Integer aValue) {
   bool approved = true;
   if (columns_ >= 2) {
     mmColumnWidth_ = PrintableWidth() / columns_;
-    approved = CheckObjectsFit(PrintableWidth(), ppLoadStr(292));
+    approved = CheckObjectsFit(PrintableWidth(), ppLoadStr(kStrObjectsDoNotFit));
     // Two or more columns get their column bands (the designer makes its own).
     if (approved && (GetState() & pstDesigning) == 0 && oldColumns == 1 && !bands_.empty()) {
       for (Integer type : {2, 6}) {
@@ -492,7 +492,7 @@ void TppCustomReport::SetColumnWidth(Single aValue) {
       SetColumns(1);
       approved = columns_ == 1;
     } else if (columns_ > 1) {
-      approved = CheckObjectsFit(printable, ppLoadStr(292));
+      approved = CheckObjectsFit(printable, ppLoadStr(kStrObjectsDoNotFit));
       if (approved && mmColumnWidth_ > 0 && printable / mmColumnWidth_ < columns_)
         columns_ = printable / mmColumnWidth_;
     }

@@ -195,7 +195,7 @@ void TppEngine::NoDataAtPageEnd() {
     text->GetFont()->SetSize(12);
     text->GetFont()->SetColor(clBlack);
     text->SetIsMemo(false);
-    text->SetText(ppLoadStr(1034));
+    text->SetText(ppLoadStr(kStrNoDataFound));
     text->SetTransparent(true);
     text->SetWordWrap(false);
     TppPrinter* printer = report->GetPrinter();

@@ -43,7 +43,7 @@ bool TppEngine::HasData() {
 void TppEngine::OpenPipeline(TppDataPipeline* aPipeline) {
   TppCustomReport* report = GetReport();
   if (aPipeline->Active()) return;
-  const std::string prefix = aPipeline->GetUserName() + ": " + ppLoadStr(40);
+  const std::string prefix = aPipeline->GetUserName() + ": " + ppLoadStr(kStrCouldNotOpenDataSet);
   try {
     aPipeline->Open();
   } catch (const Exception& e) {

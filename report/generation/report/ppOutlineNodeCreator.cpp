@@ -115,7 +115,7 @@ void TppOutlineNodeCreator::AddPageNodes() {
       pageNode->SetParent(node);
       pageNode->SetOpen(false);
       pageNode->SetActive(true);
-      pageNode->SetCaption(ppLoadStr(18) + " " + IntToStr(page));
+      pageNode->SetCaption(ppLoadStr(kStrPage) + " " + IntToStr(page));
       pageNode->SetNodeType(ntPage);
       pageNode->SetPageReference(page);
       bool freed = false;
@@ -216,7 +216,7 @@ void TppOutlineReportNodeCreator::CreateReportNode() {
   std::string description;
   report->GetDescription(description);
   std::string caption = description.substr(0, description.find(':'));
-  if (caption.empty()) caption = ppLoadStr(1040);
+  if (caption.empty()) caption = ppLoadStr(kStrMain);
 
   TppOutlineNode* node = NewNode(nullptr);
   node->SetOpen(true);

@@ -431,8 +431,9 @@ void TppReport::SetJobStatus(const std::string& aValue) {
 }
 
 void TppReport::GetDescription(std::string& aText) const {
-  if (TppDataPipeline* pipeline = GetDataPipeline()) aText = ppLoadStr(374) + ": " + pipeline->GetUserName();
-  else aText = ppLoadStr(1134);
+  if (TppDataPipeline* pipeline = GetDataPipeline())
+    aText = ppLoadStr(kStrDataPipeline) + ": " + pipeline->GetUserName();
+  else aText = ppLoadStr(kStrNoDataPipeline);
 }
 
 TppCustomReport* TppReport::GetMainReport() {

@@ -3,8 +3,6 @@
 #include "report/model/types/ppUtilsStrings.h"
 
 namespace {
-// Localized string of the default search text ("<FindText>").
-constexpr Integer kDefaultStringId = 1069;
 const char* const kWalkieTalkieFreed =
     "TppTextSearchSettings.WalkieTalkieNotifyEvent: Don't free the embedded walkie talkie!";
 
@@ -26,7 +24,7 @@ FOLIAN_IMPLEMENT_CLASS(TppTextSearchSettings, TPersistent, [](TClassBuilder<TppT
   b.Property("WholeWord", &T::GetWholeWord, &T::SetWholeWord).Default(0);
 })
 
-TppTextSearchSettings::TppTextSearchSettings() : defaultString_(ppLoadStr(kDefaultStringId)) {
+TppTextSearchSettings::TppTextSearchSettings() : defaultString_(ppLoadStr(kStrFindTextDefault)) {
   walkieTalkie_ = new TppCommunicator(nullptr);
   walkieTalkie_->AddNotify(walkieTalkie_);
   walkieTalkie_->SetOnNotify([this](TObject* aSender, TppCommunicator* aCommunicator,
@@ -66,6 +64,6 @@ void TppTextSearchSettings::Assign(const TPersistent* aSource) {
   searchOnPreview_ = source->searchOnPreview_;
 }
 
-void TppTextSearchSettings::LanguageChanged() { defaultString_ = ppLoadStr(kDefaultStringId); }
+void TppTextSearchSettings::LanguageChanged() { defaultString_ = ppLoadStr(kStrFindTextDefault); }
 
 void TppTextSearchSettings::SetVisible(bool aValue) { visible_ = enabled_ && aValue; }

@@ -220,7 +220,7 @@ void ppFormatSystemVariable(TppVarType aVarType, Integer aPageNo, Integer aPageC
     aPrintDateTime = Now();
   }
   auto pageSet = [&] {
-    return IntToStr(aPageNo) + " " + ppLoadStr(16) + " " + IntToStr(aPageCount);
+    return IntToStr(aPageNo) + " " + ppLoadStr(kStrOf) + " " + IntToStr(aPageCount);
   };
   switch (aVarType) {
     case vtDate: aText = DateTimeToStr(Date()); break;
@@ -229,9 +229,9 @@ void ppFormatSystemVariable(TppVarType aVarType, Integer aPageNo, Integer aPageC
     case vtPrintDateTime: aText = DateTimeToStr(aPrintDateTime); break;
     case vtPageCount: aText = IntToStr(aPageCount); break;
     case vtPageSet: aText = pageSet(); break;
-    case vtPageSetDesc: aText = ppLoadStr(18) + " " + pageSet(); break;
+    case vtPageSetDesc: aText = ppLoadStr(kStrPage) + " " + pageSet(); break;
     case vtPageNo: aText = IntToStr(aPageNo); break;
-    case vtPageNoDesc: aText = ppLoadStr(18) + " " + IntToStr(aPageNo); break;
+    case vtPageNoDesc: aText = ppLoadStr(kStrPage) + " " + IntToStr(aPageNo); break;
     case vtTime: aText = TimeToStr(Time()); break;
   }
 }

@@ -48,6 +48,7 @@
 #include "platform/core/Conversions.h"
 #include "platform/core/Types.h"
 #include "report/model/types/ppTypes.h"
+#include "report/model/types/ppUtilsStringIds.h"
 
 // The first number of the engine's strings: ppLoadStr(n) reads 43000 + n.
 inline constexpr Integer ppStringBase = 43000;

@@ -149,14 +149,14 @@ Integer ppKnownPageCount(const TppPublisher* aPublisher, const TppPage& aPage) {
 
 std::string TppDevice::PageProgressText(const TppPage* aPage, const std::string& aDocumentName,
                                         const std::string& aTarget) const {
-  if (!aPage) return ppLoadStr(2);
+  if (!aPage) return ppLoadStr(kStrAccessingData);
   const bool complete = !publisher_ || publisher_->GetReportCompleted();
   if (GetPageIsPreliminary() && !complete) return GetProgressText();
   // The tags become %s: numbers go in as text.
   const std::string pageNo = std::to_string(aPage->GetAbsolutePageNo());
   const Integer count = ppKnownPageCount(publisher_, *aPage);
-  if (count > 0) return ppLoadStrFormat(28, {pageNo, std::to_string(count), aDocumentName, aTarget});
-  return ppLoadStrFormat(27, {pageNo, aDocumentName, aTarget});
+  if (count > 0) return ppLoadStrFormat(kStrPrintingPageOfCount, {pageNo, std::to_string(count), aDocumentName, aTarget});
+  return ppLoadStrFormat(kStrPrintingPage, {pageNo, aDocumentName, aTarget});
 }
 
 void TppDevice::ShowProgress(const std::string& aText) {

@@ -477,7 +477,7 @@ void TppProducer::PrintToPrinter() {
         if (printDialog_ && printDialog_->GetPageRequest())
           printerDevice_->AssignPageRequest(printDialog_->GetPageRequest());
       } else {
-        ppUserInterface().ShowMessage(ppLoadStr(1020), mtWarning);
+        ppUserInterface().ShowMessage(ppLoadStr(kStrPrinterSetupProblem), mtWarning);
         CleanUpJob();
         return;
       }
@@ -738,7 +738,7 @@ void TppProducer::ProcessPageRequest(TObject* aPublisher, TppPageRequest* aPageR
 
 void TppProducer::HandleGenerationError(const Exception& E) {
   publisher_->CancelJobs();
-  const std::string prefix = ppLoadStr(1023) + cTwoLineBreaks;
+  const std::string prefix = ppLoadStr(kStrCannotGenerateReport) + cTwoLineBreaks;
   // A failure already wrapped further down passes on as it is.
   if (dynamic_cast<const EPrintError*>(&E) && E.Message().rfind(prefix, 0) == 0) throw EPrintError(E.Message());
   throw EPrintError(prefix + E.Message());

@@ -107,18 +107,18 @@ TStream* TppFileDevice::OpenFile() {
   std::error_code error;
   for (int links = 0; std::filesystem::is_symlink(target, error); ++links) {
     const std::filesystem::path link = std::filesystem::read_symlink(target, error);
-    if (error || links == 40) throw EPrintError(ppLoadStrFormat(67, {fileName_}));
+    if (error || links == 40) throw EPrintError(ppLoadStrFormat(kStrUnableToOpenFile, {fileName_}));
     target = link.is_absolute() ? link : target.parent_path() / link;
   }
   targetName_ = target.string();
   std::string folder = target.parent_path().string();
   if (folder.empty()) folder = ".";
   const std::string base = target.filename().string();
-  if (base.empty()) throw EPrintError(ppLoadStrFormat(67, {fileName_}));
+  if (base.empty()) throw EPrintError(ppLoadStrFormat(kStrUnableToOpenFile, {fileName_}));
   try {
     fileStream_ = std::make_unique<TTempFileStream>(folder, "." + base, ".tmp");
   } catch (const std::exception&) {
-    throw EPrintError(ppLoadStrFormat(67, {fileName_}));
+    throw EPrintError(ppLoadStrFormat(kStrUnableToOpenFile, {fileName_}));
   }
   return fileStream_.get();
 }
@@ -143,7 +143,7 @@ void TppFileDevice::CommitFile() {
   try {
     CommitTempFile(*file, targetName_);
   } catch (const EFCreateError&) {
-    throw EPrintError(ppLoadStrFormat(67, {fileName_}));
+    throw EPrintError(ppLoadStrFormat(kStrUnableToOpenFile, {fileName_}));
   }
 }
 
@@ -222,7 +222,7 @@ void TppFileDevice::UpdateStatus(TppPage* aPage) {
 
 TppTextFileDevice::TppTextFileDevice(TComponent* aOwner) : TppFileDevice(aOwner) {}
 
-std::string TppTextFileDevice::Description() const { return ppLoadStr(37); }
+std::string TppTextFileDevice::Description() const { return ppLoadStr(kStrTextFile); }
 
 void TppTextFileDevice::SetTextFileType(TppFileType aValue) {
   if (GetBusy()) return;

@@ -29,7 +29,7 @@ TppArchiveDevice::TppArchiveDevice(TComponent* aOwner) : TppFileDevice(aOwner) {
 
 TppArchiveDevice::~TppArchiveDevice() { FreeStaging(); }
 
-std::string TppArchiveDevice::Description() const { return ppLoadStr(34); }
+std::string TppArchiveDevice::Description() const { return ppLoadStr(kStrArchiveFile); }
 
 std::string TppArchiveDevice::GetStagingFileName() const {
   return staging_ ? staging_->GetFileName() : std::string();
@@ -44,7 +44,7 @@ void TppArchiveDevice::StartJob() {
     try {
       staging_ = std::make_unique<TTempFileStream>(ppGetTempPath(), "arc", ".tmp");
     } catch (const EFCreateError&) {
-      throw EPrintError(ppLoadStrFormat(67, {ppGetTempPath() + "arc????.tmp"}));
+      throw EPrintError(ppLoadStrFormat(kStrUnableToOpenFile, {ppGetTempPath() + "arc????.tmp"}));
     }
     // The index follows D.
     GetStream()->SetPosition(4);

@@ -20,7 +20,6 @@ FOLIAN_IMPLEMENT_CLASS(TppReportTextFileDevice, TppFileDevice, nullptr)
 
 namespace {
 
-constexpr Integer kDescription = 12;  // "Report Emulation Text File"
 const char* const kGridFont = "Courier New";
 
 std::u32string ToCodePoints(std::string_view aText) {
@@ -106,7 +105,7 @@ class TPageWriter {
 
 TppReportTextFileDevice::TppReportTextFileDevice(TComponent* aOwner) : TppFileDevice(aOwner) {}
 
-std::string TppReportTextFileDevice::Description() const { return ppLoadStr(kDescription); }
+std::string TppReportTextFileDevice::Description() const { return ppLoadStr(kStrReportEmulationTextFile); }
 
 void TppReportTextFileDevice::StartJob() {
   if (!GetBusy()) jobCellWidth_ = jobCellHeight_ = 0;

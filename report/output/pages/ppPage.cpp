@@ -15,10 +15,6 @@ namespace {
 // A colour no page carries, so that every stream holds the page's colour.
 constexpr Int64 kColorStreamDefault = 167772155;
 
-// The localized words of the page captions.
-constexpr Integer kStrPage = 18;
-constexpr Integer kStrOf = 16;
-
 void Erase(std::vector<TppDrawCommand*>& aList, const TppDrawCommand* aCommand) {
   aList.erase(std::remove(aList.begin(), aList.end(), aCommand), aList.end());
 }

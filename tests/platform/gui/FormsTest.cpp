@@ -167,8 +167,7 @@ TEST_F(Forms, AHandlerMayFreeItsFormAndADisabledControlTakesNoClick) {
   TGuiTestForm* raw = form_.release();
   area->SetOnClick([raw](TObject*) { raw->Free(); });
   testkit::Click(area);  // the form and the clicked control go inside the handler
-  testkit::ProcessEvents(20);
-  EXPECT_EQ(Screen()->FormCount(), 0);
+  EXPECT_TRUE(testkit::WaitUntil([] { return Screen()->FormCount() == 0; }));
 }
 
 TEST_F(Forms, RunWithoutAMainFormReturnsAtOnce) {

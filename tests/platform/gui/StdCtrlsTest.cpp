@@ -6,7 +6,6 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -71,13 +70,6 @@ void Key(QWidget* w, int key, const QString& text, Qt::KeyboardModifiers mods = 
   QCoreApplication::sendEvent(w, &press);
   QKeyEvent release(QEvent::KeyRelease, key, mods, text);
   QCoreApplication::sendEvent(w, &release);
-}
-
-void Pump(int ms) {
-  QElapsedTimer t;
-  t.start();
-  do QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  while (t.elapsed() < ms);
 }
 
 TNotifyEvent Counter(int& n) {
@@ -594,17 +586,14 @@ TEST(StdCtrlsTimer, FiresFromTheEventLoopUntilDisabled) {
   int fired = 0;
   timer->SetInterval(10);
   timer->SetOnTimer(Counter(fired));
-  QElapsedTimer t;
-  t.start();
-  while (fired < 3 && t.elapsed() < 3000) Pump(5);
-  EXPECT_GE(fired, 3);
+  EXPECT_TRUE(testkit::WaitUntil([&] { return fired >= 3; }, 3000));
   timer->SetEnabled(false);
   const int stopped = fired;
-  Pump(60);
+  testkit::ProcessEvents(60);  // six intervals in which nothing may fire
   EXPECT_EQ(fired, stopped);
   timer->SetEnabled(true);
   timer->SetInterval(0);  // no interval: no timer
-  Pump(60);
+  testkit::ProcessEvents(60);
   EXPECT_EQ(fired, stopped);
 }
 
@@ -635,10 +624,7 @@ TEST(StdCtrlsTimer, ATimerReadWithItsFormStartsOnceTheFormIsRead) {
   ObjectTextToBinary(in, binary);
   binary.SetPosition(0);
   ReadComponent(binary, form.get());
-  QElapsedTimer t;
-  t.start();
-  while (form->ticks < 2 && t.elapsed() < 3000) Pump(5);
-  EXPECT_GE(form->ticks, 2);
+  EXPECT_TRUE(testkit::WaitUntil([&] { return form->ticks >= 2; }, 3000));
 }
 
 TEST(StdCtrlsTimer, ATimerMayFreeItselfInItsHandler) {
@@ -649,7 +635,8 @@ TEST(StdCtrlsTimer, ATimerMayFreeItselfInItsHandler) {
     ++fired;
     timer->Free();
   });
-  Pump(100);
+  EXPECT_TRUE(testkit::WaitUntil([&] { return fired > 0; }, 3000));
+  testkit::ProcessEvents(50);  // ten intervals: a timer left alive fires again
   EXPECT_EQ(fired, 1);
 }
 
@@ -756,7 +743,7 @@ TEST(StdCtrlsEdit, AKeyUpHandlerMayFreeItsEdit) {
     edit->Free();
   });
   testkit::PressKey(edit, 'A');
-  testkit::ProcessEvents(10);
+  testkit::WaitUntil([&] { return ups > 0; });
   EXPECT_EQ(ups, 1);
   EXPECT_EQ(form->FindComponent("Edit1"), nullptr);
 }

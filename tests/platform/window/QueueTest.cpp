@@ -174,7 +174,7 @@ TEST_F(QueueTest, TimersCoalesce) {
 TEST_F(QueueTest, TimerMessagesComeAfterPostedOnes) {
   TMessageWindow w;
   wm::SetTimer(w.Handle(), 1, 1);
-  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(wm::WaitFor(5000));  // the timer is due
   wm::Post(w.Handle(), kPrivate);
   EXPECT_EQ(Next().Message, kPrivate);
   EXPECT_EQ(Next().Message, WM_TIMER);
@@ -213,7 +213,7 @@ TEST_F(QueueTest, ATimerFunctionRunsOnDispatch) {
   });
   int procCalls = 0;
   w.OnMessage = [&](TMessage& m, bool&) { procCalls += m.Msg == WM_TIMER; };
-  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(wm::WaitFor(5000));  // the timer is due
   TMsg m;
   ASSERT_TRUE(wm::Peek(m, NoWindow, WM_TIMER, WM_TIMER, wm::PM_REMOVE));
   wm::Dispatch(m);

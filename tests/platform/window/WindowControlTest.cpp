@@ -1,7 +1,6 @@
 // Controls and forms that are windows of the window layer: handle, window
 // procedure, non-client area, child controls, and moving between parents.
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QHelpEvent>
 #include <QToolTip>
 #include <QColor>
@@ -14,6 +13,7 @@
 #include "platform/internal/WindowHost.h"
 #include "platform/window/SysColors.h"
 #include "platform/window/WindowControl.h"
+#include "platform/testkit/WindowTestKit.h"
 #include "tests/platform/window/WindowTestSupport.h"
 
 using namespace wtest;
@@ -117,9 +117,6 @@ class WindowControlTest : public WindowLayerTest {
     if (form_) form_->Free();
     WindowLayerTest::TearDown();
   }
-  static void Pump() {
-    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
-  }
   // The screen point of a control-relative point through Qt, to compare
   // with what the layer says.
   static TPoint WidgetScreen(TControl* c, TPoint p) {
@@ -153,7 +150,7 @@ TEST_F(WindowControlTest, MouseInputIsClassifiedByTheHitTest) {
   auto* c = new TFramedControl(form_);
   c->SetParent(form_);
   c->SetBounds(10, 20, 100, 40);
-  Pump();
+  testkit::Pump(10);
   struct Case {
     const char* name;
     TPoint screen;
@@ -176,7 +173,7 @@ TEST_F(WindowControlTest, MouseInputIsClassifiedByTheHitTest) {
     wm::inject::Mouse(wm::inject::maMove, k.screen);
     wm::inject::Mouse(k.action, k.screen);
     wm::inject::Mouse(wm::inject::maRelease, k.screen);
-    Pump();
+    testkit::Pump(10);
     EXPECT_EQ(c->Events, k.events);
     if (k.ncMessage != 0) {
       const TMessage* m = c->Last(k.ncMessage);
@@ -269,7 +266,7 @@ TEST_F(WindowControlTest, AControlWithoutParentShowsNothing) {
   auto* c = new TFramedControl(nullptr);
   c->SetBounds(10, 10, 50, 20);
   c->SetVisible(true);
-  Pump();
+  testkit::Pump(10);
   QWidget* w = c->Impl()->Widget();
   EXPECT_FALSE(w->isVisible());
   EXPECT_FALSE(w->isWindow());
@@ -333,12 +330,7 @@ TEST_F(WindowControlTest, MovingBetweenParentsKeepsTheWindow) {
     EXPECT_EQ(bar->Paints, paints);
   }
   ticks = 0;
-  for (int i = 0; i < 50 && ticks == 0; ++i) {
-    wm::WaitFor(5);
-    TMsg m;
-    while (wm::Peek(m, NoWindow, 0, 0, wm::PM_REMOVE)) wm::Dispatch(m);
-  }
-  EXPECT_GT(ticks, 0);
+  EXPECT_TRUE(testkit::WaitUntil([&] { return ticks > 0; }, 2000));
   wm::ReleaseCapture();
   tool->Free();
 }
@@ -438,10 +430,10 @@ TEST_F(WindowControlTest, AFormShownOrHiddenIsHeardAsAWindowPositionChange) {
     return f;
   };
   other->Show();
-  Pump();
+  testkit::Pump(10);
   EXPECT_TRUE(flagsSeen() & SWP_SHOWWINDOW);
   other->SetVisible(false);
-  Pump();
+  testkit::Pump(10);
   EXPECT_TRUE(flagsSeen() & SWP_HIDEWINDOW);
   wm::RemoveObserver(id);
   other->Free();
@@ -505,7 +497,7 @@ TEST_F(WindowControlTest, ASecondPressArrivingAsADoubleClickEventAloneIsKept) {
   auto* c = new TFramedControl(form_);
   c->SetParent(form_);
   c->SetBounds(10, 20, 100, 40);
-  Pump();
+  testkit::Pump(10);
   QWidget* host = c->Impl()->Widget();
   const TPoint client = Point(7, 8);
   const QPointF local(client.X + 9, client.Y + 3);
@@ -522,7 +514,7 @@ TEST_F(WindowControlTest, ASecondPressArrivingAsADoubleClickEventAloneIsKept) {
     SCOPED_TRACE(seq.size());
     c->Events.clear();
     for (QEvent::Type t : seq) send(t);
-    Pump();
+    testkit::Pump(10);
     EXPECT_EQ(c->Events, (std::vector<std::string>{"down 0 7,8", "up 7,8", "click", "down 0 7,8 double", "up 7,8"}));
   }
 }
@@ -605,7 +597,7 @@ TEST_F(WindowControlTest, TooltipsAreAskedOfTheControl) {
   c->SetParent(form_);
   c->SetBounds(10, 20, 100, 40);
   c->SetHint("own hint");
-  Pump();
+  testkit::Pump(10);
   QWidget* host = c->Impl()->Widget();
   const TRect inWindow = c->ClientRectInWindow();
   // What the tooltip showed is read as the help event returns: a stray X
@@ -618,7 +610,7 @@ TEST_F(WindowControlTest, TooltipsAreAskedOfTheControl) {
     QCoreApplication::sendEvent(host, &e);
     shown = QToolTip::isVisible();
     shownText = QToolTip::text().toStdString();
-    Pump();
+    testkit::Pump(10);
   };
   c->DecideHint = true;
   c->HintText = "entry hint";
@@ -630,10 +622,7 @@ TEST_F(WindowControlTest, TooltipsAreAskedOfTheControl) {
   c->HintText.clear();
   ask(Point(60, 8));
   // The tooltip goes after a short fade.
-  QElapsedTimer t;
-  t.start();
-  while (QToolTip::isVisible() && t.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  EXPECT_FALSE(QToolTip::isVisible());
+  EXPECT_TRUE(testkit::WaitUntil([] { return !QToolTip::isVisible(); }, 2000));
   c->DecideHint = false;
   ask(Point(7, 8));
   EXPECT_TRUE(shown);

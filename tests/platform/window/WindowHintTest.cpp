@@ -8,9 +8,11 @@
 #include <QHelpEvent>
 #include <QToolTip>
 #include <QWidget>
+#include <QWindow>
 #include <string>
 
 #include "platform/internal/WindowHost.h"
+#include "platform/testkit/WindowTestKit.h"
 #include "tests/platform/window/WindowTestSupport.h"
 
 using namespace wtest;
@@ -108,7 +110,10 @@ TEST_F(WindowHintTest, PointerRestingOverAPopupDuringCaptureAsksForItsHint) {
   if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs the X platform";
   THintWindow w;
   w.Show();
-  for (int i = 0; i < 20; ++i) wm::WaitFor(5);
+  ASSERT_TRUE(testkit::WaitUntil([&w] {
+    QWindow* window = w.HostData()->Widget->windowHandle();
+    return window && window->isExposed();
+  }));
   w.Text = "resting hint";
   w.Area = Rect(0, 0, 112, 52);
   TMessageWindow capture;
@@ -118,12 +123,7 @@ TEST_F(WindowHintTest, PointerRestingOverAPopupDuringCaptureAsksForItsHint) {
   QCursor::setPos(screen.X - 3, screen.Y);
   wm::WaitFor(50);
   QCursor::setPos(screen.X, screen.Y);
-  QElapsedTimer t;
-  t.start();
-  while (w.Asked.X < 0 && t.elapsed() < 3000) {
-    wm::WaitFor(20);
-    QCoreApplication::processEvents();
-  }
+  testkit::WaitUntil([&w] { return w.Asked.X >= 0; }, 3000);
   EXPECT_EQ(w.Asked, client);
   EXPECT_TRUE(QToolTip::isVisible());
   EXPECT_EQ(QToolTip::text().toStdString(), "resting hint");

@@ -4,9 +4,11 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 
 #include "platform/gui/StdCtrls.h"
 #include "platform/internal/WindowHost.h"
+#include "platform/testkit/WindowTestKit.h"
 #include "platform/window/WindowControl.h"
 #include "tests/platform/window/WindowTestSupport.h"
 
@@ -20,13 +22,20 @@ class WindowUnderX : public WindowLayerTest {
     WindowLayerTest::SetUp();
     if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs the X platform";
   }
+  // Waits until the X server shows the window the widget lies in.
+  static bool WaitShown(QWidget* aWidget) {
+    return testkit::WaitUntil([aWidget] {
+      const QWindow* window = aWidget->window()->windowHandle();
+      return window && window->isExposed();
+    });
+  }
 };
 
 TEST_F(WindowUnderX, WhileAWindowHoldsTheCaptureAVisibleOwnWindowGrabsThePointer) {
   TRecWindow shown(wkPopup, Bounds(20, 20, 60, 40));
   shown.Show();
-  for (int i = 0; i < 20; ++i) wm::WaitFor(5);
   QWidget* widget = shown.HostData()->Widget;
+  ASSERT_TRUE(WaitShown(widget));
   EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
   // A hidden capture window (a context menu's): the visible popup grabs.
   TMessageWindow hidden;
@@ -61,14 +70,14 @@ TEST_F(WindowUnderX, LettingAPopupTakeTheFocusKeepsItsWindowAndTheGrab) {
   popup.Show();
   auto* edit = new TEdit(nullptr);
   wm::EmbedControl(edit, popup.Handle(), Rect(5, 5, 100, 25));
-  for (int i = 0; i < 20; ++i) wm::WaitFor(5);
   QWidget* widget = popup.HostData()->Widget;
+  ASSERT_TRUE(WaitShown(widget));
   const WId native = widget->winId();
   wm::SetCapture(popup.Handle());
   EXPECT_EQ(QWidget::mouseGrabber(), widget);
   popup.SetAcceptsFocus(true);
   wm::SetFocus(wm::HandleOfControl(edit));
-  for (int i = 0; i < 20; ++i) wm::WaitFor(5);
+  testkit::WaitUntil([edit] { return wm::GetFocus() == wm::HandleOfControl(edit); });
   EXPECT_EQ(widget->winId(), native);
   EXPECT_EQ(QWidget::mouseGrabber(), widget);
   EXPECT_EQ(wm::GetFocus(), wm::HandleOfControl(edit));
@@ -102,13 +111,13 @@ TEST_F(WindowUnderX, AWindowedControlMovedIntoAToolFormKeepsItsGrabAndShows) {
   auto* bar = new TWindowedControl(form);
   bar->SetParent(form);
   bar->SetBounds(10, 10, 100, 30);
-  for (int i = 0; i < 20; ++i) wm::WaitFor(5);
   QWidget* widget = bar->Window()->HostData()->Widget;
+  ASSERT_TRUE(WaitShown(widget));
   wm::SetCapture(bar->Handle());
   EXPECT_EQ(QWidget::mouseGrabber(), widget);
   for (TWinControl* parent : {static_cast<TWinControl*>(tool), static_cast<TWinControl*>(form)}) {
     bar->SetParent(parent);
-    for (int i = 0; i < 20; ++i) wm::WaitFor(5);
+    testkit::WaitUntil([widget] { return widget->isVisible() && QWidget::mouseGrabber() == widget; });
     EXPECT_EQ(wm::GetCapture(), bar->Handle());
     EXPECT_TRUE(widget->isVisible());
     EXPECT_EQ(QWidget::mouseGrabber(), widget);

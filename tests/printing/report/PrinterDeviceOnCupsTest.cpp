@@ -129,12 +129,8 @@ class ReportOnCups : public ::testing::Test {
     device->GetPrinter()->SetPrinterSetup(setup.get());
     device->RequestPages();
     EXPECT_FALSE(device->GetBusy());
-    for (int i = 0; i < 300; ++i) {
-      const int job = LastCompletedJob(queue);
-      if (job != before) return job;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return 0;
+    int job = before;
+    return PollUntil([&] { return (job = LastCompletedJob(queue)) != before; }) ? job : 0;
   }
 
   // A text command with one word in a printable font.

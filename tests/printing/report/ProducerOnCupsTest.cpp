@@ -4,10 +4,8 @@
 // job with the generated pages in their order.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/core/ScopeGuard.h"
@@ -73,16 +71,17 @@ TEST(ProducerOnCups, PrintToThePrinterDeviceSendsTheGeneratedPagesAsOneJob) {
   // awaited (a few seconds at most) and removed when the test ends.
   const std::set<fs::path> pdfsBefore = FilesIn(PdfFolder());
   const auto removeWritten = ScopeExit([&] {
-    for (int i = 0; i < 50; ++i) {
-      bool removed = false;
-      for (const fs::path& f : FilesIn(PdfFolder())) {
-        std::error_code ec;
-        if (!pdfsBefore.count(f) && f.filename().string().rfind("ProducerJob", 0) == 0)
-          removed = fs::remove(f, ec) || removed;
-      }
-      if (removed) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    PollUntil(
+        [&] {
+          bool removed = false;
+          for (const fs::path& f : FilesIn(PdfFolder())) {
+            std::error_code ec;
+            if (!pdfsBefore.count(f) && f.filename().string().rfind("ProducerJob", 0) == 0)
+              removed = fs::remove(f, ec) || removed;
+          }
+          return removed;
+        },
+        5000);
   });
   report->Print();
   EXPECT_EQ(events, (std::vector<std::string>{"AfterPrint", "PrintingComplete"}));
@@ -90,11 +89,11 @@ TEST(ProducerOnCups, PrintToThePrinterDeviceSendsTheGeneratedPagesAsOneJob) {
   EXPECT_FALSE(report->GetProducing());
 
   int job = 0;
-  for (int i = 0; i < 300 && !job; ++i) {
+  PollUntil([&] {
     const int last = LastCompletedJob("PDF");
     if (last != before) job = last;
-    else std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+    return job != 0;
+  });
   ASSERT_NE(job, 0) << "the job did not complete";
   const auto attributes = JobAttributes("PDF", job);
   EXPECT_EQ(attributes.count("job-name") ? attributes.at("job-name") : "",

@@ -70,11 +70,6 @@ class ppFormsTest : public ::testing::Test {
       ppUnRegisterForm(c);
     testkit::ProcessEvents(0);
   }
-  // Lets events run until `done` or `ms` milliseconds have passed.
-  static void WaitFor(const std::function<bool()>& done, int ms = 2000) {
-    const auto end = Clock::now() + std::chrono::milliseconds(ms);
-    while (!done() && Clock::now() < end) testkit::ProcessEvents(1);
-  }
 };
 
 // ---- the registry ---------------------------------------------------------------------------
@@ -264,7 +259,7 @@ TEST_F(ppFormsTest, AfterActivateRunsOncePerActivationAtLeast10msLater) {
     calls.push_back(Clock::now());
   });
   form->Show();
-  WaitFor([&] { return !calls.empty(); });
+  testkit::WaitUntil([&] { return !calls.empty(); });
   ASSERT_EQ(activations.size(), 1u) << "the platform delivered no activation";
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_GE(calls[0] - activations[0], std::chrono::milliseconds(10));
@@ -273,7 +268,7 @@ TEST_F(ppFormsTest, AfterActivateRunsOncePerActivationAtLeast10msLater) {
 
   // Every further activation calls it again.
   form->Activate();
-  WaitFor([&] { return calls.size() == 2; });
+  testkit::WaitUntil([&] { return calls.size() == 2; });
   EXPECT_EQ(calls.size(), 2u);
   EXPECT_GE(calls[1] - activations[1], std::chrono::milliseconds(10));
 }
@@ -291,7 +286,7 @@ TEST_F(ppFormsTest, ARepeatedActivationKeepsOnePendingCall) {
     ++calls;
     called = Clock::now();
   });
-  WaitFor([&] { return calls > 0; });
+  testkit::WaitUntil([&] { return calls > 0; });
   testkit::ProcessEvents(40);
   EXPECT_EQ(calls, 1);
   EXPECT_GE(called - second, std::chrono::milliseconds(10));
@@ -310,7 +305,7 @@ TEST_F(ppFormsTest, WithoutAfterActivateNoTimerIsMade) {
   int activations = 0;
   form->SetOnActivate([&](TObject*) { ++activations; });
   form->Show();
-  WaitFor([&] { return activations > 0; });
+  testkit::WaitUntil([&] { return activations > 0; });
   EXPECT_EQ(activations, 1);
   EXPECT_FALSE(form->ActivationPending());
   // Cleared again while the timer waits: the tick calls nothing.
@@ -350,7 +345,7 @@ TEST_F(ppFormsTest, ModalCancelDialogStartsPrintingOnceInsideItsLoop) {
 TEST_F(ppFormsTest, NonModalCancelDialogGivesTheFocusBack) {
   TComponentPtr<TForm> main(new TForm(nullptr));
   main->Show();
-  WaitFor([&] { return Screen()->ActiveForm() == main.get(); });
+  testkit::WaitUntil([&] { return Screen()->ActiveForm() == main.get(); });
   ASSERT_EQ(Screen()->ActiveForm(), main.get());
 
   struct Case {
@@ -363,24 +358,24 @@ TEST_F(ppFormsTest, NonModalCancelDialogGivesTheFocusBack) {
     dialog->Show();
     EXPECT_EQ(dialog->GetPreviousActiveForm(), c.modal ? nullptr : main.get()) << c.modal;
     main->SetEnabled(false);  // as the caller does while it prints
-    WaitFor([&] { return Screen()->ActiveForm() == dialog.get(); });
+    testkit::WaitUntil([&] { return Screen()->ActiveForm() == dialog.get(); });
     ASSERT_EQ(Screen()->ActiveForm(), dialog.get());
     dialog->SetVisible(false);
     EXPECT_EQ(main->GetEnabled(), c.focusBack) << c.modal;
     if (c.focusBack) {
-      WaitFor([&] { return Screen()->ActiveForm() == main.get(); });
+      testkit::WaitUntil([&] { return Screen()->ActiveForm() == main.get(); });
       EXPECT_EQ(Screen()->ActiveForm(), main.get());
     }
     main->SetEnabled(true);
     main->Show();
-    WaitFor([&] { return Screen()->ActiveForm() == main.get(); });
+    testkit::WaitUntil([&] { return Screen()->ActiveForm() == main.get(); });
   }
 }
 
 TEST_F(ppFormsTest, CancelDialogRestoresInItsDestructorAndForgetsFreedForms) {
   TComponentPtr<TForm> main(new TForm(nullptr));
   main->Show();
-  WaitFor([&] { return Screen()->ActiveForm() == main.get(); });
+  testkit::WaitUntil([&] { return Screen()->ActiveForm() == main.get(); });
   auto* dialog = new TFakeCancelDialog(nullptr);
   dialog->Show();
   ASSERT_EQ(dialog->GetPreviousActiveForm(), main.get());
@@ -391,7 +386,7 @@ TEST_F(ppFormsTest, CancelDialogRestoresInItsDestructorAndForgetsFreedForms) {
   // The remembered form goes first: the dialog forgets it.
   auto* other = new TForm(nullptr);
   other->Show();
-  WaitFor([&] { return Screen()->ActiveForm() == other; });
+  testkit::WaitUntil([&] { return Screen()->ActiveForm() == other; });
   TComponentPtr<TFakeCancelDialog> second(new TFakeCancelDialog(nullptr));
   second->Show();
   ASSERT_EQ(second->GetPreviousActiveForm(), other);
@@ -477,7 +472,7 @@ TEST_F(ppFormsTest, UpDownPaintsItsArrowsOverThePlatformsPainting) {
   auto* upDown = new TProbeUpDown(edit);
   form->Show();
   upDown->Repaint();
-  WaitFor([&] { return upDown->paints > 0; });
+  testkit::WaitUntil([&] { return upDown->paints > 0; });
   ASSERT_GT(upDown->paints, 0) << "the platform did not paint the control";
   // The last arrow line ends at (m + 3, Height - 5), drawn in black.
   EXPECT_EQ(upDown->penAfterPaint.X, 17 / 2 - 1 + 3);
@@ -536,20 +531,20 @@ TEST_F(ppFormsTest, TheScreensFormsBusyCursorAndLaterCalls) {
   Integer calls = 0;
   std::unique_ptr<TppDelayedCall> later = ui.CallLater(20, [&] { ++calls; });
   EXPECT_EQ(later->GetInterval(), 20u);
-  WaitFor([&] { return calls > 0; });
-  WaitFor([] { return false; }, 60);
+  testkit::WaitUntil([&] { return calls > 0; });
+  testkit::ProcessEvents(60);
   EXPECT_EQ(calls, 1) << "called once";
   // Freed before its time, a call never comes.
   std::unique_ptr<TppDelayedCall> cancelled = ui.CallLater(20, [&] { ++calls; });
   cancelled.reset();
-  WaitFor([] { return false; }, 60);
+  testkit::ProcessEvents(60);
   EXPECT_EQ(calls, 1);
   // A call may free its own handle (a band's conversion stops its timer so).
   std::unique_ptr<TppDelayedCall> selfFreeing = ui.CallLater(5, [&] {
     ++calls;
     selfFreeing.reset();
   });
-  WaitFor([&] { return selfFreeing == nullptr; });
+  testkit::WaitUntil([&] { return selfFreeing == nullptr; });
   EXPECT_EQ(calls, 2);
 }
 

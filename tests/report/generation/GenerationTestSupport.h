@@ -14,12 +14,22 @@
 //
 // Everything made here is owned by `owner` and freed with it; the report is
 // freed first so that bands and components leave it in order.
+//
+// Also the stand-ins the generation tests share: a plain band printed once a
+// call, a band engine that runs the common band generation on a detail
+// band, and a stretching component of a given amount of content.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <string>
 
+#include "platform/core/Conversions.h"
 #include "platform/rtti/Component.h"
 #include "report/generation/bands/ppBand.h"
+#include "report/generation/bands/ppBands.h"
+#include "report/generation/printables/ppStrtch.h"
+#include "report/output/pages/ppDrwCmd.h"
 #include "report/generation/report/ppCustomEngine.h"
 #include "report/generation/report/ppCustomReport.h"
 #include "report/model/types/ppUtilsUnits.h"
@@ -123,4 +133,71 @@ class TGenerationFixture {
   TComponent* owner = nullptr;
   TppCustomReport* report = nullptr;
   TTestEngine* engine = nullptr;
+};
+
+// A plain band with the generation of every band kind, printed once per call.
+class TPlainTestBand : public TppCustomBand {
+ public:
+  explicit TPlainTestBand(TComponent* aOwner) : TppCustomBand(aOwner) {
+    SetPrintCount(1);
+    SetDrawPage(true);
+  }
+  std::string GetRank() const override { return Format("%8d", {500}); }
+  Word GetBandFlags() const override { return bfDetail; }
+  std::string GetDescription() const override { return "Test"; }
+};
+
+// A band engine for a detail band that runs the common band generation on
+// the band's own state, one pass a call (the state lives here, as in a real
+// band engine; the engine's data traversal decides more in a real run).
+class TCommonBandEngine : public IppBandEngine {
+ public:
+  explicit TCommonBandEngine(TppDetailBand* aBand) : band_(aBand) {}
+  TppBandGenerationState& State() override { return state_; }
+  Integer GetBandsPerRecordCount() const override { return 0; }
+  void SetBandsPerRecordCount(Integer) override {}
+  void SetCallbacks(const Callbacks&) override {}
+  void Initialize() override { band_->TppCustomBand::ResetGenerationState(); }
+  void Generate() override { band_->TppCustomBand::Generate(); }
+  void PageEnded() override {}
+
+ protected:
+  TppDetailBand* Band() const { return band_; }
+
+ private:
+  TppDetailBand* band_;
+  TppBandGenerationState state_;
+};
+
+// A stretching component with `remaining` thousandths of content: it fills
+// the page down to PageBottom and continues at the band's top on the next
+// page. Its draw command carries its tag and the top it printed at.
+class TStretchingPiece : public TppStretchable {
+ public:
+  explicit TStretchingPiece(TComponent* aOwner) : TppStretchable(aOwner) {
+    SetDrawCommandClass(TppDrawText::StaticClass());
+    SetStretch(true);
+  }
+
+  void GenerateOnPage() override {
+    auto* band = dynamic_cast<TppCustomBand*>(GetBand());
+    const Integer top = continuing ? band->GetPrintRect().Top : band->GetPrintRect().Top + GetmmTop();
+    // A top already below the page bottom leaves no room, never less.
+    const Integer used = std::max(0, std::min(band->GetPageBottom() - top, remaining));
+    remaining -= used;
+    continuing = remaining > 0;
+    SetGenerationComplete(!continuing);
+    SetOverFlow(continuing);
+    SetSpaceUsed(used);
+    SetPrintRect(TRect{0, top, 0, top + used});
+  }
+
+  void PropertiesToDrawCommand(TppDrawCommand* aCommand) override {
+    TppComponent::PropertiesToDrawCommand(aCommand);
+    aCommand->SetTop(GetPrintRect().Top);
+    aCommand->SetTag(GetTag());
+  }
+
+  Integer remaining = 0;
+  bool continuing = false;
 };

@@ -414,7 +414,7 @@ TEST_F(ppCache, ASecondFailureRaisesTheCacheErrorAndCancelsTheEngine) {
   setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, oldHandler);
 
-  EXPECT_EQ(raised, ppLoadStr(284));
+  EXPECT_EQ(raised, ppLoadStr(kStrCacheError));
   EXPECT_EQ(report.cancels, 1);
   EXPECT_EQ(manager->GetCacheType(), ctFiles);
 
@@ -515,7 +515,7 @@ TEST_F(ppCache, ASwitchThatCannotBeMadeKeepsTheMemoryCache) {
     setrlimit(c.Resource, &saved);
     std::signal(SIGXFSZ, oldHandler);
 
-    EXPECT_EQ(raised, ppLoadStr(284)) << c.Name;
+    EXPECT_EQ(raised, ppLoadStr(kStrCacheError)) << c.Name;
     EXPECT_EQ(manager->GetCacheType(), ctMemory) << c.Name;
     EXPECT_TRUE(manager->GetCacheFileNames().empty()) << c.Name;
     EXPECT_TRUE(CacheFiles().empty()) << c.Name;
@@ -538,7 +538,7 @@ TEST_F(ppCache, ACacheFileLockedElsewhereIsNotUsed) {
   TStream* memory = manager->GetCacheStreamAt(0);
 
   EXPECT_EQ(MessageOf<EPrintError>([&] { a->SendEventNotify(a.get(), evCacheWriteFailed, nullptr); }),
-            ppLoadStr(284));
+            ppLoadStr(kStrCacheError));
   EXPECT_EQ(manager->holders.size(), 1u);
   EXPECT_EQ(manager->GetCacheType(), ctMemory);
   EXPECT_TRUE(manager->GetCacheFileNames().empty());

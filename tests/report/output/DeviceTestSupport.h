@@ -1,16 +1,20 @@
 #pragma once
 // Fixtures shared by the device and publisher tests: a device that records
-// what reaches it, and a producer that answers the publisher's requests with
-// synthetic pages.
+// what reaches it, a printer device that prints onto a bitmap and logs the
+// job, and a producer that answers the publisher's requests with synthetic
+// pages.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/graphics/Bitmaps.h"
+#include "report/model/types/ppTypes.h"
 #include "report/output/devices/ppDevice.h"
 #include "report/output/pages/ppPage.h"
 #include "report/output/devices/ppPublisher.h"
+#include "report/output/printers/ppPrnDev.h"
 
 // One line per call, shared by several devices: "A start", "A page 2 R",
 // "B end" ... A received page shows R when it was requested and P when it
@@ -157,3 +161,40 @@ inline void RequestList(TppDevice* aDevice, std::initializer_list<const char*> a
   aDevice->GetPageRequest()->GetPageList()->Clear();
   for (const char* p : aPages) aDevice->GetPageRequest()->GetPageList()->Add(p);
 }
+
+// A printer device that prints onto a bitmap and logs the job into a shared
+// log: "doc", PageLine() for each printed page ("print N"), "enddoc" or
+// "abort". With failStart or failEnd the spooler refuses the document.
+class TLoggingPrinterDevice : public TppPrinterDevice {
+ public:
+  TLoggingPrinterDevice(TComponent* aOwner, std::vector<std::string>* aLog) : TppPrinterDevice(aOwner), log(aLog) {
+    bitmap.SetSize(50, 50);
+  }
+  void ReceivePage(TppPage* aPage) override {
+    current = aPage->GetAbsolutePageNo();
+    TppPrinterDevice::ReceivePage(aPage);
+  }
+  std::vector<std::string>* log;
+  TBitmap bitmap;
+  Integer current = 0;
+  bool failStart = false;
+  bool failEnd = false;
+
+ protected:
+  // The log line of a printed page.
+  virtual std::string PageLine() { return "print " + std::to_string(current); }
+
+  void PrinterStartDoc() override {
+    log->push_back("doc");
+    if (failStart) throw EPrintError("The printer is out of reach.");
+  }
+  void PrinterEndDoc() override {
+    log->push_back("enddoc");
+    if (failEnd) throw EPrintError("The spooler refused the job.");
+  }
+  void PrinterAbortDoc() override { log->push_back("abort"); }
+  void PrinterStartPage() override { log->push_back(PageLine()); }
+  void PrinterEndPage() override {}
+  TCanvas* PrinterCanvas() override { return bitmap.GetCanvas(); }
+  TRect PrinterPageOffset() override { return Rect(0, 0, 0, 0); }
+};

@@ -26,39 +26,25 @@
 #include "report/output/devices/ppPublisher.h"
 #include "report/preview/ppCDlg.h"
 #include "report/preview/ppNoDataDlg.h"
+#include "tests/report/output/DeviceTestSupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using TLog = std::vector<std::string>;
 
-// A printer device that prints onto a bitmap and logs the job: "doc",
-// "print N: <the cancel dialog's message>" per page, "enddoc" or "abort".
-class TLoggingPrinterDevice : public TppPrinterDevice {
+// The logging printer device; a page's line also shows the cancel dialog's
+// message: "print N: <message>".
+class TDialogLoggingPrinterDevice : public TLoggingPrinterDevice {
  public:
-  TLoggingPrinterDevice(TComponent* aOwner, TLog* aLog) : TppPrinterDevice(aOwner), log(aLog) {
-    bitmap.SetSize(50, 50);
-  }
-  void ReceivePage(TppPage* aPage) override {
-    current = aPage->GetAbsolutePageNo();
-    TppPrinterDevice::ReceivePage(aPage);
-  }
-  TLog* log;
-  TBitmap bitmap;
-  Integer current = 0;
+  using TLoggingPrinterDevice::TLoggingPrinterDevice;
 
  protected:
-  void PrinterStartDoc() override { log->push_back("doc"); }
-  void PrinterEndDoc() override { log->push_back("enddoc"); }
-  void PrinterAbortDoc() override { log->push_back("abort"); }
-  void PrinterStartPage() override {
+  std::string PageLine() override {
     auto* dialog = dynamic_cast<TppCancelDialog*>(GetCancelDialog());
-    log->push_back("print " + std::to_string(current) + ": " +
-                   (dialog ? dialog->GetMessageMemo()->GetText() : std::string("no dialog")));
+    return TLoggingPrinterDevice::PageLine() + ": " +
+           (dialog ? dialog->GetMessageMemo()->GetText() : std::string("no dialog"));
   }
-  void PrinterEndPage() override {}
-  TCanvas* PrinterCanvas() override { return bitmap.GetCanvas(); }
-  TRect PrinterPageOffset() override { return Rect(0, 0, 0, 0); }
 };
 
 // A report stand-in that publishes pageCount pages with its printer setup,
@@ -92,7 +78,7 @@ class TPageSource : public TppProducer {
   TComponentPtr<TppPage> page{new TppPage(nullptr)};
 
  protected:
-  TppPrinterDevice* CreatePrinterDevice() override { return new TLoggingPrinterDevice(this, log); }
+  TppPrinterDevice* CreatePrinterDevice() override { return new TDialogLoggingPrinterDevice(this, log); }
   // The printers of the machine running the tests are not used.
   bool PrinterDeviceCanPrint(TppPrinterDevice*) override { return true; }
 };

@@ -81,28 +81,11 @@ TTreeNode* NodeByText(TTreeView* aTree, const std::string& aText) {
 
 const std::vector<NodeSpec> kReportAB = {{1, "Report", 1, ntReport}, {2, "A", 1}, {2, "B", 2}};
 
-class OutlineViewer : public ::testing::Test {
+class OutlineViewer : public ::testing::Test, protected TThreePageReport {
  protected:
   void SetUp() override {
     ppSetScreenResolutionProvider([] { return 96; });
-    setup->SetUnits(utMMThousandths);
-    setup->SetPaperWidth(210000);
-    setup->SetPaperHeight(297000);
-    page->SetPrinterSetup(setup.get());
-    page->SetFinal(true);
-    publisher->SetCachePages(true);
-    publisher->SetOnPageRequest([this](TObject*, TppPageRequest* aRequest) {
-      const Integer pageNo = ThreePageReportAnswer(aRequest, requests);
-      page->SetAbsolutePageNo(pageNo);
-      page->SetAbsolutePageCount(3);
-      page->SetPageNo(pageNo);
-      page->SetPageCount(3);
-      page->SetFirstPage(pageNo == 1);
-      page->SetLastPage(pageNo == 3);
-      publisher->StartJobs();
-      publisher->PublishPage(page.get());
-      publisher->EndJobs();
-    });
+    SetUpThreePageReport();
     form->SetBorderStyle(bsNone);
     form->SetBounds(40, 40, 800, 500);
     tree = new TppOutlineViewer(form.get());
@@ -147,14 +130,10 @@ class OutlineViewer : public ::testing::Test {
   }
   TppTBCustomItem* MenuItem(Integer aIndex) const { return tree->GetOutlinePopupMenu()->Items()->GetItem(aIndex); }
 
-  std::unique_ptr<TppPrinterSetup> setup = std::make_unique<TppPrinterSetup>(nullptr);
-  TComponentPtr<TppPage> page{new TppPage(nullptr)};
-  TComponentPtr<TppPublisher> publisher{new TppPublisher(nullptr)};
   std::unique_ptr<TppCommunicator> listener = std::make_unique<TppCommunicator>(nullptr);
   TComponentPtr<TForm> form{new TForm(nullptr)};
   TppOutlineViewer* tree = nullptr;
   TppViewer* viewer = nullptr;
-  std::vector<std::string> requests;
   std::vector<std::string> shown;
 };
 

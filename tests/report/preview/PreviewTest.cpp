@@ -6,16 +6,15 @@
 
 #include <fstream>
 #include <memory>
-#include <chrono>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "platform/core/ScopeGuard.h"
 #include "platform/graphics/GuiSystem.h"
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Forms.h"
 #include "platform/testkit/InputInjection.h"
+#include "platform/testkit/WindowTestKit.h"
 #include "report/generation/report/ppReport.h"
 #include "report/model/settings/ppEmailSettings.h"
 #include "report/model/settings/ppTextSearchSettings.h"
@@ -343,10 +342,7 @@ TEST_F(Preview, ClosingWhileGeneratingFreesTheFormAfterTheGeneration) {
       EXPECT_FALSE(preview->GetNextButton()->GetEnabled()) << "toolbar disabled after cancel";
       report->GetPreviewForm()->Close();
     }
-    for (int i = 0; i < 50 && report->GetPreviewForm(); ++i) {
-      Application()->ProcessMessages();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    testkit::WaitUntil([&] { return report->GetPreviewForm() == nullptr; }, 2000);
     EXPECT_EQ(report->GetPreviewForm(), nullptr) << "freed once the generation returned";
     TppCustomPreview::SetGenerationCancelled(false);
     // The report previews again.
@@ -377,10 +373,7 @@ TEST_F(Preview, ModalPreviewGeneratesAfterActivationAndClosesOnEscape) {
   EXPECT_EQ(pageSeen, 1);
   // A generation still running when Esc came is cancelled first: the window
   // goes at the next tick of its close watch.
-  for (int i = 0; i < 400 && report->GetPreviewForm(); ++i) {
-    Application()->ProcessMessages();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  testkit::WaitUntil([&] { return report->GetPreviewForm() == nullptr; }, 5000);
   EXPECT_EQ(report->GetPreviewForm(), nullptr);
 }
 
@@ -396,10 +389,7 @@ TEST_F(Preview, ModalCloseBoxWhileGeneratingCancelsTheGeneration) {
     open->Close();
     // The engine processes window messages while it works; the watch
     // needs a few of its ticks.
-    for (int i = 0; i < 20 && !TppCustomPreview::GetGenerationCancelled(); ++i) {
-      Application()->ProcessMessages();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    testkit::WaitUntil([] { return TppCustomPreview::GetGenerationCancelled(); }, 2000);
   });
   report->Print();
   report->SetOnStartPage(nullptr);

@@ -1,12 +1,18 @@
 #pragma once
-// What the preview tests' three-page fake report does with a page request:
-// it logs the request ("first", "last", "single N", "other") and answers the
-// page it publishes (the last one for a number beyond the report).
+// The preview tests' three-page fake report: what it does with a page
+// request (it logs the request, "first", "last", "single N" or "other", and
+// answers the page it publishes, the last one for a number beyond the
+// report), and the report itself for a viewer to show.
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/rtti/Component.h"
+#include "report/model/types/ppUtilsUnits.h"
+#include "report/output/devices/ppPublisher.h"
 #include "report/output/pages/ppPage.h"
+#include "report/output/printers/ppPrinterSetup.h"
 
 inline Integer ThreePageReportAnswer(TppPageRequest* aRequest, std::vector<std::string>& aLog) {
   Integer pageNo = 1;
@@ -21,3 +27,37 @@ inline Integer ThreePageReportAnswer(TppPageRequest* aRequest, std::vector<std::
   }
   return pageNo;
 }
+
+// A report of three A4 pages behind a publisher that keeps the pages it was
+// sent: each request is logged in `requests` and answered with one job on
+// `source` (the publisher itself unless the test routes the report through
+// another) that publishes the one lent page as the page asked for.
+class TThreePageReport {
+ protected:
+  void SetUpThreePageReport() {
+    setup->SetUnits(utMMThousandths);
+    setup->SetPaperWidth(210000);
+    setup->SetPaperHeight(297000);
+    page->SetPrinterSetup(setup.get());
+    page->SetFinal(true);
+    publisher->SetCachePages(true);
+    publisher->SetOnPageRequest([this](TObject*, TppPageRequest* aRequest) {
+      const Integer pageNo = ThreePageReportAnswer(aRequest, requests);
+      page->SetAbsolutePageNo(pageNo);
+      page->SetAbsolutePageCount(3);
+      page->SetPageNo(pageNo);
+      page->SetPageCount(3);
+      page->SetFirstPage(pageNo == 1);
+      page->SetLastPage(pageNo == 3);
+      source->StartJobs();
+      source->PublishPage(page.get());
+      source->EndJobs();
+    });
+  }
+
+  std::unique_ptr<TppPrinterSetup> setup = std::make_unique<TppPrinterSetup>(nullptr);
+  TComponentPtr<TppPage> page{new TppPage(nullptr)};
+  TComponentPtr<TppPublisher> publisher{new TppPublisher(nullptr)};
+  TppPublisher* source = publisher.get();
+  std::vector<std::string> requests;
+};

@@ -126,7 +126,7 @@ TEST_F(PrintDialog, ThePrinterListIsOwnerDrawn) {
 
 TEST_F(PrintDialog, TypedPagesAreParsedOrKeepTheDialogOpen) {
   const std::string bad = "is not a valid page list";
-  const std::string none = ppLoadStr(32);
+  const std::string none = ppLoadStr(kStrNoPagesEntered);
   struct Case {
     const char* text;
     std::vector<std::string> pages;  // empty: the dialog stays open
@@ -351,7 +351,7 @@ TEST_F(PrintDialog, AnEmptyFileNameKeepsTheDialogOpen) {
     dialog->GetPrintToFileBox()->SetChecked(true);
     TypeFileName("");
     EXPECT_EQ(OK(), mrNone);
-    EXPECT_EQ(messages, std::vector<std::string>{ppLoadStr(33)});
+    EXPECT_EQ(messages, std::vector<std::string>{ppLoadStr(kStrNoFileName)});
     EXPECT_FALSE(dialog->GetPrintToFile());
   }
 }

@@ -17,6 +17,7 @@
 #include "report/output/devices/ppPublisher.h"
 #include "report/preview/ppScreenDevice.h"
 #include "tests/report/preview/PreviewTestSupport.h"
+#include "tests/report/preview/SamplePage.h"
 #include "platform/io/Streams.h"
 #include "tests/TestData.h"
 
@@ -136,8 +137,7 @@ TEST(ScreenDeviceRegistry, RegisteredAsScreen) {
 
 // ---- drawing ------------------------------------------------------------------------------
 
-// Microns that give exactly aPixels at 96 dpi and 100 %.
-Integer Microns(Integer aPixels) { return static_cast<Integer>(aPixels * 25400 / 96) + 1; }
+using samplepage::Microns;
 
 TEST_F(ScreenDevice, LabelLineAndShapeScaleWithTheZoom) {
   auto* label = new TppDrawText(nullptr);

@@ -21,40 +21,18 @@
 #include "report/output/devices/ppPublisher.h"
 #include "report/preview/ppScreenDevice.h"
 #include "tests/report/preview/PreviewTestSupport.h"
+#include "tests/report/preview/SamplePage.h"
 #include "report/preview/ppViewer.h"
 
 namespace {
 
-constexpr Integer A4Width = 210000;
-constexpr Integer A4Height = 297000;
+using samplepage::Microns;
 
-// Microns that give exactly aPixels at 96 dpi and 100 %.
-Integer Microns(Integer aPixels) { return static_cast<Integer>(aPixels * 25400 / 96) + 1; }
-
-class Viewer : public ::testing::Test {
+class Viewer : public ::testing::Test, protected TThreePageReport {
  protected:
   void SetUp() override {
     ppSetScreenResolutionProvider([] { return 96; });
-    setup->SetUnits(utMMThousandths);
-    setup->SetPaperWidth(A4Width);
-    setup->SetPaperHeight(A4Height);
-    page->SetPrinterSetup(setup.get());
-    page->SetFinal(true);
-    // The report: a job per request, publishing the page asked for (the last
-    // for a number beyond it).
-    publisher->SetCachePages(true);
-    publisher->SetOnPageRequest([this](TObject*, TppPageRequest* aRequest) {
-      const Integer pageNo = ThreePageReportAnswer(aRequest, requests);
-      page->SetAbsolutePageNo(pageNo);
-      page->SetAbsolutePageCount(3);
-      page->SetPageNo(pageNo);
-      page->SetPageCount(3);
-      page->SetFirstPage(pageNo == 1);
-      page->SetLastPage(pageNo == 3);
-      source->StartJobs();
-      source->PublishPage(page.get());
-      source->EndJobs();
-    });
+    SetUpThreePageReport();
     reportPages = publisher->GetOnPageRequest();
     form->SetBorderStyle(bsNone);
     form->SetClientWidth(1000);
@@ -77,15 +55,10 @@ class Viewer : public ::testing::Test {
     return TSize{viewer->GetPaintBox()->GetWidth(), viewer->GetPaintBox()->GetHeight()};
   }
 
-  std::unique_ptr<TppPrinterSetup> setup = std::make_unique<TppPrinterSetup>(nullptr);
-  TComponentPtr<TppPage> page{new TppPage(nullptr)};
-  TComponentPtr<TppPublisher> publisher{new TppPublisher(nullptr)};
-  // The publisher the report publishes on, and how it makes pages.
-  TppPublisher* source = publisher.get();
+  // How the report makes pages.
   std::decay_t<decltype(std::declval<TppPublisher>().GetOnPageRequest())> reportPages;
   TComponentPtr<TForm> form{new TForm(nullptr)};
   TppViewer* viewer = nullptr;
-  std::vector<std::string> requests;
   Integer pageChanges = 0;
 };
 

@@ -96,23 +96,8 @@ class TFlatBackground : public TppTBBasicBackground {
   bool UsingBackground() override { return InUse; }
 };
 
-class DockTest : public ::testing::Test {
+class DockTest : public TFormTest {
  protected:
-  void SetUp() override {
-    settings_ = std::make_unique<TMenuTestSettings>();
-    form.reset(new TForm(nullptr));
-    form->SetName("MainForm");
-    form->SetBounds(100, 100, 500, 400);
-    form->SetClientWidth(400);
-    form->SetClientHeight(300);
-    form->SetVisible(true);
-    Pump(10);
-  }
-  void TearDown() override {
-    form.reset();
-    Pump(10);
-    settings_.reset();
-  }
   TppTBDock* NewDock(TppTBDockPosition position) {
     auto* dock = new TppTBDock(form.get());
     dock->SetPosition(position);
@@ -128,9 +113,6 @@ class DockTest : public ::testing::Test {
     if (dock) bar->SetCurrentDock(dock);
     return bar;
   }
-
-  std::unique_ptr<TMenuTestSettings> settings_;
-  TComponentPtr<TForm> form;
 };
 
 TEST_F(DockTest, EmptyDockIsThinAndKeepsItsAlignedEdge) {

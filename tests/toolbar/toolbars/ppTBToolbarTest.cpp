@@ -35,6 +35,13 @@ class ToolbarTest : public TFormTest {
     images.reset();
     TFormTest::TearDown();
   }
+  // Shortcuts go to the toolbars of the active form: the form is activated
+  // (a window shown is not active before the window system says so).
+  void ActivateForm() {
+    form->Show();
+    ASSERT_TRUE(testkit::WaitUntil([this] { return Screen()->ActiveForm() == form.get(); }, 5000))
+        << "the form did not become active";
+  }
   TppTBDock* NewDock(TppTBDockPosition position) {
     auto* dock = new TppTBDock(form.get());
     dock->SetPosition(position);
@@ -420,7 +427,7 @@ TEST_F(ToolbarTest, AShortCutOfAnItemRunsThroughTheToolbar) {
   msg.Message = WM_KEYDOWN;
   msg.WParam = 'K';
   msg.Shift = TShiftState{ssCtrl};
-  if (Screen()->ActiveForm() != form.get()) GTEST_SKIP() << "the form is not active here";
+  ActivateForm();
   EXPECT_FALSE(ppTBProcessShortCut(msg));  // not processing shortcuts
   tb->SetProcessShortCuts(true);
   tb->SetOnShortCut([&](TMsg&, bool& handled) {
@@ -761,7 +768,7 @@ TEST_F(ToolbarTest, MenuBarLettersGoThroughTheKeyboardCodePage) {
 // A shortcut handler may free its toolbar: the freed toolbar's items are
 // not asked afterwards, and a handled key stays handled.
 TEST_F(ToolbarTest, AShortCutHandlerMayFreeItsToolbar) {
-  if (Screen()->ActiveForm() != form.get()) GTEST_SKIP() << "the form is not active here";
+  ActivateForm();
   for (bool handledByHandler : {false, true}) {
     std::vector<TppTBCustomItem*> items;
     TppTBCustomToolbar* tb = NewToolbar(1, &items);

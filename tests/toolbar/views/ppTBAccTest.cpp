@@ -550,13 +550,18 @@ TEST_F(AccFixture, AControlItemsWindowStandsForItself) {
   auto* item = new TppTBControlItem(nullptr, edit);
   root->Add(item);
   MakeView(true);
+  // A control item shows when its control is visible and a child window of
+  // the view's window.
   edit->SetParent(nullptr);
+  edit->SetVisible(true);
   wm::EmbedControl(edit, host.Handle(), TRect{0, 0, 40, 20});
+  ASSERT_TRUE(host.HandleAllocated());
+  ASSERT_EQ(wm::GetParent(wm::HandleOfControl(edit)), host.Handle());
   view->MarkLayoutStale();
   view->EnsureLayout();
   std::int32_t n = 0;
   ViewObject()->get_accChildCount(n);
-  if (n == 0) GTEST_SKIP() << "the control item lays out as hidden here";
+  ASSERT_EQ(n, 1);
   TAccPtr child;
   EXPECT_EQ(ViewObject()->get_accChild(TAccVariant::Child(1), child), accOk);
   ASSERT_TRUE(child);

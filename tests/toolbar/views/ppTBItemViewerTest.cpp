@@ -45,19 +45,8 @@ struct ViewerFixture : ::testing::Test {
     return item;
   }
 
-  // A DC with the view's font, as the layout measures with.
-  std::unique_ptr<TDC> MeasureDC() {
-    auto dc = TDC::CreateMemoryDC(1, 1);
-    dc->GetFont()->Assign(view->GetFont());
-    return dc;
-  }
-
-  TSize Size(TppTBCustomItem* item) {
-    auto dc = MeasureDC();
-    Integer w = -1, h = -1;
-    view->Find(item)->CalcSize(*dc, w, h);
-    return TSize{w, h};
-  }
+  std::unique_ptr<TDC> MeasureDC() { return tbtest::MeasureDC(*view); }
+  TSize Size(TppTBCustomItem* item) { return tbtest::ItemSize(*view, item); }
 };
 
 TEST_F(ViewerFixture, ToolbarSizesWithoutTextDoNotDependOnTheFont) {

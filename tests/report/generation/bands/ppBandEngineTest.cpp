@@ -53,36 +53,14 @@ class TFixedPiece : public TppComponent {
   }
 };
 
-// A stretching component with `remaining` thousandths of content: it fills
-// the page down to PageBottom and continues at the band's top on the next page.
-class TStretchPiece : public TppStretchable {
+// The stretching piece, its generation logged.
+class TStretchPiece : public TStretchingPiece {
  public:
-  explicit TStretchPiece(TComponent* aOwner) : TppStretchable(aOwner) {
-    SetDrawCommandClass(TppDrawText::StaticClass());
-    SetStretch(true);
-  }
-
+  using TStretchingPiece::TStretchingPiece;
   void GenerateOnPage() override {
     if (generationLog) generationLog->push_back(GetTag());
-    auto* band = dynamic_cast<TppCustomBand*>(GetBand());
-    const Integer top = continuing ? band->GetPrintRect().Top : band->GetPrintRect().Top + GetmmTop();
-    const Integer used = std::max(0, std::min(band->GetPageBottom() - top, remaining));
-    remaining -= used;
-    continuing = remaining > 0;
-    SetGenerationComplete(!continuing);
-    SetOverFlow(continuing);
-    SetSpaceUsed(used);
-    SetPrintRect(TRect{0, top, 0, top + used});
+    TStretchingPiece::GenerateOnPage();
   }
-
-  void PropertiesToDrawCommand(TppDrawCommand* aCommand) override {
-    TppComponent::PropertiesToDrawCommand(aCommand);
-    aCommand->SetTop(GetPrintRect().Top);
-    aCommand->SetTag(GetTag());
-  }
-
-  Integer remaining = 0;
-  bool continuing = false;
 };
 
 // Counts the engine's traversal events, record steps and stops.
@@ -495,7 +473,7 @@ TEST_F(BandEngineTest, TheRecordStepThatEndsTheDataOrBreaksAGroupCompletesTheBan
 // A static band taller than any page starts no instance; the fifth page
 // after its last page printed (or after the run's first call) fails.
 TEST_F(BandEngineTest, AStaticBandThatNeverFitsFailsOnTheFifthPageWithout) {
-  const std::string expected = ppLoadStr(1023) + "\n\n" + TppBandEngine::StaticHeightError;
+  const std::string expected = ppLoadStr(kStrCannotGenerateReport) + "\n\n" + TppBandEngine::StaticHeightError;
   const struct {
     const char* what;
     Integer fittingPage;  // 0: none
@@ -561,7 +539,7 @@ TEST_F(BandEngineTest, TheEngineRunOfAStaticBandTallerThanThePageFailsOnPage5) {
     pageEngine->RequestPage(&request);
     ADD_FAILURE() << "no error";
   } catch (const EPrintError& e) {
-    EXPECT_EQ(e.Message(), ppLoadStr(1023) + "\n\n" + TppBandEngine::StaticHeightError);
+    EXPECT_EQ(e.Message(), ppLoadStr(kStrCannotGenerateReport) + "\n\n" + TppBandEngine::StaticHeightError);
   }
   EXPECT_EQ(completed, (std::vector<Integer>{2, 2, 2, 2})) << "header and footer only";
 }

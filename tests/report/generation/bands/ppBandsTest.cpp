@@ -53,37 +53,6 @@ class TTestPiece : public TppComponent {
   Integer generateCount = 0;
 };
 
-// A stretching component with `content` thousandths of content: it fills
-// the page down to PageBottom and continues at the band's top on the next
-// page (static components do not reprint).
-class TTestStretch : public TppStretchable {
- public:
-  explicit TTestStretch(TComponent* aOwner) : TppStretchable(aOwner) {
-    SetDrawCommandClass(TppDrawText::StaticClass());
-  }
-
-  void GenerateOnPage() override {
-    auto* band = dynamic_cast<TppCustomBand*>(GetBand());
-    const Integer top = continuing ? band->GetPrintRect().Top : band->GetPrintRect().Top + GetmmTop();
-    const Integer room = band->GetPageBottom() - top;
-    const Integer used = std::min(room, remaining);
-    remaining -= used;
-    continuing = remaining > 0;
-    SetGenerationComplete(!continuing);
-    SetOverFlow(continuing);
-    SetSpaceUsed(used);
-    SetPrintRect(TRect{0, top, 0, top + used});
-  }
-
-  void PropertiesToDrawCommand(TppDrawCommand* aCommand) override {
-    TppComponent::PropertiesToDrawCommand(aCommand);
-    aCommand->SetTop(GetPrintRect().Top);
-  }
-
-  Integer remaining = 0;
-  bool continuing = false;
-};
-
 // A static piece that does not reprint on an overflow page.
 class TTestStatic : public TTestPiece {
  public:
@@ -285,7 +254,7 @@ TEST_F(BandsTest, OverflowingStretchableContinuesAndStaticComponentsAreAskedAgai
   auto* band = Band<TppTitleBand>();
   band->SetmmHeight(50000);
   auto* label = Piece<TTestStatic>(band, 0, 10000);
-  auto* memo = f.AddComponent<TTestStretch>(band);
+  auto* memo = f.AddComponent<TStretchingPiece>(band);
   memo->SetmmTop(10000);
   memo->SetStretch(true);  // makes the band dynamic
   memo->remaining = 400000;
@@ -1211,9 +1180,9 @@ TEST_F(BandsTest, ComponentsSortIntoBuckets) {
   auto* band = Band<TppTitleBand>();
   auto* bottom = Piece(band, 0, 1000);
   bottom->SetAnchors(TppAnchors{atLeft, atBottom});
-  auto* memo = f.AddComponent<TTestStretch>(band);
+  auto* memo = f.AddComponent<TStretchingPiece>(band);
   memo->SetStretch(true);
-  auto* follower = f.AddComponent<TTestStretch>(band);
+  auto* follower = f.AddComponent<TStretchingPiece>(band);
   follower->SetShiftRelativeTo(memo);
   auto* withParent = Piece(band, 0, 1000);
   withParent->SetStretchWithParent(true);

@@ -95,7 +95,7 @@ Drawn DrawnOn(TppPage* aPage) {
 }
 
 // The message of a generation error raised through the report.
-std::string GenerationError(const std::string& aText) { return ppLoadStr(1023) + "\n\n" + aText; }
+std::string GenerationError(const std::string& aText) { return ppLoadStr(kStrCannotGenerateReport) + "\n\n" + aText; }
 
 // ---- the column position ---------------------------------------------------------------------
 

@@ -36,36 +36,7 @@ constexpr Integer kLine = 3969;  // 15 pixels
 constexpr Integer kTop = 10000;  // where every page's band starts
 constexpr Integer kMaxPages = 40;
 
-// A plain band with the generation of every band kind, printed once per call.
-class TTestBand : public TppCustomBand {
- public:
-  explicit TTestBand(TComponent* aOwner) : TppCustomBand(aOwner) {
-    SetPrintCount(1);
-    SetDrawPage(true);
-  }
-  std::string GetRank() const override { return Format("%8d", {500}); }
-  Word GetBandFlags() const override { return bfDetail; }
-  std::string GetDescription() const override { return "Test"; }
-};
-
-// A band engine for the detail band that runs the common band generation on
-// the detail band's own state (the state lives here, as in a real band engine).
-class TTestBandEngine : public IppBandEngine {
- public:
-  explicit TTestBandEngine(TppDetailBand* aBand) : band_(aBand) {}
-  TppBandGenerationState& State() override { return state_; }
-  Integer GetBandsPerRecordCount() const override { return 0; }
-  void SetBandsPerRecordCount(Integer) override {}
-  void SetCallbacks(const Callbacks&) override {}
-  void Initialize() override { band_->TppCustomBand::ResetGenerationState(); }
-  void Generate() override { band_->TppCustomBand::Generate(); }
-  void PageEnded() override {}
-
- private:
-  TppDetailBand* band_;
-  TppBandGenerationState state_;
-};
-
+// The detail band with the common band engine.
 class TTestDetailBand : public TppDetailBand {
  public:
   explicit TTestDetailBand(TComponent* aOwner) : TppDetailBand(aOwner) {
@@ -75,7 +46,7 @@ class TTestDetailBand : public TppDetailBand {
 
  protected:
   std::unique_ptr<IppBandEngine> CreateBandEngine(TppColumnTraversalType) override {
-    return std::make_unique<TTestBandEngine>(this);
+    return std::make_unique<TCommonBandEngine>(this);
   }
 };
 
@@ -118,7 +89,7 @@ class ppMemoTest : public ::testing::Test {
     ASSERT_EQ(ppToMMThousandths(utScreenPixels, true, nullptr, 15), kLine);
   }
 
-  template <class B = TTestBand>
+  template <class B = TPlainTestBand>
   B* MakeBand() {
     auto* band = fx->AddBand<B>();
     band->SetPrintHeight(phDynamic);

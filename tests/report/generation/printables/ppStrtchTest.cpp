@@ -34,17 +34,6 @@ using Lines = std::vector<std::string>;
 constexpr Integer kLine = 3969;
 constexpr Integer kTop = 10000;
 
-class TTestBand : public TppCustomBand {
- public:
-  explicit TTestBand(TComponent* aOwner) : TppCustomBand(aOwner) {
-    SetPrintCount(1);
-    SetDrawPage(true);
-  }
-  std::string GetRank() const override { return Format("%8d", {500}); }
-  Word GetBandFlags() const override { return bfDetail; }
-  std::string GetDescription() const override { return "Test"; }
-};
-
 std::string NumberedLines(Integer aFrom, Integer aTo) {
   std::string text;
   for (Integer i = aFrom; i <= aTo; ++i) text += Format("L%.2d", {i}) + "\r\n";
@@ -61,7 +50,7 @@ class ppStrtchTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ppSetPrinterCanvasProvider(nullptr);
-    band = f.AddBand<TTestBand>();
+    band = f.AddBand<TPlainTestBand>();
   }
 
   TppMemo* AddMemo(const std::string& aText, Integer aTop, Integer aTag) {
@@ -102,7 +91,7 @@ class ppStrtchTest : public ::testing::Test {
   }
 
   TGenerationFixture f;
-  TTestBand* band = nullptr;
+  TPlainTestBand* band = nullptr;
 };
 
 // ---- following another stretchable --------------------------------------------------------
@@ -158,7 +147,7 @@ TEST_F(ppStrtchTest, TargetThatLeftTheBandIsForgotten) {
   auto* a = AddMemo("a", 0, 1);
   auto* b = AddMemo("b", 0, 2);
   b->SetShiftRelativeTo(a);
-  auto* other = f.AddBand<TTestBand>();
+  auto* other = f.AddBand<TPlainTestBand>();
   a->SetBand(other);
   EXPECT_EQ(b->GetShiftRelativeTo(), nullptr);
   EXPECT_EQ(a->GetShifterCount(), 0);

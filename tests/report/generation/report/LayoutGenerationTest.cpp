@@ -26,29 +26,7 @@
 #include "report/output/text/ppPlainText.h"
 #include "tests/TestSupport.h"
 
-namespace {
-
-// The detail band with a band engine that runs the common band generation on
-// the band's own state, one pass a call (the engine's data traversal decides
-// more in a real run).
-class TLayoutBandEngine : public IppBandEngine {
- public:
-  explicit TLayoutBandEngine(TppDetailBand* aBand) : band_(aBand) {}
-  TppBandGenerationState& State() override { return state_; }
-  Integer GetBandsPerRecordCount() const override { return 0; }
-  void SetBandsPerRecordCount(Integer) override {}
-  void SetCallbacks(const Callbacks&) override {}
-  void Initialize() override { band_->TppCustomBand::ResetGenerationState(); }
-  void Generate() override { band_->TppCustomBand::Generate(); }
-  void PageEnded() override {}
-
- private:
-  TppDetailBand* band_;
-  TppBandGenerationState state_;
-};
-
-}  // namespace
-
+// The detail band with the common band engine.
 class TLayoutDetailBand : public TppDetailBand {
   FOLIAN_CLASS(TLayoutDetailBand, TppDetailBand)
 
@@ -57,7 +35,7 @@ class TLayoutDetailBand : public TppDetailBand {
 
  protected:
   std::unique_ptr<IppBandEngine> CreateBandEngine(TppColumnTraversalType) override {
-    return std::make_unique<TLayoutBandEngine>(this);
+    return std::make_unique<TCommonBandEngine>(this);
   }
 };
 

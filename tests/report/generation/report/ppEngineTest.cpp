@@ -29,23 +29,13 @@ namespace {
 
 // Runs the common band generation once per call and then stops the data, as
 // a detail band without a data pipeline does after its one record.
-class TOneRecordBandEngine : public IppBandEngine {
+class TOneRecordBandEngine : public TCommonBandEngine {
  public:
-  explicit TOneRecordBandEngine(TppDetailBand* aBand) : band_(aBand) {}
-  TppBandGenerationState& State() override { return state_; }
-  Integer GetBandsPerRecordCount() const override { return 0; }
-  void SetBandsPerRecordCount(Integer) override {}
-  void SetCallbacks(const Callbacks&) override {}
-  void Initialize() override { band_->TppCustomBand::ResetGenerationState(); }
+  using TCommonBandEngine::TCommonBandEngine;
   void Generate() override {
-    band_->TppCustomBand::Generate();
-    if (TppCustomEngine* engine = band_->GetReport() ? band_->GetReport()->GetEngine() : nullptr) engine->Stop();
+    TCommonBandEngine::Generate();
+    if (TppCustomEngine* engine = Band()->GetReport() ? Band()->GetReport()->GetEngine() : nullptr) engine->Stop();
   }
-  void PageEnded() override {}
-
- private:
-  TppDetailBand* band_;
-  TppBandGenerationState state_;
 };
 
 }  // namespace

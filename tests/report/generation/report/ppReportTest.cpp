@@ -283,7 +283,7 @@ TEST_F(ReportTest, PageRequestedAgainIsRegeneratedFromThePageStateCache) {
 // A failure while pages are generated leaves the engine reset and idle and
 // reaches the caller as the report's generation error, wrapped once.
 TEST_F(ReportTest, GenerationFailureResetsTheEngineAndIsWrappedOnce) {
-  const std::string prefix = ppLoadStr(1023) + "\n\n";
+  const std::string prefix = ppLoadStr(kStrCannotGenerateReport) + "\n\n";
   struct Case {
     const char* name;
     std::function<void()> raise;

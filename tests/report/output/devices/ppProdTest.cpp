@@ -18,6 +18,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "tests/report/output/DeviceTestSupport.h"
 #include "tests/report/output/FileDeviceTesting.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/graphics/Bitmaps.h"
@@ -49,39 +50,6 @@ std::string Join(const TLog& aLog) {
   for (const std::string& line : aLog) s += (s.empty() ? "" : ", ") + line;
   return s;
 }
-
-// A printer device that prints onto a bitmap and logs the job into the
-// shared log: "doc", "print N" per printed page, "enddoc" or "abort".
-class TLoggingPrinterDevice : public TppPrinterDevice {
- public:
-  TLoggingPrinterDevice(TComponent* aOwner, TLog* aLog) : TppPrinterDevice(aOwner), log(aLog) {
-    bitmap.SetSize(50, 50);
-  }
-  void ReceivePage(TppPage* aPage) override {
-    current = aPage->GetAbsolutePageNo();
-    TppPrinterDevice::ReceivePage(aPage);
-  }
-  TLog* log;
-  TBitmap bitmap;
-  Integer current = 0;
-  bool failStart = false;
-  bool failEnd = false;
-
- protected:
-  void PrinterStartDoc() override {
-    log->push_back("doc");
-    if (failStart) throw EPrintError("The printer is out of reach.");
-  }
-  void PrinterEndDoc() override {
-    log->push_back("enddoc");
-    if (failEnd) throw EPrintError("The spooler refused the job.");
-  }
-  void PrinterAbortDoc() override { log->push_back("abort"); }
-  void PrinterStartPage() override { log->push_back("print " + std::to_string(current)); }
-  void PrinterEndPage() override {}
-  TCanvas* PrinterCanvas() override { return bitmap.GetCanvas(); }
-  TRect PrinterPageOffset() override { return Rect(0, 0, 0, 0); }
-};
 
 // A report stand-in: answers the publisher's requests by "generating"
 // pageCount pages, in order, into one lent page, as the engine does; a
@@ -596,7 +564,7 @@ TEST_F(Producer, NoUsablePrinterShowsTheWarningAndCleansUp) {
   producer->GetPrinterSetup()->SetPrinterName("Screen");
   producer->Print();
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0], ppLoadStr(1020));
+  EXPECT_EQ(boxes[0], ppLoadStr(kStrPrinterSetupProblem));
   EXPECT_FALSE(boxes[0].empty());
   EXPECT_TRUE(Lines("generate").empty());
   ExpectCleanedUp();
@@ -622,8 +590,8 @@ TEST_F(Producer, GenerationErrorCancelsTheDevicesAndRaisesCannotGenerateReportOn
     producer->Print();
     FAIL() << "no error";
   } catch (const EPrintError& e) {
-    EXPECT_EQ(e.Message(), ppLoadStr(1023) + "\n\nDivision by zero");
-    EXPECT_EQ(ppLoadStr(1023), "Cannot generate report.");
+    EXPECT_EQ(e.Message(), ppLoadStr(kStrCannotGenerateReport) + "\n\nDivision by zero");
+    EXPECT_EQ(ppLoadStr(kStrCannotGenerateReport), "Cannot generate report.");
   }
   EXPECT_EQ(Join(log),
             "ev 7, ev 3, BeforePrint, doc, ev 140, generate all, ev 1, print 1, abort, ev 0, AfterPrint, ev 89");
@@ -631,10 +599,10 @@ TEST_F(Producer, GenerationErrorCancelsTheDevicesAndRaisesCannotGenerateReportOn
 
   // An error that already carries the text is not wrapped again.
   try {
-    producer->HandleGenerationError(EPrintError(ppLoadStr(1023) + "\n\nDivision by zero"));
+    producer->HandleGenerationError(EPrintError(ppLoadStr(kStrCannotGenerateReport) + "\n\nDivision by zero"));
     FAIL() << "no error";
   } catch (const EPrintError& e) {
-    EXPECT_EQ(e.Message(), ppLoadStr(1023) + "\n\nDivision by zero");
+    EXPECT_EQ(e.Message(), ppLoadStr(kStrCannotGenerateReport) + "\n\nDivision by zero");
   }
 }
 

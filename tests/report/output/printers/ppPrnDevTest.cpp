@@ -195,7 +195,7 @@ TEST_F(PrinterDevice, ProgressTextNamesPageDocumentAndPrinter) {
     device->GetPageRequest()->SetPageSetting(psAll);
     device->RequestPages();
     ASSERT_EQ(device->statuses.size(), 3u);
-    EXPECT_EQ(device->statuses[0], ppLoadStr(2));
+    EXPECT_EQ(device->statuses[0], ppLoadStr(kStrAccessingData));
     for (Integer page : {1, 2}) {
       const std::string expected =
           complete ? ppLoadStrFormat(28, {std::to_string(page), std::string("2"), std::string("Quote"), printer})
