@@ -46,7 +46,11 @@ bool TraMemberTable::DescribeMember(const TraRTTI& aWrapper, const std::string& 
     case TraMember::mkProperty:
       if (row->DataType == rkObject) TraRTTI::DescribeClassProperty(row->Name, row->ClassType, row->ReadOnly, aDesc);
       else if (row->DataType == rkEnum) TraRTTI::DescribeEnumProperty(row->Name, row->TypeName, row->ReadOnly, aDesc);
-      else TraRTTI::DescribeProperty(row->Name, row->DataType, row->ReadOnly, aDesc);
+      else {
+        TraRTTI::DescribeProperty(row->Name, row->DataType, row->ReadOnly, aDesc);
+        aDesc.ClassType = row->ClassType;
+        aDesc.TypeName = row->TypeName;
+      }
       break;
     case TraMember::mkMethod: aWrapper.DescribeMethod(row->Name, static_cast<bool>(row->Params), aDesc); break;
     case TraMember::mkArrayProperty: aWrapper.DescribeArrayProperty(row->Name, aDesc); break;

@@ -34,7 +34,7 @@ struct TraMember {
   TraRTTIKind DataType = rkNone;  // properties
   TClass ClassType = nullptr;     // class of an rkObject property
   std::string TypeName;           // enumeration type of an rkEnum property
-  bool ReadOnly = false;
+  bool ReadOnly = false;           // as described; a row without Write refuses writes
   bool Listed = false;            // appended to the member list (events: the event list)
   Integer EventId = -1;
   // Declares the parameters of a method, array property or event; empty when
@@ -161,10 +161,15 @@ class TraMembersOf {
         ppRTTIDetail::RaiseKindMismatch(m.Name, aKind);
       m.DataType = aKind;
       if (aKind != rkEnum) m.TypeName.clear();
+      if (aKind != rkObject) m.ClassType = nullptr;
     });
   }
+  // The class or type name a property describes with; a row of another kind
+  // than rkObject or rkEnum describes with them too when given.
   TraMembersOf& Class(TClass aClass) { return Last([aClass](TraMember& m) { m.ClassType = aClass; }); }
   TraMembersOf& TypeName(const char* aName) { return Last([aName](TraMember& m) { m.TypeName = aName; }); }
+  // Described read-only, yet a write still goes through the row's setter.
+  TraMembersOf& DescribedReadOnly() { return Last([](TraMember& m) { m.ReadOnly = true; }); }
 
   // Names the wrapper lists though a parent wrapper (or the published
   // information) answers for them.
