@@ -612,177 +612,52 @@ void TppDBCalc::SetBand(TppBand* aBand) {
 FOLIAN_IMPLEMENT_CLASS(TraTppDBTextRTTI, TraTppCustomTextRTTI, nullptr)
 FOLIAN_IMPLEMENT_CLASS(TraTppDBCalcRTTI, TraTppDBTextRTTI, nullptr)
 
-namespace {
-const TraPropertyRow kDBTextProps[] = {
-    {"AlreadyPrinted", rkBoolean, true},       {"BlankWhenZero", rkBoolean, false},
-    {"FieldValue", rkVariant, true},           {"FirstPage", rkInteger, true},
-    {"PriorValue", rkString, true},            {"PriorValueSame", rkBoolean, true},
-    {"ReprintOnSubsequent", rkBoolean, false}, {"SuppressRepeatedValues", rkBoolean, false},
-};
-
-const TraPropertyRow kDBCalcProps[] = {
-    {"Divisor", rkDouble, false},
-    {"Value", rkVariant, true},
-};
-}  // namespace
-
-void TraTppDBTextRTTI::ListMemberNames(TClass aClass, TStrings* aNames) const {
-  TraTppCustomTextRTTI::ListMemberNames(aClass, aNames);
-  ppAddPropertyName(aNames, "FieldValue");
+const TraMemberTable& TraTppDBTextRTTI::Members() {
+  using T = TppDBText;
+  static const TraMemberTable table =
+      TraMembersOf<T>()
+          .Property("AlreadyPrinted", &T::GetAlreadyPrinted)
+          .Property("BlankWhenZero", &T::GetBlankWhenZero, &T::SetBlankWhenZero)
+          .Property("FieldValue", &T::ReadFieldValue).Listed()
+          .Property("FirstPage", &T::GetFirstPage)
+          .Property("PriorValue", &T::GetPriorValue)
+          .Property("PriorValueSame", &T::GetPriorValueSame)
+          .Property("ReprintOnSubsequent", &T::GetReprintOnSubsequent, &T::SetReprintOnSubsequent)
+          .Property("SuppressRepeatedValues", &T::GetSuppressRepeatedValues, &T::SetSuppressRepeatedValues)
+          .Table();
+  return table;
 }
 
-TClass TraTppDBTextRTTI::DescribedClass() const { return TppDBText::StaticClass(); }
-
-bool TraTppDBTextRTTI::DescribeMember(TClass aClass, const std::string& aName, TraMemberDescriptor& aDesc) const {
-  if (const TraPropertyRow* p = TraFindPropertyRow(kDBTextProps, aName)) {
-    DescribeProperty(p->name, p->kind, p->readOnly, aDesc);
-    return true;
-  }
-  return TraTppCustomTextRTTI::DescribeMember(aClass, aName, aDesc);
-}
-
-bool TraTppDBTextRTTI::ReadPropertyValue(TObject* aObject, const std::string& aName, TraValue& aValue) const {
-  auto* t = dynamic_cast<TppDBText*>(aObject);
-  if (!t || !TraFindPropertyRow(kDBTextProps, aName))
-    return TraTppCustomTextRTTI::ReadPropertyValue(aObject, aName, aValue);
-  if (SameText(aName, "AlreadyPrinted")) aValue = t->GetAlreadyPrinted();
-  else if (SameText(aName, "BlankWhenZero")) aValue = t->GetBlankWhenZero();
-  else if (SameText(aName, "FieldValue")) aValue = t->ReadFieldValue();
-  else if (SameText(aName, "FirstPage")) aValue = t->GetFirstPage();
-  else if (SameText(aName, "PriorValue")) aValue = t->GetPriorValue();
-  else if (SameText(aName, "PriorValueSame")) aValue = t->GetPriorValueSame();
-  else if (SameText(aName, "ReprintOnSubsequent")) aValue = t->GetReprintOnSubsequent();
-  else if (SameText(aName, "SuppressRepeatedValues")) aValue = t->GetSuppressRepeatedValues();
-  return true;
-}
-
-bool TraTppDBTextRTTI::WritePropertyValue(TObject* aObject, const std::string& aName,
-                                          const TraValue& aValue) const {
-  auto* t = dynamic_cast<TppDBText*>(aObject);
-  const TraPropertyRow* p = t ? TraFindPropertyRow(kDBTextProps, aName) : nullptr;
-  if (!p) return TraTppCustomTextRTTI::WritePropertyValue(aObject, aName, aValue);
-  if (p->readOnly) return false;
-  TraCheckValue(p->kind, aValue);
-  const bool on = std::get<bool>(aValue);
-  if (SameText(aName, "BlankWhenZero")) t->SetBlankWhenZero(on);
-  else if (SameText(aName, "ReprintOnSubsequent")) t->SetReprintOnSubsequent(on);
-  else t->SetSuppressRepeatedValues(on);
-  return true;
-}
-
-void TraTppDBCalcRTTI::ListMemberNames(TClass aClass, TStrings* aNames) const {
-  TraTppDBTextRTTI::ListMemberNames(aClass, aNames);
-  ppAddPropertyName(aNames, "Value");
-  ppAddMethodName(aNames, "Clear");
-  ppAddMethodName(aNames, "GetLookAheadKey");
-  ppAddMethodName(aNames, "GetLookAheadValue");
-}
-
-void TraTppDBCalcRTTI::ListEventNames(TClass aClass, TStrings* aNames) const {
-  TraTppDBTextRTTI::ListEventNames(aClass, aNames);
-  for (const char* name : {"OnCalc", "OnGroupBreak"})
-    if (aNames->IndexOf(name) < 0) aNames->Add(name);
-}
-
-TClass TraTppDBCalcRTTI::DescribedClass() const { return TppDBCalc::StaticClass(); }
-
-bool TraTppDBCalcRTTI::DescribeMember(TClass aClass, const std::string& aName, TraMemberDescriptor& aDesc) const {
-  if (const TraPropertyRow* p = TraFindPropertyRow(kDBCalcProps, aName)) {
-    DescribeProperty(p->name, p->kind, p->readOnly, aDesc);
-    return true;
-  }
-  if (SameText(aName, "DBCalcType")) {
-    DescribeEnumProperty("DBCalcType", "TppDBCalcType", false, aDesc);
-    return true;
-  }
-  if (SameText(aName, "OnCalc")) {
-    DescribeEvent("OnCalc", evCalc, false, aDesc);
-    return true;
-  }
-  if (SameText(aName, "OnGroupBreak")) {
-    DescribeEvent("OnGroupBreak", evDBCalcGroupBreak, false, aDesc);
-    return true;
-  }
-  if (SameText(aName, "Clear")) {
-    DescribeMethod("Clear", false, aDesc);
-    return true;
-  }
-  if (SameText(aName, "GetLookAheadKey")) {
-    DescribeMethod("GetLookAheadKey", true, aDesc);
-    return true;
-  }
-  if (SameText(aName, "GetLookAheadValue")) {
-    DescribeMethod("GetLookAheadValue", true, aDesc);
-    return true;
-  }
-  return TraTppDBTextRTTI::DescribeMember(aClass, aName, aDesc);
-}
-
-std::unique_ptr<TraParamList> TraTppDBCalcRTTI::CreateParamList(const std::string& aName) const {
-  if (SameText(aName, "GetLookAheadKey")) {
-    auto list = std::make_unique<TraParamList>();
-    list->DeclareParam("Result", rkString);
-    return list;
-  }
-  if (SameText(aName, "GetLookAheadValue")) {
-    auto list = std::make_unique<TraParamList>();
-    list->DeclareParam("aLookAheadKey", rkString);
-    list->DeclareParam("Result", rkString);
-    return list;
-  }
-  return TraTppDBTextRTTI::CreateParamList(aName);
-}
-
-bool TraTppDBCalcRTTI::InvokeMethod(TObject* aObject, const std::string& aName, TraParamList* aParams) const {
-  auto* c = dynamic_cast<TppDBCalc*>(aObject);
-  if (c && SameText(aName, "Clear")) {
-    c->Clear();
-    return true;
-  }
-  if (c && aParams && SameText(aName, "GetLookAheadKey")) {
-    aParams->StoreParamValue("Result", TraValue(c->GetLookAheadKey()));
-    return true;
-  }
-  if (c && aParams && SameText(aName, "GetLookAheadValue")) {
-    const TraValue key = aParams->FetchParamValue("aLookAheadKey");
-    TraCheckValue(rkString, key);
-    aParams->StoreParamValue("Result", TraValue(c->GetLookAheadValue(std::get<std::string>(key))));
-    return true;
-  }
-  return TraTppDBTextRTTI::InvokeMethod(aObject, aName, aParams);
-}
-
-bool TraTppDBCalcRTTI::ReadPropertyValue(TObject* aObject, const std::string& aName, TraValue& aValue) const {
-  auto* c = dynamic_cast<TppDBCalc*>(aObject);
-  if (c && SameText(aName, "Divisor")) aValue = c->GetDivisor();
-  else if (c && SameText(aName, "Value")) aValue = Variant(c->GetValue());
-  else if (c && SameText(aName, "DBCalcType")) aValue = static_cast<Integer>(c->GetDBCalcType());
-  else return TraTppDBTextRTTI::ReadPropertyValue(aObject, aName, aValue);
-  return true;
-}
-
-bool TraTppDBCalcRTTI::WritePropertyValue(TObject* aObject, const std::string& aName,
-                                          const TraValue& aValue) const {
-  auto* c = dynamic_cast<TppDBCalc*>(aObject);
-  if (c && SameText(aName, "Divisor")) {
-    TraCheckValue(rkDouble, aValue);
-    c->SetDivisor(std::get<Double>(aValue));
-    return true;
-  }
-  // Described read-only, but a script may set the value.
-  if (c && SameText(aName, "Value")) {
-    TraCheckValue(rkVariant, aValue);
-    c->SetValue(std::get<Variant>(aValue).AsDouble());
-    return true;
-  }
-  if (c && SameText(aName, "DBCalcType")) {
-    const Integer* ordinal = std::get_if<Integer>(&aValue);
-    if (!ordinal) throw ERTTIError("DBCalcType takes an enumeration ordinal.");
-    if (*ordinal < dcCount || *ordinal > dcAverage) throw ERTTIError("DBCalcType out of range.");
-    c->SetDBCalcType(static_cast<TppDBCalcType>(*ordinal));
-    return true;
-  }
-  return TraTppDBTextRTTI::WritePropertyValue(aObject, aName, aValue);
+const TraMemberTable& TraTppDBCalcRTTI::Members() {
+  using C = TppDBCalc;
+  static const TraMemberTable table =
+      TraMembersOf<C>()
+          .Property("Divisor", &C::GetDivisor, &C::SetDivisor)
+          // Described read-only, but a script may set the value.
+          .Property("Value", [](C& c) { return Variant(c.GetValue()); },
+                    [](C& c, const Variant& aValue) { c.SetValue(aValue.AsDouble()); })
+          .DescribedReadOnly()
+          .Listed()
+          .Property("DBCalcType", &C::GetDBCalcType, &C::SetDBCalcType)
+          .Method("Clear", &C::Clear).Listed()
+          .Method("GetLookAheadKey",
+                  [](C& c, TraParamList& p) { p.StoreParamValue("Result", TraValue(c.GetLookAheadKey())); },
+                  [](TraParamList& p) { p.DeclareParam("Result", rkString); })
+          .Listed()
+          .Method("GetLookAheadValue",
+                  [](C& c, TraParamList& p) {
+                    const std::string key = TraParamValue<std::string>(p, "aLookAheadKey");
+                    p.StoreParamValue("Result", TraValue(c.GetLookAheadValue(key)));
+                  },
+                  [](TraParamList& p) {
+                    p.DeclareParam("aLookAheadKey", rkString);
+                    p.DeclareParam("Result", rkString);
+                  })
+          .Listed()
+          .Event("OnCalc", evCalc).Listed()
+          .Event("OnGroupBreak", evDBCalcGroupBreak).Listed()
+          .Table();
+  return table;
 }
 
 // ---- registrations ----------------------------------------------------------------------

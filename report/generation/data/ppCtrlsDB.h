@@ -195,29 +195,18 @@ class TppDBCalc : public TppDBText {
 // TppDBText: AlreadyPrinted, FieldValue, FirstPage, PriorValue,
 // PriorValueSame (read-only); BlankWhenZero, ReprintOnSubsequent,
 // SuppressRepeatedValues.
-class TraTppDBTextRTTI : public TraTppCustomTextRTTI {
+class TraTppDBTextRTTI : public TraTableRTTI<TraTppDBTextRTTI, TppDBText, TraTppCustomTextRTTI> {
   FOLIAN_CLASS(TraTppDBTextRTTI, TraTppCustomTextRTTI)
 
  public:
-  void ListMemberNames(TClass aClass, TStrings* aNames) const override;
-  TClass DescribedClass() const override;
-  bool DescribeMember(TClass aClass, const std::string& aName, TraMemberDescriptor& aDesc) const override;
-  bool ReadPropertyValue(TObject* aObject, const std::string& aName, TraValue& aValue) const override;
-  bool WritePropertyValue(TObject* aObject, const std::string& aName, const TraValue& aValue) const override;
+  static const TraMemberTable& Members();
 };
 
 // TppDBCalc: Divisor, Value, DBCalcType, the events OnCalc and OnGroupBreak,
 // the methods Clear, GetLookAheadKey and GetLookAheadValue.
-class TraTppDBCalcRTTI : public TraTppDBTextRTTI {
+class TraTppDBCalcRTTI : public TraTableRTTI<TraTppDBCalcRTTI, TppDBCalc, TraTppDBTextRTTI> {
   FOLIAN_CLASS(TraTppDBCalcRTTI, TraTppDBTextRTTI)
 
  public:
-  void ListMemberNames(TClass aClass, TStrings* aNames) const override;
-  void ListEventNames(TClass aClass, TStrings* aNames) const override;
-  TClass DescribedClass() const override;
-  bool DescribeMember(TClass aClass, const std::string& aName, TraMemberDescriptor& aDesc) const override;
-  std::unique_ptr<TraParamList> CreateParamList(const std::string& aName) const override;
-  bool InvokeMethod(TObject* aObject, const std::string& aName, TraParamList* aParams) const override;
-  bool ReadPropertyValue(TObject* aObject, const std::string& aName, TraValue& aValue) const override;
-  bool WritePropertyValue(TObject* aObject, const std::string& aName, const TraValue& aValue) const override;
+  static const TraMemberTable& Members();
 };

@@ -390,52 +390,13 @@ void TppCalc::DefineProperties(TFiler& aFiler) {
 
 FOLIAN_IMPLEMENT_CLASS(TraTppSystemVariableRTTI, TraTppCustomTextRTTI, nullptr)
 
-TClass TraTppSystemVariableRTTI::DescribedClass() const { return TppSystemVariable::StaticClass(); }
-
-void TraTppSystemVariableRTTI::ListMemberNames(TClass aClass, TStrings* aNames) const {
-  TraTppCustomTextRTTI::ListMemberNames(aClass, aNames);
-  ppAddPropertyName(aNames, "DataType");
-}
-
-bool TraTppSystemVariableRTTI::DescribeMember(TClass aClass, const std::string& aName,
-                                              TraMemberDescriptor& aDesc) const {
-  if (SameText(aName, "VarType")) {
-    DescribeEnumProperty("VarType", "TppVarType", false, aDesc);
-    return true;
-  }
-  if (SameText(aName, "DataType")) {
-    DescribeEnumProperty("DataType", "TppDataType", true, aDesc);
-    return true;
-  }
-  return TraTppCustomTextRTTI::DescribeMember(aClass, aName, aDesc);
-}
-
-bool TraTppSystemVariableRTTI::ReadPropertyValue(TObject* aObject, const std::string& aName,
-                                                 TraValue& aValue) const {
-  auto* variable = dynamic_cast<TppSystemVariable*>(aObject);
-  if (variable && SameText(aName, "VarType")) {
-    aValue = static_cast<Integer>(variable->GetVarType());
-    return true;
-  }
-  if (variable && SameText(aName, "DataType")) {
-    aValue = static_cast<Integer>(variable->GetDataType());
-    return true;
-  }
-  return TraTppCustomTextRTTI::ReadPropertyValue(aObject, aName, aValue);
-}
-
-bool TraTppSystemVariableRTTI::WritePropertyValue(TObject* aObject, const std::string& aName,
-                                                  const TraValue& aValue) const {
-  auto* variable = dynamic_cast<TppSystemVariable*>(aObject);
-  if (variable && SameText(aName, "DataType")) return false;
-  if (variable && SameText(aName, "VarType")) {
-    const Integer* ordinal = std::get_if<Integer>(&aValue);
-    if (!ordinal) throw ERTTIError("VarType takes an enumeration ordinal.");
-    if (*ordinal < vtDate || *ordinal > vtTime) throw ERTTIError("VarType out of range.");
-    variable->SetVarType(static_cast<TppVarType>(*ordinal));
-    return true;
-  }
-  return TraTppCustomTextRTTI::WritePropertyValue(aObject, aName, aValue);
+const TraMemberTable& TraTppSystemVariableRTTI::Members() {
+  using V = TppSystemVariable;
+  static const TraMemberTable table = TraMembersOf<V>()
+      .Property("VarType", &V::GetVarType, &V::SetVarType)
+      .Property("DataType", &V::GetDataType).Listed()
+      .Table();
+  return table;
 }
 
 // ---- unit registration ----------------------------------------------------------------

@@ -154,13 +154,10 @@ class TppCalc : public TppCustomText {
 
 // TppSystemVariable: VarType (read-write, through SetVarType) and DataType
 // (read-only, the kind's data type); other names go to the text's bridge.
-class TraTppSystemVariableRTTI : public TraTppCustomTextRTTI {
+class TraTppSystemVariableRTTI
+    : public TraTableRTTI<TraTppSystemVariableRTTI, TppSystemVariable, TraTppCustomTextRTTI> {
   FOLIAN_CLASS(TraTppSystemVariableRTTI, TraTppCustomTextRTTI)
 
  public:
-  void ListMemberNames(TClass aClass, TStrings* aNames) const override;
-  TClass DescribedClass() const override;
-  bool DescribeMember(TClass aClass, const std::string& aName, TraMemberDescriptor& aDesc) const override;
-  bool ReadPropertyValue(TObject* aObject, const std::string& aName, TraValue& aValue) const override;
-  bool WritePropertyValue(TObject* aObject, const std::string& aName, const TraValue& aValue) const override;
+  static const TraMemberTable& Members();
 };

@@ -382,154 +382,58 @@ void TppComponent::DefineProperties(TFiler& aFiler) {
 FOLIAN_IMPLEMENT_CLASS(TraTppComponentRTTI, TraTppPrintableRTTI, nullptr)
 
 namespace {
-struct AnchorProp {
-  const char* name;
-  TppAnchors set;
-};
-const AnchorProp kAnchorProps[] = {
-    {"AnchorNone", {}},
-    {"AnchorLeft", {atLeft}},
-    {"AnchorTop", {atTop}},
-    {"AnchorRight", {atRight}},
-    {"AnchorBottom", {atBottom}},
-    {"AnchorLeftTop", {atLeft, atTop}},
-    {"AnchorRightTop", {atTop, atRight}},
-    {"AnchorLeftBottom", {atLeft, atBottom}},
-    {"AnchorRightBottom", {atRight, atBottom}},
-};
-
-const AnchorProp* FindAnchorProp(const std::string& aName) {
-  for (const AnchorProp& a : kAnchorProps)
-    if (SameText(aName, a.name)) return &a;
-  return nullptr;
+// An anchor property reads True while the component's anchors are exactly its
+// set; any Boolean written selects the set.
+auto AnchorsAre(TppAnchors aSet) {
+  return [aSet](TppComponent& c) { return c.GetAnchors() == aSet; };
 }
-
-const TraPropertyRow kComponentProps[] = {
-    {"Band", rkObject, false},          {"BandType", rkEnum, true},
-    {"Index", rkInteger, true},         {"NextSibling", rkObject, true},
-    {"ParentIndex", rkInteger, true},   {"GroupNo", rkInteger, true},
-    {"Parent", rkObject, true},         {"ParentDataPipeline", rkBoolean, false},
-    {"Region", rkObject, false},        {"ResetGroup", rkObject, true},
-};
-
-TClass ComponentPropClass(const std::string& aName) {
-  if (SameText(aName, "Band")) return TppBand::StaticClass();
-  if (SameText(aName, "Parent")) return TComponent::StaticClass();
-  if (SameText(aName, "ResetGroup")) {
-    // The group class is registered by the unit that defines it.
-    if (TClass group = GetClass("TppGroup")) return group;
-    return TppCommunicator::StaticClass();
-  }
-  return TppComponent::StaticClass();
+auto AnchorTo(TppAnchors aSet) {
+  return [aSet](TppComponent& c, bool) { c.SetAnchors(aSet); };
 }
 }  // namespace
 
-void TraTppComponentRTTI::ListMemberNames(TClass aClass, TStrings* aNames) const {
-  TraTppPrintableRTTI::ListMemberNames(aClass, aNames);
-  ppAddPropertyName(aNames, "Band");
-  for (const AnchorProp& a : kAnchorProps) ppAddPropertyName(aNames, a.name);
-  ppAddMethodName(aNames, "BringToFront");
-  ppAddMethodName(aNames, "SendToBack");
+const TraMemberTable& TraTppComponentRTTI::Members() {
+  using C = TppComponent;
+  static const TraMemberTable table =
+      TraMembersOf<C>()
+          .Property("Band", &C::GetBand, &C::SetBand).Listed()
+          .Property("AnchorNone", AnchorsAre({}), AnchorTo({})).Listed()
+          .Property("AnchorLeft", AnchorsAre({atLeft}), AnchorTo({atLeft})).Listed()
+          .Property("AnchorTop", AnchorsAre({atTop}), AnchorTo({atTop})).Listed()
+          .Property("AnchorRight", AnchorsAre({atRight}), AnchorTo({atRight})).Listed()
+          .Property("AnchorBottom", AnchorsAre({atBottom}), AnchorTo({atBottom})).Listed()
+          .Property("AnchorLeftTop", AnchorsAre({atLeft, atTop}), AnchorTo({atLeft, atTop})).Listed()
+          .Property("AnchorRightTop", AnchorsAre({atTop, atRight}), AnchorTo({atTop, atRight})).Listed()
+          .Property("AnchorLeftBottom", AnchorsAre({atLeft, atBottom}), AnchorTo({atLeft, atBottom})).Listed()
+          .Property("AnchorRightBottom", AnchorsAre({atRight, atBottom}), AnchorTo({atRight, atBottom})).Listed()
+          .Method("BringToFront", &C::BringToFront).Listed()
+          .Method("SendToBack", &C::SendToBack).Listed()
+          .Property("BandType", &C::GetBandType).TypeName("TppBandType")
+          .Property("Index", &C::GetIndex)
+          .Property("NextSibling", &C::GetNextSibling)
+          .Property("ParentIndex", &C::GetParentIndex)
+          .Property("GroupNo", &C::GetGroupNo)
+          .Property("Parent", &C::GetParent).Class(TComponent::StaticClass())
+          .Property("ParentDataPipeline", &C::GetParentDataPipeline, &C::SetParentDataPipeline)
+          .Property("Region", &C::GetRegion, &C::SetRegion)
+          // Described read-only, but the bridge writes it through the setter.
+          .Property("ResetGroup", &C::GetResetGroup,
+                    [](C& c, TppCommunicator* aGroup) {
+                      if (aGroup && !ppIsClassNamed(aGroup, "TppGroup")) ppRTTIDetail::RaiseWrongValue(rkObject);
+                      c.SetResetGroup(aGroup);
+                    })
+          .DescribedReadOnly()
+          .Table();
+  return table;
 }
 
-TClass TraTppComponentRTTI::DescribedClass() const { return TppComponent::StaticClass(); }
-
-bool TraTppComponentRTTI::DescribeMember(TClass aClass, const std::string& aName,
-                                         TraMemberDescriptor& aDesc) const {
-  if (SameText(aName, "BringToFront") || SameText(aName, "SendToBack")) {
-    DescribeMethod(SameText(aName, "BringToFront") ? "BringToFront" : "SendToBack", false, aDesc);
-    return true;
-  }
-  if (const AnchorProp* a = FindAnchorProp(aName)) {
-    DescribeProperty(a->name, rkBoolean, false, aDesc);
-    return true;
-  }
-  if (const TraPropertyRow* p = TraFindPropertyRow(kComponentProps, aName)) {
-    if (p->kind == rkEnum) DescribeEnumProperty(p->name, "TppBandType", p->readOnly, aDesc);
-    else if (p->kind == rkObject) DescribeClassProperty(p->name, ComponentPropClass(p->name), p->readOnly, aDesc);
-    else DescribeProperty(p->name, p->kind, p->readOnly, aDesc);
-    return true;
-  }
-  return TraTppPrintableRTTI::DescribeMember(aClass, aName, aDesc);
-}
-
-bool TraTppComponentRTTI::InvokeMethod(TObject* aObject, const std::string& aName, TraParamList* aParams) const {
-  auto* c = dynamic_cast<TppComponent*>(aObject);
-  if (c && SameText(aName, "BringToFront")) {
-    c->BringToFront();
-    return true;
-  }
-  if (c && SameText(aName, "SendToBack")) {
-    c->SendToBack();
-    return true;
-  }
-  return TraTppPrintableRTTI::InvokeMethod(aObject, aName, aParams);
-}
-
-bool TraTppComponentRTTI::ReadPropertyValue(TObject* aObject, const std::string& aName,
-                                            TraValue& aValue) const {
-  auto* c = dynamic_cast<TppComponent*>(aObject);
-  if (!c) return TraTppPrintableRTTI::ReadPropertyValue(aObject, aName, aValue);
-  if (const AnchorProp* a = FindAnchorProp(aName)) {
-    aValue = c->GetAnchors() == a->set;
-    return true;
-  }
-  if (SameText(aName, "Band")) aValue = static_cast<TObject*>(c->GetBand());
-  else if (SameText(aName, "BandType")) aValue = static_cast<Integer>(c->GetBandType());
-  else if (SameText(aName, "Index")) aValue = c->GetIndex();
-  else if (SameText(aName, "NextSibling")) aValue = static_cast<TObject*>(c->GetNextSibling());
-  else if (SameText(aName, "ParentIndex")) aValue = c->GetParentIndex();
-  else if (SameText(aName, "GroupNo")) aValue = c->GetGroupNo();
-  else if (SameText(aName, "Parent")) aValue = static_cast<TObject*>(c->GetParent());
-  else if (SameText(aName, "ParentDataPipeline")) aValue = c->GetParentDataPipeline();
-  else if (SameText(aName, "Region")) aValue = static_cast<TObject*>(c->GetRegion());
-  else if (SameText(aName, "ResetGroup")) aValue = static_cast<TObject*>(c->GetResetGroup());
-  else return TraTppPrintableRTTI::ReadPropertyValue(aObject, aName, aValue);
+bool TraTppComponentRTTI::DescribeMember(TClass aClass, const std::string& aName, TraMemberDescriptor& aDesc) const {
+  if (!TraTableRTTI::DescribeMember(aClass, aName, aDesc)) return false;
+  // The group class is registered by the unit that defines it, so ResetGroup
+  // names it only once it is there.
+  if (aDesc.ClassType == TppCommunicator::StaticClass() && SameText(aDesc.Name, "ResetGroup"))
+    if (TClass group = GetClass("TppGroup")) aDesc.ClassType = group;
   return true;
-}
-
-bool TraTppComponentRTTI::WritePropertyValue(TObject* aObject, const std::string& aName,
-                                             const TraValue& aValue) const {
-  auto* c = dynamic_cast<TppComponent*>(aObject);
-  if (!c) return TraTppPrintableRTTI::WritePropertyValue(aObject, aName, aValue);
-  if (const AnchorProp* a = FindAnchorProp(aName)) {
-    // Any Boolean written selects the property's anchor set.
-    TraCheckValue(rkBoolean, aValue);
-    c->SetAnchors(a->set);
-    return true;
-  }
-  if (SameText(aName, "Band")) {
-    TraCheckValue(rkObject, aValue);
-    TObject* o = std::get<TObject*>(aValue);
-    auto* band = dynamic_cast<TppBand*>(o);
-    if (o && !band) ppRTTIDetail::RaiseWrongValue(rkObject);
-    c->SetBand(band);
-    return true;
-  }
-  if (SameText(aName, "ParentDataPipeline")) {
-    TraCheckValue(rkBoolean, aValue);
-    c->SetParentDataPipeline(std::get<bool>(aValue));
-    return true;
-  }
-  if (SameText(aName, "Region")) {
-    TraCheckValue(rkObject, aValue);
-    TObject* o = std::get<TObject*>(aValue);
-    auto* region = dynamic_cast<TppComponent*>(o);
-    if (o && !region) ppRTTIDetail::RaiseWrongValue(rkObject);
-    c->SetRegion(region);
-    return true;
-  }
-  if (SameText(aName, "ResetGroup")) {
-    // Described read-only, but the bridge writes it through the setter.
-    TraCheckValue(rkObject, aValue);
-    TObject* o = std::get<TObject*>(aValue);
-    auto* group = dynamic_cast<TppCommunicator*>(o);
-    if (o && (!group || !ppIsClassNamed(group, "TppGroup"))) ppRTTIDetail::RaiseWrongValue(rkObject);
-    c->SetResetGroup(group);
-    return true;
-  }
-  if (const TraPropertyRow* p = TraFindPropertyRow(kComponentProps, aName); p && p->readOnly) return false;
-  return TraTppPrintableRTTI::WritePropertyValue(aObject, aName, aValue);
 }
 
 namespace {

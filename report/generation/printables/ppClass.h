@@ -153,16 +153,13 @@ bool ppIsClassNamed(const TObject* aObject, const char* aClassName);
 
 // Script bridge of TppComponent: Band, BandType, the anchors, the z-order
 // methods and the parentage members; other names go to TraTppPrintableRTTI.
-class TraTppComponentRTTI : public TraTppPrintableRTTI {
+class TraTppComponentRTTI : public TraTableRTTI<TraTppComponentRTTI, TppComponent, TraTppPrintableRTTI> {
   FOLIAN_CLASS(TraTppComponentRTTI, TraTppPrintableRTTI)
 
  public:
-  void ListMemberNames(TClass aClass, TStrings* aNames) const override;
-  TClass DescribedClass() const override;
+  static const TraMemberTable& Members();
+  // ResetGroup's class is looked up by name when it is described.
   bool DescribeMember(TClass aClass, const std::string& aName, TraMemberDescriptor& aDesc) const override;
-  bool InvokeMethod(TObject* aObject, const std::string& aName, TraParamList* aParams) const override;
-  bool ReadPropertyValue(TObject* aObject, const std::string& aName, TraValue& aValue) const override;
-  bool WritePropertyValue(TObject* aObject, const std::string& aName, const TraValue& aValue) const override;
 };
 
 // ---- creating and naming report objects ---------------------------------------------------

@@ -575,93 +575,27 @@ void TppLabel::SetUserName(const std::string& aValue) {
 
 // ---- script bridge ------------------------------------------------------------------------------------------
 
-namespace {
-
-const TraPropertyRow kTextProps[] = {
-    {"AutoSize", rkBoolean, true},          {"CharWrap", rkBoolean, false},
-    {"Color", rkEnum, false},               {"Description", rkString, true},
-    {"RotatedOriginLeft", rkInteger, true}, {"RotatedOriginTop", rkInteger, true},
-    {"SaveOrder", rkInteger, false},        {"Save", rkBoolean, false},
-    {"SaveLength", rkInteger, false},       {"Text", rkString, false},
-    {"Transparent", rkBoolean, false},
-};
-
-}  // namespace
-
-TClass TraTppCustomTextRTTI::DescribedClass() const { return TppCustomText::StaticClass(); }
-
-void TraTppCustomTextRTTI::ListMemberNames(TClass aClass, TStrings* aNames) const {
-  TraTppComponentRTTI::ListMemberNames(aClass, aNames);
-  ppAddPropertyName(aNames, "RotatedOriginLeft");
-  ppAddPropertyName(aNames, "RotatedOriginTop");
-}
-
-void TraTppCustomTextRTTI::ListEventNames(TClass aClass, TStrings* aNames) const {
-  TraTppComponentRTTI::ListEventNames(aClass, aNames);
-  ppAddPropertyName(aNames, "OnGetText");
-  ppRemoveMemberName(aNames, "OnFormat");
-}
-
-bool TraTppCustomTextRTTI::DescribeMember(TClass aClass, const std::string& aName,
-                                          TraMemberDescriptor& aDesc) const {
-  if (SameText(aName, "OnGetText")) {
-    DescribeEvent("OnGetText", evGetText, true, aDesc);
-    return true;
-  }
-  if (const TraPropertyRow* p = TraFindPropertyRow(kTextProps, aName)) {
-    if (p->kind == rkEnum) DescribeEnumProperty(p->name, "TColor", p->readOnly, aDesc);
-    else DescribeProperty(p->name, p->kind, p->readOnly, aDesc);
-    return true;
-  }
-  return TraTppComponentRTTI::DescribeMember(aClass, aName, aDesc);
-}
-
-std::unique_ptr<TraParamList> TraTppCustomTextRTTI::CreateParamList(const std::string& aName) const {
-  if (!SameText(aName, "OnGetText")) return TraTppComponentRTTI::CreateParamList(aName);
-  auto list = std::make_unique<TraParamList>();
-  list->DeclareParam("Text", rkString, nullptr, {}, false, true);
-  return list;
-}
-
-bool TraTppCustomTextRTTI::ReadPropertyValue(TObject* aObject, const std::string& aName, TraValue& aValue) const {
-  auto* t = dynamic_cast<TppCustomText*>(aObject);
-  if (!t || !TraFindPropertyRow(kTextProps, aName))
-    return TraTppComponentRTTI::ReadPropertyValue(aObject, aName, aValue);
-  if (SameText(aName, "AutoSize")) aValue = t->GetAutoSize();
-  else if (SameText(aName, "CharWrap")) aValue = t->GetCharWrap();
-  else if (SameText(aName, "Color")) aValue = static_cast<Integer>(t->GetColor());
-  else if (SameText(aName, "Description")) aValue = t->GetDescription();
-  else if (SameText(aName, "RotatedOriginLeft")) aValue = t->GetRotatedOriginLeft();
-  else if (SameText(aName, "RotatedOriginTop")) aValue = t->GetRotatedOriginTop();
-  else if (SameText(aName, "SaveOrder")) aValue = t->GetSaveOrder();
-  else if (SameText(aName, "Save")) aValue = t->GetSave();
-  else if (SameText(aName, "SaveLength")) aValue = t->GetSaveLength();
-  else if (SameText(aName, "Text")) aValue = t->GetText();
-  else if (SameText(aName, "Transparent")) aValue = t->GetTransparent();
-  return true;
-}
-
-bool TraTppCustomTextRTTI::WritePropertyValue(TObject* aObject, const std::string& aName,
-                                              const TraValue& aValue) const {
-  auto* t = dynamic_cast<TppCustomText*>(aObject);
-  const TraPropertyRow* p = t ? TraFindPropertyRow(kTextProps, aName) : nullptr;
-  if (!p) return TraTppComponentRTTI::WritePropertyValue(aObject, aName, aValue);
-  // AutoSize is described read-only but may be written.
-  if (SameText(aName, "AutoSize")) {
-    TraCheckValue(rkBoolean, aValue);
-    t->SetAutoSize(std::get<bool>(aValue));
-    return true;
-  }
-  if (p->readOnly) return false;
-  TraCheckValue(p->kind, aValue);
-  if (SameText(aName, "CharWrap")) t->SetCharWrap(std::get<bool>(aValue));
-  else if (SameText(aName, "Color")) t->SetColor(static_cast<TColor>(std::get<Integer>(aValue)));
-  else if (SameText(aName, "SaveOrder")) t->SetSaveOrder(std::get<Integer>(aValue));
-  else if (SameText(aName, "Save")) t->SetSave(std::get<bool>(aValue));
-  else if (SameText(aName, "SaveLength")) t->SetSaveLength(std::get<Integer>(aValue));
-  else if (SameText(aName, "Text")) t->SetText(std::get<std::string>(aValue));
-  else if (SameText(aName, "Transparent")) t->SetTransparent(std::get<bool>(aValue));
-  return true;
+// Description and Text are the printable's own rows; AutoSize is described
+// read-only here but may still be written.
+const TraMemberTable& TraTppCustomTextRTTI::Members() {
+  using T = TppCustomText;
+  static const TraMemberTable table =
+      TraMembersOf<T>()
+          .Property("AutoSize", &T::GetAutoSize, &T::SetAutoSize).DescribedReadOnly()
+          .Property("CharWrap", &T::GetCharWrap, &T::SetCharWrap)
+          .Property("Color", &T::GetColor, &T::SetColor).Kind(rkEnum).TypeName("TColor")
+          .Property("RotatedOriginLeft", &T::GetRotatedOriginLeft).Listed()
+          .Property("RotatedOriginTop", &T::GetRotatedOriginTop).Listed()
+          .Property("SaveOrder", &T::GetSaveOrder, &T::SetSaveOrder)
+          .Property("Save", &T::GetSave, &T::SetSave)
+          .Property("SaveLength", &T::GetSaveLength, &T::SetSaveLength)
+          .Property("Transparent", &T::GetTransparent, &T::SetTransparent)
+          .Event("OnGetText", evGetText,
+                 [](TraParamList& p) { p.DeclareParam("Text", rkString, nullptr, {}, false, true); })
+          .Listed()
+          .HideEvent("OnFormat")
+          .Table();
+  return table;
 }
 
 // ---- unit registration ------------------------------------------------------------------------------------------

@@ -198,15 +198,9 @@ class TppLabel : public TppCustomText {
 // TppCustomText: OnGetText (event 53, "Text" by reference), AutoSize,
 // CharWrap, Color, Description, RotatedOriginLeft/Top, SaveOrder, Save,
 // SaveLength, Text, Transparent; OnFormat is not an event of texts.
-class TraTppCustomTextRTTI : public TraTppComponentRTTI {
+class TraTppCustomTextRTTI : public TraTableRTTI<TraTppCustomTextRTTI, TppCustomText, TraTppComponentRTTI> {
   FOLIAN_CLASS(TraTppCustomTextRTTI, TraTppComponentRTTI)
 
  public:
-  void ListMemberNames(TClass aClass, TStrings* aNames) const override;
-  void ListEventNames(TClass aClass, TStrings* aNames) const override;
-  TClass DescribedClass() const override;
-  bool DescribeMember(TClass aClass, const std::string& aName, TraMemberDescriptor& aDesc) const override;
-  std::unique_ptr<TraParamList> CreateParamList(const std::string& aName) const override;
-  bool ReadPropertyValue(TObject* aObject, const std::string& aName, TraValue& aValue) const override;
-  bool WritePropertyValue(TObject* aObject, const std::string& aName, const TraValue& aValue) const override;
+  static const TraMemberTable& Members();
 };

@@ -152,24 +152,11 @@ std::string NewGuidText() {
 // else the program's own.
 std::string PictureLoadErrorText() { return ppLoadStrOr(kStrErrorLoadingPicture, "Error loading picture."); }
 
-template <class E>
-E EnumValue(const TraValue& aValue) {
-  TraCheckValue(rkEnum, aValue);
-  const Integer ordinal = std::get<Integer>(aValue);
-  ppRTTIDetail::CheckOrdinal(ordinal, TypeInfoOf(static_cast<const E*>(nullptr)));
-  return static_cast<E>(ordinal);
-}
-
-bool BoolValue(const TraValue& aValue) {
-  TraCheckValue(rkBoolean, aValue);
-  return std::get<bool>(aValue);
-}
-
-// The object of an object value, which must be of class T.
+// The object written to a property that takes no nil, which must be of
+// class T; ERTTIError of the property's kind otherwise.
 template <class T>
-T* ObjectValue(const TraValue& aValue, TraRTTIKind aKind) {
-  TraCheckValue(aKind, aValue);
-  T* object = dynamic_cast<T*>(std::get<TObject*>(aValue));
+T* RequiredObject(TObject* aObject, TraRTTIKind aKind) {
+  T* object = dynamic_cast<T*>(aObject);
   if (!object) ppRTTIDetail::RaiseWrongValue(aKind);
   return object;
 }
@@ -715,174 +702,62 @@ TClass ppGetGraphicClass(const std::string& aName) {
 
 // ---- script bridge ----------------------------------------------------------------------------
 
-TClass TraTppCustomGraphicRTTI::DescribedClass() const { return TppCustomGraphic::StaticClass(); }
-
-bool TraTppCustomGraphicRTTI::DescribeMember(TClass aClass, const std::string& aName,
-                                             TraMemberDescriptor& aDesc) const {
-  if (SameText(aName, "Brush")) DescribeClassProperty("Brush", TBrush::StaticClass(), false, aDesc);
-  else if (SameText(aName, "Pen")) DescribeClassProperty("Pen", TPen::StaticClass(), false, aDesc);
-  else return TraTppComponentRTTI::DescribeMember(aClass, aName, aDesc);
-  return true;
+const TraMemberTable& TraTppCustomGraphicRTTI::Members() {
+  using G = TppCustomGraphic;
+  static const TraMemberTable table =
+      TraMembersOf<G>()
+          .Property("Brush", &G::GetBrush,
+                    [](G& g, TBrush* aBrush) { g.SetBrush(RequiredObject<TBrush>(aBrush, rkObject)); })
+          .Property("Pen", &G::GetPen, [](G& g, TPen* aPen) { g.SetPen(RequiredObject<TPen>(aPen, rkObject)); })
+          .Table();
+  return table;
 }
 
-bool TraTppCustomGraphicRTTI::ReadPropertyValue(TObject* aObject, const std::string& aName, TraValue& aValue) const {
-  auto* graphic = dynamic_cast<TppCustomGraphic*>(aObject);
-  if (graphic && SameText(aName, "Brush")) aValue = static_cast<TObject*>(graphic->GetBrush());
-  else if (graphic && SameText(aName, "Pen")) aValue = static_cast<TObject*>(graphic->GetPen());
-  else return TraTppComponentRTTI::ReadPropertyValue(aObject, aName, aValue);
-  return true;
+const TraMemberTable& TraTppShapeRTTI::Members() {
+  static const TraMemberTable table =
+      TraMembersOf<TppShape>().Property("Shape", &TppShape::GetShape, &TppShape::SetShape).Table();
+  return table;
 }
 
-bool TraTppCustomGraphicRTTI::WritePropertyValue(TObject* aObject, const std::string& aName,
-                                                 const TraValue& aValue) const {
-  auto* graphic = dynamic_cast<TppCustomGraphic*>(aObject);
-  if (graphic && SameText(aName, "Brush")) graphic->SetBrush(ObjectValue<TBrush>(aValue, rkObject));
-  else if (graphic && SameText(aName, "Pen")) graphic->SetPen(ObjectValue<TPen>(aValue, rkObject));
-  else return TraTppComponentRTTI::WritePropertyValue(aObject, aName, aValue);
-  return true;
+const TraMemberTable& TraTppLineRTTI::Members() {
+  using L = TppLine;
+  static const TraMemberTable table = TraMembersOf<L>()
+      .Property("Position", &L::GetPosition, &L::SetPosition)
+      .Property("LinePosition", &L::GetPosition)
+      .Property("Style", &L::GetStyle, &L::SetStyle)
+      .Table();
+  return table;
 }
 
-TClass TraTppShapeRTTI::DescribedClass() const { return TppShape::StaticClass(); }
-
-bool TraTppShapeRTTI::DescribeMember(TClass aClass, const std::string& aName, TraMemberDescriptor& aDesc) const {
-  if (!SameText(aName, "Shape")) return TraTppCustomGraphicRTTI::DescribeMember(aClass, aName, aDesc);
-  DescribeEnumProperty("Shape", "TShapeType", false, aDesc);
-  return true;
+const TraMemberTable& TraTppCustomImageRTTI::Members() {
+  using I = TppCustomImage;
+  static const TraMemberTable table =
+      TraMembersOf<I>()
+          .Property("Center", &I::GetCenter, &I::SetCenter)
+          .Property("DirectDraw", &I::GetDirectDraw, &I::SetDirectDraw)
+          .Property("MaintainAspectRatio", &I::GetMaintainAspectRatio, &I::SetMaintainAspectRatio)
+          .Property("Stretch", &I::GetStretch, &I::SetStretch)
+          .Property("Transparent", &I::GetTransparent, &I::SetTransparent)
+          .Table();
+  return table;
 }
 
-bool TraTppShapeRTTI::ReadPropertyValue(TObject* aObject, const std::string& aName, TraValue& aValue) const {
-  auto* shape = dynamic_cast<TppShape*>(aObject);
-  if (!shape || !SameText(aName, "Shape")) return TraTppCustomGraphicRTTI::ReadPropertyValue(aObject, aName, aValue);
-  aValue = static_cast<Integer>(shape->GetShape());
-  return true;
-}
-
-bool TraTppShapeRTTI::WritePropertyValue(TObject* aObject, const std::string& aName, const TraValue& aValue) const {
-  auto* shape = dynamic_cast<TppShape*>(aObject);
-  if (!shape || !SameText(aName, "Shape")) return TraTppCustomGraphicRTTI::WritePropertyValue(aObject, aName, aValue);
-  shape->SetShape(EnumValue<TShapeType>(aValue));
-  return true;
-}
-
-TClass TraTppLineRTTI::DescribedClass() const { return TppLine::StaticClass(); }
-
-bool TraTppLineRTTI::DescribeMember(TClass aClass, const std::string& aName, TraMemberDescriptor& aDesc) const {
-  if (SameText(aName, "Position")) DescribeEnumProperty("Position", "TppLinePositionType", false, aDesc);
-  else if (SameText(aName, "LinePosition")) DescribeEnumProperty("LinePosition", "TppLinePositionType", true, aDesc);
-  else if (SameText(aName, "Style")) DescribeEnumProperty("Style", "TppLineStyleType", false, aDesc);
-  else return TraTppCustomGraphicRTTI::DescribeMember(aClass, aName, aDesc);
-  return true;
-}
-
-bool TraTppLineRTTI::ReadPropertyValue(TObject* aObject, const std::string& aName, TraValue& aValue) const {
-  auto* line = dynamic_cast<TppLine*>(aObject);
-  if (line && (SameText(aName, "Position") || SameText(aName, "LinePosition")))
-    aValue = static_cast<Integer>(line->GetPosition());
-  else if (line && SameText(aName, "Style")) aValue = static_cast<Integer>(line->GetStyle());
-  else return TraTppCustomGraphicRTTI::ReadPropertyValue(aObject, aName, aValue);
-  return true;
-}
-
-bool TraTppLineRTTI::WritePropertyValue(TObject* aObject, const std::string& aName, const TraValue& aValue) const {
-  auto* line = dynamic_cast<TppLine*>(aObject);
-  if (line && SameText(aName, "Position")) line->SetPosition(EnumValue<TppLinePositionType>(aValue));
-  else if (line && SameText(aName, "Style")) line->SetStyle(EnumValue<TppLineStyleType>(aValue));
-  else return TraTppCustomGraphicRTTI::WritePropertyValue(aObject, aName, aValue);
-  return true;
-}
-
-namespace {
-const char* const cImageBooleans[] = {"Center", "DirectDraw", "MaintainAspectRatio", "Stretch", "Transparent"};
-
-const char* ImageBoolean(const std::string& aName) {
-  for (const char* name : cImageBooleans)
-    if (SameText(aName, name)) return name;
-  return nullptr;
-}
-}  // namespace
-
-TClass TraTppCustomImageRTTI::DescribedClass() const { return TppCustomImage::StaticClass(); }
-
-bool TraTppCustomImageRTTI::DescribeMember(TClass aClass, const std::string& aName,
-                                           TraMemberDescriptor& aDesc) const {
-  const char* name = ImageBoolean(aName);
-  if (!name) return TraTppComponentRTTI::DescribeMember(aClass, aName, aDesc);
-  DescribeProperty(name, rkBoolean, false, aDesc);
-  return true;
-}
-
-bool TraTppCustomImageRTTI::ReadPropertyValue(TObject* aObject, const std::string& aName, TraValue& aValue) const {
-  auto* image = dynamic_cast<TppCustomImage*>(aObject);
-  const char* name = ImageBoolean(aName);
-  if (!image || !name) return TraTppComponentRTTI::ReadPropertyValue(aObject, aName, aValue);
-  const std::string n = name;
-  if (n == "Center") aValue = image->GetCenter();
-  else if (n == "DirectDraw") aValue = image->GetDirectDraw();
-  else if (n == "MaintainAspectRatio") aValue = image->GetMaintainAspectRatio();
-  else if (n == "Stretch") aValue = image->GetStretch();
-  else aValue = image->GetTransparent();
-  return true;
-}
-
-bool TraTppCustomImageRTTI::WritePropertyValue(TObject* aObject, const std::string& aName,
-                                               const TraValue& aValue) const {
-  auto* image = dynamic_cast<TppCustomImage*>(aObject);
-  const char* name = ImageBoolean(aName);
-  if (!image || !name) return TraTppComponentRTTI::WritePropertyValue(aObject, aName, aValue);
-  const bool value = BoolValue(aValue);
-  const std::string n = name;
-  if (n == "Center") image->SetCenter(value);
-  else if (n == "DirectDraw") image->SetDirectDraw(value);
-  else if (n == "MaintainAspectRatio") image->SetMaintainAspectRatio(value);
-  else if (n == "Stretch") image->SetStretch(value);
-  else image->SetTransparent(value);
-  return true;
-}
-
-TClass TraTppDBImageRTTI::DescribedClass() const { return TppDBImage::StaticClass(); }
-
-void TraTppDBImageRTTI::ListMemberNames(TClass aClass, TStrings* aNames) const {
-  TraTppCustomImageRTTI::ListMemberNames(aClass, aNames);
-  ppAddPropertyName(aNames, "Picture");
-}
-
-void TraTppDBImageRTTI::ListEventNames(TClass aClass, TStrings* aNames) const {
-  TraTppCustomImageRTTI::ListEventNames(aClass, aNames);
-  ppAddPropertyName(aNames, "OnGetPicture");
-}
-
-bool TraTppDBImageRTTI::DescribeMember(TClass aClass, const std::string& aName, TraMemberDescriptor& aDesc) const {
-  if (SameText(aName, "OnGetPicture")) {
-    DescribeEvent("OnGetPicture", evGetPicture, true, aDesc);
-  } else if (SameText(aName, "Picture")) {
-    DescribeProperty("Picture", rkObjectRef, false, aDesc);
-    aDesc.ClassType = TPicture::StaticClass();
-  } else {
-    return TraTppCustomImageRTTI::DescribeMember(aClass, aName, aDesc);
-  }
-  return true;
-}
-
-std::unique_ptr<TraParamList> TraTppDBImageRTTI::CreateParamList(const std::string& aName) const {
-  if (!SameText(aName, "OnGetPicture")) return TraTppCustomImageRTTI::CreateParamList(aName);
-  auto list = std::make_unique<TraParamList>();
-  list->DeclareParam("aPicture", rkObject, TPicture::StaticClass());
-  return list;
-}
-
-bool TraTppDBImageRTTI::ReadPropertyValue(TObject* aObject, const std::string& aName, TraValue& aValue) const {
-  auto* image = dynamic_cast<TppDBImage*>(aObject);
-  if (!image || !SameText(aName, "Picture")) return TraTppCustomImageRTTI::ReadPropertyValue(aObject, aName, aValue);
-  aValue = static_cast<TObject*>(image->GetPicture());
-  return true;
-}
-
-bool TraTppDBImageRTTI::WritePropertyValue(TObject* aObject, const std::string& aName,
-                                           const TraValue& aValue) const {
-  auto* image = dynamic_cast<TppDBImage*>(aObject);
-  if (!image || !SameText(aName, "Picture")) return TraTppCustomImageRTTI::WritePropertyValue(aObject, aName, aValue);
-  image->SetPicture(ObjectValue<TPicture>(aValue, rkObjectRef));
-  return true;
+const TraMemberTable& TraTppDBImageRTTI::Members() {
+  using I = TppDBImage;
+  // The picture crosses as an object reference; the setter checks its class
+  // itself so that a refusal names that kind.
+  static const TraMemberTable table =
+      TraMembersOf<I>()
+          .Property("Picture", [](I& i) -> TObject* { return i.GetPicture(); },
+                    [](I& i, TObject* aPicture) { i.SetPicture(RequiredObject<TPicture>(aPicture, rkObjectRef)); })
+          .Kind(rkObjectRef)
+          .Class(TPicture::StaticClass())
+          .Listed()
+          .Event("OnGetPicture", evGetPicture,
+                 [](TraParamList& p) { p.DeclareParam("aPicture", rkObject, TPicture::StaticClass()); })
+          .Listed()
+          .Table();
+  return table;
 }
 
 // ---- unit registration ----------------------------------------------------------------------

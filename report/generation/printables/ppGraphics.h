@@ -271,61 +271,43 @@ TClass ppGetGraphicClass(const std::string& aName);
 // ---- script bridge --------------------------------------------------------------------
 
 // TppCustomGraphic: Brush and Pen (objects, written through SetBrush/SetPen).
-class TraTppCustomGraphicRTTI : public TraTppComponentRTTI {
+class TraTppCustomGraphicRTTI : public TraTableRTTI<TraTppCustomGraphicRTTI, TppCustomGraphic, TraTppComponentRTTI> {
   FOLIAN_CLASS(TraTppCustomGraphicRTTI, TraTppComponentRTTI)
 
  public:
-  TClass DescribedClass() const override;
-  bool DescribeMember(TClass aClass, const std::string& aName, TraMemberDescriptor& aDesc) const override;
-  bool ReadPropertyValue(TObject* aObject, const std::string& aName, TraValue& aValue) const override;
-  bool WritePropertyValue(TObject* aObject, const std::string& aName, const TraValue& aValue) const override;
+  static const TraMemberTable& Members();
 };
 
 // TppShape: Shape (enumeration TShapeType).
-class TraTppShapeRTTI : public TraTppCustomGraphicRTTI {
+class TraTppShapeRTTI : public TraTableRTTI<TraTppShapeRTTI, TppShape, TraTppCustomGraphicRTTI> {
   FOLIAN_CLASS(TraTppShapeRTTI, TraTppCustomGraphicRTTI)
 
  public:
-  TClass DescribedClass() const override;
-  bool DescribeMember(TClass aClass, const std::string& aName, TraMemberDescriptor& aDesc) const override;
-  bool ReadPropertyValue(TObject* aObject, const std::string& aName, TraValue& aValue) const override;
-  bool WritePropertyValue(TObject* aObject, const std::string& aName, const TraValue& aValue) const override;
+  static const TraMemberTable& Members();
 };
 
 // TppLine: Position (also read as LinePosition) and Style.
-class TraTppLineRTTI : public TraTppCustomGraphicRTTI {
+class TraTppLineRTTI : public TraTableRTTI<TraTppLineRTTI, TppLine, TraTppCustomGraphicRTTI> {
   FOLIAN_CLASS(TraTppLineRTTI, TraTppCustomGraphicRTTI)
 
  public:
-  TClass DescribedClass() const override;
-  bool DescribeMember(TClass aClass, const std::string& aName, TraMemberDescriptor& aDesc) const override;
-  bool ReadPropertyValue(TObject* aObject, const std::string& aName, TraValue& aValue) const override;
-  bool WritePropertyValue(TObject* aObject, const std::string& aName, const TraValue& aValue) const override;
+  static const TraMemberTable& Members();
 };
 
 // TppCustomImage: Center, DirectDraw, MaintainAspectRatio, Stretch and
 // Transparent (Boolean).
-class TraTppCustomImageRTTI : public TraTppComponentRTTI {
+class TraTppCustomImageRTTI : public TraTableRTTI<TraTppCustomImageRTTI, TppCustomImage, TraTppComponentRTTI> {
   FOLIAN_CLASS(TraTppCustomImageRTTI, TraTppComponentRTTI)
 
  public:
-  TClass DescribedClass() const override;
-  bool DescribeMember(TClass aClass, const std::string& aName, TraMemberDescriptor& aDesc) const override;
-  bool ReadPropertyValue(TObject* aObject, const std::string& aName, TraValue& aValue) const override;
-  bool WritePropertyValue(TObject* aObject, const std::string& aName, const TraValue& aValue) const override;
+  static const TraMemberTable& Members();
 };
 
 // TppDBImage: Picture (read loads it, write through SetPicture) and the
 // event OnGetPicture (id 69, "aPicture").
-class TraTppDBImageRTTI : public TraTppCustomImageRTTI {
+class TraTppDBImageRTTI : public TraTableRTTI<TraTppDBImageRTTI, TppDBImage, TraTppCustomImageRTTI> {
   FOLIAN_CLASS(TraTppDBImageRTTI, TraTppCustomImageRTTI)
 
  public:
-  void ListMemberNames(TClass aClass, TStrings* aNames) const override;
-  void ListEventNames(TClass aClass, TStrings* aNames) const override;
-  TClass DescribedClass() const override;
-  bool DescribeMember(TClass aClass, const std::string& aName, TraMemberDescriptor& aDesc) const override;
-  std::unique_ptr<TraParamList> CreateParamList(const std::string& aName) const override;
-  bool ReadPropertyValue(TObject* aObject, const std::string& aName, TraValue& aValue) const override;
-  bool WritePropertyValue(TObject* aObject, const std::string& aName, const TraValue& aValue) const override;
+  static const TraMemberTable& Members();
 };

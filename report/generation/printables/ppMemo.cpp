@@ -513,138 +513,33 @@ void TppDBMemo::ReadMemoRecord(const TppCacheRecord& aRecord) {
 FOLIAN_IMPLEMENT_CLASS(TraTppCustomMemoRTTI, TraTppStretchableRTTI, nullptr)
 FOLIAN_IMPLEMENT_CLASS(TraTppDBMemoRTTI, TraTppCustomMemoRTTI, nullptr)
 
-namespace {
-const TraPropertyRow kMemoProps[] = {
-    {"CharWrap", rkBoolean, false},       {"Color", rkInteger, false},
-    {"Leading", rkSingle, false},         {"Lines", rkObject, false},
-    {"TabStopPositions", rkObject, false}, {"mmLeading", rkInteger, true},
-    {"PrintLines", rkObject, true},
-    {"spLeading", rkInteger, true},
-};
-
-TStrings* StringsValue(const TraValue& aValue) {
-  TraCheckValue(rkObject, aValue);
-  TObject* o = std::get<TObject*>(aValue);
-  auto* strings = dynamic_cast<TStrings*>(o);
-  if (o && !strings) ppRTTIDetail::RaiseWrongValue(rkObject);
-  return strings;
-}
-}  // namespace
-
-void TraTppCustomMemoRTTI::ListMemberNames(TClass aClass, TStrings* aNames) const {
-  TraTppStretchableRTTI::ListMemberNames(aClass, aNames);
-  TraAddPropertyNames(kMemoProps, aNames);
-  ppAddPropertyName(aNames, "Text");
+const TraMemberTable& TraTppCustomMemoRTTI::Members() {
+  using M = TppCustomMemo;
+  static const TraMemberTable table =
+      TraMembersOf<M>()
+          .Property("CharWrap", &M::GetCharWrap, &M::SetCharWrap).Listed()
+          .Property("Color", &M::GetColor, &M::SetColor).TypeName("TColor").Listed()
+          .Property("Leading", &M::GetLeading, &M::SetLeading).Listed()
+          .Property("Lines", &M::GetLines, &M::SetLines).Listed()
+          .Property("TabStopPositions", &M::GetTabStopPositions, &M::SetTabStopPositions).Listed()
+          .Property("mmLeading", &M::GetmmLeading).Listed()
+          .Property("PrintLines", &M::GetPrintLines).Listed()
+          .Property("spLeading", &M::GetspLeading).Listed()
+          .ListMember("Text")
+          .Table();
+  return table;
 }
 
-TClass TraTppCustomMemoRTTI::DescribedClass() const { return TppCustomMemo::StaticClass(); }
-
-bool TraTppCustomMemoRTTI::DescribeMember(TClass aClass, const std::string& aName,
-                                          TraMemberDescriptor& aDesc) const {
-  if (const TraPropertyRow* p = TraFindPropertyRow(kMemoProps, aName)) {
-    if (p->kind == rkObject) {
-      DescribeClassProperty(p->name, TStrings::StaticClass(), p->readOnly, aDesc);
-    } else if (SameText(p->name, "Color")) {
-      DescribeProperty(p->name, rkInteger, p->readOnly, aDesc);
-      aDesc.TypeName = "TColor";
-    } else {
-      DescribeProperty(p->name, p->kind, p->readOnly, aDesc);
-    }
-    return true;
-  }
-  return TraTppStretchableRTTI::DescribeMember(aClass, aName, aDesc);
-}
-
-bool TraTppCustomMemoRTTI::ReadPropertyValue(TObject* aObject, const std::string& aName, TraValue& aValue) const {
-  auto* m = dynamic_cast<TppCustomMemo*>(aObject);
-  if (!m) return TraTppStretchableRTTI::ReadPropertyValue(aObject, aName, aValue);
-  if (SameText(aName, "CharWrap")) aValue = m->GetCharWrap();
-  else if (SameText(aName, "Color")) aValue = static_cast<Integer>(m->GetColor());
-  else if (SameText(aName, "Leading")) aValue = m->GetLeading();
-  else if (SameText(aName, "Lines")) aValue = static_cast<TObject*>(m->GetLines());
-  else if (SameText(aName, "TabStopPositions")) aValue = static_cast<TObject*>(m->GetTabStopPositions());
-  else if (SameText(aName, "mmLeading")) aValue = m->GetmmLeading();
-  else if (SameText(aName, "PrintLines")) aValue = static_cast<TObject*>(m->GetPrintLines());
-  else if (SameText(aName, "spLeading")) aValue = m->GetspLeading();
-  else return TraTppStretchableRTTI::ReadPropertyValue(aObject, aName, aValue);
-  return true;
-}
-
-bool TraTppCustomMemoRTTI::WritePropertyValue(TObject* aObject, const std::string& aName,
-                                              const TraValue& aValue) const {
-  auto* m = dynamic_cast<TppCustomMemo*>(aObject);
-  if (!m) return TraTppStretchableRTTI::WritePropertyValue(aObject, aName, aValue);
-  if (SameText(aName, "CharWrap")) {
-    TraCheckValue(rkBoolean, aValue);
-    m->SetCharWrap(std::get<bool>(aValue));
-  } else if (SameText(aName, "Color")) {
-    TraCheckValue(rkInteger, aValue);
-    m->SetColor(static_cast<TColor>(std::get<Integer>(aValue)));
-  } else if (SameText(aName, "Leading")) {
-    TraCheckValue(rkSingle, aValue);
-    m->SetLeading(std::get<Single>(aValue));
-  } else if (SameText(aName, "Lines")) {
-    m->SetLines(StringsValue(aValue));
-  } else if (SameText(aName, "TabStopPositions")) {
-    m->SetTabStopPositions(StringsValue(aValue));
-  } else {
-    if (const TraPropertyRow* p = TraFindPropertyRow(kMemoProps, aName); p && p->readOnly) return false;
-    return TraTppStretchableRTTI::WritePropertyValue(aObject, aName, aValue);
-  }
-  return true;
-}
-
-void TraTppDBMemoRTTI::ListMemberNames(TClass aClass, TStrings* aNames) const {
-  TraTppCustomMemoRTTI::ListMemberNames(aClass, aNames);
-  ppAddPropertyName(aNames, "AutoDisplay");
-}
-
-void TraTppDBMemoRTTI::ListEventNames(TClass aClass, TStrings* aNames) const {
-  TraTppCustomMemoRTTI::ListEventNames(aClass, aNames);
-  if (aNames->IndexOf("OnGetMemo") < 0) aNames->Add("OnGetMemo");
-}
-
-TClass TraTppDBMemoRTTI::DescribedClass() const { return TppDBMemo::StaticClass(); }
-
-bool TraTppDBMemoRTTI::DescribeMember(TClass aClass, const std::string& aName, TraMemberDescriptor& aDesc) const {
-  if (SameText(aName, "AutoDisplay")) {
-    DescribeProperty("AutoDisplay", rkBoolean, false, aDesc);
-    return true;
-  }
-  if (SameText(aName, "OnGetMemo")) {
-    DescribeEvent("OnGetMemo", evGetMemo, true, aDesc);
-    return true;
-  }
-  return TraTppCustomMemoRTTI::DescribeMember(aClass, aName, aDesc);
-}
-
-std::unique_ptr<TraParamList> TraTppDBMemoRTTI::CreateParamList(const std::string& aName) const {
-  if (SameText(aName, "OnGetMemo")) {
-    auto list = std::make_unique<TraParamList>();
-    list->DeclareParam("Lines", rkObject, TStrings::StaticClass());
-    return list;
-  }
-  return TraTppCustomMemoRTTI::CreateParamList(aName);
-}
-
-bool TraTppDBMemoRTTI::ReadPropertyValue(TObject* aObject, const std::string& aName, TraValue& aValue) const {
-  auto* m = dynamic_cast<TppDBMemo*>(aObject);
-  if (m && SameText(aName, "AutoDisplay")) {
-    aValue = m->GetAutoDisplay();
-    return true;
-  }
-  return TraTppCustomMemoRTTI::ReadPropertyValue(aObject, aName, aValue);
-}
-
-bool TraTppDBMemoRTTI::WritePropertyValue(TObject* aObject, const std::string& aName,
-                                          const TraValue& aValue) const {
-  auto* m = dynamic_cast<TppDBMemo*>(aObject);
-  if (m && SameText(aName, "AutoDisplay")) {
-    TraCheckValue(rkBoolean, aValue);
-    m->SetAutoDisplay(std::get<bool>(aValue));
-    return true;
-  }
-  return TraTppCustomMemoRTTI::WritePropertyValue(aObject, aName, aValue);
+const TraMemberTable& TraTppDBMemoRTTI::Members() {
+  using M = TppDBMemo;
+  static const TraMemberTable table =
+      TraMembersOf<M>()
+          .Property("AutoDisplay", &M::GetAutoDisplay, &M::SetAutoDisplay).Listed()
+          .Event("OnGetMemo", evGetMemo,
+                 [](TraParamList& p) { p.DeclareParam("Lines", rkObject, TStrings::StaticClass()); })
+          .Listed()
+          .Table();
+  return table;
 }
 
 // ---- registrations ---------------------------------------------------------------------------

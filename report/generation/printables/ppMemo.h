@@ -164,27 +164,17 @@ class TppDBMemo : public TppCustomMemo {
 // TabStopPositions (read-write); mmLeading, PrintLines, spLeading
 // (read-only); the member list adds "Text". (The memo stream is no object
 // of the bridge's kinds: GetMemoStream serves it to code.)
-class TraTppCustomMemoRTTI : public TraTppStretchableRTTI {
+class TraTppCustomMemoRTTI : public TraTableRTTI<TraTppCustomMemoRTTI, TppCustomMemo, TraTppStretchableRTTI> {
   FOLIAN_CLASS(TraTppCustomMemoRTTI, TraTppStretchableRTTI)
 
  public:
-  void ListMemberNames(TClass aClass, TStrings* aNames) const override;
-  TClass DescribedClass() const override;
-  bool DescribeMember(TClass aClass, const std::string& aName, TraMemberDescriptor& aDesc) const override;
-  bool ReadPropertyValue(TObject* aObject, const std::string& aName, TraValue& aValue) const override;
-  bool WritePropertyValue(TObject* aObject, const std::string& aName, const TraValue& aValue) const override;
+  static const TraMemberTable& Members();
 };
 
 // AutoDisplay and the event OnGetMemo (parameter "Lines").
-class TraTppDBMemoRTTI : public TraTppCustomMemoRTTI {
+class TraTppDBMemoRTTI : public TraTableRTTI<TraTppDBMemoRTTI, TppDBMemo, TraTppCustomMemoRTTI> {
   FOLIAN_CLASS(TraTppDBMemoRTTI, TraTppCustomMemoRTTI)
 
  public:
-  void ListMemberNames(TClass aClass, TStrings* aNames) const override;
-  void ListEventNames(TClass aClass, TStrings* aNames) const override;
-  TClass DescribedClass() const override;
-  bool DescribeMember(TClass aClass, const std::string& aName, TraMemberDescriptor& aDesc) const override;
-  std::unique_ptr<TraParamList> CreateParamList(const std::string& aName) const override;
-  bool ReadPropertyValue(TObject* aObject, const std::string& aName, TraValue& aValue) const override;
-  bool WritePropertyValue(TObject* aObject, const std::string& aName, const TraValue& aValue) const override;
+  static const TraMemberTable& Members();
 };

@@ -652,211 +652,59 @@ void TppPrintable::Loaded() {
 FOLIAN_IMPLEMENT_CLASS(TraTppPrintableRTTI, TraTppRelativeRTTI, nullptr)
 
 namespace {
-struct PrintableProp {
-  const char* name;
-  TraRTTIKind kind;
-  bool readOnly;
-  const char* typeName;  // enumerations
-};
-const PrintableProp kPrintableProps[] = {
-    {"Alignment", rkEnum, false, "TAlignment"},
-    {"AutoSize", rkBoolean, false, nullptr},
-    {"Caption", rkString, false, nullptr},
-    {"DataField", rkString, false, nullptr},
-    {"DataPipeline", rkObject, false, nullptr},
-    {"DefaultPropHint", rkString, true, nullptr},
-    {"DefaultPropName", rkString, true, nullptr},
-    {"DefaultPropEditType", rkEnum, true, "TppPropEditType"},
-    {"Description", rkString, true, nullptr},
-    {"DrawComponent", rkBoolean, true, nullptr},
-    {"Font", rkObject, false, nullptr},
-    {"GenerationComplete", rkBoolean, true, nullptr},
-    {"Height", rkSingle, false, nullptr},
-    {"Left", rkSingle, false, nullptr},
-    {"LookupPipeline", rkBoolean, true, nullptr},
-    {"mmLeft", rkInteger, true, nullptr},
-    {"mmHeight", rkInteger, true, nullptr},
-    {"mmTop", rkInteger, true, nullptr},
-    {"mmWidth", rkInteger, true, nullptr},
-    {"OutOfSpace", rkBoolean, true, nullptr},
-    {"OverFlow", rkBoolean, true, nullptr},
-    {"ParentHeight", rkBoolean, false, nullptr},
-    {"ParentWidth", rkBoolean, false, nullptr},
-    {"ReprintOnOverFlow", rkBoolean, false, nullptr},
-    {"ResetOnCompute", rkBoolean, true, nullptr},
-    {"ShiftWithParent", rkBoolean, false, nullptr},
-    {"SpaceUsed", rkInteger, true, nullptr},
-    {"spLeft", rkInteger, false, nullptr},
-    {"spHeight", rkInteger, false, nullptr},
-    {"spTop", rkInteger, false, nullptr},
-    {"spWidth", rkInteger, false, nullptr},
-    {"StretchWithParent", rkBoolean, false, nullptr},
-    {"Text", rkString, false, nullptr},
-    {"Top", rkSingle, false, nullptr},
-    {"Units", rkEnum, false, "TppUnitType"},
-    {"Visible", rkBoolean, false, nullptr},
-    {"Width", rkSingle, false, nullptr},
-    {"WordWrap", rkBoolean, false, nullptr},
-    {"ZOrder", rkInteger, true, nullptr},
-};
-
-struct PrintableEvent {
-  const char* name;
-  Integer id;
-  bool hasParams;
-};
-const PrintableEvent kPrintableEvents[] = {
-    {"OnPrint", evPrint, false},
-    {"OnDrawCommandCreate", evDrawCommandCreate, true},
-    {"OnDrawCommandClick", evDrawCommandClick, true},
-};
-
-const PrintableProp* FindPrintableProp(const std::string& aName) {
-  for (const PrintableProp& p : kPrintableProps)
-    if (SameText(aName, p.name)) return &p;
-  return nullptr;
+void DeclareDrawCommandParams(TraParamList& aList) {
+  aList.DeclareParam("aDrawCommand", rkObject, TObject::StaticClass());
 }
 }  // namespace
 
-void TraTppPrintableRTTI::ListMemberNames(TClass aClass, TStrings* aNames) const {
-  TraTppRelativeRTTI::ListMemberNames(aClass, aNames);
-  for (const PrintableProp& p : kPrintableProps) ppAddPropertyName(aNames, p.name);
-}
-
-void TraTppPrintableRTTI::ListEventNames(TClass aClass, TStrings* aNames) const {
-  TraTppRelativeRTTI::ListEventNames(aClass, aNames);
-  for (const PrintableEvent& e : kPrintableEvents)
-    if (aNames->IndexOf(e.name) < 0) aNames->Add(e.name);
-}
-
-TClass TraTppPrintableRTTI::DescribedClass() const { return TppPrintable::StaticClass(); }
-
-bool TraTppPrintableRTTI::DescribeMember(TClass aClass, const std::string& aName,
-                                         TraMemberDescriptor& aDesc) const {
-  for (const PrintableEvent& e : kPrintableEvents) {
-    if (!SameText(aName, e.name)) continue;
-    DescribeEvent(e.name, e.id, e.hasParams, aDesc);
-    return true;
-  }
-  if (const PrintableProp* p = FindPrintableProp(aName)) {
-    if (p->kind == rkEnum) {
-      DescribeEnumProperty(p->name, p->typeName, p->readOnly, aDesc);
-    } else if (p->kind == rkObject) {
-      TClass cls = SameText(p->name, "Font") ? TFont::StaticClass() : TppDataPipeline::StaticClass();
-      DescribeClassProperty(p->name, cls, p->readOnly, aDesc);
-    } else {
-      DescribeProperty(p->name, p->kind, p->readOnly, aDesc);
-    }
-    return true;
-  }
-  return TraTppRelativeRTTI::DescribeMember(aClass, aName, aDesc);
-}
-
-std::unique_ptr<TraParamList> TraTppPrintableRTTI::CreateParamList(const std::string& aName) const {
-  if (SameText(aName, "OnDrawCommandCreate") || SameText(aName, "OnDrawCommandClick")) {
-    auto list = std::make_unique<TraParamList>();
-    list->DeclareParam("aDrawCommand", rkObject, TObject::StaticClass());
-    return list;
-  }
-  return TraTppRelativeRTTI::CreateParamList(aName);
-}
-
-bool TraTppPrintableRTTI::ReadPropertyValue(TObject* aObject, const std::string& aName,
-                                            TraValue& aValue) const {
-  auto* p = dynamic_cast<TppPrintable*>(aObject);
-  const PrintableProp* prop = p ? FindPrintableProp(aName) : nullptr;
-  if (!prop) return TraTppRelativeRTTI::ReadPropertyValue(aObject, aName, aValue);
-  const std::string n = prop->name;
-  if (n == "Alignment") aValue = static_cast<Integer>(p->GetAlignment());
-  else if (n == "AutoSize") aValue = p->GetAutoSize();
-  else if (n == "Caption") aValue = p->GetCaption();
-  else if (n == "DataField") aValue = p->GetDataField();
-  else if (n == "DataPipeline") aValue = static_cast<TObject*>(p->GetDataPipeline());
-  else if (n == "DefaultPropHint") aValue = p->GetDefaultPropHint();
-  else if (n == "DefaultPropName") aValue = p->GetDefaultPropName();
-  else if (n == "DefaultPropEditType") aValue = static_cast<Integer>(p->GetDefaultPropEditType());
-  else if (n == "Description") aValue = p->GetDescription();
-  else if (n == "DrawComponent") aValue = p->GetDrawComponent();
-  else if (n == "Font") aValue = static_cast<TObject*>(p->GetFont());
-  else if (n == "GenerationComplete") aValue = p->GetGenerationComplete();
-  else if (n == "Height") aValue = p->GetHeight();
-  else if (n == "Left") aValue = p->GetLeft();
-  else if (n == "LookupPipeline") aValue = p->GetLookupPipeline();
-  else if (n == "mmLeft") aValue = p->GetmmLeft();
-  else if (n == "mmHeight") aValue = p->GetmmHeight();
-  else if (n == "mmTop") aValue = p->GetmmTop();
-  else if (n == "mmWidth") aValue = p->GetmmWidth();
-  else if (n == "OutOfSpace") aValue = p->GetOutOfSpace();
-  else if (n == "OverFlow") aValue = p->GetOverFlow();
-  else if (n == "ParentHeight") aValue = p->GetParentHeight();
-  else if (n == "ParentWidth") aValue = p->GetParentWidth();
-  else if (n == "ReprintOnOverFlow") aValue = p->GetReprintOnOverFlow();
-  else if (n == "ResetOnCompute") aValue = p->GetResetOnCompute();
-  else if (n == "ShiftWithParent") aValue = p->GetShiftWithParent();
-  else if (n == "SpaceUsed") aValue = p->GetSpaceUsed();
-  else if (n == "spLeft") aValue = p->GetspLeft();
-  else if (n == "spHeight") aValue = p->GetspHeight();
-  else if (n == "spTop") aValue = p->GetspTop();
-  else if (n == "spWidth") aValue = p->GetspWidth();
-  else if (n == "StretchWithParent") aValue = p->GetStretchWithParent();
-  else if (n == "Text") aValue = p->GetText();
-  else if (n == "Top") aValue = p->GetTop();
-  else if (n == "Units") aValue = static_cast<Integer>(p->GetUnits());
-  else if (n == "Visible") aValue = p->GetVisible();
-  else if (n == "Width") aValue = p->GetWidth();
-  else if (n == "WordWrap") aValue = p->GetWordWrap();
-  else if (n == "ZOrder") aValue = p->GetZOrder();
-  else return TraTppRelativeRTTI::ReadPropertyValue(aObject, aName, aValue);
-  return true;
-}
-
-bool TraTppPrintableRTTI::WritePropertyValue(TObject* aObject, const std::string& aName,
-                                             const TraValue& aValue) const {
-  auto* p = dynamic_cast<TppPrintable*>(aObject);
-  const PrintableProp* prop = p ? FindPrintableProp(aName) : nullptr;
-  if (!prop) return TraTppRelativeRTTI::WritePropertyValue(aObject, aName, aValue);
-  if (prop->readOnly) return false;
-  TraCheckValue(prop->kind, aValue);
-  const std::string n = prop->name;
-  if (n == "Alignment") {
-    const Integer v = std::get<Integer>(aValue);
-    ppRTTIDetail::CheckOrdinal(v, TypeInfoOf(static_cast<const TAlignment*>(nullptr)));
-    p->SetAlignment(static_cast<TAlignment>(v));
-  } else if (n == "AutoSize") p->SetAutoSize(std::get<bool>(aValue));
-  else if (n == "Caption") p->SetCaption(std::get<std::string>(aValue));
-  else if (n == "DataField") p->SetDataField(std::get<std::string>(aValue));
-  else if (n == "DataPipeline") {
-    TObject* o = std::get<TObject*>(aValue);
-    auto* pipeline = dynamic_cast<TppDataPipeline*>(o);
-    if (o && !pipeline) ppRTTIDetail::RaiseWrongValue(rkObject);
-    p->SetDataPipeline(pipeline);
-  } else if (n == "Font") {
-    TObject* o = std::get<TObject*>(aValue);
-    auto* font = dynamic_cast<TFont*>(o);
-    if (o && !font) ppRTTIDetail::RaiseWrongValue(rkObject);
-    p->SetFont(font);
-  } else if (n == "Height") p->SetHeight(std::get<Single>(aValue));
-  else if (n == "Left") p->SetLeft(std::get<Single>(aValue));
-  else if (n == "ParentHeight") p->SetParentHeight(std::get<bool>(aValue));
-  else if (n == "ParentWidth") p->SetParentWidth(std::get<bool>(aValue));
-  else if (n == "ReprintOnOverFlow") p->SetReprintOnOverFlow(std::get<bool>(aValue));
-  else if (n == "ShiftWithParent") p->SetShiftWithParent(std::get<bool>(aValue));
-  else if (n == "spLeft") p->SetspLeft(std::get<Integer>(aValue));
-  else if (n == "spHeight") p->SetspHeight(std::get<Integer>(aValue));
-  else if (n == "spTop") p->SetspTop(std::get<Integer>(aValue));
-  else if (n == "spWidth") p->SetspWidth(std::get<Integer>(aValue));
-  else if (n == "StretchWithParent") p->SetStretchWithParent(std::get<bool>(aValue));
-  else if (n == "Text") p->SetText(std::get<std::string>(aValue));
-  else if (n == "Top") p->SetTop(std::get<Single>(aValue));
-  else if (n == "Units") {
-    const Integer v = std::get<Integer>(aValue);
-    ppRTTIDetail::CheckOrdinal(v, TypeInfoOf(static_cast<const TppUnitType*>(nullptr)));
-    p->SetUnits(static_cast<TppUnitType>(v));
-  } else if (n == "Visible") p->SetVisible(std::get<bool>(aValue));
-  else if (n == "Width") p->SetWidth(std::get<Single>(aValue));
-  else if (n == "WordWrap") p->SetWordWrap(std::get<bool>(aValue));
-  else return TraTppRelativeRTTI::WritePropertyValue(aObject, aName, aValue);
-  return true;
+const TraMemberTable& TraTppPrintableRTTI::Members() {
+  using P = TppPrintable;
+  static const TraMemberTable table =
+      TraMembersOf<P>()
+          .Property("Alignment", &P::GetAlignment, &P::SetAlignment).Listed()
+          .Property("AutoSize", &P::GetAutoSize, &P::SetAutoSize).Listed()
+          .Property("Caption", &P::GetCaption, &P::SetCaption).Listed()
+          .Property("DataField", &P::GetDataField, &P::SetDataField).Listed()
+          .Property("DataPipeline", &P::GetDataPipeline, &P::SetDataPipeline).Listed()
+          .Property("DefaultPropHint", &P::GetDefaultPropHint).Listed()
+          .Property("DefaultPropName", &P::GetDefaultPropName).Listed()
+          .Property("DefaultPropEditType", &P::GetDefaultPropEditType).TypeName("TppPropEditType").Listed()
+          .Property("Description", &P::GetDescription).Listed()
+          .Property("DrawComponent", &P::GetDrawComponent).Listed()
+          .Property("Font", [](P& p) -> TFont* { return p.GetFont(); }, &P::SetFont).Listed()
+          .Property("GenerationComplete", &P::GetGenerationComplete).Listed()
+          .Property("Height", &P::GetHeight, &P::SetHeight).Listed()
+          .Property("Left", &P::GetLeft, &P::SetLeft).Listed()
+          .Property("LookupPipeline", &P::GetLookupPipeline).Listed()
+          .Property("mmLeft", &P::GetmmLeft).Listed()
+          .Property("mmHeight", &P::GetmmHeight).Listed()
+          .Property("mmTop", &P::GetmmTop).Listed()
+          .Property("mmWidth", &P::GetmmWidth).Listed()
+          .Property("OutOfSpace", &P::GetOutOfSpace).Listed()
+          .Property("OverFlow", &P::GetOverFlow).Listed()
+          .Property("ParentHeight", &P::GetParentHeight, &P::SetParentHeight).Listed()
+          .Property("ParentWidth", &P::GetParentWidth, &P::SetParentWidth).Listed()
+          .Property("ReprintOnOverFlow", &P::GetReprintOnOverFlow, &P::SetReprintOnOverFlow).Listed()
+          .Property("ResetOnCompute", &P::GetResetOnCompute).Listed()
+          .Property("ShiftWithParent", &P::GetShiftWithParent, &P::SetShiftWithParent).Listed()
+          .Property("SpaceUsed", &P::GetSpaceUsed).Listed()
+          .Property("spLeft", &P::GetspLeft, &P::SetspLeft).Listed()
+          .Property("spHeight", &P::GetspHeight, &P::SetspHeight).Listed()
+          .Property("spTop", &P::GetspTop, &P::SetspTop).Listed()
+          .Property("spWidth", &P::GetspWidth, &P::SetspWidth).Listed()
+          .Property("StretchWithParent", &P::GetStretchWithParent, &P::SetStretchWithParent).Listed()
+          .Property("Text", &P::GetText, &P::SetText).Listed()
+          .Property("Top", &P::GetTop, &P::SetTop).Listed()
+          .Property("Units", &P::GetUnits, &P::SetUnits).Listed()
+          .Property("Visible", &P::GetVisible, &P::SetVisible).Listed()
+          .Property("Width", &P::GetWidth, &P::SetWidth).Listed()
+          .Property("WordWrap", &P::GetWordWrap, &P::SetWordWrap).Listed()
+          .Property("ZOrder", &P::GetZOrder).Listed()
+          .Event("OnPrint", evPrint).Listed()
+          .Event("OnDrawCommandCreate", evDrawCommandCreate, DeclareDrawCommandParams).Listed()
+          .Event("OnDrawCommandClick", evDrawCommandClick, DeclareDrawCommandParams).Listed()
+          .Table();
+  return table;
 }
 
 namespace {

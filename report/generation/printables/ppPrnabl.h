@@ -20,6 +20,7 @@
 #include "platform/graphics/ControlEnums.h"
 #include "report/model/ppCache.h"
 #include "report/model/scripting/ppCommRTTI.h"
+#include "report/model/scripting/ppRTTIMembers.h"
 #include "report/model/types/ppTypes.h"
 #include "report/model/types/ppUtils.h"
 #include "report/output/printers/ppPrinter.h"  // GetPrinter answers a complete type for the unit routines
@@ -315,15 +316,9 @@ class TppPrintable : public TppCacheable {
 
 // Script bridge of TppPrintable: its events and properties; other names go to
 // the relative's bridge.
-class TraTppPrintableRTTI : public TraTppRelativeRTTI {
+class TraTppPrintableRTTI : public TraTableRTTI<TraTppPrintableRTTI, TppPrintable, TraTppRelativeRTTI> {
   FOLIAN_CLASS(TraTppPrintableRTTI, TraTppRelativeRTTI)
 
  public:
-  void ListMemberNames(TClass aClass, TStrings* aNames) const override;
-  void ListEventNames(TClass aClass, TStrings* aNames) const override;
-  TClass DescribedClass() const override;
-  bool DescribeMember(TClass aClass, const std::string& aName, TraMemberDescriptor& aDesc) const override;
-  std::unique_ptr<TraParamList> CreateParamList(const std::string& aName) const override;
-  bool ReadPropertyValue(TObject* aObject, const std::string& aName, TraValue& aValue) const override;
-  bool WritePropertyValue(TObject* aObject, const std::string& aName, const TraValue& aValue) const override;
+  static const TraMemberTable& Members();
 };

@@ -498,78 +498,24 @@ void TppStretchable::ResetGenerationState() {
 
 FOLIAN_IMPLEMENT_CLASS(TraTppStretchableRTTI, TraTppComponentRTTI, nullptr)
 
-namespace {
-const TraPropertyRow kStretchableProps[] = {
-    {"CurrentPosition", rkInteger, true},   {"mmBottomOffset", rkInteger, true},
-    {"mmOverFlowOffset", rkInteger, true},  {"PageBottom", rkInteger, true},
-    {"PartialAdjustment", rkInteger, true}, {"ShifterCount", rkInteger, true},
-    {"mmStopPosition", rkInteger, true},    {"KeptTogether", rkBoolean, true},
-    {"PartialGeneration", rkBoolean, true}, {"KeepTogether", rkBoolean, false},
-    {"Stretch", rkBoolean, false},          {"ShiftRelativeTo", rkObject, false},
-};
-}  // namespace
-
-void TraTppStretchableRTTI::ListMemberNames(TClass aClass, TStrings* aNames) const {
-  TraTppComponentRTTI::ListMemberNames(aClass, aNames);
-  TraAddPropertyNames(kStretchableProps, aNames);
-}
-
-TClass TraTppStretchableRTTI::DescribedClass() const { return TppStretchable::StaticClass(); }
-
-bool TraTppStretchableRTTI::DescribeMember(TClass aClass, const std::string& aName,
-                                           TraMemberDescriptor& aDesc) const {
-  if (const TraPropertyRow* p = TraFindPropertyRow(kStretchableProps, aName)) {
-    if (p->kind == rkObject) DescribeClassProperty(p->name, TppStretchable::StaticClass(), p->readOnly, aDesc);
-    else DescribeProperty(p->name, p->kind, p->readOnly, aDesc);
-    return true;
-  }
-  return TraTppComponentRTTI::DescribeMember(aClass, aName, aDesc);
-}
-
-bool TraTppStretchableRTTI::ReadPropertyValue(TObject* aObject, const std::string& aName,
-                                              TraValue& aValue) const {
-  auto* s = dynamic_cast<TppStretchable*>(aObject);
-  if (!s) return TraTppComponentRTTI::ReadPropertyValue(aObject, aName, aValue);
-  if (SameText(aName, "CurrentPosition")) aValue = s->GetCurrentPosition();
-  else if (SameText(aName, "mmBottomOffset")) aValue = s->GetmmBottomOffset();
-  else if (SameText(aName, "mmOverFlowOffset")) aValue = s->GetmmOverFlowOffset();
-  else if (SameText(aName, "PageBottom")) aValue = s->GetPageBottom();
-  else if (SameText(aName, "PartialAdjustment")) aValue = s->GetPartialAdjustment();
-  else if (SameText(aName, "ShifterCount")) aValue = s->GetShifterCount();
-  else if (SameText(aName, "mmStopPosition")) aValue = s->GetmmStopPosition();
-  else if (SameText(aName, "KeptTogether")) aValue = s->GetKeptTogether();
-  else if (SameText(aName, "PartialGeneration")) aValue = s->GetPartialGeneration();
-  else if (SameText(aName, "KeepTogether")) aValue = s->GetKeepTogether();
-  else if (SameText(aName, "Stretch")) aValue = s->GetStretch();
-  else if (SameText(aName, "ShiftRelativeTo")) aValue = static_cast<TObject*>(s->GetShiftRelativeTo());
-  else return TraTppComponentRTTI::ReadPropertyValue(aObject, aName, aValue);
-  return true;
-}
-
-bool TraTppStretchableRTTI::WritePropertyValue(TObject* aObject, const std::string& aName,
-                                               const TraValue& aValue) const {
-  auto* s = dynamic_cast<TppStretchable*>(aObject);
-  if (!s) return TraTppComponentRTTI::WritePropertyValue(aObject, aName, aValue);
-  if (SameText(aName, "KeepTogether")) {
-    TraCheckValue(rkBoolean, aValue);
-    s->SetKeepTogether(std::get<bool>(aValue));
-    return true;
-  }
-  if (SameText(aName, "Stretch")) {
-    TraCheckValue(rkBoolean, aValue);
-    s->SetStretch(std::get<bool>(aValue));
-    return true;
-  }
-  if (SameText(aName, "ShiftRelativeTo")) {
-    TraCheckValue(rkObject, aValue);
-    TObject* o = std::get<TObject*>(aValue);
-    auto* target = dynamic_cast<TppStretchable*>(o);
-    if (o && !target) ppRTTIDetail::RaiseWrongValue(rkObject);
-    s->SetShiftRelativeTo(target);
-    return true;
-  }
-  if (const TraPropertyRow* p = TraFindPropertyRow(kStretchableProps, aName); p && p->readOnly) return false;
-  return TraTppComponentRTTI::WritePropertyValue(aObject, aName, aValue);
+const TraMemberTable& TraTppStretchableRTTI::Members() {
+  using S = TppStretchable;
+  static const TraMemberTable table =
+      TraMembersOf<S>()
+          .Property("CurrentPosition", &S::GetCurrentPosition).Listed()
+          .Property("mmBottomOffset", &S::GetmmBottomOffset).Listed()
+          .Property("mmOverFlowOffset", &S::GetmmOverFlowOffset).Listed()
+          .Property("PageBottom", &S::GetPageBottom).Listed()
+          .Property("PartialAdjustment", &S::GetPartialAdjustment).Listed()
+          .Property("ShifterCount", &S::GetShifterCount).Listed()
+          .Property("mmStopPosition", &S::GetmmStopPosition).Listed()
+          .Property("KeptTogether", &S::GetKeptTogether).Listed()
+          .Property("PartialGeneration", &S::GetPartialGeneration).Listed()
+          .Property("KeepTogether", &S::GetKeepTogether, &S::SetKeepTogether).Listed()
+          .Property("Stretch", &S::GetStretch, &S::SetStretch).Listed()
+          .Property("ShiftRelativeTo", &S::GetShiftRelativeTo, &S::SetShiftRelativeTo).Listed()
+          .Table();
+  return table;
 }
 
 namespace {

@@ -164,13 +164,9 @@ bool ppValidShiftRelativeTo(TppComponent* aComponent, TppStretchable* aTarget);
 // Script bridge of TppStretchable: the generation state (read-only),
 // KeepTogether, Stretch and ShiftRelativeTo; other names go to
 // TraTppComponentRTTI.
-class TraTppStretchableRTTI : public TraTppComponentRTTI {
+class TraTppStretchableRTTI : public TraTableRTTI<TraTppStretchableRTTI, TppStretchable, TraTppComponentRTTI> {
   FOLIAN_CLASS(TraTppStretchableRTTI, TraTppComponentRTTI)
 
  public:
-  void ListMemberNames(TClass aClass, TStrings* aNames) const override;
-  TClass DescribedClass() const override;
-  bool DescribeMember(TClass aClass, const std::string& aName, TraMemberDescriptor& aDesc) const override;
-  bool ReadPropertyValue(TObject* aObject, const std::string& aName, TraValue& aValue) const override;
-  bool WritePropertyValue(TObject* aObject, const std::string& aName, const TraValue& aValue) const override;
+  static const TraMemberTable& Members();
 };

@@ -48,7 +48,11 @@ bool TraMemberTable::DescribeMember(const TraRTTI& aWrapper, const std::string& 
         TraRTTI::DescribeClassProperty(row->Name, row->ClassOf ? row->ClassOf() : row->ClassType, row->ReadOnly,
                                        aDesc);
       else if (row->DataType == rkEnum) TraRTTI::DescribeEnumProperty(row->Name, row->TypeName, row->ReadOnly, aDesc);
-      else TraRTTI::DescribeProperty(row->Name, row->DataType, row->ReadOnly, aDesc);
+      else {
+        TraRTTI::DescribeProperty(row->Name, row->DataType, row->ReadOnly, aDesc);
+        aDesc.ClassType = row->ClassType;
+        aDesc.TypeName = row->TypeName;
+      }
       break;
     case TraMember::mkMethod: aWrapper.DescribeMethod(row->Name, static_cast<bool>(row->Params), aDesc); break;
     case TraMember::mkArrayProperty: aWrapper.DescribeArrayProperty(row->Name, aDesc); break;

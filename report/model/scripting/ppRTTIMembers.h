@@ -167,8 +167,11 @@ class TraMembersOf {
         ppRTTIDetail::RaiseKindMismatch(m.Name, aKind);
       m.DataType = aKind;
       if (aKind != rkEnum) m.TypeName.clear();
+      if (aKind != rkObject) m.ClassType = nullptr;
     });
   }
+  // The class or type name a property describes with; a row of another kind
+  // than rkObject or rkEnum describes with them too when given.
   TraMembersOf& Class(TClass aClass) { return Last([aClass](TraMember& m) { m.ClassType = aClass; }); }
   // The class of an object property, looked up whenever the row is described
   // (a class made known at run time, such as a dialog class).

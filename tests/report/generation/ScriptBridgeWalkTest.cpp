@@ -38,10 +38,11 @@ void WalkProperty(const TraRTTI& aWrapper, TObject* aObject, const std::string& 
   TraValue value;
   ASSERT_TRUE(aWrapper.ReadPropertyValue(aObject, aName, value));
   ASSERT_TRUE(TraValueFits(desc.DataType, value));
-  // A component's owner is described as writable but never changes through
-  // the bridge; writing any anchor property selects its anchor set, whatever
-  // Boolean is written, so only a set anchor reads back its value.
-  if (desc.ReadOnly || SameText(aName, "Owner")) return;
+  // A component's owner and a group's break component (found by its name)
+  // are described as writable but never change through the bridge; writing
+  // any anchor property selects its anchor set, whatever Boolean is written,
+  // so only a set anchor reads back its value.
+  if (desc.ReadOnly || SameText(aName, "Owner") || SameText(aName, "BreakComponent")) return;
   if (StartsText("Anchor", aName) && !std::get<bool>(value)) return;
   ASSERT_TRUE(aWrapper.WritePropertyValue(aObject, aName, value));
   TraValue again;

@@ -1,6 +1,7 @@
 // Wrappers built from a member table: what they list, describe, read, write
 // and call, what they pass on to their parent wrapper, rows described apart
-// from how they write, and object classes looked up when described.
+// from how they write or beyond their accessor's type, and object classes
+// looked up when described.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -279,3 +280,82 @@ TEST(TraMemberTable, LooksAnObjectClassUpWhenDescribed) {
   }
   gBuddyClass = nullptr;
 }
+
+// ---- what rows describe beyond their accessor's type ----
+
+namespace {
+
+class TKindsProbe : public TComponent {
+  FOLIAN_CLASS(TKindsProbe, TComponent)
+
+ public:
+  explicit TKindsProbe(TComponent* aOwner) : TComponent(aOwner) {}
+
+  TColor GetShade() const { return shade_; }
+  void SetShade(TColor aValue) { shade_ = aValue; }
+  bool GetLocked() const { return locked_; }
+  void SetLocked(bool aValue) { locked_ = aValue; }
+  TComponent* GetBuddy() const { return buddy_; }
+  void SetBuddy(TComponent* aValue) { buddy_ = aValue; }
+
+ private:
+  TColor shade_ = 0;
+  bool locked_ = false;
+  TComponent* buddy_ = nullptr;
+};
+
+class TraTKindsProbeRTTI : public TraTableRTTI<TraTKindsProbeRTTI, TKindsProbe, TraTComponentRTTI> {
+  FOLIAN_CLASS(TraTKindsProbeRTTI, TraTComponentRTTI)
+
+ public:
+  static const TraMemberTable& Members() {
+    using P = TKindsProbe;
+    static const TraMemberTable table =
+        TraMembersOf<P>()
+            .Property("Shade", &P::GetShade, &P::SetShade).TypeName("TColor")
+            .Property("ShadeKind", &P::GetShade).Kind(rkEnum).TypeName("TColor")
+            .Property("Buddy", &P::GetBuddy, &P::SetBuddy)
+            .Property("BuddyRef", &P::GetBuddy).Kind(rkObjectRef)
+            .Property("BuddyRefOfClass", &P::GetBuddy).Kind(rkObjectRef).Class(TKindsProbe::StaticClass())
+            .Property("Locked", &P::GetLocked, &P::SetLocked).DescribedReadOnly()
+            .Property("LockedView", &P::GetLocked)
+            .Table();
+    return table;
+  }
+};
+
+}  // namespace
+
+FOLIAN_IMPLEMENT_CLASS(TKindsProbe, TComponent, nullptr)
+FOLIAN_IMPLEMENT_CLASS(TraTKindsProbeRTTI, TraTComponentRTTI, nullptr)
+
+TEST(ppRTTIMembers, RowsDescribeTheirKindClassTypeNameAndReadOnly) {
+  struct Case {
+    const char* name;
+    TraRTTIKind kind;
+    TClass classType;
+    const char* typeName;
+    bool readOnly;
+  };
+  const Case cases[] = {
+      {"Shade", rkInteger, nullptr, "TColor", false},
+      {"ShadeKind", rkEnum, nullptr, "TColor", true},
+      {"Buddy", rkObject, TComponent::StaticClass(), "", false},
+      {"BuddyRef", rkObjectRef, nullptr, "", true},
+      {"BuddyRefOfClass", rkObjectRef, TKindsProbe::StaticClass(), "", true},
+      {"Locked", rkBoolean, nullptr, "", true},
+      {"LockedView", rkBoolean, nullptr, "", true},
+  };
+  const TraRTTI* rtti = ppRTTIInstance<TraTKindsProbeRTTI>();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TraMemberDescriptor desc;
+    ASSERT_TRUE(rtti->DescribeMember(TKindsProbe::StaticClass(), c.name, desc));
+    EXPECT_EQ(desc.Name, c.name);
+    EXPECT_EQ(desc.DataType, c.kind);
+    EXPECT_EQ(desc.ClassType, c.classType);
+    EXPECT_EQ(desc.TypeName, c.typeName);
+    EXPECT_EQ(desc.ReadOnly, c.readOnly);
+  }
+}
+
