@@ -20,7 +20,7 @@ bool Applies(const TraMember& aRow, TObject* aObject) {
 
 const TraMember* TraMemberTable::Find(const std::string& aName) const {
   for (const TraMember& row : rows_)
-    if (SameText(row.Name, aName)) return &row;
+    if (SameText(row.Name, aName) || (row.Default && aName.empty())) return &row;
   return nullptr;
 }
 
@@ -44,7 +44,9 @@ bool TraMemberTable::DescribeMember(const TraRTTI& aWrapper, const std::string& 
   if (!row) return false;
   switch (row->Kind) {
     case TraMember::mkProperty:
-      if (row->DataType == rkObject) TraRTTI::DescribeClassProperty(row->Name, row->ClassType, row->ReadOnly, aDesc);
+      if (row->DataType == rkObject)
+        TraRTTI::DescribeClassProperty(row->Name, row->ClassOf ? row->ClassOf() : row->ClassType, row->ReadOnly,
+                                       aDesc);
       else if (row->DataType == rkEnum) TraRTTI::DescribeEnumProperty(row->Name, row->TypeName, row->ReadOnly, aDesc);
       else TraRTTI::DescribeProperty(row->Name, row->DataType, row->ReadOnly, aDesc);
       break;

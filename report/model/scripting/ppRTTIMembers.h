@@ -33,9 +33,11 @@ struct TraMember {
   TKind Kind = mkProperty;
   TraRTTIKind DataType = rkNone;  // properties
   TClass ClassType = nullptr;     // class of an rkObject property
+  TClass (*ClassOf)() = nullptr;  // that class found when described (it may be known only later)
   std::string TypeName;           // enumeration type of an rkEnum property
   bool ReadOnly = false;
   bool Listed = false;            // appended to the member list (events: the event list)
+  bool Default = false;           // also answers the empty name (a list's default indexed property)
   Integer EventId = -1;
   // Declares the parameters of a method, array property or event; empty when
   // it has none.
@@ -45,7 +47,8 @@ struct TraMember {
   std::function<TraValue(TObject*)> Read;
   std::function<void(TObject*, const TraValue&)> Write;
   // Methods and array properties: the call, with the bound parameters (an
-  // empty list when the member declares none).
+  // empty list when the member declares none); none for a method described
+  // here and called through the parent wrapper.
   std::function<void(TObject*, TraParamList&)> Invoke;
   // The class whose objects the row reads, writes and calls; other objects
   // pass the name on to the parent wrapper.
@@ -56,7 +59,8 @@ struct TraMember {
 // the wrapper hides from its lists.
 class TraMemberTable {
  public:
-  // The row named aName (ignoring case), or nullptr.
+  // The row named aName (ignoring case; the empty name finds the default
+  // row), or nullptr.
   const TraMember* Find(const std::string& aName) const;
   const std::vector<TraMember>& Rows() const { return rows_; }
 
@@ -86,6 +90,10 @@ class TraMemberTable {
 // otherwise).
 template <class T>
 T TraParamValue(const TraParamList& aParams, const std::string& aName);
+// The object in the parameter aName as a T: nullptr stays nullptr, an object
+// of another class (or a value that is no object) raises ERTTIError.
+template <class T>
+T* TraParamObject(const TraParamList& aParams, const std::string& aName);
 
 namespace ppRTTIDetail {
 // The TraValue alternative holding a property value of type V (0 for none).
@@ -129,7 +137,9 @@ class TraMembersOf {
   template <class G, class S = std::nullptr_t>
   TraMembersOf& Property(const char* aName, G aGetter, S aSetter = nullptr);
   // A method; aCall takes C& and the parameter list, or is a member function
-  // of C taking nothing. aParams declares its parameters.
+  // of C taking nothing, or is nullptr for a method this wrapper describes
+  // (with its own parameters) and the parent wrapper calls. aParams declares
+  // its parameters.
   template <class F>
   TraMembersOf& Method(const char* aName, F aCall, std::function<void(TraParamList&)> aParams = {});
   // An indexed property reached through parameters.
@@ -165,6 +175,9 @@ class TraMembersOf {
   }
   TraMembersOf& Class(TClass aClass) { return Last([aClass](TraMember& m) { m.ClassType = aClass; }); }
   TraMembersOf& TypeName(const char* aName) { return Last([aName](TraMember& m) { m.TypeName = aName; }); }
+  // The described class is asked of aClassOf each time the row is described.
+  TraMembersOf& ClassOf(TClass (*aClassOf)()) { return Last([aClassOf](TraMember& m) { m.ClassOf = aClassOf; }); }
+  TraMembersOf& Default() { return Last([](TraMember& m) { m.Default = true; }); }
 
   // Names the wrapper lists though a parent wrapper (or the published
   // information) answers for them.
@@ -246,6 +259,16 @@ T TraParamValue(const TraParamList& aParams, const std::string& aName) {
   return std::get<idx>(value);
 }
 
+template <class T>
+T* TraParamObject(const TraParamList& aParams, const std::string& aName) {
+  const TraValue value = aParams.FetchParamValue(aName);
+  TObject* const* object = std::get_if<TObject*>(&value);
+  if (!object) ppRTTIDetail::RaiseWrongValue(rkObject);
+  T* t = *object ? dynamic_cast<T*>(*object) : nullptr;
+  if (*object && !t) ppRTTIDetail::RaiseWrongValue(rkObject);
+  return t;
+}
+
 template <class C>
 template <class G, class S>
 TraMembersOf<C>& TraMembersOf<C>::Property(const char* aName, G aGetter, S aSetter) {
@@ -300,11 +323,13 @@ TraMembersOf<C>& TraMembersOf<C>::Method(const char* aName, F aCall, std::functi
   m.DataType = rkMethod;
   m.ReadOnly = true;
   m.Params = std::move(aParams);
-  m.Invoke = [aCall](TObject* aObject, TraParamList& aList) {
-    C& object = *static_cast<C*>(aObject);
-    if constexpr (std::is_invocable_v<F, C&, TraParamList&>) std::invoke(aCall, object, aList);
-    else std::invoke(aCall, object);
-  };
+  if constexpr (!std::is_null_pointer_v<F>) {
+    m.Invoke = [aCall](TObject* aObject, TraParamList& aList) {
+      C& object = *static_cast<C*>(aObject);
+      if constexpr (std::is_invocable_v<F, C&, TraParamList&>) std::invoke(aCall, object, aList);
+      else std::invoke(aCall, object);
+    };
+  }
   return Add(std::move(m));
 }
 
