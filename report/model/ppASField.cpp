@@ -6,7 +6,6 @@
 #include "platform/core/Conversions.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Messages.h"
-#include "platform/core/TextUtils.h"
 #include "report/model/types/ppUtils.h"
 
 namespace {

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "platform/core/Messages.h"
-#include "platform/core/TextUtils.h"
 
 FOLIAN_IMPLEMENT_CLASS(TppTreeNode, TppRelative, nullptr)
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/core/Conversions.h"
-#include "platform/core/TextUtils.h"
 #include "report/model/types/ppUtilsStrings.h"
 #include "report/output/devices/ppDevice.h"
 #include "report/output/pages/ppDrawCommand.h"
