@@ -177,6 +177,7 @@ class TraMembersOf {
   TraMembersOf& TypeName(const char* aName) { return Last([aName](TraMember& m) { m.TypeName = aName; }); }
   // The described class is asked of aClassOf each time the row is described.
   TraMembersOf& ClassOf(TClass (*aClassOf)()) { return Last([aClassOf](TraMember& m) { m.ClassOf = aClassOf; }); }
+  // The row also answers the empty name (the default indexed property).
   TraMembersOf& Default() { return Last([](TraMember& m) { m.Default = true; }); }
 
   // Names the wrapper lists though a parent wrapper (or the published
