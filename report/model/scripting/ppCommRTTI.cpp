@@ -1,5 +1,7 @@
 #include "report/model/scripting/ppCommRTTI.h"
 
+#include "report/model/ppRelatv.h"
+
 // ---- TraTppCommunicatorRTTI ------------------------------------------------------------
 
 FOLIAN_IMPLEMENT_CLASS(TraTppCommunicatorRTTI, TraTComponentRTTI, nullptr)

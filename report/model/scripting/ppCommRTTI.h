@@ -1,8 +1,12 @@
 #pragma once
 // Script bridge wrappers of the communicator and the relative, the bases of
 // every report class's wrapper.
-#include "report/model/ppRelatv.h"
 #include "report/model/scripting/ppRTTIMembers.h"
+
+// The described classes belong to the model, which includes this room: a
+// unit that makes one of these wrappers includes their headers.
+class TppCommunicator;
+class TppRelative;
 
 // Wrapper of TppCommunicator: property "UserName" (string).
 class TraTppCommunicatorRTTI
