@@ -6,7 +6,6 @@
 #include "platform/core/Conversions.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Messages.h"
-#include "platform/core/TextUtils.h"
 #include "report/model/types/ppUtils.h"
 
 namespace {
@@ -371,71 +370,26 @@ void TppAutoSearchGroups::Assign(const TPersistent* aSource) {
 
 FOLIAN_IMPLEMENT_CLASS(TraTppAutoSearchFieldRTTI, TraTppRelativeRTTI, nullptr)
 
-void TraTppAutoSearchFieldRTTI::ListMemberNames(TClass aClass, TStrings* aNames) const {
-  TraTppRelativeRTTI::ListMemberNames(aClass, aNames);
-  ppAddPropertyName(aNames, "DataView");
-  ppAddPropertyName(aNames, "Value");
-  ppAddPropertyName(aNames, "Values");
-  ppAddPropertyName(aNames, "ValueCount");
-  ppAddMethodName(aNames, "DisableCriteria");
-}
-
-TClass TraTppAutoSearchFieldRTTI::DescribedClass() const { return TppAutoSearchField::StaticClass(); }
-
-bool TraTppAutoSearchFieldRTTI::DescribeMember(TClass aClass, const std::string& aName,
-                                               TraMemberDescriptor& aDesc) const {
-  if (SameText(aName, "DataView")) DescribeClassProperty("DataView", TComponent::StaticClass(), true, aDesc);
-  else if (SameText(aName, "Value")) DescribeProperty("Value", rkVariant, true, aDesc);
-  else if (SameText(aName, "Values")) DescribeArrayProperty("Values", aDesc);
-  else if (SameText(aName, "ValueCount")) DescribeProperty("ValueCount", rkInteger, true, aDesc);
-  else if (SameText(aName, "DisableCriteria")) DescribeMethod("DisableCriteria", false, aDesc);
-  else return TraTppRelativeRTTI::DescribeMember(aClass, aName, aDesc);
-  return true;
-}
-
-std::unique_ptr<TraParamList> TraTppAutoSearchFieldRTTI::CreateParamList(const std::string& aName) const {
-  if (!SameText(aName, "Values")) return TraTppRelativeRTTI::CreateParamList(aName);
-  auto list = std::make_unique<TraParamList>();
-  list->DeclareParam("Index", rkInteger);
-  list->DeclareParam("Result", rkVariant);
-  return list;
-}
-
-bool TraTppAutoSearchFieldRTTI::InvokeMethod(TObject* aObject, const std::string& aName,
-                                             TraParamList* aParams) const {
-  auto* field = dynamic_cast<TppAutoSearchField*>(aObject);
-  if (field && SameText(aName, "DisableCriteria")) {
-    field->DisableCriteria();
-    return true;
-  }
-  if (field && SameText(aName, "Values")) {
-    if (!aParams) return false;
-    const TraValue index = aParams->FetchParamValue("Index");
-    TraCheckValue(rkInteger, index);
-    aParams->StoreParamValue("Result", TraValue(std::in_place_type<Variant>, field->GetValues(std::get<Integer>(index))));
-    return true;
-  }
-  return TraTppRelativeRTTI::InvokeMethod(aObject, aName, aParams);
-}
-
-bool TraTppAutoSearchFieldRTTI::ReadPropertyValue(TObject* aObject, const std::string& aName,
-                                                  TraValue& aValue) const {
-  auto* field = dynamic_cast<TppAutoSearchField*>(aObject);
-  if (!field) return TraTppRelativeRTTI::ReadPropertyValue(aObject, aName, aValue);
-  if (SameText(aName, "DataView")) aValue = static_cast<TObject*>(field->GetDataView());
-  else if (SameText(aName, "Value")) aValue.emplace<Variant>(field->GetValue());
-  else if (SameText(aName, "ValueCount")) aValue = field->GetValueCount();
-  else return TraTppRelativeRTTI::ReadPropertyValue(aObject, aName, aValue);
-  return true;
-}
-
-bool TraTppAutoSearchFieldRTTI::WritePropertyValue(TObject* aObject, const std::string& aName,
-                                                   const TraValue& aValue) const {
-  if (dynamic_cast<TppAutoSearchField*>(aObject) &&
-      (SameText(aName, "DataView") || SameText(aName, "Value") || SameText(aName, "Values") ||
-       SameText(aName, "ValueCount")))
-    return false;
-  return TraTppRelativeRTTI::WritePropertyValue(aObject, aName, aValue);
+const TraMemberTable& TraTppAutoSearchFieldRTTI::Members() {
+  using F = TppAutoSearchField;
+  static const TraMemberTable table =
+      TraMembersOf<F>()
+          .Property("DataView", &F::GetDataView).Listed()
+          .Property("Value", &F::GetValue).Listed()
+          .ArrayProperty("Values",
+                         [](TraParamList& a) {
+                           a.DeclareParam("Index", rkInteger);
+                           a.DeclareParam("Result", rkVariant);
+                         },
+                         [](F& f, TraParamList& a) {
+                           a.StoreParamValue("Result", TraValue(std::in_place_type<Variant>,
+                                                                f.GetValues(TraParamValue<Integer>(a, "Index"))));
+                         })
+          .Listed()
+          .Property("ValueCount", &F::GetValueCount).Listed()
+          .Method("DisableCriteria", &F::DisableCriteria).Listed()
+          .Table();
+  return table;
 }
 
 // ---- registration ------------------------------------------------------------------------------

@@ -181,15 +181,10 @@ class TppAutoSearchGroups : public TppRelative {
 // Script bridge of TppAutoSearchField: DataView (read-only object), Value
 // (read-only Variant), Values (indexed: "Index" -> "Result" Variant),
 // ValueCount (read-only integer) and the method DisableCriteria.
-class TraTppAutoSearchFieldRTTI : public TraTppRelativeRTTI {
+class TraTppAutoSearchFieldRTTI
+    : public TraTableRTTI<TraTppAutoSearchFieldRTTI, TppAutoSearchField, TraTppRelativeRTTI> {
   FOLIAN_CLASS(TraTppAutoSearchFieldRTTI, TraTppRelativeRTTI)
 
  public:
-  void ListMemberNames(TClass aClass, TStrings* aNames) const override;
-  TClass DescribedClass() const override;
-  bool DescribeMember(TClass aClass, const std::string& aName, TraMemberDescriptor& aDesc) const override;
-  bool InvokeMethod(TObject* aObject, const std::string& aName, TraParamList* aParams) const override;
-  std::unique_ptr<TraParamList> CreateParamList(const std::string& aName) const override;
-  bool ReadPropertyValue(TObject* aObject, const std::string& aName, TraValue& aValue) const override;
-  bool WritePropertyValue(TObject* aObject, const std::string& aName, const TraValue& aValue) const override;
+  static const TraMemberTable& Members();
 };

@@ -475,27 +475,17 @@ class TppDataPipelineList : public TStringList {
 
 // ---- script bridge -------------------------------------------------------------------------
 
-class TraTppDataPipelineRTTI : public TraTppRelativeRTTI {
+class TraTppDataPipelineRTTI
+    : public TraTableRTTI<TraTppDataPipelineRTTI, TppDataPipeline, TraTppRelativeRTTI> {
   FOLIAN_CLASS(TraTppDataPipelineRTTI, TraTppRelativeRTTI)
 
  public:
-  TClass DescribedClass() const override;
-  void ListMemberNames(TClass aClass, TStrings* aNames) const override;
-  void ListEventNames(TClass aClass, TStrings* aNames) const override;
-  bool DescribeMember(TClass aClass, const std::string& aName, TraMemberDescriptor& aDesc) const override;
-  bool InvokeMethod(TObject* aObject, const std::string& aName, TraParamList* aParams) const override;
-  std::unique_ptr<TraParamList> CreateParamList(const std::string& aName) const override;
-  bool ReadPropertyValue(TObject* aObject, const std::string& aName, TraValue& aValue) const override;
-  bool WritePropertyValue(TObject* aObject, const std::string& aName, const TraValue& aValue) const override;
+  static const TraMemberTable& Members();
 };
 
-class TraTppFieldRTTI : public TraTppRelativeRTTI {
+class TraTppFieldRTTI : public TraTableRTTI<TraTppFieldRTTI, TppField, TraTppRelativeRTTI> {
   FOLIAN_CLASS(TraTppFieldRTTI, TraTppRelativeRTTI)
 
  public:
-  TClass DescribedClass() const override;
-  void ListMemberNames(TClass aClass, TStrings* aNames) const override;
-  bool DescribeMember(TClass aClass, const std::string& aName, TraMemberDescriptor& aDesc) const override;
-  bool ReadPropertyValue(TObject* aObject, const std::string& aName, TraValue& aValue) const override;
-  bool WritePropertyValue(TObject* aObject, const std::string& aName, const TraValue& aValue) const override;
+  static const TraMemberTable& Members();
 };

@@ -307,158 +307,95 @@ FOLIAN_IMPLEMENT_CLASS(TraTppParameterListRTTI, TraTppRelativeRTTI, nullptr)
 
 namespace {
 
-// The indexed property an empty member name stands for.
-const std::string& ListMemberName(const std::string& aName) {
-  static const std::string values = "Values";
-  return aName.empty() ? values : aName;
+std::string NameParam(const TraParamList& aParams) { return TraParamValue<std::string>(aParams, "Name"); }
+
+void StoreResult(TraParamList& aParams, TObject* aObject) { aParams.StoreParamValue("Result", TraValue(aObject)); }
+
+// "Name", then "Result" of the kind given.
+void DeclareNameParams(TraParamList& aList, TraRTTIKind aResult, TClass aResultClass = nullptr) {
+  aList.DeclareParam("Name", rkString);
+  aList.DeclareParam("Result", aResult, aResultClass);
 }
 
-std::string FetchString(const TraParamList& aParams, const char* aName) {
-  const TraValue v = aParams.FetchParamValue(aName);
-  TraCheckValue(rkString, v);
-  return std::get<std::string>(v);
+void DeclareNameToParameter(TraParamList& aList) {
+  DeclareNameParams(aList, rkObject, TppParameter::StaticClass());
+}
+
+// A parameter list passed by reference.
+void DeclareSource(TraParamList& aList) {
+  aList.DeclareParam("Source", rkObject, TppParameterList::StaticClass(), {}, false, true);
+}
+
+void AddParameter(TppParameterList& aList, TraParamList& aParams) {
+  const std::string name = NameParam(aParams);
+  const TraValue dataType = aParams.FetchParamValue("DataType");
+  const TraValue value = aParams.FetchParamValue("Value");
+  TraCheckValue(rkEnum, dataType);
+  TraCheckValue(rkVariant, value);
+  // An ordinal that names no data type is refused before it becomes one.
+  const Integer ordinal = std::get<Integer>(dataType);
+  if (ordinal < 0 ||
+      ordinal >= static_cast<Integer>(TypeInfoOf(static_cast<const TppDataType*>(nullptr))->EnumNames.size()))
+    throw EParameterError(Format(kDataTypeNotSupported, {IntToStr(ordinal)}));
+  StoreResult(aParams, aList.Add(name, static_cast<TppDataType>(ordinal), std::get<Variant>(value)));
 }
 
 }  // namespace
 
-void TraTppParameterListRTTI::ListMemberNames(TClass aClass, TStrings* aNames) const {
-  TraTppRelativeRTTI::ListMemberNames(aClass, aNames);
-  for (const char* name : {"Add", "AddName", "Assign", "Clear", "EqualTo", "InList", "Remove"})
-    ppAddMethodName(aNames, name);
-  for (const char* name : {"Count", "InsertMode", "Items", "ItemsByIndex", "Values"}) ppAddPropertyName(aNames, name);
-}
-
-TClass TraTppParameterListRTTI::DescribedClass() const { return TppParameterList::StaticClass(); }
-
-bool TraTppParameterListRTTI::DescribeMember(TClass aClass, const std::string& aName,
-                                             TraMemberDescriptor& aDesc) const {
-  const std::string& name = ListMemberName(aName);
-  if (SameText(name, "Count")) DescribeProperty("Count", rkInteger, true, aDesc);
-  else if (SameText(name, "InsertMode")) DescribeProperty("InsertMode", rkBoolean, false, aDesc);
-  else if (SameText(name, "Items")) DescribeArrayProperty("Items", aDesc);
-  else if (SameText(name, "ItemsByIndex")) DescribeArrayProperty("ItemsByIndex", aDesc);
-  else if (SameText(name, "Values")) DescribeArrayProperty("Values", aDesc);
-  else if (SameText(name, "Assign")) DescribeMethod("Assign", true, aDesc);
-  else if (SameText(name, "EqualTo")) DescribeMethod("EqualTo", true, aDesc);
-  else if (SameText(name, "AddName")) DescribeMethod("AddName", true, aDesc);
-  else if (SameText(name, "Add")) DescribeMethod("Add", true, aDesc);
-  else if (SameText(name, "Clear")) DescribeMethod("Clear", false, aDesc);
-  else if (SameText(name, "InList")) DescribeMethod("InList", true, aDesc);
-  else if (SameText(name, "Remove")) DescribeMethod("Remove", true, aDesc);
-  else return TraTppRelativeRTTI::DescribeMember(aClass, aName, aDesc);
-  return true;
-}
-
-std::unique_ptr<TraParamList> TraTppParameterListRTTI::CreateParamList(const std::string& aName) const {
-  const std::string& name = ListMemberName(aName);
-  const TClass parameterClass = TppParameter::StaticClass();
-  auto list = std::make_unique<TraParamList>();
-  if (SameText(name, "Items")) {
-    list->DeclareParam("Name", rkString);
-    list->DeclareParam("Result", rkObject, parameterClass);
-  } else if (SameText(name, "ItemsByIndex")) {
-    list->DeclareParam("Index", rkInteger);
-    list->DeclareParam("Result", rkObject, parameterClass);
-  } else if (SameText(name, "Values")) {
-    list->DeclareParam("Name", rkString);
-    list->DeclareParam("Result", rkVariant);
-  } else if (SameText(name, "Assign")) {
-    list->DeclareParam("Source", rkObject, TppParameterList::StaticClass(), {}, false, true);
-  } else if (SameText(name, "EqualTo")) {
-    list->DeclareParam("Source", rkObject, TppParameterList::StaticClass(), {}, false, true);
-    list->DeclareParam("Result", rkBoolean);
-  } else if (SameText(name, "AddName")) {
-    list->DeclareParam("Name", rkString);
-    list->DeclareParam("Result", rkObject, parameterClass);
-  } else if (SameText(name, "Add")) {
-    list->DeclareParam("Name", rkString);
-    list->DeclareParam("DataType", rkEnum, nullptr, "TppDataType");
-    list->DeclareParam("Value", rkVariant);
-    list->DeclareParam("Result", rkObject, parameterClass);
-  } else if (SameText(name, "InList")) {
-    list->DeclareParam("Name", rkString);
-    list->DeclareParam("Result", rkBoolean);
-  } else if (SameText(name, "Remove")) {
-    list->DeclareParam("Name", rkString);
-  } else {
-    return TraTppRelativeRTTI::CreateParamList(aName);
-  }
-  return list;
-}
-
-bool TraTppParameterListRTTI::InvokeMethod(TObject* aObject, const std::string& aName, TraParamList* aParams) const {
-  auto* list = dynamic_cast<TppParameterList*>(aObject);
-  if (!list) return TraTppRelativeRTTI::InvokeMethod(aObject, aName, aParams);
-  const std::string& name = ListMemberName(aName);
-  // Described only.
-  if (SameText(name, "EqualTo")) return false;
-  if (SameText(name, "Clear")) {
-    list->Clear();
-    return true;
-  }
-  const bool ours = SameText(name, "Items") || SameText(name, "ItemsByIndex") || SameText(name, "Values") ||
-                    SameText(name, "AddName") || SameText(name, "Add") || SameText(name, "InList") ||
-                    SameText(name, "Remove");
-  if (!ours) return TraTppRelativeRTTI::InvokeMethod(aObject, aName, aParams);
-  if (!aParams) return false;
-
-  if (SameText(name, "ItemsByIndex")) {
-    const TraValue index = aParams->FetchParamValue("Index");
-    TraCheckValue(rkInteger, index);
-    aParams->StoreParamValue("Result", TraValue(static_cast<TObject*>(list->GetItem(std::get<Integer>(index)))));
-    return true;
-  }
-  const std::string parameterName = FetchString(*aParams, "Name");
-  if (SameText(name, "Items")) {
-    aParams->StoreParamValue("Result", TraValue(static_cast<TObject*>(list->GetItemForName(parameterName))));
-  } else if (SameText(name, "Values")) {
-    aParams->StoreParamValue("Result", TraValue(list->GetValue(parameterName)));
-  } else if (SameText(name, "AddName")) {
-    aParams->StoreParamValue("Result", TraValue(static_cast<TObject*>(list->AddName(parameterName))));
-  } else if (SameText(name, "Add")) {
-    const TraValue dataType = aParams->FetchParamValue("DataType");
-    const TraValue value = aParams->FetchParamValue("Value");
-    TraCheckValue(rkEnum, dataType);
-    TraCheckValue(rkVariant, value);
-    // An ordinal that names no data type is refused before it becomes one.
-    const Integer ordinal = std::get<Integer>(dataType);
-    if (ordinal < 0 ||
-        ordinal >= static_cast<Integer>(TypeInfoOf(static_cast<const TppDataType*>(nullptr))->EnumNames.size()))
-      throw EParameterError(Format(kDataTypeNotSupported, {IntToStr(ordinal)}));
-    TppParameter* added =
-        list->Add(parameterName, static_cast<TppDataType>(ordinal), std::get<Variant>(value));
-    aParams->StoreParamValue("Result", TraValue(static_cast<TObject*>(added)));
-  } else if (SameText(name, "InList")) {
-    aParams->StoreParamValue("Result", TraValue(list->InList(parameterName)));
-  } else {
-    list->Remove(parameterName);
-  }
-  return true;
-}
-
-bool TraTppParameterListRTTI::ReadPropertyValue(TObject* aObject, const std::string& aName, TraValue& aValue) const {
-  auto* list = dynamic_cast<TppParameterList*>(aObject);
-  if (list && SameText(aName, "Count")) {
-    aValue = list->GetCount();
-    return true;
-  }
-  if (list && SameText(aName, "InsertMode")) {
-    aValue = list->GetInsertMode();
-    return true;
-  }
-  return TraTppRelativeRTTI::ReadPropertyValue(aObject, aName, aValue);
-}
-
-bool TraTppParameterListRTTI::WritePropertyValue(TObject* aObject, const std::string& aName,
-                                                 const TraValue& aValue) const {
-  auto* list = dynamic_cast<TppParameterList*>(aObject);
-  if (list && SameText(aName, "Count")) return false;
-  if (list && SameText(aName, "InsertMode")) {
-    TraCheckValue(rkBoolean, aValue);
-    list->SetInsertMode(std::get<bool>(aValue));
-    return true;
-  }
-  return TraTppRelativeRTTI::WritePropertyValue(aObject, aName, aValue);
+const TraMemberTable& TraTppParameterListRTTI::Members() {
+  using L = TppParameterList;
+  static const TraMemberTable table =
+      TraMembersOf<L>()
+          .Method("Add", AddParameter,
+                  [](TraParamList& a) {
+                    a.DeclareParam("Name", rkString);
+                    a.DeclareParam("DataType", rkEnum, nullptr, "TppDataType");
+                    a.DeclareParam("Value", rkVariant);
+                    a.DeclareParam("Result", rkObject, TppParameter::StaticClass());
+                  })
+          .Listed()
+          .Method("AddName", [](L& l, TraParamList& a) { StoreResult(a, l.AddName(NameParam(a))); },
+                  DeclareNameToParameter)
+          .Listed()
+          // Assigning is the persistent wrapper's call, with this list's parameter.
+          .Method("Assign", nullptr, DeclareSource).Listed()
+          .Method("Clear", &L::Clear).Listed()
+          // Described only: invoking it answers False.
+          .Method("EqualTo", nullptr,
+                  [](TraParamList& a) {
+                    DeclareSource(a);
+                    a.DeclareParam("Result", rkBoolean);
+                  })
+          .Listed()
+          .Method("InList",
+                  [](L& l, TraParamList& a) {
+                    a.StoreParamValue("Result", TraValue(l.InList(NameParam(a))));
+                  },
+                  [](TraParamList& a) { DeclareNameParams(a, rkBoolean); })
+          .Listed()
+          .Method("Remove", [](L& l, TraParamList& a) { l.Remove(NameParam(a)); },
+                  [](TraParamList& a) { a.DeclareParam("Name", rkString); })
+          .Listed()
+          .Property("Count", &L::GetCount).Listed()
+          .Property("InsertMode", &L::GetInsertMode, &L::SetInsertMode).Listed()
+          .ArrayProperty("Items", DeclareNameToParameter,
+                         [](L& l, TraParamList& a) { StoreResult(a, l.GetItemForName(NameParam(a))); })
+          .Listed()
+          .ArrayProperty("ItemsByIndex",
+                         [](TraParamList& a) {
+                           a.DeclareParam("Index", rkInteger);
+                           a.DeclareParam("Result", rkObject, TppParameter::StaticClass());
+                         },
+                         [](L& l, TraParamList& a) { StoreResult(a, l.GetItem(TraParamValue<Integer>(a, "Index"))); })
+          .Listed()
+          .ArrayProperty("Values", [](TraParamList& a) { DeclareNameParams(a, rkVariant); },
+                         [](L& l, TraParamList& a) {
+                           a.StoreParamValue("Result", TraValue(l.GetValue(NameParam(a))));
+                         })
+          .Default()
+          .Listed()
+          .Table();
+  return table;
 }
 
 namespace {

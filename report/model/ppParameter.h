@@ -140,15 +140,10 @@ class TppParameterList : public TppRelative {
 // default, empty name), and the methods "Add", "AddName", "Assign", "Clear",
 // "EqualTo" (described only: invoking it answers False), "InList" and
 // "Remove".
-class TraTppParameterListRTTI : public TraTppRelativeRTTI {
+class TraTppParameterListRTTI
+    : public TraTableRTTI<TraTppParameterListRTTI, TppParameterList, TraTppRelativeRTTI> {
   FOLIAN_CLASS(TraTppParameterListRTTI, TraTppRelativeRTTI)
 
  public:
-  void ListMemberNames(TClass aClass, TStrings* aNames) const override;
-  TClass DescribedClass() const override;
-  bool DescribeMember(TClass aClass, const std::string& aName, TraMemberDescriptor& aDesc) const override;
-  bool InvokeMethod(TObject* aObject, const std::string& aName, TraParamList* aParams) const override;
-  std::unique_ptr<TraParamList> CreateParamList(const std::string& aName) const override;
-  bool ReadPropertyValue(TObject* aObject, const std::string& aName, TraValue& aValue) const override;
-  bool WritePropertyValue(TObject* aObject, const std::string& aName, const TraValue& aValue) const override;
+  static const TraMemberTable& Members();
 };

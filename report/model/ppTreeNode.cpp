@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "platform/core/Messages.h"
-#include "platform/core/TextUtils.h"
 
 FOLIAN_IMPLEMENT_CLASS(TppTreeNode, TppRelative, nullptr)
 
@@ -151,167 +150,61 @@ FOLIAN_IMPLEMENT_CLASS(TraTppTreeNodeRTTI, TraTppRelativeRTTI, nullptr)
 
 namespace {
 
-enum class TreeNodeMember { None, AbsoluteChildNodeCount, ChildNodeCount, Level, ParentNode, ChildNodes, Add,
-                            Assign, CloneNode, GetFirstChild, GetLastChild, GetLastChildDescendent, GetNext,
-                            GetNextSibling, GetPrevious, GetPreviousSibling };
+// "Result": the node a call answers.
+void DeclareNodeResult(TraParamList& aList) { aList.DeclareParam("Result", rkObject, TppTreeNode::StaticClass()); }
 
-struct TreeNodeMemberName {
-  const char* name;
-  TreeNodeMember member;
-};
-
-const TreeNodeMemberName kTreeNodeMembers[] = {
-    {"AbsoluteChildNodeCount", TreeNodeMember::AbsoluteChildNodeCount},
-    {"ChildNodeCount", TreeNodeMember::ChildNodeCount},
-    {"Level", TreeNodeMember::Level},
-    {"ParentNode", TreeNodeMember::ParentNode},
-    {"ChildNodes", TreeNodeMember::ChildNodes},
-    {"Add", TreeNodeMember::Add},
-    {"Assign", TreeNodeMember::Assign},
-    {"CloneNode", TreeNodeMember::CloneNode},
-    {"GetFirstChild", TreeNodeMember::GetFirstChild},
-    {"GetLastChild", TreeNodeMember::GetLastChild},
-    {"GetLastChildDescendent", TreeNodeMember::GetLastChildDescendent},
-    {"GetNext", TreeNodeMember::GetNext},
-    {"GetNextSibling", TreeNodeMember::GetNextSibling},
-    {"GetPrevious", TreeNodeMember::GetPrevious},
-    {"GetPreviousSibling", TreeNodeMember::GetPreviousSibling},
-};
-
-TreeNodeMember TreeNodeMemberOf(const std::string& aName) {
-  for (const TreeNodeMemberName& m : kTreeNodeMembers)
-    if (SameText(aName, m.name)) return m.member;
-  return TreeNodeMember::None;
+// A method without parameters of its own answering a node.
+template <class F>
+auto AnswerNode(F aCall) {
+  return [aCall](TppTreeNode& aNode, TraParamList& aParams) {
+    aParams.StoreParamValue("Result", TraValue(static_cast<TObject*>(std::invoke(aCall, aNode))));
+  };
 }
 
-// Methods without parameters of their own that answer a node.
-bool IsNavigation(TreeNodeMember aMember) {
-  switch (aMember) {
-    case TreeNodeMember::Add:
-    case TreeNodeMember::GetFirstChild:
-    case TreeNodeMember::GetLastChild:
-    case TreeNodeMember::GetLastChildDescendent:
-    case TreeNodeMember::GetNext:
-    case TreeNodeMember::GetNextSibling:
-    case TreeNodeMember::GetPrevious:
-    case TreeNodeMember::GetPreviousSibling: return true;
-    default: return false;
-  }
-}
-
-TppTreeNode* Navigate(TppTreeNode* aNode, TreeNodeMember aMember) {
-  switch (aMember) {
-    case TreeNodeMember::Add: return aNode->Add();
-    case TreeNodeMember::GetFirstChild: return aNode->GetFirstChild();
-    case TreeNodeMember::GetLastChild: return aNode->GetLastChild();
-    case TreeNodeMember::GetLastChildDescendent: return aNode->GetLastChildDescendent();
-    case TreeNodeMember::GetNext: return aNode->GetNext();
-    case TreeNodeMember::GetNextSibling: return aNode->GetNextSibling();
-    case TreeNodeMember::GetPrevious: return aNode->GetPrevious();
-    case TreeNodeMember::GetPreviousSibling: return aNode->GetPreviousSibling();
-    default: return nullptr;
-  }
+void CloneNode(TppTreeNode& aNode, TraParamList& aParams) {
+  auto* parent = TraParamObject<TppTreeNode>(aParams, "aNewParent");
+  TppTreeNode* clone = aNode.CloneNode(parent, TraParamValue<bool>(aParams, "aRecurse"));
+  aParams.StoreParamValue("Result", TraValue(static_cast<TObject*>(clone)));
 }
 
 }  // namespace
 
-void TraTppTreeNodeRTTI::ListMemberNames(TClass aClass, TStrings* aNames) const {
-  TraTppRelativeRTTI::ListMemberNames(aClass, aNames);
-  for (const TreeNodeMemberName& m : kTreeNodeMembers) ppAddMethodName(aNames, m.name);
-}
-
-TClass TraTppTreeNodeRTTI::DescribedClass() const { return TppTreeNode::StaticClass(); }
-
-bool TraTppTreeNodeRTTI::DescribeMember(TClass aClass, const std::string& aName,
-                                        TraMemberDescriptor& aDesc) const {
-  const TreeNodeMember member = TreeNodeMemberOf(aName);
-  switch (member) {
-    case TreeNodeMember::None: return TraTppRelativeRTTI::DescribeMember(aClass, aName, aDesc);
-    case TreeNodeMember::AbsoluteChildNodeCount:
-    case TreeNodeMember::ChildNodeCount:
-    case TreeNodeMember::Level: DescribeProperty(aName, rkInteger, true, aDesc); break;
-    case TreeNodeMember::ParentNode:
-      DescribeClassProperty(aName, TppTreeNode::StaticClass(), false, aDesc);
-      break;
-    case TreeNodeMember::ChildNodes: DescribeArrayProperty(aName, aDesc); break;
-    default: DescribeMethod(aName, true, aDesc); break;
-  }
-  // The member's own spelling, whatever case it was asked in.
-  for (const TreeNodeMemberName& m : kTreeNodeMembers)
-    if (m.member == member) aDesc.Name = m.name;
-  return true;
-}
-
-std::unique_ptr<TraParamList> TraTppTreeNodeRTTI::CreateParamList(const std::string& aName) const {
-  const TreeNodeMember member = TreeNodeMemberOf(aName);
-  if (member == TreeNodeMember::None || member == TreeNodeMember::AbsoluteChildNodeCount ||
-      member == TreeNodeMember::ChildNodeCount || member == TreeNodeMember::Level ||
-      member == TreeNodeMember::ParentNode)
-    return TraTppRelativeRTTI::CreateParamList(aName);
-  auto list = std::make_unique<TraParamList>();
-  switch (member) {
-    case TreeNodeMember::ChildNodes: list->DeclareParam("Index", rkInteger); break;
-    case TreeNodeMember::Assign: list->DeclareParam("Source", rkObject, TPersistent::StaticClass()); return list;
-    case TreeNodeMember::CloneNode:
-      list->DeclareParam("aNewParent", rkObject, TppTreeNode::StaticClass());
-      list->DeclareParam("aRecurse", rkBoolean);
-      break;
-    default: break;
-  }
-  list->DeclareParam("Result", rkObject, TppTreeNode::StaticClass());
-  return list;
-}
-
-bool TraTppTreeNodeRTTI::InvokeMethod(TObject* aObject, const std::string& aName, TraParamList* aParams) const {
-  auto* node = dynamic_cast<TppTreeNode*>(aObject);
-  const TreeNodeMember member = TreeNodeMemberOf(aName);
-  if (!node || !aParams || member == TreeNodeMember::Assign)
-    return TraTppRelativeRTTI::InvokeMethod(aObject, aName, aParams);
-  TppTreeNode* result = nullptr;
-  if (member == TreeNodeMember::ChildNodes) {
-    result = node->ChildNodes(std::get<Integer>(aParams->FetchParamValue("Index")));
-  } else if (member == TreeNodeMember::CloneNode) {
-    TObject* parentObject = std::get<TObject*>(aParams->FetchParamValue("aNewParent"));
-    auto* parent = dynamic_cast<TppTreeNode*>(parentObject);
-    if (parentObject && !parent) ppRTTIDetail::RaiseWrongValue(rkObject);
-    result = node->CloneNode(parent, std::get<bool>(aParams->FetchParamValue("aRecurse")));
-  } else if (IsNavigation(member)) {
-    result = Navigate(node, member);
-  } else {
-    return TraTppRelativeRTTI::InvokeMethod(aObject, aName, aParams);
-  }
-  aParams->StoreParamValue("Result", TraValue(static_cast<TObject*>(result)));
-  return true;
-}
-
-bool TraTppTreeNodeRTTI::ReadPropertyValue(TObject* aObject, const std::string& aName, TraValue& aValue) const {
-  auto* node = dynamic_cast<TppTreeNode*>(aObject);
-  if (!node) return TraTppRelativeRTTI::ReadPropertyValue(aObject, aName, aValue);
-  switch (TreeNodeMemberOf(aName)) {
-    case TreeNodeMember::AbsoluteChildNodeCount: aValue = node->AbsoluteChildNodeCount(); return true;
-    case TreeNodeMember::ChildNodeCount: aValue = node->ChildNodeCount(); return true;
-    case TreeNodeMember::Level: aValue = node->Level(); return true;
-    case TreeNodeMember::ParentNode: aValue = static_cast<TObject*>(node->GetParentNode()); return true;
-    default: return TraTppRelativeRTTI::ReadPropertyValue(aObject, aName, aValue);
-  }
-}
-
-bool TraTppTreeNodeRTTI::WritePropertyValue(TObject* aObject, const std::string& aName,
-                                            const TraValue& aValue) const {
-  auto* node = dynamic_cast<TppTreeNode*>(aObject);
-  if (!node) return TraTppRelativeRTTI::WritePropertyValue(aObject, aName, aValue);
-  switch (TreeNodeMemberOf(aName)) {
-    case TreeNodeMember::AbsoluteChildNodeCount:
-    case TreeNodeMember::ChildNodeCount:
-    case TreeNodeMember::Level: return false;
-    case TreeNodeMember::ParentNode: {
-      TraCheckValue(rkObject, aValue);
-      TObject* o = std::get<TObject*>(aValue);
-      auto* parent = dynamic_cast<TppTreeNode*>(o);
-      if (o && !parent) ppRTTIDetail::RaiseWrongValue(rkObject);
-      node->SetParentNode(parent);
-      return true;
-    }
-    default: return TraTppRelativeRTTI::WritePropertyValue(aObject, aName, aValue);
-  }
+const TraMemberTable& TraTppTreeNodeRTTI::Members() {
+  using N = TppTreeNode;
+  static const TraMemberTable table =
+      TraMembersOf<N>()
+          .Property("AbsoluteChildNodeCount", &N::AbsoluteChildNodeCount).Listed()
+          .Property("ChildNodeCount", &N::ChildNodeCount).Listed()
+          .Property("Level", &N::Level).Listed()
+          .Property("ParentNode", &N::GetParentNode, &N::SetParentNode).Listed()
+          .ArrayProperty("ChildNodes",
+                         [](TraParamList& a) {
+                           a.DeclareParam("Index", rkInteger);
+                           DeclareNodeResult(a);
+                         },
+                         [](N& n, TraParamList& a) {
+                           const TraValue child(static_cast<TObject*>(n.ChildNodes(TraParamValue<Integer>(a, "Index"))));
+                           a.StoreParamValue("Result", child);
+                         })
+          .Listed()
+          .Method("Add", AnswerNode(&N::Add), DeclareNodeResult).Listed()
+          // Assigning is the persistent wrapper's call.
+          .Method("Assign", nullptr, [](TraParamList& a) { a.DeclareParam("Source", rkObject, TPersistent::StaticClass()); })
+          .Listed()
+          .Method("CloneNode", CloneNode,
+                  [](TraParamList& a) {
+                    a.DeclareParam("aNewParent", rkObject, TppTreeNode::StaticClass());
+                    a.DeclareParam("aRecurse", rkBoolean);
+                    DeclareNodeResult(a);
+                  })
+          .Listed()
+          .Method("GetFirstChild", AnswerNode(&N::GetFirstChild), DeclareNodeResult).Listed()
+          .Method("GetLastChild", AnswerNode(&N::GetLastChild), DeclareNodeResult).Listed()
+          .Method("GetLastChildDescendent", AnswerNode(&N::GetLastChildDescendent), DeclareNodeResult).Listed()
+          .Method("GetNext", AnswerNode(&N::GetNext), DeclareNodeResult).Listed()
+          .Method("GetNextSibling", AnswerNode(&N::GetNextSibling), DeclareNodeResult).Listed()
+          .Method("GetPrevious", AnswerNode(&N::GetPrevious), DeclareNodeResult).Listed()
+          .Method("GetPreviousSibling", AnswerNode(&N::GetPreviousSibling), DeclareNodeResult).Listed()
+          .Table();
+  return table;
 }

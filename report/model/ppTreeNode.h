@@ -67,15 +67,9 @@ class TppTreeNode : public TppRelative {
 // "ParentNode", the indexed "ChildNodes" ("Index" -> "Result") and the
 // navigation, Add, Assign and CloneNode methods (each answering a node in
 // "Result").
-class TraTppTreeNodeRTTI : public TraTppRelativeRTTI {
+class TraTppTreeNodeRTTI : public TraTableRTTI<TraTppTreeNodeRTTI, TppTreeNode, TraTppRelativeRTTI> {
   FOLIAN_CLASS(TraTppTreeNodeRTTI, TraTppRelativeRTTI)
 
  public:
-  void ListMemberNames(TClass aClass, TStrings* aNames) const override;
-  TClass DescribedClass() const override;
-  bool DescribeMember(TClass aClass, const std::string& aName, TraMemberDescriptor& aDesc) const override;
-  bool InvokeMethod(TObject* aObject, const std::string& aName, TraParamList* aParams) const override;
-  std::unique_ptr<TraParamList> CreateParamList(const std::string& aName) const override;
-  bool ReadPropertyValue(TObject* aObject, const std::string& aName, TraValue& aValue) const override;
-  bool WritePropertyValue(TObject* aObject, const std::string& aName, const TraValue& aValue) const override;
+  static const TraMemberTable& Members();
 };

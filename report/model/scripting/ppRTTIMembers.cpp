@@ -20,7 +20,7 @@ bool Applies(const TraMember& aRow, TObject* aObject) {
 
 const TraMember* TraMemberTable::Find(const std::string& aName) const {
   for (const TraMember& row : rows_)
-    if (SameText(row.Name, aName)) return &row;
+    if (SameText(row.Name, aName) || (row.Default && aName.empty())) return &row;
   return nullptr;
 }
 

@@ -41,6 +41,7 @@ struct TraMember {
   // each write, once its kind is checked, to the parent wrapper.
   bool ReadOnly = false;
   bool Listed = false;            // appended to the member list (events: the event list)
+  bool Default = false;           // also answers the empty name (a list's default indexed property)
   Integer EventId = -1;
   // Declares the parameters of a method, array property or event; empty when
   // it has none.
@@ -51,7 +52,8 @@ struct TraMember {
   std::function<TraValue(TObject*)> Read;
   std::function<void(TObject*, const TraValue&)> Write;
   // Methods and array properties: the call, with the bound parameters (an
-  // empty list when the member declares none).
+  // empty list when the member declares none); none for a method described
+  // here and called through the parent wrapper.
   std::function<void(TObject*, TraParamList&)> Invoke;
   // The class whose objects the row reads, writes and calls; other objects
   // pass the name on to the parent wrapper.
@@ -62,7 +64,8 @@ struct TraMember {
 // the wrapper hides from its lists.
 class TraMemberTable {
  public:
-  // The row named aName (ignoring case), or nullptr.
+  // The row named aName (ignoring case; the empty name finds the default
+  // row), or nullptr.
   const TraMember* Find(const std::string& aName) const;
   const std::vector<TraMember>& Rows() const { return rows_; }
 
@@ -92,6 +95,10 @@ class TraMemberTable {
 // otherwise).
 template <class T>
 T TraParamValue(const TraParamList& aParams, const std::string& aName);
+// The object in the parameter aName as a T: nullptr stays nullptr, an object
+// of another class (or a value that is no object) raises ERTTIError.
+template <class T>
+T* TraParamObject(const TraParamList& aParams, const std::string& aName);
 
 namespace ppRTTIDetail {
 // The TraValue alternative holding a property value of type V (0 for none).
@@ -135,7 +142,9 @@ class TraMembersOf {
   template <class G, class S = std::nullptr_t>
   TraMembersOf& Property(const char* aName, G aGetter, S aSetter = nullptr);
   // A method; aCall takes C& and the parameter list, or is a member function
-  // of C taking nothing. aParams declares its parameters.
+  // of C taking nothing, or is nullptr for a method this wrapper describes
+  // (with its own parameters) and the parent wrapper calls. aParams declares
+  // its parameters.
   template <class F>
   TraMembersOf& Method(const char* aName, F aCall, std::function<void(TraParamList&)> aParams = {});
   // An indexed property reached through parameters.
@@ -188,6 +197,8 @@ class TraMembersOf {
     });
   }
   TraMembersOf& TypeName(const char* aName) { return Last([aName](TraMember& m) { m.TypeName = aName; }); }
+  // The row also answers the empty name (the default indexed property).
+  TraMembersOf& Default() { return Last([](TraMember& m) { m.Default = true; }); }
 
   // Names the wrapper lists though a parent wrapper (or the published
   // information) answers for them.
@@ -269,6 +280,16 @@ T TraParamValue(const TraParamList& aParams, const std::string& aName) {
   return std::get<idx>(value);
 }
 
+template <class T>
+T* TraParamObject(const TraParamList& aParams, const std::string& aName) {
+  const TraValue value = aParams.FetchParamValue(aName);
+  TObject* const* object = std::get_if<TObject*>(&value);
+  if (!object) ppRTTIDetail::RaiseWrongValue(rkObject);
+  T* t = *object ? dynamic_cast<T*>(*object) : nullptr;
+  if (*object && !t) ppRTTIDetail::RaiseWrongValue(rkObject);
+  return t;
+}
+
 template <class C>
 template <class G, class S>
 TraMembersOf<C>& TraMembersOf<C>::Property(const char* aName, G aGetter, S aSetter) {
@@ -323,11 +344,13 @@ TraMembersOf<C>& TraMembersOf<C>::Method(const char* aName, F aCall, std::functi
   m.DataType = rkMethod;
   m.ReadOnly = true;
   m.Params = std::move(aParams);
-  m.Invoke = [aCall](TObject* aObject, TraParamList& aList) {
-    C& object = *static_cast<C*>(aObject);
-    if constexpr (std::is_invocable_v<F, C&, TraParamList&>) std::invoke(aCall, object, aList);
-    else std::invoke(aCall, object);
-  };
+  if constexpr (!std::is_null_pointer_v<F>) {
+    m.Invoke = [aCall](TObject* aObject, TraParamList& aList) {
+      C& object = *static_cast<C*>(aObject);
+      if constexpr (std::is_invocable_v<F, C&, TraParamList&>) std::invoke(aCall, object, aList);
+      else std::invoke(aCall, object);
+    };
+  }
   return Add(std::move(m));
 }
 

@@ -1,7 +1,5 @@
 #include "report/output/pages/ppDrawCommand.h"
 
-#include "platform/core/TextUtils.h"
-#include "report/model/scripting/ppRTTI.h"
 #include "report/output/devices/ppDevice.h"
 #include "report/output/pages/ppPage.h"
 
@@ -129,49 +127,12 @@ bool TppDrawCommand::IsBorderStored() const { return border_->GetVisible(); }
 
 FOLIAN_IMPLEMENT_CLASS(TraTppDrawCommandRTTI, TraTppRelativeRTTI, nullptr)
 
-void TraTppDrawCommandRTTI::ListMemberNames(TClass aClass, TStrings* aNames) const {
-  TraTppRelativeRTTI::ListMemberNames(aClass, aNames);
-  for (const char* name : {"Clickable", "Page", "RedrawPage"}) ppAddPropertyName(aNames, name);
-}
-
-TClass TraTppDrawCommandRTTI::DescribedClass() const { return TppDrawCommand::StaticClass(); }
-
-bool TraTppDrawCommandRTTI::DescribeMember(TClass aClass, const std::string& aName,
-                                           TraMemberDescriptor& aDesc) const {
-  if (SameText(aName, "Clickable")) DescribeProperty("Clickable", rkBoolean, true, aDesc);
-  else if (SameText(aName, "Page")) DescribeClassProperty("Page", TppPage::StaticClass(), false, aDesc);
-  else if (SameText(aName, "RedrawPage")) DescribeProperty("RedrawPage", rkBoolean, false, aDesc);
-  else return TraTppRelativeRTTI::DescribeMember(aClass, aName, aDesc);
-  return true;
-}
-
-bool TraTppDrawCommandRTTI::ReadPropertyValue(TObject* aObject, const std::string& aName, TraValue& aValue) const {
-  auto* command = dynamic_cast<TppDrawCommand*>(aObject);
-  if (!command) return TraTppRelativeRTTI::ReadPropertyValue(aObject, aName, aValue);
-  if (SameText(aName, "Clickable")) aValue = command->GetClickable();
-  else if (SameText(aName, "Page")) aValue = static_cast<TObject*>(command->GetPage());
-  else if (SameText(aName, "RedrawPage")) aValue = command->GetRedrawPage();
-  else return TraTppRelativeRTTI::ReadPropertyValue(aObject, aName, aValue);
-  return true;
-}
-
-bool TraTppDrawCommandRTTI::WritePropertyValue(TObject* aObject, const std::string& aName,
-                                               const TraValue& aValue) const {
-  auto* command = dynamic_cast<TppDrawCommand*>(aObject);
-  if (!command) return TraTppRelativeRTTI::WritePropertyValue(aObject, aName, aValue);
-  if (SameText(aName, "Clickable")) return false;
-  if (SameText(aName, "Page")) {
-    TraCheckValue(rkObject, aValue);
-    TObject* o = std::get<TObject*>(aValue);
-    auto* page = dynamic_cast<TppPage*>(o);
-    if (o && !page) ppRTTIDetail::RaiseWrongValue(rkObject);
-    command->SetPage(page);
-    return true;
-  }
-  if (SameText(aName, "RedrawPage")) {
-    TraCheckValue(rkBoolean, aValue);
-    command->SetRedrawPage(std::get<bool>(aValue));
-    return true;
-  }
-  return TraTppRelativeRTTI::WritePropertyValue(aObject, aName, aValue);
+const TraMemberTable& TraTppDrawCommandRTTI::Members() {
+  using D = TppDrawCommand;
+  static const TraMemberTable table = TraMembersOf<D>()
+                                          .Property("Clickable", &D::GetClickable).Listed()
+                                          .Property("Page", &D::GetPage, &D::SetPage).Listed()
+                                          .Property("RedrawPage", &D::GetRedrawPage, &D::SetRedrawPage).Listed()
+                                          .Table();
+  return table;
 }

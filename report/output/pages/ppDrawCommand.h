@@ -147,13 +147,9 @@ class TppDrawCommand : public TppRelative {
 
 // Script bridge of TppDrawCommand: "Clickable" (read-only), "Page" (writing it
 // calls SetPage) and "RedrawPage", then the relative's members.
-class TraTppDrawCommandRTTI : public TraTppRelativeRTTI {
+class TraTppDrawCommandRTTI : public TraTableRTTI<TraTppDrawCommandRTTI, TppDrawCommand, TraTppRelativeRTTI> {
   FOLIAN_CLASS(TraTppDrawCommandRTTI, TraTppRelativeRTTI)
 
  public:
-  void ListMemberNames(TClass aClass, TStrings* aNames) const override;
-  TClass DescribedClass() const override;
-  bool DescribeMember(TClass aClass, const std::string& aName, TraMemberDescriptor& aDesc) const override;
-  bool ReadPropertyValue(TObject* aObject, const std::string& aName, TraValue& aValue) const override;
-  bool WritePropertyValue(TObject* aObject, const std::string& aName, const TraValue& aValue) const override;
+  static const TraMemberTable& Members();
 };

@@ -3,8 +3,6 @@
 #include <algorithm>
 
 #include "platform/core/Conversions.h"
-#include "platform/core/TextUtils.h"
-#include "report/model/scripting/ppRTTI.h"
 #include "report/model/types/ppUtilsStrings.h"
 #include "report/output/devices/ppDevice.h"
 #include "report/output/pages/ppDrawCommand.h"
@@ -385,64 +383,28 @@ std::string TppDeviceSubstitutions::SubstituteFontName(const std::string& aName)
 
 FOLIAN_IMPLEMENT_CLASS(TraTppPageRTTI, TraTComponentRTTI, nullptr)
 
-void TraTppPageRTTI::ListMemberNames(TClass aClass, TStrings* aNames) const {
-  TraTComponentRTTI::ListMemberNames(aClass, aNames);
-  for (const char* name : {"DrawCommandCount", "DrawCommands"}) ppAddPropertyName(aNames, name);
-  ppAddMethodName(aNames, "RemoveDrawCommand");
-}
-
-TClass TraTppPageRTTI::DescribedClass() const { return TppPage::StaticClass(); }
-
-bool TraTppPageRTTI::DescribeMember(TClass aClass, const std::string& aName, TraMemberDescriptor& aDesc) const {
-  if (SameText(aName, "DrawCommandCount")) DescribeProperty("DrawCommandCount", rkInteger, true, aDesc);
-  else if (SameText(aName, "DrawCommands")) DescribeArrayProperty("DrawCommands", aDesc);
-  else if (SameText(aName, "RemoveDrawCommand")) DescribeMethod("RemoveDrawCommand", true, aDesc);
-  else return TraTComponentRTTI::DescribeMember(aClass, aName, aDesc);
-  return true;
-}
-
-std::unique_ptr<TraParamList> TraTppPageRTTI::CreateParamList(const std::string& aName) const {
-  if (SameText(aName, "DrawCommands")) {
-    auto list = std::make_unique<TraParamList>();
-    list->DeclareParam("Index", rkInteger);
-    list->DeclareParam("Result", rkObject, TppDrawCommand::StaticClass());
-    return list;
-  }
-  if (SameText(aName, "RemoveDrawCommand")) {
-    auto list = std::make_unique<TraParamList>();
-    list->DeclareParam("aDrawCommand", rkObject, TppDrawCommand::StaticClass());
-    return list;
-  }
-  return TraTComponentRTTI::CreateParamList(aName);
-}
-
-bool TraTppPageRTTI::InvokeMethod(TObject* aObject, const std::string& aName, TraParamList* aParams) const {
-  auto* page = dynamic_cast<TppPage*>(aObject);
-  const bool ours = SameText(aName, "DrawCommands") || SameText(aName, "RemoveDrawCommand");
-  if (!page || !ours) return TraTComponentRTTI::InvokeMethod(aObject, aName, aParams);
-  if (!aParams) return false;
-  if (SameText(aName, "DrawCommands")) {
-    const TraValue index = aParams->FetchParamValue("Index");
-    TraCheckValue(rkInteger, index);
-    aParams->StoreParamValue("Result", TraValue(static_cast<TObject*>(page->DrawCommands(std::get<Integer>(index)))));
-    return true;
-  }
-  const TraValue value = aParams->FetchParamValue("aDrawCommand");
-  TraCheckValue(rkObject, value);
-  TObject* o = std::get<TObject*>(value);
-  auto* command = dynamic_cast<TppDrawCommand*>(o);
-  if (o && !command) ppRTTIDetail::RaiseWrongValue(rkObject);
-  page->RemoveDrawCommand(command);
-  return true;
-}
-
-bool TraTppPageRTTI::ReadPropertyValue(TObject* aObject, const std::string& aName, TraValue& aValue) const {
-  auto* page = dynamic_cast<TppPage*>(aObject);
-  if (page && SameText(aName, "DrawCommandCount")) {
-    aValue = page->DrawCommandCount();
-    return true;
-  }
-  return TraTComponentRTTI::ReadPropertyValue(aObject, aName, aValue);
+const TraMemberTable& TraTppPageRTTI::Members() {
+  static const TraMemberTable table =
+      TraMembersOf<TppPage>()
+          .Property("DrawCommandCount", &TppPage::DrawCommandCount).Listed()
+          .ArrayProperty("DrawCommands",
+                         [](TraParamList& a) {
+                           a.DeclareParam("Index", rkInteger);
+                           a.DeclareParam("Result", rkObject, TppDrawCommand::StaticClass());
+                         },
+                         [](TppPage& p, TraParamList& a) {
+                           TppDrawCommand* command = p.DrawCommands(TraParamValue<Integer>(a, "Index"));
+                           a.StoreParamValue("Result", TraValue(static_cast<TObject*>(command)));
+                         })
+          .Listed()
+          .Method("RemoveDrawCommand",
+                  [](TppPage& p, TraParamList& a) {
+                    p.RemoveDrawCommand(TraParamObject<TppDrawCommand>(a, "aDrawCommand"));
+                  },
+                  [](TraParamList& a) { a.DeclareParam("aDrawCommand", rkObject, TppDrawCommand::StaticClass()); })
+          .Listed()
+          .Table();
+  return table;
 }
 
 // ---- registration ---------------------------------------------------------------------------------

@@ -209,14 +209,9 @@ class TppDeviceSubstitutions {
 // Script bridge of TppPage: "DrawCommandCount" (read-only), the indexed
 // "DrawCommands" (parameter "Index", result "Result") and the method
 // "RemoveDrawCommand" (parameter "aDrawCommand"), then the component members.
-class TraTppPageRTTI : public TraTComponentRTTI {
+class TraTppPageRTTI : public TraTableRTTI<TraTppPageRTTI, TppPage, TraTComponentRTTI> {
   FOLIAN_CLASS(TraTppPageRTTI, TraTComponentRTTI)
 
  public:
-  void ListMemberNames(TClass aClass, TStrings* aNames) const override;
-  TClass DescribedClass() const override;
-  bool DescribeMember(TClass aClass, const std::string& aName, TraMemberDescriptor& aDesc) const override;
-  bool InvokeMethod(TObject* aObject, const std::string& aName, TraParamList* aParams) const override;
-  std::unique_ptr<TraParamList> CreateParamList(const std::string& aName) const override;
-  bool ReadPropertyValue(TObject* aObject, const std::string& aName, TraValue& aValue) const override;
+  static const TraMemberTable& Members();
 };

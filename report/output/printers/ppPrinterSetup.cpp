@@ -713,81 +713,24 @@ void TppPrinterSetup::DefineProperties(TFiler& aFiler) {
 
 FOLIAN_IMPLEMENT_CLASS(TraTppPrinterSetupRTTI, TraTPersistentRTTI, nullptr)
 
-namespace {
-
 // The members the published type information does not carry.
-const char* const cBridgeProperties[] = {
-    "Active",      "Bin",     "BinNames",        "DelegateCopies",  "PageDef",           "PaperNames",
-    "PrinterInfo", "PrinterDescription", "PrinterNames", "PrintableHeight", "PrintableWidth", "Units"};
-
-}  // namespace
-
-void TraTppPrinterSetupRTTI::ListMemberNames(TClass aClass, TStrings* aNames) const {
-  TraTPersistentRTTI::ListMemberNames(aClass, aNames);
-  for (const char* name : cBridgeProperties) ppAddPropertyName(aNames, name);
-}
-
-TClass TraTppPrinterSetupRTTI::DescribedClass() const { return TppPrinterSetup::StaticClass(); }
-
-bool TraTppPrinterSetupRTTI::DescribeMember(TClass aClass, const std::string& aName,
-                                            TraMemberDescriptor& aDesc) const {
-  if (SameText(aName, "Active")) DescribeProperty("Active", rkBoolean, true, aDesc);
-  else if (SameText(aName, "Bin")) DescribeProperty("Bin", rkInteger, true, aDesc);
-  else if (SameText(aName, "BinNames")) DescribeClassProperty("BinNames", TStrings::StaticClass(), true, aDesc);
-  else if (SameText(aName, "PaperNames"))
-    DescribeClassProperty("PaperNames", TStrings::StaticClass(), true, aDesc);
-  else if (SameText(aName, "PrinterNames"))
-    DescribeClassProperty("PrinterNames", TStrings::StaticClass(), true, aDesc);
-  else if (SameText(aName, "PrinterDescription")) DescribeProperty("PrinterDescription", rkString, true, aDesc);
-  // Printer information carries no class information of its own.
-  else if (SameText(aName, "PrinterInfo"))
-    DescribeClassProperty("PrinterInfo", TObject::StaticClass(), true, aDesc);
-  else if (SameText(aName, "PageDef")) DescribeClassProperty("PageDef", TppPageDef::StaticClass(), true, aDesc);
-  else if (SameText(aName, "PrintableHeight")) DescribeProperty("PrintableHeight", rkSingle, true, aDesc);
-  else if (SameText(aName, "PrintableWidth")) DescribeProperty("PrintableWidth", rkSingle, true, aDesc);
-  else if (SameText(aName, "Units")) DescribeEnumProperty("Units", "TppUnitType", false, aDesc);
-  else if (SameText(aName, "DelegateCopies")) DescribeProperty("DelegateCopies", rkBoolean, false, aDesc);
-  else return TraTPersistentRTTI::DescribeMember(aClass, aName, aDesc);
-  return true;
-}
-
-bool TraTppPrinterSetupRTTI::ReadPropertyValue(TObject* aObject, const std::string& aName,
-                                               TraValue& aValue) const {
-  auto* setup = dynamic_cast<TppPrinterSetup*>(aObject);
-  if (!setup) return TraTPersistentRTTI::ReadPropertyValue(aObject, aName, aValue);
-  if (SameText(aName, "Active")) aValue = setup->GetActive();
-  else if (SameText(aName, "Bin")) aValue = setup->GetBin();
-  else if (SameText(aName, "BinNames")) aValue = static_cast<TObject*>(setup->GetBinNames());
-  else if (SameText(aName, "PaperNames")) aValue = static_cast<TObject*>(setup->GetPaperNames());
-  else if (SameText(aName, "PrinterNames")) aValue = static_cast<TObject*>(setup->GetPrinterNames());
-  else if (SameText(aName, "PrinterDescription")) aValue = setup->GetPrinterDescription();
-  else if (SameText(aName, "PrinterInfo")) aValue = static_cast<TObject*>(setup->GetPrinterInfo());
-  else if (SameText(aName, "PageDef")) aValue = static_cast<TObject*>(setup->GetPageDef());
-  else if (SameText(aName, "PrintableHeight")) aValue = setup->GetPrintableHeight();
-  else if (SameText(aName, "PrintableWidth")) aValue = setup->GetPrintableWidth();
-  else if (SameText(aName, "Units")) aValue = static_cast<Integer>(setup->GetUnits());
-  else if (SameText(aName, "DelegateCopies")) aValue = setup->GetDelegateCopies();
-  else return TraTPersistentRTTI::ReadPropertyValue(aObject, aName, aValue);
-  return true;
-}
-
-bool TraTppPrinterSetupRTTI::WritePropertyValue(TObject* aObject, const std::string& aName,
-                                                const TraValue& aValue) const {
-  auto* setup = dynamic_cast<TppPrinterSetup*>(aObject);
-  if (!setup) return TraTPersistentRTTI::WritePropertyValue(aObject, aName, aValue);
-  if (SameText(aName, "Units")) {
-    TraCheckValue(rkEnum, aValue);
-    const Integer ordinal = std::get<Integer>(aValue);
-    ppRTTIDetail::CheckOrdinal(ordinal, TypeInfoOf(static_cast<const TppUnitType*>(nullptr)));
-    setup->SetUnits(static_cast<TppUnitType>(ordinal));
-    return true;
-  }
-  if (SameText(aName, "DelegateCopies")) {
-    TraCheckValue(rkBoolean, aValue);
-    setup->SetDelegateCopies(std::get<bool>(aValue));
-    return true;
-  }
-  for (const char* name : cBridgeProperties)
-    if (SameText(aName, name)) return false;  // read-only
-  return TraTPersistentRTTI::WritePropertyValue(aObject, aName, aValue);
+const TraMemberTable& TraTppPrinterSetupRTTI::Members() {
+  using S = TppPrinterSetup;
+  static const TraMemberTable table =
+      TraMembersOf<S>()
+          .Property("Active", &S::GetActive).Listed()
+          .Property("Bin", &S::GetBin).Listed()
+          .Property("BinNames", &S::GetBinNames).Listed()
+          .Property("DelegateCopies", &S::GetDelegateCopies, &S::SetDelegateCopies).Listed()
+          .Property("PageDef", &S::GetPageDef).Listed()
+          .Property("PaperNames", &S::GetPaperNames).Listed()
+          // Printer information carries no class information of its own.
+          .Property("PrinterInfo", [](S& s) -> TObject* { return s.GetPrinterInfo(); }).Listed()
+          .Property("PrinterDescription", &S::GetPrinterDescription).Listed()
+          .Property("PrinterNames", &S::GetPrinterNames).Listed()
+          .Property("PrintableHeight", &S::GetPrintableHeight).Listed()
+          .Property("PrintableWidth", &S::GetPrintableWidth).Listed()
+          .Property("Units", &S::GetUnits, &S::SetUnits).Listed()
+          .Table();
+  return table;
 }

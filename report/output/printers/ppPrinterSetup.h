@@ -23,7 +23,7 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/rtti/Component.h"
 #include "platform/rtti/StringLists.h"
-#include "report/model/scripting/ppRTTI.h"
+#include "report/model/scripting/ppRTTIMembers.h"
 #include "report/model/types/ppTypes.h"
 
 class TppRelative;
@@ -275,13 +275,10 @@ class TppPrinterSetup : public TPersistent {
 // Active, Bin, BinNames, PaperNames, PrinterDescription, PrinterNames,
 // PrinterInfo, PageDef, PrintableHeight and PrintableWidth (read-only),
 // Units and DelegateCopies. Writes go through the setup's write accessors.
-class TraTppPrinterSetupRTTI : public TraTPersistentRTTI {
+class TraTppPrinterSetupRTTI
+    : public TraTableRTTI<TraTppPrinterSetupRTTI, TppPrinterSetup, TraTPersistentRTTI> {
   FOLIAN_CLASS(TraTppPrinterSetupRTTI, TraTPersistentRTTI)
 
  public:
-  void ListMemberNames(TClass aClass, TStrings* aNames) const override;
-  TClass DescribedClass() const override;
-  bool DescribeMember(TClass aClass, const std::string& aName, TraMemberDescriptor& aDesc) const override;
-  bool ReadPropertyValue(TObject* aObject, const std::string& aName, TraValue& aValue) const override;
-  bool WritePropertyValue(TObject* aObject, const std::string& aName, const TraValue& aValue) const override;
+  static const TraMemberTable& Members();
 };

@@ -248,7 +248,7 @@ class TraTMembersProbeRTTI : public TraTableRTTI<TraTMembersProbeRTTI, TMembersP
 FOLIAN_IMPLEMENT_CLASS(TMembersProbe, TComponent, nullptr)
 FOLIAN_IMPLEMENT_CLASS(TraTMembersProbeRTTI, TraTComponentRTTI, nullptr)
 
-TEST(TraMemberTable, RowsDescribeTheirWritabilityApartFromHowTheyWrite) {
+TEST(ppRTTIMembers, RowsDescribeTheirWritabilityApartFromHowTheyWrite) {
   const TraTMembersProbeRTTI* wrapper = ppRTTIInstance<TraTMembersProbeRTTI>();
   TMembersProbe probe(nullptr);
   struct Case {
@@ -269,7 +269,7 @@ TEST(TraMemberTable, RowsDescribeTheirWritabilityApartFromHowTheyWrite) {
   EXPECT_EQ(probe.GetTag(), 42);
 }
 
-TEST(TraMemberTable, LooksAnObjectClassUpWhenDescribed) {
+TEST(ppRTTIMembers, LooksAnObjectClassUpWhenDescribed) {
   const TraTMembersProbeRTTI* wrapper = ppRTTIInstance<TraTMembersProbeRTTI>();
   TraMemberDescriptor desc;
   for (TClass known : {static_cast<TClass>(nullptr), TComponent::StaticClass(), TMembersProbe::StaticClass()}) {
@@ -359,3 +359,147 @@ TEST(ppRTTIMembers, RowsDescribeTheirKindClassTypeNameAndReadOnly) {
   }
 }
 
+
+// ---- default indexed properties, methods called by the parent, object parameters ----
+
+namespace {
+
+class TDefaultsProbe : public TComponent {
+  FOLIAN_CLASS(TDefaultsProbe, TComponent)
+
+ public:
+  using TComponent::TComponent;
+
+  Integer Base = 0;
+  TDefaultsProbe* Partner = nullptr;
+
+  void Assign(const TPersistent* aSource) override {
+    const auto* probe = dynamic_cast<const TDefaultsProbe*>(aSource);
+    if (!probe) return TComponent::Assign(aSource);
+    Base = probe->Base;
+  }
+};
+
+// Stands for a class the program makes known only after start-up.
+TClass gLaterClass = nullptr;
+TClass LaterClass() { return gLaterClass; }
+
+class TraTDefaultsProbeRTTI : public TraTableRTTI<TraTDefaultsProbeRTTI, TDefaultsProbe, TraTComponentRTTI> {
+  FOLIAN_CLASS(TraTDefaultsProbeRTTI, TraTComponentRTTI)
+
+ public:
+  static const TraMemberTable& Members() {
+    using P = TDefaultsProbe;
+    static const TraMemberTable table =
+        TraMembersOf<P>()
+            .ArrayProperty("Items",
+                           [](TraParamList& a) {
+                             a.DeclareParam("Index", rkInteger);
+                             a.DeclareParam("Result", rkInteger);
+                           },
+                           [](P& p, TraParamList& a) {
+                             a.StoreParamValue("Result", TraValue(p.Base + TraParamValue<Integer>(a, "Index")));
+                           })
+            .Default()
+            .Listed()
+            .Method("Assign", nullptr,
+                    [](TraParamList& a) { a.DeclareParam("Source", rkObject, TDefaultsProbe::StaticClass()); })
+            .Listed()
+            .Method("Frozen", nullptr, [](TraParamList& a) { a.DeclareParam("Result", rkBoolean); })
+            .Listed()
+            .Method("Attach",
+                    [](P& p, TraParamList& a) { p.Partner = TraParamObject<TDefaultsProbe>(a, "Partner"); },
+                    [](TraParamList& a) { a.DeclareParam("Partner", rkObject); })
+            .Listed()
+            .Property("Later", [](P& p) -> TObject* { return p.Partner; })
+            .ClassOf(LaterClass)
+            .Listed()
+            .Table();
+    return table;
+  }
+};
+
+const TraRTTI* DefaultsWrapper() { return ppRTTIInstance<TraTDefaultsProbeRTTI>(); }
+
+}  // namespace
+
+FOLIAN_IMPLEMENT_CLASS(TDefaultsProbe, TComponent, nullptr)
+FOLIAN_IMPLEMENT_CLASS(TraTDefaultsProbeRTTI, TraTComponentRTTI, nullptr)
+
+TEST(ppRTTIMembers, DefaultIndexedPropertyAnswersTheEmptyName) {
+  TDefaultsProbe probe(nullptr);
+  probe.Base = 40;
+  for (const std::string name : {"Items", "items", ""}) {
+    SCOPED_TRACE(name);
+    TraMemberDescriptor desc;
+    ASSERT_TRUE(DefaultsWrapper()->DescribeMember(TDefaultsProbe::StaticClass(), name, desc));
+    EXPECT_EQ(desc.Name, "Items");
+    EXPECT_TRUE(desc.IsArrayProperty);
+
+    auto params = DefaultsWrapper()->CreateParamList(name);
+    ASSERT_TRUE(params);
+    Integer index = 2;
+    Integer result = 0;
+    params->BindParam(0, &index);
+    params->BindParam(1, &result);
+    ASSERT_TRUE(DefaultsWrapper()->InvokeMethod(&probe, name, params.get()));
+    EXPECT_EQ(result, 42);
+  }
+  // The empty name is no property to read or write, and no listed name.
+  TraValue value;
+  EXPECT_FALSE(DefaultsWrapper()->ReadPropertyValue(&probe, "", value));
+  EXPECT_FALSE(DefaultsWrapper()->WritePropertyValue(&probe, "", TraValue(Integer{1})));
+  TStringList names;
+  DefaultsWrapper()->ListMemberNames(TDefaultsProbe::StaticClass(), &names);
+  EXPECT_EQ(names.IndexOf(""), -1);
+}
+
+TEST(ppRTTIMembers, MethodWithoutCallIsDescribedHereAndCalledByTheParent) {
+  struct Case {
+    const char* name;
+    const char* firstParam;
+    bool invoked;
+  };
+  const Case cases[] = {{"Assign", "Source", true}, {"Frozen", "Result", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TraMemberDescriptor desc;
+    ASSERT_TRUE(DefaultsWrapper()->DescribeMember(TDefaultsProbe::StaticClass(), c.name, desc));
+    EXPECT_EQ(desc.DataType, rkMethod);
+    ASSERT_TRUE(desc.Params);
+    EXPECT_EQ(desc.Params->Get(0), c.firstParam);
+
+    TDefaultsProbe source(nullptr);
+    source.Base = 7;
+    TDefaultsProbe target(nullptr);
+    auto params = DefaultsWrapper()->CreateParamList(c.name);
+    ASSERT_TRUE(params);
+    TDefaultsProbe* sourceVar = &source;
+    bool flag = false;
+    if (params->GetParamDescriptor(0).DataType == rkObject) params->BindParam(0, &sourceVar);
+    else params->BindParam(0, &flag);
+    EXPECT_EQ(DefaultsWrapper()->InvokeMethod(&target, c.name, params.get()), c.invoked);
+    EXPECT_EQ(target.Base, c.invoked ? 7 : 0);
+  }
+}
+
+TEST(ppRTTIMembers, ObjectParameterTakesItsClassOrNothing) {
+  TDefaultsProbe probe(nullptr);
+  TDefaultsProbe partner(nullptr);
+  TComponent stranger(nullptr);
+  auto params = DefaultsWrapper()->CreateParamList("Attach");
+  ASSERT_TRUE(params);
+  TComponent* partnerVar = &partner;
+  params->BindParam(0, &partnerVar);
+
+  ASSERT_TRUE(DefaultsWrapper()->InvokeMethod(&probe, "Attach", params.get()));
+  EXPECT_EQ(probe.Partner, &partner);
+
+  partnerVar = &stranger;
+  EXPECT_THROW(DefaultsWrapper()->InvokeMethod(&probe, "Attach", params.get()), ERTTIError);
+  EXPECT_EQ(probe.Partner, &partner);
+
+  partnerVar = nullptr;
+  ASSERT_TRUE(DefaultsWrapper()->InvokeMethod(&probe, "Attach", params.get()));
+  EXPECT_EQ(probe.Partner, nullptr);
+}
