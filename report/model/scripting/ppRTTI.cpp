@@ -258,16 +258,6 @@ void ppAddMethodName(TStrings* aNames, const std::string& aName) { AddMemberName
 
 void ppAddPropertyName(TStrings* aNames, const std::string& aName) { AddMemberName(aNames, aName); }
 
-const TraPropertyRow* TraFindPropertyRow(std::span<const TraPropertyRow> aTable, const std::string& aName) {
-  for (const TraPropertyRow& row : aTable)
-    if (SameText(aName, row.name)) return &row;
-  return nullptr;
-}
-
-void TraAddPropertyNames(std::span<const TraPropertyRow> aTable, TStrings* aNames) {
-  for (const TraPropertyRow& row : aTable) ppAddPropertyName(aNames, row.name);
-}
-
 void ppRemoveMemberName(TStrings* aNames, const std::string& aName) {
   if (!aNames) return;
   for (Integer i = aNames->GetCount() - 1; i >= 0; --i)

@@ -17,7 +17,6 @@
 // Values cross the bridge as TraValue cells, one alternative per storage kind
 // (object references at full pointer width), never as raw byte buffers.
 #include <memory>
-#include <span>
 #include <string>
 #include <type_traits>
 #include <variant>
@@ -64,18 +63,6 @@ void TraCheckValue(TraRTTIKind aKind, const TraValue& aValue);
 
 class TraParamList;
 class TraMemberTable;
-
-// One row of a wrapper's own property table: a property the wrapper answers
-// itself, with its kind and whether scripts may write it.
-struct TraPropertyRow {
-  const char* name;
-  TraRTTIKind kind;
-  bool readOnly;
-};
-// The row named aName (ignoring case), or nullptr.
-const TraPropertyRow* TraFindPropertyRow(std::span<const TraPropertyRow> aTable, const std::string& aName);
-// Appends the name of every row (each name once).
-void TraAddPropertyNames(std::span<const TraPropertyRow> aTable, TStrings* aNames);
 
 // Describes one member (filled by the describe operations, owned by the
 // caller; Params belongs to whoever holds the descriptor).
@@ -172,7 +159,8 @@ class TraParamList : public TStringList {
 
 // The base wrapper. Its operations are the fallback of every wrapper: they
 // work on the published type information of the class. Descendants answer
-// their own member names and pass the rest to the inherited operation.
+// their own member names (most from a member table, ppRTTIMembers.h) and
+// pass the rest to the inherited operation.
 class TraRTTI : public TPersistent {
   FOLIAN_CLASS(TraRTTI, TPersistent)
 
