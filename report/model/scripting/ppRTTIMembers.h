@@ -126,6 +126,14 @@ constexpr TraRTTIKind DefaultKind() {
   else return rkNone;
 }
 std::size_t StorageOfKind(TraRTTIKind aKind);
+// aObject as a T: nullptr stays nullptr, an object of another class raises
+// ERTTIError.
+template <class T>
+T* ObjectOfClass(TObject* aObject) {
+  T* t = aObject ? dynamic_cast<T*>(aObject) : nullptr;
+  if (aObject && !t) RaiseWrongValue(rkObject);
+  return t;
+}
 // Raised when a table row's kind cannot hold its accessor's values.
 [[noreturn]] void RaiseKindMismatch(const std::string& aName, TraRTTIKind aKind);
 }  // namespace ppRTTIDetail
@@ -285,9 +293,7 @@ T* TraParamObject(const TraParamList& aParams, const std::string& aName) {
   const TraValue value = aParams.FetchParamValue(aName);
   TObject* const* object = std::get_if<TObject*>(&value);
   if (!object) ppRTTIDetail::RaiseWrongValue(rkObject);
-  T* t = *object ? dynamic_cast<T*>(*object) : nullptr;
-  if (*object && !t) ppRTTIDetail::RaiseWrongValue(rkObject);
-  return t;
+  return ppRTTIDetail::ObjectOfClass<T>(*object);
 }
 
 template <class C>
@@ -316,10 +322,7 @@ TraMembersOf<C>& TraMembersOf<C>::Property(const char* aName, G aGetter, S aSett
       C& object = *static_cast<C*>(aObject);
       if constexpr (storage == 10) {
         using T = std::remove_cv_t<std::remove_pointer_t<V>>;
-        TObject* o = std::get<TObject*>(aValue);
-        T* t = o ? dynamic_cast<T*>(o) : nullptr;
-        if (o && !t) ppRTTIDetail::RaiseWrongValue(rkObject);
-        std::invoke(aSetter, object, t);
+        std::invoke(aSetter, object, ppRTTIDetail::ObjectOfClass<T>(std::get<TObject*>(aValue)));
       } else if constexpr (std::is_enum_v<V>) {
         const Integer ordinal = std::get<Integer>(aValue);
         if constexpr (requires { TypeInfoOf(static_cast<const V*>(nullptr)); })
