@@ -156,7 +156,7 @@ std::string FormatMaskText(std::string_view aEditMask, std::string_view aValue,
 
   const std::vector<std::string> value = SplitChars(aValue);
   const auto raiseNoFit = [&] {
-    throw EConvertError("'" + std::string(aValue) + kValueDoesNotFit + std::string(aEditMask) + "'");
+    throw EEditMaskMismatch("'" + std::string(aValue) + kValueDoesNotFit + std::string(aEditMask) + "'");
   };
 
   // Walks the mask and the value together, from the front or (with "!") from

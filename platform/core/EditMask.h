@@ -25,7 +25,11 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/Exceptions.h"
 #include "platform/core/FormatSettings.h"
+
+// A value that does not fit its mask (the mask itself is sound).
+FOLIAN_DECLARE_EXCEPTION(EEditMaskMismatch, EConvertError)
 
 // The value formatted by the mask: each input position takes the next
 // character of the value (a blank where the value has run out), literals are
@@ -34,7 +38,7 @@
 //
 // Raises EConvertError "Invalid edit mask '<mask>'" for a malformed mask (a
 // "\" at the end of the mask field, a save-literals or blank field of more
-// than one character) and "'<value>' does not fit
+// than one character), and EEditMaskMismatch "'<value>' does not fit
 // the edit mask '<mask>'" for a value with more characters than the mask has
 // positions or a character that its position does not allow (a blank is
 // allowed everywhere).

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/core/TextCodec.h"
 #include "platform/rtti/Filer.h"
 #include "report/generation/bands/ppBand.h"
 #include "report/generation/bands/ppBands.h"
@@ -22,7 +23,7 @@ namespace {
 constexpr Integer kOffDrawComponent = 0;
 constexpr Integer kOffResetOnCompute = 1;
 constexpr Integer kOffBoolean = 2;
-constexpr Integer kOffChar = 3;
+constexpr Integer kOffChar = 3;  // 4 bytes: the code point (bytes 4 to 7 carry nothing else)
 constexpr Integer kOffCurrency = 8;
 constexpr Integer kOffInteger = 16;
 constexpr Integer kOffDateTime = 24;
@@ -201,20 +202,10 @@ void TppVariable::DoReset() { RunValueEvent(onReset_, false, evReset, "OnReset",
 
 void TppVariable::Clear() {
   TppCustomVariable::Clear();
-  if (resetType_ == vePageEnd && carry_) {
-    // The calculation taken back at the end of the page belongs to the new
-    // page: it starts with that contribution.
-    TSlots carried;
-    carried.integer = after_.integer - before_.integer;
-    carried.single = after_.single - before_.single;
-    carried.dbl = after_.dbl - before_.dbl;
-    carried.extended = after_.extended - before_.extended;
-    carried.currency = Currency::FromScaled(after_.currency.Value - before_.currency.Value);
-    slots_ = carried;
-    carry_ = false;
-  } else {
-    slots_ = TSlots{};
-  }
+  slots_ = TSlots{};
+  // The calculation taken back at the end of the page belongs to the new
+  // page: a page-end period starts with that contribution.
+  if (resetType_ == vePageEnd) CarryUndone();
   string_.clear();
   DoReset();
 }
@@ -225,8 +216,23 @@ void TppVariable::UndoLastCalc() {
   carry_ = true;
 }
 
+void TppVariable::CarryUndone() {
+  if (!carry_) return;
+  carry_ = false;
+  slots_.integer += after_.integer - before_.integer;
+  slots_.single += after_.single - before_.single;
+  slots_.dbl += after_.dbl - before_.dbl;
+  slots_.extended += after_.extended - before_.extended;
+  slots_.currency = Currency::FromScaled(slots_.currency.Value + after_.currency.Value - before_.currency.Value);
+}
+
 void TppVariable::PageStart() {
   TppCustomVariable::PageStart();
+  // Any other reset: the record that went on to this page is not traversed
+  // again, so its contribution, taken back for the last page's footer,
+  // joins the value now (after a page-start reset has cleared it, or on top
+  // of a total that runs on).
+  CarryUndone();
   if (dataType_ == dtString) Compute();
 }
 
@@ -264,7 +270,11 @@ Variant TppVariable::GetValue() const {
     case dtDouble: return Variant(slots_.dbl);
     case dtExtended: return Variant(slots_.extended);
     case dtCurrency: return Variant(slots_.currency);
-    case dtChar: return slots_.character ? Variant(slots_.character) : Variant(std::string());
+    case dtChar: {
+      std::string text;
+      if (slots_.character) AppendUtf8(text, slots_.character);
+      return Variant(text);
+    }
     case dtString: return Variant(string_);
     default: return Variant();
   }
@@ -283,7 +293,8 @@ void TppVariable::SetValue(const Variant& aValue) {
     case dtChar: {
       const std::string text = VarToStr(aValue);
       if (text.empty()) return;
-      slots_.character = text[0];
+      size_t at = 0;
+      slots_.character = NextCodePoint(text, at);
       break;
     }
     case dtString: string_ = VarToStr(aValue); break;
@@ -331,7 +342,7 @@ void TppVariable::SetAsBoolean(bool aValue) {
   dataType_ = dtBoolean;
   AccessorChanged();
 }
-void TppVariable::SetAsChar(char aValue) {
+void TppVariable::SetAsChar(char32_t aValue) {
   slots_.character = aValue;
   dataType_ = dtChar;
   AccessorChanged();
@@ -514,7 +525,7 @@ void TppVariable::PropertiesToDrawCommand(TppDrawCommand* aDrawCommand) {
 
 void TppVariable::StoreSlots(TppCacheRecord& aRecord) const {
   aRecord.SetBoolean(kOffBoolean, slots_.boolean);
-  aRecord.SetByte(kOffChar, static_cast<Byte>(slots_.character));
+  aRecord.SetInteger(kOffChar, static_cast<Integer>(slots_.character));
   aRecord.SetInt64(kOffCurrency, slots_.currency.Value);
   aRecord.SetInteger(kOffInteger, slots_.integer);
   aRecord.SetDouble(kOffDateTime, slots_.dateTime);
@@ -527,7 +538,7 @@ void TppVariable::StoreSlots(TppCacheRecord& aRecord) const {
 
 void TppVariable::LoadSlots(const TppCacheRecord& aRecord) {
   slots_.boolean = aRecord.GetBoolean(kOffBoolean);
-  slots_.character = static_cast<char>(aRecord.GetByte(kOffChar));
+  slots_.character = static_cast<char32_t>(aRecord.GetInteger(kOffChar));
   slots_.currency = Currency::FromScaled(aRecord.GetInt64(kOffCurrency));
   slots_.integer = aRecord.GetInteger(kOffInteger);
   slots_.dateTime = aRecord.GetDouble(kOffDateTime);
@@ -622,7 +633,14 @@ const TraMemberTable& TraTppVariableRTTI::Members() {
                   [](TraParamList& p) { p.DeclareParam("aCachePageNo", rkInteger); })
           .Listed()
           .Property("AsBoolean", &V::GetAsBoolean, &V::SetAsBoolean).Listed()
-          .Property("AsChar", &V::GetAsChar, &V::SetAsChar).Listed()
+          // A script's Char is one byte: a character beyond ASCII reads as
+          // "?", and a byte that is no character on its own writes U+FFFD.
+          .Property("AsChar", [](const V& v) { return v.GetAsChar() < 0x80 ? static_cast<char>(v.GetAsChar()) : '?'; },
+                    [](V& v, char aValue) {
+                      size_t at = 0;
+                      v.SetAsChar(NextCodePoint(std::string_view(&aValue, 1), at));
+                    })
+          .Listed()
           .Property("AsCurrency", &V::GetAsCurrency, &V::SetAsCurrency).Listed()
           .Property("AsDateTime", &V::GetAsDateTime, &V::SetAsDateTime).Kind(rkDateTime).Listed()
           .Property("AsDate", &V::GetAsDate, &V::SetAsDate).Kind(rkDate).Listed()

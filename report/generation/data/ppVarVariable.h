@@ -39,8 +39,8 @@ class TppVariable : public TppCustomVariable {
 
   // ---- virtual operations, in slot order ----------------------------------------------
   // Takes back the last calculation: after-snapshot := the slots, the slots
-  // := the before-snapshot, and the next page-end reset carries the
-  // difference into the new period.
+  // := the before-snapshot, and the difference is carried into the next page
+  // (see CarryUndone).
   virtual void UndoLastCalc();
   // The slots into / from a record of the page-record layout (the string
   // slot is not part of it; bytes 0 and 1 are left alone).
@@ -113,8 +113,9 @@ class TppVariable : public TppCustomVariable {
   // ---- value accessors (each write sets DataType to its kind) ----------------------------
   bool GetAsBoolean() const { return slots_.boolean; }
   void SetAsBoolean(bool aValue);
-  char GetAsChar() const { return slots_.character; }
-  void SetAsChar(char aValue);
+  // A whole character (a code point; 0 for none).
+  char32_t GetAsChar() const { return slots_.character; }
+  void SetAsChar(char32_t aValue);
   Currency GetAsCurrency() const { return slots_.currency; }
   void SetAsCurrency(Currency aValue);
   TDateTime GetAsDate() const { return slots_.dateTime; }
@@ -142,10 +143,11 @@ class TppVariable : public TppCustomVariable {
   void EventNotify(TppCommunicator* aCommunicator, Integer aEventID, TraParamList* aParams) override;
   // While printing: before-snapshot, DoCalc.
   void Compute() override;
-  // Clears the slots (or carries an undone calculation into a page-end
-  // period), then DoReset.
+  // Clears the slots (a page-end reset then starts the new period with an
+  // undone calculation), then DoReset.
   void Clear() override;
-  // A string variable recalculates (its slot is not in the page record).
+  // An undone calculation not yet carried counts from the new page on; a
+  // string variable recalculates (its slot is not in the page record).
   void PageStart() override;
   void ResetGenerationState() override;
   void Initialize() override;
@@ -174,7 +176,7 @@ class TppVariable : public TppCustomVariable {
   // The value slots (the page record holds all but the string).
   struct TSlots {
     bool boolean = false;
-    char character = 0;
+    char32_t character = 0;  // one whole character, not one byte of its UTF-8
     Currency currency{};
     Integer integer = 0;
     TDateTime dateTime = 0;
@@ -196,6 +198,9 @@ class TppVariable : public TppCustomVariable {
                      const char* aEventName, TppVarEventType aType);
   void AccessorChanged();
   bool IsZero() const;
+  // Adds the calculation taken back at the end of the last page (its record
+  // prints on the new page) to the numeric slots, once.
+  void CarryUndone();
 
   TSlots slots_;
   std::string string_;

@@ -139,7 +139,15 @@ std::string TppDisplayFormat::FormatValue(const std::string& aDisplayFormat, Tpp
                             aValue.AsDateTime(), *fs);
     case dtChar: case dtString: case dtMemo: case dtGUID: {
       const std::string text = VarToStr(aValue);
-      return aDisplayFormat.empty() ? text : FormatMaskText(aDisplayFormat, text, *fs);
+      if (aDisplayFormat.empty()) return text;
+      // A value the mask has no room for (or a character a position does not
+      // take) shows as it is: one odd value must not stop the whole report.
+      // A malformed mask is the layout's fault and still raises.
+      try {
+        return FormatMaskText(aDisplayFormat, text, *fs);
+      } catch (const EEditMaskMismatch&) {
+        return text;
+      }
     }
     default:
       if (IsNumberType(aDataType)) return FormatNumber(aDisplayFormat, aDataType, aValue, *fs);

@@ -29,7 +29,8 @@ class TppDisplayFormat {
   //   format the general format with 15 digits (dtCurrency: the currency
   //   format with the currency decimals of the format settings);
   // - dtChar, dtString, dtMemo, dtGUID: the value's text, through the format
-  //   as an edit mask when there is one;
+  //   as an edit mask when there is one (a text that does not fit the mask
+  //   stays as it is);
   // - every other type: empty.
   // A value that does not convert to the type, or a malformed edit mask,
   // raises the conversion's error (EConvertError, EVariantError).

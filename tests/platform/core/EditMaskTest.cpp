@@ -84,16 +84,17 @@ TEST(EditMask, MalformedMasksAndValuesThatDoNotFitRaise) {
     const char* mask;
     const char* value;
     const char* message;
+    bool mismatch;  // the value does not fit (EEditMaskMismatch), the mask is sound
   } cases[] = {
-      {"00\\", "12", "Invalid edit mask '00\\'"},
-      {"00;01; ", "12", "Invalid edit mask '00;01; '"},
-      {"00;0;ab", "12", "Invalid edit mask '00;0;ab'"},
-      {"000;0; ", "1234", "'1234' does not fit the edit mask '000;0; '"},
-      {"!000;0; ", "1234", "'1234' does not fit the edit mask '!000;0; '"},
-      {"000;0; ", "1a3", "'1a3' does not fit the edit mask '000;0; '"},
-      {"LL;0", "a1", "'a1' does not fit the edit mask 'LL;0'"},
-      {"##;0", "1*", "'1*' does not fit the edit mask '##;0'"},
-      {"00-00;1", "12x34", "'12x34' does not fit the edit mask '00-00;1'"},
+      {"00\\", "12", "Invalid edit mask '00\\'", false},
+      {"00;01; ", "12", "Invalid edit mask '00;01; '", false},
+      {"00;0;ab", "12", "Invalid edit mask '00;0;ab'", false},
+      {"000;0; ", "1234", "'1234' does not fit the edit mask '000;0; '", true},
+      {"!000;0; ", "1234", "'1234' does not fit the edit mask '!000;0; '", true},
+      {"000;0; ", "1a3", "'1a3' does not fit the edit mask '000;0; '", true},
+      {"LL;0", "a1", "'a1' does not fit the edit mask 'LL;0'", true},
+      {"##;0", "1*", "'1*' does not fit the edit mask '##;0'", true},
+      {"00-00;1", "12x34", "'12x34' does not fit the edit mask '00-00;1'", true},
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.mask);
@@ -102,6 +103,7 @@ TEST(EditMask, MalformedMasksAndValuesThatDoNotFitRaise) {
       ADD_FAILURE() << "no error";
     } catch (const EConvertError& e) {
       EXPECT_EQ(e.Message(), c.message);
+      EXPECT_EQ(dynamic_cast<const EEditMaskMismatch*>(&e) != nullptr, c.mismatch);
     }
   }
 }

@@ -827,6 +827,41 @@ TEST(ppDBTextReportTest, NamesOncePerRunAndTheTotalInTheSummary) {
   ppSetScreenResolutionProvider(nullptr);
 }
 
+// Phone numbers through an edit mask: those that fit it print masked, one
+// with more digits than the mask has places or with a letter prints as it
+// is, and the report goes on to its last record.
+TEST(ppDBTextReportTest, AValueThatDoesNotFitItsEditMaskPrintsUnmasked) {
+  ppSetScreenResolutionProvider([] { return 96; });
+  TComponent owner(nullptr);
+  owner.SetName("Form1");
+  auto* phones = NewDataPipeline(&owner, "plPhones", {{"Phone"}},
+                                 {{Variant(std::string("5551234567"))},
+                                  {Variant(std::string("00381111234567"))},
+                                  {Variant(std::string("555CALLNOW"))},
+                                  {Variant(std::string("1234567"))}});
+  TppReport* report = ReadLayoutWithPipelines(
+      "object ppReport1: TppReport\n"
+      "  AutoStop = False\n  DataPipeline = plPhones\n  Units = utMillimeters\n  Version = '10.09'\n"
+      "  object ppDetailBand1: TppDetailBand\n    mmHeight = 6000\n"
+      "    object ppDBText1: TppDBText\n      UserName = 'Phone'\n      DataField = 'Phone'\n"
+      "      DataPipeline = plPhones\n      DisplayFormat = '!\\(999\\)\\ 000\\-0000;0; '\n"
+      "      mmHeight = 5000\n      mmLeft = 0\n      mmTop = 0\n      mmWidth = 60000\n    end\n"
+      "  end\n"
+      "end\n",
+      {phones});
+  auto* device = new TWholeEngineDevice(nullptr);
+  device->SetPublisher(report->GetPublisher());
+  report->PrintToDevices();
+  std::vector<std::string> texts;
+  for (const TReceivedPage& page : device->pages)
+    for (const TCommand& c : page.Of("Phone")) texts.push_back(c.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"(555) 123-4567", "00381111234567", "555CALLNOW", "(   ) 123-4567"}));
+  device->Free();
+  report->Free();
+  EXPECT_TRUE(NoBookmarkLeft({phones}));
+  ppSetScreenResolutionProvider(nullptr);
+}
+
 // Orders grouped by customer: the header of each group prints the group's
 // total before its records (look-ahead in a two-pass report); the footer
 // prints the running total it reached.

@@ -256,6 +256,30 @@ TEST_F(VariableFixture, SetValueConvertsIntoTheSlotOfTheDataType) {
   }
 }
 
+// A character variable keeps the first whole character of the text it is
+// given, however many bytes its UTF-8 takes; the page record keeps it whole.
+TEST_F(VariableFixture, CharacterIsOneWholeCharacter) {
+  struct Case {
+    const char* value;
+    const char* character;
+  } cases[] = {{"xyz", "x"}, {"\u010Daj", "\u010D"}, {"\u20ACuro", "\u20AC"}, {"\U0001F525!", "\U0001F525"}};
+  TppVariable* v = Variable(dtChar);
+  TMemoryStream cache;
+  v->SetCacheStream(&cache);
+  v->SetCacheCount(1);
+  StartRun();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    v->SetValue(Variant(std::string(c.value)));
+    EXPECT_EQ(Printed(v), c.character);
+    v->SaveToCache(1);
+    v->SetValue(Variant(std::string("-")));
+    v->RestoreFromCache(1);
+    EXPECT_EQ(VarToStr(v->GetValue()), c.character);
+  }
+  v->SetCacheStream(nullptr);
+}
+
 TEST_F(VariableFixture, AccessorsSetTheirDataTypeAndUnsupportedTypesAreIgnored) {
   TppVariable* v = Variable(dtString);
   v->SetAsDate(EncodeDate(2026, 3, 5));
@@ -616,4 +640,89 @@ TEST(ppVariableReport, LookAheadHeaderTotalShowsTheFinalTotal) {
   ASSERT_EQ(oneTime.size(), 1u);
   EXPECT_NE(oneTime[0], "60");
   EXPECT_EQ(TotalTexts("header", true), (std::vector<std::string>{"60"}));
+}
+
+// A page footer over a dynamic detail band on pages that hold a few records
+// each: what each page shows of the records (their amounts) and its footer
+// total, for a total reset as aResetType.
+struct TFooterPage {
+  std::vector<Integer> amounts;
+  std::string total;
+};
+
+std::vector<TFooterPage> FooterTotals(TppVarEventType aResetType, Integer aRecords) {
+  EnsureGuiSystem();
+  ppSetScreenResolutionProvider([] { return 96; });
+  TComponentPtr<TComponent> owner(new TComponent(nullptr));
+  std::vector<std::vector<Variant>> rows;
+  for (Integer i = 1; i <= aRecords; ++i) rows.push_back({Variant(i)});
+  TMemoryPipeline* pipeline = NewDataPipeline(owner.get(), "plRows", {{"Amount", dtInteger}}, rows);
+  TppReport* report = ReadLayoutWithPipelines(
+      "object ppReport1: TppReport\n"
+      "  AutoStop = False\n  DataPipeline = plRows\n  Units = utMillimeters\n  Version = '10.09'\n"
+      "  PrinterSetup.mmMarginBottom = 6350\n  PrinterSetup.mmMarginLeft = 6350\n"
+      "  PrinterSetup.mmMarginRight = 6350\n  PrinterSetup.mmMarginTop = 6350\n"
+      "  PrinterSetup.mmPaperHeight = 100000\n  PrinterSetup.mmPaperWidth = 100000\n"
+      "  object ppDetailBand1: TppDetailBand\n    DataPipeline = plRows\n    PrintHeight = phDynamic\n"
+      "    mmHeight = 20000\n"
+      "    object ppDBText1: TppDBText\n      UserName = 'Amount'\n      DataField = 'Amount'\n"
+      "      DataPipeline = plRows\n      mmHeight = 5000\n      mmLeft = 0\n      mmTop = 0\n"
+      "      mmWidth = 30000\n    end\n"
+      "  end\n"
+      "  object ppFooterBand1: TppFooterBand\n    mmHeight = 10000\n"
+      "    object ppVariable1: TppVariable\n      UserName = 'Total'\n      DataType = dtInteger\n"
+      "      mmHeight = 5000\n      mmLeft = 0\n      mmTop = 0\n      mmWidth = 30000\n    end\n"
+      "  end\n"
+      "end\n",
+      {pipeline});
+  std::vector<TFooterPage> pages;
+  if (auto* total = dynamic_cast<TppVariable*>(owner->FindComponent("ppVariable1"))) {
+    total->SetResetType(aResetType);
+    total->SetOnCalc([pipeline](TObject*, Variant& aValue) {
+      aValue = Variant(aValue.AsInteger() + pipeline->GetFieldValues("Amount").AsInteger());
+    });
+    auto* device = new TWholeEngineDevice(nullptr);
+    device->SetPublisher(report->GetPublisher());
+    report->PrintToDevices();
+    for (const TReceivedPage& received : device->pages) {
+      TFooterPage page;
+      for (const TCommand& c : received.Of("Amount")) page.amounts.push_back(std::stoi(c.text));
+      for (const TCommand& c : received.Of("Total")) page.total += c.text;
+      pages.push_back(page);
+    }
+    device->Free();
+  }
+  report->Free();
+  Application()->ProcessMessages();
+  ppSetScreenResolutionProvider(nullptr);
+  return pages;
+}
+
+// Each record whose detail band no longer fits is taken back from the
+// footer total of its page and counts on the next page, where it prints:
+// a page total (reset at the page's end or start) is the sum of the page's
+// records, a running total the sum of the records up to the page's last.
+TEST(ppVariableReport, PageFooterTotalCountsEveryRecordOnce) {
+  struct Case {
+    TppVarEventType reset;
+    bool running;
+  } cases[] = {{vePageEnd, false}, {vePageStart, false}, {veReportEnd, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.reset));
+    const std::vector<TFooterPage> pages = FooterTotals(c.reset, 40);
+    ASSERT_GE(pages.size(), 3u);
+    Integer printed = 0;
+    Integer running = 0;
+    for (size_t p = 0; p < pages.size(); ++p) {
+      SCOPED_TRACE(p + 1);
+      Integer sum = 0;
+      for (Integer amount : pages[p].amounts) {
+        EXPECT_EQ(amount, ++printed) << "each record once, in order";
+        sum += amount;
+      }
+      running += sum;
+      EXPECT_EQ(pages[p].total, std::to_string(c.running ? running : sum));
+    }
+    EXPECT_EQ(printed, 40);
+  }
 }

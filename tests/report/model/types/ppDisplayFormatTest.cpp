@@ -181,14 +181,32 @@ TEST_F(DisplayFormat, CurrencyFollowsTheFormatSettings) {
   EXPECT_EQ(TppDisplayFormat::FormatValue("", dtDouble, Variant(1234.5)), "1234,5");
 }
 
+// A text the edit mask has no room for, or with a character its position
+// does not take, shows unmasked instead of stopping the report.
+TEST_F(DisplayFormat, TextsThatDoNotFitTheEditMaskShowAsTheyAre) {
+  struct Case {
+    TppDataType type;
+    const char* format;
+    const char* value;
+  } cases[] = {
+      {dtString, "00000;0; ", "123456"},
+      {dtString, "!\\(999\\)\\ 000\\-0000;0; ", "555-123-4567 ext. 89"},
+      {dtMemo, "00000\\-9999;0; ", "1234a"},
+      {dtChar, ">L;0", "7"},
+      {dtGUID, "LL;0", "a1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.format) + " / " + c.value);
+    EXPECT_EQ(TppDisplayFormat::FormatValue(c.format, c.type, Variant(c.value)), c.value);
+  }
+}
+
 TEST_F(DisplayFormat, ValuesThatDoNotConvertRaiseConversionErrors) {
   EXPECT_EQ(MessageOf<EConvertError>([] { TppDisplayFormat::FormatValue("#,0", dtInteger, Variant("abc")); }),
             "'abc' is not a valid floating point value");
   EXPECT_EQ(MessageOf<EConvertError>([] { TppDisplayFormat::FormatValue("", dtDouble, Variant("1..2")); }),
             "'1..2' is not a valid floating point value");
   EXPECT_THROW(TppDisplayFormat::FormatValue("", dtDate, Variant("soon")), EConvertError);
-  EXPECT_EQ(MessageOf<EConvertError>([] { TppDisplayFormat::FormatValue("00000;0; ", dtString, Variant("123456")); }),
-            "'123456' does not fit the edit mask '00000;0; '");
   EXPECT_EQ(MessageOf<EConvertError>([] { TppDisplayFormat::FormatValue("00\\", dtString, Variant("12")); }),
             "Invalid edit mask '00\\'");
 }
