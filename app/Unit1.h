@@ -228,7 +228,7 @@ class TForm1 : public TForm {
   void stampajClick(TObject* Sender);
 
   // ---- the quote ----
-  // Every component that a print can move back at its design Top.
+  // Every component that a print can move back at its design place.
   void RestoreQuoteLayout();
   // Shows the chosen item rows with their texts; hides and closes up the rest.
   void FillItemRows();

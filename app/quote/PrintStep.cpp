@@ -32,6 +32,8 @@ void TForm1::stampajClick(TObject*) {
   ppLabel[247]->SetCaption(montaza->GetText());
   ppLabel[250]->SetCaption(Edit89->GetText());
   ppLabel[253]->SetCaption(Edit94->GetText());
+  // Amounts longer than their boxes push their "dinara" to the right.
+  quote_->PlaceUnits();
 
   // No device is attached yet: this generates every page into the page cache,
   // from which the preview then takes them. The preview is modal, so the

@@ -1,10 +1,13 @@
 #include "app/quote/QuoteLayout.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
 #include "app/Unit1.h"
 #include "platform/core/Exceptions.h"
+#include "platform/graphics/Bitmaps.h"
+#include "platform/graphics/Graphics.h"
 
 namespace {
 
@@ -30,6 +33,19 @@ bool NeverMoves(const TppPrintable* c, const TForm1& form) {
   for (int n = 240; n <= 245; ++n)
     if (c == form.ppLabel[n]) return true;
   return false;
+}
+
+// The width of aText in aFont (thousandths of a millimetre), measured at a
+// resolution fine enough that rounding the glyph advances to whole pixels
+// no longer counts.
+Integer ExactTextWidth(const std::string& aText, const TFont* aFont) {
+  constexpr Integer kPixelsPerInch = 7200;
+  TBitmap bitmap;
+  TFont* font = bitmap.GetCanvas()->GetFont();
+  font->SetPixelsPerInch(kPixelsPerInch);
+  font->Assign(aFont);
+  const Integer pixels = bitmap.GetCanvas()->TextWidth(aText);
+  return static_cast<Integer>(static_cast<Int64>(pixels) * 25400 / kPixelsPerInch);
 }
 
 }  // namespace
@@ -68,6 +84,8 @@ TQuoteLayout::TQuoteLayout(TForm1& form) {
   for (int n : {238, 239, 246, 247, 248, 249, 250, 251, 252, 253, 254, 320}) keep(label(n));
   keep(form.ppLine4);
   for (int n : {321, 322, 323}) keep(label(n));
+  for (const auto& [amount, unit] : {std::pair{250, 251}, std::pair{253, 254}})
+    units_.push_back({label(amount), label(unit), label(unit)->GetmmLeft()});
 
   // Close-up sets: everything of the detail band below the row by design,
   // except the never-moving labels and the door rows' unused size labels.
@@ -107,4 +125,18 @@ void TQuoteLayout::CloseUp(int row) const {
 
 void TQuoteLayout::Restore() const {
   for (const auto& [c, top] : restore_) c->SetTop(top);
+  for (const TAmountUnit& u : units_) u.unit->SetmmLeft(u.unitLeft);
+}
+
+void TQuoteLayout::PlaceUnits() const {
+  for (const TAmountUnit& u : units_) {
+    // The amount's box is as wide as its caption measures on the report's
+    // printer (it sizes itself). Measured on the screen, for want of a
+    // printer, each glyph's advance is rounded to whole pixels and the PDF's
+    // glyphs run past the box: the end is whichever of the two lies further
+    // right, the box or the text at its exact width.
+    const Integer width = std::max(u.amount->GetmmWidth(), ExactTextWidth(u.amount->GetCaption(), u.amount->GetFont()));
+    const Integer end = u.amount->GetmmLeft() + width;
+    u.unit->SetmmLeft(std::max(u.unitLeft, end + ExactTextWidth(" ", u.unit->GetFont())));
+  }
 }

@@ -49,9 +49,18 @@ class TQuoteLayout {
   // row pitch, from where it stands now.
   void CloseUp(int row) const;
 
-  // Puts the 302 components that a print can move back at their design Tops.
-  // Changes no visibility and no caption.
+  // Puts the 302 components that a print can move back at their design Tops,
+  // and the unit labels of the summary at their design Lefts. Changes no
+  // visibility and no caption.
   void Restore() const;
+
+  // The summary's amounts (VAT share, grand total) are followed by the unit
+  // label "dinara". An amount wider than its designed box grows to the
+  // right and would run under its unit label, which paints its background
+  // over the last digits: that unit label moves to a blank's width after the
+  // amount's measured end. An amount that leaves that room keeps its unit
+  // label at its design Left. Called once the amounts have their captions.
+  void PlaceUnits() const;
 
   // The components Restore assigns, in its order, with their design Tops (mm).
   const std::vector<std::pair<TppPrintable*, Single>>& RestoreSet() const { return restore_; }
@@ -59,7 +68,16 @@ class TQuoteLayout {
   const std::vector<TppPrintable*>& CloseUpSet(int row) const;
 
  private:
+  // An amount of the summary and the unit label after it, with the unit
+  // label's design Left (thousandths of a millimetre).
+  struct TAmountUnit {
+    TppLabel* amount = nullptr;
+    TppLabel* unit = nullptr;
+    Integer unitLeft = 0;
+  };
+
   std::array<TQuoteRow, kRows + 1> rows_{};
   std::vector<std::pair<TppPrintable*, Single>> restore_;
   std::array<std::vector<TppPrintable*>, kRows + 1> closeUp_{};
+  std::vector<TAmountUnit> units_;
 };

@@ -8,14 +8,17 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -286,13 +289,13 @@ TEST_F(QuoteExport, ReportTextFileShowsTheAmountsOnTheirLines) {
   size_t previousLine = 0;
   Integer previousTop = -1;
   // Each amount with what the file shows of it. The VAT share is wider in
-  // the grid's cells than in its printed font: "dinara", placed after it,
-  // overwrites its last digits, as a later text on the line does.
+  // the grid's cells than in its printed font: "dinara", placed a blank
+  // after its printed end, follows its last digit without the blank.
   struct Amount {
     const char* amount;
     const char* shown;
   };
-  for (const Amount& a : {Amount{"9000", "9000"}, Amount{"5018.64406779661", "5018.64406779dinara"},
+  for (const Amount& a : {Amount{"9000", "9000"}, Amount{"5018.64406779661", "5018.64406779661dinara"},
                           Amount{"52100", "52100"}}) {
     const std::string amount = a.amount;
     SCOPED_TRACE(amount);
@@ -312,8 +315,8 @@ TEST_F(QuoteExport, ReportTextFileShowsTheAmountsOnTheirLines) {
     previousTop = top;
     previousLine = lines.front();
   }
-  EXPECT_TRUE(
-      Checked("reporttext " + Quoted(file) + " " + std::to_string(linesPerPage) + " 9000 5018.64406779dinara 52100"));
+  EXPECT_TRUE(Checked("reporttext " + Quoted(file) + " " + std::to_string(linesPerPage) +
+                      " 9000 5018.64406779661dinara 52100"));
 
   // Two pages: the second starts with the 11-point bold total line, wider
   // than the first page's cells, and keeps the job's grid all the same: both
@@ -426,6 +429,123 @@ TEST_F(QuoteExport, PDFFileShowsEveryTextOfThePreviewsPages) {
     EXPECT_EQ(Leftovers(), std::vector<std::string>{fs::path(file).filename().string()});
     std::error_code ec;
     fs::remove(file, ec);
+  }
+}
+
+// The words pdftotext finds on a page, with their boxes (points).
+struct TPdfWord {
+  double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+  std::string text;
+};
+
+std::vector<TPdfWord> PdfWords(const std::string& aFile, int aPage) {
+  const std::string page = std::to_string(aPage);
+  const std::string html = CommandOutput("pdftotext -bbox -f " + page + " -l " + page + " '" + aFile + "' -");
+  static const std::regex word(
+      R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+  std::vector<TPdfWord> words;
+  for (auto it = std::sregex_iterator(html.begin(), html.end(), word); it != std::sregex_iterator(); ++it)
+    words.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4]), (*it)[5]});
+  return words;
+}
+
+// The summary's amounts as the closing step shows them, each followed by
+// "dinara": one longer than its box (the example's VAT share has 15
+// significant digits; one of ten billion pieces has a grand total of 12
+// digits) pushes its "dinara" to a blank after it, one that fits leaves it
+// where the layout has it. In the PDF every digit stands, as one word, with
+// a blank before "dinara"; the two labels' boxes do not overlap; after the
+// print "dinara" is back at its place in the layout.
+TEST_F(QuoteExport, SummaryAmountsStandWholeBeforeTheirUnit) {
+  struct Line {
+    int amount, unit;
+    TEdit* TForm1::*edit;
+  };
+  const Line vat{250, 251, &TForm1::Edit89}, total{253, 254, &TForm1::Edit94};
+  struct Case {
+    const char* quantity;  // of catalogue row 1 ("" for the example quote)
+    Line line;
+    bool moves;
+  } cases[] = {
+      {"", vat, true}, {"", total, false}, {"10000000000", vat, true}, {"10000000000", total, true},
+  };
+  std::string entered = "-";
+  TExport e;
+  std::string file;
+  std::map<int, Integer> designLeft;  // of the unit labels, as the layout has them
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.quantity) + " / " + std::to_string(c.line.amount));
+    if (entered != c.quantity) {
+      Recreate();
+      if (*c.quantity) {
+        CompleteStep1(0, 0, 0);
+        Click(F().Button1);
+        Click(F().CheckBox1);
+        Click(F().Button1);
+        Kol(1)->SetText(c.quantity);
+        Click(F().Button1);
+        ClickItem(F().RadioGroup3, 0);
+        ClickItem(F().RadioGroup4, 0);
+        Click(F().Button1);
+        ASSERT_EQ(F().PageControl1->GetActivePageIndex(), 4);
+      } else {
+        EnterExampleQuote();
+      }
+      for (int unit : {251, 254}) designLeft[unit] = F().ppLabel[unit]->GetmmLeft();
+      file = dir_ + "/summary" + std::string(c.quantity) + ".pdf";
+      e = Export("PDF File", file);
+      ASSERT_EQ(e.cachedPages.size(), 1u);
+      for (int unit : {251, 254}) EXPECT_EQ(F().ppLabel[unit]->GetmmLeft(), designLeft[unit]) << "after the print";
+      entered = c.quantity;
+    }
+    const std::string amount = (F().*c.line.edit)->GetText();
+    if (c.line.amount == 250) {
+      size_t digits = 0;
+      for (char ch : amount) digits += std::isdigit(static_cast<unsigned char>(ch)) ? 1 : 0;
+      EXPECT_GE(digits, 13u) << amount;
+    }
+    TppLabel* amountLabel = F().ppLabel[c.line.amount];
+    TppLabel* unitLabel = F().ppLabel[c.line.unit];
+
+    // The page: the amount's text as shown, its box ending before the unit's.
+    const TppDrawText* amountText = nullptr;
+    const TppDrawText* unitText = nullptr;
+    TppPage* page = e.cachedPages[0].get();
+    for (Integer i = 0; i < page->DrawCommandCount(); ++i)
+      if (auto* t = dynamic_cast<const TppDrawText*>(page->DrawCommands(i))) {
+        if (t->GetSourceComponent() == amountLabel) amountText = t;
+        if (t->GetSourceComponent() == unitLabel) unitText = t;
+      }
+    ASSERT_TRUE(amountText && unitText);
+    EXPECT_EQ(amountText->GetText(), amount);
+    EXPECT_EQ(unitText->GetText(), "dinara");
+    // (The page's positions are the band's plus the page margin.)
+    const Integer margin = amountText->GetLeft() - amountLabel->GetmmLeft();
+    EXPECT_LT(amountText->GetLeft() + amountText->GetWidth(), unitText->GetLeft());
+    if (c.moves) {
+      EXPECT_GT(unitText->GetLeft() - margin, designLeft[c.line.unit]);
+    } else {
+      EXPECT_EQ(unitText->GetLeft() - margin, designLeft[c.line.unit]);
+    }
+
+    // The PDF: the amount is one word, "dinara" the next, apart from it.
+    const std::vector<TPdfWord> words = PdfWords(file, 1);
+    ASSERT_FALSE(words.empty());
+    size_t at = 0;
+    while (at < words.size() && words[at].text != amount) ++at;
+    ASSERT_LT(at + 1, words.size()) << amount << " is no word of the page";
+    const TPdfWord& shown = words[at];
+    const TPdfWord& unit = words[at + 1];
+    EXPECT_EQ(unit.text, "dinara");
+    EXPECT_GT(unit.xMin, shown.xMax);
+    // Moved, it stands about a blank after the digits (a blank is under 3
+    // points), not further.
+    if (c.moves) {
+      EXPECT_LT(unit.xMin - shown.xMax, 6.0);
+    }
+    EXPECT_LT(std::abs(unit.yMin - shown.yMin), 1.0);
+    const std::string layout = Collapsed(CommandOutput("pdftotext -layout '" + file + "' -"));
+    EXPECT_NE(layout.find(" " + amount + " dinara"), std::string::npos) << layout;
   }
 }
 

@@ -88,16 +88,18 @@ def line_text(line):
 
 def matches(line, cells):
     """Whether the line's words are exactly the cells' words, in order, each
-    cell's first word starting at its column (cells: (left mm, text)). Where
-    a text runs up to the next cell's (dot leaders before a value), the text
-    tool reads the two as one word: the next cell then begins inside that
-    word, which has to reach the cell's column."""
+    cell's first word starting at its column (cells: (left mm, text), or
+    (left mm, text, True) for a cell that may stand further right, after a
+    longer text before it, but always as a word of its own). Where a text
+    runs up to the next cell's (dot leaders before a value), the text tool
+    reads the two as one word: the next cell then begins inside that word,
+    which has to reach the cell's column."""
     pos, rest = 0, ""  # the word at pos, or what is left of a glued one
-    for left, text in cells:
+    for left, text, *further in cells:
         column = left + MARGIN
         for k, expected in enumerate(text.split()):
             if rest:
-                if k > 0 or not rest.startswith(expected) or line[pos - 1].x_max < column:
+                if further or k > 0 or not rest.startswith(expected) or line[pos - 1].x_max < column:
                     return False
                 rest = rest[len(expected):]
                 continue
@@ -105,7 +107,7 @@ def matches(line, cells):
                 return False
             word = line[pos]
             pos += 1
-            if k == 0 and abs(word.x - column) > TOLERANCE:
+            if k == 0 and (word.x < column - TOLERANCE if further else abs(word.x - column) > TOLERANCE):
                 return False
             if word.text == expected:
                 continue
@@ -237,10 +239,11 @@ def check_quote(form, folder, name, dates, pages_expected, installation, documen
             return
         expect_line(page_lines[page], cells, what, top)
     summary([(12.0, caption(form, "ppLabel238")), (90.0, values["dimenzija"])], "stove size line", 12, 4.128)
-    summary([(12.0, caption(form, "ppLabel249")), (90.0, values["Edit89"]), (115.0, caption(form, "ppLabel251"))],
-            "VAT line", 24, 4.128)
-    summary([(12.0, caption(form, "ppLabel252")), (90.0, values["Edit94"]), (115.0, caption(form, "ppLabel254"))],
-            "grand total line", 37, 4.657)
+    # An amount longer than its box pushes its unit to a blank after it.
+    summary([(12.0, caption(form, "ppLabel249")), (90.0, values["Edit89"]),
+             (115.0, caption(form, "ppLabel251"), True)], "VAT line", 24, 4.128)
+    summary([(12.0, caption(form, "ppLabel252")), (90.0, values["Edit94"]),
+             (115.0, caption(form, "ppLabel254"), True)], "grand total line", 37, 4.657)
     summary([(150.0, caption(form, "ppLabel320"))], "seller's name", 52, 4.064)
 
     # The footer on every page, at its place in the footer band.
