@@ -16,6 +16,7 @@
 
 #include "tests/report/output/DeviceTestSupport.h"
 #include "tests/report/output/FileDeviceTesting.h"
+#include "tests/report/output/pdf/PdfWordBoxes.h"
 #include "tests/TestSupport.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/io/Streams.h"
@@ -333,39 +334,13 @@ TEST_F(PDFWrappedText, DecorationsUnderEveryLine) {
 
 namespace {
 
-struct TWordBox {
-  std::string word;
-  double xMin, yMin, xMax, yMax;
-};
-
-// The words a PDF reader finds on the file's pages, with their boxes (points,
-// y down from the page's top), in reading order.
-std::vector<TWordBox> ReadWordBoxes(const std::string& aPath) {
-  std::string out;
-  std::vector<TWordBox> words;
-  if (RunCommand("pdftotext -bbox '" + aPath + "' -", out) != 0) return words;
-  const std::regex word(
-      "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
-  for (auto it = std::sregex_iterator(out.begin(), out.end(), word); it != std::sregex_iterator(); ++it) {
-    const std::smatch& m = *it;
-    words.push_back({m[5].str(), std::stod(m[1].str()), std::stod(m[2].str()), std::stod(m[3].str()),
-                     std::stod(m[4].str())});
-  }
-  return words;
-}
-
-const TWordBox* FindWord(const std::vector<TWordBox>& aWords, const std::string& aWord) {
-  for (const TWordBox& box : aWords)
-    if (box.word == aWord) return &box;
-  return nullptr;
-}
-
 class PDFWrappedTextDocument : public ::testing::Test {
  protected:
   void SetUp() override {
     ppSetScreenResolutionProvider([] { return 720; });
     device.reset(new TppPDFDevice(nullptr));
     device->GetPrinter()->SetPrinterName("Screen");
+    device->GetPrinter()->SetStandInPixelsPerInch(0);  // the screen's 720
     device->SetPublisher(publisher.get());
   }
   void TearDown() override {
