@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr Integer kFallbackDpi = 600;
 constexpr int kConnectMilliseconds = 5000;
 constexpr double kAnswerSeconds = 30.0;
 // Paper codes the lookup is asked about when a medium's size is matched to a
@@ -71,7 +70,7 @@ class TDestination {
 // medium and resolution, and the unprintable margins of a medium.
 struct TQueueFacts {
   std::string DefaultMedium;
-  Integer DpiX = kFallbackDpi, DpiY = kFallbackDpi;
+  Integer DpiX = kDefaultPrinterPixelsPerInch, DpiY = kDefaultPrinterPixelsPerInch;
   bool CustomSizes = false;
   // Hundredths of a millimetre, the medium upright.
   int Left = 0, Top = 0, Right = 0, Bottom = 0;

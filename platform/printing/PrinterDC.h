@@ -75,8 +75,12 @@ bool PrinterDocumentDefaults(const std::string& aPrinter, TPaperSizeLookup aLook
 // becomes automatic. False when the printer cannot be asked.
 bool PrinterMergeDocument(const std::string& aPrinter, TPaperSizeLookup aLookup, TDevMode& aMode);
 
+// The resolution of a printer whose queue states none.
+inline constexpr Integer kDefaultPrinterPixelsPerInch = 600;
+
 // Device capabilities of a context, in device pixels. The resolution is the
-// queue's default printer resolution, 600 dpi when the queue states none.
+// queue's default printer resolution, kDefaultPrinterPixelsPerInch when the
+// queue states none.
 struct TPrinterMetrics {
   Integer PixelsPerInchX = 0, PixelsPerInchY = 0;
   Integer PhysicalWidth = 0, PhysicalHeight = 0;    // the whole sheet

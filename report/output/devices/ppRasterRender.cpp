@@ -12,19 +12,6 @@
 #include "report/output/text/ppPlainText.h"
 #include "report/output/text/ppRotatedText.h"
 
-namespace {
-
-// A blank between other characters (the line without its outer blanks holds
-// one).
-bool HasInnerBlank(const std::string& aLine) {
-  const size_t first = aLine.find_first_not_of(' ');
-  if (first == std::string::npos) return false;
-  const size_t last = aLine.find_last_not_of(' ');
-  return aLine.find(' ', first) < last;
-}
-
-}  // namespace
-
 // ---- conversions -----------------------------------------------------------------------
 
 Integer TppRasterRenderer::UnscaledPixels(Integer aMMThousandths, bool aVertical) const {
@@ -407,10 +394,8 @@ void TppRasterRenderer::AlignTextLine(const PlainTextJob& job, const std::string
                                       Integer& aX, TppTextJustification& aJustification) {
   const TRect& frame = job.Frame;
   if (job.Alignment == taFullJustified) {
-    const bool marked = aLine.find(aMarker) != std::string::npos;
+    const bool justify = TppPlainText::JustifiesLine(aLine, job.Text->GetForceJustifyLastLine());
     aLine = TppPlainText::RemoveAll(aLine, aMarker);
-    bool justify = !marked;
-    if (marked && job.Text->GetForceJustifyLastLine()) justify = HasInnerBlank(aLine);
     if (justify) {
       TRect box = frame;
       if (job.Bordered && job.Sides.Contains(bpLeft)) box.Left += job.BorderX;

@@ -1,6 +1,7 @@
 #include "report/output/pdf/ppPDFDevice.h"
 
 #include "platform/core/ScopeGuard.h"
+#include "platform/printing/PrinterDC.h"
 #include "report/model/settings/ppPDFSettings.h"
 #include "report/output/pages/ppOutlineDrawCommand.h"
 #include "report/output/pdf/ppPDFObjects.h"
@@ -20,7 +21,9 @@ TppPDFDevice::TppPDFDevice(TComponent* aOwner)
     : TppFileDevice(aOwner),
       pdfSettings_(std::make_unique<TppPDFSettings>()),
       printer_(std::make_unique<TppPrinter>()),
-      rendererManager_(std::make_unique<TppPDFRendererManager>()) {}
+      rendererManager_(std::make_unique<TppPDFRendererManager>()) {
+  printer_->SetStandInPixelsPerInch(kDefaultPrinterPixelsPerInch);
+}
 
 TppPDFDevice::~TppPDFDevice() { ReleaseDocument(); }
 

@@ -55,7 +55,10 @@ class TppPDFDevice : public TppFileDevice {
   TppPDFSettings* GetPDFSettings() const { return pdfSettings_.get(); }
   // Copies aValue into the device's own settings; nothing for nullptr.
   void SetPDFSettings(TppPDFSettings* aValue);
-  // The printer every text measurement of the document uses.
+  // The printer every text measurement of the document uses: the default
+  // printer. Where there is none it measures as a printer whose queue states
+  // no resolution would (not at the screen's), so that the text lands where
+  // a printer puts it whether or not one is set up.
   TppPrinter* GetPrinter() const { return printer_.get(); }
   // The current document's object registry (nullptr outside a job).
   TppPDFXref* GetXref() const { return xref_.get(); }

@@ -35,6 +35,8 @@ TFont* TppPDFRendererCustomText::GetFont() const { return GetDrawText()->GetFont
 
 double TppPDFRendererCustomText::Pts(double aMicrons) { return TppPDFUtils::MicronsToPoints(aMicrons); }
 
+double TppPDFRendererCustomText::Microns(double aPoints) { return PixelsToMicrons(aPoints, 72); }
+
 double TppPDFRendererCustomText::GetAscent() const {
   return TppPDFUtils::PixelsToPoints(metrics_.tmAscent, pixelsPerInch_.Y);
 }
@@ -86,8 +88,7 @@ TppPDFTextBox TppPDFRendererCustomText::CalcTextBox() {
                          static_cast<double>(bounds.Width()), static_cast<double>(bounds.Height())};
   }
 
-  const double textWidth =
-      static_cast<double>(Round(PixelsToMicrons(canvas_->TextWidth(text->GetText()), pixelsPerInch_.X)));
+  const double textWidth = static_cast<double>(Round(AutoSizedWidth()));
   box.Width = textWidth;
   switch (text->GetAlignment()) {
     case taRightJustify:
@@ -101,6 +102,10 @@ TppPDFTextBox TppPDFRendererCustomText::CalcTextBox() {
       break;
   }
   return box;
+}
+
+double TppPDFRendererCustomText::AutoSizedWidth() {
+  return PixelsToMicrons(canvas_->TextWidth(GetDrawText()->GetText()), pixelsPerInch_.X);
 }
 
 void TppPDFRendererCustomText::BeginText() {

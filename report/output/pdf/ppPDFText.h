@@ -80,6 +80,9 @@ class TppPDFRendererCustomText : public TppPDFRenderer {
   // The text box (called by BeginText once the font is measured): for an
   // auto-sized text the measured text's box, else the command's.
   virtual TppPDFTextBox CalcTextBox();
+  // The width an unturned auto-sized text's box takes (microns): the
+  // measured width of its text.
+  virtual double AutoSizedWidth();
   // Called by BeginText after the clip and before the text object opens:
   // the place for a change of the coordinate system (nothing by default).
   virtual void BeginTextTransform() {}
@@ -87,6 +90,7 @@ class TppPDFRendererCustomText : public TppPDFRenderer {
   // Shorthands for the content's numbers and units.
   static std::string Num(double aValue) { return FormatNumber(aValue); }
   static double Pts(double aMicrons);
+  static double Microns(double aPoints);
 
  private:
   TCanvas* canvas_ = nullptr;

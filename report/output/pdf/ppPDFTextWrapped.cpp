@@ -40,9 +40,9 @@ std::vector<std::string> TppPDFRendererWrappedText::JustifyUnits(const std::stri
 void TppPDFRendererWrappedText::Render() {
   TppDrawText* text = GetDrawText();
   BeginText();
+  MeasureTabs();
   firstLine_ = true;
   offset_ = 0;
-  lastUnitWidth_ = 0;
   std::vector<std::string> lines;
   if (const TStrings* wrapped = text->GetWrappedText())
     for (Integer i = 0; i < wrapped->GetCount(); ++i) lines.push_back(wrapped->Get(i));
@@ -67,6 +67,70 @@ void TppPDFRendererWrappedText::Render() {
   EndText();
 }
 
+double TppPDFRendererWrappedText::AutoSizedWidth() {
+  MeasureTabs();
+  double widest = 0;
+  if (const TStrings* wrapped = GetDrawText()->GetWrappedText())
+    for (Integer i = 0; i < wrapped->GetCount(); ++i) widest = std::max(widest, LineWidth(StripMarker(wrapped->Get(i))));
+  return Microns(widest);
+}
+
+// ---- tab segments -------------------------------------------------------------------------
+
+void TppPDFRendererWrappedText::MeasureTabs() {
+  tabStops_.clear();
+  if (const TStrings* positions = GetDrawText()->GetTabStopPositions()) {
+    for (Integer i = 0; i < positions->GetCount(); ++i) {
+      Integer microns = 0;
+      if (TryStrToInt(positions->Get(i), microns)) tabStops_.push_back(Pts(microns));
+    }
+  }
+  std::sort(tabStops_.begin(), tabStops_.end());
+  // The tab character's extent; a canvas that gives it none spaces the tabs
+  // as the printer does by default, every eight average characters.
+  tabWidth_ = TextWidth("\t");
+  if (tabWidth_ <= 0)
+    tabWidth_ = TppPDFUtils::PixelsToPoints(8 * std::max<Integer>(1, GetTextMetrics().tmAveCharWidth),
+                                            GetPixelsPerInch().X);
+}
+
+std::vector<TppPDFRendererWrappedText::TSegment> TppPDFRendererWrappedText::Segments(const std::string& aLine) const {
+  std::vector<TSegment> segments;
+  double end = 0;
+  size_t from = 0;
+  while (true) {
+    const size_t tab = aLine.find('\t', from);
+    TSegment segment{aLine.substr(from, tab == std::string::npos ? std::string::npos : tab - from), 0};
+    if (!segments.empty()) {
+      const auto stop = std::upper_bound(tabStops_.begin(), tabStops_.end(), end);
+      segment.Start = stop != tabStops_.end() ? *stop : (std::floor(end / tabWidth_) + 1) * tabWidth_;
+    }
+    end = segment.Start + TextWidth(segment.Text);
+    segments.push_back(std::move(segment));
+    if (tab == std::string::npos) break;
+    from = tab + 1;
+  }
+  return segments;
+}
+
+double TppPDFRendererWrappedText::LineWidth(const std::string& aLine) const {
+  if (aLine.find('\t') == std::string::npos) return TextWidth(aLine);
+  const std::vector<TSegment> segments = Segments(aLine);
+  return segments.back().Start + TextWidth(segments.back().Text);
+}
+
+void TppPDFRendererWrappedText::WriteSegments(const std::string& aLine, double aLineStart) {
+  const std::vector<TSegment> segments = Segments(aLine);
+  for (size_t i = 0; i < segments.size(); ++i) {
+    if (i > 0) {
+      const double start = aLineStart + segments[i].Start;
+      WriteLine(Num(TppPDFUtils::RoundTo(start - offset_, -5)) + " 0.0 Td");
+      offset_ = start;
+    }
+    WriteLine("(" + EscapeText(segments[i].Text) + ") Tj");
+  }
+}
+
 // ---- left ---------------------------------------------------------------------------------
 
 void TppPDFRendererWrappedText::RenderLeft(const std::vector<std::string>& aLines) {
@@ -81,56 +145,21 @@ void TppPDFRendererWrappedText::RenderLeft(const std::vector<std::string>& aLine
   const bool tabbed = std::any_of(aLines.begin(), aLines.end(),
                                   [](const std::string& aLine) { return aLine.find('\t') != std::string::npos; });
   if (tabbed) {
-    const std::vector<double> stops = TabStops();
-    // The tab character's extent; a canvas that gives it none spaces the
-    // tabs as the printer does by default, every eight average characters.
-    double tabWidth = TextWidth("\t");
-    if (tabWidth <= 0)
-      tabWidth = TppPDFUtils::PixelsToPoints(8 * std::max<Integer>(1, GetTextMetrics().tmAveCharWidth),
-                                             GetPixelsPerInch().X);
-    for (const std::string& line : aLines) RenderTabbedLine(line, stops, tabWidth);
+    for (const std::string& line : aLines) RenderTabbedLine(line);
   } else {
     for (const std::string& line : aLines) WriteLine("(" + EscapeText(line) + ") Tj T*");
   }
   WriteLine("ET");
-  DrawLineDecorations(aLines, -1);
+  DrawLineDecorations(aLines, {});
 }
 
-void TppPDFRendererWrappedText::RenderTabbedLine(const std::string& aLine, const std::vector<double>& aTabStops,
-                                                 double aTabWidth) {
+void TppPDFRendererWrappedText::RenderTabbedLine(const std::string& aLine) {
   // Segments move the text position; a later line first returns to the
   // line's start and goes down a line.
   if (!firstLine_) WriteLine(Num(TppPDFUtils::RoundTo(-offset_, -5)) + " " + Num(-lineHeight_) + " Td");
   firstLine_ = false;
   offset_ = 0;
-  double end = 0;
-  size_t from = 0;
-  for (bool first = true;; first = false) {
-    const size_t tab = aLine.find('\t', from);
-    const std::string segment = aLine.substr(from, tab == std::string::npos ? std::string::npos : tab - from);
-    if (!first) {
-      const auto stop = std::upper_bound(aTabStops.begin(), aTabStops.end(), end);
-      const double start = stop != aTabStops.end() ? *stop : (std::floor(end / aTabWidth) + 1) * aTabWidth;
-      WriteLine(Num(TppPDFUtils::RoundTo(start - offset_, -5)) + " 0.0 Td");
-      offset_ = start;
-    }
-    WriteLine("(" + EscapeText(segment) + ") Tj");
-    end = offset_ + TextWidth(segment);
-    if (tab == std::string::npos) break;
-    from = tab + 1;
-  }
-}
-
-std::vector<double> TppPDFRendererWrappedText::TabStops() const {
-  std::vector<double> stops;
-  if (const TStrings* positions = GetDrawText()->GetTabStopPositions()) {
-    for (Integer i = 0; i < positions->GetCount(); ++i) {
-      Integer microns = 0;
-      if (TryStrToInt(positions->Get(i), microns)) stops.push_back(Pts(microns));
-    }
-  }
-  std::sort(stops.begin(), stops.end());
-  return stops;
+  WriteSegments(aLine, 0);
 }
 
 // ---- right and centred --------------------------------------------------------------------
@@ -139,19 +168,19 @@ void TppPDFRendererWrappedText::RenderAligned(const std::vector<std::string>& aL
   const double boxWidth = Pts(GetDrawText()->GetWidth());
   std::vector<double> offsets;
   for (size_t i = 0; i < aLines.size(); ++i) {
-    const double slack = boxWidth - TextWidth(aLines[i]);
+    const double slack = boxWidth - LineWidth(aLines[i]);
     const double offset = aRight ? slack : slack / 2;
     if (i == 0)
       WriteLine(Num(x_ + offset) + " " + Num(y_) + " Td");
     else
       WriteLine(Num(offset - offset_) + " " + Num(-lineHeight_) + " Td");
-    WriteLine("(" + EscapeText(aLines[i]) + ") Tj");
     offset_ = offset;
+    WriteSegments(aLines[i], offset);
     offsets.push_back(offset);
   }
   WriteLine("ET");
   // Rules under each line where the line stands, as the printer draws them.
-  DrawLineDecorations(aLines, -1, offsets);
+  DrawLineDecorations(aLines, {}, offsets);
 }
 
 // ---- fully justified ----------------------------------------------------------------------
@@ -160,32 +189,35 @@ void TppPDFRendererWrappedText::RenderJustified(std::vector<std::string> aLines)
   // The lines are a copy: the command keeps its paragraph markers for
   // whatever draws it next.
   const bool force = GetDrawText()->GetForceJustifyLastLine();
-  if (aLines.size() < 2) {
-    if (!force && !aLines.empty()) {
-      aLines.front() = StripMarker(aLines.front());
-      RenderLeft(aLines);
-      return;
-    }
-    if (!aLines.empty()) JustifyLine(aLines.front());
-  } else {
-    for (size_t i = 0; i + 1 < aLines.size(); ++i) JustifyLine(aLines[i]);
-    if (force) {
-      JustifyLine(aLines.back());
-    } else {
-      WriteNextLineMove();
-      WriteLine("(" + EscapeText(StripMarker(aLines.back())) + ") Tj");
-    }
+  std::vector<bool> spread;
+  for (const std::string& line : aLines) spread.push_back(TppPlainText::JustifiesLine(line, force));
+  for (std::string& line : aLines) line = StripMarker(line);
+  if (aLines.empty()) {
+    WriteLine("ET");
+    return;
+  }
+  // Nothing to spread: the lines are written as left-aligned ones.
+  if (std::none_of(spread.begin(), spread.end(), [](bool aSpread) { return aSpread; })) {
+    RenderLeft(aLines);
+    return;
+  }
+  const double boxWidth = Pts(GetDrawText()->GetWidth());
+  std::vector<double> widths;
+  for (size_t i = 0; i < aLines.size(); ++i) {
+    if (spread[i])
+      JustifyLine(aLines[i]);
+    else
+      WriteUnspreadLine(aLines[i]);
+    widths.push_back(spread[i] ? boxWidth : -1);
   }
   WriteLine("ET");
-  for (std::string& line : aLines) line = StripMarker(line);
-  DrawLineDecorations(aLines, Pts(GetDrawText()->GetWidth()));
+  DrawLineDecorations(aLines, widths);
 }
 
 void TppPDFRendererWrappedText::JustifyLine(const std::string& aLine) {
-  const std::string line = StripMarker(aLine);
   const double boxWidth = Pts(GetDrawText()->GetWidth());
-  const double textWidth = TextWidth(TppPlainText::RemoveAll(line, " "));
-  const std::vector<std::string> units = JustifyUnits(line);
+  const double textWidth = TextWidth(TppPlainText::RemoveAll(aLine, " "));
+  const std::vector<std::string> units = JustifyUnits(aLine);
   const Integer count = static_cast<Integer>(units.size());
   const double gap = count > 1 ? TppPDFUtils::RoundTo((boxWidth - textWidth) / (count - 1), -2) : 0;
   // What the rounded gaps leave over.
@@ -204,16 +236,27 @@ void TppPDFRendererWrappedText::JustifyLine(const std::string& aLine) {
     }
     WriteLine("(" + EscapeText(units[i]) + ") Tj");
   }
-  // A line of one unit or none leaves the text position at the line's
-  // start, as if its last unit filled the box.
-  lastUnitWidth_ = count > 1 ? TextWidth(units.back()) : boxWidth;
+  // Taken to stand where the last unit ends at the box's right edge; a line
+  // of one unit or none leaves the text position at the line's start.
+  offset_ = count > 1 ? boxWidth - TextWidth(units.back()) : 0;
+}
+
+void TppPDFRendererWrappedText::WriteUnspreadLine(const std::string& aLine) {
+  if (firstLine_)
+    WriteLine(Num(x_) + " " + Num(y_) + " Td");
+  else
+    WriteNextLineMove();
+  firstLine_ = false;
+  WriteSegments(aLine, 0);
 }
 
 void TppPDFRendererWrappedText::WriteNextLineMove() {
-  WriteLine(Num(lastUnitWidth_ - Pts(GetDrawText()->GetWidth())) + " " + Num(-lineHeight_) + " Td");
+  WriteLine(Num(0 - offset_) + " " + Num(-lineHeight_) + " Td");
+  offset_ = 0;
 }
 
-void TppPDFRendererWrappedText::DrawLineDecorations(const std::vector<std::string>& aLines, double aWidth,
+void TppPDFRendererWrappedText::DrawLineDecorations(const std::vector<std::string>& aLines,
+                                                    const std::vector<double>& aWidths,
                                                     const std::vector<double>& aOffsets) {
   const TFontStyles style = GetFont()->GetStyle();
   if (!style.Contains(fsUnderline) && !style.Contains(fsStrikeOut)) return;
@@ -221,8 +264,9 @@ void TppPDFRendererWrappedText::DrawLineDecorations(const std::vector<std::strin
   for (size_t i = 0; i < aLines.size(); ++i) {
     const std::string& line = aLines[i];
     const double x = x_ + (i < aOffsets.size() ? aOffsets[i] : 0);
+    const double width = i < aWidths.size() && aWidths[i] >= 0 ? aWidths[i] : LineWidth(line);
     // An empty line has nothing to underline or strike out.
-    if (!line.empty()) DrawTextDecoration(x, y, TextHeight(line), aWidth < 0 ? TextWidth(line) : aWidth);
+    if (!line.empty()) DrawTextDecoration(x, y, TextHeight(line), width);
     y -= lineHeight_;
   }
 }

@@ -1,5 +1,6 @@
 #include "report/output/printers/ppPrinter.h"
 
+#include <algorithm>
 #include <atomic>
 #include <utility>
 
@@ -102,8 +103,12 @@ void TppCustomPrinter::ReadDeviceCaps() {
     metrics_ = dc_->Metrics();
   } else {
     metrics_ = TPrinterMetrics{};
-    metrics_.PixelsPerInchX = metrics_.PixelsPerInchY = ppScreenPixelsPerInch();
+    metrics_.PixelsPerInchX = metrics_.PixelsPerInchY = StandInPixelsPerInch();
   }
+}
+
+Integer TppCustomPrinter::StandInPixelsPerInch() const {
+  return standInPixelsPerInch_ > 0 ? standInPixelsPerInch_ : ppScreenPixelsPerInch();
 }
 
 // ---- job and pages ------------------------------------------------------------------------------
@@ -265,10 +270,27 @@ TppPrinterCanvas* TppCustomPrinter::GetCanvas() {
 TPoint TppCustomPrinter::GetPixelsPerInch() {
   TCriticalSectionGuard guard(lock_);
   if (!GetDeviceContext()) {
-    const Integer dpi = ppScreenPixelsPerInch();
+    const Integer dpi = StandInPixelsPerInch();
     return TPoint{dpi, dpi};
   }
   return TPoint{metrics_.PixelsPerInchX, metrics_.PixelsPerInchY};
+}
+
+Integer TppCustomPrinter::GetStandInPixelsPerInch() {
+  TCriticalSectionGuard guard(lock_);
+  return standInPixelsPerInch_;
+}
+
+void TppCustomPrinter::SetStandInPixelsPerInch(Integer aValue) {
+  TCriticalSectionGuard guard(lock_);
+  aValue = std::max<Integer>(0, aValue);
+  if (printing_ || aValue == standInPixelsPerInch_) return;
+  standInPixelsPerInch_ = aValue;
+  // A stand-in measuring device is made again at the new resolution.
+  if (screen_) {
+    if (canvas_) ShareCanvasDevice(*canvas_, nullptr);
+    screen_.reset();
+  }
 }
 
 TRect TppCustomPrinter::GetPageOffset() {

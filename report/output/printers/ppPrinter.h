@@ -6,8 +6,9 @@
 // - TppPrinterCanvas: the printer's canvas; its font is kept at the
 //   printer's vertical resolution with the point size unchanged.
 // - TppCustomPrinter: the printer itself. The "Screen" printer measures at
-//   the screen's resolution and cannot print; a printer whose context cannot
-//   be made is marked invalid and replaced by "Screen" outside a job.
+//   the screen's resolution (or at the stand-in resolution its owner gives
+//   it) and cannot print; a printer whose context cannot be made is marked
+//   invalid and replaced by "Screen" outside a job.
 // - TppPrinter: adds a printer setup kept in step with the device mode in
 //   both directions.
 // - ppGetPrinter: the process-wide printer for measuring.
@@ -84,8 +85,13 @@ class TppCustomPrinter : public TObject {
   // none (no valid printer information).
   bool GetDeviceContext();
   TppPrinterCanvas* GetCanvas();
-  // LOGPIXELSX, LOGPIXELSY; the screen's resolution without a context.
+  // LOGPIXELSX, LOGPIXELSY; without a printer (the "Screen" entry, or no
+  // context) the stand-in resolution.
   TPoint GetPixelsPerInch();
+  // The resolution the printer measures at while it has no printer to
+  // measure on: 0, the default, for the screen's. Not changed while printing.
+  Integer GetStandInPixelsPerInch();
+  void SetStandInPixelsPerInch(Integer aValue);
   // The unprintable margins in device pixels.
   TRect GetPageOffset();
   TppPrinterInfo* GetPrinterInfo();
@@ -131,6 +137,7 @@ class TppCustomPrinter : public TObject {
   // Binds the canvas to the device context, making the context if needed.
   void BindCanvas();
   TCanvas* SourceCanvas();
+  Integer StandInPixelsPerInch() const;
 
   TCriticalSection lock_;
   std::string printerName_ = "Default";
@@ -145,6 +152,7 @@ class TppCustomPrinter : public TObject {
   bool pageOpen_ = false;
   bool devModeChanged_ = false;
   Integer pageNumber_ = 0;
+  Integer standInPixelsPerInch_ = 0;
   TPrinterMetrics metrics_;
   std::unique_ptr<TppPrinterCanvas> canvas_;
   TNotifyEvent onChange_;

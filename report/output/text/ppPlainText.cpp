@@ -446,6 +446,17 @@ void TppPlainText::JustifyLine(TCanvas* aCanvas, const TRect& aBox, const std::v
   aLine = std::move(line);
 }
 
+bool TppPlainText::JustifiesLine(const std::string& aLine, bool aForceLastLine) {
+  static const std::string marker = TppTextMarkups::ParagraphMarker();
+  if (aLine.find(marker) == std::string::npos) return true;
+  if (!aForceLastLine) return false;
+  // A blank between two words.
+  const std::string line = RemoveAll(aLine, marker);
+  const size_t first = line.find_first_not_of(' ');
+  if (first == std::string::npos) return false;
+  return line.find(' ', first) < line.find_last_not_of(' ');
+}
+
 std::string TppPlainText::RemoveAll(const std::string& aText, const std::string& aSubstring) {
   std::string result = aText;
   if (aSubstring.empty()) return result;

@@ -220,6 +220,11 @@ class TppPlainText {
   static void JustifyLine(TCanvas* aCanvas, const TRect& aBox, const std::vector<Integer>& aTabStops,
                           std::string& aLine, TppTextJustification& aJustification);
 
+  // Whether a line of a fully justified text is spread over its box: every
+  // line but a paragraph's last (the one carrying the paragraph marker);
+  // with aForceLastLine that one too, unless it holds a single word.
+  static bool JustifiesLine(const std::string& aLine, bool aForceLastLine);
+
   // aText with every occurrence of aSubstring removed, searching again from
   // the start after each removal.
   static std::string RemoveAll(const std::string& aText, const std::string& aSubstring);

@@ -460,13 +460,14 @@ void Publish(TppDevice* aDevice, const std::function<void(TppPage*)>& aOnPage) {
 }
 
 // The page aOnPage fills, written to aPath by the PDF device and drawn by a
-// word-noting printer device, both measuring on the "Screen" printer;
-// answers the printer device.
+// word-noting printer device, both measuring on the "Screen" printer at the
+// screen's resolution; answers the printer device.
 TComponentPtr<TWordPrinterDevice> PublishToPDFAndPrinter(const std::string& aPath,
                                                          const std::function<void(TppPage*)>& aOnPage) {
   {
     TComponentPtr<TppPDFDevice> device{new TppPDFDevice(nullptr)};
     device->GetPrinter()->SetPrinterName("Screen");
+    device->GetPrinter()->SetStandInPixelsPerInch(0);
     device->SetFileName(aPath);
     Publish(device.get(), aOnPage);
   }

@@ -16,6 +16,7 @@
 
 #include "tests/report/output/DeviceTestSupport.h"
 #include "tests/report/output/FileDeviceTesting.h"
+#include "tests/report/output/pdf/PdfWordBoxes.h"
 #include "tests/TestSupport.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/io/Streams.h"
@@ -84,6 +85,18 @@ class PDFWrappedText : public ::testing::Test {
   // between the font selection and the closing "Q" (the text state, the
   // background and the clip belong to the text base).
   std::string RenderBody() {
+    const std::string all = RenderAll();
+    const std::string head = Lines({"q", renderer->GetFontColor() + " rg", "BT",
+                                    "/" + renderer->GetFontName() + " 10 Tf"});
+    EXPECT_EQ(all.substr(0, head.size()), head);
+    EXPECT_EQ(all.substr(all.size() - 3), "Q\r\n");
+    // The measuring premise of every expected number below.
+    EXPECT_EQ(renderer->TextWidth("a"), 6.0);
+    return all.substr(head.size(), all.size() - head.size() - 3);
+  }
+
+  // Everything the command's rendering writes.
+  std::string RenderAll() {
     renderer = std::make_unique<TppPDFRendererWrappedText>();
     TMemoryStream stream;
     renderer->SetXref(xref.get());
@@ -92,14 +105,7 @@ class PDFWrappedText : public ::testing::Test {
     renderer->SetPageHeight(kPageHeight);
     renderer->SetDrawCommand(text.get());
     renderer->Render();
-    const std::string all = StreamBytes(stream);
-    const std::string head = Lines({"q", renderer->GetFontColor() + " rg", "BT",
-                                    "/" + renderer->GetFontName() + " 10 Tf"});
-    EXPECT_EQ(all.substr(0, head.size()), head);
-    EXPECT_EQ(all.substr(all.size() - 3), "Q\r\n");
-    // The measuring premise of every expected number below.
-    EXPECT_EQ(renderer->TextWidth("a"), 6.0);
-    return all.substr(head.size(), all.size() - head.size() - 3);
+    return StreamBytes(stream);
   }
 
   // The line height and the first baseline for a text at the page's top.
@@ -232,6 +238,65 @@ TEST_F(PDFWrappedText, RightAndCentredLinesMoveByTheChangeOfTheirOffset) {
   }
 }
 
+// A tab in a right-aligned or centred line goes to its tab stop, counted
+// from the line's start, as on a left-aligned line: the line's offset takes
+// the tabbed width and its segments are written one by one; no tab reaches
+// the page.
+TEST_F(PDFWrappedText, RightAndCentredLinesExpandTheirTabs) {
+  text->GetTabStopPositions()->Add("25400");
+  SetLines({"a\tb", "ab"});
+  const double width = TppPDFUtils::MicronsToPoints(kBoxWidth);
+  const double stop = TppPDFUtils::MicronsToPoints(25400);
+  for (const bool right : {true, false}) {
+    // "a" at 0, "b" at the stop: the first line is stop + 6 wide.
+    const double first = right ? width - (stop + 6) : (width - (stop + 6)) / 2;
+    const double second = right ? width - 12 : (width - 12) / 2;
+    text->SetTextAlignment(right ? taRightJustified : taCentered);
+    const std::string body = RenderBody();
+    EXPECT_EQ(body.find('\t'), std::string::npos) << body;
+    EXPECT_EQ(body, Expand({N(first) + " $y Td", "(a) Tj", N(TppPDFUtils::RoundTo(stop, -5)) + " 0.0 Td", "(b) Tj",
+                            N(second - (first + stop)) + " $d Td", "(ab) Tj", "ET"}))
+        << right;
+  }
+}
+
+// An auto-sized wrapped text's background is as wide as its widest line as
+// written (tabs expanded), placed by its alignment, not as wide as its whole
+// text on one line.
+TEST_F(PDFWrappedText, AutoSizedBackgroundTakesTheWidestLine) {
+  const struct {
+    bool memo;
+    TppTextAlignment alignment;
+    std::vector<std::string> lines;
+    const char* background;  // left and width of the "re" line, points
+  } cases[] = {
+      {false, taLeftJustified, {"ab", "abcd"}, "0.0 * 24.0"},
+      // 50800 - 8467 microns (24 points): 120 points.
+      {false, taRightJustified, {"ab", "abcd"}, "120.0 * 24.0"},
+      // 25400 - round(8467 / 2) microns: 60 points.
+      {false, taCentered, {"ab", "abcd"}, "60.0 * 24.0"},
+      // The tab goes to the stop at one inch: 72 + 6 points.
+      {true, taLeftJustified, {"a\tb", "abcd"}, "0.0 * 78.0"},
+      // A paragraph's marker takes no room.
+      {true, taFullJustified, {"ab", "abcd" + kMarker}, "0.0 * 24.0"},
+  };
+  for (const auto& c : cases) {
+    text->SetIsMemo(c.memo);
+    text->SetWordWrap(true);
+    text->SetAutoSize(true);
+    text->SetTransparent(false);
+    text->SetTextAlignment(c.alignment);
+    text->SetText("ab abcd abcdef");
+    text->GetTabStopPositions()->Clear();
+    if (c.memo) text->GetTabStopPositions()->Add("25400");
+    SetLines(c.lines);
+    const std::string all = RenderAll();
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(all, m, std::regex("\n([-0-9.]+) [-0-9.]+ ([-0-9.]+) [-0-9.]+ re\r\n"))) << all;
+    EXPECT_EQ(m[1].str() + " * " + m[2].str(), c.background) << c.lines.back() << "\n" << all;
+  }
+}
+
 // Two lines fully justified: the first spread over the box with gaps
 // rounded to two decimals, the last (its paragraph marker removed) back at
 // the left edge.
@@ -244,16 +309,55 @@ TEST_F(PDFWrappedText, FullyJustifiedParagraphSpreadsAllButItsLastLine) {
                          "(cc) Tj", "-132.00008 " + Down() + " Td", "(dd  ee) Tj", "ET"}));
 }
 
-TEST_F(PDFWrappedText, ForcedLastLineOfOneWordSpreadsItsCharacters) {
+// A line of one word inside a paragraph has its characters spread; a
+// paragraph's last line of one word stays as written, forced or not, as on
+// paper.
+TEST_F(PDFWrappedText, OneWordLineSpreadsItsCharactersInsideAParagraphOnly) {
   text->SetTextAlignment(taFullJustified);
-  text->SetForceJustifyLastLine(true);
   // Four characters, five bytes: the accented e is one unit, written as its
   // single Windows-1252 byte.
-  SetLines({"ab\xC3\xA9" "d" + kMarker});
-  const std::string body = RenderBody();
+  const std::string word = "ab\xC3\xA9" "d";
   // (144.00008 - 24) / 3 = 40.00003 -> 40.0; each move 6 + 40.
-  EXPECT_EQ(body, Lines({"0.0 " + N(FirstBaseline()) + " Td", "(a) Tj", "46.0 0.0 Td", "(b) Tj", "46.0 0.0 Td",
-                         "(\xE9) Tj", "46.0 0.0 Td", "(d) Tj", "ET"}));
+  const std::vector<std::string> spread = {"0.0 $y Td", "(a) Tj", "46.0 0.0 Td", "(b) Tj", "46.0 0.0 Td",
+                                           "(\xE9) Tj", "46.0 0.0 Td", "(d) Tj", "ET"};
+  const std::vector<std::string> written = {"$h TL", "0.0 $y Td", "(ab\xE9" "d) Tj T*", "ET"};
+  const struct {
+    std::string line;
+    bool force;
+    std::vector<std::string> body;
+  } cases[] = {
+      {word, false, spread},
+      {word, true, spread},
+      {word + kMarker, true, written},
+      {word + kMarker, false, written},
+  };
+  for (const auto& c : cases) {
+    text->SetForceJustifyLastLine(c.force);
+    SetLines({c.line});
+    const std::string body = RenderBody();
+    EXPECT_EQ(body, Expand(c.body)) << c.line << " " << c.force;
+  }
+}
+
+// Each paragraph's last line stays as written, the lines of the next
+// paragraph are spread again.
+TEST_F(PDFWrappedText, EveryParagraphsLastLineIsLeftUnspread) {
+  text->SetTextAlignment(taFullJustified);
+  SetLines({"aa bb cc", "dd ee" + kMarker, "ff gg hh", "ii" + kMarker});
+  // W = 144.00008; three words of 12: gaps of 54.
+  std::string body = RenderBody();
+  EXPECT_EQ(body, Expand({"0.0 $y Td", "(aa) Tj", "66.0 0.0 Td", "(bb) Tj", "66.0 0.0 Td", "(cc) Tj",
+                                  "-132.00008 $d Td", "(dd ee) Tj",
+                                  "0.0 $d Td", "(ff) Tj", "66.0 0.0 Td", "(gg) Tj", "66.0 0.0 Td", "(hh) Tj",
+                                  "-132.00008 $d Td", "(ii) Tj", "ET"}));
+  // Forced, a last line with a blank between its words is spread; one word
+  // stays as it is.
+  text->SetForceJustifyLastLine(true);
+  body = RenderBody();
+  EXPECT_EQ(body, Expand({"0.0 $y Td", "(aa) Tj", "66.0 0.0 Td", "(bb) Tj", "66.0 0.0 Td", "(cc) Tj",
+                                  "-132.00008 $d Td", "(dd) Tj", "132.0 0.0 Td", "(ee) Tj",
+                                  "-132.00008 $d Td", "(ff) Tj", "66.0 0.0 Td", "(gg) Tj", "66.0 0.0 Td", "(hh) Tj",
+                                  "-132.00008 $d Td", "(ii) Tj", "ET"}));
 }
 
 // Fewer than two lines: without ForceJustifyLastLine the line is written as
@@ -295,7 +399,7 @@ TEST_F(PDFWrappedText, LineAfterAOneUnitJustifiedLineStartsAtTheLeftEdge) {
 
 // Underline and strike-out lines follow "ET": one a line that is not empty,
 // under the line where it stands: each line's width when left aligned,
-// right aligned or centred, the box width when justified.
+// right aligned or centred, the box width when spread by justification.
 TEST_F(PDFWrappedText, DecorationsUnderEveryLine) {
   TFontStyles style;
   style.Include(fsUnderline);
@@ -307,7 +411,8 @@ TEST_F(PDFWrappedText, DecorationsUnderEveryLine) {
     const char *x0, *end0, *x1, *end1;
   } cases[] = {
       {taLeftJustified, {"ab", "", "cde"}, "0.0", "12.0", "0.0", "18.0"},
-      {taFullJustified, {"ab", "", "cde" + kMarker}, "0.0", "144.00008", "0.0", "144.00008"},
+      // A paragraph's last line is not spread: its rule is its own width.
+      {taFullJustified, {"ab", "", "cde" + kMarker}, "0.0", "144.00008", "0.0", "18.0"},
       // W = 144.00008: offsets W - 12 and W - 18, or half of them.
       {taRightJustified, {"ab", "", "cde"}, "132.00008", "144.00008", "126.00008", "144.00008"},
       {taCentered, {"ab", "", "cde"}, "66.00004", "78.00004", "63.00004", "81.00004"},
@@ -333,39 +438,13 @@ TEST_F(PDFWrappedText, DecorationsUnderEveryLine) {
 
 namespace {
 
-struct TWordBox {
-  std::string word;
-  double xMin, yMin, xMax, yMax;
-};
-
-// The words a PDF reader finds on the file's pages, with their boxes (points,
-// y down from the page's top), in reading order.
-std::vector<TWordBox> ReadWordBoxes(const std::string& aPath) {
-  std::string out;
-  std::vector<TWordBox> words;
-  if (RunCommand("pdftotext -bbox '" + aPath + "' -", out) != 0) return words;
-  const std::regex word(
-      "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
-  for (auto it = std::sregex_iterator(out.begin(), out.end(), word); it != std::sregex_iterator(); ++it) {
-    const std::smatch& m = *it;
-    words.push_back({m[5].str(), std::stod(m[1].str()), std::stod(m[2].str()), std::stod(m[3].str()),
-                     std::stod(m[4].str())});
-  }
-  return words;
-}
-
-const TWordBox* FindWord(const std::vector<TWordBox>& aWords, const std::string& aWord) {
-  for (const TWordBox& box : aWords)
-    if (box.word == aWord) return &box;
-  return nullptr;
-}
-
 class PDFWrappedTextDocument : public ::testing::Test {
  protected:
   void SetUp() override {
     ppSetScreenResolutionProvider([] { return 720; });
     device.reset(new TppPDFDevice(nullptr));
     device->GetPrinter()->SetPrinterName("Screen");
+    device->GetPrinter()->SetStandInPixelsPerInch(0);  // the screen's 720
     device->SetPublisher(publisher.get());
   }
   void TearDown() override {
@@ -447,4 +526,45 @@ TEST_F(PDFWrappedTextDocument, AReaderFindsTheLinesInOrderAndJustifiedLinesFillT
   const char* order[] = {"First", "second", "third", "alpha", "delta", "zeta"};
   for (size_t i = 1; i < std::size(order); ++i)
     EXPECT_GT(FindWord(words, order[i])->yMin, FindWord(words, order[i - 1])->yMin + 5) << order[i];
+}
+
+// A justified memo of two paragraphs and a right-aligned memo with a tab,
+// read back by a PDF reader: each paragraph's last line keeps one blank
+// between its words while the lines before it fill the box; the tabbed words
+// stand at their stop and the line ends at the box's right edge.
+TEST_F(PDFWrappedTextDocument, ParagraphEndsStayUnspreadAndTabsGoToTheirStops) {
+  const std::string path = folder.Path("paragraphs.pdf");
+  device->SetFileName(path);
+  TFakeProducer producer(publisher.get(), 1);
+  producer.onPage = [](TppPage* aPage) {
+    TppPrinterSetup* setup = aPage->GetPrinterSetup();
+    setup->SetUnits(utMillimeters);
+    setup->SetPaperWidth(210);
+    setup->SetPaperHeight(297);
+    AddMemo(aPage, {"alpha beta gamma", "delta epsilon" + kMarker, "zeta eta theta", "iota kappa" + kMarker}, 25400,
+            25400, 101600, taFullJustified);
+    TppDrawText* prices = AddMemo(aPage, {"Stove\t1250.00", "Pipe\t80.00"}, 25400, 101600, 101600, taRightJustified);
+    prices->GetTabStopPositions()->Add("50800");
+  };
+  device->RequestPages();
+
+  std::string out;
+  ASSERT_EQ(RunPdfTool("check '" + path + "'", out), 0) << out;
+  const std::vector<TWordBox> words = ReadWordBoxes(path);
+  const double left = TppPDFUtils::MicronsToPoints(25400);
+  const double right = left + TppPDFUtils::MicronsToPoints(101600);
+  for (const char* word : {"alpha", "gamma", "delta", "epsilon", "zeta", "theta", "iota", "kappa", "Stove",
+                           "1250.00", "Pipe", "80.00"})
+    ASSERT_NE(FindWord(words, word), nullptr) << word;
+  for (const char* last : {"gamma", "theta"}) EXPECT_NEAR(FindWord(words, last)->xMax, right, 0.01) << last;
+  // "delta " and "iota " are six and five characters of 6 points.
+  EXPECT_NEAR(FindWord(words, "epsilon")->xMin, left + 36, 0.01);
+  EXPECT_NEAR(FindWord(words, "kappa")->xMin, left + 30, 0.01);
+  // The lines end at the right edge; the tab stop is two inches from where
+  // each line starts.
+  for (const auto& [first, last] : {std::pair<const char*, const char*>{"Stove", "1250.00"}, {"Pipe", "80.00"}}) {
+    EXPECT_NEAR(FindWord(words, last)->xMax, right, 0.01) << last;
+    EXPECT_NEAR(FindWord(words, last)->xMin - FindWord(words, first)->xMin, TppPDFUtils::MicronsToPoints(50800), 0.01)
+        << first;
+  }
 }

@@ -23,6 +23,7 @@
 #include "report/output/printers/ppPrinterSetup.h"
 #include "tests/TestSupport.h"
 #include "tests/report/model/ModelTestSupport.h"
+#include "tests/report/output/printers/OfficeSpooler.h"
 
 namespace {
 
@@ -143,22 +144,6 @@ Lines LinesOf(const TStrings* aList) {
   for (Integer i = 0; i < aList->GetCount(); ++i) lines.push_back(aList->Get(i));
   return lines;
 }
-
-// A spooler with one printer, "Office": A4 and US Letter, an unnamed tray
-// and the manual feed; it names no default printer, so "Default" is the
-// "Screen".
-class TOfficeSpooler : public TSpooler {
- public:
-  std::vector<TSpoolerPrinter> Printers() override { return {{"Office", "Office", "ipp://office", true}}; }
-  std::string DefaultPrinter() override { return {}; }
-  bool Capabilities(const std::string& aPrinter, TSpoolerCapabilities& aCaps) override {
-    if (aPrinter != "Office") return false;
-    aCaps.Papers = {{"iso_a4_210x297mm", "A4", 2100, 2970}, {"na_letter_8.5x11in", "US Letter", 2159, 2794}};
-    aCaps.Bins = {{"Tray 1", "tray-9"}, {"Manual", "manual"}};
-    aCaps.MaxCopies = 1;
-    return true;
-  }
-};
 
 // The process-wide printer list is built once per process, by whoever asks
 // first. So that every test of this program sees the same list, whatever

@@ -94,6 +94,38 @@ TEST_F(PrinterTest, ScreenMeasuresAtTheScreenResolutionAndCannotPrint) {
   EXPECT_EQ(printer.GetPrinterName(), "Office");
 }
 
+// A printer given a stand-in resolution measures at it where it has no
+// printer to measure on, and a printer at its own.
+TEST_F(PrinterTest, StandInResolutionServesWhereThereIsNoPrinter) {
+  TppPrinter printer;
+  printer.SetPrinterName("Screen");
+  const Integer screenWidth = printer.GetCanvas()->TextWidth("Quote");
+  struct Case {
+    const char* printerName;
+    Integer standIn;
+    Integer expected;
+  };
+  const Case cases[] = {
+      {"Screen", 300, 300},
+      {"Screen", 0, 96},
+      // The queue of the spooler's printer cannot be asked: the resolution of
+      // a printer whose queue states none.
+      {"Office", 300, 600},
+      {"Screen", 300, 300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.printerName) + " " + std::to_string(c.standIn));
+    printer.SetPrinterName(c.printerName);
+    printer.SetStandInPixelsPerInch(c.standIn);
+    EXPECT_EQ(printer.GetPrinterName(), c.printerName);
+    EXPECT_EQ(printer.GetPixelsPerInch(), (TPoint{c.expected, c.expected}));
+    TCanvas* canvas = printer.GetCanvas();
+    EXPECT_EQ(canvas->GetFont()->GetPixelsPerInch(), c.expected);
+    EXPECT_EQ(canvas->GetFont()->GetSize(), 8);
+    EXPECT_NEAR(canvas->TextWidth("Quote"), screenWidth * c.expected / 96.0, screenWidth * c.expected / 96.0 * 0.1);
+  }
+}
+
 TEST_F(PrinterTest, PrinterWithoutContextFallsBackToScreenOutsideAJob) {
   TppPrinter printer;
   printer.SetPrinterName("Office");

@@ -422,6 +422,28 @@ TEST_F(ppPlainTextTest, JustifyLine) {
   }
 }
 
+// Which lines of a fully justified text are spread: all but a paragraph's
+// last, which with forcing is spread too unless it holds a single word.
+TEST_F(ppPlainTextTest, JustifiesLine) {
+  struct Case {
+    std::string line;
+    bool plain, forced;
+  };
+  const std::vector<Case> cases = {
+      {"aa bb", true, true},
+      {"aa", true, true},
+      {"", true, true},
+      {"aa bb" + PM, false, true},
+      {"  aa  " + PM, false, false},
+      {"aa " + PM, false, false},
+      {PM, false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TppPlainText::JustifiesLine(c.line, false), c.plain) << c.line;
+    EXPECT_EQ(TppPlainText::JustifiesLine(c.line, true), c.forced) << c.line;
+  }
+}
+
 TEST_F(ppPlainTextTest, TabbedTextOutSpreadsTheJustification) {
   TBitmap b;
   b.SetSize(200, 20);
