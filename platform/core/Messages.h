@@ -1,6 +1,6 @@
 #pragma once
-// Message texts of the platform's exceptions. They are the texts users see in
-// error boxes, so they stay exactly as written here.
+// Message texts of the platform's exceptions and notices. They are the texts
+// users see in message boxes, so they stay exactly as written here.
 namespace msg {
 inline constexpr const char* InvalidInteger = "'%s' is not a valid integer value";
 inline constexpr const char* InvalidFloat = "'%s' is not a valid floating point value";
@@ -112,4 +112,10 @@ inline constexpr const char* LanguageModuleNotFound = "Language module not found
 inline constexpr const char* LanguageModuleTooLarge = "Language module too large: %s";
 inline constexpr const char* LanguageModuleOpenError = "Cannot open language module: %s";
 inline constexpr const char* LanguageModuleReadError = "Cannot read language module: %s";
+// Opening a saved file with the desktop's application.
+inline constexpr const char* DesktopNoOpener =
+    "The file \"%s\" was saved, but it cannot be opened: xdg-open is not installed.";
+inline constexpr const char* DesktopNoApplication =
+    "The file \"%s\" was saved, but no application is set up to open files of type %s.";
+inline constexpr const char* DesktopOpenFailed = "The file \"%s\" was saved, but xdg-open could not be started.";
 }  // namespace msg

@@ -11,6 +11,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QWidget>
+#include <algorithm>
 #include <mutex>
 #include <unordered_map>
 
@@ -178,6 +179,7 @@ QAccessible::Role QtRole(std::int32_t role) {
     case accRoleMenuItem: return QAccessible::MenuItem;
     case accRoleSeparator: return QAccessible::Separator;
     case accRoleToolBar: return QAccessible::ToolBar;
+    case accRoleText: return QAccessible::EditableText;
     case accRolePushButton: return QAccessible::Button;
     case accRoleButtonMenu: return QAccessible::ButtonMenu;
     default: return QAccessible::Client;
@@ -342,8 +344,13 @@ class THostAccessible : public QAccessibleWidget {
 };
 
 // The interface of an object without a window of its own (an entry of a
-// toolbar or menu). Registered with Qt once per object.
-class TElementAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+// toolbar or menu). Registered with Qt once per object. An object of the
+// text role shows its value as its text, which clients may read and replace
+// (the object takes the new value as typed); there is no caret or selection.
+class TElementAccessible : public QAccessibleInterface,
+                           public QAccessibleActionInterface,
+                           public QAccessibleTextInterface,
+                           public QAccessibleEditableTextInterface {
  public:
   explicit TElementAccessible(TAccPtr object) : object_(std::move(object)) {}
   ~TElementAccessible() override;
@@ -368,7 +375,9 @@ class TElementAccessible : public QAccessibleInterface, public QAccessibleAction
   int childCount() const override { return ChildCountOf(object_.get()); }
   int indexOfChild(const QAccessibleInterface* child) const override { return IndexIn(object_.get(), child); }
   QString text(QAccessible::Text t) const override { return NameOf(object_.get(), t); }
-  void setText(QAccessible::Text, const QString&) override {}
+  void setText(QAccessible::Text t, const QString& text) override {
+    if (t == QAccessible::Value) object_->put_accValue(TAccVariant::Self(), text.toStdString());
+  }
   QRect rect() const override { return Location(object_.get()); }
   QAccessible::Role role() const override {
     std::int32_t role = accRoleClient;
@@ -382,10 +391,15 @@ class TElementAccessible : public QAccessibleInterface, public QAccessibleAction
       return st;
     }
     AddStates(object_.get(), st);
+    if (IsText()) st.editable = !st.disabled;
     return st;
   }
   void* interface_cast(QAccessible::InterfaceType t) override {
-    return t == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    if (t == QAccessible::ActionInterface) return static_cast<QAccessibleActionInterface*>(this);
+    if (IsText() && t == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    if (IsText() && t == QAccessible::EditableTextInterface)
+      return static_cast<QAccessibleEditableTextInterface*>(this);
+    return nullptr;
   }
   QStringList actionNames() const override { return ActionsOf(object_.get()); }
   void doAction(const QString& name) override {
@@ -393,7 +407,46 @@ class TElementAccessible : public QAccessibleInterface, public QAccessibleAction
   }
   QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
+  // ---- text ----
+  QString text(int startOffset, int endOffset) const override {
+    const QString all = Value();
+    const int size = static_cast<int>(all.size());
+    startOffset = std::clamp(startOffset, 0, size);
+    endOffset = endOffset < 0 ? size : std::clamp(endOffset, startOffset, size);
+    return all.mid(startOffset, endOffset - startOffset);
+  }
+  int characterCount() const override { return static_cast<int>(Value().size()); }
+  void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
+  int selectionCount() const override { return 0; }
+  void addSelection(int, int) override {}
+  void removeSelection(int) override {}
+  void setSelection(int, int, int) override {}
+  int cursorPosition() const override { return 0; }
+  void setCursorPosition(int) override {}
+  QRect characterRect(int) const override { return QRect(); }
+  int offsetAtPoint(const QPoint&) const override { return -1; }
+  void scrollToSubstring(int, int) override {}
+  QString attributes(int, int* startOffset, int* endOffset) const override {
+    *startOffset = *endOffset = -1;
+    return QString();
+  }
+  void deleteText(int startOffset, int endOffset) override { replaceText(startOffset, endOffset, QString()); }
+  void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
+  void replaceText(int startOffset, int endOffset, const QString& text) override {
+    QString value = Value();
+    startOffset = std::clamp(startOffset, 0, static_cast<int>(value.size()));
+    endOffset = std::clamp(endOffset, startOffset, static_cast<int>(value.size()));
+    value.replace(startOffset, endOffset - startOffset, text);
+    object_->put_accValue(TAccVariant::Self(), value.toStdString());
+  }
+
  private:
+  bool IsText() const {
+    std::int32_t role = accRoleClient;
+    return AskRole(object_.get(), role) && role == accRoleText;
+  }
+  QString Value() const { return NameOf(object_.get(), QAccessible::Value); }
+
   TAccPtr object_;
 };
 

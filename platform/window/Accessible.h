@@ -33,7 +33,8 @@ inline bool AccSucceeded(TAccResult r) { return r >= 0; }
 // ---- roles (the numbers of the common accessibility role list) -----------------------------
 inline constexpr std::int32_t accRoleMenuBar = 2, accRoleWindow = 9, accRoleClient = 10,
                               accRoleMenuPopup = 11, accRoleMenuItem = 12, accRoleSeparator = 21,
-                              accRoleToolBar = 22, accRolePushButton = 43, accRoleButtonMenu = 57;
+                              accRoleToolBar = 22, accRoleText = 42, accRolePushButton = 43,
+                              accRoleButtonMenu = 57;
 
 // ---- state bits ----------------------------------------------------------------------------
 inline constexpr std::int32_t accStateUnavailable = 0x1, accStateFocused = 0x2, accStatePressed = 0x4,

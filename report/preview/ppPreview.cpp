@@ -34,6 +34,8 @@ constexpr Integer kStatusPanelWidth = 275;
 constexpr Integer kLeftColumnWidth = 125;
 constexpr Integer kSplitterWidth = 2;
 constexpr Integer kBoxWidth = 37;
+// The zoom box's name for assistive tools.
+constexpr const char* kZoomBoxName = "Zoom";
 constexpr Integer kSearchPanelHeight = 80;
 // The viewer sits this far inside its frame panel on every side.
 constexpr Integer kViewerInset = 2;
@@ -474,6 +476,7 @@ void TppPreview::CreateToolbarItems() {
   btn100Percent_->SetAutoCheck(true);
   edtZoom_ = toolbar_->AddEdit();
   edtZoom_->SetEditWidth(kBoxWidth);
+  edtZoom_->SetWidestText(std::to_string(TppScreenDevice::MaxZoomPercentage) + "%");
   edtZoom_->SetExtendedAccept(true);
   edtZoom_->SetOnAcceptText([this](TObject*, std::string& aText, bool& aAccept) {
     ZoomAccept(aText);
@@ -490,6 +493,13 @@ void TppPreview::CreateToolbarItems() {
     PageNoAccept(aText);
     aAccept = true;
   });
+  // The boxes' captions (LanguageChanged) name them for assistive tools;
+  // the toolbar does not draw them, and they make no tooltip.
+  for (TppVexaEditItem* box : {edtZoom_, edtPageNo_}) {
+    TppTBItemOptions options = box->GetOptions();
+    options.Include(tboNoAutoHint);
+    box->SetOptions(options);
+  }
   btnNext_ = AddButton("PPNEXTPAGE", paNextPage);
   btnLast_ = AddButton("PPLASTPAGE", paLastPage);
   toolbar_->AddSpacer();
@@ -715,6 +725,8 @@ void TppPreview::LanguageChanged() {
   btnNext_->SetHint(ppLoadStr(kStrNextPage));
   btnLast_->SetHint(ppLoadStr(kStrLastPage));
   btnCancel_->SetCaption(ppLoadStr(kStrClose));
+  edtZoom_->SetEditCaption(kZoomBoxName);
+  edtPageNo_->SetEditCaption(ppLoadStr(kStrPage));
 }
 
 void TppPreview::ApplyZoomSetting(TppZoomSettingType aValue) {

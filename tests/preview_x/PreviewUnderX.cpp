@@ -10,6 +10,8 @@
 //   "item <action> <hint> <left> <top> <right> <bottom> <enabled> <checked>"
 //       each toolbar button on the screen (hint with "_" for blanks)
 //   "box page|zoom <left> <top> <right> <bottom> <text>"   the two edit boxes
+//   "ink page|zoom <width>"     how wide the box's text is in ink, drawn alone
+//                               in black on white in the toolbar's font
 //   "state page=<n> zoom=<percent> setting=<zoom setting> busy=<0|1>"
 //   "nodes <text>|<text>..."      the outline tree's nodes, depth as leading "+"
 //   "ready"                       once the first page is shown and idle
@@ -49,7 +51,9 @@
 #include "report/preview/ppToolbarVexa.h"
 #include "report/preview/ppViewer.h"
 #include "tests/TestSupport.h"
+#include "tests/report/preview/TextInk.h"
 #include "toolbar/themes/ppVexaNexus.h"
+#include "toolbar/views/ppTBView.h"
 
 namespace {
 
@@ -127,7 +131,8 @@ class TWatch {
     const bool busy = viewer->GetBusy();
 
     for (TppVexaItem* item :
-         {preview->GetPrintButton(), preview->GetWholePageButton(), preview->GetPageWidthButton(),
+         {preview->GetPrintButton(), preview->GetEmailButton(), preview->GetAutoSearchButton(),
+          preview->GetTextSearchButton(), preview->GetWholePageButton(), preview->GetPageWidthButton(),
           preview->GetZoom100Button(), preview->GetFirstButton(), preview->GetPriorButton(), preview->GetNextButton(),
           preview->GetLastButton(), preview->GetCancelButton()}) {
       if (!item || !item->GetVisible()) continue;
@@ -140,7 +145,10 @@ class TWatch {
     }
     for (auto [key, box] : {std::pair{"page", preview->GetPageBox()}, std::pair{"zoom", preview->GetZoomBox()}}) {
       const std::string where = box ? ItemBox(toolbar, box) : "";
-      if (!where.empty()) Put(std::string("box") + key, std::string("box ") + key + " " + where + " " + box->GetText());
+      if (where.empty()) continue;
+      Put(std::string("box") + key, std::string("box ") + key + " " + where + " " + box->GetText());
+      const Integer ink = InkWidthAlone(box->GetText(), toolbar->View()->GetFont());
+      Put(std::string("ink") + key, std::string("ink ") + key + " " + std::to_string(ink));
     }
     Put("state", "state page=" + std::to_string(viewer->AbsolutePageNo()) +
                      " zoom=" + std::to_string(viewer->GetCalculatedZoom()) +

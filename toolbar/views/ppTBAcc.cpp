@@ -68,9 +68,6 @@ bool IsSelf(const TAccVariant& v) { return v.Type == avtI4 && v.I4 == accChildSe
 
 // ---- what the objects ask of views and viewers ----
 
-// Shown, clipped behind the chevron or scrolled off the edge.
-bool IsAccChild(const TppTBItemViewer* v) { return v->GetShow() || v->GetClipped() || v->GetOffEdge(); }
-
 bool IsAccEnabled(const TppTBItemViewer* v) {
   return v->Item()->GetEnabled() && v->Item()->ItemStyle().Contains(ibCanSelect);
 }
@@ -89,13 +86,13 @@ bool IsWindowFocusable(TppTBView* view) {
 }
 
 bool IsActionable(TppTBItemViewer* v) {
-  return IsAccChild(v) && IsAccEnabled(v) && IsWindowFocusable(v->View());
+  return v->IsAccChild() && IsAccEnabled(v) && IsWindowFocusable(v->View());
 }
 
 std::vector<TppTBItemViewer*> AccChildren(TppTBView* view) {
   std::vector<TppTBItemViewer*> out;
   for (Integer i = 0; i < view->ViewerCount(); ++i)
-    if (IsAccChild(view->Viewers(i))) out.push_back(view->Viewers(i));
+    if (view->Viewers(i)->IsAccChild()) out.push_back(view->Viewers(i));
   return out;
 }
 
@@ -603,10 +600,12 @@ TAccResult TppTBItemViewerAccObject::put_accName(const TAccVariant& child, const
   return accFalse;
 }
 
-TAccResult TppTBItemViewerAccObject::put_accValue(const TAccVariant& child, const std::string&) {
-  if (!IsSelf(child)) return accInvalidArg;
-  if (!viewer_) return accFail;
-  return accFalse;
+TAccResult TppTBItemViewerAccObject::put_accValue(const TAccVariant& child, const std::string& value) {
+  return Guarded([&]() -> TAccResult {
+    if (!IsSelf(child)) return accInvalidArg;
+    if (!viewer_) return accFail;
+    return viewer_->AccSetValue(value) ? accOk : accFalse;
+  });
 }
 
 TAccResult TppTBItemViewerAccObject::accLocation(std::int32_t& left, std::int32_t& top,
@@ -662,7 +661,7 @@ TAccResult TppTBItemViewerAccObject::accNavigate(std::int32_t direction, const T
         const bool forward = direction == accNavDown || direction == accNavRight || direction == accNavNext;
         const Integer step = forward ? 1 : -1;
         for (Integer i = view->IndexOf(viewer_) + step; i >= 0 && i < view->ViewerCount(); i += step) {
-          if (IsAccChild(view->Viewers(i))) {
+          if (view->Viewers(i)->IsAccChild()) {
             object = ppTBViewerAccObject(view->Viewers(i));
             break;
           }

@@ -224,6 +224,12 @@ bool TppTBEditItemViewer::AccValue(std::string& Value) {
   return true;
 }
 
+bool TppTBEditItemViewer::AccSetValue(const std::string& Value) {
+  if (!item_->GetEnabled()) return false;
+  OfferText(Value);
+  return true;
+}
+
 // ---- TppTBEditItemViewer: editing -------------------------------------------------------------
 
 void TppTBEditItemViewer::MouseBeginEdit() {
@@ -250,11 +256,10 @@ bool TppTBEditItemViewer::DoExecute() {
   return (editStatus_ & esAccepted) != 0;
 }
 
-void TppTBEditItemViewer::OfferText() {
-  std::string text = editControl_->GetText();
+void TppTBEditItemViewer::OfferText(std::string NewText) {
   const std::weak_ptr<int> alive = life_;
   TppTBEditItem* item = EditItem();
-  if (item->DoAcceptText(text) && !alive.expired()) item->SetTextWithReason(text, tcrEditControl);
+  if (item->DoAcceptText(NewText) && !alive.expired()) item->SetTextWithReason(NewText, tcrEditControl);
 }
 
 bool TppTBEditItemViewer::EditWndProc(TMessage& Message) {
@@ -270,10 +275,10 @@ bool TppTBEditItemViewer::EditWndProc(TMessage& Message) {
   if (isKeyDown) return true;
   if (code == 9) {
     editStatus_ = esAccepted;
-    OfferText();
+    OfferText(editControl_->GetText());
   } else if (code == 13) {
     editStatus_ = esAccepted | esCloseMenu;
-    OfferText();
+    OfferText(editControl_->GetText());
   } else {
     editStatus_ = 0;
   }

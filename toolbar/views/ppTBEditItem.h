@@ -121,8 +121,10 @@ class TppTBEditItemViewer : public TppTBItemViewer {
   std::string CaptionUpToTab() override;
   bool ShowsCaption() override;
   void GetCursor(const TPoint& Pt, TCursor& ACursor) override;
-  Integer AccRole() override { return 42; }
+  Integer AccRole() override { return ppTBRoleText; }
   bool AccValue(std::string& Value) override;
+  // An enabled box takes the value as if it were typed and accepted.
+  bool AccSetValue(const std::string& Value) override;
   void MouseDown(TShiftState Shift, Integer X, Integer Y, bool& MouseDownOnMenu) override;
   void MouseUp(Integer X, Integer Y, bool MouseWasDownOnMenu) override;
   // Runs an editing session; ends the menu loop when the session asks to.
@@ -136,7 +138,8 @@ class TppTBEditItemViewer : public TppTBItemViewer {
   void MouseBeginEdit();
   // The edit control's window procedure: Tab, Enter and Escape.
   bool EditWndProc(TMessage& Message);
-  void OfferText();
+  // Offers the text to the item (OnAcceptText) and takes it when accepted.
+  void OfferText(std::string NewText);
   Integer CaptionWidth(TCanvas& Canvas);
 
   std::unique_ptr<TEdit> editControl_;

@@ -158,6 +158,15 @@ Integer TppTBItemViewer::AccRole() {
 
 bool TppTBItemViewer::AccValue(std::string&) { return false; }
 
+bool TppTBItemViewer::AccSetValue(const std::string&) { return false; }
+
+bool TppTBItemViewer::IsAccChild() {
+  if (!GetShow() && !GetClipped() && !GetOffEdge()) return false;
+  const bool blank = !item_->GetEnabled() && item_->GetImageIndex() < 0 && AccRole() == ppTBRolePushButton &&
+                     ppRemoveAmpersands(CaptionUpToTab()).empty() && GetHintText().empty();
+  return !blank;
+}
+
 void TppTBItemViewer::GetCursor(const TPoint&, TCursor&) {}
 
 void TppTBItemViewer::KeyDown(Word&, TShiftState) {}

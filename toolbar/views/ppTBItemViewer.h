@@ -15,7 +15,7 @@ class TCustomImageList;
 
 // Accessibility roles a viewer answers.
 inline constexpr Integer ppTBRoleClient = 10, ppTBRoleMenuItem = 12, ppTBRoleSeparator = 21,
-                         ppTBRolePushButton = 43, ppTBRoleButtonMenu = 57;
+                         ppTBRoleText = 42, ppTBRolePushButton = 43, ppTBRoleButtonMenu = 57;
 
 // Width of the arrow part of a split toolbar button and of a drop-down arrow.
 inline constexpr Integer ppTBSplitArrowWidth = 11, ppTBDropdownArrowWidth = 8;
@@ -60,6 +60,13 @@ class TppTBItemViewer : public TObject {
   virtual void SelectionGained(TppTBItemViewer* Previous);
   virtual Integer AccRole();
   virtual bool AccValue(std::string& Value);
+  // Takes a value set through accessibility; answers whether it did.
+  virtual bool AccSetValue(const std::string& Value);
+  // Whether the viewer is one of its view's accessible children: shown,
+  // clipped behind the chevron or scrolled off the edge, and not a disabled
+  // button without caption, hint or image (a spacer, nothing to read or
+  // press).
+  bool IsAccChild();
   // The caption shown: the item's caption up to its first tab character.
   virtual std::string CaptionUpToTab();
   virtual void GetCursor(const TPoint& Pt, TCursor& ACursor);

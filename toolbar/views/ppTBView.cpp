@@ -606,12 +606,12 @@ void TppTBView::ReportAccFocus() {
   if (!state_.Contains(vfInLoop) || !root->state_.Contains(vfInLoop)) return;
   if (!window_ || !window_->HandleAllocated() || !window_->Visible()) return;
   constexpr Integer OBJID_CLIENT = -4;
-  auto reachable = [](TppTBItemViewer* v) { return v->GetShow() || v->GetClipped() || v->GetOffEdge(); };
-  if (selected_ && reachable(selected_)) {
+  // The child id the view's accessible object gives the selected viewer.
+  if (selected_ && selected_->IsAccChild()) {
     Integer child = 1;
     for (TppTBItemViewer* v : viewers_) {
       if (v == selected_) break;
-      if (reachable(v)) ++child;
+      if (v->IsAccChild()) ++child;
     }
     if (AccFocusReporter()) AccFocusReporter()(window_->Handle(), OBJID_CLIENT, child);
   } else if (parentView_) {

@@ -1,7 +1,11 @@
 #include "report/output/pdf/ppPDFDevice.h"
 
+#include <filesystem>
+
 #include "platform/core/ScopeGuard.h"
+#include "platform/io/DesktopOpen.h"
 #include "platform/printing/PrinterDC.h"
+#include "report/model/ppUserInterface.h"
 #include "report/model/settings/ppPDFSettings.h"
 #include "report/output/pages/ppOutlineDrawCommand.h"
 #include "report/output/pdf/ppPDFObjects.h"
@@ -123,17 +127,28 @@ void TppPDFDevice::EndDocument() {
 }
 
 void TppPDFDevice::EndJob() {
-  const auto release = ScopeExit([this] { ReleaseDocument(); });
-  if (GetBusy() && !GetCancelled() && !GetJobFailed() && GetStream() && xref_) {
-    try {
-      EndDocument();
-    } catch (...) {
-      FailJob();
-      TppFileDevice::EndJob();
-      throw;
+  bool complete = false;
+  {
+    const auto release = ScopeExit([this] { ReleaseDocument(); });
+    if (GetBusy() && !GetCancelled() && !GetJobFailed() && GetStream() && xref_) {
+      try {
+        EndDocument();
+      } catch (...) {
+        FailJob();
+        TppFileDevice::EndJob();
+        throw;
+      }
+      complete = GetCreateFile();
     }
+    TppFileDevice::EndJob();
   }
-  TppFileDevice::EndJob();
+  // The file is in place and closed: the user's PDF viewer may show it. Not
+  // being able to is told, and the file stays as written.
+  std::error_code error;
+  if (complete && pdfSettings_->GetOpenPDFFile() && std::filesystem::is_regular_file(GetFileName(), error)) {
+    const TDesktopOpen opened = OpenWithDesktop(GetFileName());
+    if (!opened.Message.empty()) ppUserInterface().ShowMessage(opened.Message, mtWarning);
+  }
 }
 
 void TppPDFDevice::CancelJob() {

@@ -41,6 +41,8 @@ class TppPDFDevice : public TppFileDevice {
   // Completes the document (page tree, deferred objects, cross-reference
   // table, trailer), then the file device's end commits the file. Nothing is
   // written for a job that never opened a stream, failed or was cancelled.
+  // With the settings' OpenPDFFile, the committed file is then opened with
+  // the desktop's application for it; when that cannot be, the user is told.
   void EndJob() override;
   // The file device's cancel: the file is discarded.
   void CancelJob() override;

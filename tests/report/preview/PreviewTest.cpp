@@ -15,6 +15,7 @@
 #include "platform/gui/Forms.h"
 #include "platform/testkit/InputInjection.h"
 #include "platform/testkit/WindowTestKit.h"
+#include "platform/window/Window.h"
 #include "report/generation/report/ppReport.h"
 #include "report/model/settings/ppEmailSettings.h"
 #include "report/model/settings/ppTextSearchSettings.h"
@@ -28,9 +29,12 @@
 #include "report/preview/ppViewer.h"
 #include "tests/TestSupport.h"
 #include "tests/report/preview/SettingsTestSupport.h"
+#include "tests/report/preview/TextInk.h"
 #include "toolbar/themes/controls/ppVexaExtItems.h"
 #include "toolbar/themes/controls/ppVexaItems.h"
 #include "toolbar/themes/ppVexaNexus.h"
+#include "toolbar/views/ppTBItemViewer.h"
+#include "toolbar/views/ppTBView.h"
 #include "tests/TestData.h"
 
 namespace {
@@ -179,6 +183,33 @@ TEST_F(Preview, ZoomBoxAcceptRules) {
   preview->GetPageWidthButton()->Click();
   EXPECT_EQ(viewer->GetZoomSetting(), zsPageWidth);
   EXPECT_TRUE(preview->GetPageWidthButton()->GetChecked());
+}
+
+// In every theme the zoom box shows every zoom whole: the ink of its text
+// on the toolbar is as wide as the same text drawn alone in the box's font.
+TEST_F(Preview, TheZoomBoxShowsEveryZoomWholeInEveryTheme) {
+  Open();
+  const std::string saved = ppGetCurrentThemeName();
+  const auto restore = ScopeExit([&] { ppSetCurrentTheme(saved); });
+  TppToolbar* toolbar = preview->GetToolbar();
+  for (const char* theme : {"Default", "Aluminum", "OfficeXP", "Office2003", "Whidbey"}) {
+    ppSetCurrentTheme(theme);
+    for (const char* zoom : {"25", "100", "150", "250"}) {
+      SCOPED_TRACE(std::string(theme) + " " + zoom + " %");
+      EXPECT_EQ(Accept(preview->GetZoomBox(), zoom), std::string(zoom) + "%");
+      testkit::Pump();
+      TppTBItemViewer* box = toolbar->View()->Find(preview->GetZoomBox());
+      ASSERT_NE(box, nullptr);
+      auto dc = wm::GetDC(toolbar->Handle());
+      // Inside the box, clear of its frame.
+      TRect inside = box->BoundsRect();
+      InflateRect(inside, -2, -3);
+      const auto [first, end] = InkColumns(*dc, inside);
+      EXPECT_EQ(end - first, InkWidthAlone(preview->GetZoomBox()->GetText(), toolbar->View()->GetFont()))
+          << "ink at " << first << ".." << end << " in the box " << box->BoundsRect().Left << ".."
+          << box->BoundsRect().Right;
+    }
+  }
 }
 
 TEST_F(Preview, CtrlPageDownTurnsThePagePageDownScrolls) {

@@ -15,6 +15,7 @@
 #include "platform/window/MessageQueue.h"
 #include "platform/window/Window.h"
 #include "toolbar/views/ppTBAcc.h"
+#include "toolbar/views/ppTBEditItem.h"
 #include "toolbar/items/ppTBItem.h"
 #include "toolbar/views/ppTBItemViewer.h"
 #include "toolbar/views/ppTBPopup.h"
@@ -283,6 +284,78 @@ TEST_F(AccFixture, AButtonWithoutCaptionIsNamedByItsHint) {
     EXPECT_EQ(Name(Obj(close).get()), "Close");
     EXPECT_EQ(Name(Obj(blank).get()), "");
   }
+}
+
+// A disabled button without caption, hint or image (a toolbar's spacer) is
+// no child: nothing to read or press. Any of them makes a button a child.
+TEST_F(AccFixture, ASpacerIsNoChild) {
+  auto spacer = [&] {
+    auto* item = Add("");
+    item->SetEnabled(false);
+    return item;
+  };
+  auto* a = Add("A");
+  spacer();
+  auto* blankEnabled = Add("");
+  auto* captioned = spacer();
+  captioned->SetCaption("Off");
+  auto* hinted = spacer();
+  hinted->SetHint("Hint");
+  auto* imaged = spacer();
+  imaged->SetImageIndex(0);
+  spacer();
+  auto* b = Add("B");
+  MakeView(true);
+  std::vector<TppTBCustomItem*> children;
+  std::int32_t count = 0;
+  ASSERT_EQ(ViewObject()->get_accChildCount(count), accOk);
+  for (std::int32_t i = 1; i <= count; ++i) {
+    TAccPtr child;
+    ASSERT_EQ(ViewObject()->get_accChild(TAccVariant::Child(i), child), accOk);
+    for (TppTBCustomItem* item : {a, blankEnabled, captioned, hinted, imaged, b})
+      if (child == Obj(item)) children.push_back(item);
+  }
+  EXPECT_EQ(children, (std::vector<TppTBCustomItem*>{a, blankEnabled, captioned, hinted, imaged, b}));
+  TAccVariant end;
+  EXPECT_EQ(Obj(imaged)->accNavigate(accNavNext, Self, end), accOk);
+  EXPECT_EQ(end.Object.get(), Obj(b).get()) << "navigation passes the spacer";
+}
+
+// An edit box is a text object whose value is its text; a value set
+// through accessibility is offered as typed text and taken when accepted.
+TEST_F(AccFixture, AnEditBoxReadsAndTakesItsText) {
+  auto* box = new TppTBEditItem(nullptr);
+  box->SetText("100%");
+  std::vector<std::string> offered;
+  box->SetOnAcceptText([&](TObject*, std::string& text, bool& accept) {
+    offered.push_back(text);
+    accept = text != "refused";
+    if (accept) text += "%";
+  });
+  root->Add(box);
+  auto* plain = Add("Plain");
+  MakeView(true);
+  TAccPtr o = Obj(box);
+  EXPECT_EQ(Role(o.get()), accRoleText);
+  std::string value;
+  EXPECT_EQ(o->get_accValue(Self, value), accOk);
+  EXPECT_EQ(value, "100%");
+  struct Case {
+    bool enabled;
+    const char* set;
+    TAccResult result;
+    const char* text;
+  } cases[] = {{true, "150", accOk, "150%"}, {true, "refused", accOk, "150%"}, {false, "80", accFalse, "150%"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.set);
+    box->SetEnabled(c.enabled);
+    EXPECT_EQ(o->put_accValue(Self, c.set), c.result);
+    EXPECT_EQ(box->GetText(), c.text);
+    EXPECT_EQ(o->get_accValue(Self, value), accOk);
+    EXPECT_EQ(value, c.text);
+  }
+  EXPECT_EQ(offered, (std::vector<std::string>{"150", "refused"})) << "a disabled box is offered nothing";
+  EXPECT_EQ(Obj(plain)->put_accValue(Self, "x"), accFalse) << "a button takes no value";
 }
 
 TEST_F(AccFixture, KeyboardShortcuts) {

@@ -136,6 +136,12 @@ void TppVexaEditItem::SetShowImage(bool Value) {
   Change(true);
 }
 
+void TppVexaEditItem::SetWidestText(const std::string& Value) {
+  if (widestText_ == Value) return;
+  widestText_ = Value;
+  Change(true);
+}
+
 TppTBItemViewerClass TppVexaEditItem::ViewerClassFor(TppTBView* AView) {
   if (GetEditOptions().Contains(tboUseEditWhenVertical) || !AView || AView->GetOrientation() != vaVertical)
     return &ppTBNewViewer<TppVexaEditItemViewer>;
@@ -294,6 +300,18 @@ Integer TppVexaEditItemViewer::CaptionWidth() {
   return ppMeasureTextWidth(*dc, item->GetEditCaption(), true);
 }
 
+Integer TppVexaEditItemViewer::BoxWidth() {
+  TppVexaEditItem* item = VexaItem();
+  const std::string& widest = item->GetWidestText();
+  if (widest.empty()) return item->GetEditWidth();
+  // Paint's text area lies inside the frame and the margins, right of the
+  // left button and one pixel left of the right one.
+  const Integer around = 2 * (IM(imEditFrameWidth) + IM(imEditTextMarginHorz)) + GetLeftButtonWidth() +
+                         GetRightButtonWidth() + 1;
+  auto dc = MeasureDC(view_, *item->GetEditorFontSettings());
+  return std::max(item->GetEditWidth(), dc->TextExtent(widest).cx + around);
+}
+
 void TppVexaEditItemViewer::CalcSize(TDC& Canvas, Integer& AWidth, Integer& AHeight) {
   TppVexaEditItem* item = VexaItem();
   if (!item) {
@@ -301,7 +319,7 @@ void TppVexaEditItemViewer::CalcSize(TDC& Canvas, Integer& AWidth, Integer& AHei
     return;
   }
   const Integer fw = IM(imEditFrameWidth);
-  AWidth = item->GetEditWidth();
+  AWidth = BoxWidth();
   Integer ch = 0;
   if (!UsesToolbarStyle()) {
     Integer cw = 0;

@@ -48,6 +48,11 @@ class TppVexaEditItem : public TppTBEditItem {
   // The item's image drawn at the left inside the box.
   bool GetShowImage() const { return showImage_; }
   void SetShowImage(bool Value);
+  // The widest text the box is to show whole: the box grows beyond
+  // EditWidth where the current theme's frame and margins and the editor
+  // font leave too little room for it. Empty: EditWidth alone.
+  const std::string& GetWidestText() const { return widestText_; }
+  void SetWidestText(const std::string& Value);
   const TppVexaEditChange& GetOnChange() const { return onChange_; }
   void SetOnChange(const TppVexaEditChange& Value) { onChange_ = Value; }
 
@@ -87,6 +92,7 @@ class TppVexaEditItem : public TppTBEditItem {
   char passwordChar_ = 0;
   bool readOnly_ = false;
   bool showImage_ = false;
+  std::string widestText_;
   TppVexaEditChange onChange_;
 };
 
@@ -128,6 +134,8 @@ class TppVexaEditItemViewer : public TppTBEditItemViewer {
   TppVexaEditItem* VexaItem() const;
   // The caption width (ampersands removed) in the caption font; 0 for none.
   Integer CaptionWidth();
+  // The box's width: EditWidth, or what the widest text needs when more.
+  Integer BoxWidth();
 
   Integer observerId_ = 0;
   TWndHandle hookedWnd_ = NoWindow;

@@ -1,0 +1,74 @@
+# Driving PreviewUnderX under X (sourced after tests/gui/xsession.sh, not
+# run): starting it on a layout in a theme, waiting for the lines it logs,
+# aiming real pointer and key events (xdotool) at what it logged, taking
+# screenshots and closing it. The caller sets program, layout and folder;
+# screenshots are <folder>/<shot_prefix><name>.png.
+shot_prefix=${shot_prefix:-preview-}
+log="$work/preview.log"
+program_pid=
+
+# Starts the program in theme $1 and waits until the preview shows page 1
+# (and has painted it, for the screenshot that follows).
+start_preview() {
+  : >"$log"
+  timeout 100 "$program" "$layout" "$1" "$log" >"$work/preview.out" 2>"$work/preview.err" &
+  program_pid=$!
+  started+=("$program_pid")
+  expect_line 30 '^ready$' "the preview did not show page 1"
+  sleep 0.5
+}
+program_ended() { ! kill -0 "$program_pid" 2>/dev/null; }
+
+# Waits up to $1 seconds for a log line matching $2 (after the first $4
+# lines, 0 by default); fails with $3.
+expect_line() {
+  local seconds=$1 pattern=$2 what=$3 after=${4:-0}
+  # (grep reads to the end: no early exit that would break tail's pipe.)
+  seen() { tail -n +"$((after + 1))" "$log" | grep -- "$pattern" >/dev/null || program_ended; }
+  wait_for "$seconds" seen || true
+  tail -n +"$((after + 1))" "$log" | grep -- "$pattern" >/dev/null ||
+    fail "$what (no '$pattern'); log: $(tail -n 15 "$log" | tr '\n' '|') $(cat "$work/preview.err")"
+}
+lines() { wc -l <"$log"; }
+last() { grep -- "$1" "$log" | tail -n 1; }
+
+# The centre of a toolbar button by its action, of an edit box, of a
+# dialog control, from the lines the program logged.
+centre_of() {
+  # (An item line has the button's name before its place.)
+  awk -v kind="$1" -v key="$2" '$1 == kind && $2 == key { f = kind == "item" ? 4 : 3
+      x = int(($f + $(f + 2)) / 2); y = int(($(f + 1) + $(f + 3)) / 2) }
+    END { if (x != "") print x, y }' "$log"
+}
+click() {
+  local x y
+  read -r x y <<<"$(centre_of "$1" "$2")"
+  [ -n "${x:-}" ] || fail "no $1 '$2' in the log: $(tr '\n' '|' <"$log")"
+  xdotool mousemove "$x" "$y"
+  # The pointer's arrival is seen before the press (hover state).
+  sleep 0.2
+  xdotool click 1
+}
+# Clicks an edit and replaces its text with $3 (typed). The caller waits for
+# the effect (the value the program logs).
+type_into() {
+  click "$1" "$2"
+  xdotool key ctrl+a
+  xdotool type --delay 60 "$3"
+}
+shot() { timeout 30 import -window root "$folder/$shot_prefix$1.png" || fail "import could not take $1"; }
+end_preview() {
+  click item 11
+  expect_line 20 '^preview closed$' "the Close button did not close the preview"
+  local status=0
+  wait "$program_pid" || status=$?
+  [ "$status" -eq 0 ] || fail "PreviewUnderX failed (status $status): $(cat "$work/preview.err")"
+}
+# The program's own pid: it runs under timeout, and the accessibility bus
+# knows it by its own.
+program_app_pid() {
+  local pid
+  pid="$(cat "/proc/$program_pid/task/$program_pid/children" 2>/dev/null | awk '{print $1}')"
+  [[ "$pid" =~ ^[0-9]+$ ]] || fail "no pid of PreviewUnderX under timeout ($program_pid)"
+  echo "$pid"
+}
