@@ -90,7 +90,7 @@ void TppPDFRendererWrappedText::RenderLeft(const std::vector<std::string>& aLine
                                              GetPixelsPerInch().X);
     for (const std::string& line : aLines) RenderTabbedLine(line, stops, tabWidth);
   } else {
-    for (const std::string& line : aLines) WriteLine("(" + EscapeText(line) + ") Tj T*");
+    for (const std::string& line : aLines) WriteLine(ShowText(line) + " T*");
   }
   WriteLine("ET");
   DrawLineDecorations(aLines, -1);
@@ -114,7 +114,7 @@ void TppPDFRendererWrappedText::RenderTabbedLine(const std::string& aLine, const
       WriteLine(Num(TppPDFUtils::RoundTo(start - offset_, -5)) + " 0.0 Td");
       offset_ = start;
     }
-    WriteLine("(" + EscapeText(segment) + ") Tj");
+    WriteLine(ShowText(segment));
     end = offset_ + TextWidth(segment);
     if (tab == std::string::npos) break;
     from = tab + 1;
@@ -145,7 +145,7 @@ void TppPDFRendererWrappedText::RenderAligned(const std::vector<std::string>& aL
       WriteLine(Num(x_ + offset) + " " + Num(y_) + " Td");
     else
       WriteLine(Num(offset - offset_) + " " + Num(-lineHeight_) + " Td");
-    WriteLine("(" + EscapeText(aLines[i]) + ") Tj");
+    WriteLine(ShowText(aLines[i]));
     offset_ = offset;
     offsets.push_back(offset);
   }
@@ -173,7 +173,7 @@ void TppPDFRendererWrappedText::RenderJustified(std::vector<std::string> aLines)
       JustifyLine(aLines.back());
     } else {
       WriteNextLineMove();
-      WriteLine("(" + EscapeText(StripMarker(aLines.back())) + ") Tj");
+      WriteLine(ShowText(StripMarker(aLines.back())));
     }
   }
   WriteLine("ET");
@@ -196,13 +196,13 @@ void TppPDFRendererWrappedText::JustifyLine(const std::string& aLine) {
   else
     WriteNextLineMove();
   firstLine_ = false;
-  if (units.empty()) WriteLine("() Tj");
+  if (units.empty()) WriteLine(ShowText(""));
   for (Integer i = 0; i < count; ++i) {
     if (i > 0) {
       const double move = TextWidth(units[i - 1]) + gap + (i >= count - rest ? 1 : 0);
       WriteLine(Num(move) + " 0.0 Td");
     }
-    WriteLine("(" + EscapeText(units[i]) + ") Tj");
+    WriteLine(ShowText(units[i]));
   }
   // A line of one unit or none leaves the text position at the line's
   // start, as if its last unit filled the box.
