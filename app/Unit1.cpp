@@ -208,63 +208,63 @@ TEdit* TForm1::Cena(int row) const { return this->*kCena[row - 1]; }
 // Digits and backspace pass. Any other character selects the field's whole
 // text and is replaced by "0", which the field then takes as typed, so a
 // wrong key leaves "0"; the beep tells the user.
-void TForm1::FilterQuantityKey(TEdit* field, char& key) {
+void TForm1::FilterQuantityKey(TEdit* field, char32_t& key) {
   if (key == 8 || (key >= '0' && key <= '9')) return;
   field->SelectAll();
   key = '0';
   MessageBeep(MB_OK);
 }
 
-void TForm1::Edit37KeyPress(TObject*, char& Key) { FilterQuantityKey(Edit37, Key); }
-void TForm1::kol1KeyPress(TObject*, char& Key) { FilterQuantityKey(kol1, Key); }
-void TForm1::kol2KeyPress(TObject*, char& Key) { FilterQuantityKey(kol2, Key); }
-void TForm1::kol3KeyPress(TObject*, char& Key) { FilterQuantityKey(kol3, Key); }
-void TForm1::kol4KeyPress(TObject*, char& Key) { FilterQuantityKey(kol4, Key); }
-void TForm1::kol5KeyPress(TObject*, char& Key) { FilterQuantityKey(kol5, Key); }
-void TForm1::kol6KeyPress(TObject*, char& Key) { FilterQuantityKey(kol6, Key); }
-void TForm1::kol7KeyPress(TObject*, char& Key) { FilterQuantityKey(kol7, Key); }
-void TForm1::kol8KeyPress(TObject*, char& Key) { FilterQuantityKey(kol8, Key); }
-void TForm1::kol9KeyPress(TObject*, char& Key) { FilterQuantityKey(kol9, Key); }
-void TForm1::kol10KeyPress(TObject*, char& Key) { FilterQuantityKey(kol10, Key); }
-void TForm1::kol11KeyPress(TObject*, char& Key) { FilterQuantityKey(kol11, Key); }
-void TForm1::kol12KeyPress(TObject*, char& Key) { FilterQuantityKey(kol12, Key); }
-void TForm1::kol13KeyPress(TObject*, char& Key) { FilterQuantityKey(kol13, Key); }
-void TForm1::kol14KeyPress(TObject*, char& Key) { FilterQuantityKey(kol14, Key); }
-void TForm1::kol15KeyPress(TObject*, char& Key) { FilterQuantityKey(kol15, Key); }
-void TForm1::kol16KeyPress(TObject*, char& Key) { FilterQuantityKey(kol16, Key); }
-void TForm1::kol17KeyPress(TObject*, char& Key) { FilterQuantityKey(kol17, Key); }
-void TForm1::kol18KeyPress(TObject*, char& Key) { FilterQuantityKey(kol18, Key); }
-void TForm1::kol19KeyPress(TObject*, char& Key) { FilterQuantityKey(kol19, Key); }
-void TForm1::kol20KeyPress(TObject*, char& Key) { FilterQuantityKey(kol20, Key); }
-void TForm1::kol21KeyPress(TObject*, char& Key) { FilterQuantityKey(kol21, Key); }
-void TForm1::kol22KeyPress(TObject*, char& Key) { FilterQuantityKey(kol22, Key); }
-void TForm1::kol23KeyPress(TObject*, char& Key) { FilterQuantityKey(kol23, Key); }
-void TForm1::kol24KeyPress(TObject*, char& Key) { FilterQuantityKey(kol24, Key); }
-void TForm1::kol25KeyPress(TObject*, char& Key) { FilterQuantityKey(kol25, Key); }
-void TForm1::kol26KeyPress(TObject*, char& Key) { FilterQuantityKey(kol26, Key); }
-void TForm1::kol27KeyPress(TObject*, char& Key) { FilterQuantityKey(kol27, Key); }
-void TForm1::kol28KeyPress(TObject*, char& Key) { FilterQuantityKey(kol28, Key); }
-void TForm1::kol29KeyPress(TObject*, char& Key) { FilterQuantityKey(kol29, Key); }
-void TForm1::kol30KeyPress(TObject*, char& Key) { FilterQuantityKey(kol30, Key); }
-void TForm1::kol31KeyPress(TObject*, char& Key) { FilterQuantityKey(kol31, Key); }
-void TForm1::kol32KeyPress(TObject*, char& Key) { FilterQuantityKey(kol32, Key); }
-void TForm1::kol33KeyPress(TObject*, char& Key) { FilterQuantityKey(kol33, Key); }
-void TForm1::kol34KeyPress(TObject*, char& Key) { FilterQuantityKey(kol34, Key); }
-void TForm1::kol35KeyPress(TObject*, char& Key) { FilterQuantityKey(kol35, Key); }
-void TForm1::kol36KeyPress(TObject*, char& Key) { FilterQuantityKey(kol36, Key); }
-void TForm1::kol37KeyPress(TObject*, char& Key) { FilterQuantityKey(kol37, Key); }
-void TForm1::kol38KeyPress(TObject*, char& Key) { FilterQuantityKey(kol38, Key); }
-void TForm1::kol39KeyPress(TObject*, char& Key) { FilterQuantityKey(kol39, Key); }
-void TForm1::kol40KeyPress(TObject*, char& Key) { FilterQuantityKey(kol40, Key); }
-void TForm1::kol41KeyPress(TObject*, char& Key) { FilterQuantityKey(kol41, Key); }
-void TForm1::kol42KeyPress(TObject*, char& Key) { FilterQuantityKey(kol42, Key); }
-void TForm1::kol43KeyPress(TObject*, char& Key) { FilterQuantityKey(kol43, Key); }
-void TForm1::kol44KeyPress(TObject*, char& Key) { FilterQuantityKey(kol44, Key); }
-void TForm1::kol45KeyPress(TObject*, char& Key) { FilterQuantityKey(kol45, Key); }
-void TForm1::kol46KeyPress(TObject*, char& Key) { FilterQuantityKey(kol46, Key); }
-void TForm1::kol47KeyPress(TObject*, char& Key) { FilterQuantityKey(kol47, Key); }
-void TForm1::kol48KeyPress(TObject*, char& Key) { FilterQuantityKey(kol48, Key); }
-void TForm1::kol49KeyPress(TObject*, char& Key) { FilterQuantityKey(kol49, Key); }
-void TForm1::kol50KeyPress(TObject*, char& Key) { FilterQuantityKey(kol50, Key); }
-void TForm1::kol51KeyPress(TObject*, char& Key) { FilterQuantityKey(kol51, Key); }
-void TForm1::kol52KeyPress(TObject*, char& Key) { FilterQuantityKey(kol52, Key); }
+void TForm1::Edit37KeyPress(TObject*, char32_t& Key) { FilterQuantityKey(Edit37, Key); }
+void TForm1::kol1KeyPress(TObject*, char32_t& Key) { FilterQuantityKey(kol1, Key); }
+void TForm1::kol2KeyPress(TObject*, char32_t& Key) { FilterQuantityKey(kol2, Key); }
+void TForm1::kol3KeyPress(TObject*, char32_t& Key) { FilterQuantityKey(kol3, Key); }
+void TForm1::kol4KeyPress(TObject*, char32_t& Key) { FilterQuantityKey(kol4, Key); }
+void TForm1::kol5KeyPress(TObject*, char32_t& Key) { FilterQuantityKey(kol5, Key); }
+void TForm1::kol6KeyPress(TObject*, char32_t& Key) { FilterQuantityKey(kol6, Key); }
+void TForm1::kol7KeyPress(TObject*, char32_t& Key) { FilterQuantityKey(kol7, Key); }
+void TForm1::kol8KeyPress(TObject*, char32_t& Key) { FilterQuantityKey(kol8, Key); }
+void TForm1::kol9KeyPress(TObject*, char32_t& Key) { FilterQuantityKey(kol9, Key); }
+void TForm1::kol10KeyPress(TObject*, char32_t& Key) { FilterQuantityKey(kol10, Key); }
+void TForm1::kol11KeyPress(TObject*, char32_t& Key) { FilterQuantityKey(kol11, Key); }
+void TForm1::kol12KeyPress(TObject*, char32_t& Key) { FilterQuantityKey(kol12, Key); }
+void TForm1::kol13KeyPress(TObject*, char32_t& Key) { FilterQuantityKey(kol13, Key); }
+void TForm1::kol14KeyPress(TObject*, char32_t& Key) { FilterQuantityKey(kol14, Key); }
+void TForm1::kol15KeyPress(TObject*, char32_t& Key) { FilterQuantityKey(kol15, Key); }
+void TForm1::kol16KeyPress(TObject*, char32_t& Key) { FilterQuantityKey(kol16, Key); }
+void TForm1::kol17KeyPress(TObject*, char32_t& Key) { FilterQuantityKey(kol17, Key); }
+void TForm1::kol18KeyPress(TObject*, char32_t& Key) { FilterQuantityKey(kol18, Key); }
+void TForm1::kol19KeyPress(TObject*, char32_t& Key) { FilterQuantityKey(kol19, Key); }
+void TForm1::kol20KeyPress(TObject*, char32_t& Key) { FilterQuantityKey(kol20, Key); }
+void TForm1::kol21KeyPress(TObject*, char32_t& Key) { FilterQuantityKey(kol21, Key); }
+void TForm1::kol22KeyPress(TObject*, char32_t& Key) { FilterQuantityKey(kol22, Key); }
+void TForm1::kol23KeyPress(TObject*, char32_t& Key) { FilterQuantityKey(kol23, Key); }
+void TForm1::kol24KeyPress(TObject*, char32_t& Key) { FilterQuantityKey(kol24, Key); }
+void TForm1::kol25KeyPress(TObject*, char32_t& Key) { FilterQuantityKey(kol25, Key); }
+void TForm1::kol26KeyPress(TObject*, char32_t& Key) { FilterQuantityKey(kol26, Key); }
+void TForm1::kol27KeyPress(TObject*, char32_t& Key) { FilterQuantityKey(kol27, Key); }
+void TForm1::kol28KeyPress(TObject*, char32_t& Key) { FilterQuantityKey(kol28, Key); }
+void TForm1::kol29KeyPress(TObject*, char32_t& Key) { FilterQuantityKey(kol29, Key); }
+void TForm1::kol30KeyPress(TObject*, char32_t& Key) { FilterQuantityKey(kol30, Key); }
+void TForm1::kol31KeyPress(TObject*, char32_t& Key) { FilterQuantityKey(kol31, Key); }
+void TForm1::kol32KeyPress(TObject*, char32_t& Key) { FilterQuantityKey(kol32, Key); }
+void TForm1::kol33KeyPress(TObject*, char32_t& Key) { FilterQuantityKey(kol33, Key); }
+void TForm1::kol34KeyPress(TObject*, char32_t& Key) { FilterQuantityKey(kol34, Key); }
+void TForm1::kol35KeyPress(TObject*, char32_t& Key) { FilterQuantityKey(kol35, Key); }
+void TForm1::kol36KeyPress(TObject*, char32_t& Key) { FilterQuantityKey(kol36, Key); }
+void TForm1::kol37KeyPress(TObject*, char32_t& Key) { FilterQuantityKey(kol37, Key); }
+void TForm1::kol38KeyPress(TObject*, char32_t& Key) { FilterQuantityKey(kol38, Key); }
+void TForm1::kol39KeyPress(TObject*, char32_t& Key) { FilterQuantityKey(kol39, Key); }
+void TForm1::kol40KeyPress(TObject*, char32_t& Key) { FilterQuantityKey(kol40, Key); }
+void TForm1::kol41KeyPress(TObject*, char32_t& Key) { FilterQuantityKey(kol41, Key); }
+void TForm1::kol42KeyPress(TObject*, char32_t& Key) { FilterQuantityKey(kol42, Key); }
+void TForm1::kol43KeyPress(TObject*, char32_t& Key) { FilterQuantityKey(kol43, Key); }
+void TForm1::kol44KeyPress(TObject*, char32_t& Key) { FilterQuantityKey(kol44, Key); }
+void TForm1::kol45KeyPress(TObject*, char32_t& Key) { FilterQuantityKey(kol45, Key); }
+void TForm1::kol46KeyPress(TObject*, char32_t& Key) { FilterQuantityKey(kol46, Key); }
+void TForm1::kol47KeyPress(TObject*, char32_t& Key) { FilterQuantityKey(kol47, Key); }
+void TForm1::kol48KeyPress(TObject*, char32_t& Key) { FilterQuantityKey(kol48, Key); }
+void TForm1::kol49KeyPress(TObject*, char32_t& Key) { FilterQuantityKey(kol49, Key); }
+void TForm1::kol50KeyPress(TObject*, char32_t& Key) { FilterQuantityKey(kol50, Key); }
+void TForm1::kol51KeyPress(TObject*, char32_t& Key) { FilterQuantityKey(kol51, Key); }
+void TForm1::kol52KeyPress(TObject*, char32_t& Key) { FilterQuantityKey(kol52, Key); }

@@ -52,16 +52,17 @@ std::string Utf8ToCp1252(std::string_view s, char replacement) {
   size_t i = 0;
   while (i < s.size()) {
     const char32_t cp = NextCodePoint(s, i);  // U+FFFD for an invalid byte
-    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
-      out += static_cast<char>(cp);
-      continue;
-    }
-    char byte = replacement;
-    for (int k = 0; k < 32; ++k)
-      if (kCp1252High[k] == cp) byte = static_cast<char>(0x80 + k);
-    out += byte;
+    const int code = UnicodeToCp1252Code(cp);
+    out += code < 0 ? replacement : static_cast<char>(code);
   }
   return out;
+}
+
+int UnicodeToCp1252Code(char32_t cp) {
+  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<int>(cp);
+  for (int k = 0; k < 32; ++k)
+    if (kCp1252High[k] == cp) return 0x80 + k;
+  return -1;
 }
 
 std::string Utf16ToUtf8(std::u16string_view s) {

@@ -12,6 +12,10 @@ std::string Cp1252ToUtf8(std::string_view s);
 // back from the C1 controls Cp1252ToUtf8 reads them as, so every byte string
 // survives the round trip.
 std::string Utf8ToCp1252(std::string_view s, char replacement = '?');
+// The Windows-1252 code of a character (the C1 controls 0x81, 0x8D, 0x8F,
+// 0x90 and 0x9D as their own codes, as Utf8ToCp1252 writes them), or -1
+// when the code page has none.
+int UnicodeToCp1252Code(char32_t cp);
 // The character a Windows-1252 code stands for; kNoCp1252Char for the five
 // codes the code page leaves unassigned (0x81, 0x8D, 0x8F, 0x90, 0x9D).
 inline constexpr char32_t kNoCp1252Char = 0xFFFFFFFF;

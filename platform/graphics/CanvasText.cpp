@@ -1,6 +1,7 @@
 // The canvas's text: TextOut, TextRect, text metrics and DrawText.
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QPainterPath>
 #include <QRawFont>
 #include <algorithm>
 #include <cmath>
@@ -327,6 +328,40 @@ void TCanvas::GetCharWidths(Integer first, Integer last, std::vector<Integer>& w
   const Integer defaultWidth = advance(U'?');
   for (Integer code = first; code <= last; ++code)
     widths.push_back(FaceHas(raw, code) ? advance(DrawnChar(code)) : defaultWidth);
+}
+
+void TCanvas::GetGlyphOutline(char32_t ch, TGlyphOutline& outline) {
+  EnsureGuiSystem();
+  impl_->SelectFont(*font_);
+  outline = TGlyphOutline{};
+  const TTextLine line = LayoutTextLine(impl_->qfont, QString::fromUcs4(&ch, 1));
+  outline.Advance = line.Width;
+  for (const QGlyphRun& run : line.Runs) {
+    const QRawFont raw = run.rawFont();
+    const QList<quint32> glyphs = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    for (int g = 0; g < glyphs.size(); ++g) {
+      QPainterPath path = raw.pathForGlyph(glyphs[g]);
+      if (g < positions.size()) path.translate(positions[g]);
+      for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        TGlyphPathElement element;
+        if (e.type == QPainterPath::CurveToElement && i + 2 < path.elementCount()) {
+          element.Kind = TGlyphPathElement::gpCurve;
+          for (int k = 0; k < 3; ++k) {
+            element.X[k] = path.elementAt(i + k).x;
+            element.Y[k] = path.elementAt(i + k).y;
+          }
+          i += 2;
+        } else {
+          element.Kind = e.type == QPainterPath::MoveToElement ? TGlyphPathElement::gpMove : TGlyphPathElement::gpLine;
+          element.X[0] = e.x;
+          element.Y[0] = e.y;
+        }
+        outline.Path.push_back(element);
+      }
+    }
+  }
 }
 
 Integer TCanvas::DrawText(const std::string& text, TRect& rect, Cardinal flags) {

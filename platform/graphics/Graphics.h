@@ -377,6 +377,27 @@ struct TTextMetric {
   Integer tmDigitizedAspectY = 0;
 };
 
+// One element of a glyph's outline, in device pixels from the glyph's origin
+// on the baseline, y downwards: a move to or a line to (X[0], Y[0]), or a
+// cubic curve through the control points 0 and 1 to the point 2.
+struct TGlyphPathElement {
+  enum TKind { gpMove, gpLine, gpCurve };
+  TKind Kind = gpMove;
+  double X[3] = {0, 0, 0};
+  double Y[3] = {0, 0, 0};
+};
+
+// The glyph that draws one character in a font, as TextOut draws it: from
+// the font's face, or from the face the font system falls back to for a
+// character the font's face lacks; when no face has it, the face's
+// missing-glyph shape.
+struct TGlyphOutline {
+  // What TextWidth measures for the character.
+  Integer Advance = 0;
+  // Empty for a blank character (a space, a zero-width mark).
+  std::vector<TGlyphPathElement> Path;
+};
+
 // Draws on a device. A canvas without a device (and that cannot make one
 // through CreateHandle) raises EInvalidOperation "Canvas does not allow
 // drawing" when asked to draw. Bitmaps, controls being painted, printers and
@@ -435,6 +456,9 @@ class TCanvas : public TPersistent {
   // TextWidth measures them; a code the face has no glyph for (and an
   // unassigned one) takes the width of tmDefaultChar.
   void GetCharWidths(Integer first, Integer last, std::vector<Integer>& widths);
+  // The glyph (or, for a character the font system composes, the glyphs)
+  // that TextOut draws for ch in the font, with its advance and outline.
+  void GetGlyphOutline(char32_t ch, TGlyphOutline& outline);
   // Formatted text in a rectangle (DT_* flags); answers the height of the
   // text. DT_CALCRECT only measures: the rectangle's right and bottom are
   // set to fit the text and nothing is drawn.

@@ -83,7 +83,7 @@ TShiftState ShiftStateOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons) {
 
 Word VirtualKeyOf(int k) { return keymap::QtKeyToVirtualKey(k); }
 
-char CharOfKeyEvent(const QKeyEvent* e) {
+char32_t CharOfKeyEvent(const QKeyEvent* e) {
   const int k = e->key();
   const auto mods = e->modifiers();
   if (k == Qt::Key_Return || k == Qt::Key_Enter) return 13;
@@ -91,21 +91,20 @@ char CharOfKeyEvent(const QKeyEvent* e) {
   if (k == Qt::Key_Backspace) return (mods & Qt::ControlModifier) ? 127 : 8;
   const bool ctrl = mods & Qt::ControlModifier;
   const bool alt = mods & Qt::AltModifier;
-  if (ctrl && !alt && k >= Qt::Key_A && k <= Qt::Key_Z) return static_cast<char>(1 + (k - Qt::Key_A));
+  if (ctrl && !alt && k >= Qt::Key_A && k <= Qt::Key_Z) return static_cast<char32_t>(1 + (k - Qt::Key_A));
   // Alt with a key is a shortcut, not typing; Ctrl with any other key types
   // nothing. Ctrl+Alt together is how some layouts type their extra
   // characters, so the text it gives counts.
   if (ctrl != alt) return 0;
   const QString text = e->text();
   if (text.isEmpty()) return 0;
-  const char16_t u = text.at(0).unicode();
+  // The character whole, a pair of surrogates as the one character it is.
+  const QList<uint> chars = text.toUcs4();
+  const char32_t u = chars.isEmpty() ? 0 : chars.first();
   // Tab moves the focus; Delete and other control keys that carry a control
   // character in their text type nothing.
   if (u < 0x20 || u == 0x7F) return 0;
-  if (u < 0x80) return static_cast<char>(u);
-  // Other characters reach the handler as the 8-bit character of Latin-1
-  // where there is one, else as "?".
-  return u < 0x100 ? static_cast<char>(u) : '?';
+  return u;
 }
 
 // ---- the widget side -----------------------------------------------------------------------
@@ -303,14 +302,14 @@ bool TControlImpl::KeyPressEvent(QKeyEvent* e) {
   // A key the handler set to 0 does nothing in the control, but the
   // character it types still reaches KeyPress.
   const bool keyTaken = key == 0 && VirtualKeyOf(e->key()) != 0;
-  const char original = CharOfKeyEvent(e);
+  const char32_t original = CharOfKeyEvent(e);
   if (original == 0 && keyTaken) return true;
   if (original == 0) {
     // Alt with a character key types nothing into the control.
     const bool altOnly = (e->modifiers() & Qt::AltModifier) && !(e->modifiers() & Qt::ControlModifier);
     return altOnly && !e->text().isEmpty() && e->text().at(0).isPrint();
   }
-  char ch = original;
+  char32_t ch = original;
   RunHandler([&] {
     if (form && form != control_ && form->GetKeyPreview()) form->KeyPress(ch);
     if (ch != 0) win->KeyPress(ch);
@@ -320,14 +319,15 @@ bool TControlImpl::KeyPressEvent(QKeyEvent* e) {
   // The handler changed the character: the control takes the new one as if
   // it had been typed, and the original key does nothing.
   if (widget_) {
-    const int qtKey = (ch >= '0' && ch <= '9') ? Qt::Key_0 + (ch - '0')
-                      : (ch >= 'a' && ch <= 'z') ? Qt::Key_A + (ch - 'a')
-                      : (ch >= 'A' && ch <= 'Z') ? Qt::Key_A + (ch - 'A')
+    const int c = static_cast<int>(ch);
+    const int qtKey = (c >= '0' && c <= '9') ? Qt::Key_0 + (c - '0')
+                      : (c >= 'a' && c <= 'z') ? Qt::Key_A + (c - 'a')
+                      : (c >= 'A' && c <= 'Z') ? Qt::Key_A + (c - 'A')
                       : ch == 8 ? Qt::Key_Backspace
                       : ch == 13 ? Qt::Key_Return
                       : ch == 27 ? Qt::Key_Escape
                                  : Qt::Key_unknown;
-    const QString text = static_cast<unsigned char>(ch) >= 32 ? QString(QChar(static_cast<unsigned char>(ch))) : QString();
+    const QString text = ch >= 32 ? QString::fromUcs4(&ch, 1) : QString();
     QKeyEvent typed(QEvent::KeyPress, qtKey, Qt::NoModifier, text);
     Synthesizing = true;
     QCoreApplication::sendEvent(widget_.data(), &typed);
@@ -870,7 +870,7 @@ void TWinControl::KeyUp(Word& key, TShiftState shift) {
   if (onKeyUp_) onKeyUp_(this, key, shift);
 }
 
-void TWinControl::KeyPress(char& key) {
+void TWinControl::KeyPress(char32_t& key) {
   if (onKeyPress_) onKeyPress_(this, key);
 }
 

@@ -44,7 +44,7 @@ inline constexpr Word VK_BACK = 8, VK_TAB = 9, VK_RETURN = 13, VK_SHIFT = 16, VK
                       VK_DOWN = 40, VK_INSERT = 45, VK_DELETE = 46, VK_F1 = 112, VK_F10 = 121,
                       VK_F12 = 123;
 
-using TKeyPressEvent = TEventOf<void(TObject* Sender, char& Key)>;
+using TKeyPressEvent = TEventOf<void(TObject* Sender, char32_t& Key)>;
 using TKeyEvent = TEventOf<void(TObject* Sender, Word& Key, TShiftState Shift)>;
 using TMouseEvent = TEventOf<void(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y)>;
 using TMouseMoveEvent = TEventOf<void(TObject* Sender, TShiftState Shift, Integer X, Integer Y)>;
@@ -249,13 +249,13 @@ class TWinControl : public TControl {
   void SetOnKeyPress(const TKeyPressEvent& e) { onKeyPress_ = e; }
 
   // Keyboard input as the class library dispatches it: KeyDown for every
-  // key, then KeyPress for each character the key types (control keys
-  // arrive as control characters: Enter 13, Escape 27, Backspace 8,
-  // Ctrl+C 3 ...). A handler that sets the key or character to 0 swallows
+  // key, then KeyPress for each character the key types, whole as its code
+  // point (control keys arrive as control characters: Enter 13, Escape 27,
+  // Backspace 8, Ctrl+C 3 ...). A handler that sets the key or character to 0 swallows
   // it; one that changes the character makes the control take the new one.
   virtual void KeyDown(Word& key, TShiftState shift);
   virtual void KeyUp(Word& key, TShiftState shift);
-  virtual void KeyPress(char& key);
+  virtual void KeyPress(char32_t& key);
   virtual void DoEnter();
   virtual void DoExit();
 

@@ -53,6 +53,6 @@ TShiftState ShiftStateOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons = 
 Word VirtualKeyOf(int qtKey);
 // The character a key event types, as the class library delivers it:
 // control characters for Enter, Escape, Backspace and Ctrl+letter; 0 when
-// the key types nothing.
-char CharOfKeyEvent(const QKeyEvent* e);
+// the key types nothing; any other character whole, as its code point.
+char32_t CharOfKeyEvent(const QKeyEvent* e);
 Qt::CursorShape CursorShapeOf(TCursor cursor);

@@ -453,9 +453,8 @@ bool DefaultInput(C* c, TBridgeWindow* w, TMessage& m) {
       m.Result = KeyMenuInput(FormOf(c), WM_SYSCHAR, 0, static_cast<char32_t>(m.WParam), false, KeyShift()) ? 1 : 0;
       return true;
     case WM_CHAR: {
-      // KeyPress takes one 8-bit character: Latin-1 characters come as
-      // themselves, others as "?" (as the ordinary controls hand them on).
-      char ch = m.WParam < 256 ? static_cast<char>(m.WParam) : '?';
+      // The message carries the typed character's code point.
+      char32_t ch = static_cast<char32_t>(m.WParam);
       c->KeyPress(ch);
       return true;
     }

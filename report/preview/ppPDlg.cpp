@@ -360,7 +360,7 @@ void TppPrintDialog::CreatePageRangeGroup(TPanel* p) {
   rdbPages_->SetCaption("Pa&ges:");
   edtPageRange_ = Make<TEdit>(this, p, "edtPageRange", 78, 154, 159, 21);
   edtPageRange_->SetOnClick([this](TObject* s) { edtPagesClick(s); });
-  edtPageRange_->SetOnKeyPress([this](TObject* s, char& k) { edtPageRangeKeyPress(s, k); });
+  edtPageRange_->SetOnKeyPress([this](TObject* s, char32_t& k) { edtPageRangeKeyPress(s, k); });
   lblPageRangeDescription_ = MakeLabel(this, p, "lblPageRangeDescription",
                                        "Enter page numbers and/or page ranges separated by commas.  For "
                                        "example, 1,3,5-12",
@@ -655,7 +655,7 @@ void TppPrintDialog::rdbCurrentPageClick(TObject*) {
 
 void TppPrintDialog::edtPagesClick(TObject*) { rdbPages_->SetChecked(true); }
 
-void TppPrintDialog::edtPageRangeKeyPress(TObject*, char& aKey) {
+void TppPrintDialog::edtPageRangeKeyPress(TObject*, char32_t& aKey) {
   // Typing checks Pages; Enter and Escape (OK and Cancel) do not.
   if (aKey != '\r' && aKey != '\n' && aKey != '\x1b') rdbPages_->SetChecked(true);
 }

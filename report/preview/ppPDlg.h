@@ -136,7 +136,7 @@ class TppPrintDialog : public TppCustomPrintDialog {
   void rdbAllClick(TObject* aSender);
   void rdbCurrentPageClick(TObject* aSender);
   void edtPagesClick(TObject* aSender);
-  void edtPageRangeKeyPress(TObject* aSender, char& aKey);
+  void edtPageRangeKeyPress(TObject* aSender, char32_t& aKey);
   void CopiesStep(TObject* aSender, TUDBtnType aButton);
   void edtCopiesExit(TObject* aSender);
   void ShowCollationPicture();

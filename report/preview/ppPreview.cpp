@@ -371,7 +371,7 @@ TppPreview::TppPreview(TComponent* aParent) : TppCustomPreview(aParent) {
   keyEdit_->SetParent(parent);
   keyEdit_->SetBounds(0, 0, 0, 0);
   keyEdit_->SetOnKeyDown([this](TObject* s, Word& k, TShiftState sh) { EditKeyDown(s, k, sh); });
-  keyEdit_->SetOnKeyPress([this](TObject* s, char& k) { EditKeyPress(s, k); });
+  keyEdit_->SetOnKeyPress([this](TObject* s, char32_t& k) { EditKeyPress(s, k); });
   // The turn is spent on the viewer: it goes on to nothing under the pointer.
   keyEdit_->SetOnMouseWheel([this](TObject*, TShiftState, Integer aWheelDelta, TPoint, bool& aHandled) {
     EditMouseWheel(aWheelDelta);
@@ -760,7 +760,7 @@ void TppPreview::EditKeyDown(TObject*, Word& aKey, TShiftState aShift) {
   RefreshMouseCursor();
 }
 
-void TppPreview::EditKeyPress(TObject*, char& aKey) {
+void TppPreview::EditKeyPress(TObject*, char32_t& aKey) {
   if (aKey == '\r') aKey = 0;
 }
 

@@ -196,7 +196,7 @@ class TppPreview : public TppCustomPreview {
   // ---- own operations
   virtual void DisableToolbar();
   virtual void EditKeyDown(TObject* aSender, Word& aKey, TShiftState aShift);
-  virtual void EditKeyPress(TObject* aSender, char& aKey);
+  virtual void EditKeyPress(TObject* aSender, char32_t& aKey);
   virtual void EditMouseWheel(Integer aWheelDelta);
   virtual void ToolbarButtonClickAndFocus(TObject* aSender);
   virtual void LayoutSearchPanel();

@@ -5,6 +5,7 @@
 // mapped to one of the standard Type 1 fonts. Font objects keep their text
 // until the document ends (the registry writes them after the images, each
 // TrueType font followed by its descriptor and its widths).
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -89,6 +90,102 @@ class TppPDFFontWidths : public TppPDFObject {
   std::vector<Integer> widths_;
 };
 
+// A box in glyph space (per 1000 em, y up): lower left and upper right.
+struct TppPDFGlyphBox {
+  Integer X0 = 0;
+  Integer Y0 = 0;
+  Integer X1 = 0;
+  Integer Y1 = 0;
+};
+
+// A glyph a glyph font draws: the character it stands for, its advance per
+// 1000 em, and the object number of its drawing.
+struct TppPDFGlyph {
+  char32_t Char = 0;
+  Integer Width = 0;
+  Integer ProcNumber = 0;
+};
+
+// A font of drawn glyphs (a Type 3 font) for the characters Windows-1252
+// lacks: each glyph is the outline of the face the text is measured with
+// (or of the face the font system falls back to), drawn in the text's
+// colour, with its measured advance as its width, and a ToUnicode map that
+// gives viewers, searches and text extraction the real characters. Codes
+// run from 33 to 255 (never the space's 32, which word spacing would widen);
+// a face that needs more glyphs gets a further glyph font. The font is
+// object N and its ToUnicode map N+1; the glyph procedures follow as the
+// glyphs are met. All three are written with the fonts at the end.
+class TppPDFGlyphFont : public TppPDFObject {
+ public:
+  static constexpr Integer kFirstCode = 33;
+  static constexpr Integer kLastCode = 255;
+
+  explicit TppPDFGlyphFont(const std::string& aName);
+
+  void WriteObject(TStream& aStream, Integer aObjectNumber) override;
+  TDeferral GetDeferral() const override { return TDeferral::Font; }
+
+  const std::string& GetName() const { return name_; }
+  bool IsFull() const { return kFirstCode + static_cast<Integer>(glyphs_.size()) > kLastCode; }
+  const std::vector<TppPDFGlyph>& GetGlyphs() const { return glyphs_; }
+  // Takes the next code for aGlyph (the font must not be full) and widens
+  // the font's box by the glyph's; answers the code.
+  Integer AddGlyph(const TppPDFGlyph& aGlyph, const TppPDFGlyphBox& aBox);
+
+ protected:
+  void CompleteDeferredText() override;
+
+ private:
+  std::string name_;
+  std::vector<TppPDFGlyph> glyphs_;
+  TppPDFGlyphBox box_;
+};
+
+// A glyph font's ToUnicode map: each code to its character (UTF-16BE, a
+// pair of surrogates outside the Basic Multilingual Plane), compressed.
+class TppPDFToUnicode : public TppPDFObject {
+ public:
+  TppPDFToUnicode(const TppPDFGlyphFont& aFont, TppCompressionLevel aLevel);
+
+  void WriteObject(TStream& aStream, Integer aObjectNumber) override;
+  TDeferral GetDeferral() const override { return TDeferral::Font; }
+  // The map's text.
+  static std::string CMap(const std::vector<TppPDFGlyph>& aGlyphs);
+
+ protected:
+  void CompleteDeferredText() override;
+
+ private:
+  const TppPDFGlyphFont& font_;
+  TppCompressionLevel level_;
+};
+
+// A glyph's drawing: "w 0 d0", then its outline filled (nonzero winding)
+// in glyph space (per 1000 em, y up), compressed.
+class TppPDFGlyphProc : public TppPDFObject {
+ public:
+  TppPDFGlyphProc(const TGlyphOutline& aOutline, TppCompressionLevel aLevel);
+
+  void WriteObject(TStream& aStream, Integer aObjectNumber) override;
+  TDeferral GetDeferral() const override { return TDeferral::Font; }
+  // The drawing's operators for an outline measured at an em of 1000
+  // pixels; the box of its points (the origin included) goes to aBox.
+  static std::string Drawing(const TGlyphOutline& aOutline, TppPDFGlyphBox& aBox);
+  const TppPDFGlyphBox& GetBox() const { return box_; }
+
+ private:
+  std::string drawing_;
+  TppCompressionLevel level_;
+  TppPDFGlyphBox box_;
+};
+
+// Where a character Windows-1252 lacks is drawn: the glyph font's name and
+// the code.
+struct TppPDFGlyphCode {
+  std::string FontName;
+  Integer Code = 0;
+};
+
 // The document's fonts in creation order (the registry owns the objects).
 class TppPDFFontManager {
  public:
@@ -106,7 +203,20 @@ class TppPDFFontManager {
   // aXref) and named in aXref's font list; else the existing one.
   TppPDFFont* GetFont(TppPDFXref& aXref, const TFont& aFont, TCanvas& aCanvas);
 
+  // The glyph font and code that draw aChar, a character Windows-1252 lacks,
+  // in aFont's face. Each font resource has its own glyph fonts (named after
+  // it: "Arial,Bold_G1", "Arial,Bold_G2" ...), made when the first of their
+  // glyphs is met and named in aXref's font list; a character keeps its code
+  // for the whole document.
+  TppPDFGlyphCode GetGlyphCode(TppPDFXref& aXref, const TppPDFFont& aFont, char32_t aChar,
+                               TppCompressionLevel aLevel);
+
  private:
+  struct TGlyphSet {
+    std::vector<TppPDFGlyphFont*> Fonts;
+    std::map<char32_t, TppPDFGlyphCode> Codes;
+  };
+  std::map<std::string, TGlyphSet> glyphSets_;
   std::vector<TppPDFFont*> fonts_;
   std::vector<TppPDFFontDescriptor*> descriptors_;
   std::vector<TppPDFFontWidths*> widths_;

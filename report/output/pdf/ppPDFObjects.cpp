@@ -42,6 +42,7 @@ void TppPDFObject::WriteObject(TStream& aStream, Integer aObjectNumber) {
 void TppPDFObject::WriteDeferred(TStream& aFile) {
   stream_ = &aFile;
   offset_ = aFile.GetPosition();
+  CompleteDeferredText();
   Write(aFile, deferredText_);
   deferredText_.clear();
   deferredText_.shrink_to_fit();

@@ -37,7 +37,8 @@ class TppPDFObject {
   virtual void WriteObject(TStream& aStream, Integer aObjectNumber);
   virtual TDeferral GetDeferral() const { return TDeferral::None; }
   // For a deferred object: the offset becomes aFile's position and the
-  // object's buffered text is copied there.
+  // object's buffered text (completed by CompleteDeferredText) is copied
+  // there.
   void WriteDeferred(TStream& aFile);
 
   Int64 GetOffset() const { return offset_; }
@@ -56,6 +57,10 @@ class TppPDFObject {
  protected:
   // Appends aLine and CR LF to aText.
   static void AddLine(std::string& aText, const std::string& aLine);
+  // Called just before a deferred object's text is written: the place for
+  // an object whose content grows while the document is written (nothing
+  // by default).
+  virtual void CompleteDeferredText() {}
   // The text a deferred object keeps until the document's end.
   std::string& DeferredText() { return deferredText_; }
 

@@ -5,6 +5,7 @@
 
 #include "platform/core/Conversions.h"
 #include "platform/core/TextCodec.h"
+#include "report/model/settings/ppPDFSettings.h"
 #include "report/model/types/ppUtils.h"
 #include "report/output/pages/ppDrwCmd.h"
 #include "report/output/pdf/ppPDFFont.h"
@@ -66,8 +67,47 @@ double TppPDFRendererCustomText::TextHeight(const std::string& aText) const {
   return TppPDFUtils::PixelsToPoints(canvas_->TextHeight(aText), pixelsPerInch_.Y);
 }
 
-std::string TppPDFRendererCustomText::EscapeText(const std::string& aText) {
-  return TppPDFUtils::EscapeText(Utf8ToCp1252(aText, '?'));
+std::string TppPDFRendererCustomText::ShowText(const std::string& aText) {
+  std::string shown;
+  std::string bytes;      // a run in the command's font
+  std::string glyphFont;  // a run in a glyph font: its name and codes
+  std::string codes;
+  const auto append = [&shown](const std::string& aOperators) {
+    if (!shown.empty()) shown += ' ';
+    shown += aOperators;
+  };
+  const auto endBytes = [&] {
+    if (!bytes.empty()) append("(" + TppPDFUtils::EscapeText(bytes) + ") Tj");
+    bytes.clear();
+  };
+  const auto endCodes = [&] {
+    if (!codes.empty())
+      append("/" + glyphFont + " " + fontSize_ + " Tf <" + codes + "> Tj /" + fontName_ + " " + fontSize_ + " Tf");
+    codes.clear();
+  };
+  for (size_t i = 0; i < aText.size();) {
+    const size_t start = i;
+    const char32_t c = NextCodePoint(aText, i);
+    const int code = UnicodeToCp1252Code(c);
+    // An invalid byte is a '?', as it always was.
+    const bool invalid = c == 0xFFFD && i - start == 1;
+    if (code >= 0 || invalid) {
+      endCodes();
+      bytes += invalid ? '?' : static_cast<char>(code);
+      continue;
+    }
+    endBytes();
+    const TppPDFGlyphCode glyph = GetXref()->GetFontManager().GetGlyphCode(
+        *GetXref(), *font_, c, GetSettings() ? GetSettings()->GetCompressionLevel() : TppCompressionLevel::clDefault);
+    if (glyph.FontName != glyphFont) endCodes();
+    glyphFont = glyph.FontName;
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    codes += kHex[glyph.Code >> 4];
+    codes += kHex[glyph.Code & 0x0F];
+  }
+  endBytes();
+  endCodes();
+  return shown.empty() ? "() Tj" : shown;
 }
 
 TppPDFTextBox TppPDFRendererCustomText::CalcTextBox() {
@@ -115,9 +155,9 @@ void TppPDFRendererCustomText::BeginText() {
   pixelsPerInch_ = printer->GetPixelsPerInch();
   // The font resource selects the font on the canvas; its objects are made
   // the first time its name is met in the document.
-  const TppPDFFont* font = GetXref()->GetFontManager().GetFont(*GetXref(), *text->GetFont(), *canvas_);
+  font_ = GetXref()->GetFontManager().GetFont(*GetXref(), *text->GetFont(), *canvas_);
   canvas_->GetTextMetrics(metrics_);
-  fontName_ = font->GetName();
+  fontName_ = font_->GetName();
   fontColor_ = TppPDFUtils::ColorToPDF(text->GetFont()->GetColor());
   textBox_ = CalcTextBox();
 
@@ -155,7 +195,8 @@ void TppPDFRendererCustomText::BeginText() {
   if (size == 0)
     size = static_cast<Integer>(
         Round(TppPDFUtils::PixelsToPoints(metrics_.tmHeight - metrics_.tmInternalLeading, pixelsPerInch_.Y)));
-  WriteLine("/" + fontName_ + " " + std::to_string(size) + " Tf");
+  fontSize_ = std::to_string(size);
+  WriteLine("/" + fontName_ + " " + fontSize_ + " Tf");
 }
 
 void TppPDFRendererCustomText::EndText() {
@@ -187,7 +228,7 @@ void TppPDFRendererStandardText::Render() {
   BeginText();
   if (text->GetAngle() == 0) CalcOrigin();
   WriteLine(Num(x_) + " " + Num(y_) + " Td");
-  WriteLine("(" + EscapeText(text->GetText()) + ") Tj");
+  WriteLine(ShowText(text->GetText()));
   WriteLine("ET");
   // An empty text has nothing to underline or strike out (the printer draws
   // no rule either).

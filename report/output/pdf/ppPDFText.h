@@ -10,8 +10,10 @@
 // underline, strike-out and border.
 //
 // Text is UTF-8 everywhere in the program; strings written into the page are
-// Windows-1252 bytes (the fonts' encoding), with '?' for any character the
-// code page lacks. Measuring always works on the UTF-8 text.
+// Windows-1252 bytes (the fonts' encoding). A character the code page lacks
+// is drawn from a glyph font of the same face (ppPDFFont.h): the text object
+// switches to it for such characters and back. Measuring always works on
+// the UTF-8 text.
 #include <memory>
 #include <string>
 
@@ -19,6 +21,7 @@
 #include "report/output/pdf/ppPDFRenderer.h"
 
 class TppDrawText;
+class TppPDFFont;
 
 // A text's box on the page in microns, measured down from the page's top.
 struct TppPDFTextBox {
@@ -62,10 +65,13 @@ class TppPDFRendererCustomText : public TppPDFRenderer {
   // or for an auto-sized text the box of the measured text.
   const TppPDFTextBox& GetTextBox() const { return textBox_; }
 
-  // aText as the content of a PDF literal string: converted to Windows-1252
-  // ('?' for what the code page lacks), then "(", ")" and "\" escaped, and
-  // CR and LF written as "\r" and "\n".
-  static std::string EscapeText(const std::string& aText);
+  // The operators that show aText at the text position once BeginText has
+  // run: what Windows-1252 holds as a literal string of its bytes in the
+  // command's font ("(", ")" and "\" escaped, CR and LF written as "\r"
+  // and "\n", an invalid UTF-8 byte as '?'); a run of other characters as a
+  // hex string in their glyph font between two font selections, so that the
+  // font in force afterwards is the command's again. "() Tj" for no text.
+  std::string ShowText(const std::string& aText);
 
  protected:
   // Selects the font and measures, then "q", the background (unless
@@ -94,6 +100,9 @@ class TppPDFRendererCustomText : public TppPDFRenderer {
 
  private:
   TCanvas* canvas_ = nullptr;
+  const TppPDFFont* font_ = nullptr;
+  // The size of the font selection ("10").
+  std::string fontSize_;
   TPoint pixelsPerInch_{0, 0};
   TTextMetric metrics_;
   std::string fontName_;

@@ -127,7 +127,7 @@ void TppPDFRendererWrappedText::WriteSegments(const std::string& aLine, double a
       WriteLine(Num(TppPDFUtils::RoundTo(start - offset_, -5)) + " 0.0 Td");
       offset_ = start;
     }
-    WriteLine("(" + EscapeText(segments[i].Text) + ") Tj");
+    WriteLine(ShowText(segments[i].Text));
   }
 }
 
@@ -147,7 +147,7 @@ void TppPDFRendererWrappedText::RenderLeft(const std::vector<std::string>& aLine
   if (tabbed) {
     for (const std::string& line : aLines) RenderTabbedLine(line);
   } else {
-    for (const std::string& line : aLines) WriteLine("(" + EscapeText(line) + ") Tj T*");
+    for (const std::string& line : aLines) WriteLine(ShowText(line) + " T*");
   }
   WriteLine("ET");
   DrawLineDecorations(aLines, {});
@@ -228,13 +228,13 @@ void TppPDFRendererWrappedText::JustifyLine(const std::string& aLine) {
   else
     WriteNextLineMove();
   firstLine_ = false;
-  if (units.empty()) WriteLine("() Tj");
+  if (units.empty()) WriteLine(ShowText(""));
   for (Integer i = 0; i < count; ++i) {
     if (i > 0) {
       const double move = TextWidth(units[i - 1]) + gap + (i >= count - rest ? 1 : 0);
       WriteLine(Num(move) + " 0.0 Td");
     }
-    WriteLine("(" + EscapeText(units[i]) + ") Tj");
+    WriteLine(ShowText(units[i]));
   }
   // Taken to stand where the last unit ends at the box's right edge; a line
   // of one unit or none leaves the text position at the line's start.

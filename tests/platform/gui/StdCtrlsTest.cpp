@@ -687,8 +687,8 @@ TEST(StdCtrlsEdit, KeyPressHandlerReplacesRejectedKeysByZero) {
   auto form = FormFromResource();
   auto* edit = Find<TEdit>(form.get(), "Edit1");
   std::vector<int> chars;
-  edit->SetOnKeyPress([&](TObject*, char& key) {
-    chars.push_back(static_cast<unsigned char>(key));
+  edit->SetOnKeyPress([&](TObject*, char32_t& key) {
+    chars.push_back(static_cast<int>(key));
     if (key == 8 || (key >= '0' && key <= '9')) return;
     edit->SelectAll();
     key = '0';
@@ -730,6 +730,26 @@ TEST(StdCtrlsEdit, KeyPressHandlerReplacesRejectedKeysByZero) {
   EXPECT_EQ(edit->GetSelStart(), 0);
   EXPECT_EQ(edit->GetSelLength(), 3);
   EXPECT_EQ(edit->GetSelText(), "400");
+}
+
+// A typed character reaches KeyPress whole, whatever script it belongs to
+// (a pair of surrogates as its one character), and the edit takes it; a
+// handler may hand the edit another such character instead.
+TEST(StdCtrlsEdit, KeyPressSeesEveryCharacterWhole) {
+  auto form = FormFromResource();
+  auto* edit = Find<TEdit>(form.get(), "Edit1");
+  std::vector<char32_t> chars;
+  edit->SetOnKeyPress([&](TObject*, char32_t& key) {
+    chars.push_back(key);
+    if (key == U'x') key = 0x0106;  // Ć
+  });
+  QWidget* w = edit->Impl()->Widget();
+  edit->SetMaxLength(0);
+  edit->SetText("");
+  const std::u32string typed = U"čćđČĆĐф中\U0001F600x";
+  for (char32_t ch : typed) Key(w, Qt::Key_unknown, QString::fromUcs4(&ch, 1));
+  EXPECT_EQ(chars, std::vector<char32_t>(typed.begin(), typed.end()));
+  EXPECT_EQ(edit->GetText(), "čćđČĆĐф中\xF0\x9F\x98\x80Ć");
 }
 
 // A key-up handler may free its control: the release goes no further.

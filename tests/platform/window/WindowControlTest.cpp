@@ -13,6 +13,7 @@
 #include "platform/internal/WindowHost.h"
 #include "platform/window/SysColors.h"
 #include "platform/window/WindowControl.h"
+#include "platform/testkit/InputInjection.h"
 #include "platform/testkit/WindowTestKit.h"
 #include "tests/platform/window/WindowTestSupport.h"
 
@@ -531,9 +532,7 @@ class TNoticeControl : public TWindowedControl {
   TPoint HintAsked{-1, -1};
   using TWindowedControl::TakeOutOfTabOrder;
 
-  void KeyPress(char& key) override {
-    Notices.push_back("char " + std::to_string(static_cast<unsigned char>(key)));
-  }
+  void KeyPress(char32_t& key) override { Notices.push_back("char " + std::to_string(key)); }
 
  protected:
   void ChildInserted(TControl* c) override { Notices.push_back("in " + c->GetName()); }
@@ -657,13 +656,34 @@ TEST_F(WindowControlTest, ChildrenTakenOutOfTheTabOrder) {
   EXPECT_TRUE(TWindowedControl::InTabOrder(panel));
 }
 
-// Characters reach KeyPress as one 8-bit character: Latin-1 ones as they
-// are, others as "?".
-TEST_F(WindowControlTest, CharactersBeyondLatin1ReachKeyPressAsAQuestionMark) {
+// Characters reach KeyPress whole, whatever code page they lie outside of:
+// sent as WM_CHAR, and typed on the keyboard (a loop's translation of the
+// key message gives the character message): a, é, č, Đ, ф, 中 and an emoji.
+TEST_F(WindowControlTest, CharactersReachKeyPressWhole) {
   auto* c = new TNoticeControl(form_);
   c->SetParent(form_);
-  for (TWParam ch : {TWParam{'a'}, TWParam{0xE9}, TWParam{0x0444}, TWParam{0x1F600}}) c->Perform(WM_CHAR, ch);
-  EXPECT_EQ(c->Notices, (std::vector<std::string>{"char 97", "char 233", "char 63", "char 63"}));
+  c->SetBounds(10, 20, 100, 40);
+  const std::vector<char32_t> chars{U'a', 0xE9, 0x010D, 0x0110, 0x0444, 0x4E2D, 0x1F600};
+  std::vector<std::string> expected;
+  for (char32_t ch : chars) expected.push_back("char " + std::to_string(ch));
+  for (char32_t ch : chars) c->Perform(WM_CHAR, static_cast<TWParam>(ch));
+  EXPECT_EQ(c->Notices, expected);
+
+  c->Notices.clear();
+  c->SetFocus();
+  testkit::Pump(10);
+  ASSERT_TRUE(c->Focused());
+  for (char32_t ch : chars) {
+    wm::inject::Key('C', {}, ch);
+    wm::inject::Flush();
+    const TMsg down = Next(WM_KEYDOWN, WM_KEYDOWN);
+    ASSERT_EQ(down.Wnd, c->Handle());
+    ASSERT_TRUE(wm::Translate(down));
+    wm::Dispatch(down);
+    wm::Dispatch(Next(WM_CHAR, WM_CHAR));
+    Drain();
+  }
+  EXPECT_EQ(c->Notices, expected);
 }
 
 }  // namespace

@@ -196,7 +196,7 @@ TEST_F(PrintDialog, ThePageRequestIsShown) {
 TEST_F(PrintDialog, ThePagesEditAndTheRadioButtonsGoTogether) {
   Open();
   TEdit* edit = dialog->GetPageRangeEdit();
-  char key = '\r';  // Enter is OK, not typing
+  char32_t key = '\r';  // Enter is OK, not typing
   edit->GetOnKeyPress()(edit, key);
   EXPECT_TRUE(dialog->GetAllButton()->GetChecked());
   key = '4';

@@ -159,9 +159,9 @@ TEST_F(PDFExport, ACancelAfterTheFirstPageLeavesNoFile) {
   }
 }
 
-// Characters the file's encoding lacks become one '?' each (a letter, an
-// ideograph, an emoji of four bytes); the file stays valid and the
-// characters it can hold keep their places.
+// Characters the fonts' single-byte encoding lacks (a letter, ideographs,
+// an emoji of four bytes) reach the file whole beside those it holds, and
+// the file stays valid.
 TEST_F(PDFExport, TextOutsideTheSingleByteEncodingKeepsTheFileValid) {
   const std::string file = Path("quote.pdf");
   ASSERT_TRUE(Read(file));
@@ -173,7 +173,9 @@ TEST_F(PDFExport, TextOutsideTheSingleByteEncodingKeepsTheFileValid) {
   EXPECT_TRUE(Checked(file, qpdf)) << qpdf;
   const std::vector<std::string> pages = Pages(file);
   ASSERT_EQ(pages.size(), 3u);
-  EXPECT_NE(pages[0].find("?a?ak ?? ? caf\xC3\xA9 (1\\2)"), std::string::npos) << pages[0];
+  EXPECT_NE(pages[0].find("\xC4\x8D" "a\xC4\x8D" "ak \xE6\x9D\xB1\xE4\xBA\xAC \xF0\x9F\x98\x80 caf\xC3\xA9 (1\\2)"),
+            std::string::npos)
+      << pages[0];
 }
 
 }  // namespace

@@ -206,6 +206,57 @@ TEST(PDFFont, TrueTypeFontHasItsDescriptorAndWidthsNextAndIsMadeOncePerName) {
   EXPECT_LT(text.find("3 0 obj"), text.find("4 0 obj"));
 }
 
+// Characters the code page lacks take codes 33..255 of a font resource's
+// glyph fonts in the order they are met, each character once; a face's
+// 224th such character opens its second glyph font. Each glyph font is
+// followed by its ToUnicode map, then by the drawing of each glyph as met;
+// the font names its glyphs, their measured widths and the map.
+TEST(PDFFont, GlyphFontsHoldTheCharactersTheCodePageLacks) {
+  TMemoryStream file;
+  TppPDFXref xref(&file, nullptr);
+  TppPDFFontManager manager;
+  TMeasure measure;
+  auto arial = MakeFont("Arial", 10);
+  auto bold = MakeFont("Arial", 10, Style(true, false));
+  TppPDFFont* font = manager.GetFont(xref, *arial, measure.Canvas());  // objects 1 to 3
+  const auto code = [&](const TppPDFFont& aFont, char32_t aChar) {
+    const TppPDFGlyphCode glyph = manager.GetGlyphCode(xref, aFont, aChar, TppCompressionLevel::clDefault);
+    return glyph.FontName + " " + std::to_string(glyph.Code);
+  };
+  EXPECT_EQ(code(*font, 0x010D), "Arial_G1 33");  // font 4, map 5, drawing 6
+  EXPECT_EQ(code(*font, 0x1F600), "Arial_G1 34");
+  EXPECT_EQ(code(*font, 0x010D), "Arial_G1 33");
+  TppPDFFont* boldFont = manager.GetFont(xref, *bold, measure.Canvas());
+  EXPECT_EQ(code(*boldFont, 0x0107), "Arial,Bold_G1 33");
+  // Cyrillic and beyond: 221 more characters fill Arial_G1 up to 255.
+  for (char32_t c = 0x0400; c < 0x0400 + 221; ++c) EXPECT_EQ(code(*font, c), "Arial_G1 " + std::to_string(35 + (c - 0x0400)));
+  EXPECT_EQ(code(*font, 0x03A9), "Arial_G2 33");
+  std::vector<std::string> names;
+  for (const TppPDFResource& resource : xref.GetFonts()) names.push_back(resource.Name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Arial", "Arial_G1", "Arial,Bold", "Arial,Bold_G1", "Arial_G2"}));
+
+  // č's width as the canvas measures it at an em of 1000 pixels.
+  TCanvas& canvas = measure.Canvas();
+  canvas.GetFont()->Assign(arial.get());
+  canvas.GetFont()->SetHeight(-1000);
+  const Integer width = canvas.TextWidth("č");
+  const std::string text = WrittenText(xref, file);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(text, m, std::regex("4 0 obj\r\n<< /Type /Font\r\n/Subtype /Type3\r\n/Name /Arial_G1\r\n"
+                                                    "/FontBBox \\[(-?[0-9]+) (-?[0-9]+) ([0-9]+) ([0-9]+)\\]\r\n"
+                                                    "/FontMatrix \\[0.001 0 0 0.001 0 0\\]\r\n")))
+      << text;
+  EXPECT_LT(std::stoi(m[2].str()), -150);  // Cyrillic descenders
+  EXPECT_GT(std::stoi(m[4].str()), 800);   // č's caron
+  EXPECT_NE(text.find("/CharProcs <<\r\n/uni010D 6 0 R\r\n/u1F600 7 0 R\r\n/uni0400 "), std::string::npos);
+  EXPECT_NE(text.find("/Encoding << /Type /Encoding /Differences [33\r\n/uni010D\r\n/u1F600\r\n/uni0400\r\n"),
+            std::string::npos);
+  EXPECT_NE(text.find("/FirstChar 33\r\n/LastChar 255\r\n/Widths [\r\n" + std::to_string(width) + ".0 "),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("/ToUnicode 5 0 R\r\n"), std::string::npos);
+}
+
 namespace {
 
 // A command shown as "Fonts" in each of a few fonts.

@@ -4,6 +4,7 @@
 // list and word boxes against where the printer device draws the same words.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -260,18 +261,22 @@ TEST_F(PDFText, UnderlineAndStrikeOutFollowTheText) {
   EXPECT_NE(Render(text.get()).find(Lines({"() Tj", "ET", "Q"})), std::string::npos);
 }
 
-// Characters the fonts' code page lacks become '?'; the code page's own
-// characters above ASCII are written as their single bytes.
-TEST_F(PDFText, TextIsWrittenInTheFontsCodePage) {
+// The code page's characters are written as its single bytes in the
+// command's font; every other character is shown from a glyph font of the
+// same face (codes from 33 in the order the characters are first met), and
+// the command's font is selected again after it. An invalid byte stays '?'.
+TEST_F(PDFText, TextIsWrittenInTheFontsCodePageAndGlyphFonts) {
   struct Case {
     const char* text;
     std::string written;
   };
   const Case cases[] = {
-      {"Račun", "(Ra?un) Tj"},
+      {"Račun", "(Ra) Tj /Arial_G1 12 Tf <21> Tj /Arial 12 Tf (un) Tj"},
       {"5 \xE2\x82\xAC", "(5 \x80) Tj"},           // the euro sign is 0x80
       {"Gr\xC3\xBC\xC3\x9F" "e", "(Gr\xFC\xDF" "e) Tj"},  // ü and ß, nothing inserted
-      {"\xE4\xB8\xAD\xF0\x9F\x98\x80)", "(??\\)) Tj"},  // CJK and an emoji
+      // CJK and an emoji; č keeps its code.
+      {"\xE4\xB8\xAD\xF0\x9F\x98\x80č)", "/Arial_G1 12 Tf <222321> Tj /Arial 12 Tf (\\)) Tj"},
+      {"đ\xFF" "đ", "/Arial_G1 12 Tf <24> Tj /Arial 12 Tf (?) Tj /Arial_G1 12 Tf <24> Tj /Arial 12 Tf"},
       // Line breaks keep their bytes and the operator on its line.
       {"a\r\nb\rc\nd", "(a\\r\\nb\\rc\\nd) Tj"},
   };
@@ -280,6 +285,9 @@ TEST_F(PDFText, TextIsWrittenInTheFontsCodePage) {
     const std::string out = Render(text.get());
     EXPECT_NE(out.find("\r\n" + c.written + "\r\n"), std::string::npos) << out;
   }
+  std::vector<std::string> fonts;
+  for (const TppPDFResource& font : xref.GetFonts()) fonts.push_back(font.Name);
+  EXPECT_EQ(fonts, (std::vector<std::string>{"Arial", "Arial_G1"}));
 }
 
 // A rotated label turns the coordinate system before the text object opens
@@ -430,7 +438,7 @@ void AddLabels(TppPage* aPage) {
       {"Quote for wood stove installation", "Arial", 12, false, 5000, 5000},
       {"Delivery within fourteen working days", "Times New Roman", 9, false, 5000, 20000},
       {"Amount payable 1234.50", "Courier New", 10, true, 12345, 35000},
-      {"Račun Überweisung", "Arial", 15, true, 5000, 50000},
+      {"Račun čćđČĆĐ Überweisung", "Arial", 15, true, 5000, 50000},
   };
   for (const Label& l : labels) {
     auto* text = new TppDrawText(nullptr);
@@ -490,7 +498,7 @@ TEST(PDFTextDocument, WordsLandWhereThePrinterDrawsThem) {
   const std::string path = folder.Path("labels.pdf");
   const auto printer = PublishToPDFAndPrinter(path, AddLabels);
   ppSetScreenResolutionProvider(nullptr);
-  ASSERT_EQ(printer->words.size(), 15u);
+  ASSERT_EQ(printer->words.size(), 16u);
 
   std::string out;
   ASSERT_EQ(RunPdfTool("check '" + path + "'", out), 0) << out;
@@ -501,33 +509,49 @@ TEST(PDFTextDocument, WordsLandWhereThePrinterDrawsThem) {
       {"Arial", 0.207}, {"TimesNewRoman", 0.217}, {"CourierNew,Bold", 0.157}, {"Arial,Bold", 0.207}};
 
   ASSERT_EQ(RunCommand("pdftotext -bbox '" + path + "' -", out), 0);
-  const std::regex wordBox("<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"[0-9.]+\" yMax=\"([0-9.]+)\">([^<]*)</word>");
+  const std::regex wordBox("<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
+  // The reader's words; a word drawn in two fonts (the code page's and a
+  // glyph font) comes in pieces that touch, joined here into the word.
+  struct TBox {
+    double xMin, xMax, yMax;
+    std::string word;
+  };
+  std::vector<TBox> boxes;
+  for (auto it = std::sregex_iterator(out.begin(), out.end(), wordBox); it != std::sregex_iterator(); ++it) {
+    const TBox box{std::stod((*it)[1].str()), std::stod((*it)[2].str()), std::stod((*it)[3].str()), (*it)[4].str()};
+    if (!boxes.empty() && std::fabs(box.xMin - boxes.back().xMax) < 0.01 && std::fabs(box.yMax - boxes.back().yMax) < 5) {
+      boxes.back().xMax = box.xMax;
+      boxes.back().word += box.word;
+    } else {
+      boxes.push_back(box);
+    }
+  }
   // Each word's face and size, by the label it belongs to.
   std::map<std::string, std::pair<std::string, double>> labelFace;
   for (const auto& [words, face] : std::vector<std::pair<std::string, std::pair<std::string, double>>>{
            {"Quote for wood stove installation", {"Arial", 12}},
            {"Delivery within fourteen working days", {"TimesNewRoman", 9}},
            {"Amount payable 1234.50", {"CourierNew,Bold", 10}},
-           {"Račun Überweisung", {"Arial,Bold", 15}}}) {
+           {"Račun čćđČĆĐ Überweisung", {"Arial,Bold", 15}}}) {
     std::istringstream in(words);
     std::string word;
     while (in >> word) labelFace[word] = face;
   }
   size_t found = 0;
-  for (auto it = std::sregex_iterator(out.begin(), out.end(), wordBox); it != std::sregex_iterator(); ++it) {
-    // The reader shows the characters the page holds: č was written as '?'.
-    std::string word = (*it)[3].str();
-    if (word == "Ra?un") word = "Račun";
-    SCOPED_TRACE(word);
-    const auto printed = printer->words.find(word);
+  for (const TBox& box : boxes) {
+    SCOPED_TRACE(box.word);
+    const auto printed = printer->words.find(box.word);
     ASSERT_NE(printed, printer->words.end());
     ++found;
-    const auto& [face, size] = labelFace.at(word);
-    const double baseline = std::stod((*it)[2].str()) - descents.at(face) * size;
-    EXPECT_NEAR(std::stod((*it)[1].str()), printed->second.x / 10, 1.0);
-    EXPECT_NEAR(baseline, printed->second.baseline / 10, 1.0);
+    const auto& [face, size] = labelFace.at(box.word);
+    EXPECT_NEAR(box.xMin, printed->second.x / 10, 1.0);
+    // A word that starts in a glyph font has a box of the reader's own
+    // making, not the face's descent below the baseline; the word after it
+    // shows that its glyphs took their measured widths.
+    if (box.word.rfind("č", 0) == 0) continue;
+    EXPECT_NEAR(box.yMax - descents.at(face) * size, printed->second.baseline / 10, 1.0);
   }
-  EXPECT_EQ(found, 15u) << out;
+  EXPECT_EQ(found, 16u) << out;
 
   // The faces are named and not embedded, as TrueType with the code page's
   // encoding.
@@ -535,6 +559,88 @@ TEST(PDFTextDocument, WordsLandWhereThePrinterDrawsThem) {
   for (const char* name : {"Arial", "TimesNewRoman", "CourierNew,Bold", "Arial,Bold"})
     EXPECT_TRUE(std::regex_search(out, std::regex("\n" + std::string(name) + " +TrueType +WinAnsi +no +no +no ")))
         << name << "\n" << out;
+}
+
+namespace {
+
+// The grey pixels (one byte each) of a part of a PDF page as poppler draws
+// it at 72 pixels per inch; empty when drawing fails.
+std::string PagePixels(const std::string& aPath, Integer aX, Integer aY, Integer aWidth, Integer aHeight) {
+  std::string pgm;
+  if (RunCommand("pdftoppm -r 72 -gray -x " + std::to_string(aX) + " -y " + std::to_string(aY) + " -W " +
+                     std::to_string(aWidth) + " -H " + std::to_string(aHeight) + " '" + aPath + "'",
+                 pgm) != 0)
+    return "";
+  const size_t size = static_cast<size_t>(aWidth * aHeight);
+  return pgm.size() < size ? "" : pgm.substr(pgm.size() - size);
+}
+
+}  // namespace
+
+// Characters outside Windows-1252 (Serbian Latin, Cyrillic, Greek, and a
+// Georgian letter and an emoji the font system takes from another face)
+// reach the file whole: a reader extracts them, the file is sound, and each
+// is drawn as a glyph of its own, never blank and never a '?'. A CJK
+// character no face here has is drawn as the face's missing-glyph box, as
+// the printer draws it, and still extracted as itself.
+TEST(PDFTextDocument, CharactersBeyondTheCodePageAreDrawnAndExtracted) {
+  const std::vector<std::string> glyphs{"č", "ć", "đ", "Č", "Ć", "Đ", "Ж", "Ω", "ბ", "中", "\xF0\x9F\x98\x80", "?"};
+  const std::string sentence = "Račun za peć: đak Čačak ĆĐ Жар Ωμέγα ბ 中 \xF0\x9F\x98\x80 €";
+  const auto fill = [&](TppPage* aPage) {
+    TppPrinterSetup* setup = aPage->GetPrinterSetup();
+    setup->SetUnits(utMillimeters);
+    setup->SetPaperWidth(120);
+    setup->SetPaperHeight(60);
+    const auto add = [&](const std::string& aText, Integer aLeft, Integer aTop, Integer aWidth, Integer aSize) {
+      auto* text = new TppDrawText(nullptr);
+      text->SetText(aText);
+      text->SetLeft(aLeft);
+      text->SetTop(aTop);
+      text->SetWidth(aWidth);
+      text->SetHeight(10000);
+      text->SetTransparent(true);
+      text->GetFont()->SetName("Arial");
+      text->GetFont()->SetSize(aSize);
+      text->SetPage(aPage);
+    };
+    // Cells 25 points apart from 14 points in: whole pixels at 72 dpi, so
+    // that equal glyphs draw alike in every cell.
+    for (size_t i = 0; i < glyphs.size(); ++i) add(glyphs[i], 4939 + static_cast<Integer>(i) * 8819, 5000, 8819, 20);
+    add(sentence, 5000, 30000, 110000, 10);
+  };
+  TTempFolder folder;
+  const std::string path = folder.Path("scripts.pdf");
+  {
+    TComponentPtr<TppPDFDevice> device{new TppPDFDevice(nullptr)};
+    device->GetPrinter()->SetPrinterName("Screen");
+    device->SetFileName(path);
+    Publish(device.get(), fill);
+  }
+  std::string out;
+  ASSERT_EQ(RunPdfTool("check '" + path + "'", out), 0) << out;
+  ASSERT_EQ(RunCommand("pdftotext '" + path + "' -", out), 0);
+  for (const std::string& glyph : glyphs) EXPECT_NE(out.find(glyph), std::string::npos) << glyph << "\n" << out;
+  EXPECT_NE(out.find(sentence), std::string::npos) << out;
+
+  const auto cell = [&](size_t aIndex) { return PagePixels(path, 14 + static_cast<Integer>(aIndex) * 25, 14, 25, 28); };
+  const auto inked = [](const std::string& aPixels) {
+    return std::count_if(aPixels.begin(), aPixels.end(), [](char p) { return static_cast<unsigned char>(p) < 128; });
+  };
+  // The pixels that are dark in one cell and light in the other.
+  const auto differing = [](const std::string& a, const std::string& b) {
+    size_t n = 0;
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+      n += (static_cast<unsigned char>(a[i]) < 128) != (static_cast<unsigned char>(b[i]) < 128);
+    return n;
+  };
+  const std::string question = cell(glyphs.size() - 1);
+  ASSERT_GT(inked(question), 10);
+  for (size_t i = 0; i + 1 < glyphs.size(); ++i) {
+    SCOPED_TRACE(glyphs[i]);
+    const std::string pixels = cell(i);
+    EXPECT_GT(inked(pixels), 10);
+    EXPECT_GT(differing(pixels, question), 15u);
+  }
 }
 
 // A text turned a quarter left: each word starts (from the bottom up) within

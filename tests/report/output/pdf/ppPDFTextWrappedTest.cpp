@@ -160,7 +160,8 @@ TEST_F(PDFWrappedText, LeftAlignedMemoWritesEachLineAndMovesDownByTheLeading) {
   const std::string body = RenderBody();
   EXPECT_NEAR(LineHeight(), renderer->GetFontHeight() + 72.00004, 1e-5);
   EXPECT_EQ(body, Lines({N(LineHeight()) + " TL", "0.0 " + N(FirstBaseline()) + " Td", "(one) Tj T*",
-                         "(two \\(2\\)) Tj T*", "(three \\\\ ?) Tj T*", "ET"}));
+                         "(two \\(2\\)) Tj T*",
+                         "(three \\\\ ) Tj /CourierNew_G1 10 Tf <21> Tj /CourierNew 10 Tf T*", "ET"}));
 }
 
 // The border moves a left-aligned text's first line by its weight: down for
@@ -503,7 +504,7 @@ TEST_F(PDFWrappedTextDocument, AReaderFindsTheLinesInOrderAndJustifiedLinesFillT
   ASSERT_EQ(RunPdfTool("check '" + path + "'", out), 0) << out;
   ASSERT_EQ(RunPdfTool("text '" + path + "'", out), 0);
   const std::regex lines(
-      "First line of the memo\\s*\n\\s*second \\(line\\) \\\\ here\\s*\n\\s*third line \\?a\\s*\n[\\s\\S]*"
+      "First line of the memo\\s*\n\\s*second \\(line\\) \\\\ here\\s*\n\\s*third line \xC4\x8D" "a\\s*\n[\\s\\S]*"
       "alpha +beta +gamma\\s*\n\\s*delta +epsilon\\s*\n\\s*zeta eta\\s*\n");
   EXPECT_TRUE(std::regex_search(out, lines)) << out;
 
