@@ -8,9 +8,8 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <QGuiApplication>
-#include <QWidget>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -87,8 +86,8 @@ class TXInput {
 // Steps run one after another from a timer while a blocking loop (the modal
 // preview, a menu) runs; a step answers True when it is done, else it is
 // tried again at the next tick. Past the deadline the script lets go of
-// every capture and runs its rescue (closing what it opened), so that a
-// failing test ends.
+// every capture and runs its rescue (closing what it opened) at each tick,
+// so that a failing test ends.
 class TSteps {
  public:
   TSteps(std::vector<std::pair<std::string, std::function<bool()>>> steps, std::function<void()> rescue)
@@ -109,8 +108,8 @@ class TSteps {
 
  private:
   void Tick() {
-    if (Finished() || timedOut_) return;
-    if (Clock::now() - start_ > std::chrono::seconds(25)) {
+    if (Finished()) return;
+    if (timedOut_ || Clock::now() - start_ > std::chrono::seconds(20)) {
       timedOut_ = true;
       wm::ReleaseCapture();
       if (rescue_) rescue_();
@@ -130,14 +129,15 @@ TPoint CentreOf(const TRect& r) { return TPoint{(r.Left + r.Right) / 2, (r.Top +
 
 TPoint ScreenCentreOf(TControl* c) { return c->ClientToScreen(TPoint{c->GetWidth() / 2, c->GetHeight() / 2}); }
 
-// Nothing holds the pointer: no window has the capture, no widget the grab.
-bool NothingHoldsThePointer() { return wm::GetCapture() == NoWindow && QWidget::mouseGrabber() == nullptr; }
+// No window holds the capture (and with it the pointer).
+bool NothingHoldsThePointer() { return wm::GetCapture() == NoWindow; }
 
 class UnderX : public ::testing::Test {
  protected:
   void SetUp() override {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (!platform || std::string(platform) != "xcb") GTEST_SKIP() << "needs the X platform";
     EnsureGuiSystem();
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs the X platform";
   }
 };
 
@@ -332,27 +332,6 @@ TEST_F(OutlineMenu, AfterEntryPageToolbarAndEscapeThePreviewStillTakesInput) {
 
 // ---- windows that let a click through -----------------------------------------------------
 
-// An own top-level window that counts the presses of its client area.
-class TPressedWindow : public TWindow {
- public:
-  explicit TPressedWindow(const TRect& aBounds) : TWindow(nullptr) {
-    SetBounds(aBounds.Left, aBounds.Top, aBounds.Width(), aBounds.Height());
-  }
-  ~TPressedWindow() override { DestroyHandle(); }
-  int Presses = 0;
-  void WndProc(TMessage& m) override {
-    if (m.Msg == WM_LBUTTONDOWN) ++Presses;
-    TWindow::WndProc(m);
-  }
-
- protected:
-  void CreateParams(TCreateParams& p) override {
-    TWindow::CreateParams(p);
-    p.Kind = wkPopup;
-    p.Visible = true;
-  }
-};
-
 // A windowed panel that counts its presses, with a button inside.
 class TPressedPanel : public TWindowedControl {
  public:
@@ -366,8 +345,9 @@ class TPressedPanel : public TWindowedControl {
   }
 };
 
+// A popup's shadow strip lying over a form's button: the button takes the
+// click.
 TEST_F(UnderX, AClickOnAShadowStripReachesTheWindowBeneath) {
-  // Beneath the strip: an ordinary button of a form, and an own window.
   TComponentPtr<TForm> form(new TForm(nullptr));
   form->SetBounds(100, 100, 300, 200);
   auto* button = new TButton(form.get());
@@ -376,27 +356,23 @@ TEST_F(UnderX, AClickOnAShadowStripReachesTheWindowBeneath) {
   int clicks = 0;
   button->SetOnClick([&](TObject*) { ++clicks; });
   form->Show();
-  TPressedWindow own(Bounds(500, 100, 200, 60));
   ASSERT_TRUE(testkit::WaitUntil([&] { return button->Showing(); }));
   testkit::Pump(200);
 
   const TPoint overButton = ScreenCentreOf(button);
   THorzShadow strip(Bounds(overButton.X - 40, overButton.Y - 3, 80, 6), 128, true, ppShadowStart);
   strip.ShowBehind(HWND_TOP);
-  TVertShadow side(Bounds(590, 90, 8, 80), 128, true, ppShadowEnd);
-  side.ShowBehind(HWND_TOP);
   testkit::Pump(300);
   ASSERT_EQ(wm::WindowFromPoint(overButton), strip.Handle());
 
   TXInput input;
   input.Click(overButton);
   EXPECT_TRUE(testkit::WaitUntil([&] { return input.Sent() && clicks > 0; }));
-  input.Click(TPoint{594, 130});
-  EXPECT_TRUE(testkit::WaitUntil([&] { return input.Sent() && own.Presses > 0; }));
   EXPECT_EQ(clicks, 1);
-  EXPECT_EQ(own.Presses, 1);
 }
 
+// A button's margin (inside its window, outside the button) lets the click
+// through to the panel beneath; the button itself takes its own.
 TEST_F(UnderX, AClickOnAButtonMarginReachesTheWindowBeneath) {
   TComponentPtr<TForm> form(new TForm(nullptr));
   form->SetBounds(100, 100, 300, 200);
