@@ -336,6 +336,16 @@ bool TControlImpl::KeyPressEvent(QKeyEvent* e) {
   return true;
 }
 
+bool TControlImpl::OfferContextPopup(TControl* control, TPoint screenPt, bool keyboard) {
+  QPointer<QWidget> alive(control->Impl()->Widget());
+  bool handled = false;
+  for (TControl* c = control; c && !handled && alive; c = c->GetParent()) {
+    const TPoint p = keyboard ? TPoint{-1, -1} : c->ScreenToClient(screenPt);
+    RunHandler([&] { c->DoContextPopup(p, handled); });
+  }
+  return handled || !alive;
+}
+
 bool TControlImpl::eventFilter(QObject* watched, QEvent* event) {
   if (watched != widget_.data()) return false;
   // A control being destroyed runs no more handlers.
@@ -402,15 +412,9 @@ bool TControlImpl::eventFilter(QObject* watched, QEvent* event) {
       // client coordinates.
       auto* e = static_cast<QContextMenuEvent*>(event);
       const bool keyboard = e->reason() == QContextMenuEvent::Keyboard;
-      const TPoint global{e->globalPos().x(), e->globalPos().y()};
-      TPoint p = keyboard ? TPoint{-1, -1} : TPoint{e->pos().x(), e->pos().y()};
-      bool handled = false;
-      for (TControl* c = control_; c && !handled && alive; c = c->GetParent()) {
-        if (c != control_ && !keyboard) p = c->ScreenToClient(global);
-        RunHandler([&] { c->DoContextPopup(p, handled); });
-      }
-      if (handled || !alive) event->accept();
-      return handled || !alive;
+      const bool handled = OfferContextPopup(control_, TPoint{e->globalPos().x(), e->globalPos().y()}, keyboard);
+      if (handled) event->accept();
+      return handled;
     }
     case QEvent::FocusIn:
       if (auto* win = dynamic_cast<TWinControl*>(control_)) RunHandler([&] { win->DoEnter(); });

@@ -38,6 +38,13 @@ class TControlImpl : public QObject {
   // Places a child widget into this control's container.
   QWidget* Container() const;
 
+  // A context-menu request at a screen point (keyboard: from the menu key,
+  // no point) offered to the control, then to each parent control in turn,
+  // each in its own client coordinates, until one handles it
+  // (OnContextPopup). Answers whether one did, or a handler freed the
+  // control.
+  static bool OfferContextPopup(TControl* control, TPoint screenPt, bool keyboard);
+
  private:
   bool KeyPressEvent(QKeyEvent* e);
   TControl* control_;

@@ -129,6 +129,11 @@ void UpdateGrab();
 void RenewGrab(QWidget* widget);
 // The window showing a desktop DC (never a window of the layer's own).
 bool IsDesktopOverlay(const QWidget* w);
+// The deepest visible window under a screen point, as wm::WindowFromPoint
+// finds it, passing over the windows given and over everything inside them
+// (a window that answered its hit test with HTTRANSPARENT lets the point
+// through to what lies beneath it).
+TWndHandle WindowBeneath(TPoint pt, const std::vector<TWndHandle>& passedOver, bool includeDisabled = true);
 // The z-order of own top-level windows (front = top).
 void RaiseTopLevel(TWndHandle h);
 void RemoveTopLevel(TWndHandle h);

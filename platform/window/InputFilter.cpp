@@ -2,6 +2,7 @@
 // queued messages, the capture and the pointer grab, mouse-leave tracking,
 // and the bookkeeping of own top-level windows.
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -353,6 +354,11 @@ bool TDesktop::eventFilter(QObject* watched, QEvent* e) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
       return HandleKey(MyQueue(), w, static_cast<QKeyEvent*>(e));
+    case QEvent::ContextMenu:
+      // An own window's mouse comes through the queue: its right click asks
+      // for the context menu there (WM_CONTEXTMENU), not a second time here.
+      return dynamic_cast<THostWidget*>(w) &&
+             static_cast<QContextMenuEvent*>(e)->reason() == QContextMenuEvent::Mouse;
     case QEvent::Leave:
       if (dynamic_cast<THostWidget*>(w)) {
         const TPoint p = wm::GetCursorPos();

@@ -189,29 +189,46 @@ bool ResolveMouse(const TEntry& e, TMsg& out, std::shared_ptr<TMsgPayload>* made
   TWndHandle target = e.Msg.Wnd;
   THandleInfo info;
   if (!LookupHandle(target, info)) return false;
+  // The window the input is for, when another window got it from the
+  // window system: its widget needs an event of its own.
+  auto readdress = [&](TWndHandle to) {
+    target = to;
+    if (!LookupHandle(target, info)) return false;
+    if (made) *made = !info.Window && info.Widget ? MakeMousePayload(info.Widget, e.Msg, client) : nullptr;
+    return true;
+  };
   if (info.Window && !PtInRect(wm::GetWindowRect(target), e.Msg.Pt)) {
     // One of our windows got input for a point outside it (it held the
     // pointer grab, or the press that began a drag): without a capture it
     // belongs to the window under the point.
-    target = wm::WindowFromPoint(e.Msg.Pt);
-    if (!LookupHandle(target, info)) return false;
-    if (!info.Window && info.Widget && made) *made = MakeMousePayload(info.Widget, e.Msg, client);
+    if (!readdress(wm::WindowFromPoint(e.Msg.Pt))) return false;
   }
-  out.Wnd = target;
   if (client == WM_MOUSEWHEEL) {
+    out.Wnd = target;
     out.LParam = MakeLParam(e.Msg.Pt.X, e.Msg.Pt.Y);
     return true;
   }
-  if (info.Window) {
+  // A window that answers its hit test with HTTRANSPARENT (a shadow, the
+  // margin of a button) lets the input through to the window beneath it.
+  std::vector<TWndHandle> passedOver;
+  while (info.Window) {
     const TLResult hit = wm::Send(target, WM_NCHITTEST, 0, MakeLParam(e.Msg.Pt.X, e.Msg.Pt.Y));
     if (!IsWindow(target)) return false;
+    if (hit == HTTRANSPARENT && passedOver.size() < 64) {
+      passedOver.push_back(target);
+      if (!readdress(WindowBeneath(e.Msg.Pt, passedOver))) return false;
+      continue;
+    }
     if (hit != HTCLIENT) {
+      out.Wnd = target;
       out.Message = client - (WM_MOUSEMOVE - WM_NCMOUSEMOVE);
       out.WParam = static_cast<TWParam>(hit);
       out.LParam = MakeLParam(e.Msg.Pt.X, e.Msg.Pt.Y);
       return true;
     }
+    break;
   }
+  out.Wnd = target;
   const TPoint c = wm::ScreenToClient(target, e.Msg.Pt);
   out.LParam = MakeLParam(c.X, c.Y);
   out.WParam = MkFlags(e.Msg.Shift);

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QThread>
 #include <QToolTip>
+#include <QWindow>
+#include <algorithm>
 
 #include "platform/graphics/GuiSystem.h"
 #include "platform/gui/Forms.h"
@@ -91,6 +93,7 @@ struct TWindowAccess {
   // Shows or hides the widget as the window's Visible says; a child window
   // without a parent shows nothing.
   static void ApplyShown(TWindow* w);
+  static void FollowModalForm(QWidget* widget);
   static void PaintPending(TWindow* w);
   static void EnsureSurface(TWindow* w);
 };
@@ -233,7 +236,23 @@ void TWindowAccess::ApplyShown(TWindow* w) {
   THostWidget* widget = w->host_ ? w->host_->Widget.data() : nullptr;
   if (!widget) return;
   const bool parked = w->host_->Params.Kind == wkChild && widget->parentWidget() == ParkingWidget();
+  if (w->visible_ && widget->isWindow() && !widget->parentWidget()) FollowModalForm(widget);
   widget->setVisible(w->visible_ && !parked);
+}
+
+// A top-level window without owner shown while a form runs modally belongs
+// to that form, as a window made during the modal run does: the window
+// system holds back the input of every other top-level window, and a menu
+// that holds the pointer grab would then take no click at all (nor let any
+// other window have one).
+void TWindowAccess::FollowModalForm(QWidget* widget) {
+  QWidget* modal = QApplication::activeModalWidget();
+  if (modal == widget) modal = nullptr;
+  const QWindow* now = widget->windowHandle();
+  if (!modal && !(now && now->transientParent())) return;
+  widget->winId();  // the window system's window, to hang it on the form's
+  if (QWindow* window = widget->windowHandle())
+    window->setTransientParent(modal ? modal->window()->windowHandle() : nullptr);
 }
 
 void TWindowAccess::SyncFromWidget(TWindow* w) {
@@ -414,6 +433,25 @@ void TWindow::DefaultHandler(TMessage& m) {
     }
     case WM_MOUSEACTIVATE:
       m.Result = (host_ && host_->Params.NoActivate) ? MA_NOACTIVATE : MA_ACTIVATE;
+      break;
+    case WM_RBUTTONUP:
+      // A right click asks for the context menu, at the screen point.
+      if (handle_ != NoWindow) {
+        const TPoint screen = ClientToScreen(PointFromLParam(m.LParam));
+        wm::Send(handle_, WM_CONTEXTMENU, handle_, MakeLParam(screen.X, screen.Y));
+      }
+      break;
+    case WM_CONTEXTMENU:
+      // Unanswered, the request goes to the parent window, or to the control
+      // the window lies in (and its parents).
+      if (host_ && host_->Params.Kind == wkChild) {
+        const TCreateParams& p = host_->Params;
+        const TPoint screen = PointFromLParam(m.LParam);
+        if (p.ParentWindow != NoWindow)
+          m.Result = wm::Send(p.ParentWindow, WM_CONTEXTMENU, m.WParam, m.LParam);
+        else if (p.ParentControl)
+          m.Result = TControlImpl::OfferContextPopup(p.ParentControl, screen, screen.X == -1 && screen.Y == -1) ? 1 : 0;
+      }
       break;
     default:
       break;
@@ -674,6 +712,73 @@ void TMessageWindow::WndProc(TMessage& message) {
 }
 
 // ---- operations on handles ----
+namespace wm::internal {
+
+namespace {
+
+bool Passed(const QWidget* w, const std::vector<QWidget*>& passed) {
+  return std::find(passed.begin(), passed.end(), w) != passed.end();
+}
+
+// The deepest visible child of w under the screen point, passing over the
+// widgets given (w itself when none is).
+QWidget* DeepestChildAt(QWidget* w, const QPoint& global, const std::vector<QWidget*>& passed) {
+  const QObjectList& kids = w->children();  // bottom first
+  for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+    auto* c = qobject_cast<QWidget*>(*it);
+    if (!c || c->isWindow() || !c->isVisible() || c->testAttribute(Qt::WA_TransparentForMouseEvents)) continue;
+    if (Passed(c, passed)) continue;
+    const QPoint p = c->mapFromGlobal(global);
+    if (!c->rect().contains(p) || (!c->mask().isEmpty() && !c->mask().contains(p))) continue;
+    return DeepestChildAt(c, global, passed);
+  }
+  return w;
+}
+
+}  // namespace
+
+TWndHandle WindowBeneath(TPoint pt, const std::vector<TWndHandle>& passedOver, bool includeDisabled) {
+  const QPoint qp(pt.X, pt.Y);
+  std::vector<QWidget*> passed;
+  for (TWndHandle h : passedOver)
+    if (QWidget* w = WidgetOfHandle(h)) passed.push_back(w);
+  QWidget* top = nullptr;
+  for (TWndHandle h : TopLevelOrder()) {
+    TWindow* w = TWindow::FromHandle(h);
+    if (!w || !w->HostData() || !w->HostData()->Widget) continue;
+    QWidget* widget = w->HostData()->Widget;
+    if (!widget->isVisible() || !widget->geometry().contains(qp) || Passed(widget, passed)) continue;
+    if (w->HostData()->HasRegion && !w->HostData()->Region.Contains(TPoint{pt.X - widget->x(), pt.Y - widget->y()}))
+      continue;
+    top = widget;
+    break;
+  }
+  if (!top) {
+    QWidget* active = QApplication::activeWindow();
+    if (active && active->isVisible() && active->frameGeometry().contains(qp) && !dynamic_cast<THostWidget*>(active) &&
+        !Passed(active, passed))
+      top = active;
+  }
+  if (!top) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (!w->isVisible() || !w->frameGeometry().contains(qp) || Passed(w, passed)) continue;
+      if (auto* hw = dynamic_cast<THostWidget*>(w); hw && !hw->Window()) continue;
+      if (dynamic_cast<THostWidget*>(w)) continue;  // own popups were looked at above
+      if (IsDesktopOverlay(w)) continue;             // drag outlines are no window
+      top = w;
+      break;
+    }
+  }
+  if (!top) return NoWindow;
+  QWidget* deepest = passed.empty() ? top->childAt(top->mapFromGlobal(qp)) : DeepestChildAt(top, qp, passed);
+  if (!deepest) deepest = top;
+  if (!includeDisabled)
+    while (deepest && !deepest->isEnabled()) deepest = deepest->parentWidget();
+  return HandleOfWidget(deepest);
+}
+
+}  // namespace wm::internal
+
 namespace wm {
 
 void EmbedControl(TWinControl* control, TWndHandle parent, const TRect& bounds) {
@@ -817,41 +922,7 @@ void SetWindowPos(TWndHandle h, TWndHandle insertAfter, Integer x, Integer y, In
   }
 }
 
-TWndHandle WindowFromPoint(TPoint pt, bool includeDisabled) {
-  const QPoint qp(pt.X, pt.Y);
-  QWidget* top = nullptr;
-  for (TWndHandle h : TopLevelOrder()) {
-    TWindow* w = TWindow::FromHandle(h);
-    if (!w || !w->HostData() || !w->HostData()->Widget) continue;
-    QWidget* widget = w->HostData()->Widget;
-    if (!widget->isVisible() || !widget->geometry().contains(qp)) continue;
-    if (w->HostData()->HasRegion && !w->HostData()->Region.Contains(TPoint{pt.X - widget->x(), pt.Y - widget->y()}))
-      continue;
-    top = widget;
-    break;
-  }
-  if (!top) {
-    QWidget* active = QApplication::activeWindow();
-    if (active && active->isVisible() && active->frameGeometry().contains(qp) && !dynamic_cast<THostWidget*>(active))
-      top = active;
-  }
-  if (!top) {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      if (!w->isVisible() || !w->frameGeometry().contains(qp)) continue;
-      if (auto* hw = dynamic_cast<THostWidget*>(w); hw && !hw->Window()) continue;
-      if (dynamic_cast<THostWidget*>(w)) continue;  // own popups were looked at above
-      if (IsDesktopOverlay(w)) continue;             // drag outlines are no window
-      top = w;
-      break;
-    }
-  }
-  if (!top) return NoWindow;
-  QWidget* deepest = top->childAt(top->mapFromGlobal(qp));
-  if (!deepest) deepest = top;
-  if (!includeDisabled)
-    while (deepest && !deepest->isEnabled()) deepest = deepest->parentWidget();
-  return HandleOfWidget(deepest);
-}
+TWndHandle WindowFromPoint(TPoint pt, bool includeDisabled) { return WindowBeneath(pt, {}, includeDisabled); }
 
 void InvalidateRect(TWndHandle h, const TRect* rect, bool erase) {
   THandleInfo info;

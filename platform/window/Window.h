@@ -115,7 +115,12 @@ class TWindow : public TComponent {
   // inside the window, WM_ERASEBKGND fills the client area with Color
   // (answering 1), WM_PAINT calls Paint, WM_PRINT prints non-client area,
   // background and client area as its flags say, WM_PRINTCLIENT calls Paint,
-  // WM_MOUSEACTIVATE answers MA_NOACTIVATE for NoActivate popups, others 0.
+  // WM_MOUSEACTIVATE answers MA_NOACTIVATE for NoActivate popups,
+  // WM_RBUTTONUP sends WM_CONTEXTMENU (the window, the screen point),
+  // WM_CONTEXTMENU goes on to a child window's parent (or to the control it
+  // lies in, as OnContextPopup), others 0. A window that answers
+  // WM_NCHITTEST with HTTRANSPARENT gets no mouse input: it goes to the
+  // window beneath.
   void DefaultHandler(TMessage& message);
   // Calls the window procedure with a message now (also before the handle
   // exists); observers of window procedure calls see it once there is one.

@@ -92,6 +92,10 @@ struct TWindowBridgeAccess {
   static void MouseUp(C* c, TMouseButton b, TShiftState s, Integer x, Integer y) {
     c->MouseUp(b, s, x, y);
   }
+  template <class C>
+  static void DoContextPopup(C* c, TPoint p, bool& handled) {
+    c->DoContextPopup(p, handled);
+  }
 };
 
 namespace {
@@ -427,6 +431,25 @@ bool DefaultInput(C* c, TBridgeWindow* w, TMessage& m) {
       const TWndHandle h = w->Handle();
       TWindowBridgeAccess::MouseUp(c, b, ShiftOfMk(m.WParam), p.X, p.Y);
       if (click && wm::IsWindow(h)) c->Click();
+      if (b == mbRight && wm::IsWindow(h)) {
+        // A right click asks for the context menu, as the window's default does.
+        const TPoint screen = w->ClientToScreen(p);
+        wm::Send(h, WM_CONTEXTMENU, h, MakeLParam(screen.X, screen.Y));
+      }
+      return true;
+    }
+    case WM_CONTEXTMENU: {
+      // The control's OnContextPopup (client coordinates; (-1, -1) from the
+      // keyboard); unanswered, the request goes on to the parent.
+      const TPoint screen = PointFromLParam(m.LParam);
+      const bool keyboard = screen.X == -1 && screen.Y == -1;
+      const TWndHandle h = w->Handle();
+      bool handled = false;
+      TWindowBridgeAccess::DoContextPopup(c, keyboard ? screen : w->ScreenToClient(screen), handled);
+      if (handled || !wm::IsWindow(h))
+        m.Result = 1;
+      else
+        w->DefaultHandler(m);
       return true;
     }
     case WM_KEYDOWN: case WM_SYSKEYDOWN: {

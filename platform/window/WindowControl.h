@@ -22,7 +22,9 @@
 // Input: mouse and key messages arrive in WndProc; DefaultHandler turns
 // client mouse messages into the control's MouseDown (WM_..DBLCLK adds
 // ssDouble and calls DblClick), MouseMove, MouseUp (+ Click for a left
-// press and release inside), key messages into KeyDown/KeyUp/KeyPress.
+// press and release inside), key messages into KeyDown/KeyUp/KeyPress; a
+// right button's release then asks for the context menu (WM_CONTEXTMENU),
+// which goes to OnContextPopup and, unanswered, to the parent.
 // Non-client mouse messages do nothing by default.
 #include <functional>
 #include <memory>

@@ -1,5 +1,6 @@
 // The modal menu loop: TppTBModalHandler.
 #include <climits>
+#include <memory>
 #include <vector>
 
 #include "platform/core/ScopeGuard.h"
@@ -151,9 +152,9 @@ bool BeginLoop(LoopState& S, bool BeganWithMouseDown, bool ActivateSelection, bo
 }
 
 // Whether the queued message is a press outside the menu, which ends it and
-// stays queued for its window. A press inside a toolbar root's window is
-// inside, unless it is a left press off its entries or on one that passes
-// clicks on.
+// stays queued for its window (a context menu's is taken out, see
+// TakeOutsideClick). A press inside a toolbar root's window is inside,
+// unless it is a left press off its entries or on one that passes clicks on.
 bool PressEndsMenu(const LoopState& S, const TMsg& msg) {
   if (msg.Message != WM_LBUTTONDOWN && msg.Message != WM_RBUTTONDOWN) return false;
   TppTBView* const R = S.R;
@@ -169,6 +170,29 @@ bool PressEndsMenu(const LoopState& S, const TMsg& msg) {
     if (!sel || !R->MouseOverSelected() || sel->Item()->ItemStyle().Contains(ibPassClicks)) return true;
   }
   return false;
+}
+
+// A press outside a context menu only closes the menu, as popup menus do:
+// it is taken out of the queue, and its release reaches no window either
+// (taken out when it waits already, else dropped when it comes; the first
+// message fetched without the button held ends that watch).
+void TakeOutsideClick(const TMsg& press) {
+  TMsg taken;
+  if (!wm::Peek(taken, NoWindow, press.Message, press.Message, wm::PM_REMOVE | wm::PM_NOYIELD)) return;
+  const Cardinal up = press.Message + 1;
+  if (wm::Peek(taken, NoWindow, up, up, wm::PM_REMOVE | wm::PM_NOYIELD)) return;
+  const TShiftStateItem held = press.Message == WM_LBUTTONDOWN ? ssLeft : ssRight;
+  auto watch = std::make_shared<Integer>(0);
+  *watch = wm::AddFetchObserver([watch, up, held](bool removed, TMsg& msg) {
+    if (!removed) return;
+    if (msg.Message == up) {
+      msg.Message = WM_NULL;
+      msg.Payload.reset();  // an ordinary control's own event goes with it
+    } else if (msg.Shift.Contains(held)) {
+      return;
+    }
+    wm::RemoveObserver(*watch);
+  });
 }
 
 // A key goes to the deepest view's selected viewer, then to that view.
@@ -390,7 +414,10 @@ void TppTBModalHandler::RunLoop(TppTBView* RootView, bool BeganWithMouseDown, bo
     first = false;
     TMsg msg;
     while (wm::GetCapture() == wnd_ && wm::Peek(msg, NoWindow, 0, 0, wm::PM_NOREMOVE)) {
-      if (PressEndsMenu(S, msg)) return;
+      if (PressEndsMenu(S, msg)) {
+        if (R->IsPopup()) TakeOutsideClick(msg);
+        return;
+      }
       if (!wm::Peek(msg, NoWindow, 0, 0, wm::PM_REMOVE | wm::PM_NOYIELD)) break;
       if (MessageStep(S, msg) || AfterMessageStep(S)) return;
     }

@@ -226,7 +226,9 @@ TEST_F(PopupTest, AnimationQueryAndNoticesReachThePopup) {
 
 // ---- the menu loop ------------------------------------------------------------------------------
 
-TEST_F(PopupTest, ClickOutsideEndsTheMenuAndStillReachesItsWindow) {
+// A click outside a context menu only closes it: neither its press nor its
+// release reaches the window there, which takes the next click as ever.
+TEST_F(PopupTest, ClickOutsideEndsTheMenuAndIsNotPassedOn) {
   Add(menu->Items(), "Alpha");
   TTargetWindow target;
   target.Handle();
@@ -236,11 +238,14 @@ TEST_F(PopupTest, ClickOutsideEndsTheMenuAndStillReachesItsWindow) {
   EXPECT_TRUE(events.empty());
   EXPECT_EQ(wm::GetCapture(), NoWindow);
   Pump(30);
+  EXPECT_TRUE(target.Got.empty());
+  wm::inject::Click(TPoint{650, 440});
+  Pump(30);
   EXPECT_EQ(target.Got, (std::vector<Cardinal>{WM_LBUTTONDOWN, WM_LBUTTONUP}));
   EXPECT_TRUE(events.empty());
 }
 
-TEST_F(PopupTest, ClickOnAFormButtonEndsTheMenuAndClicksTheButtonOnce) {
+TEST_F(PopupTest, ClickOnAFormButtonEndsTheMenuAndClicksNothing) {
   Add(menu->Items(), "Alpha");
   TComponentPtr<TForm> form(new TForm(nullptr));
   form->SetBounds(500, 300, 300, 200);
@@ -254,6 +259,9 @@ TEST_F(PopupTest, ClickOnAFormButtonEndsTheMenuAndClicksTheButtonOnce) {
   const TPoint p = button->ClientToScreen(TPoint{50, 15});
   wm::inject::Click(p);
   menu->Popup(100, 100);
+  Pump(50);
+  EXPECT_EQ(clicks, 0);
+  wm::inject::Click(p);
   Pump(50);
   EXPECT_EQ(clicks, 1);
   EXPECT_TRUE(events.empty());

@@ -1,0 +1,465 @@
+// Popup menus and hit tests driven by real pointer input of an X server
+// (xdotool, through the server's test extension): the outline's menu in the
+// modal preview of a three-page report, clicks on windows that let them
+// through to what lies beneath (a popup's shadow strip, a button's margin)
+// and right clicks in the client area of an own window. Run under its own
+// Xvfb by popup_menus_under_x_test.sh; skipped on other platforms.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/GuiSystem.h"
+#include "platform/gui/ExtCtrls.h"
+#include "platform/gui/Forms.h"
+#include "platform/gui/StdCtrls.h"
+#include "platform/testkit/WindowTestKit.h"
+#include "platform/window/MessageQueue.h"
+#include "platform/window/WindowControl.h"
+#include "report/generation/report/ppReport.h"
+#include "report/preview/ppOutlineViewer.h"
+#include "report/preview/ppPopupMenuBase.h"
+#include "report/preview/ppPreview.h"
+#include "report/preview/ppPreviewStartup.h"
+#include "report/preview/ppPrvDlg.h"
+#include "report/preview/ppToolbarVexa.h"
+#include "report/preview/ppViewer.h"
+#include "tests/TestSupport.h"
+#include "toolbar/docks/ppTBDock.h"
+#include "toolbar/themes/controls/ppVexaDkPanels.h"
+#include "toolbar/themes/controls/ppVexaItems.h"
+#include "toolbar/themes/ppVexaNexus.h"
+#include "toolbar/themes/ppVexaShadows.h"
+#include "toolbar/views/ppTBPopup.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Real pointer and key input of the X server, started without waiting for
+// it: a menu loop or a modal form running meanwhile gets it as a user's.
+// The pointer rests on its target a moment before the button goes down.
+class TXInput {
+ public:
+  ~TXInput() {
+    for (pid_t p : running_) waitpid(p, nullptr, 0);
+  }
+  void Click(TPoint p, int button = 1) {
+    Run({"mousemove", std::to_string(p.X), std::to_string(p.Y), "sleep", "0.25", "click", std::to_string(button)});
+  }
+  void Key(const std::string& key) { Run({"key", key}); }
+  // Whether every input started has been sent, and a moment has passed for
+  // the program to take it.
+  bool Sent() {
+    for (auto it = running_.begin(); it != running_.end();) {
+      if (waitpid(*it, nullptr, WNOHANG) == 0) return false;
+      it = running_.erase(it);
+    }
+    if (sentAt_ == Clock::time_point{}) sentAt_ = Clock::now();
+    return Clock::now() - sentAt_ > std::chrono::milliseconds(400);
+  }
+
+ private:
+  void Run(std::vector<std::string> args) {
+    args.insert(args.begin(), "xdotool");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ), 0) << "xdotool is missing";
+    running_.push_back(pid);
+    sentAt_ = {};
+  }
+  std::vector<pid_t> running_;
+  Clock::time_point sentAt_;
+};
+
+// Steps run one after another from a timer while a blocking loop (the modal
+// preview, a menu) runs; a step answers True when it is done, else it is
+// tried again at the next tick. Past the deadline the script lets go of
+// every capture and runs its rescue (closing what it opened) at each tick,
+// so that a failing test ends.
+class TSteps {
+ public:
+  TSteps(std::vector<std::pair<std::string, std::function<bool()>>> steps, std::function<void()> rescue)
+      : steps_(std::move(steps)), rescue_(std::move(rescue)), start_(Clock::now()) {
+    timer_->SetInterval(30);
+    timer_->SetOnTimer([this](TObject*) { Tick(); });
+    timer_->SetEnabled(true);
+  }
+  bool Finished() const { return next_ == steps_.size(); }
+  // Runs what is left after the blocking loop has ended: the last step's
+  // effect (the loop's end) is seen only then.
+  bool Settle() {
+    while (!Finished() && !timedOut_ && steps_[next_].second()) ++next_;
+    return Finished() || timedOut_;
+  }
+  // The step that did not come true, empty when all did.
+  std::string Stuck() const { return Finished() ? std::string() : steps_[next_].first; }
+
+ private:
+  void Tick() {
+    if (Finished()) return;
+    if (timedOut_ || Clock::now() - start_ > std::chrono::seconds(20)) {
+      timedOut_ = true;
+      wm::ReleaseCapture();
+      if (rescue_) rescue_();
+      return;
+    }
+    if (steps_[next_].second()) ++next_;
+  }
+  std::vector<std::pair<std::string, std::function<bool()>>> steps_;
+  std::function<void()> rescue_;
+  Clock::time_point start_;
+  TComponentPtr<TTimer> timer_{new TTimer(nullptr)};
+  size_t next_ = 0;
+  bool timedOut_ = false;
+};
+
+TPoint CentreOf(const TRect& r) { return TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}; }
+
+TPoint ScreenCentreOf(TControl* c) { return c->ClientToScreen(TPoint{c->GetWidth() / 2, c->GetHeight() / 2}); }
+
+// No window holds the capture (and with it the pointer).
+bool NothingHoldsThePointer() { return wm::GetCapture() == NoWindow; }
+
+class UnderX : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (!platform || std::string(platform) != "xcb") GTEST_SKIP() << "needs the X platform";
+    EnsureGuiSystem();
+  }
+};
+
+// ---- the outline's menu in the modal preview ------------------------------------------------
+
+class OutlineMenu : public UnderX {
+ protected:
+  void SetUp() override {
+    UnderX::SetUp();
+    if (IsSkipped()) return;
+    static bool started = false;
+    if (!started) {
+      started = true;
+      ppVexaStartup();
+      TppThemeManager::SetThemeLoaded(true);
+      ppSetCurrentTheme("Office2003");
+      ppPreviewStartup();
+    }
+    for (TClass c : {TppReport::StaticClass()}) (void)c;
+    std::ifstream in(std::string(FOLIAN_TEST_DATA) + "/preview/three_pages.txt", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    report.reset(dynamic_cast<TppReport*>(ReadBinary(TextToBinary(text.str()), nullptr)));
+    ASSERT_NE(report, nullptr);
+  }
+  void TearDown() override {
+    report.reset();
+    testkit::Pump(50);
+  }
+
+  TppPrintPreview* Form() const { return dynamic_cast<TppPrintPreview*>(report->GetPreviewForm()); }
+  TppPreview* Preview() const {
+    TppPrintPreview* form = Form();
+    return form ? dynamic_cast<TppPreview*>(form->GetPlugIn()) : nullptr;
+  }
+  TppOutlineViewer* Outline() const { return Preview()->GetOutlineViewer(); }
+  Integer Page() const { return Preview()->GetViewer()->AbsolutePageNo(); }
+  // The preview shows page 1 and is idle, its outline filled.
+  bool Ready() const {
+    TppPreview* p = Form() && Form()->Showing() ? Preview() : nullptr;
+    return p && !p->GetViewer()->GetBusy() && p->GetViewer()->AbsolutePageNo() == 1 && p->GetOutlineViewer() &&
+           p->GetOutlineViewer()->Showing() && p->GetOutlineViewer()->GetItems()->Count() > 0;
+  }
+  TPoint ButtonCentre(TppVexaItem* aItem) const {
+    TppToolbar* bar = Preview()->GetToolbar();
+    const TRect r = bar->View()->Find(aItem)->BoundsRect();
+    return bar->ClientToScreen(CentreOf(r));
+  }
+  TPoint InOutline() const { return Outline()->ClientToScreen(TPoint{40, Outline()->GetHeight() - 60}); }
+  TPoint OnPage() const {
+    TControl* box = Preview()->GetViewer()->GetPaintBox();
+    return box->ClientToScreen(TPoint{box->GetWidth() / 2, box->GetHeight() / 3});
+  }
+  // The open menu's window: it opens at the point of the right click.
+  TppTBPopupWindow* OpenMenu() const {
+    TppPopupMenuBase* menu = Outline()->GetOutlinePopupMenu();
+    if (!menu || wm::GetCapture() == NoWindow) return nullptr;
+    const TPoint at = menu->PopupPoint();
+    auto* w = dynamic_cast<TppTBPopupWindow*>(TWindow::FromHandle(wm::WindowFromPoint(TPoint{at.X + 8, at.Y + 8})));
+    return w && w->Visible() ? w : nullptr;
+  }
+  TPoint EntryCentre(Integer aIndex) const {
+    TppTBPopupWindow* w = OpenMenu();
+    TppTBCustomItem* item = Outline()->GetOutlinePopupMenu()->Items()->GetItem(aIndex);
+    return w->ClientToScreen(CentreOf(w->View()->Find(item)->BoundsRect()));
+  }
+
+  // Step helpers: each acts once, then waits for its effect.
+  using TStep = std::pair<std::string, std::function<bool()>>;
+  TStep Act(const std::string& aName, std::function<void()> aAction, std::function<bool()> aEffect) {
+    auto done = std::make_shared<bool>(false);
+    return {aName, [this, done, aAction, aEffect] {
+              if (!*done) {
+                aAction();
+                *done = true;
+              }
+              return input.Sent() && aEffect();
+            }};
+  }
+  TStep WaitReady() {
+    return {"the preview shows page 1", [this] { return Ready(); }};
+  }
+  TStep OpenTheMenu() {
+    return Act("a right click in the outline opens its menu", [this] { input.Click(InOutline(), 3); },
+               [this] { return OpenMenu() != nullptr; });
+  }
+  TStep CloseThePreview() {
+    return Act("the Close button closes the preview", [this] { input.Click(ButtonCentre(Preview()->GetCancelButton())); },
+               [this] { return Form() == nullptr || !Form()->Showing(); });
+  }
+
+  // Prints the report to the modal preview and runs the steps while it is
+  // open; answers the step that did not come true (empty: all did).
+  std::string Run(std::vector<TStep> aSteps) {
+    TSteps steps(std::move(aSteps), [this] {
+      if (TppPrintPreview* form = Form()) form->Close();
+    });
+    report->PrintReport();
+    testkit::WaitUntil([&] { return Form() == nullptr && steps.Settle(); }, 3000);
+    return steps.Stuck();
+  }
+
+  TComponentPtr<TppReport> report;
+  TXInput input;
+};
+
+TEST_F(OutlineMenu, AClickOnAnEntryRunsItAndClosesTheMenu) {
+  bool heldAfter = true;
+  const std::string stuck = Run({
+      WaitReady(),
+      OpenTheMenu(),
+      Act("a click on Hide Outline hides the outline and closes the menu", [this] { input.Click(EntryCentre(0)); },
+          [this] { return !Outline()->GetOutlineVisible() && OpenMenu() == nullptr; }),
+      {"nothing holds the pointer", [&] { heldAfter = !NothingHoldsThePointer(); return true; }},
+      CloseThePreview(),
+  });
+  EXPECT_EQ(stuck, "");
+  EXPECT_FALSE(heldAfter);
+}
+
+// A click outside the menu closes it and does nothing else: the page does
+// not hear of it, a toolbar button does not run.
+TEST_F(OutlineMenu, AClickOutsideClosesTheMenuAndIsNotPassedOn) {
+  struct Case {
+    const char* where;
+    std::function<TPoint()> point;
+  } cases[] = {
+      {"on the page", [this] { return OnPage(); }},
+      {"on the Next Page button", [this] { return ButtonCentre(Preview()->GetNextButton()); }},
+  };
+  for (const Case& c : cases) {
+    int pagePresses = 0;
+    Integer pageAfter = 0;
+    bool heldAfter = true;
+    const std::string stuck = Run({
+        WaitReady(),
+        {"the page counts its presses",
+         [&] {
+           Preview()->GetViewer()->GetPaintBox()->SetOnMouseUp(
+               [&](TObject*, TMouseButton, TShiftState, Integer, Integer) { ++pagePresses; });
+           return true;
+         }},
+        OpenTheMenu(),
+        Act(std::string("a click ") + c.where + " closes the menu", [&] { input.Click(c.point()); },
+            [this] { return OpenMenu() == nullptr && wm::GetCapture() == NoWindow; }),
+        {"the click went no further",
+         [&] {
+           pageAfter = Page();
+           heldAfter = !NothingHoldsThePointer();
+           return true;
+         }},
+        CloseThePreview(),
+    });
+    EXPECT_EQ(stuck, "") << c.where;
+    EXPECT_EQ(pagePresses, 0) << c.where;
+    EXPECT_EQ(pageAfter, 1) << c.where;
+    EXPECT_FALSE(heldAfter) << c.where;
+  }
+}
+
+// With the menu closed by a click on the toolbar, the toolbar takes the next
+// click as ever.
+TEST_F(OutlineMenu, AToolbarClickWhileTheMenuIsOpenClosesItAndTheToolbarStillWorks) {
+  const std::string stuck = Run({
+      WaitReady(),
+      OpenTheMenu(),
+      Act("a click on Next Page closes the menu", [this] { input.Click(ButtonCentre(Preview()->GetNextButton())); },
+          [this] { return OpenMenu() == nullptr && NothingHoldsThePointer(); }),
+      Act("the next click on Next Page shows page 2", [this] { input.Click(ButtonCentre(Preview()->GetNextButton())); },
+          [this] { return Page() == 2; }),
+      CloseThePreview(),
+  });
+  EXPECT_EQ(stuck, "");
+}
+
+// The user's sequence: an entry, the page, the toolbar, Escape. The preview
+// takes each of them, the last one closing it as ever.
+TEST_F(OutlineMenu, AfterEntryPageToolbarAndEscapeThePreviewStillTakesInput) {
+  const std::string stuck = Run({
+      WaitReady(),
+      OpenTheMenu(),
+      Act("a click on Collapse Outline closes the menu", [this] { input.Click(EntryCentre(2)); },
+          [this] { return OpenMenu() == nullptr && NothingHoldsThePointer(); }),
+      Act("a click on the page", [this] { input.Click(OnPage()); }, [] { return NothingHoldsThePointer(); }),
+      Act("a click on Next Page shows page 2", [this] { input.Click(ButtonCentre(Preview()->GetNextButton())); },
+          [this] { return Page() == 2; }),
+      Act("Escape closes the preview", [this] { input.Key("Escape"); },
+          [this] { return Form() == nullptr || !Form()->Showing(); }),
+  });
+  EXPECT_EQ(stuck, "");
+}
+
+// ---- windows that let a click through -----------------------------------------------------
+
+// A windowed panel that counts its presses, with a button inside.
+class TPressedPanel : public TWindowedControl {
+ public:
+  explicit TPressedPanel(TComponent* aOwner) : TWindowedControl(aOwner) {}
+  int Presses = 0;
+
+ protected:
+  void MouseDown(TMouseButton aButton, TShiftState aShift, Integer aX, Integer aY) override {
+    if (aButton == mbLeft) ++Presses;
+    TWindowedControl::MouseDown(aButton, aShift, aX, aY);
+  }
+};
+
+// A popup's shadow strip lying over a form's button: the button takes the
+// click.
+TEST_F(UnderX, AClickOnAShadowStripReachesTheWindowBeneath) {
+  TComponentPtr<TForm> form(new TForm(nullptr));
+  form->SetBounds(100, 100, 300, 200);
+  auto* button = new TButton(form.get());
+  button->SetParent(form.get());
+  button->SetBounds(20, 20, 160, 40);
+  int clicks = 0;
+  button->SetOnClick([&](TObject*) { ++clicks; });
+  form->Show();
+  ASSERT_TRUE(testkit::WaitUntil([&] { return button->Showing(); }));
+  testkit::Pump(200);
+
+  const TPoint overButton = ScreenCentreOf(button);
+  THorzShadow strip(Bounds(overButton.X - 40, overButton.Y - 3, 80, 6), 128, true, ppShadowStart);
+  strip.ShowBehind(HWND_TOP);
+  testkit::Pump(300);
+  ASSERT_EQ(wm::WindowFromPoint(overButton), strip.Handle());
+
+  TXInput input;
+  input.Click(overButton);
+  EXPECT_TRUE(testkit::WaitUntil([&] { return input.Sent() && clicks > 0; }));
+  EXPECT_EQ(clicks, 1);
+}
+
+// A button's margin (inside its window, outside the button) lets the click
+// through to the panel beneath; the button itself takes its own.
+TEST_F(UnderX, AClickOnAButtonMarginReachesTheWindowBeneath) {
+  TComponentPtr<TForm> form(new TForm(nullptr));
+  form->SetBounds(100, 100, 300, 200);
+  auto* panel = new TPressedPanel(form.get());
+  panel->SetParent(form.get());
+  panel->SetBounds(10, 10, 260, 140);
+  auto* button = new TppVexaButton(form.get());
+  button->SetParent(panel);
+  button->SetBounds(40, 30, 120, 60);
+  button->SetCaption("Button");
+  button->GetMargins()->SetLeft(20);
+  int clicks = 0;
+  button->SetOnClick([&](TObject*) { ++clicks; });
+  form->Show();
+  ASSERT_TRUE(testkit::WaitUntil([&] { return button->Showing(); }));
+  testkit::Pump(200);
+
+  TXInput input;
+  // The margin: inside the button's window, outside the button.
+  input.Click(button->ClientToScreen(TPoint{8, button->GetHeight() / 2}));
+  EXPECT_TRUE(testkit::WaitUntil([&] { return input.Sent() && panel->Presses > 0; }));
+  EXPECT_EQ(clicks, 0);
+  // The button itself still takes its clicks.
+  input.Click(button->ClientToScreen(TPoint{70, button->GetHeight() / 2}));
+  EXPECT_TRUE(testkit::WaitUntil([&] { return input.Sent() && clicks > 0; }));
+  EXPECT_EQ(panel->Presses, 1);
+  EXPECT_EQ(clicks, 1);
+}
+
+// ---- right clicks in a client area ----------------------------------------------------------
+
+class TBarItem : public TppTBCustomItem {
+ public:
+  explicit TBarItem(const std::string& aCaption) : TppTBCustomItem(nullptr) { SetCaption(aCaption); }
+};
+
+// A right click in the client area of an own window asks for its context
+// menu once, at the point of the click (client coordinates of the one that
+// answers): a windowed control's OnContextPopup; a toolbar's request, which
+// the framework hands to its dock; unanswered, the form's.
+TEST_F(UnderX, ARightClickInAClientAreaAsksForTheContextMenu) {
+  TComponentPtr<TForm> form(new TForm(nullptr));
+  form->SetBounds(100, 100, 400, 300);
+  auto* dock = new TppTBDock(form.get());
+  dock->SetParent(form.get());
+  auto* bar = new TppTBCustomToolbar(form.get());
+  for (const char* caption : {"One", "Two"}) bar->Items()->Add(new TBarItem(caption));
+  bar->SetCurrentDock(dock);
+  auto* panel = new TWindowedControl(form.get());
+  panel->SetParent(form.get());
+  panel->SetBounds(20, 80, 160, 100);
+  auto* quiet = new TWindowedControl(form.get());
+  quiet->SetParent(form.get());
+  quiet->SetBounds(220, 80, 160, 100);
+  std::vector<std::string> asked;
+  auto record = [&asked](const std::string& who) {
+    return [&asked, who](TObject*, TPoint p, bool& handled) {
+      asked.push_back(who + " " + std::to_string(p.X) + "," + std::to_string(p.Y));
+      handled = true;
+    };
+  };
+  panel->SetOnContextPopup(record("panel"));
+  dock->SetOnContextPopup(record("dock"));
+  form->SetOnContextPopup(record("form"));
+  form->Show();
+  ASSERT_TRUE(testkit::WaitUntil([&] { return quiet->Showing() && bar->Showing(); }));
+  testkit::Pump(200);
+
+  struct Case {
+    const char* who;
+    TPoint screen;
+    TControl* answering;
+  } cases[] = {
+      {"panel", panel->ClientToScreen(TPoint{30, 40}), panel},
+      {"dock", bar->ClientToScreen(TPoint{bar->GetClientWidth() - 4, bar->GetClientHeight() / 2}), dock},
+      {"form", quiet->ClientToScreen(TPoint{50, 50}), form.get()},
+  };
+  TXInput input;
+  for (const Case& c : cases) {
+    asked.clear();
+    const TWindowedControl* windowed = dynamic_cast<TWindowedControl*>(c.answering);
+    const TPoint client = windowed ? windowed->ScreenToClient(c.screen) : c.answering->ScreenToClient(c.screen);
+    const std::string expected = std::string(c.who) + " " + std::to_string(client.X) + "," + std::to_string(client.Y);
+    input.Click(c.screen, 3);
+    EXPECT_TRUE(testkit::WaitUntil([&] { return input.Sent() && !asked.empty(); })) << expected;
+    EXPECT_EQ(asked, std::vector<std::string>{expected});
+  }
+}
+
+}  // namespace
