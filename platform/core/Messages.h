@@ -112,4 +112,11 @@ inline constexpr const char* LanguageModuleNotFound = "Language module not found
 inline constexpr const char* LanguageModuleTooLarge = "Language module too large: %s";
 inline constexpr const char* LanguageModuleOpenError = "Cannot open language module: %s";
 inline constexpr const char* LanguageModuleReadError = "Cannot read language module: %s";
+// The printer settings dialog: its title (the printer's name) and captions.
+inline constexpr const char* PrinterSettingsTitle = "%s Properties";
+inline constexpr const char* PrinterPaper = "Paper";
+inline constexpr const char* PrinterSource = "Source";
+inline constexpr const char* PrinterAutomaticSource = "Automatic";
+inline constexpr const char* PrinterSides = "Two-sided";
+inline constexpr const char* PrinterResolution = "Resolution";
 }  // namespace msg
