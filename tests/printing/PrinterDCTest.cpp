@@ -68,10 +68,32 @@ class TFakeSpooler final : public TSpooler {
   }
 };
 
-class FakePrinter : public ::testing::Test {
+// libcups takes its language once per process, from the first thread that
+// asks the spooler anything: every test here asks in the language of the
+// spooler tests, whichever runs first.
+class SpoolerLanguage : public ::testing::Test {
  protected:
-  void SetUp() override { SetSpooler(std::make_unique<TFakeSpooler>()); }
-  void TearDown() override { SetSpooler(nullptr); }
+  void SetUp() override {
+    if (const char* lang = std::getenv("LANG")) fLang = lang;
+    ::setenv("LANG", "en_US.UTF-8", 1);
+  }
+  void TearDown() override {
+    if (fLang.empty()) ::unsetenv("LANG");
+    else ::setenv("LANG", fLang.c_str(), 1);
+  }
+  std::string fLang;
+};
+
+class FakePrinter : public SpoolerLanguage {
+ protected:
+  void SetUp() override {
+    SpoolerLanguage::SetUp();
+    SetSpooler(std::make_unique<TFakeSpooler>());
+  }
+  void TearDown() override {
+    SetSpooler(nullptr);
+    SpoolerLanguage::TearDown();
+  }
 };
 
 TEST_F(FakePrinter, DefaultsAreThePrintersFirstMediumUprightOnceSimplexAutomatic) {
@@ -208,22 +230,17 @@ TEST_F(FakePrinter, SettingChoicesShowTheCurrentSettingsAndApplyTheChosenOnes) {
   EXPECT_FALSE(ApplyPrinterSettingChoices("Nope", TestPaperSize, settings, mode));
 }
 
-class PrivatePrinter : public ::testing::Test {
+class PrivatePrinter : public SpoolerLanguage {
  protected:
   void SetUp() override {
     if (!PrivateCupsDir()) GTEST_SKIP() << "needs the CUPS server of tests/printing/private_cups.sh";
-    // libcups takes its language once per process: the same as the spooler
-    // tests, whichever runs first.
-    if (const char* lang = std::getenv("LANG")) fLang = lang;
-    ::setenv("LANG", "en_US.UTF-8", 1);
+    SpoolerLanguage::SetUp();
   }
   void TearDown() override {
-    if (fLang.empty()) ::unsetenv("LANG");
-    else ::setenv("LANG", fLang.c_str(), 1);
+    SpoolerLanguage::TearDown();
     for (const auto& f : fPrinted) fs::remove(f);
   }
   std::vector<fs::path> fPrinted;
-  std::string fLang;
 };
 
 TEST_F(PrivatePrinter, PagesArriveAsOneJobInTheirOrderWithTheirSize) {
