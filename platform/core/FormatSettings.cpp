@@ -280,14 +280,20 @@ int MatchNegCurrFormat(const QString& written, const QString& sym) {
 // call (LC_ALL, then the category, then LANG) so that a changed locale is
 // seen when the settings are read again.
 QLocale UserLocale(const char* category) {
-  for (const char* var : {"LC_ALL", category, "LANG"}) {
-    const char* v = std::getenv(var);
-    if (v && *v) return QLocale(QString::fromLocal8Bit(v).section('.', 0, 0).section('@', 0, 0));
-  }
-  return QLocale::c();
+  const std::string name = UserLocaleName(category);
+  if (name.empty()) return QLocale::c();
+  return QLocale(QString::fromLocal8Bit(name.c_str()).section('.', 0, 0).section('@', 0, 0));
 }
 
 }  // namespace
+
+std::string UserLocaleName(const char* category) {
+  for (const char* var : {"LC_ALL", category, "LANG"}) {
+    const char* v = std::getenv(var);
+    if (v && *v) return v;
+  }
+  return {};
+}
 
 void GetLocaleFormatSettings(TFormatSettings& fs) {
   fs = TFormatSettings::English();

@@ -64,3 +64,8 @@ void ChangeFormatSettings(const std::function<void(TFormatSettings&)>& change);
 void GetLocaleFormatSettings();
 // Fills `settings` from the user's locale without touching the global record.
 void GetLocaleFormatSettings(TFormatSettings& settings);
+
+// The name of the user's locale for one category ("de_AT.UTF-8"), read from
+// the environment on every call: LC_ALL, then the category ("LC_PAPER"),
+// then LANG; empty when none of them is set.
+std::string UserLocaleName(const char* category);

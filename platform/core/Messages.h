@@ -118,4 +118,11 @@ inline constexpr const char* DesktopNoOpener =
 inline constexpr const char* DesktopNoApplication =
     "The file \"%s\" was saved, but no application is set up to open files of type %s.";
 inline constexpr const char* DesktopOpenFailed = "The file \"%s\" was saved, but xdg-open could not be started.";
+// The printer settings dialog: its title (the printer's name) and captions.
+inline constexpr const char* PrinterSettingsTitle = "%s Properties";
+inline constexpr const char* PrinterPaper = "Paper";
+inline constexpr const char* PrinterSource = "Source";
+inline constexpr const char* PrinterAutomaticSource = "Automatic";
+inline constexpr const char* PrinterSides = "Two-sided";
+inline constexpr const char* PrinterResolution = "Resolution";
 }  // namespace msg

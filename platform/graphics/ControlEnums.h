@@ -1,9 +1,12 @@
 #pragma once
 // The enumerations of controls, forms and message boxes that code without
 // windows speaks too: the report engine aligns text, draws shapes, keeps a
-// preview window's state and answers with modal results without creating a
-// window. The controls, forms and dialogs (platform/gui) use these same
-// types.
+// preview window's state, answers with modal results and describes the
+// choices of a settings dialog without creating a window. The controls,
+// forms and dialogs (platform/gui) use these same types.
+#include <string>
+#include <vector>
+
 #include "platform/core/Types.h"
 #include "platform/rtti/TypeInfo.h"
 
@@ -28,3 +31,11 @@ FOLIAN_ENUM(TMsgDlgType, mtWarning, mtError, mtInformation, mtConfirmation, mtCu
 FOLIAN_ENUM(TMsgDlgBtn, mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll,
             mbNoToAll, mbYesToAll, mbHelp)
 using TMsgDlgButtons = TSet<TMsgDlgBtn>;
+
+// One setting of a settings dialog: a caption and the values to choose
+// from, shown as a drop-down list; Index is the chosen value (-1: none).
+struct TChoiceSetting {
+  std::string Caption;
+  std::vector<std::string> Choices;
+  Integer Index = -1;
+};

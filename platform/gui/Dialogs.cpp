@@ -2,7 +2,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFormLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <atomic>
@@ -69,6 +74,45 @@ TModalResult ShowMessageBox(const TMessageBoxRequest& request) {
   for (TModalResult r : request.Buttons)
     if (r == mrCancel) return mrCancel;
   return request.Buttons.size() == 1 ? request.Buttons[0] : mrCancel;
+}
+
+namespace {
+TChoiceDialogHook& ChoiceHook() {
+  static TChoiceDialogHook hook;
+  return hook;
+}
+}  // namespace
+
+TChoiceDialogHook SetChoiceDialogHook(TChoiceDialogHook hook) {
+  TChoiceDialogHook old = std::move(ChoiceHook());
+  ChoiceHook() = std::move(hook);
+  return old;
+}
+
+bool ChoiceDialog(const std::string& aTitle, std::vector<TChoiceSetting>& aSettings) {
+  if (ChoiceHook()) return ChoiceHook()(aTitle, aSettings);
+  EnsureGuiSystem();
+  QDialog dialog(QApplication::activeWindow());
+  dialog.setWindowTitle(QString::fromStdString(aTitle));
+  auto* form = new QFormLayout(&dialog);
+  std::vector<QComboBox*> boxes;
+  for (const TChoiceSetting& setting : aSettings) {
+    auto* box = new QComboBox(&dialog);
+    box->setObjectName(QString::fromStdString(setting.Caption));
+    for (const std::string& choice : setting.Choices) box->addItem(QString::fromStdString(choice));
+    box->setCurrentIndex(setting.Index < static_cast<Integer>(setting.Choices.size()) ? setting.Index : -1);
+    auto* label = new QLabel(QString::fromStdString(setting.Caption + ":"), &dialog);
+    label->setBuddy(box);
+    form->addRow(label, box);
+    boxes.push_back(box);
+  }
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  form->addRow(buttons);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  for (size_t i = 0; i < boxes.size(); ++i) aSettings[i].Index = boxes[i]->currentIndex();
+  return true;
 }
 
 Integer MessageBox(const std::string& text, const std::string& caption, Cardinal flags) {

@@ -51,6 +51,14 @@ void ShowMessage(const std::string& msg);
 void MessageBeep(Cardinal type = MB_OK);
 Integer MessageBeepCount();
 
+// A settings dialog titled aTitle: each setting a labelled drop-down list
+// of its choices, the current one chosen, and OK and Cancel. True when OK
+// was pressed; aSettings' indexes then hold the choices made (unchanged on
+// Cancel). Tests answer it through a hook instead (no window appears then).
+using TChoiceDialogHook = std::function<bool(const std::string& aTitle, std::vector<TChoiceSetting>& aSettings)>;
+TChoiceDialogHook SetChoiceDialogHook(TChoiceDialogHook hook);
+bool ChoiceDialog(const std::string& aTitle, std::vector<TChoiceSetting>& aSettings);
+
 // File dialogs.
 FOLIAN_ENUM(TOpenOption, ofReadOnly, ofOverwritePrompt, ofHideReadOnly, ofNoChangeDir,
             ofShowHelp, ofNoValidate, ofAllowMultiSelect, ofExtensionDifferent, ofPathMustExist,

@@ -16,10 +16,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <tuple>
 #include <utility>
 
+#include "platform/core/Messages.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/GuiSystem.h"
 #include "platform/internal/CanvasQt.h"
@@ -106,16 +108,10 @@ void TQueue::ReadFacts() {
   if (ipp_attribute_t* media = cupsFindDestDefault(http, fDest.Dest(), fDest.Info(), "media"))
     fFacts.DefaultMedium = MediumName(ippGetString(media, 0, nullptr));
   if (ipp_attribute_t* res = cupsFindDestDefault(http, fDest.Dest(), fDest.Info(), "printer-resolution")) {
-    ipp_res_t units = IPP_RES_PER_INCH;
-    int y = 0;
-    int x = ippGetResolution(res, 0, &y, &units);
-    if (units == IPP_RES_PER_CM) {
-      x = static_cast<int>(std::lround(x * 2.54));
-      y = static_cast<int>(std::lround(y * 2.54));
-    }
-    if (x > 0 && y > 0) {
-      fFacts.DpiX = x;
-      fFacts.DpiY = y;
+    const TSpoolerResolution dpi = DotsPerInch(res, 0);
+    if (dpi.X > 0 && dpi.Y > 0) {
+      fFacts.DpiX = dpi.X;
+      fFacts.DpiY = dpi.Y;
     }
   }
   if (ipp_attribute_t* supported = cupsFindDestSupported(http, fDest.Dest(), fDest.Info(), "media")) {
@@ -123,6 +119,9 @@ void TQueue::ReadFacts() {
       const char* keyword = ippGetString(supported, i, nullptr);
       if (keyword && std::string_view(keyword).starts_with("custom_min_")) fFacts.CustomSizes = true;
     }
+  } else {
+    // A queue that names no media at all (a raw queue) passes any size on.
+    fFacts.CustomSizes = true;
   }
 }
 
@@ -283,8 +282,121 @@ bool Merge(TPaperSizeLookup aLookup, const TSpoolerCapabilities& aCaps, const TQ
       mode.TrayKeyword = aCaps.Bins[index].Keyword;
     }
   }
+
+  if ((in.Fields & dmfPrintQuality) && in.PrintQuality > 0) {
+    const TSpoolerResolution wanted{in.PrintQuality,
+                                    (in.Fields & dmfYResolution) && in.YResolution > 0 ? in.YResolution
+                                                                                      : in.PrintQuality};
+    if (std::find(aCaps.Resolutions.begin(), aCaps.Resolutions.end(), wanted) != aCaps.Resolutions.end()) {
+      mode.Fields |= dmfPrintQuality | dmfYResolution;
+      mode.PrintQuality = static_cast<int16_t>(wanted.X);
+      mode.YResolution = static_cast<int16_t>(wanted.Y);
+    }
+  }
   aMode = std::move(mode);
   return true;
+}
+
+// ---- the settings a user chooses ------------------------------------------------------------------
+
+// The duplex values of TDevMode and the spooler's keywords for them.
+struct TSidesKeyword {
+  int16_t Duplex;
+  const char* Keyword;
+};
+constexpr TSidesKeyword cSidesKeywords[] = {
+    {1, CUPS_SIDES_ONE_SIDED}, {2, CUPS_SIDES_TWO_SIDED_PORTRAIT}, {3, CUPS_SIDES_TWO_SIDED_LANDSCAPE}};
+
+const char* SidesKeyword(int16_t aDuplex) {
+  for (const TSidesKeyword& sides : cSidesKeywords)
+    if (sides.Duplex == aDuplex) return sides.Keyword;
+  return CUPS_SIDES_ONE_SIDED;
+}
+
+std::string ResolutionText(const TSpoolerResolution& aDpi) {
+  return aDpi.X == aDpi.Y ? std::to_string(aDpi.X) + " dpi"
+                          : std::to_string(aDpi.X) + " x " + std::to_string(aDpi.Y) + " dpi";
+}
+
+// One setting offered to the user, and what each of its choices sets.
+struct TOffer {
+  TChoiceSetting Setting;
+  std::vector<std::function<void(TDevMode&)>> Apply;
+
+  void Add(std::string aChoice, std::function<void(TDevMode&)> aApply, bool aCurrent) {
+    if (aCurrent) Setting.Index = static_cast<Integer>(Setting.Choices.size());
+    Setting.Choices.push_back(std::move(aChoice));
+    Apply.push_back(std::move(aApply));
+  }
+};
+
+// The settings of aMode that a printer with aCaps and aFacts lets the user
+// choose (see PrinterSettingChoices).
+std::vector<TOffer> Offers(const TSpoolerCapabilities& aCaps, const TQueueFacts& aFacts, const TDevMode& aMode,
+                           TPaperSizeLookup aLookup) {
+  std::vector<TOffer> offers;
+  if (!aCaps.HasSettings()) return offers;
+
+  if (aCaps.OwnPapers) {
+    TOffer paper{{msg::PrinterPaper, {}, -1}, {}};
+    for (const TSpoolerPaper& p : aCaps.Papers) {
+      // The medium the settings name, else the first of their size.
+      bool current = p.Name == aMode.MediaKeyword;
+      if (aMode.MediaKeyword.empty()) {
+        Integer w = 0, h = 0;
+        SizeOf(p, w, h);
+        current = paper.Setting.Index < 0 && SameSize(w, h, std::min(aMode.PaperWidth, aMode.PaperLength),
+                                                      std::max(aMode.PaperWidth, aMode.PaperLength));
+      }
+      paper.Add(p.DisplayName, [p, aLookup](TDevMode& m) {
+        m.Fields |= dmfPaperSize | dmfPaperWidth | dmfPaperLength;
+        SetPaper(m, p, aLookup);
+      }, current);
+    }
+    offers.push_back(std::move(paper));
+  }
+
+  if (!aCaps.Bins.empty()) {
+    TOffer source{{msg::PrinterSource, {}, -1}, {}};
+    const int index = SpoolerBinIndex(aCaps.Bins, aMode.DefaultSource);
+    const bool ownAuto = std::any_of(aCaps.Bins.begin(), aCaps.Bins.end(),
+                                     [](const TSpoolerBin& b) { return b.Keyword == "auto"; });
+    auto choose = [](Integer aCode) {
+      return [aCode](TDevMode& m) {
+        m.Fields |= dmfDefaultSource;
+        m.DefaultSource = static_cast<int16_t>(aCode);
+      };
+    };
+    if (!ownAuto) source.Add(msg::PrinterAutomaticSource, choose(kAutoSelectBin), index < 0);
+    for (size_t i = 0; i < aCaps.Bins.size(); ++i)
+      source.Add(aCaps.Bins[i].Name, choose(SpoolerBinCode(aCaps.Bins, i)), static_cast<size_t>(index) == i);
+    offers.push_back(std::move(source));
+  }
+
+  TOffer sides{{msg::PrinterSides, {}, -1}, {}};
+  for (const TSpoolerSides& offered : aCaps.Sides)
+    for (const TSidesKeyword& known : cSidesKeywords)
+      if (offered.Keyword == known.Keyword)
+        sides.Add(offered.Name, [duplex = known.Duplex](TDevMode& m) {
+          m.Fields |= dmfDuplex;
+          m.Duplex = duplex;
+        }, offered.Keyword == SidesKeyword(aMode.Duplex));
+  if (!sides.Setting.Choices.empty()) offers.push_back(std::move(sides));
+
+  if (!aCaps.Resolutions.empty()) {
+    TOffer resolution{{msg::PrinterResolution, {}, -1}, {}};
+    TSpoolerResolution now{aFacts.DpiX, aFacts.DpiY};
+    if ((aMode.Fields & dmfPrintQuality) && aMode.PrintQuality > 0)
+      now = {aMode.PrintQuality, aMode.YResolution > 0 ? aMode.YResolution : aMode.PrintQuality};
+    for (const TSpoolerResolution& dpi : aCaps.Resolutions)
+      resolution.Add(ResolutionText(dpi), [dpi](TDevMode& m) {
+        m.Fields |= dmfPrintQuality | dmfYResolution;
+        m.PrintQuality = static_cast<int16_t>(dpi.X);
+        m.YResolution = static_cast<int16_t>(dpi.Y);
+      }, dpi == now);
+    offers.push_back(std::move(resolution));
+  }
+  return offers;
 }
 
 }  // namespace
@@ -301,6 +413,31 @@ bool PrinterMergeDocument(const std::string& aPrinter, TPaperSizeLookup aLookup,
   if (!Spooler().Capabilities(aPrinter, caps)) return false;
   const TQueue queue(aPrinter);
   return Merge(aLookup, caps, queue.Facts(), aMode);
+}
+
+std::vector<TChoiceSetting> PrinterSettingChoices(const std::string& aPrinter, const TDevMode& aMode) {
+  std::vector<TChoiceSetting> settings;
+  TSpoolerCapabilities caps;
+  if (!Spooler().Capabilities(aPrinter, caps)) return settings;
+  const TQueue queue(aPrinter);
+  for (TOffer& offer : Offers(caps, queue.Facts(), aMode, nullptr)) settings.push_back(std::move(offer.Setting));
+  return settings;
+}
+
+bool ApplyPrinterSettingChoices(const std::string& aPrinter, TPaperSizeLookup aLookup,
+                                const std::vector<TChoiceSetting>& aSettings, TDevMode& aMode) {
+  TSpoolerCapabilities caps;
+  if (!Spooler().Capabilities(aPrinter, caps)) return false;
+  const TQueue queue(aPrinter);
+  TDevMode mode = aMode;
+  const std::vector<TOffer> offers = Offers(caps, queue.Facts(), aMode, aLookup);
+  for (size_t i = 0; i < offers.size() && i < aSettings.size(); ++i) {
+    const Integer chosen = aSettings[i].Index;
+    if (chosen >= 0 && static_cast<size_t>(chosen) < offers[i].Apply.size()) offers[i].Apply[chosen](mode);
+  }
+  if (!Merge(aLookup, caps, queue.Facts(), mode)) return false;
+  aMode = std::move(mode);
+  return true;
 }
 
 struct TPrinterDC::Impl {
@@ -332,7 +469,11 @@ struct TPrinterDC::Impl {
     if (Spooler().Capabilities(Printer, caps)) queue.emplace(Printer);
     if (!queue || !Merge(Lookup, caps, queue->Facts(), mode))
       throw EPrinterError(Fail("the printer is not known to the spooler or cannot be reached"));
-    const TQueueFacts facts = queue->FactsFor(mode.MediaKeyword);
+    TQueueFacts facts = queue->FactsFor(mode.MediaKeyword);
+    if ((mode.Fields & dmfPrintQuality) && mode.PrintQuality > 0) {
+      facts.DpiX = mode.PrintQuality;
+      facts.DpiY = mode.YResolution > 0 ? mode.YResolution : mode.PrintQuality;
+    }
     TPrinterMetrics m;
     m.PixelsPerInchX = facts.DpiX;
     m.PixelsPerInchY = facts.DpiY;
@@ -437,11 +578,15 @@ void TPrinterDC::Impl::Submit() {
     options.Add(CUPS_COPIES, std::to_string(std::max<int16_t>(1, Mode.Copies)));
     if (Mode.Copies > 1) options.Add("multiple-document-handling", "separate-documents-uncollated-copies");
   }
-  options.Add(CUPS_SIDES, Mode.Duplex == 2   ? CUPS_SIDES_TWO_SIDED_PORTRAIT
-                          : Mode.Duplex == 3 ? CUPS_SIDES_TWO_SIDED_LANDSCAPE
-                                             : CUPS_SIDES_ONE_SIDED);
+  options.Add(CUPS_SIDES, SidesKeyword(Mode.Duplex));
   if (!Mode.MediaKeyword.empty()) options.Add(CUPS_MEDIA, Mode.MediaKeyword);
   if (!Mode.TrayKeyword.empty()) options.Add(CUPS_MEDIA_SOURCE, Mode.TrayKeyword);
+  if ((Mode.Fields & dmfPrintQuality) && Mode.PrintQuality > 0) {
+    const int16_t y = Mode.YResolution > 0 ? Mode.YResolution : Mode.PrintQuality;
+    options.Add("printer-resolution", y == Mode.PrintQuality
+                                          ? std::to_string(Mode.PrintQuality) + "dpi"
+                                          : std::to_string(Mode.PrintQuality) + "x" + std::to_string(y) + "dpi");
+  }
 
   int job = 0;
   if (cupsCreateDestJob(http, dest.Dest(), dest.Info(), &job, Title.c_str(), options.Count(), options.Get()) !=

@@ -17,9 +17,11 @@
 //   what was drawn and sends nothing.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/Types.h"
+#include "platform/graphics/ControlEnums.h"
 
 class TCanvas;
 
@@ -34,7 +36,9 @@ inline constexpr uint32_t dmfPaperLength = 0x0004;
 inline constexpr uint32_t dmfPaperWidth = 0x0008;
 inline constexpr uint32_t dmfCopies = 0x0100;
 inline constexpr uint32_t dmfDefaultSource = 0x0200;
+inline constexpr uint32_t dmfPrintQuality = 0x0400;
 inline constexpr uint32_t dmfDuplex = 0x1000;
+inline constexpr uint32_t dmfYResolution = 0x2000;
 inline constexpr uint32_t dmfFormName = 0x10000;
 
 // Orientation: 1 portrait, 2 landscape. Duplex: 1 simplex, 2 long edge
@@ -42,7 +46,9 @@ inline constexpr uint32_t dmfFormName = 0x10000;
 // the engine's paper table (256 = custom size in PaperWidth x PaperLength,
 // tenths of a millimetre, portrait). DefaultSource: a tray code (7 = the
 // printer's automatic choice; the codes of the printer's trays are those of
-// SpoolerBinCode in Spooler.h).
+// SpoolerBinCode in Spooler.h). PrintQuality and YResolution: the
+// resolution in dots per inch, one the printer offers; without them the
+// queue's default resolution.
 inline constexpr int16_t kAutoSelectBin = 7;
 struct TDevMode {
   uint32_t Fields = 0;
@@ -53,6 +59,8 @@ struct TDevMode {
   int16_t Copies = 1;
   int16_t DefaultSource = 7;
   int16_t Duplex = 1;
+  int16_t PrintQuality = 0;
+  int16_t YResolution = 0;
   std::string FormName;
   // The spooler's names for the chosen medium and tray, filled by the merge.
   std::string MediaKeyword;
@@ -77,6 +85,17 @@ bool PrinterMergeDocument(const std::string& aPrinter, TPaperSizeLookup aLookup,
 
 // The resolution of a printer whose queue states none.
 inline constexpr Integer kDefaultPrinterPixelsPerInch = 600;
+// The settings of aMode a user may choose on aPrinter, as its queue
+// describes them: paper, source, two-sided printing and resolution, in this
+// order, each with its current value chosen; a setting the queue does not
+// describe is left out. Empty when the queue describes none (a raw queue,
+// one without a driver) or cannot be asked.
+std::vector<TChoiceSetting> PrinterSettingChoices(const std::string& aPrinter, const TDevMode& aMode);
+// Writes the values chosen in aSettings (as PrinterSettingChoices made
+// them for aPrinter) into aMode and merges it (PrinterMergeDocument). False
+// when the printer cannot be asked; aMode is unchanged then.
+bool ApplyPrinterSettingChoices(const std::string& aPrinter, TPaperSizeLookup aLookup,
+                                const std::vector<TChoiceSetting>& aSettings, TDevMode& aMode);
 
 // Device capabilities of a context, in device pixels. The resolution is the
 // queue's default printer resolution, kDefaultPrinterPixelsPerInch when the

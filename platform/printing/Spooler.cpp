@@ -1,11 +1,14 @@
 #include "platform/printing/Spooler.h"
 #include "platform/printing/SpoolerConnection.h"
 
+#include "platform/core/FormatSettings.h"
+
 #include <cups/cups.h>
 #include <sys/socket.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <mutex>
 #include <string_view>
@@ -148,6 +151,29 @@ class TCupsSpooler final : public TSpooler {
       }
     }
 
+    if (caps.Papers.empty()) {
+      caps.Papers.push_back(LocalePaper());
+      caps.OwnPapers = false;
+    }
+
+    if (ipp_attribute_t* sides = cupsFindDestSupported(http, dest, info, CUPS_SIDES)) {
+      for (int i = 0, n = ippGetCount(sides); i < n; ++i) {
+        const char* keyword = ippGetString(sides, i, nullptr);
+        if (!keyword) continue;
+        const char* shown = cupsLocalizeDestValue(http, dest, info, CUPS_SIDES, keyword);
+        caps.Sides.push_back({shown && *shown ? shown : keyword, keyword});
+      }
+    }
+
+    if (ipp_attribute_t* resolutions = cupsFindDestSupported(http, dest, info, "printer-resolution")) {
+      for (int i = 0, n = ippGetCount(resolutions); i < n; ++i) {
+        const TSpoolerResolution dpi = DotsPerInch(resolutions, i);
+        if (dpi.X > 0 && dpi.Y > 0 &&
+            std::find(caps.Resolutions.begin(), caps.Resolutions.end(), dpi) == caps.Resolutions.end())
+          caps.Resolutions.push_back(dpi);
+      }
+    }
+
     if (ipp_attribute_t* copies = cupsFindDestSupported(http, dest, info, "copies")) {
       int upper = 1;
       if (ippGetValueTag(copies) == IPP_TAG_RANGE) {
@@ -191,6 +217,32 @@ TSpooler& Spooler() {
 void SetSpooler(std::unique_ptr<TSpooler> aSpooler) {
   std::lock_guard<std::mutex> lock(gSpoolerLock);
   gInstalled = std::move(aSpooler);
+}
+
+// ---- the locale's paper ---------------------------------------------------------------------
+
+namespace {
+// The territories whose paper is US Letter.
+constexpr std::string_view cLetterTerritories[] = {"US", "CA", "MX", "PR", "GT", "SV", "NI", "CR",
+                                                   "PA", "CO", "VE", "CL", "BZ", "PH"};
+}  // namespace
+
+TSpoolerPaper LocalePaper() {
+  // "en_US.UTF-8@euro": the territory sits between the underscore and the
+  // codeset or modifier.
+  const std::string locale = UserLocaleName("LC_PAPER");
+  std::string territory;
+  if (const auto underscore = locale.find('_'); underscore != std::string::npos)
+    territory = locale.substr(underscore + 1, locale.find_first_of(".@", underscore) - underscore - 1);
+  const bool letter = std::find(std::begin(cLetterTerritories), std::end(cLetterTerritories), territory) !=
+                      std::end(cLetterTerritories);
+  const pwg_media_t* media = pwgMediaForPWG(letter ? "na_letter_8.5x11in" : "iso_a4_210x297mm");
+  TSpoolerPaper paper;
+  paper.Name = media->pwg;
+  paper.DisplayName = media->ppd;
+  paper.WidthTenths = media->width / 10;
+  paper.HeightTenths = media->length / 10;
+  return paper;
 }
 
 // ---- bin codes -------------------------------------------------------------------------------
@@ -242,6 +294,17 @@ std::string MediumName(const char* aKey) {
   if (name.size() > kBorderless.size() && name.ends_with(kBorderless))
     name.erase(name.size() - kBorderless.size());
   return name;
+}
+
+TSpoolerResolution DotsPerInch(ipp_attribute_t* aAttribute, int aIndex) {
+  ipp_res_t units = IPP_RES_PER_INCH;
+  int y = 0;
+  int x = ippGetResolution(aAttribute, aIndex, &y, &units);
+  if (units == IPP_RES_PER_CM) {
+    x = static_cast<int>(std::lround(x * 2.54));
+    y = static_cast<int>(std::lround(y * 2.54));
+  }
+  return {x, y};
 }
 
 // ---- connections ------------------------------------------------------------------------------

@@ -34,10 +34,33 @@ struct TSpoolerBin {
   std::string Keyword;  // the spooler's keyword for it ("tray-1", "manual")
 };
 
+// One way of printing on the sheet's sides ("one-sided", "two-sided-long-edge",
+// "two-sided-short-edge").
+struct TSpoolerSides {
+  std::string Name;     // as users see it
+  std::string Keyword;  // the spooler's keyword
+};
+
+// A printer resolution in dots per inch.
+struct TSpoolerResolution {
+  Integer X = 0;
+  Integer Y = 0;
+  bool operator==(const TSpoolerResolution&) const = default;
+};
+
+// What a printer offers. A queue that names no media of its own (a raw
+// queue, one without a driver) is offered the paper of the user's locale
+// (OwnPapers false); it takes any other size too.
 struct TSpoolerCapabilities {
   std::vector<TSpoolerPaper> Papers;
   std::vector<TSpoolerBin> Bins;
+  std::vector<TSpoolerSides> Sides;
+  std::vector<TSpoolerResolution> Resolutions;
   Integer MaxCopies = 1;
+  bool OwnPapers = true;
+  // Whether the queue describes any settings of its own a user may choose:
+  // its media, trays, sides or resolutions.
+  bool HasSettings() const { return OwnPapers || !Bins.empty() || !Sides.empty() || !Resolutions.empty(); }
 };
 
 // The spooler the program talks to. Tests install a fake one.
@@ -52,6 +75,11 @@ class TSpooler {
   // asked (unknown, gone, spooler down).
   virtual bool Capabilities(const std::string& aPrinter, TSpoolerCapabilities& aCaps) = 0;
 };
+
+// The paper of the user's locale (LC_ALL, LC_PAPER, LANG): US Letter where
+// the locale's territory uses it (the Americas' Letter countries and the
+// Philippines), else A4.
+TSpoolerPaper LocalePaper();
 
 // The process-wide spooler: the CUPS spooler unless one was installed.
 TSpooler& Spooler();

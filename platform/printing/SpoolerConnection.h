@@ -5,7 +5,10 @@
 // connection type is only named here.
 #include <string>
 
+#include "platform/printing/Spooler.h"
+
 typedef struct _http_s http_t;
+typedef struct _ipp_attribute_s ipp_attribute_t;
 
 // Splits a printer name "name" or "name/instance" into the queue and the
 // user's instance of it (empty for the queue itself); false when the name
@@ -16,6 +19,10 @@ bool SplitDestinationName(const std::string& aPrinter, std::string& aName, std::
 // margins as "<name>_borderless", while jobs and users name the paper itself.
 // Empty for nullptr.
 std::string MediumName(const char* aKey);
+
+// Value aIndex of a resolution attribute in dots per inch (the spooler may
+// state dots per centimetre).
+TSpoolerResolution DotsPerInch(ipp_attribute_t* aAttribute, int aIndex);
 
 class TSpoolerConnection {
  public:

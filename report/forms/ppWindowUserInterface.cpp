@@ -71,6 +71,10 @@ class TppWindowUserInterface : public TppUserInterface {
     return forms;
   }
 
+  bool ChooseSettings(const std::string& aTitle, std::vector<TChoiceSetting>& aSettings) override {
+    return ChoiceDialog(aTitle, aSettings);
+  }
+
   TComponent* CreateDialog(const std::string& aAbstractClass, TppDialogOwner aOwner, bool aRequired) override {
     TClass formClass = aRequired ? ppGetFormClassOrRaise(aAbstractClass) : ppGetFormClass(aAbstractClass);
     if (!formClass) return nullptr;

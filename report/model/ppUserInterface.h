@@ -174,6 +174,12 @@ class TppUserInterface {
   virtual void SetBusy(bool /*aBusy*/) {}
   // The forms on screen; data-aware components look among what they own.
   virtual std::vector<TComponent*> ScreenForms() { return {}; }
+  // Lets the user choose aSettings in a settings dialog titled aTitle (a
+  // printer's properties); true when the choices were confirmed, which
+  // aSettings' indexes then hold. Without windows nothing is chosen.
+  virtual bool ChooseSettings(const std::string& /*aTitle*/, std::vector<TChoiceSetting>& /*aSettings*/) {
+    return false;
+  }
   // A new form of the class registered for the abstract dialog class
   // aAbstractClass. With none registered: nullptr, or, when aRequired,
   // EFolianError "No form class registered for <class>".

@@ -494,7 +494,10 @@ void TppPrintDialog::SettingsAssigned() {}
 
 TStrings* TppPrintDialog::PrinterNameSource() {
   TppPrinter* printer = GetPrinter();
-  return printer ? printer->GetPrinterSetup()->GetPrinterNames() : nullptr;
+  if (!printer) return nullptr;
+  // The printers the spooler has now, not those of the program's start.
+  ppGetPrinterList()->Refresh();
+  return printer->GetPrinterSetup()->GetPrinterNames();
 }
 
 // ---- activation ---------------------------------------------------------------------------------
@@ -588,6 +591,8 @@ void TppPrintDialog::UpdatePrinterInfo() {
     lblPrinterTypeDesc_->SetCaption("");
     lblPrinterWhereDesc_->SetCaption("");
   }
+  // A queue without settings of its own (a raw queue) has nothing to show.
+  btnPrinterProperties_->SetEnabled(info && info->GetCapabilities()->GetHasSettings());
 }
 
 void TppPrintDialog::cbxPrintersChange(TObject*) { UpdatePrinterInfo(); }
@@ -596,7 +601,7 @@ void TppPrintDialog::btnPrinterPropertiesClick(TObject*) {
   TppPrinter* printer = GetPrinter();
   const Integer index = cbxPrinters_->GetItemIndex();
   if (!printer || index < 0) return;
-  // The driver's dialog is about the chosen printer; unless it is
+  // The properties dialog is about the chosen printer; unless it is
   // confirmed the setup keeps its printer, so that Cancel leaves it as it was.
   TppPrinterSetup* setup = printer->GetPrinterSetup();
   const std::string previous = setup->GetPrinterName();
@@ -828,10 +833,18 @@ void TppPrintDialog::btnOKClick(TObject*) {
     }
     const std::string previous = setup->GetPrinterName();
     const Integer index = cbxPrinters_->GetItemIndex();
-    if (index >= 0) setup->SetPrinterName(cbxPrinters_->GetItems()->Get(index));
-    if (!printer->GetDeviceContext()) {
+    TppPrinterInfo* chosen = nullptr;
+    if (index >= 0) {
+      setup->SetPrinterName(cbxPrinters_->GetItems()->Get(index));
+      chosen = static_cast<TppPrinterInfo*>(cbxPrinters_->GetItems()->GetObject(index));
+    }
+    // A printer whose context cannot be made gives way to "Screen", which
+    // cannot print: the user hears why, and chooses again.
+    if (!printer->GetDeviceContext() || (chosen && !chosen->GetIsValid())) {
       setup->SetPrinterName(previous);
-      MessageDlg(ppLoadStrOr(kStrInvalidPrinter, kInvalidPrinterText), mtWarning, TMsgDlgButtons{mbOK});
+      std::string text = ppLoadStrOr(kStrInvalidPrinter, kInvalidPrinterText);
+      if (chosen && !chosen->GetInvalidCause().empty()) text += "\n\n" + chosen->GetInvalidCause();
+      MessageDlg(text, mtWarning, TMsgDlgButtons{mbOK});
       return;
     }
   } else if (cbxPrinters_->GetItemIndex() >= 0) {

@@ -49,7 +49,8 @@ size_t JobTempFiles() {
 }
 
 // A spooler with one printer that offers A4 (its first medium), Letter and
-// a size without a paper code, two trays and at most 5 copies.
+// a size without a paper code, two trays, one- and two-sided printing (and a
+// way of its own), 300 and 600 dpi and at most 5 copies.
 class TFakeSpooler final : public TSpooler {
  public:
   std::vector<TSpoolerPrinter> Printers() override { return {{"Fake", "Fake", "", true}}; }
@@ -60,15 +61,39 @@ class TFakeSpooler final : public TSpooler {
                     {"na_letter_8.5x11in", "Letter", 2159, 2794},
                     {"oe_photo_4x6in", "4 x 6", 1016, 1524}};
     aCaps.Bins = {{"Tray 1", "tray-1"}, {"Manual", "manual"}};
+    aCaps.Sides = {{"Off", "one-sided"}, {"Long Edge", "two-sided-long-edge"}, {"Booklet", "booklet"}};
+    aCaps.Resolutions = {{300, 300}, {600, 600}};
     aCaps.MaxCopies = 5;
     return true;
   }
 };
 
-class FakePrinter : public ::testing::Test {
+// libcups takes its language once per process, from the first thread that
+// asks the spooler anything: every test here asks in the language of the
+// spooler tests, whichever runs first.
+class SpoolerLanguage : public ::testing::Test {
  protected:
-  void SetUp() override { SetSpooler(std::make_unique<TFakeSpooler>()); }
-  void TearDown() override { SetSpooler(nullptr); }
+  void SetUp() override {
+    if (const char* lang = std::getenv("LANG")) fLang = lang;
+    ::setenv("LANG", "en_US.UTF-8", 1);
+  }
+  void TearDown() override {
+    if (fLang.empty()) ::unsetenv("LANG");
+    else ::setenv("LANG", fLang.c_str(), 1);
+  }
+  std::string fLang;
+};
+
+class FakePrinter : public SpoolerLanguage {
+ protected:
+  void SetUp() override {
+    SpoolerLanguage::SetUp();
+    SetSpooler(std::make_unique<TFakeSpooler>());
+  }
+  void TearDown() override {
+    SetSpooler(nullptr);
+    SpoolerLanguage::TearDown();
+  }
 };
 
 TEST_F(FakePrinter, DefaultsAreThePrintersFirstMediumUprightOnceSimplexAutomatic) {
@@ -154,22 +179,68 @@ TEST_F(FakePrinter, MergeTakesWhatThePrinterOffersAndFallsBackOtherwise) {
   }
 }
 
-class PrivatePrinter : public ::testing::Test {
+// The settings a user may choose: what the printer offers with the current
+// ones chosen; the choices made come back merged, and are the current ones
+// of the next dialog.
+TEST_F(FakePrinter, SettingChoicesShowTheCurrentSettingsAndApplyTheChosenOnes) {
+  TDevMode mode;
+  ASSERT_TRUE(PrinterDocumentDefaults("Fake", TestPaperSize, mode));
+  std::vector<TChoiceSetting> settings = PrinterSettingChoices("Fake", mode);
+  ASSERT_EQ(settings.size(), 4u);
+  const struct {
+    const char* Caption;
+    std::vector<std::string> Choices;
+    Integer Current, Chosen;
+  } expected[] = {
+      {"Paper", {"A4", "Letter", "4 x 6"}, 0, 1},
+      {"Source", {"Automatic", "Tray 1", "Manual"}, 0, 2},
+      {"Two-sided", {"Off", "Long Edge"}, 0, 1},
+      // Without a queue to ask, the printer prints at 600 dpi.
+      {"Resolution", {"300 dpi", "600 dpi"}, 1, 0},
+  };
+  for (size_t i = 0; i < settings.size(); ++i) {
+    SCOPED_TRACE(expected[i].Caption);
+    EXPECT_EQ(settings[i].Caption, expected[i].Caption);
+    EXPECT_EQ(settings[i].Choices, expected[i].Choices);
+    EXPECT_EQ(settings[i].Index, expected[i].Current);
+    settings[i].Index = expected[i].Chosen;
+  }
+  ASSERT_TRUE(ApplyPrinterSettingChoices("Fake", TestPaperSize, settings, mode));
+  EXPECT_EQ(mode.PaperSize, 1);
+  EXPECT_EQ(mode.MediaKeyword, "na_letter_8.5x11in");
+  EXPECT_EQ(mode.DefaultSource, 4);
+  EXPECT_EQ(mode.TrayKeyword, "manual");
+  EXPECT_EQ(mode.Duplex, 2);
+  EXPECT_EQ(mode.PrintQuality, 300);
+  EXPECT_EQ(mode.YResolution, 300);
+  const std::vector<TChoiceSetting> again = PrinterSettingChoices("Fake", mode);
+  ASSERT_EQ(again.size(), 4u);
+  for (size_t i = 0; i < again.size(); ++i) EXPECT_EQ(again[i].Index, expected[i].Chosen) << again[i].Caption;
+  // The context measures at the chosen resolution.
+  const TPrinterDC dc("Fake", mode, TestPaperSize);
+  EXPECT_EQ(dc.Metrics().PixelsPerInchX, 300);
+  EXPECT_EQ(dc.Metrics().PhysicalWidth, 2550);
+  // A resolution the printer does not offer is not taken.
+  TDevMode odd = mode;
+  odd.PrintQuality = odd.YResolution = 450;
+  ASSERT_TRUE(PrinterMergeDocument("Fake", TestPaperSize, odd));
+  EXPECT_EQ(odd.PrintQuality, 0);
+  // A printer the spooler does not know has nothing to choose.
+  EXPECT_TRUE(PrinterSettingChoices("Nope", mode).empty());
+  EXPECT_FALSE(ApplyPrinterSettingChoices("Nope", TestPaperSize, settings, mode));
+}
+
+class PrivatePrinter : public SpoolerLanguage {
  protected:
   void SetUp() override {
     if (!PrivateCupsDir()) GTEST_SKIP() << "needs the CUPS server of tests/printing/private_cups.sh";
-    // libcups takes its language once per process: the same as the spooler
-    // tests, whichever runs first.
-    if (const char* lang = std::getenv("LANG")) fLang = lang;
-    ::setenv("LANG", "en_US.UTF-8", 1);
+    SpoolerLanguage::SetUp();
   }
   void TearDown() override {
-    if (fLang.empty()) ::unsetenv("LANG");
-    else ::setenv("LANG", fLang.c_str(), 1);
+    SpoolerLanguage::TearDown();
     for (const auto& f : fPrinted) fs::remove(f);
   }
   std::vector<fs::path> fPrinted;
-  std::string fLang;
 };
 
 TEST_F(PrivatePrinter, PagesArriveAsOneJobInTheirOrderWithTheirSize) {
@@ -271,6 +342,53 @@ TEST_F(PrivatePrinter, JobCarriesCopiesSidesAndMedium) {
     EXPECT_EQ(attributes["sides"], c.WantSides);
     EXPECT_EQ(attributes["media"], c.WantMedia);
   }
+}
+
+// A queue without a driver prints at 600 dpi, on the paper of the locale
+// unless the settings name another size, which it takes as it is.
+TEST_F(PrivatePrinter, QueueWithoutADriverPrintsAnySizeAt600Dpi) {
+  CommandOutput("lpadmin -p Raw -v file:/dev/null -m raw -E 2>/dev/null");
+  TDevMode defaults;
+  ASSERT_TRUE(PrinterDocumentDefaults("Raw", TestPaperSize, defaults));
+  EXPECT_EQ(defaults.MediaKeyword, LocalePaper().Name);
+  EXPECT_TRUE(PrinterSettingChoices("Raw", defaults).empty()) << "the queue describes no settings";
+  const auto paper = [](int16_t aCode) {
+    TDevMode m;
+    m.Fields = dmfPaperSize;
+    m.PaperSize = aCode;
+    return m;
+  };
+  struct Case {
+    const char* What;
+    TDevMode Mode;
+    Integer Width, Height;    // pixels at 600 dpi
+    double PointsW, PointsH;  // the page the queue received
+  } cases[] = {
+      {"A4", paper(9), 4961, 7016, 595.3, 841.9},
+      {"Letter", paper(1), 5100, 6600, 612, 792},
+      {"A5", paper(11), 3496, 4961, 419.5, 595.3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    const int before = LastCompletedJob("Raw");
+    TPrinterDC dc("Raw", c.Mode, TestPaperSize);
+    EXPECT_EQ(dc.Metrics().PixelsPerInchX, 600);
+    EXPECT_EQ(dc.Metrics().PixelsPerInchY, 600);
+    EXPECT_EQ(dc.Metrics().PhysicalWidth, c.Width);
+    EXPECT_EQ(dc.Metrics().PhysicalHeight, c.Height);
+    dc.StartDoc(UniqueTitle("Raw"));
+    dc.StartPage();
+    dc.Canvas()->TextOut(100, 100, "raw");
+    dc.EndDoc();
+    int job = 0;
+    PollUntil([&] { return (job = LastCompletedJob("Raw")) != before; });
+    ASSERT_NE(job, before) << "the job did not complete";
+    double w = 0, h = 0;
+    SizeOf(PdfValue(SpooledDocument(job), "Page size:"), w, h);
+    EXPECT_NEAR(w, c.PointsW, 1);
+    EXPECT_NEAR(h, c.PointsH, 1);
+  }
+  CommandOutput("lpadmin -x Raw 2>/dev/null");
 }
 
 TEST_F(PrivatePrinter, AbortedJobSendsNothingAndLeavesNoFile) {

@@ -246,6 +246,78 @@ TEST_F(PrivateSpooler, IppEverywhereQueueOffersThePrintersTrays) {
   EXPECT_EQ(a4->HeightTenths, 2970);
 }
 
+// A queue without a driver (a raw queue, or one given no description) names
+// no media, trays, sides or resolutions: it is offered the paper of the
+// user's locale and has no settings of its own.
+TEST_F(PrivateSpooler, QueueWithoutADriverOffersThePaperOfTheLocale) {
+  CommandOutput("lpadmin -p Raw -v file:/dev/null -m raw -E 2>/dev/null");
+  CommandOutput("lpadmin -p Bare -v file:/dev/null -E 2>/dev/null");
+  struct TCase {
+    const char* Lang;
+    const char* Paper;  // LC_PAPER
+    const char* Name;
+    const char* Shown;
+    Integer Width, Height;
+  };
+  const TCase cases[] = {
+      {"en_US.UTF-8", "", "na_letter_8.5x11in", "Letter", 2159, 2794},
+      {"de_AT.UTF-8", "", "iso_a4_210x297mm", "A4", 2100, 2970},
+      {"de_AT.UTF-8", "en_CA.UTF-8", "na_letter_8.5x11in", "Letter", 2159, 2794},
+      {"en_US.UTF-8", "en_GB.UTF-8@euro", "iso_a4_210x297mm", "A4", 2100, 2970},
+      {"C", "", "iso_a4_210x297mm", "A4", 2100, 2970},
+  };
+  const TScopedEnv noLcAll("LC_ALL", "");
+  for (const char* queue : {"Raw", "Bare"})
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::string(queue) + " LANG=" + c.Lang + " LC_PAPER=" + c.Paper);
+      const TScopedEnv lang("LANG", c.Lang), paper("LC_PAPER", c.Paper);
+      const TCapsAnswer answer = CapabilitiesOf(queue);
+      ASSERT_TRUE(answer.Ok);
+      ASSERT_EQ(answer.Caps.Papers.size(), 1u);
+      EXPECT_EQ(answer.Caps.Papers[0].Name, c.Name);
+      EXPECT_EQ(answer.Caps.Papers[0].DisplayName, c.Shown);
+      EXPECT_EQ(answer.Caps.Papers[0].WidthTenths, c.Width);
+      EXPECT_EQ(answer.Caps.Papers[0].HeightTenths, c.Height);
+      EXPECT_FALSE(answer.Caps.OwnPapers);
+      EXPECT_FALSE(answer.Caps.HasSettings());
+    }
+  CommandOutput("lpadmin -x Raw 2>/dev/null; lpadmin -x Bare 2>/dev/null");
+}
+
+// Trays, sides and resolutions as the queue's description states them.
+TEST_F(PrivateSpooler, QueuesOfferTheirSidesAndResolutions) {
+  const std::string ppd = std::string(FOLIAN_TEST_DATA) + "/printing/Office.ppd";
+  CommandOutput("lpadmin -p Office -v file:/dev/null -P '" + ppd + "' -E 2>/dev/null");
+  struct TCase {
+    const char* Queue;
+    std::vector<std::string> Bins, Sides;
+    std::vector<Integer> Dpi;
+  };
+  const TCase cases[] = {
+      {"Office", {"tray-1", "manual"}, {"one-sided", "two-sided-long-edge", "two-sided-short-edge"}, {300, 600}},
+      {"PDF", {}, {"one-sided"}, {150, 300, 600, 1200, 2400}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Queue);
+    const TCapsAnswer answer = CapabilitiesOf(c.Queue);
+    ASSERT_TRUE(answer.Ok);
+    std::vector<std::string> bins, sides;
+    for (const auto& b : answer.Caps.Bins) bins.push_back(b.Keyword);
+    for (const auto& s : answer.Caps.Sides) sides.push_back(s.Keyword);
+    std::vector<Integer> dpi;
+    for (const auto& r : answer.Caps.Resolutions) {
+      EXPECT_EQ(r.X, r.Y);
+      dpi.push_back(r.X);
+    }
+    EXPECT_EQ(bins, c.Bins);
+    EXPECT_EQ(sides, c.Sides);
+    EXPECT_EQ(dpi, c.Dpi);
+    EXPECT_TRUE(answer.Caps.OwnPapers);
+    EXPECT_TRUE(answer.Caps.HasSettings());
+  }
+  CommandOutput("lpadmin -x Office 2>/dev/null");
+}
+
 TEST_F(PrivateSpooler, SizeOfferedWithAndWithoutMarginsIsOnePaper) {
   // A queue whose description offers A4 with margins and again borderless.
   const std::string ppd = std::string(FOLIAN_TEST_DATA) + "/printing/Photo.ppd";

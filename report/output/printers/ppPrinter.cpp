@@ -5,8 +5,10 @@
 #include <utility>
 
 #include "platform/core/Conversions.h"
+#include "platform/core/Messages.h"
 #include "platform/graphics/Bitmaps.h"
 #include "platform/graphics/SharedCanvas.h"
+#include "report/model/ppUserInterface.h"
 #include "report/model/types/ppUtilsUnits.h"
 #include "report/output/text/ppPlainText.h"
 #include "report/output/printers/ppPrinterList.h"
@@ -234,8 +236,8 @@ bool TppCustomPrinter::GetDeviceContext() {
       OnContext([&] {
         dc_ = std::make_unique<TPrinterDC>(DeviceName(), mode ? *mode : TDevMode{}, ppPaperSizeLookup);
       });
-    } catch (const EPrintError&) {
-      info->SetIsValid(false);
+    } catch (const EPrintError& e) {
+      info->Invalidate(e.Message());
       // During a job the failure is the job's; otherwise measuring goes on
       // at the screen.
       if (printing_) throw;
@@ -385,7 +387,21 @@ int16_t TppCustomPrinter::GetDefaultSource() {
   return defaultSource_;
 }
 
-bool TppCustomPrinter::ShowPropertiesDialog() { return false; }
+bool TppCustomPrinter::ShowPropertiesDialog() {
+  TCriticalSectionGuard guard(lock_);
+  if (printing_ || IsScreen() || !GetPrinterInfo()) return false;
+  std::optional<TDevMode> mode = GetDevModeCopy();
+  if (!mode) return false;
+  std::vector<TChoiceSetting> settings = PrinterSettingChoices(DeviceName(), *mode);
+  if (settings.empty()) return false;
+  if (!ppUserInterface().ChooseSettings(Format(msg::PrinterSettingsTitle, {GetPrinterName()}), settings))
+    return false;
+  if (!ApplyPrinterSettingChoices(DeviceName(), ppPaperSizeLookup, settings, *mode)) return false;
+  SetDevMode(*mode);
+  if (onChange_) onChange_(this);
+  return true;
+}
+
 
 // ---- TppPrinter ---------------------------------------------------------------------------------
 
@@ -432,7 +448,9 @@ void TppPrinter::UpdateDevMode() {
   // A custom size needs no registered form: code 256 carries it.
   if (paperName == cCustom) mode->FormName = paperName;
 
-  mode->Fields = dmfOrientation | dmfPaperSize | dmfCopies | dmfDuplex;
+  // The resolution is no setting of the setup: the one chosen stays.
+  mode->Fields = dmfOrientation | dmfPaperSize | dmfCopies | dmfDuplex |
+                 (mode->Fields & (dmfPrintQuality | dmfYResolution));
   mode->Copies = static_cast<int16_t>(
       setup_->GetDelegateCopies() && !setup_->GetCollation() ? setup_->GetCopies() : 1);
   mode->Duplex = static_cast<int16_t>(setup_->GetDuplex() + 1);

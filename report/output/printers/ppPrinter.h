@@ -116,7 +116,10 @@ class TppCustomPrinter : public TObject {
   void SetDevMode(const TDevMode& aDevMode);
   // The tray the printer chooses by itself (from its default device mode).
   int16_t GetDefaultSource();
-  // There is no driver settings dialog: answers false and changes nothing.
+  // The printer's settings dialog: paper, source, two-sided printing and
+  // resolution as the queue describes them, shown through the user
+  // interface. Confirmed, the choices become the device mode and OnChange
+  // fires; answers whether they were confirmed.
   bool ShowPropertiesDialog();
 
   // Fired after the printer's settings were changed by the user.

@@ -1,5 +1,6 @@
 #include "report/output/printers/ppPrinterList.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <utility>
@@ -271,6 +272,7 @@ void TppPrinterCapabilities::LoadFromSpooler(const TSpoolerCapabilities& aCaps) 
     binCodes_->Add(IntToStr(SpoolerBinCode(aCaps.Bins, i)));
   }
   copies_ = aCaps.MaxCopies > 2;
+  hasSettings_ = aCaps.HasSettings();
 }
 
 void TppPrinterCapabilities::CleanUp() {
@@ -439,6 +441,34 @@ void TppPrinterList::Build() {
     Add(std::make_unique<TppPrinterInfo>(printer.Name, printer.Local, std::nullopt, printer.Device,
                                          std::move(port)));
   }
+  GetDefaultPrinterName();
+}
+
+void TppPrinterList::Refresh() {
+  TCriticalSectionGuard guard(lock_);
+  std::vector<std::unique_ptr<TppPrinterInfo>> previous = std::move(infos_);
+  infos_.clear();
+  printerNames_->Clear();
+  // "Default" and "Screen" lead, as built.
+  for (size_t i = 0; i < 2 && i < previous.size(); ++i) Add(std::move(previous[i]));
+  for (const TSpoolerPrinter& printer : Spooler().Printers()) {
+    std::optional<std::string> port;
+    if (!printer.Port.empty()) port = printer.Port;
+    // The same printer keeps its information: setups and printers hold it.
+    auto same = std::find_if(previous.begin(), previous.end(), [&](const auto& info) {
+      return info && info->GetPrinterName() == printer.Name && info->GetLocal() == printer.Local &&
+             info->GetDevice() == printer.Device && info->GetPort() == port;
+    });
+    if (same != previous.end()) {
+      (*same)->SetIsValid(true);
+      Add(std::move(*same));
+    } else {
+      Add(std::make_unique<TppPrinterInfo>(printer.Name, printer.Local, std::nullopt, printer.Device,
+                                           std::move(port)));
+    }
+  }
+  for (auto& info : previous)
+    if (info) gone_.push_back(std::move(info));
   GetDefaultPrinterName();
 }
 

@@ -65,6 +65,9 @@ class TppPrinterCapabilities : public TObject {
   // True when the printer makes more than two copies of a page itself.
   bool GetCopies() const { return copies_; }
   void SetCopies(bool aValue) { copies_ = aValue; }
+  // True when the queue describes settings of its own (media, trays, sides,
+  // resolutions) that its properties dialog offers; false for a raw queue.
+  bool GetHasSettings() const { return hasSettings_; }
   const std::string& GetPrinterName() const { return printerName_; }
 
  private:
@@ -75,6 +78,7 @@ class TppPrinterCapabilities : public TObject {
   std::unique_ptr<TStringList> paperWidths_;
   std::unique_ptr<TStringList> paperHeights_;
   bool copies_ = false;
+  bool hasSettings_ = false;
   std::string printerName_;
 };
 
@@ -107,7 +111,17 @@ class TppPrinterInfo : public TObject {
   const std::optional<std::string>& GetPort() const { return port_; }
   // False once no device context could be made for the printer.
   bool GetIsValid() const { return isValid_; }
-  void SetIsValid(bool aValue) { isValid_ = aValue; }
+  void SetIsValid(bool aValue) {
+    isValid_ = aValue;
+    if (aValue) invalidCause_.clear();
+  }
+  // Marks the printer unusable for aCause (the spooler's "<printer>: ...").
+  void Invalidate(const std::string& aCause) {
+    isValid_ = false;
+    invalidCause_ = aCause;
+  }
+  // Why the printer is not valid; empty when it is, or nobody said.
+  const std::string& GetInvalidCause() const { return invalidCause_; }
 
  protected:
   TCriticalSection& Lock() { return lock_; }
@@ -120,6 +134,7 @@ class TppPrinterInfo : public TObject {
   std::optional<std::string> device_;
   std::optional<std::string> port_;
   bool isValid_ = true;
+  std::string invalidCause_;
   TCriticalSection lock_;
 };
 
@@ -134,8 +149,9 @@ class TppScreenPrinterInfo : public TppPrinterInfo {
 // ---- TppPrinterList -----------------------------------------------------------------------------
 
 // The printers by name: "Default", "Screen", then the spooler's printers in
-// the spooler's order. Built once, at creation; printers added later are not
-// seen. Names compare without regard to case. Thread-safe.
+// the spooler's order. Built at creation and brought up to date by Refresh
+// (the print dialog does, each time it opens). Names compare without regard
+// to case. Thread-safe.
 class TppPrinterList : public TObject {
  public:
   TppPrinterList();
@@ -157,6 +173,11 @@ class TppPrinterList : public TObject {
   // The name of the first printer whose device is aDevice (ignoring case);
   // empty when none.
   std::string DeviceToPrinterName(const std::string& aDevice);
+  // Lists the printers the spooler has now, in its order, and asks it for
+  // the default printer again. A printer still there keeps its information
+  // (and is tried again if it had failed); the information of a printer
+  // that is gone stays valid for whoever holds it, but no name finds it.
+  void Refresh();
 
  private:
   void Build();
@@ -165,6 +186,9 @@ class TppPrinterList : public TObject {
 
   std::unique_ptr<TStringList> printerNames_;
   std::vector<std::unique_ptr<TppPrinterInfo>> infos_;
+  // The information of printers that went away, kept for setups and
+  // printers that still point at it.
+  std::vector<std::unique_ptr<TppPrinterInfo>> gone_;
   std::string defaultPrinterName_;
   TCriticalSection lock_;
 };

@@ -25,7 +25,7 @@ const char* const cVanishing = "Vanishing";
 
 // libcups takes its language once per process, so it is set before the first
 // call; the printer list is built once, from the private server, with a queue
-// that a test removes while it prints.
+// that a test removes while it prints and a raw queue "Raw" (no driver).
 class PrivateServerPrinterList : public ::testing::Environment {
  public:
   void SetUp() override {
@@ -33,6 +33,7 @@ class PrivateServerPrinterList : public ::testing::Environment {
     ::setenv("LANG", "en_US.UTF-8", 1);
     CommandOutput(std::string("lpadmin -p ") + cVanishing +
                   " -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd -E 2>/dev/null");
+    CommandOutput("lpadmin -p Raw -v file:/dev/null -m raw -E 2>/dev/null");
     ppGetPrinterList();
   }
 };

@@ -1,7 +1,8 @@
 // A report's print run to the printer, end to end on the private CUPS server
 // of tests/printing/private_cups.sh: Print with DeviceType "Printer" and no
-// dialogs goes through the real printer device, and the queue receives one
-// job with the generated pages in their order.
+// dialogs goes through the real printer device, and the queue (one with a
+// driver, one without) receives one job with the generated pages in their
+// order.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/ScopeGuard.h"
+#include "platform/gui/Dialogs.h"
 #include "report/output/pages/ppDrwCmd.h"
 #include "report/output/pages/ppPage.h"
 #include "report/output/printers/ppPrinterSetup.h"
@@ -53,57 +55,72 @@ class TTwoPageReport : public TppProducer {
   TComponentPtr<TppPage> page{new TppPage(nullptr)};
 };
 
+// The PDF queue, and the raw queue the test program sets up (no driver: the
+// locale's paper, 600 dpi).
 TEST(ProducerOnCups, PrintToThePrinterDeviceSendsTheGeneratedPagesAsOneJob) {
   if (!PrivateCupsDir()) GTEST_SKIP() << "needs the CUPS server of tests/printing/private_cups.sh";
-  TComponentPtr<TTwoPageReport> report(new TTwoPageReport);
-  report->SetDeviceType("Printer");
-  report->SetShowPrintDialog(false);
-  report->SetShowCancelDialog(false);
-  report->GetPrinterSetup()->SetPrinterName("PDF");
-  report->GetPrinterSetup()->SetDocumentName(UniqueTitle("ProducerJob"));
-  std::vector<std::string> events;
-  report->SetAfterPrint([&](TObject*) { events.push_back("AfterPrint"); });
-  report->SetOnPrintingComplete([&](TObject*) { events.push_back("PrintingComplete"); });
-
-  const int before = LastCompletedJob("PDF");
-  // cups-pdf also writes the job into the user's PDF folder, shortly after
-  // the job completes; the test reads the spooled copy, so that file is
-  // awaited (a few seconds at most) and removed when the test ends.
-  const std::set<fs::path> pdfsBefore = FilesIn(PdfFolder());
-  const auto removeWritten = ScopeExit([&] {
-    PollUntil(
-        [&] {
-          bool removed = false;
-          for (const fs::path& f : FilesIn(PdfFolder())) {
-            std::error_code ec;
-            if (!pdfsBefore.count(f) && f.filename().string().rfind("ProducerJob", 0) == 0)
-              removed = fs::remove(f, ec) || removed;
-          }
-          return removed;
-        },
-        5000);
+  // What the engine would tell the user instead of printing.
+  std::vector<std::string> messages;
+  const TMessageBoxHook previousHook = SetMessageBoxHook([&](const TMessageBoxRequest& aRequest) {
+    messages.push_back(aRequest.Text);
+    return mrOk;
   });
-  report->Print();
-  EXPECT_EQ(events, (std::vector<std::string>{"AfterPrint", "PrintingComplete"}));
-  EXPECT_EQ(report->GetPrinterDevice(), nullptr);
-  EXPECT_FALSE(report->GetProducing());
+  const auto restoreHook = ScopeExit([&] { SetMessageBoxHook(previousHook); });
+  for (const std::string queue : {"PDF", "Raw"}) {
+    SCOPED_TRACE(queue);
+    messages.clear();
+    TComponentPtr<TTwoPageReport> report(new TTwoPageReport);
+    report->SetDeviceType("Printer");
+    report->SetShowPrintDialog(false);
+    report->SetShowCancelDialog(false);
+    report->GetPrinterSetup()->SetPrinterName(queue);
+    report->GetPrinterSetup()->SetDocumentName(UniqueTitle("ProducerJob"));
+    std::vector<std::string> events;
+    report->SetAfterPrint([&](TObject*) { events.push_back("AfterPrint"); });
+    report->SetOnPrintingComplete([&](TObject*) { events.push_back("PrintingComplete"); });
 
-  int job = 0;
-  PollUntil([&] {
-    const int last = LastCompletedJob("PDF");
-    if (last != before) job = last;
-    return job != 0;
-  });
-  ASSERT_NE(job, 0) << "the job did not complete";
-  const auto attributes = JobAttributes("PDF", job);
-  EXPECT_EQ(attributes.count("job-name") ? attributes.at("job-name") : "",
-            report->GetPrinterSetup()->GetDocumentName());
-  const fs::path sent = SpooledDocument(job);
-  ASSERT_TRUE(fs::exists(sent)) << sent;
-  ASSERT_EQ(PdfValue(sent, "Pages:"), "2");
-  for (int n = 1; n <= 2; ++n) {
-    const std::string text = PageText(sent, n);
-    EXPECT_NE(text.find(cPageWords[n]), std::string::npos) << "page " << n << " reads \"" << text << "\"";
+    const int before = LastCompletedJob(queue);
+    // cups-pdf also writes the job into the user's PDF folder, shortly after
+    // the job completes; the test reads the spooled copy, so that file is
+    // awaited (a few seconds at most) and removed when the test ends.
+    const std::set<fs::path> pdfsBefore = FilesIn(PdfFolder());
+    const auto removeWritten = ScopeExit([&] {
+      if (queue != "PDF") return;
+      PollUntil(
+          [&] {
+            bool removed = false;
+            for (const fs::path& f : FilesIn(PdfFolder())) {
+              std::error_code ec;
+              if (!pdfsBefore.count(f) && f.filename().string().rfind("ProducerJob", 0) == 0)
+                removed = fs::remove(f, ec) || removed;
+            }
+            return removed;
+          },
+          5000);
+    });
+    report->Print();
+    EXPECT_EQ(messages, std::vector<std::string>{});
+    EXPECT_EQ(events, (std::vector<std::string>{"AfterPrint", "PrintingComplete"}));
+    EXPECT_EQ(report->GetPrinterDevice(), nullptr);
+    EXPECT_FALSE(report->GetProducing());
+
+    int job = 0;
+    PollUntil([&] {
+      const int last = LastCompletedJob(queue);
+      if (last != before) job = last;
+      return job != 0;
+    });
+    ASSERT_NE(job, 0) << "the job did not complete";
+    const auto attributes = JobAttributes(queue, job);
+    EXPECT_EQ(attributes.count("job-name") ? attributes.at("job-name") : "",
+              report->GetPrinterSetup()->GetDocumentName());
+    const fs::path sent = SpooledDocument(job);
+    ASSERT_TRUE(fs::exists(sent)) << sent;
+    ASSERT_EQ(PdfValue(sent, "Pages:"), "2");
+    for (int n = 1; n <= 2; ++n) {
+      const std::string text = PageText(sent, n);
+      EXPECT_NE(text.find(cPageWords[n]), std::string::npos) << "page " << n << " reads \"" << text << "\"";
+    }
   }
 }
 

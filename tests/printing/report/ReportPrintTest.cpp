@@ -86,7 +86,7 @@ TEST_F(ReportPrint, LayoutPrintsAsOneJobWithEachCaptionOnItsPage) {
   ASSERT_FALSE(pdf.empty()) << "the job did not complete";
   EXPECT_EQ(JobCount("all"), jobsBefore + 1) << "exactly one job";
   const int job = LastCompletedJob("PDF");
-  ASSERT_EQ(job, lastBefore + 1);
+  ASSERT_GT(job, lastBefore);  // other queues number their jobs from the same count
   const auto attributes = JobAttributes("PDF", job);
   EXPECT_EQ(attributes.count("job-name") ? attributes.at("job-name") : "", title);
 

@@ -276,6 +276,38 @@ TEST_F(PrinterListTest, ListsDefaultScreenThenTheSpoolersPrintersInOrder) {
   EXPECT_EQ(def->GetDescription(), "");
 }
 
+// Refresh lists what the spooler has now: a printer still there keeps its
+// information (tried again if it had failed), a new one is added in the
+// spooler's order, and one that went is found by no name while whoever holds
+// its information can still read it.
+TEST_F(PrinterListTest, RefreshListsThePrintersTheSpoolerHasNow) {
+  Install(TwoPrinters());
+  TppPrinterList list;
+  TppPrinterInfo* screen = EntryOf(list, "Screen");
+  TppPrinterInfo* pdf = EntryOf(list, "PDF");
+  TppPrinterInfo* office = EntryOf(list, "Office");
+  pdf->Invalidate("PDF: the printer cannot be asked");
+  EXPECT_EQ(pdf->GetInvalidCause(), "PDF: the printer cannot be asked");
+
+  TFakeSpooler changed;
+  changed.printers = {{"New", "New", "usb://new", true}, {"PDF", "PDF", "cups-pdf:/", true},
+                      {"Room on floor 2", "Room on floor 2", "lpd://host/other", true}};
+  changed.defaultPrinter = "New";
+  Install(std::move(changed));
+  list.Refresh();
+  EXPECT_EQ(LinesOf(list.GetPrinterNames()), (Lines{"Default", "Screen", "New", "PDF", "Room on floor 2"}));
+  EXPECT_EQ(EntryOf(list, "Screen"), screen);
+  EXPECT_EQ(EntryOf(list, "PDF"), pdf);
+  EXPECT_TRUE(pdf->GetIsValid());
+  EXPECT_EQ(pdf->GetInvalidCause(), "");
+  // A printer whose queue now goes elsewhere is a printer of its own.
+  EXPECT_EQ(EntryOf(list, "Room on floor 2")->GetPort(), std::optional<std::string>("lpd://host/other"));
+  EXPECT_EQ(list.GetDefaultPrinterName(), "New");
+  EXPECT_EQ(list.GetPrinterInfo("Office")->GetPrinterName(), "New");
+  EXPECT_EQ(office->GetPrinterName(), "Office");
+  EXPECT_EQ(list.DeviceToPrinterName("Office"), "");
+}
+
 TEST_F(PrinterListTest, WithoutPrintersDefaultIsTheScreen) {
   Install(TFakeSpooler{});
   TppPrinterList list;

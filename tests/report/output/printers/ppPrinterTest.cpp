@@ -8,11 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/core/Types.h"
+#include "platform/gui/Dialogs.h"
 #include "platform/printing/Spooler.h"
+#include "report/model/ppUserInterface.h"
 #include "report/model/types/ppUtilsUnits.h"
 #include "report/output/printers/ppPrinter.h"
 #include "report/output/printers/ppPrinterList.h"
@@ -261,12 +264,47 @@ TEST_F(PrinterTest, EndDocWithAPageOpenLeavesThePrinterIdleEvenWhenTheSpoolerFai
   EXPECT_FALSE(printer.GetPageOpen());
 }
 
-TEST_F(PrinterTest, PropertiesDialogIsNotOfferedAndChangesNothing) {
-  TppPrinter printer;
-  printer.SetPrinterName("Office");
-  const TDevMode before = *printer.GetDevMode();
-  EXPECT_FALSE(printer.ShowPropertiesDialog());
-  EXPECT_EQ(printer.GetDevMode()->PaperSize, before.PaperSize);
+// The properties dialog offers the printer's papers and trays with the
+// current ones chosen; confirmed, the choice is the device mode and OnChange
+// fires; cancelled, or without windows, nothing changes.
+TEST_F(PrinterTest, PropertiesDialogAppliesWhatIsConfirmed) {
+  const struct {
+    const char* What;
+    bool Windowless;
+    bool Confirm;
+    int16_t Paper;
+    int Changes;
+  } cases[] = {
+      {"confirmed", false, true, 1, 1},
+      {"cancelled", false, false, 9, 0},
+      {"without windows", true, true, 9, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    TppPrinter printer;
+    printer.SetPrinterName("Office");
+    ASSERT_EQ(printer.GetDevMode()->PaperSize, 9);
+    int changes = 0;
+    printer.SetOnChange([&](TObject*) { ++changes; });
+    std::vector<std::string> asked;
+    const TChoiceDialogHook previous = SetChoiceDialogHook([&](const std::string& aTitle, std::vector<TChoiceSetting>& s) {
+      asked.push_back(aTitle);
+      EXPECT_EQ(s.size(), 2u);
+      if (s.size() != 2) return false;
+      EXPECT_EQ(s[0].Choices, (std::vector<std::string>{"A4", "US Letter"}));
+      EXPECT_EQ(s[0].Index, 0);
+      EXPECT_EQ(s[1].Choices, (std::vector<std::string>{"Automatic", "Tray 1", "Manual"}));
+      s[0].Index = 1;
+      return c.Confirm;
+    });
+    std::optional<TppUserInterfaceScope> windowless;
+    if (c.Windowless) windowless.emplace(ppWindowlessUserInterface());
+    EXPECT_EQ(printer.ShowPropertiesDialog(), c.Confirm && !c.Windowless);
+    SetChoiceDialogHook(previous);
+    EXPECT_EQ(asked, c.Windowless ? std::vector<std::string>{} : std::vector<std::string>{"Office Properties"});
+    EXPECT_EQ(printer.GetDevMode()->PaperSize, c.Paper);
+    EXPECT_EQ(changes, c.Changes);
+  }
 }
 
 // ---- setup into device mode ------------------------------------------------------------------------
