@@ -112,6 +112,7 @@ class TSteps {
     if (timedOut_ || Clock::now() - start_ > std::chrono::seconds(20)) {
       timedOut_ = true;
       wm::ReleaseCapture();
+      wm::Post(NoWindow, WM_NULL);  // a loop waiting for input looks at its capture again
       if (rescue_) rescue_();
       return;
     }

@@ -174,8 +174,10 @@ bool PressEndsMenu(const LoopState& S, const TMsg& msg) {
 
 // A press outside a context menu only closes the menu, as popup menus do:
 // it is taken out of the queue, and its release reaches no window either
-// (taken out when it waits already, else dropped when it comes; the first
-// message fetched without the button held ends that watch).
+// (taken out when it waits already, else dropped when it comes). The watch
+// ends with the first message fetched without the button held, or with the
+// next press: a release the window system lost must not cost the next click
+// its own.
 void TakeOutsideClick(const TMsg& press) {
   TMsg taken;
   if (!wm::Peek(taken, NoWindow, press.Message, press.Message, wm::PM_REMOVE | wm::PM_NOYIELD)) return;
@@ -185,10 +187,13 @@ void TakeOutsideClick(const TMsg& press) {
   auto watch = std::make_shared<Integer>(0);
   *watch = wm::AddFetchObserver([watch, up, held](bool removed, TMsg& msg) {
     if (!removed) return;
+    const bool press = msg.Message == WM_LBUTTONDOWN || msg.Message == WM_RBUTTONDOWN ||
+                       msg.Message == WM_MBUTTONDOWN || msg.Message == WM_LBUTTONDBLCLK ||
+                       msg.Message == WM_RBUTTONDBLCLK || msg.Message == WM_MBUTTONDBLCLK;
     if (msg.Message == up) {
       msg.Message = WM_NULL;
       msg.Payload.reset();  // an ordinary control's own event goes with it
-    } else if (msg.Shift.Contains(held)) {
+    } else if (!press && msg.Shift.Contains(held)) {
       return;
     }
     wm::RemoveObserver(*watch);
