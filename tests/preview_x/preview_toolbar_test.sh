@@ -50,20 +50,34 @@ for theme in Office2003 Default Aluminum OfficeXP Whidbey; do
     xdotool key Return
     expect_line 30 "^state page=1 zoom=$zoom " "typing $zoom into the zoom box did not zoom to $zoom %" "$n"
     expect_line 10 "^box zoom .* $zoom%\$" "the zoom box does not show $zoom%" "$n"
-    # The box's last place and ink width are logged, and it is painted.
-    sleep 0.5
-    shot "$name-$zoom"
-    read -r _ _ left top right bottom _ <<<"$(last '^box zoom ')"
-    read -r _ _ ink <<<"$(last '^ink zoom ')"
-    echo -n "$theme $zoom %: "
-    /usr/bin/python3 -B "$here/check_zoom_box.py" "$folder/zoom-$name-$zoom.png" \
-      "$left" "$top" "$right" "$bottom" "$ink" || failed=1
+    # The box's last place and ink width are logged; a slow machine may
+    # still be painting it, so a shot that misses is taken again.
+    shown=0
+    for attempt in 1 2 3; do
+      sleep "$attempt"
+      shot "$name-$zoom"
+      read -r _ _ left top right bottom _ <<<"$(last '^box zoom ')"
+      read -r _ _ ink <<<"$(last '^ink zoom ')"
+      if verdict=$(/usr/bin/python3 -B "$here/check_zoom_box.py" "$folder/zoom-$name-$zoom.png" \
+        "$left" "$top" "$right" "$bottom" "$ink"); then
+        shown=1
+        break
+      fi
+    done
+    echo "$theme $zoom %: $verdict"
+    [ "$shown" -eq 1 ] || failed=1
   done
   if [ "$theme" = Office2003 ]; then
     echo "--- AT-SPI"
     # On the last page the outline lists every page.
     click item 10
     expect_line 15 '^nodes .*|+Page 3' "the outline does not list page 3 on the last page"
+    # The pages are done when the Cancel button is Close again.
+    for _ in $(seq 60); do
+      last '^item 11 ' | grep -q '^item 11 Close ' && break
+      sleep 0.5
+    done
+    last '^item 11 ' | grep -q '^item 11 Close ' || fail "the preview did not finish its pages"
     timeout 60 /usr/bin/python3 -B "$here/accessible_preview.py" "$log" "$(program_app_pid)" || failed=1
   fi
   end_preview
