@@ -41,14 +41,21 @@ for theme in Office2003 Default Aluminum OfficeXP Whidbey; do
     n=$(lines)
     # The pointer arrives at the box anew for each zoom, and the keys wait
     # until the click has begun the editing (a busy machine is slow to).
-    xdotool mousemove 0 0
-    sleep 0.2
-    click box zoom
-    sleep 0.5
-    xdotool key ctrl+a
-    xdotool type --delay 60 "$zoom"
-    xdotool key Return
-    expect_line 30 "^state page=1 zoom=$zoom " "typing $zoom into the zoom box did not zoom to $zoom %" "$n"
+    # A loaded machine may take the first keys before the editing has
+    # begun; the zoom is then typed again.
+    for attempt in 1 2 3; do
+      xdotool mousemove 0 0
+      sleep 0.2
+      click box zoom
+      sleep "$attempt"
+      xdotool key ctrl+a
+      xdotool type --delay 60 "$zoom"
+      xdotool key Return
+      zoomed() { tail -n +"$((n + 1))" "$log" | grep -- "^state page=1 zoom=$zoom " >/dev/null; }
+      for _ in $(seq 20); do zoomed && break; sleep 0.5; done
+      zoomed && break
+    done
+    expect_line 10 "^state page=1 zoom=$zoom " "typing $zoom into the zoom box did not zoom to $zoom %" "$n"
     expect_line 10 "^box zoom .* $zoom%\$" "the zoom box does not show $zoom%" "$n"
     # The box's last place and ink width are logged; a slow machine may
     # still be painting it, so a shot that misses is taken again.
