@@ -1,0 +1,164 @@
+// Writes the seed inputs of the engine's fuzz targets from the test layouts
+// and the quote's layout:
+// - <out>/engine: every report layout of tests/data/generation, and the
+//   quote's report from resources/TForm1.dfm cut down to a seed's size (its
+//   logo swapped for the small progressive JPEG, its first labels only);
+// - <out>/report-stream: a few of those layouts as binary streams, and the
+//   pages the archive device stores for them, each as its own stream.
+//
+//   fuzz_engine_seeds <source root> tests/data/fuzz
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/core/ByteOrder.h"
+#include "tests/fuzz/EngineFuzzBodies.h"
+#include "tests/report/output/FileDeviceTesting.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Load(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void Save(const fs::path& file, const std::string& bytes) {
+  std::ofstream out(file, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::printf("%s (%zu bytes)\n", file.string().c_str(), bytes.size());
+}
+
+// The lines of a text, without their line ends (the form file's are CR LF).
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+size_t Indent(const std::string& line) { return line.find_first_not_of(' '); }
+
+// The lines from `from` to the "end" at its indent.
+std::vector<std::string> Block(const std::vector<std::string>& lines, size_t from) {
+  std::vector<std::string> block;
+  const size_t indent = Indent(lines[from]);
+  for (size_t i = from; i < lines.size(); ++i) {
+    block.push_back(lines[i]);
+    if (i > from && Indent(lines[i]) == indent && lines[i].substr(indent) == "end") break;
+  }
+  return block;
+}
+
+// The quote's report: its logo's data replaced by `picture` (the lines of a
+// "Picture.Data = { ... }" block), labels after the first `labels` dropped.
+std::string QuoteSeed(const std::string& form, const std::vector<std::string>& picture, int labels) {
+  const std::vector<std::string> lines = Lines(form);
+  size_t from = 0;
+  while (from < lines.size() && lines[from] != "  object ppReport1: TppReport") ++from;
+  const std::vector<std::string> report = Block(lines, from);
+  std::string out;
+  int seen = 0;
+  for (size_t i = 0; i < report.size(); ++i) {
+    const std::string& line = report[i];
+    const size_t indent = Indent(line);
+    if (line.find(": TppLabel") != std::string::npos && ++seen > labels) {
+      i += Block(report, i).size() - 1;
+      continue;
+    }
+    if (line.substr(indent) == "Picture.Data = {") {
+      for (const std::string& p : picture) out += std::string(indent - 2, ' ') + p + "\n";
+      while (report[i].find('}') == std::string::npos) ++i;
+      continue;
+    }
+    out += line.substr(2) + "\n";
+  }
+  return out;
+}
+
+// The "Picture.Data = { ... }" lines of the progressive JPEG fixture, at no
+// indent.
+std::vector<std::string> PictureData(const std::string& fixture) {
+  std::vector<std::string> block;
+  bool in = false;
+  for (const std::string& line : Lines(fixture)) {
+    const size_t indent = Indent(line);
+    if (line.substr(indent) == "Picture.Data = {") in = true;
+    if (!in) continue;
+    block.push_back(line.substr(std::min(indent, size_t{2})));
+    if (line.find('}') != std::string::npos) break;
+  }
+  return block;
+}
+
+// The page streams of the archive the layout prints to.
+std::vector<std::string> ArchivedPages(const std::string& layout) {
+  fuzz::TEngineFuzzForm form;
+  TppReport* report = ReadLayoutWithPipelines(layout, form.pipelines);
+  std::string archive;
+  {
+    fuzz::TMemoryDevice<TppArchiveDevice> device(report->GetPublisher());
+    device.device->GetPageRequest()->SetPageSetting(psAll);
+    report->PrintToDevices();
+    archive = StreamBytes(device.stream);
+  }
+  report->Free();
+  std::vector<std::string> pages;
+  const Integer data = static_cast<Integer>(LoadLE32(archive.data()));
+  const Integer count = (data - 4) / 8;
+  for (Integer p = 0; p < count; ++p) {
+    const Integer start = data + static_cast<Integer>(LoadLE32(archive.data() + 4 + 8 * p));
+    const Integer end = p + 1 < count ? data + static_cast<Integer>(LoadLE32(archive.data() + 4 + 8 * (p + 1)))
+                                      : static_cast<Integer>(archive.size());
+    pages.push_back(archive.substr(start, end - start));
+  }
+  return pages;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: fuzz_engine_seeds <source root> <folder>\n");
+    return 2;
+  }
+  const fs::path root = argv[1], out = argv[2];
+  fs::create_directories(out / "engine");
+  fs::create_directories(out / "report-stream");
+  fuzz::PrepareEngine();
+
+  std::vector<std::pair<std::string, std::string>> layouts;
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(root / "tests/data/generation"))
+    if (entry.path().extension() == ".txt") files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  for (const fs::path& file : files) {
+    const std::string text = Load(file);
+    if (text.rfind("object ppReport1: TppReport\n", 0) == 0) layouts.emplace_back(file.stem().string(), text);
+  }
+  layouts.emplace_back("quote", QuoteSeed(Load(root / "resources/TForm1.dfm"),
+                                          PictureData(Load(root / "tests/data/generation/image-progressive.txt")), 12));
+  for (const auto& [name, text] : layouts) Save(out / "engine" / ("seed-" + name + ".txt"), text);
+
+  // The streams: a plain layout, groups, master and detail, a stretching
+  // memo and the quote, with the pages each prints.
+  for (const auto& [name, text] : layouts) {
+    if (name != "one-page" && name != "grouped-sums" && name != "master-detail" && name != "stretching-memo" &&
+        name != "quote")
+      continue;
+    Save(out / "report-stream" / ("seed-" + name + ".bin"), TextToBinary(text));
+    const std::vector<std::string> pages = ArchivedPages(text);
+    for (size_t p = 0; p < pages.size() && p < 2; ++p)
+      Save(out / "report-stream" / ("seed-" + name + "-page" + std::to_string(p + 1) + ".bin"), pages[p]);
+  }
+  return 0;
+}
