@@ -4,7 +4,8 @@
 //   quote's report from resources/TForm1.dfm cut down to a seed's size (its
 //   logo swapped for the small progressive JPEG, its first labels only);
 // - <out>/report-stream: a few of those layouts as binary streams, and the
-//   pages the archive device stores for them, each as its own stream.
+//   pages the archive device stores for them, each as its own stream (a
+//   page carries the time it was printed, so each run writes them anew).
 //
 //   fuzz_engine_seeds <source root> tests/data/fuzz
 #include <algorithm>
