@@ -479,7 +479,18 @@ std::string IntToHex(Int64 v, int digits) {
 
 // ---- floats -----------------------------------------------------------------------------
 
-bool TextToFloat(std::string_view s, Extended& value, const TFormatSettings& fs) {
+namespace {
+
+// A number as written: its significant digits (without leading zeros; none
+// for zero) times ten to the power Exponent.
+struct DecimalText {
+  bool Negative = false;
+  std::string Digits;
+  long long Exponent = 0;
+};
+
+// Reads the syntax TextToFloat documents; false on anything else.
+bool ScanDecimal(std::string_view s, const TFormatSettings& fs, DecimalText& out) {
   const std::string_view sep = fs.DecimalSeparator.empty() ? std::string_view(".") : fs.DecimalSeparator;
   size_t i = 0;
   const size_t n = s.size();
@@ -515,27 +526,68 @@ bool TextToFloat(std::string_view s, Extended& value, const TFormatSettings& fs)
   }
   while (i < n && s[i] == ' ') ++i;
   if (i != n) return false;
-  if (digits.empty()) {
-    value = neg ? -0.0L : 0.0L;
+  out.Negative = neg;
+  out.Digits = std::move(digits);
+  out.Exponent = exponent + scale;
+  return true;
+}
+
+// The number rounded to the nearest 1/10000, ties to even, as a currency's
+// scaled integer, worked out on the decimal digits themselves: a double or
+// an extended carries too few digits for the largest amounts. False when it
+// lies outside the currency's range.
+bool ScaledCurrency(const DecimalText& d, Int64& value) {
+  if (d.Digits.empty()) {
+    value = 0;
+    return true;
+  }
+  const long long places = d.Exponent + 4;  // the digits times 10^places
+  const long long len = static_cast<long long>(d.Digits.size());
+  // Digits before the cut are the integer; the first one not taken decides
+  // the rounding.
+  const long long whole = len + places;
+  if (whole > 19) return false;  // at least 10^19, beyond 2^63
+  unsigned long long mag = 0;
+  for (long long k = 0; k < whole; ++k)
+    mag = mag * 10 + (k < len ? static_cast<unsigned>(d.Digits[static_cast<size_t>(k)] - '0') : 0U);
+  if (whole < len) {
+    const size_t cut = static_cast<size_t>(std::max(whole, 0LL));
+    const char first = whole < 0 ? '0' : d.Digits[cut];
+    // Digits carry no trailing zeros beyond the first dropped one unless
+    // written so: a tie is a 5 followed by zeros only.
+    const bool tie = first == '5' && d.Digits.find_first_not_of('0', cut + 1) == std::string::npos;
+    if (first > '5' || (first == '5' && (!tie || (mag & 1)))) ++mag;
+  }
+  const unsigned long long limit = d.Negative ? 9223372036854775808ULL : 9223372036854775807ULL;
+  if (mag > limit) return false;
+  value = d.Negative ? static_cast<Int64>(0ULL - mag) : static_cast<Int64>(mag);
+  return true;
+}
+
+}  // namespace
+
+bool TextToFloat(std::string_view s, Extended& value, const TFormatSettings& fs) {
+  DecimalText d;
+  if (!ScanDecimal(s, fs, d)) return false;
+  if (d.Digits.empty()) {
+    value = d.Negative ? -0.0L : 0.0L;
     return true;
   }
   // Hand the exact decimal to the C library, which rounds it correctly.
-  const long long e = exponent + scale;
-  std::string text = digits + "e" + std::to_string(e);
+  const std::string text = d.Digits + "e" + std::to_string(d.Exponent);
   errno = 0;
   char* end = nullptr;
   const long double v = std::strtold(text.c_str(), &end);
   if (errno == ERANGE && std::isinf(v)) return false;
-  value = neg ? -v : v;
+  value = d.Negative ? -v : v;
   return true;
 }
 
 bool TextToFloat(std::string_view s, Currency& value, const TFormatSettings& fs) {
-  Extended v;
-  if (!TextToFloat(s, v, fs)) return false;
-  const Extended scaled = v * Currency::Scale;
-  if (!(std::fabs(scaled) < 9223372036854775807.0L)) return false;
-  value = Currency::FromScaled(llrintl(scaled));
+  DecimalText d;
+  Int64 scaled = 0;
+  if (!ScanDecimal(s, fs, d) || !ScaledCurrency(d, scaled)) return false;
+  value = Currency::FromScaled(scaled);
   return true;
 }
 

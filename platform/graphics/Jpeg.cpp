@@ -65,14 +65,47 @@ void CopyMessage(char* dst, const char* src) {
 // for a hostile file.
 constexpr int MaxJpegScans = 1000;
 
-// Called by libjpeg while it reads the scans; ends the decoding, through the
-// error jump, once the file has more scans than allowed.
+// The scans together may walk at most this many 8 x 8 blocks: what a scan
+// costs grows with the frame, so a thousand scans over a large frame take
+// seconds where a thousand over a small one take nothing. libjpeg's ten-scan
+// script over the largest picture allowed (MaxImagePixels, three full-size
+// components) walks about 29 million blocks; a file that would walk more is
+// refused, before the scan that crosses the bound is decoded, within a
+// fraction of a second.
+constexpr Int64 MaxJpegScanBlocks = Int64{1} << 25;
+
+// The blocks walked by the scans read so far, kept beside libjpeg's progress
+// record (which comes first, so libjpeg's pointer to it reaches the rest).
+struct ScanBudget {
+  jpeg_progress_mgr pub;
+  int lastScan;
+  Int64 blocks;
+};
+
+[[noreturn]] void RefuseScans(j_common_ptr cinfo, int limit) {
+  auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+  std::snprintf(err->message, JMSG_LENGTH_MAX, msg::JpegTooManyScans, limit);
+  std::longjmp(err->jump, 1);
+}
+
+// Called by libjpeg while it reads the scans, each time before it decodes
+// more of one; ends the decoding, through the error jump, once the file has
+// more scans than allowed or its scans would walk more blocks than allowed.
+// A scan has been set up (its components and MCUs known) when it is first
+// seen here, and none of its data is decoded yet.
 void LimitScans(j_common_ptr cinfo) {
   if (!cinfo->is_decompressor) return;
-  if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number <= MaxJpegScans) return;
-  auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
-  std::snprintf(err->message, JMSG_LENGTH_MAX, msg::JpegTooManyScans, MaxJpegScans);
-  std::longjmp(err->jump, 1);
+  auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+  auto* budget = reinterpret_cast<ScanBudget*>(cinfo->progress);
+  const int scan = d->input_scan_number;
+  if (scan == budget->lastScan) return;
+  budget->lastScan = scan;
+  if (scan > MaxJpegScans) RefuseScans(cinfo, MaxJpegScans);
+  // A scan walks its MCUs, of blocks_in_MCU blocks each (one block of its
+  // component when the scan has one).
+  const Int64 blocks = Int64{d->MCUs_per_row} * d->MCU_rows_in_scan * d->blocks_in_MCU;
+  budget->blocks += blocks;
+  if (budget->blocks > MaxJpegScanBlocks) RefuseScans(cinfo, scan - 1);
 }
 
 struct DecodeJob {
@@ -113,9 +146,9 @@ bool RunDecode(DecodeJob* job) {
     return false;
   }
   jpeg_create_decompress(&cinfo);
-  jpeg_progress_mgr progress{};
-  progress.progress_monitor = LimitScans;
-  cinfo.progress = &progress;
+  ScanBudget budget{};
+  budget.pub.progress_monitor = LimitScans;
+  cinfo.progress = &budget.pub;
   jpeg_mem_src(&cinfo, job->data, job->size);
   jpeg_read_header(&cinfo, TRUE);
   job->fullWidth = static_cast<int>(cinfo.image_width);

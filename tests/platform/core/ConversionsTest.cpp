@@ -283,6 +283,46 @@ TEST(CurrencyText, ParsesAndFormats) {
   EXPECT_THROW(Currency::FromExtended(1e16L), EOverflow);
 }
 
+// Amounts are read digit by digit: all nineteen digits of the largest ones
+// count, so every amount CurrToStr writes reads back as itself, in any
+// locale's decimal separator.
+TEST(CurrencyText, EveryDigitOfLargeAmountsReadsBack) {
+  TFormatSettings comma = TFormatSettings::English();
+  comma.DecimalSeparator = ",";
+  for (const TFormatSettings& fs : {TFormatSettings::English(), comma})
+    for (Int64 scaled : {INT64_MAX, INT64_MIN, Int64{8749769967781872399}, Int64{-6727636073941130513},
+                         Int64{5652972404058620159}, Int64{1}, Int64{-1}}) {
+      const std::string text = CurrToStr(Currency::FromScaled(scaled), fs);
+      SCOPED_TRACE(text);
+      Currency back;
+      ASSERT_TRUE(TextToFloat(text, back, fs));
+      EXPECT_EQ(back.Value, scaled);
+    }
+  const TFormatSettings fs = TFormatSettings::English();
+  const struct {
+    const char* text;
+    Int64 scaled;  // INT64_MIN + 1 for a text that does not read
+  } cases[] = {
+      {"922337203685477.58065", INT64_MAX - 1},  // a tie goes to the even neighbour
+      {"922337203685477.580651", INT64_MAX},
+      {"922337203685477.58075", INT64_MIN + 1},  // rounds beyond the range
+      {"-922337203685477.58085", INT64_MIN},
+      {"9223372036854775807e-4", INT64_MAX},
+      {"0.0000500000000000000000001", 1},
+      {"1e-400", 0},
+      {"1e15", INT64_MIN + 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Currency v;
+    const bool ok = TextToFloat(c.text, v, fs);
+    EXPECT_EQ(ok, c.scaled != INT64_MIN + 1);
+    if (ok) {
+      EXPECT_EQ(v.Value, c.scaled);
+    }
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -28,17 +28,23 @@ std::string ReadFile(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
-// A 16 x 16 colour picture as a progressive JPEG file of cjpeg's standard
-// ten scans; empty when cjpeg fails.
-std::string SmallProgressiveJpeg() {
+// A picture as a progressive JPEG file written by cjpeg with its standard
+// scans (ten for colour, six for gray); empty when cjpeg fails. The picture
+// is a colour pattern, or one flat gray for `flatGray`.
+std::string ProgressiveJpeg(int w, int h, bool flatGray) {
   const fs::path dir = fs::temp_directory_path() / ("jpegscans_" + std::to_string(getpid()));
   fs::create_directories(dir);
-  std::string ppm = "P6\n16 16\n255\n";
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x) ppm += {static_cast<char>(x * 16), static_cast<char>(y * 16), static_cast<char>(x * y)};
-  std::ofstream(dir / "in.ppm", std::ios::binary) << ppm;
-  const std::string command =
-      "cjpeg -progressive -outfile '" + (dir / "out.jpg").string() + "' '" + (dir / "in.ppm").string() + "'";
+  std::string pnm = (flatGray ? "P5\n" : "P6\n") + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
+  if (flatGray) {
+    pnm.append(static_cast<size_t>(w) * h, '\x80');
+  } else {
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        pnm += {static_cast<char>(x * 16), static_cast<char>(y * 16), static_cast<char>(x * y)};
+  }
+  std::ofstream(dir / "in.pnm", std::ios::binary) << pnm;
+  const std::string command = std::string("cjpeg -progressive ") + (flatGray ? "-grayscale " : "") + "-outfile '" +
+                              (dir / "out.jpg").string() + "' '" + (dir / "in.pnm").string() + "'";
   std::string jpeg;
   if (std::system(command.c_str()) == 0) jpeg = ReadFile(dir / "out.jpg");
   std::error_code ec;
@@ -86,7 +92,7 @@ std::string LoadMessage(const std::string& bytes) {
 
 TEST(JpegScanLimit, FilesOfMoreThan1000ScansRaiseAtScan1001) {
   EnsureGuiSystem();
-  const std::string base = SmallProgressiveJpeg();
+  const std::string base = ProgressiveJpeg(16, 16, false);
   ASSERT_FALSE(base.empty()) << "cjpeg (Debian package libjpeg-turbo-progs) writes the test files";
   ASSERT_EQ(CountScans(base), 10);
   ASSERT_EQ(base.substr(base.size() - 2), "\xFF\xD9");
@@ -109,6 +115,31 @@ TEST(JpegScanLimit, FilesOfMoreThan1000ScansRaiseAtScan1001) {
   TJPEGImage j;
   ASSERT_NO_THROW(j.LoadFromFile(std::string(FOLIAN_TEST_DATA) + "/graphics/progressive.jpg"));
   EXPECT_EQ(j.GetBitmap()->GetWidth(), 914);
+}
+
+// Every scan over a large frame walks all its blocks: the scans together may
+// walk 2^25 of them, so a 4096 x 4096 gray frame (512 x 512 blocks a scan)
+// takes 128 scans, and a file of more is refused when its 129th scan begins,
+// long before the thousandth.
+TEST(JpegScanLimit, ScansOverALargeFrameAreBoundedByTheBlocksTheyWalk) {
+  EnsureGuiSystem();
+  const std::string base = ProgressiveJpeg(4096, 4096, true);
+  ASSERT_FALSE(base.empty()) << "cjpeg (Debian package libjpeg-turbo-progs) writes the test files";
+  ASSERT_EQ(CountScans(base), 6);
+  struct Case {
+    int scans;
+    const char* message;
+  } cases[] = {
+      {6, "<nothing raised>"},
+      {128, "<nothing raised>"},
+      {1001, "JPEG image has more than 128 scans"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.scans);
+    const std::string jpeg = WithScans(base, k.scans);
+    ASSERT_EQ(CountScans(jpeg), k.scans);
+    EXPECT_EQ(LoadMessage(jpeg), k.message);
+  }
 }
 
 }  // namespace
