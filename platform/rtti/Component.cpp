@@ -64,6 +64,8 @@ TComponent::~TComponent() {
 
 void TComponent::Free() {
   if (freeing_ || DeferFree()) return;
+  for (TComponent* c : components_)
+    if (c->DeferOwnerFree()) return;
   freeing_ = true;
   Destroying();
   NotifyPartnersAndFreeOwned();

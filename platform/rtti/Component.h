@@ -123,7 +123,8 @@ class TComponent : public TPersistent {
   // Frees the component as the class library does: its partners hear of it
   // and its owned components are freed while the whole object still exists,
   // then it is deleted. Owners free what they own this way. A component
-  // that cannot go yet (DeferFree) stays and frees itself later.
+  // that cannot go yet (DeferFree), or whose owned component is still in use
+  // (DeferOwnerFree), stays and is freed later.
   void Free();
 
   TComponent* GetOwner() const override { return owner_; }
@@ -196,6 +197,10 @@ class TComponent : public TPersistent {
   // Asked by Free before anything is freed: True keeps the component (it is
   // still in use further up the call stack and frees itself once that ends).
   virtual bool DeferFree() { return false; }
+  // Asked by the owner's Free before anything is freed: True keeps the
+  // owner whole (this component is still in use further up the call stack
+  // and frees its owner once that ends).
+  virtual bool DeferOwnerFree() { return false; }
 
  private:
   void Insert(TComponent* c);

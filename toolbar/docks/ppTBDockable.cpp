@@ -437,6 +437,14 @@ void TppTBCustomDockableWindow::SetParent(TWinControl* AParent) {
         W->SyncVisibility();
       } catch (...) {
       }
+      // A handler of the move freed the window: it goes now that the move
+      // is over (the watch below sees it gone).
+      if (W->reparenting_ == 0 && W->freePending_) {
+        try {
+          W->Free();
+        } catch (...) {
+        }
+      }
     }
   };
   {
@@ -513,6 +521,14 @@ void TppTBCustomDockableWindow::SetParent(TWinControl* AParent) {
     if (onRecreated_) onRecreated_(this);
     if (!gone() && onDockChanged_) onDockChanged_(this);
   }
+}
+
+bool TppTBCustomDockableWindow::DeferFree() {
+  // Handlers run in the middle of a move (OnDockChangingHidden, a dock's
+  // OnInsertRemoveBar) while the move still has to finish on this window.
+  if (reparenting_ == 0) return false;
+  freePending_ = true;
+  return true;
 }
 
 // ---- sizing ---------------------------------------------------------------------------------------

@@ -325,6 +325,9 @@ class TppTBCustomDockableWindow : public TWindowedControl {
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void TextChanged() override;
   void ColorChanged() override;
+  // Freed in the middle of a move (by a handler the move runs), the window
+  // stays whole until the move is over and goes then.
+  bool DeferFree() override;
 
  private:
   friend class TppTBFloatingWindowParent;
@@ -367,6 +370,8 @@ class TppTBCustomDockableWindow : public TWindowedControl {
   Integer arrangeLock_ = 0;
   Integer moveLock_ = 0;
   Integer reparenting_ = 0;
+  // Freed while reparenting_ was above 0: freed when it is back at 0.
+  bool freePending_ = false;
   bool inactiveCaption_ = false;
   bool savedAtRunTime_ = false;
   bool smoothDragging_ = false;

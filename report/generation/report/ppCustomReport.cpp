@@ -126,33 +126,15 @@ TppCustomReport::~TppCustomReport() {
 
 // ---- freeing during generation -----------------------------------------------------------------
 
-bool TppCustomReport::DeferFree() {
-  // Code of the engine and of this report is still on the stack while a
-  // generation lock is held: the report stops and goes when it is released.
-  if (generationLocks_ == 0) return false;
-  if (!destroyRequested_) {
-    destroyRequested_ = true;
-    if (engine_) engine_->SetCancelled(true);
-  }
-  return true;
-}
-
-TppGenerationLock::TppGenerationLock(TppCustomReport* aReport) : report_(aReport) {
-  if (report_) report_->AcquireGenerationLock();
-}
-
-TppGenerationLock::~TppGenerationLock() {
-  if (report_) report_->ReleaseGenerationLock();
+void TppCustomReport::GenerationAbandoned() {
+  // Code of the engine and of this report is still on the stack: the run
+  // stops, and the report goes when the last lock is released.
+  if (engine_) engine_->SetCancelled(true);
 }
 
 void TppCustomReport::PumpMessages() {
   TppGenerationLock lock(this);
   TppProducer::PumpMessages();
-}
-
-void TppCustomReport::ReleaseGenerationLock() {
-  if (generationLocks_ > 0) --generationLocks_;
-  if (generationLocks_ == 0 && destroyRequested_) Free();
 }
 
 // ---- engine ---------------------------------------------------------------------------------------

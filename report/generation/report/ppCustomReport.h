@@ -40,21 +40,6 @@ class TStrings;
 using TppNoDataEvent = TEventOf<void(TObject* Sender, TObject* aDialog, bool& aShowDialog, TObject* aDrawCommand,
                                      bool& aAddDrawCommand)>;
 
-class TppCustomReport;
-
-// Holds a report's generation lock for a scope (see TppCustomReport::Free).
-// Releasing the last lock may free the report: nothing may touch it after.
-class TppGenerationLock {
- public:
-  explicit TppGenerationLock(TppCustomReport* aReport);
-  ~TppGenerationLock();
-  TppGenerationLock(const TppGenerationLock&) = delete;
-  TppGenerationLock& operator=(const TppGenerationLock&) = delete;
-
- private:
-  TppCustomReport* report_;
-};
-
 class TppCustomReport : public TppProducer, public IppCacheReport {
   FOLIAN_CLASS(TppCustomReport, TppProducer)
 
@@ -283,16 +268,11 @@ class TppCustomReport : public TppProducer, public IppCacheReport {
   void SetOnNoData(const TppNoDataEvent& v) { onNoData_ = v; }
 
   // ---- freeing during generation --------------------------------------------------------
-  // A handler may free the report while its engine generates. Freeing is
-  // then deferred (DeferFree): the engine is cancelled, and the
-  // report is freed when the last generation lock is released, once the
-  // stack has unwound.
-  void AcquireGenerationLock() { ++generationLocks_; }
-  // Frees a report whose freeing was deferred when the last lock goes.
-  void ReleaseGenerationLock();
-  bool GetDestroyRequested() const { return destroyRequested_; }
+  // A handler may free the report (or the form that owns it) while its
+  // engine generates: the producer's generation lock defers the free, and
+  // the engine is cancelled (GenerationAbandoned).
   // Whether a generation runs on the stack (a lock is held).
-  bool GetGenerating() const { return generationLocks_ > 0; }
+  bool GetGenerating() const { return GetGenerationLocked(); }
   // Input runs under a generation lock: a handler that frees the report
   // meanwhile only cancels it, and it goes once the stack has unwound.
   void PumpMessages() override;
@@ -364,7 +344,8 @@ class TppCustomReport : public TppProducer, public IppCacheReport {
  private:
   // The page definition's paper width less both margins.
   Integer PrintableWidth() const;
-  bool DeferFree() override;
+  // A free of the report or of its owner waits for the lock: the engine stops.
+  void GenerationAbandoned() override;
   // Outside reading, loading and a template load: re-points the band
   // objects, AutoStop, Reset.
   void RepointDataAwareObjects(TppDataPipeline* aOld, TppDataPipeline* aNew);
@@ -395,8 +376,6 @@ class TppCustomReport : public TppProducer, public IppCacheReport {
   std::vector<Integer> defaultBands_{0, 4, 8};
   std::string pendingPipelineName_;
   std::vector<TppCacheManager*> cacheManagers_;
-  Integer generationLocks_ = 0;
-  bool destroyRequested_ = false;
 
   TNotifyEvent onEndColumn_;
   TNotifyEvent onEndFirstPass_;

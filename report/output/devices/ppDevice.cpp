@@ -91,6 +91,9 @@ void TppDevice::SetPublisher(TppPublisher* aPublisher) {
 
 void TppDevice::RequestPages() {
   if (!publisher_) return;
+  // A handler that frees the report meanwhile (and with it the publisher)
+  // is deferred until the request, the publisher's part included, is over.
+  TppGenerationLock lock(dynamic_cast<TppProducer*>(publisher_->Owner()));
   waitingForPage_ = true;
   // The job ends on every device once this one has what it asked for, also
   // when generation fails.

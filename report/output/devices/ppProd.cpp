@@ -95,7 +95,15 @@ TppProducer::~TppProducer() {
     previewForm_ = nullptr;
     form->SetOnDestroying(nullptr);
     form->SetOnClosing(nullptr);
-    form->FormComponent()->Free();
+    if (GetDestroyRequested()) {
+      // Freed by a handler the window's own code called (a page it asked
+      // for, its close): that code is still on the stack, so the window
+      // forgets this producer and goes with the next messages.
+      form->SetReport(nullptr);
+      form->Release();
+    } else {
+      form->FormComponent()->Free();
+    }
   }
   if (cancelDialog_) {
     IppCancelDialog* dialog = cancelDialog_;
@@ -113,6 +121,42 @@ TppProducer::~TppProducer() {
   // When freed through Free they are gone already, so they are not touched
   // here.
   previewFormSettings_->SetOnChange(nullptr);
+}
+
+// ---- freeing while in use ----------------------------------------------------------------
+
+TppGenerationLock::TppGenerationLock(TppProducer* aProducer) : producer_(aProducer) {
+  if (producer_) producer_->AcquireGenerationLock();
+}
+
+TppGenerationLock::~TppGenerationLock() {
+  if (producer_) producer_->ReleaseGenerationLock();
+}
+
+void TppProducer::ReleaseGenerationLock() {
+  if (generationLocks_ > 0) --generationLocks_;
+  if (generationLocks_ > 0) return;
+  // The owner takes this producer with it.
+  if (ownerFreeRequested_ && Owner()) Owner()->Free();
+  else if (GetDestroyRequested()) Free();
+}
+
+bool TppProducer::DeferFree() {
+  if (generationLocks_ == 0) return false;
+  if (!destroyRequested_) {
+    destroyRequested_ = true;
+    GenerationAbandoned();
+  }
+  return true;
+}
+
+bool TppProducer::DeferOwnerFree() {
+  if (generationLocks_ == 0) return false;
+  if (!ownerFreeRequested_) {
+    ownerFreeRequested_ = true;
+    GenerationAbandoned();
+  }
+  return true;
 }
 
 bool TppProducer::IsReadingOrLoading() const {
@@ -370,6 +414,9 @@ void TppProducer::PrintToScreen() {
   }
   previewForm_ = form;
   form->SetOnClosing([this](TObject*) {
+    // AfterPrint or OnPreviewFormClose may free the report: it goes once
+    // both have run.
+    TppGenerationLock lock(this);
     producing_ = false;
     DoAfterPrint();
     DoOnPreviewFormClose();

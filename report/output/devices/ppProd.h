@@ -57,6 +57,22 @@ using TppSaveTextEvent = TEventOf<void(TObject* Sender, std::string& aText)>;
 inline constexpr const char* ppProducerVersion = "10.09";
 inline constexpr const char* ppConversionNotice = "This report will be converted to 4.0 format before printing.";
 
+class TppProducer;
+
+// Holds a producer's generation lock for a scope (see
+// TppProducer::AcquireGenerationLock). Releasing the last lock may free the
+// producer and its owner: nothing may touch them after.
+class TppGenerationLock {
+ public:
+  explicit TppGenerationLock(TppProducer* aProducer);
+  ~TppGenerationLock();
+  TppGenerationLock(const TppGenerationLock&) = delete;
+  TppGenerationLock& operator=(const TppGenerationLock&) = delete;
+
+ private:
+  TppProducer* producer_;
+};
+
 class TppProducer : public TppRelative {
   FOLIAN_CLASS(TppProducer, TppRelative)
 
@@ -166,6 +182,20 @@ class TppProducer : public TppRelative {
   // The setup copies aSetup; PageLayoutChanged when page definition or
   // orientation changed, else PrinterSetupChanged.
   void SetPrinterSetup(TppPrinterSetup* aSetup);
+
+  // ---- freeing while in use -----------------------------------------------------------------
+  // A handler may free the producer, or the form that owns it, while code of
+  // a job or of its preview still runs on it further up the stack. That code
+  // holds a generation lock (TppGenerationLock): a free meanwhile is
+  // deferred, the run is abandoned (GenerationAbandoned), and the producer
+  // (or its owner, which frees it) goes when the last lock is released. An
+  // open preview window is then released rather than freed, since its own
+  // code may be on the stack as well.
+  void AcquireGenerationLock() { ++generationLocks_; }
+  void ReleaseGenerationLock();
+  bool GetGenerationLocked() const { return generationLocks_ > 0; }
+  // The producer or its owner was freed while locked: it goes once unlocked.
+  bool GetDestroyRequested() const { return destroyRequested_ || ownerFreeRequested_; }
 
   // ---- overrides -----------------------------------------------------------------------------
   bool WantsInheritedProperties() const override { return true; }
@@ -284,6 +314,11 @@ class TppProducer : public TppRelative {
   // Whether the printer device can print: its printer has a device context
   // and is not the "Screen" printer.
   virtual bool PrinterDeviceCanPrint(TppPrinterDevice* aDevice);
+  // Called when a free of the producer or of its owner is deferred by a
+  // generation lock; empty here (a report stops its engine).
+  virtual void GenerationAbandoned() {}
+  bool DeferFree() override;
+  bool DeferOwnerFree() override;
 
  private:
   void PrintToScreen();
@@ -353,6 +388,9 @@ class TppProducer : public TppRelative {
   bool jobFailed_ = false;
   bool convertedFromPre40_ = false;
   std::unique_ptr<TppTextSearchSettings> textSearchSettings_;
+  Integer generationLocks_ = 0;
+  bool destroyRequested_ = false;
+  bool ownerFreeRequested_ = false;
 
   TNotifyEvent afterPrint_;
   TNotifyEvent beforePrint_;

@@ -173,6 +173,9 @@ void TppPublisher::ResetDevices() { Broadcast(TBroadcast::Reset); }
 void TppPublisher::EndJobs() {
   generating_ = false;
   Broadcast(TBroadcast::EndJob);
+  // A device's EndJob may have asked for pages again (the next collated
+  // copy); that request is over by now, and so is the job.
+  generating_ = false;
   firstRequest_ = true;
   pageRequest_->Reset();
 }

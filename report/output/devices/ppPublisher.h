@@ -72,7 +72,8 @@ class TppPublisher : public TppCommunicator {
   // arrives between jobs starts a new merged request.
   void MergeDeviceRequest(const TppPageRequest* aRequest);
   void StartJobs();
-  // Clears the generating state, ends the job on all devices and resets the
+  // Clears the generating state (again after the broadcast, whatever a
+  // device asked for meanwhile), ends the job on all devices and resets the
   // merged request.
   void EndJobs();
   void CancelJobs();

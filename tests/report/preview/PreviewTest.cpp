@@ -8,6 +8,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/core/ScopeGuard.h"
 #include "platform/graphics/GuiSystem.h"
@@ -378,6 +379,52 @@ TEST_F(Preview, ClosingWhileGeneratingFreesTheFormAfterTheGeneration) {
     TppCustomPreview::SetGenerationCancelled(false);
     // The report previews again.
     report->Reset();
+  }
+}
+
+// A handler that frees the report while the open window works for it: on a
+// page the window asks for (Next), or in AfterPrint when the window closes.
+// The report stays until the window's call into it is over, the window's own
+// code is never left running on freed objects, and both go.
+TEST_F(Preview, ReportFreedByAHandlerWhileThePreviewUsesItGoesWithTheWindow) {
+  struct Case {
+    const char* name;
+    bool inAfterPrint;
+  };
+  for (const Case& c : {Case{"while a page is made", false}, Case{"in AfterPrint on closing", true}}) {
+    SCOPED_TRACE(c.name);
+    if (!report) report.reset(dynamic_cast<TppReport*>(ReadBinary(TextToBinary(ThreePageScreenLayout()), nullptr)));
+    report->SetModalPreview(false);
+    Open();
+    TppReport* freeing = report.release();
+    TppTBFreeWatch reportWatch(freeing);
+    TppTBFreeWatch formWatch(form);
+    std::vector<std::string> heard;
+    bool goneInHandler = true;
+    auto freeIt = [&] {
+      freeing->Free();
+      goneInHandler = reportWatch.Gone();
+    };
+    if (c.inAfterPrint) {
+      freeing->SetAfterPrint([&](TObject*) {
+        heard.push_back("after print");
+        freeIt();
+      });
+      freeing->SetOnPreviewFormClose([&](TObject*) { heard.push_back("preview closed"); });
+      preview->GetCancelButton()->Click();
+    } else {
+      freeing->SetOnStartPage([&](TObject*) {
+        if (freeing->GetAbsolutePageNo() == 2) freeIt();
+      });
+      preview->GetNextButton()->Click();
+    }
+    EXPECT_FALSE(goneInHandler);
+    EXPECT_TRUE(reportWatch.Gone());
+    if (c.inAfterPrint) {
+      EXPECT_EQ(heard, (std::vector<std::string>{"after print", "preview closed"}));
+    }
+    testkit::WaitUntil([&] { return formWatch.Gone(); }, 2000);
+    EXPECT_TRUE(formWatch.Gone());
   }
 }
 

@@ -849,4 +849,51 @@ TEST_F(DockedFixture, AnEventThatFreesTheWindowWhileADoubleClickFloatsItEndsTheM
   }
 }
 
+// A handler that frees the window in the middle of a move between docks
+// (while it is hidden for the move, or when a dock tells that it lost or
+// gained it): the move finishes on the whole window, which goes once the
+// move is over; both docks are released and forget it, and the events after
+// the move are not fired for it.
+TEST_F(DockedFixture, AHandlerThatFreesTheWindowInTheMiddleOfAMoveFreesItAfterTheMove) {
+  const char* const events[] = {"hidden", "left the old dock", "shown in the new dock"};
+  for (const char* event : events) {
+    SCOPED_TRACE(event);
+    auto* w = new TFixedDockable(form.get());
+    w->SetHideWhenInactive(false);
+    w->SetCurrentDock(top);
+    Pump(10);
+    TppTBFreeWatch watch(w);
+    bool goneInHandler = true;
+    auto free = [&](TppTBCustomDockableWindow* aWindow) {
+      if (aWindow != watch.Watched()) return;
+      aWindow->Free();
+      goneInHandler = watch.Gone();
+    };
+    const std::string e = event;
+    if (e == "hidden") w->SetOnDockChangingHidden([&](TObject* s, bool, TppTBDock*) {
+      free(static_cast<TppTBCustomDockableWindow*>(s));
+    });
+    auto onDock = [&](TppTBDock* aDock, bool aShown) {
+      aDock->SetOnInsertRemoveBar([&, aShown](TObject*, bool shown, TppTBCustomDockableWindow* aWindow) {
+        if (shown == aShown) free(aWindow);
+      });
+    };
+    if (e == "left the old dock") onDock(top, false);
+    if (e == "shown in the new dock") onDock(left, true);
+    bool changed = false;
+    w->SetOnDockChanged([&](TObject*) { changed = true; });
+    w->SetCurrentDock(left);
+    top->SetOnInsertRemoveBar(nullptr);
+    left->SetOnInsertRemoveBar(nullptr);
+    EXPECT_FALSE(goneInHandler);
+    EXPECT_TRUE(watch.Gone());
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(top->UpdateCount(), 0);
+    EXPECT_EQ(left->UpdateCount(), 0);
+    EXPECT_EQ(top->GetToolbarCount(), 0);
+    EXPECT_EQ(left->GetToolbarCount(), 0);
+    Pump(10);
+  }
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics/GuiSystem.h"
@@ -137,6 +138,10 @@ class ReportTest : public ::testing::Test {
     EnsureGuiSystem();
     ppSetScreenResolutionProvider([] { return 96; });
     formLog = &log;
+    NewForm();
+  }
+  // The form holding the report (and the layout the tests add to it).
+  void NewForm() {
     owner = new TComponent(nullptr);
     owner->SetName("Form1");
     report = new TppReport(owner);
@@ -152,7 +157,7 @@ class ReportTest : public ::testing::Test {
   void TearDown() override {
     if (device) device->Free();
     if (report) report->Free();
-    owner->Free();
+    if (owner) owner->Free();
     Application()->ProcessMessages();
     ppUnRegisterForm(TppCustomPreviewer::StaticClass());
     ppUnRegisterForm(TppCustomAutoSearchDialog::StaticClass());
@@ -400,6 +405,43 @@ TEST_F(ReportTest, ReportFreedDuringPrintGoesWhenPrintIsOver) {
     EXPECT_EQ(log, c.expected);
     EXPECT_TRUE(freed);
     report = nullptr;
+  }
+}
+
+// A band event that frees the form holding the report, its bands and their
+// components while that band generates: all of it stays until the job is
+// over, no page after the one under way is made, and then it goes.
+TEST_F(ReportTest, FormFreedByABandEventGoesWhenTheJobIsOver) {
+  using TSetter = void (TppBand::*)(const TNotifyEvent&);
+  struct Case {
+    const char* name;
+    TSetter setEvent;
+  };
+  for (const Case& c : {Case{"BeforeGenerate", &TppBand::SetBeforeGenerate},
+                        Case{"BeforePrint", &TppBand::SetBeforePrint},
+                        Case{"AfterPrint", &TppBand::SetAfterPrint},
+                        Case{"AfterGenerate", &TppBand::SetAfterGenerate}}) {
+    SCOPED_TRACE(c.name);
+    if (!owner) NewForm();
+    ThreePageLayout();
+    bool freed = false;
+    TComponentPtr<TppCommunicator> watcher = WatchFreeing(freed);
+    Integer freedOnPage = 0;
+    (report->GetDetailBand()->*c.setEvent)([&](TObject*) {
+      if (!owner) return;
+      freedOnPage = report->GetAbsolutePageNo();
+      std::exchange(owner, nullptr)->Free();
+    });
+    std::vector<bool> freedAtEndJob;
+    Device()->onEndJob = [&] { freedAtEndJob.push_back(freed); };
+    report->PrintToDevices();
+    ASSERT_EQ(owner, nullptr) << "the event was not fired";
+    EXPECT_EQ(freedAtEndJob, std::vector<bool>{false});
+    EXPECT_TRUE(freed);
+    for (const TReceivedPage& page : device->pages) EXPECT_LE(page.absolutePageNo, freedOnPage);
+    report = nullptr;
+    // The next case's device joins the next report.
+    std::exchange(device, nullptr)->Free();
   }
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "tests/report/output/DeviceTestSupport.h"
 #include "report/model/scripting/ppRTTI.h"
 #include "report/output/pages/ppDrawCommand.h"
@@ -376,6 +379,46 @@ TEST_F(Publisher, EndJobMayRequestPagesAgain) {
             "D start, D page 1 R, D page 2 R, D page 3 R, D end, "
             "D start, D page 1 R, D page 2 R, D page 3 R, D end");
   EXPECT_EQ(producer.calls(), 1);
+}
+
+// However a device's EndJob asks for pages again, no job runs once EndJobs
+// is over: a request that arrives between jobs starts a merged request of
+// its own instead of widening the last one.
+TEST_F(Publisher, NoJobRunsAfterEndJobsWhenADeviceAskedForPagesInItsEndJob) {
+  TRecordingDevice* d = AddDevice("D");
+  struct Case {
+    const char* name;
+    std::function<void()> askAgain;
+  };
+  for (const Case& c : {Case{"through the publisher", [this] { publisher->RequestPages(); }},
+                        // The device keeps waiting for a page the report does not have.
+                        Case{"through the device, for a page beyond the report", [&] {
+                               RequestSingle(d, 5);
+                               d->RequestPages();
+                             }}}) {
+    SCOPED_TRACE(c.name);
+    bool again = true;
+    d->SetOnEndJob([&](TObject*) {
+      if (std::exchange(again, false)) c.askAgain();
+    });
+    d->GetPageRequest()->SetPageSetting(psAll);
+    d->RequestPages();
+    d->SetOnEndJob(nullptr);
+    EXPECT_FALSE(again);
+    EXPECT_FALSE(publisher->GetGenerating());
+
+    TppPageRequest first;
+    first.SetPageSetting(psSinglePage);
+    first.SetPageRequested(1);
+    TppPageRequest second;
+    second.SetPageSetting(psSinglePage);
+    second.SetPageRequested(3);
+    publisher->MergeDeviceRequest(&first);
+    publisher->MergeDeviceRequest(&second);
+    EXPECT_EQ(publisher->GetPageRequest()->GetPageSetting(), psSinglePage);
+    EXPECT_EQ(publisher->GetPageRequest()->GetPageRequested(), 3);
+    publisher->EndJobs();
+  }
 }
 
 }  // namespace
