@@ -470,7 +470,6 @@ void TppProducer::Notification(TComponent* aComponent, TOperation aOperation) {
     cancelDialog_ = nullptr;
     cancelDialogForm_ = nullptr;
   }
-    cancelDialogForm_ = nullptr;
 }
 
 void TppProducer::PrintToPrinter() {

@@ -369,13 +369,16 @@ TEST_F(MessageDialogs, ACancelDialogFreedByTheApplicationIsForgotten) {
     const char* Name;
     bool Modal;
     bool OnCreate;
+    bool OtherNoticeFirst;  // the producer heard of another component before
   };
-  for (const TCase& c : {TCase{"on create, modal", true, true}, TCase{"on create, not modal", false, true},
-                         TCase{"during the job, modal", true, false},
-                         TCase{"during the job, not modal", false, false}}) {
+  for (const TCase& c : {TCase{"on create, modal", true, true, false}, TCase{"on create, not modal", false, true, false},
+                         TCase{"during the job, modal", true, false, false},
+                         TCase{"during the job, not modal", false, false, false},
+                         TCase{"after another component came and went", false, false, true}}) {
     SCOPED_TRACE(c.Name);
     bool forgotten = false;
     const auto freeIt = [&] {
+      if (c.OtherNoticeFirst) delete new TComponent(producer.get());
       dialog->Free();
       forgotten = producer->GetCancelDialog() == nullptr &&
                   producer->GetPrinterDevice()->GetCancelDialog() == nullptr;
