@@ -211,7 +211,7 @@ TEST_F(FileErrors, EveryFileDeviceNamesTheCause) {
           bits = std::make_unique<TPermissionBitsBite>();
           ASSERT_TRUE(bits->Ok()) << std::strerror(errno);
         }
-        message = MessageOf<EPrintError>([&] { report->PrintReport(); });
+        message = MessageOf<Exception>([&] { report->PrintReport(); });
       }
       const std::string expected = c.writeError
                                        ? "Cannot generate report.\n\nStream write error. " + std::string(c.reason)
