@@ -95,9 +95,12 @@ struct TCase {
 
 const std::string kOld = "older bytes";
 
-class FileErrors : public ::testing::Test {
+// Temporary files (the archive's staging file) go to a folder of the test's
+// own, which must be empty again after each case.
+class FileErrors : public TTempFolderTest {
  protected:
   void SetUp() override {
+    TTempFolderTest::SetUp();
     EnsureGuiSystem();
     ppSetScreenResolutionProvider([] { return 96; });
     for (TClass c : {TppReport::StaticClass(), TppLabel::StaticClass(), TppDetailBand::StaticClass()}) (void)c;
@@ -105,6 +108,7 @@ class FileErrors : public ::testing::Test {
   void TearDown() override {
     Application()->ProcessMessages();
     ppSetScreenResolutionProvider(nullptr);
+    TTempFolderTest::TearDown();
   }
 
   // Runs this test again inside a private user and mount namespace; false
@@ -179,8 +183,6 @@ TEST_F(FileErrors, EveryFileDeviceNamesTheCause) {
   const std::vector<TDevice> devices = {
       {"PDF", "pdf"}, {"TextFile", "txt"}, {"ReportTextFile", "txt"}, {"ArchiveFile", "raf"}};
 
-  TTempFolder temp;
-  ::setenv("TMPDIR", temp.path.c_str(), 1);
   int n = 0;
   for (const TCase& c : cases) {
     for (const TDevice& d : devices) {
@@ -220,9 +222,7 @@ TEST_F(FileErrors, EveryFileDeviceNamesTheCause) {
       EXPECT_FALSE(report->GetProducing());
       report->Free();
       EXPECT_EQ(Contents(disk), before);
-      std::vector<std::string> left = temp.Entries();
-      std::erase_if(left, [](const std::string& aName) { return aName.rfind("runtime-", 0) == 0; });
-      EXPECT_EQ(left, std::vector<std::string>{});
+      EXPECT_EQ(FolderNames(), std::vector<std::string>{});
       ::umount(disk.c_str());
     }
   }
