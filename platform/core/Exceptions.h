@@ -55,7 +55,19 @@ FOLIAN_DECLARE_EXCEPTION(EAbstractError, Exception)
 FOLIAN_DECLARE_EXCEPTION(EAssertionFailed, Exception)
 FOLIAN_DECLARE_EXCEPTION(EInvalidCast, Exception)
 FOLIAN_DECLARE_EXCEPTION(EOSError, Exception)
-FOLIAN_DECLARE_EXCEPTION(EStreamError, Exception)
+// A stream or file failure. Where the system gave a reason ("No space left
+// on device", "Permission denied") it is kept apart as Reason as well, so
+// that a layer above that words the failure its own way can still name it.
+class EStreamError : public Exception {
+ public:
+  explicit EStreamError(std::string message = {}, std::string reason = {})
+      : Exception(std::move(message)), reason_(std::move(reason)) {}
+  const std::string& Reason() const noexcept { return reason_; }
+  const char* ClassName() const noexcept override { return "EStreamError"; }
+
+ private:
+  std::string reason_;
+};
 FOLIAN_DECLARE_EXCEPTION(EFCreateError, EStreamError)
 FOLIAN_DECLARE_EXCEPTION(EFOpenError, EStreamError)
 FOLIAN_DECLARE_EXCEPTION(EFilerError, EStreamError)
@@ -77,3 +89,12 @@ FOLIAN_DECLARE_EXCEPTION(EInvalidGraphicOperation, Exception)
 FOLIAN_DECLARE_EXCEPTION(EPrinter, Exception)
 FOLIAN_DECLARE_EXCEPTION(EMenuError, Exception)
 FOLIAN_DECLARE_EXCEPTION(EThread, Exception)
+
+// aText followed by the system's reason for a failure, as its own sentence:
+// "Stream write error. No space left on device", "Unable to open file: a.pdf.
+// Permission denied". aText alone when no reason is known.
+inline std::string MessageWithReason(const std::string& aText, const std::string& aReason) {
+  if (aReason.empty()) return aText;
+  const bool closed = !aText.empty() && aText.back() == '.';
+  return aText + (closed ? " " : ". ") + aReason;
+}

@@ -119,9 +119,13 @@ TTempFileStream::TTempFileStream(const std::string& aFolder, const std::string& 
       fileName_ = name;
       return;
     }
-    if (errno != EEXIST) throw EFCreateError(Format(msg::FCreateError, {name, SysErrorMessage(errno)}));
+    if (errno != EEXIST) {
+      const std::string reason = SysErrorMessage(errno);
+      throw EFCreateError(Format(msg::FCreateError, {name, reason}), reason);
+    }
   }
-  throw EFCreateError(Format(msg::FCreateError, {folder + prefix + "????" + extension, msg::NoUniqueTempFileName}));
+  throw EFCreateError(Format(msg::FCreateError, {folder + prefix + "????" + extension, msg::NoUniqueTempFileName}),
+                      msg::NoUniqueTempFileName);
 }
 
 TTempFileStream::~TTempFileStream() { Close(); }
@@ -160,7 +164,8 @@ void CommitTempFile(TTempFileStream& aTemp, const std::string& aTarget) {
   auto fail = [&](int err) {
     aTemp.Close();
     DeleteFile(tempName);
-    throw EFCreateError(Format(msg::FCreateError, {aTarget, SysErrorMessage(err)}));
+    const std::string reason = SysErrorMessage(err);
+    throw EFCreateError(Format(msg::FCreateError, {aTarget, reason}), reason);
   };
   if (fd < 0) fail(EBADF);
   struct stat old;

@@ -40,7 +40,18 @@ Int64 SeekTarget(Int64 offset, TSeekOrigin origin, Int64 position, Int64 size) {
   return target;
 }
 
+// The system's text for a failure's error number; empty for none.
+std::string ErrorReason(int err) { return err != 0 ? SysErrorMessage(err) : std::string(); }
+
 [[noreturn]] void MemoryStreamError() { throw EStreamError(msg::MemoryStreamError); }
+
+[[noreturn]] void CreateError(const std::string& fileName, const std::string& reason) {
+  throw EFCreateError(Format(msg::FCreateError, {fileName, reason}), reason);
+}
+
+[[noreturn]] void OpenError(const std::string& fileName, const std::string& reason) {
+  throw EFOpenError(Format(msg::FOpenError, {fileName, reason}), reason);
+}
 
 // Takes the advisory sharing lock; false when another stream holds a
 // conflicting one. Systems without the lock let the open go ahead.
@@ -71,7 +82,10 @@ void TStream::ReadBuffer(void* buffer, Int64 count) {
 }
 
 void TStream::WriteBuffer(const void* buffer, Int64 count) {
-  if (count != 0 && Write(buffer, count) != count) throw EWriteError(msg::WriteError);
+  if (count != 0 && Write(buffer, count) != count) {
+    const std::string reason = ErrorReason(GetLastOSError());
+    throw EWriteError(MessageWithReason(msg::WriteError, reason), reason);
+  }
 }
 
 Int64 TStream::CopyFrom(TStream& source, Int64 count) {
@@ -220,12 +234,15 @@ Int64 THandleStream::Read(void* buffer, Int64 count) {
 }
 
 Int64 THandleStream::Write(const void* buffer, Int64 count) {
+  lastError_ = 0;
   if (count <= 0 || buffer == nullptr) return 0;
   const auto* p = static_cast<const Byte*>(buffer);
   Int64 total = 0;
   while (total < count) {
     const ssize_t r = ::write(handle_, p + total, static_cast<std::size_t>(std::min(count - total, kMaxTransfer)));
     if (r < 0 && errno == EINTR) continue;
+    // A full disk takes what fits and refuses the rest with its reason.
+    if (r < 0) lastError_ = errno;
     if (r <= 0) break;
     total += r;
   }
@@ -250,7 +267,13 @@ Int64 THandleStream::GetSize() {
 }
 
 void THandleStream::SetSize(Int64 size) {
-  if (size < 0 || ::ftruncate(handle_, static_cast<off_t>(size)) != 0) throw EWriteError(msg::WriteError);
+  lastError_ = 0;
+  if (size < 0) throw EWriteError(msg::WriteError);
+  if (::ftruncate(handle_, static_cast<off_t>(size)) != 0) {
+    lastError_ = errno;
+    const std::string reason = ErrorReason(lastError_);
+    throw EWriteError(MessageWithReason(msg::WriteError, reason), reason);
+  }
   if (Seek(0, soCurrent) > size) Seek(size, soBeginning);
 }
 
@@ -261,15 +284,15 @@ TFileStream::TFileStream(const std::string& fileName, Word mode) : THandleStream
     // Open without truncating, so a file another stream holds exclusively
     // is left intact; truncate once the lock is ours.
     const int fd = ::open(fileName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) throw EFCreateError(Format(msg::FCreateError, {fileName, SysErrorMessage(errno)}));
+    if (fd < 0) CreateError(fileName, SysErrorMessage(errno));
     if (!LockForSharing(fd, mode)) {
       ::close(fd);
-      throw EFCreateError(Format(msg::FCreateError, {fileName, msg::FileSharingViolation}));
+      CreateError(fileName, msg::FileSharingViolation);
     }
     if (::ftruncate(fd, 0) != 0) {
       const int err = errno;
       ::close(fd);
-      throw EFCreateError(Format(msg::FCreateError, {fileName, SysErrorMessage(err)}));
+      CreateError(fileName, SysErrorMessage(err));
     }
     handle_ = fd;
     return;
@@ -279,18 +302,18 @@ TFileStream::TFileStream(const std::string& fileName, Word mode) : THandleStream
     case fmOpenRead: flags = O_RDONLY; break;
     case fmOpenWrite: flags = O_WRONLY; break;
     case fmOpenReadWrite: flags = O_RDWR; break;
-    default: throw EFOpenError(Format(msg::FOpenError, {fileName, SysErrorMessage(EINVAL)}));
+    default: OpenError(fileName, SysErrorMessage(EINVAL));
   }
   const int fd = ::open(fileName.c_str(), flags | O_CLOEXEC);
-  if (fd < 0) throw EFOpenError(Format(msg::FOpenError, {fileName, SysErrorMessage(errno)}));
+  if (fd < 0) OpenError(fileName, SysErrorMessage(errno));
   struct stat st;
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
-    throw EFOpenError(Format(msg::FOpenError, {fileName, SysErrorMessage(EISDIR)}));
+    OpenError(fileName, SysErrorMessage(EISDIR));
   }
   if (!LockForSharing(fd, mode)) {
     ::close(fd);
-    throw EFOpenError(Format(msg::FOpenError, {fileName, msg::FileSharingViolation}));
+    OpenError(fileName, msg::FileSharingViolation);
   }
   handle_ = fd;
 }

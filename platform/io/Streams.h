@@ -44,13 +44,19 @@ class TStream {
   virtual void SetSize(Int64 size);
 
   // Transfer exactly `count` bytes or raise EReadError "Stream read error" /
-  // EWriteError "Stream write error".
+  // EWriteError "Stream write error"; a write error is followed by the
+  // system's reason when the stream knows one ("Stream write error. No space
+  // left on device").
   void ReadBuffer(void* buffer, Int64 count);
   void WriteBuffer(const void* buffer, Int64 count);
   // Copies `count` bytes from the source's position; a count of 0 copies the
   // whole source from its start. Answers the bytes copied. A short source or
   // a negative count raises EReadError.
   Int64 CopyFrom(TStream& source, Int64 count);
+
+  // The system's error number (errno) of the last write or resize that
+  // failed, 0 when it succeeded or the stream has no system behind it.
+  virtual int GetLastOSError() const { return 0; }
 };
 
 // ---- memory streams ---------------------------------------------------------------
@@ -122,9 +128,13 @@ class THandleStream : public TStream {
   // Raises EWriteError when the size cannot be set.
   void SetSize(Int64 size) override;
   int GetHandle() const { return handle_; }
+  int GetLastOSError() const override { return lastError_; }
 
  protected:
   int handle_;
+
+ private:
+  int lastError_ = 0;
 };
 
 // A file opened (or created) by name and closed when the stream goes.

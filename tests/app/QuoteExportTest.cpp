@@ -562,7 +562,7 @@ TEST_F(QuoteExport, AFileInAMissingFolderIsReportedAndNothingIsLeft) {
     const std::string ext = kind == "Archive File" ? "raf" : kind == "PDF File" ? "pdf" : "txt";
     const std::string file = dir_ + "/missing/quote." + ext;
     const TExport e = Export(type, file, true);
-    EXPECT_EQ(e.messages, std::vector<std::string>{"Unable to open file: " + file + "."});
+    EXPECT_EQ(e.messages, std::vector<std::string>{"Unable to open file: " + file + ". No such file or directory."});
     EXPECT_FALSE(fs::exists(dir_ + "/missing"));
     EXPECT_EQ(Leftovers(), std::vector<std::string>{});
   }

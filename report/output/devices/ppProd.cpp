@@ -42,6 +42,14 @@ bool DescendsFrom(TClass aClass, const char* aName) {
   return false;
 }
 
+// "Cannot generate report.", two line breaks and aCause's message; a cause
+// already worded so keeps its message.
+std::string GenerationFailureText(const Exception& aCause) {
+  const std::string prefix = ppLoadStr(kStrCannotGenerateReport) + cTwoLineBreaks;
+  if (dynamic_cast<const EPrintError*>(&aCause) && aCause.Message().rfind(prefix, 0) == 0) return aCause.Message();
+  return prefix + aCause.Message();
+}
+
 // Sets a published property of aObject when its class has one by that name.
 void SetStrIfPublished(TObject* aObject, const char* aName, const std::string& aValue) {
   if (aObject->ClassType()->FindProperty(aName)) SetStrProp(aObject, aName, aValue);
@@ -687,7 +695,13 @@ void TppProducer::ContinueStartJob() {
   if (!primed_ && !cancelled_) publisher_->Reset();
   primed_ = true;
   cancelled_ = false;
-  publisher_->StartJobs();
+  // A device's file that fills up as its job starts (or ends, EndJob) fails
+  // the report as one that fills up during the pages does.
+  try {
+    publisher_->StartJobs();
+  } catch (const EWriteError& e) {
+    throw EPrintError(GenerationFailureText(e));
+  }
 }
 
 void TppProducer::RequestPages() { publisher_->RequestPages(); }
@@ -698,6 +712,8 @@ void TppProducer::EndJob() {
   try {
     if (cancelled_) DoOnCancel();
     else publisher_->EndJobs();
+  } catch (const EWriteError& e) {
+    failure = std::make_exception_ptr(EPrintError(GenerationFailureText(e)));
   } catch (...) {
     failure = std::current_exception();
   }
@@ -784,10 +800,8 @@ void TppProducer::ProcessPageRequest(TObject* aPublisher, TppPageRequest* aPageR
 
 void TppProducer::HandleGenerationError(const Exception& E) {
   publisher_->CancelJobs();
-  const std::string prefix = ppLoadStr(kStrCannotGenerateReport) + cTwoLineBreaks;
   // A failure already wrapped further down passes on as it is.
-  if (dynamic_cast<const EPrintError*>(&E) && E.Message().rfind(prefix, 0) == 0) throw EPrintError(E.Message());
-  throw EPrintError(prefix + E.Message());
+  throw EPrintError(GenerationFailureText(E));
 }
 
 void TppProducer::ProcessMessages() {

@@ -1,6 +1,7 @@
 #include "report/output/files/ppFilDev.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <vector>
 
@@ -107,18 +108,22 @@ TStream* TppFileDevice::OpenFile() {
   std::error_code error;
   for (int links = 0; std::filesystem::is_symlink(target, error); ++links) {
     const std::filesystem::path link = std::filesystem::read_symlink(target, error);
-    if (error || links == 40) throw EPrintError(ppLoadStrFormat(kStrUnableToOpenFile, {fileName_}));
+    if (error) RaiseUnableToOpen(fileName_, SysErrorMessage(error.value()));
+    if (links == 40) RaiseUnableToOpen(fileName_, SysErrorMessage(ELOOP));
     target = link.is_absolute() ? link : target.parent_path() / link;
   }
   targetName_ = target.string();
   std::string folder = target.parent_path().string();
   if (folder.empty()) folder = ".";
   const std::string base = target.filename().string();
-  if (base.empty()) throw EPrintError(ppLoadStrFormat(kStrUnableToOpenFile, {fileName_}));
+  // A name ending in "/" names a folder, which no file replaces.
+  if (base.empty()) RaiseUnableToOpen(fileName_, SysErrorMessage(EISDIR));
   try {
     fileStream_ = std::make_unique<TTempFileStream>(folder, "." + base, ".tmp");
+  } catch (const EStreamError& e) {
+    RaiseUnableToOpen(fileName_, e.Reason());
   } catch (const std::exception&) {
-    throw EPrintError(ppLoadStrFormat(kStrUnableToOpenFile, {fileName_}));
+    RaiseUnableToOpen(fileName_, std::string());
   }
   return fileStream_.get();
 }
@@ -142,9 +147,13 @@ void TppFileDevice::CommitFile() {
   const std::unique_ptr<TTempFileStream> file = std::move(fileStream_);
   try {
     CommitTempFile(*file, targetName_);
-  } catch (const EFCreateError&) {
-    throw EPrintError(ppLoadStrFormat(kStrUnableToOpenFile, {fileName_}));
+  } catch (const EFCreateError& e) {
+    RaiseUnableToOpen(fileName_, e.Reason());
   }
+}
+
+void TppFileDevice::RaiseUnableToOpen(const std::string& aFileName, const std::string& aReason) {
+  throw EPrintError(MessageWithReason(ppLoadStrFormat(kStrUnableToOpenFile, {aFileName}), aReason));
 }
 
 void TppFileDevice::FailJob() {

@@ -66,8 +66,9 @@ class TppFileDevice : public TppStreamDevice {
   explicit TppFileDevice(TComponent* aOwner);
   ~TppFileDevice() override;
 
-  // Commits the file: the temporary file is renamed over FileName. A job that
-  // failed or was cancelled discards it instead.
+  // Commits the file: the temporary file is renamed over FileName (when that
+  // fails, EPrintError "Unable to open file: <FileName>." with the system's
+  // reason). A job that failed or was cancelled discards it instead.
   void EndJob() override;
   // Discards the temporary file.
   void CancelJob() override;
@@ -86,7 +87,8 @@ class TppFileDevice : public TppStreamDevice {
   void CloseStream() override;
 
   // With CreateFile on, a temporary file in FileName's folder; EPrintError
-  // "Unable to open file: <FileName>." when it cannot be made. Nothing with
+  // "Unable to open file: <FileName>." followed by the system's reason
+  // ("... No such file or directory") when it cannot be made. Nothing with
   // CreateFile off.
   virtual TStream* OpenFile();
   // The cancel dialog's progress text for aPage (nullptr: no page yet):
@@ -113,6 +115,9 @@ class TppFileDevice : public TppStreamDevice {
   bool GetJobFailed() const { return jobFailed_; }
   // Closes and deletes the temporary file, if any.
   void DiscardFile();
+  // Raises EPrintError "Unable to open file: <aFileName>." followed by
+  // aReason, the system's reason (nothing when empty).
+  [[noreturn]] static void RaiseUnableToOpen(const std::string& aFileName, const std::string& aReason);
 
  private:
   void CommitFile();

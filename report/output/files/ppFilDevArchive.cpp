@@ -43,8 +43,8 @@ void TppArchiveDevice::StartJob() {
   try {
     try {
       staging_ = std::make_unique<TTempFileStream>(ppGetTempPath(), "arc", ".tmp");
-    } catch (const EFCreateError&) {
-      throw EPrintError(ppLoadStrFormat(kStrUnableToOpenFile, {ppGetTempPath() + "arc????.tmp"}));
+    } catch (const EFCreateError& e) {
+      RaiseUnableToOpen(ppGetTempPath() + "arc????.tmp", e.Reason());
     }
     // The index follows D.
     GetStream()->SetPosition(4);

@@ -33,7 +33,8 @@ class TppArchiveDevice : public TppFileDevice {
   std::string Description() const override;
 
   // The file device's start, then the staging file; EPrintError
-  // "Unable to open file: <name>." when it cannot be made.
+  // "Unable to open file: <name>." with the system's reason when it cannot
+  // be made.
   void StartJob() override;
   // Puts D, the index and the page data together, then commits the file.
   void EndJob() override;

@@ -268,6 +268,37 @@ TEST_F(TFileStreamTest, OpenAndCreateFailuresNameTheFileAndTheReason) {
   EXPECT_THROW(TFileStream(missingDir, fmOpenReadWrite), EStreamError);
 }
 
+// A write the system refuses says why, in the message and apart from it;
+// memory has no reason to give.
+TEST_F(TFileStreamTest, WriteFailuresNameTheSystemsReason) {
+  const std::string file = Path("data.bin");
+  std::ofstream(file) << "x";
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full, which stands in for a full disk";
+  struct TCase {
+    const char* name;
+    std::function<std::unique_ptr<TStream>()> open;
+    const char* reason;
+  };
+  const std::vector<TCase> cases = {
+      {"full disk", [] { return std::make_unique<TFileStream>("/dev/full", fmOpenWrite); }, "No space left on device"},
+      {"opened for reading", [&] { return std::make_unique<TFileStream>(file, fmOpenRead); }, "Bad file descriptor"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<TStream> stream = c.open();
+    try {
+      stream->WriteBuffer("abc", 3);
+      ADD_FAILURE() << "no error";
+    } catch (const EWriteError& e) {
+      EXPECT_EQ(e.Message(), "Stream write error. " + std::string(c.reason));
+      EXPECT_EQ(e.Reason(), c.reason);
+    }
+  }
+  // Memory knows no reason.
+  TMemoryStream memory;
+  EXPECT_EQ(MessageOf<EWriteError>([&] { memory.WriteBuffer("abc", -1); }), "Stream write error");
+}
+
 TEST_F(TFileStreamTest, ExclusiveOpenConflicts) {
   struct Case {
     Word first;

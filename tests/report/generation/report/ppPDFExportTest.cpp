@@ -120,13 +120,14 @@ TEST_F(PDFExport, EachCaptionStandsOnItsPage) {
 // before any page; nothing is left in the folder.
 TEST_F(PDFExport, AFileThatCannotBeMadeRaisesTheOpenErrorAndLeavesNothing) {
   WriteFileBytes(Path("plain"), "x");
-  for (const std::string& file : {Path("missing/quote.pdf"), Path("plain/quote.pdf")}) {
+  for (const auto& [file, reason] : {std::pair{Path("missing/quote.pdf"), "No such file or directory"},
+                                     std::pair{Path("plain/quote.pdf"), "Not a directory"}}) {
     SCOPED_TRACE(file);
     if (report) report->Free();
     ASSERT_TRUE(Read(file));
     Integer pages = 0;
     report->SetOnEndPage([&](TObject*) { ++pages; });
-    EXPECT_EQ(MessageOf<EPrintError>([&] { report->PrintReport(); }), "Unable to open file: " + file + ".");
+    EXPECT_EQ(MessageOf<EPrintError>([&] { report->PrintReport(); }), "Unable to open file: " + file + ". " + reason);
     EXPECT_FALSE(report->GetProducing());
     EXPECT_EQ(pages, 0);
     EXPECT_EQ(FolderNames(), std::vector<std::string>{"plain"});

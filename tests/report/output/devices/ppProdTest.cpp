@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/report/output/DeviceTestSupport.h"
+#include "tests/TestSupport.h"
 #include "tests/report/output/FileDeviceTesting.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/graphics/Bitmaps.h"
@@ -198,6 +199,28 @@ class TFakeScreenDevice : public TppDevice {
   using TppDevice::TppDevice;
 };
 
+// A file device whose disk is full as its job starts or as it ends.
+class TFullDiskDevice : public TppTextFileDevice {
+  FOLIAN_CLASS(TFullDiskDevice, TppTextFileDevice)
+
+ public:
+  using TppTextFileDevice::TppTextFileDevice;
+  void StartJob() override {
+    TppTextFileDevice::StartJob();
+    if (failAtEnd) return;
+    FailJob();
+    TppTextFileDevice::EndJob();
+    throw EWriteError("Stream write error. No space left on device");
+  }
+  void EndJob() override {
+    const bool refuse = GetBusy() && !GetJobFailed();
+    if (refuse) FailJob();
+    TppTextFileDevice::EndJob();
+    if (refuse) throw EWriteError("Stream write error. No space left on device");
+  }
+  static inline bool failAtEnd = false;
+};
+
 // A device class that a layout named but that is no longer registered.
 class TFakeGoneDevice : public TppDevice {
   FOLIAN_CLASS(TFakeGoneDevice, TppDevice)
@@ -213,6 +236,7 @@ FOLIAN_IMPLEMENT_CLASS(TFakeCancelDialog, TppCustomCancelDialog, nullptr)
 FOLIAN_IMPLEMENT_CLASS(TFakePreview, TppCustomPreviewer, nullptr)
 FOLIAN_IMPLEMENT_CLASS(TFakeScreenDevice, TppDevice, nullptr)
 FOLIAN_IMPLEMENT_CLASS(TFakeGoneDevice, TppDevice, nullptr)
+FOLIAN_IMPLEMENT_CLASS(TFullDiskDevice, TppTextFileDevice, nullptr)
 
 namespace {
 
@@ -603,6 +627,28 @@ TEST_F(Producer, GenerationErrorCancelsTheDevicesAndRaisesCannotGenerateReportOn
     FAIL() << "no error";
   } catch (const EPrintError& e) {
     EXPECT_EQ(e.Message(), ppLoadStr(kStrCannotGenerateReport) + "\n\nDivision by zero");
+  }
+}
+
+// A disk that fills as a file's job starts or ends fails the report as one
+// that fills during the pages does; the job is still cleaned up and leaves
+// no file.
+TEST_F(Producer, FullDiskAtTheJobsStartOrEndIsAGenerationFailure) {
+  ppRegisterDevice(TFullDiskDevice::StaticClass(), "FullDisk");
+  const auto unregister = ScopeExit([] { ppUnRegisterDevice(TFullDiskDevice::StaticClass()); });
+  for (bool atEnd : {false, true}) {
+    SCOPED_TRACE(atEnd ? "end" : "start");
+    const TTempFolder folder;
+    TFullDiskDevice::failAtEnd = atEnd;
+    producer->SetShowPrintDialog(false);
+    producer->SetShowCancelDialog(false);
+    producer->SetDeviceType("FullDisk");
+    producer->SetTextFileName(folder.path + "/out.txt");
+    EXPECT_EQ(MessageOf<EPrintError>([&] { producer->Print(); }),
+              "Cannot generate report.\n\nStream write error. No space left on device");
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{});
+    EXPECT_TRUE(Lines("PrintingComplete").empty());
+    ExpectCleanedUp();
   }
 }
 

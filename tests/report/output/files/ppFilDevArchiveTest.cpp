@@ -362,7 +362,7 @@ TEST_P(ArchiveDeviceUnfinished, LeavesNoFilesAndKeepsTheTarget) {
       device->StartJob();
       ADD_FAILURE() << "the job started";
     } catch (const EPrintError& e) {
-      EXPECT_EQ(std::string(e.what()), "Unable to open file: " + tmp.string() + "/arc????.tmp.");
+      EXPECT_EQ(std::string(e.what()), "Unable to open file: " + tmp.string() + "/arc????.tmp. Too many open files");
     }
     EXPECT_FALSE(device->GetBusy());
   } else {

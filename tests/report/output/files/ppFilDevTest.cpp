@@ -263,14 +263,15 @@ TEST_F(ppFileDeviceFiles, NewFileGetsTheUsualMode) {
 
 TEST_F(ppFileDeviceFiles, UnableToCreate) {
   WriteFileBytes(Path("plain"), "x");
-  for (const std::string& name : {Path("no/such/q.txt"), Path("plain/q.txt")}) {
+  for (const auto& [name, reason] : {std::pair{Path("no/such/q.txt"), "No such file or directory"},
+                                      std::pair{Path("plain/q.txt"), "Not a directory"}}) {
     TppTextFileDevice device(nullptr);
     device.SetFileName(name);
     try {
       device.StartJob();
       ADD_FAILURE() << "no error for " << name;
     } catch (const EPrintError& e) {
-      EXPECT_EQ(std::string(e.what()), "Unable to open file: " + name + ".");
+      EXPECT_EQ(std::string(e.what()), "Unable to open file: " + name + ". " + reason);
     }
     EXPECT_FALSE(device.GetBusy());
     device.EndJob();
@@ -291,7 +292,7 @@ TEST_F(ppFileDeviceFiles, UnableToReplaceTheTarget) {
     device.EndJob();
     ADD_FAILURE() << "no error";
   } catch (const EPrintError& e) {
-    EXPECT_EQ(std::string(e.what()), "Unable to open file: " + target + ".");
+    EXPECT_EQ(std::string(e.what()), "Unable to open file: " + target + ". Is a directory");
   }
   EXPECT_FALSE(device.GetBusy());
   EXPECT_EQ(FolderNames(), std::vector<std::string>{"q.txt"});

@@ -575,7 +575,7 @@ TEST_F(PDFDocument, OutlineCommandsAreSkippedAndOthersFallBackToTheirParentsRend
 TEST_F(PDFDocument, AnUnwritableFileRaisesTheOpenErrorAndLeavesNothing) {
   const std::string path = folder.path + "/missing/out.pdf";
   device->SetFileName(path);
-  EXPECT_EQ(MessageOf<EPrintError>([&] { Print(1); }), "Unable to open file: " + path + ".");
+  EXPECT_EQ(MessageOf<EPrintError>([&] { Print(1); }), "Unable to open file: " + path + ". No such file or directory");
   EXPECT_FALSE(device->GetBusy());
   EXPECT_TRUE(folder.Entries().empty());
 }

@@ -1,0 +1,231 @@
+// A report printed to a file that cannot be written says why, for every
+// file device alike: a full disk, a read-only disk, a folder the user may not
+// write, a file the user may not replace, a folder in the way of the file and
+// a folder that does not exist. Nothing is left beside the file, partial or
+// temporary, and an older file of that name keeps its bytes.
+//
+// Each case runs on a small disk of its own: a memory file system mounted in
+// a private user and mount namespace. The test program runs this test again
+// inside `unshare`, where it may mount; where the system refuses that, the
+// test is skipped and says so.
+#include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <stdlib.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/GuiSystem.h"
+#include "platform/gui/Forms.h"
+#include "report/generation/bands/ppBands.h"
+#include "report/generation/printables/ppCtrls.h"
+#include "report/generation/report/ppReport.h"
+#include "report/model/types/ppUtilsUnits.h"
+#include "tests/TestSupport.h"
+#include "tests/report/output/FileDeviceTesting.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Set in the copy of the program that runs inside the namespace: the folder
+// its disks are mounted in.
+constexpr const char* kDisksVariable = "FOLIAN_FILE_ERROR_DISKS";
+
+// Every file in and under aFolder (hidden ones included) with its bytes;
+// folders as "<name>/".
+std::map<std::string, std::string> Contents(const std::string& aFolder) {
+  std::map<std::string, std::string> contents;
+  for (const auto& entry : fs::recursive_directory_iterator(aFolder)) {
+    const std::string name = fs::relative(entry.path(), aFolder).string();
+    if (entry.is_directory()) contents[name + "/"] = "";
+    else contents[name] = ReadFileBytes(entry.path().string());
+  }
+  return contents;
+}
+
+// Lowers the capabilities that let root write where permission bits forbid
+// it, for the calling thread, while the object lives.
+class TPermissionBitsBite {
+ public:
+  TPermissionBitsBite() {
+    ok_ = ::syscall(SYS_capget, &header_, saved_) == 0;
+    __user_cap_data_struct lowered[2];
+    std::memcpy(lowered, saved_, sizeof lowered);
+    for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) lowered[0].effective &= ~(1u << cap);
+    ok_ = ok_ && ::syscall(SYS_capset, &header_, lowered) == 0;
+  }
+  ~TPermissionBitsBite() { ::syscall(SYS_capset, &header_, saved_); }
+  TPermissionBitsBite(const TPermissionBitsBite&) = delete;
+  TPermissionBitsBite& operator=(const TPermissionBitsBite&) = delete;
+  bool Ok() const { return ok_; }
+
+ private:
+  __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct saved_[2]{};
+  bool ok_ = false;
+};
+
+struct TDevice {
+  const char* type;
+  const char* ext;
+};
+
+struct TCase {
+  const char* name;
+  // Prepares the disk (mounted at aDisk) for a print to aFile.
+  std::function<void(const std::string& aDisk, const std::string& aFile)> prepare;
+  // The message after "Unable to open file: <file>. ", or, with writeError,
+  // after "Stream write error. ".
+  const char* reason;
+  bool writeError = false;
+  // The print runs with the permission bits in force, for root as well.
+  bool bitsBite = false;
+};
+
+const std::string kOld = "older bytes";
+
+// Temporary files (the archive's staging file) go to a folder of the test's
+// own, which must be empty again after each case.
+class FileErrors : public TTempFolderTest {
+ protected:
+  void SetUp() override {
+    TTempFolderTest::SetUp();
+    EnsureGuiSystem();
+    ppSetScreenResolutionProvider([] { return 96; });
+    for (TClass c : {TppReport::StaticClass(), TppLabel::StaticClass(), TppDetailBand::StaticClass()}) (void)c;
+  }
+  void TearDown() override {
+    Application()->ProcessMessages();
+    ppSetScreenResolutionProvider(nullptr);
+    TTempFolderTest::TearDown();
+  }
+
+  // Runs this test again inside a private user and mount namespace; false
+  // (with the reason in aWhy) when the system does not allow mounting there.
+  static bool RunInNamespace(std::string& aWhy) {
+    TTempFolder disks;
+    std::string out;
+    // Error output joins the output, to be shown.
+    const std::string probe = "{ unshare -rm mount -t tmpfs -o size=16k tmpfs '" + disks.path + "' 2>&1; }";
+    if (RunCommand(probe, out) != 0) {
+      aWhy = "no tmpfs can be mounted in a private namespace here (" + out + ")";
+      return false;
+    }
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const std::string command = "{ env -u GTEST_OUTPUT " + std::string(kDisksVariable) + "='" + disks.path +
+                                "' unshare -rm '" + self + "' --gtest_filter='" + test->test_suite_name() + "." +
+                                test->name() + "' 2>&1; }";
+    const int status = RunCommand(command, out);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
+    return true;
+  }
+};
+
+TEST_F(FileErrors, EveryFileDeviceNamesTheCause) {
+  const char* disks = ::getenv(kDisksVariable);
+  if (!disks) {
+    std::string why;
+    if (!RunInNamespace(why)) GTEST_SKIP() << why;
+    return;
+  }
+
+  const auto fill = [](const std::string& aDisk, const std::string& aFile) {
+    WriteFileBytes(aFile, kOld);
+    // Whatever room is left goes to one file: the disk is full.
+    FILE* filler = std::fopen((aDisk + "/filler").c_str(), "wb");
+    ASSERT_NE(filler, nullptr);
+    const std::string block(4096, 'f');
+    while (std::fwrite(block.data(), 1, block.size(), filler) == block.size()) {}
+    std::fclose(filler);
+  };
+  const std::vector<TCase> cases = {
+      {"full disk", fill, "No space left on device", true},
+      {"read-only disk",
+       [](const std::string& aDisk, const std::string& aFile) {
+         WriteFileBytes(aFile, kOld);
+         ASSERT_EQ(::mount(nullptr, aDisk.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
+             << std::strerror(errno);
+       },
+       "Read-only file system"},
+      {"folder not writable",
+       [](const std::string& aDisk, const std::string& aFile) {
+         WriteFileBytes(aFile, kOld);
+         ::chmod(aDisk.c_str(), 0555);
+       },
+       "Permission denied", false, true},
+      {"file not writable",
+       [](const std::string&, const std::string& aFile) {
+         WriteFileBytes(aFile, kOld);
+         ::chmod(aFile.c_str(), 0444);
+       },
+       "Permission denied", false, true},
+      {"folder in the way",
+       [](const std::string&, const std::string& aFile) {
+         fs::create_directory(aFile);
+         WriteFileBytes(aFile + "/inside", kOld);
+       },
+       "Is a directory"},
+      {"missing folder", [](const std::string&, const std::string&) {}, "No such file or directory"},
+  };
+  const std::vector<TDevice> devices = {
+      {"PDF", "pdf"}, {"TextFile", "txt"}, {"ReportTextFile", "txt"}, {"ArchiveFile", "raf"}};
+
+  int n = 0;
+  for (const TCase& c : cases) {
+    for (const TDevice& d : devices) {
+      SCOPED_TRACE(std::string(c.name) + ", " + d.type);
+      const std::string disk = std::string(disks) + "/" + std::to_string(++n);
+      fs::create_directory(disk);
+      ASSERT_EQ(::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k,mode=0755"), 0) << std::strerror(errno);
+      const std::string folder = std::string(c.name) == "missing folder" ? disk + "/missing" : disk;
+      const std::string file = folder + "/quote." + d.ext;
+      c.prepare(disk, file);
+      const std::map<std::string, std::string> before = Contents(disk);
+
+      auto* report =
+          dynamic_cast<TppReport*>(ReadBinary(TextToBinary(TestDataText("generation/pdf-export.txt")), nullptr));
+      ASSERT_TRUE(report);
+      report->SetDeviceType(d.type);
+      report->SetTextFileName(file);
+      report->SetArchiveFileName(file);
+      // The delimited text file holds the saved texts only.
+      for (Integer i = 0; i < report->ComponentCount(); ++i) {
+        if (auto* text = dynamic_cast<TppCustomText*>(report->Components(i))) text->SetSave(true);
+        if (auto* band = dynamic_cast<TppBand*>(report->Components(i))) band->SetSave(true);
+      }
+      std::string message;
+      {
+        std::unique_ptr<TPermissionBitsBite> bits;
+        if (c.bitsBite) {
+          bits = std::make_unique<TPermissionBitsBite>();
+          ASSERT_TRUE(bits->Ok()) << std::strerror(errno);
+        }
+        message = MessageOf<Exception>([&] { report->PrintReport(); });
+      }
+      const std::string expected = c.writeError
+                                       ? "Cannot generate report.\n\nStream write error. " + std::string(c.reason)
+                                       : "Unable to open file: " + file + ". " + c.reason;
+      EXPECT_EQ(message, expected);
+      EXPECT_FALSE(report->GetProducing());
+      report->Free();
+      EXPECT_EQ(Contents(disk), before);
+      EXPECT_EQ(FolderNames(), std::vector<std::string>{});
+      ::umount(disk.c_str());
+    }
+  }
+}
+
+}  // namespace
