@@ -1,5 +1,9 @@
-// Layouts asking for unbounded work: sizes and counts beyond any real report
-// are refused where the layout is read, naming the property.
+// Layouts that would keep the engine busy for ever end in bounded work: a
+// page on which nothing is placed and no record is read ends the run as its
+// last page (a report with no bands of its own prints one empty page, to any
+// device), while pages that read records or hold a band that cannot fit, and
+// runs a page limit bounds, go on as before; and sizes and counts beyond any
+// real report are refused where the layout is read, naming the property.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -92,6 +96,91 @@ class BoundedRun : public TTempFolderTest {
   TppReport* report = nullptr;
   TWholeEngineDevice* device = nullptr;
 };
+
+// Each case is run to its end: the pages it gives, the last one marked, or
+// the engine's error.
+TEST_F(BoundedRun, APageThatPlacesNothingAndReadsNoRecordIsTheLast) {
+  struct Case {
+    const char* what;
+    std::string layout;
+    Integer rows;
+    size_t pages;
+    const char* error;  // nullptr: none
+    Integer labelPage;  // the page showing Label1 (0: none)
+  };
+  const std::string detail = Band("ppDetailBand1", "TppDetailBand", 10000);
+  const Case cases[] = {
+      {"no bands of its own", Report("  AutoStop = False\n"), 0, 1, nullptr, 0},
+      {"no bands of its own, a page limit of 50", Report("  AutoStop = False\n  PageLimit = 50\n"), 0, 50, nullptr,
+       0},
+      {"an empty detail band without data that does not stop", Report("  AutoStop = False\n", detail), 0, 1,
+       nullptr, 0},
+      {"an empty detail band reading 60 records, 28 a page",
+       Report("  AutoStop = False\n  DataPipeline = plRows\n", detail), 60, 3, nullptr, 0},
+      {"an empty first page before the detail",
+       Report("", Band("ppTitleBand1", "TppTitleBand", 284300) +
+                                            Band("ppDetailBand1", "TppDetailBand", 10000, kLabel)),
+       0, 2, nullptr, 2},
+      {"a static detail band taller than the page",
+       Report("  AutoStop = False\n", Band("ppHeaderBand1", "TppHeaderBand", 10000) +
+                                         Band("ppDetailBand1", "TppDetailBand", 300000)),
+       0, 4, "Static height detail band cannot fit on page", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_THROW(Read(c.layout, c.rows));
+    std::string error;
+    try {
+      Request();
+    } catch (const Exception& e) {
+      error = e.Message();
+    }
+    if (c.error) {
+      EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    } else {
+      EXPECT_EQ(error, "");
+    }
+    const std::vector<TReceivedPage>& pages = device->pages;
+    ASSERT_EQ(pages.size(), c.pages);
+    for (size_t p = 0; p < pages.size(); ++p) {
+      SCOPED_TRACE(testing::Message() << "page " << p + 1);
+      EXPECT_EQ(pages[p].absolutePageNo, static_cast<Integer>(p) + 1);
+      if (!c.error) {
+        EXPECT_EQ(pages[p].lastPage, p + 1 == pages.size());
+      }
+      EXPECT_EQ(pages[p].Of("Label1").size(), static_cast<Integer>(p) + 1 == c.labelPage ? 1u : 0u);
+    }
+    EXPECT_FALSE(report->GetEngine()->GetGenerating());
+  }
+}
+
+// The report with no bands of its own printed to each file device: the job
+// ends after its one page.
+TEST_F(BoundedRun, AReportWithoutBandsPrintsOnePageToEveryDevice) {
+  for (const char* type : {"PDF", "TextFile", "ReportTextFile", "ArchiveFile"}) {
+    SCOPED_TRACE(type);
+    Read(Report("  AutoStop = False\n"));
+    const std::string file = Path(std::string(type) + ".out");
+    report->SetDeviceType(type);
+    report->SetTextFileName(file);
+    report->SetArchiveFileName(file);
+    report->SetShowPrintDialog(false);
+    report->SetShowCancelDialog(false);
+    Integer pages = 0;
+    report->SetOnEndPage([&](TObject*) { ++pages; });
+    ASSERT_NO_THROW(report->PrintReport());
+    EXPECT_FALSE(report->GetProducing());
+    EXPECT_EQ(pages, 1);
+    if (std::string(type) == "PDF") {
+      std::string info;
+      ASSERT_EQ(RunPdfTool("info '" + file + "'", info), 0) << info;
+      const size_t at = info.find("Pages:");
+      ASSERT_NE(at, std::string::npos) << info;
+      const std::string line = info.substr(at, info.find('\n', at) - at);
+      EXPECT_EQ(line.substr(line.find_last_of(' ') + 1), "1") << line;
+    }
+  }
+}
 
 // A count or size beyond the limit is refused where the layout is read, with
 // the reader's error naming the property; the limit itself reads.
