@@ -169,6 +169,7 @@ void TppBandGenerator::GeneratePasses() {
         ++s.Count;
         BeginInstance();
         GenerateBuckets(s.CurrentBucket, s.CurrentObjectIndex);
+        engine->AddObjectsPlaced(static_cast<Integer>(drawList_.size()));
         EndInstance();
         AdvancePrintPosition();
         started = true;

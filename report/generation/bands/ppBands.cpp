@@ -461,6 +461,7 @@ TppDataPipeline* TppDetailBand::GetDataPipeline() const {
 }
 
 void TppDetailBand::SetBandsPerRecord(Integer aValue) {
+  if (ComponentState().Contains(csReading)) ppCheckStoredLimit(aValue, kMaxStoredBandsPerRecord, "BandsPerRecord");
   bandsPerRecord_ = aValue < 1 ? 1 : aValue;
   ResetReport();
 }

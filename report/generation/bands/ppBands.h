@@ -36,6 +36,10 @@ FOLIAN_ENUM(TppColumnTraversalType, ctTopToBottom, ctLeftToRight)
 
 class TppDetailBand;
 
+// The most band instances one record may ask for (BandsPerRecord): a stored
+// layout asking for more is refused when it is read.
+inline constexpr Integer kMaxStoredBandsPerRecord = 10000;
+
 // What the detail band needs of its band engine: the generation state it
 // exposes as its own, the per-run reset, one generation call, the page-end
 // hook, and the band's four events to call back.
@@ -347,7 +351,8 @@ class TppDetailBand : public TppBasicBand {
 
   // ---- settings ---------------------------------------------------------------------------------
   Integer GetBandsPerRecord() const { return bandsPerRecord_; }
-  // Values below 1 become 1; report reset.
+  // Values below 1 become 1; report reset. A stream asking for more than
+  // kMaxStoredBandsPerRecord raises EReadError.
   void SetBandsPerRecord(Integer aValue);
   TppColumnTraversalType GetColumnTraversal() const { return columnTraversal_; }
   // Stores, resets the report; a dynamic band switched to ctLeftToRight becomes static.

@@ -169,6 +169,10 @@ class TppCustomEngine : public TppCacheable {
   void SetReportBandCount(Integer aValue) { reportBandCount_ = aValue; }
   TDateTime GetPrintDateTime() const { return printDateTime_; }
   void SetPrintDateTime(TDateTime aValue) { printDateTime_ = aValue; }
+  // Components placed on pages so far, whether or not the pages are drawn;
+  // only its growth over a page means anything.
+  Int64 GetObjectsPlaced() const { return objectsPlaced_; }
+  void AddObjectsPlaced(Integer aCount) { objectsPlaced_ += aCount; }
 
   // ---- callbacks ----------------------------------------------------------------------------
   TppEngineCallbacks& Callbacks() { return callbacks_; }
@@ -196,4 +200,5 @@ class TppCustomEngine : public TppCacheable {
   Integer pageBandCount_ = 0;
   Integer reportBandCount_ = 0;
   TDateTime printDateTime_ = 0;
+  Int64 objectsPlaced_ = 0;
 };

@@ -423,6 +423,7 @@ Integer TppCustomReport::PrintableWidth() const {
 }
 
 void TppCustomReport::SetColumns(Integer aValue) {
+  if (IsReadingOrLoading()) ppCheckStoredLimit(aValue, kMaxStoredColumns, "Columns");
   const Integer oldColumns = columns_;
   const Integer oldWidth = mmColumnWidth_;
   columns_ = aValue < 1 ? 1 : aValue;

@@ -36,6 +36,10 @@ class TppReportTemplate;
 class TStringList;
 class TStrings;
 
+// The most columns a stored layout may ask for: one asking for more is
+// refused when it is read.
+inline constexpr Integer kMaxStoredColumns = 1000;
+
 // OnNoData(Sender, aDialog, var aShowDialog, aDrawCommand, var aAddDrawCommand)
 using TppNoDataEvent = TEventOf<void(TObject* Sender, TObject* aDialog, bool& aShowDialog, TObject* aDrawCommand,
                                      bool& aAddDrawCommand)>;

@@ -646,6 +646,8 @@ void TppEngine::StartPage() {
   SetPageBandCount(1);
   bodySpaceUsed_ = false;
   stuckBand_ = nullptr;
+  pageStartRecords_ = recordsRead_;
+  pageStartObjects_ = GetObjectsPlaced();
   if (!GetPageCountKnown() && GetAbsolutePageNo() > GetAbsolutePageCount()) {
     SetAbsolutePageCount(GetAbsolutePageNo());
     UpdatePageNoGroups();
@@ -991,6 +993,7 @@ void TppEngine::EndPage() {
     GenerateSection(psecFooter, 0, false);
   }
   if (Callbacks().ReportEndPage) Callbacks().ReportEndPage();
+  EndRunWithoutProgress();
   if (report && report->GetMainReport() == report && !report->GetPrintingAsSubReport()) report->AddOutlinePage();
   if (GetFirstPass() && dataEnded_ && GetLastPageReached()) {
     SetPageCountKnown(true);
@@ -1057,6 +1060,18 @@ void TppEngine::RemoveLastPageBands() {
     page->RemoveDrawCommand(command);
     command->Free();
   }
+}
+
+void TppEngine::EndRunWithoutProgress() {
+  TppCustomReport* report = GetReport();
+  if (!report || report->GetMainReport() != report || report->GetPrintingAsSubReport()) return;
+  // A page limit already bounds the run, and its pages are what was asked for.
+  if (report->GetPageLimit() > 0 || GetLastPageReached() || GetCancelled() || stuckBand_) return;
+  if (GetObjectsPlaced() != pageStartObjects_ || recordsRead_ != pageStartRecords_) return;
+  // Nothing was placed and no record read: the next page would start where
+  // this one did and come out the same, for ever. This page is the last, as
+  // if the page limit were reached here.
+  PageLimitReached();
 }
 
 void TppEngine::CheckEmptyPage() {

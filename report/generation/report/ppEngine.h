@@ -192,6 +192,10 @@ class TppEngine : public TppCustomEngine {
   // Pages that end on a band that used no space while no body band used
   // space either; a band that cannot fit on an empty page fails after a few.
   void CheckEmptyPage();
+  // A main report's page on which no component was placed and no record
+  // read ends the run as its last page, unless a page limit bounds the run
+  // or a band is stuck on it (that one has its own error).
+  void EndRunWithoutProgress();
   void WritePageRecord(TppCacheRecord& aRecord) const;
   // Page end (and run start): positions taken for the record, then the
   // page-state cache saves the page unless the page count is known or the
@@ -240,6 +244,11 @@ class TppEngine : public TppCustomEngine {
   bool bodySpaceUsed_ = false;
   TppBand* stuckBand_ = nullptr;
   Integer emptyPages_ = 0;
+  // Records the detail moved on to, and the counts of those and of the
+  // components placed when the page started.
+  Int64 recordsRead_ = 0;
+  Int64 pageStartRecords_ = 0;
+  Int64 pageStartObjects_ = 0;
 
   // ---- data traversal ----
   TppDataPipeline* master_ = nullptr;

@@ -156,6 +156,7 @@ void TppEngine::NextRecord() {
   ExcludePrintState(bfGroupHeader | bfColumnHeader | bfHeader);
   IncludePrintState(bfDetail);
   if (dataEnded_) return;
+  if (master_) ++recordsRead_;
   Advance();
   if (master_ && master_->GetEOF()) {
     dataEnded_ = true;

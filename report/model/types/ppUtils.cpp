@@ -326,6 +326,11 @@ std::string ppGetEnumName(const TTypeInfo* aTypeInfo, Integer aValue) {
 
 // ---- streams ------------------------------------------------------------------------------------
 
+Integer ppCheckStoredLimit(Integer aValue, Integer aMax, const char* aName) {
+  if (aValue > aMax) throw EReadError(Format(msg::InvalidPropertyValueFor, {aValue, aName}));
+  return aValue;
+}
+
 Integer ppReadIntegerValue(TReader& aReader) {
   switch (aReader.NextValue()) {
     case vaExtended:

@@ -297,6 +297,10 @@ std::string ppGetEnumName(const TTypeInfo* aTypeInfo, Integer aValue);
 // An integer property value; a floating-point value (old layouts) is
 // truncated. A value outside the 32-bit range raises EReadError.
 Integer ppReadIntegerValue(TReader& aReader);
+// A size or count a stored layout asks for, answered as it is; one above
+// aMax (a limit far beyond any real report) is a damaged or forged layout
+// and raises EReadError naming the property aName.
+Integer ppCheckStoredLimit(Integer aValue, Integer aMax, const char* aName);
 inline TRect ppRect(Integer aLeft, Integer aTop, Integer aRight, Integer aBottom) {
   return TRect{aLeft, aTop, aRight, aBottom};
 }

@@ -192,6 +192,11 @@ std::string TppReportTextFileDevice::FormatPage(const std::vector<TppReportTextE
     throw EPrintError("Cannot lay out the report text: the character grid font \"" + std::string(kGridFont) +
                       "\" measures no size (" + std::to_string(aGrid.CellWidth) + " x " +
                       std::to_string(aGrid.CellHeight) + ").");
+  if (aGrid.CharsPerLine > kMaxReportTextCharsPerLine || aGrid.LinesPerPage > kMaxReportTextLinesPerPage)
+    throw EPrintError("Cannot lay out the report text: the page needs a character grid of " +
+                      std::to_string(aGrid.CharsPerLine) + " x " + std::to_string(aGrid.LinesPerPage) +
+                      " characters, more than the " + std::to_string(kMaxReportTextCharsPerLine) + " x " +
+                      std::to_string(kMaxReportTextLinesPerPage) + " a page may have.");
   TPageWriter writer(aGrid, aLastPage);
   for (const TppReportTextEntry& entry : aEntries) {
     if (writer.PageFull()) break;

@@ -31,6 +31,12 @@ struct TppReportTextEntry {
   TFont* Font = nullptr;
 };
 
+// The largest grid a page may have. Every line of a page is built and
+// written, so the work grows with the product of both; a 4A0 sheet in the
+// smallest cells needs under 1,300 x 1,000.
+inline constexpr Integer kMaxReportTextCharsPerLine = 10000;
+inline constexpr Integer kMaxReportTextLinesPerPage = 10000;
+
 // A page's character grid: cell sizes in thousandths of a millimetre.
 struct TppCharacterGrid {
   Integer CellWidth = 0;
@@ -61,7 +67,8 @@ class TppReportTextFileDevice : public TppFileDevice {
   static TppCharacterGrid CalcCharacterGrid(TFont* aFont, Integer aPageWidth, Integer aPageHeight);
   // The page as text: exactly LinesPerPage lines, each but the last of the
   // report's last page followed by "\r\n". Nothing when there are no
-  // entries. EPrintError when a cell size is not positive.
+  // entries. EPrintError when a cell size is not positive or the grid is
+  // larger than the limits above.
   static std::string FormatPage(const std::vector<TppReportTextEntry>& aEntries, const TppCharacterGrid& aGrid,
                                 bool aLastPage);
 

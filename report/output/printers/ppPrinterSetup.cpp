@@ -416,6 +416,7 @@ void TppPrinterSetup::SetCollation(bool aValue) {
 
 void TppPrinterSetup::SetCopies(Integer aValue) {
   TCriticalSectionGuard guard(lock_);
+  if (IsOwnerReading()) ppCheckStoredLimit(aValue, kMaxStoredCopies, "Copies");
   if (aValue < 1 || aValue == copies_) return;
   copies_ = aValue;
   SetupChanged();
@@ -690,7 +691,7 @@ void TppPrinterSetup::DefineProperties(TFiler& aFiler) {
     aFiler.DefineProperty(
         length.Name,
         [this, &length](TReader& aReader) {
-          const Integer value = ppReadIntegerValue(aReader);
+          const Integer value = ppCheckStoredLimit(ppReadIntegerValue(aReader), kMaxStoredPaperLength, length.Name);
           (pageDef_.get()->*length.Set)(value);
         },
         [mine](TWriter& aWriter) { aWriter.WriteInteger(mine); }, hasData);

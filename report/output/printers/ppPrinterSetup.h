@@ -33,6 +33,12 @@ class TppPrinterSetup;
 
 // ---- TppPageDef --------------------------------------------------------------------------------
 
+// The most a stored layout may ask of a page: a paper length or margin of
+// 10 m (the largest sheet in use is under 2.4 m) and copies as many as a
+// print server takes. A stream asking for more is refused when it is read.
+inline constexpr Integer kMaxStoredPaperLength = 10000000;
+inline constexpr Integer kMaxStoredCopies = 9999;
+
 class TppPageDef : public TPersistent {
   FOLIAN_CLASS(TppPageDef, TPersistent)
 

@@ -126,13 +126,35 @@ TEST(ReportTextPage, AnEmptyPageWritesNothing) {
   EXPECT_EQ(TppReportTextFileDevice::FormatPage({}, kGrid, true), "");
 }
 
-TEST(ReportTextPage, AGridWithoutCellSizeIsAnError) {
-  for (const TppCharacterGrid& grid : {TppCharacterGrid{0, 2000, 0, 5}, TppCharacterGrid{1000, 0, 20, 0}}) {
+// A grid without cell size, or one larger than a page may have (each of its
+// lines is built and written), is refused before any line is; a grid at the
+// limits is written.
+TEST(ReportTextPage, AGridItCannotWriteIsAnError) {
+  const Integer maxChars = kMaxReportTextCharsPerLine;
+  const Integer maxLines = kMaxReportTextLinesPerPage;
+  struct Case {
+    TppCharacterGrid grid;
+    const char* error;  // nullptr: written
+  };
+  const Case cases[] = {
+      {{0, 2000, 0, 5}, "measures no size"},
+      {{1000, 0, 20, 0}, "measures no size"},
+      {{1000, 2000, maxChars + 1, 5}, "more than the 10000 x 10000"},
+      {{1000, 2000, 20, maxLines + 1}, "more than the 10000 x 10000"},
+      {{1000, 2000, 945000, 472000}, "a character grid of 945000 x 472000 characters"},
+      {{1000, 2000, maxChars, 5}, nullptr},
+      {{1000, 2000, 20, maxLines}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.grid.CharsPerLine << " x " << c.grid.LinesPerPage);
     try {
-      TppReportTextFileDevice::FormatPage({At(1, 1, "A")}, grid, false);
-      ADD_FAILURE() << "no error for a " << grid.CellWidth << " x " << grid.CellHeight << " cell";
+      const std::string text = TppReportTextFileDevice::FormatPage({At(1, 1, "A")}, c.grid, true);
+      EXPECT_EQ(c.error, nullptr) << "no error";
+      EXPECT_EQ(SplitCrLf(text).size(), size_t(c.grid.LinesPerPage));
     } catch (const EPrintError& e) {
-      EXPECT_NE(std::string(e.Message()).find("character grid"), std::string::npos) << e.Message();
+      ASSERT_NE(c.error, nullptr) << e.Message();
+      EXPECT_NE(std::string(e.Message()).find("Cannot lay out the report text"), std::string::npos) << e.Message();
+      EXPECT_NE(std::string(e.Message()).find(c.error), std::string::npos) << e.Message();
     }
   }
 }
@@ -345,6 +367,24 @@ TEST_F(ReportTextJob, EveryPageKeepsTheJobsGridAndOnlyTextsAreWritten) {
   device.ReceivePage(page3.get());
   device.EndJob();
   EXPECT_EQ(SplitCrLf(Written()).size(), size_t(grid3.LinesPerPage));
+}
+
+// A paper of 2 km square would need a grid of hundreds of thousands of
+// lines and columns: the job fails on its page and writes none of it.
+TEST_F(ReportTextJob, APageTooLargeForTheGridFailsAndWritesNothing) {
+  auto font = MakeFont("Arial", 10);
+  auto page = MakePage(1, true);
+  page->GetPageDef()->SetmmWidth(2000000000);
+  page->GetPageDef()->SetmmHeight(2000000000);
+  AddText(page.get(), "text", font.get(), 0, 0);
+  try {
+    device.ReceivePage(page.get());
+    ADD_FAILURE() << "no error";
+  } catch (const EPrintError& e) {
+    EXPECT_NE(std::string(e.Message()).find("more than the 10000 x 10000 a page may have"), std::string::npos)
+        << e.Message();
+  }
+  EXPECT_EQ(stream.GetSize(), 0);
 }
 
 TEST_F(ReportTextJob, APageCancelledWhileItArrivesIsNotWritten) {

@@ -1,0 +1,219 @@
+// Layouts that would keep the engine busy for ever end in bounded work: a
+// page on which nothing is placed and no record is read ends the run as its
+// last page (a report with no bands of its own prints one empty page, to any
+// device), while pages that read records or hold a band that cannot fit, and
+// runs a page limit bounds, go on as before; and sizes and counts beyond any
+// real report are refused where the layout is read, naming the property.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/graphics/GuiSystem.h"
+#include "platform/gui/Forms.h"
+#include "report/generation/bands/ppBands.h"
+#include "report/generation/printables/ppCtrls.h"
+#include "report/generation/report/ppCustomEngine.h"
+#include "report/generation/report/ppReport.h"
+#include "report/model/types/ppUtilsUnits.h"
+#include "report/output/printers/ppPrinterSetup.h"
+#include "report/output/text/ppPlainText.h"
+#include "tests/TestSupport.h"
+#include "tests/report/generation/DataLayoutSupport.h"
+#include "tests/report/generation/WholeEngineSupport.h"
+#include "tests/report/output/FileDeviceTesting.h"
+
+namespace {
+
+// A4 with quarter-inch margins: 284.3 mm to print on.
+const std::string kPaper =
+    "  PrinterSetup.mmMarginBottom = 6350\n  PrinterSetup.mmMarginLeft = 6350\n"
+    "  PrinterSetup.mmMarginRight = 6350\n  PrinterSetup.mmMarginTop = 6350\n"
+    "  PrinterSetup.mmPaperHeight = 297000\n  PrinterSetup.mmPaperWidth = 210000\n";
+
+std::string Report(const std::string& aSettings, const std::string& aBands = "") {
+  return "object ppReport1: TppReport\n" + kPaper + aSettings + "  Version = '10.09'\n" + aBands + "end\n";
+}
+
+std::string Band(const std::string& aObject, const std::string& aClass, Integer aHeight,
+                 const std::string& aContent = "") {
+  return "  object " + aObject + ": " + aClass + "\n    mmHeight = " + std::to_string(aHeight) + "\n" + aContent +
+         "  end\n";
+}
+
+const std::string kLabel =
+    "    object ppLabel1: TppLabel\n      UserName = 'Label1'\n      Caption = 'Shown'\n"
+    "      mmHeight = 5000\n      mmWidth = 30000\n    end\n";
+
+class BoundedRun : public TTempFolderTest {
+ protected:
+  void SetUp() override {
+    TTempFolderTest::SetUp();
+    EnsureGuiSystem();
+    ppSetScreenResolutionProvider([] { return 96; });
+    ppSetPrinterCanvasProvider(nullptr);
+    for (TClass c : {TppReport::StaticClass(), TppLabel::StaticClass(), TppDetailBand::StaticClass(),
+                     TppTitleBand::StaticClass(), TppHeaderBand::StaticClass()})
+      (void)c;
+  }
+  void TearDown() override {
+    Clear();
+    Application()->ProcessMessages();
+    ppSetScreenResolutionProvider(nullptr);
+    TTempFolderTest::TearDown();
+  }
+
+  // The form, with the report, its bands and the pipeline, goes.
+  void Clear() {
+    if (device) device->Free();
+    if (owner) owner->Free();
+    device = nullptr;
+    owner = nullptr;
+    report = nullptr;
+  }
+
+  // The layout read into a new form beside a pipeline plRows of aRows rows
+  // (used when the layout names it).
+  void Read(const std::string& aLayout, Integer aRows = 0) {
+    Clear();
+    owner = new TComponent(nullptr);
+    owner->SetName("Form1");
+    std::vector<std::vector<Variant>> rows;
+    for (Integer i = 0; i < aRows; ++i) rows.push_back({Variant("r" + std::to_string(i + 1))});
+    TMemoryPipeline* pipeline = NewDataPipeline(owner, "plRows", {{"Item"}}, rows);
+    report = ReadLayoutWithPipelines(aLayout, {pipeline});
+  }
+
+  const std::vector<TReceivedPage>& Request() {
+    device = new TWholeEngineDevice(nullptr);
+    device->SetPublisher(report->GetPublisher());
+    device->GetPageRequest()->SetPageSetting(psAll);
+    report->PrintToDevices();
+    return device->pages;
+  }
+
+  TComponent* owner = nullptr;
+  TppReport* report = nullptr;
+  TWholeEngineDevice* device = nullptr;
+};
+
+// Each case is run to its end: the pages it gives, the last one marked, or
+// the engine's error.
+TEST_F(BoundedRun, APageThatPlacesNothingAndReadsNoRecordIsTheLast) {
+  struct Case {
+    const char* what;
+    std::string layout;
+    Integer rows;
+    size_t pages;
+    const char* error;  // nullptr: none
+    Integer labelPage;  // the page showing Label1 (0: none)
+  };
+  const std::string detail = Band("ppDetailBand1", "TppDetailBand", 10000);
+  const Case cases[] = {
+      {"no bands of its own", Report("  AutoStop = False\n"), 0, 1, nullptr, 0},
+      {"no bands of its own, a page limit of 50", Report("  AutoStop = False\n  PageLimit = 50\n"), 0, 50, nullptr,
+       0},
+      {"an empty detail band without data that does not stop", Report("  AutoStop = False\n", detail), 0, 1,
+       nullptr, 0},
+      {"an empty detail band reading 60 records, 28 a page",
+       Report("  AutoStop = False\n  DataPipeline = plRows\n", detail), 60, 3, nullptr, 0},
+      {"an empty first page before the detail",
+       Report("", Band("ppTitleBand1", "TppTitleBand", 284300) +
+                                            Band("ppDetailBand1", "TppDetailBand", 10000, kLabel)),
+       0, 2, nullptr, 2},
+      {"a static detail band taller than the page",
+       Report("  AutoStop = False\n", Band("ppHeaderBand1", "TppHeaderBand", 10000) +
+                                         Band("ppDetailBand1", "TppDetailBand", 300000)),
+       0, 4, "Static height detail band cannot fit on page", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_THROW(Read(c.layout, c.rows));
+    std::string error;
+    try {
+      Request();
+    } catch (const Exception& e) {
+      error = e.Message();
+    }
+    if (c.error) {
+      EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    } else {
+      EXPECT_EQ(error, "");
+    }
+    const std::vector<TReceivedPage>& pages = device->pages;
+    ASSERT_EQ(pages.size(), c.pages);
+    for (size_t p = 0; p < pages.size(); ++p) {
+      SCOPED_TRACE(testing::Message() << "page " << p + 1);
+      EXPECT_EQ(pages[p].absolutePageNo, static_cast<Integer>(p) + 1);
+      if (!c.error) {
+        EXPECT_EQ(pages[p].lastPage, p + 1 == pages.size());
+      }
+      EXPECT_EQ(pages[p].Of("Label1").size(), static_cast<Integer>(p) + 1 == c.labelPage ? 1u : 0u);
+    }
+    EXPECT_FALSE(report->GetEngine()->GetGenerating());
+  }
+}
+
+// The report with no bands of its own printed to each file device: the job
+// ends after its one page.
+TEST_F(BoundedRun, AReportWithoutBandsPrintsOnePageToEveryDevice) {
+  for (const char* type : {"PDF", "TextFile", "ReportTextFile", "ArchiveFile"}) {
+    SCOPED_TRACE(type);
+    Read(Report("  AutoStop = False\n"));
+    const std::string file = Path(std::string(type) + ".out");
+    report->SetDeviceType(type);
+    report->SetTextFileName(file);
+    report->SetArchiveFileName(file);
+    report->SetShowPrintDialog(false);
+    report->SetShowCancelDialog(false);
+    Integer pages = 0;
+    report->SetOnEndPage([&](TObject*) { ++pages; });
+    ASSERT_NO_THROW(report->PrintReport());
+    EXPECT_FALSE(report->GetProducing());
+    EXPECT_EQ(pages, 1);
+    if (std::string(type) == "PDF") {
+      std::string info;
+      ASSERT_EQ(RunPdfTool("info '" + file + "'", info), 0) << info;
+      const size_t at = info.find("Pages:");
+      ASSERT_NE(at, std::string::npos) << info;
+      const std::string line = info.substr(at, info.find('\n', at) - at);
+      EXPECT_EQ(line.substr(line.find_last_of(' ') + 1), "1") << line;
+    }
+  }
+}
+
+// A count or size beyond the limit is refused where the layout is read, with
+// the reader's error naming the property; the limit itself reads.
+TEST_F(BoundedRun, StoredSizesAndCountsBeyondTheirLimitsAreRefused) {
+  struct Case {
+    const char* property;
+    const char* setting;  // as the layout writes it, before its value
+    Integer limit;
+    Integer beyond;
+  };
+  const Case cases[] = {
+      {"BandsPerRecord", "BandsPerRecord", kMaxStoredBandsPerRecord, 100000000},
+      {"Columns", "Columns", kMaxStoredColumns, 2000000000},
+      {"Copies", "PrinterSetup.Copies", kMaxStoredCopies, 2147483647},
+      {"mmPaperWidth", "PrinterSetup.mmPaperWidth", kMaxStoredPaperLength, 2000000000},
+      {"mmPaperHeight", "PrinterSetup.mmPaperHeight", kMaxStoredPaperLength, 2000000000},
+      {"mmMarginTop", "PrinterSetup.mmMarginTop", kMaxStoredPaperLength, kMaxStoredPaperLength + 1},
+  };
+  // The detail band's setting in the band, the others in the report (after
+  // the paper, which they override).
+  auto layout = [](const Case& c, Integer aValue) {
+    const std::string line = std::string(c.setting) + " = " + std::to_string(aValue) + "\n";
+    if (std::string(c.property) == "BandsPerRecord")
+      return Report("", Band("ppDetailBand1", "TppDetailBand", 10000, "    " + line));
+    return Report("  " + line);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.property);
+    ASSERT_NO_THROW(Read(layout(c, c.limit)));
+    const std::string message = MessageOf<EReadError>([&] { Read(layout(c, c.beyond)); });
+    EXPECT_TRUE(message.ends_with("Invalid property value " + std::to_string(c.beyond) + " for " + c.property))
+        << message;
+  }
+}
+
+}  // namespace
