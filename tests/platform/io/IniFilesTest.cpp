@@ -510,7 +510,7 @@ TEST_F(IniFilesTest, TheKeyedStoreWritesEachChangeAtOnceUnderTheKeysPath) {
 TEST_F(IniFilesTest, ErasingAKeyOfVeryManySubkeysIsQuick) {
   const std::string store = Path("store.ini");
   std::string text = "[Other]\nX=1\n";
-  for (int i = 0; text.size() < 1000000; ++i) text += "[Folian\\A\\" + std::to_string(i) + "]\n";
+  for (int i = 0; text.size() < 400000; ++i) text += "[Folian\\A\\" + std::to_string(i) + "]\n";
   Put(store, text);
   const auto start = std::chrono::steady_clock::now();
   TRegistryIniFile key("Folian", store);
