@@ -20,6 +20,7 @@
 // `folder` is a folder of the caller's that is also the configuration folder
 // in force ($XDG_CONFIG_HOME, ending in "/"); the body writes its files there.
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <map>
