@@ -1,6 +1,7 @@
 #include "platform/io/IniFiles.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +21,11 @@ namespace {
 constexpr const char* kBadIdent = "Invalid name \"%s\" in section \"%s\" of \"%s\"";
 constexpr const char* kBadSection = "Invalid section name \"%s\" in \"%s\"";
 constexpr const char* kBadValue = "Invalid value for \"%s\" in section \"%s\" of \"%s\": a value is one line";
+constexpr const char* kBadValueEnds =
+    "Invalid value for \"%s\" in section \"%s\" of \"%s\": a value cannot begin or end with a blank or a tab";
+
+// The UTF-8 byte-order mark.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n", 0) != std::string::npos || s.find('\0') != std::string::npos; }
 
@@ -81,6 +87,54 @@ bool WriteAll(int fd, const std::string& text) {
     done += static_cast<size_t>(n);
   }
   return true;
+}
+
+// The temporary files a save writes beside aTarget are named "." + its name
+// + "." + four upper-case hexadecimal digits + ".tmp"; a save holds an
+// exclusive lock on its own until it is renamed.
+bool IsTempFileOf(const std::string& entry, const std::string& target) {
+  const std::string head = "." + target + ".";
+  const std::string tail = ".tmp";
+  if (entry.size() != head.size() + 4 + tail.size() || entry.compare(0, head.size(), head) != 0 ||
+      entry.compare(entry.size() - tail.size(), tail.size(), tail) != 0)
+    return false;
+  for (size_t i = head.size(); i < head.size() + 4; ++i)
+    if (!((entry[i] >= '0' && entry[i] <= '9') || (entry[i] >= 'A' && entry[i] <= 'F'))) return false;
+  return true;
+}
+
+bool TryLock(int fd) {
+  int rc;
+  do {
+    rc = ::flock(fd, LOCK_EX | LOCK_NB);
+  } while (rc != 0 && errno == EINTR);
+  return rc == 0;
+}
+
+// True while `name` is still the file open in `fd`.
+bool StillNames(int fd, const std::string& name) {
+  struct stat open, named;
+  return ::fstat(fd, &open) == 0 && ::lstat(name.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+         open.st_ino == named.st_ino;
+}
+
+// Removes the temporary files of aTarget in aFolder that a save cut short
+// left behind: plain files of the name a save gives them that no save holds
+// locked. Anything else, and whatever cannot be removed, stays.
+void RemoveLeftoverTempFiles(const std::filesystem::path& folder, const std::string& target) {
+  std::error_code ec;
+  std::filesystem::directory_iterator it(folder, ec);
+  for (const std::filesystem::directory_iterator end; !ec && it != end; it.increment(ec)) {
+    const std::string entry = it->path().filename().string();
+    if (!IsTempFileOf(entry, target)) continue;
+    const std::string name = it->path().string();
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat info;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && TryLock(fd) && StillNames(fd, name))
+      ::unlink(name.c_str());
+    ::close(fd);
+  }
 }
 
 }  // namespace
@@ -156,8 +210,13 @@ struct TMemIniFile::TData {
     bool header = true;  // false only for the text before the first section
     std::string name;
     std::vector<TLine> lines;
+    bool erased = false;  // left in place, so that the index stays right
   };
   std::vector<TSection> sections;
+  // The headed sections in force by name (ASCII lower case): a file of very
+  // many sections is read, and its sections found and erased, without
+  // searching them all each time.
+  std::unordered_map<std::string, size_t> index;
   // The changes made through the object since it was read or last written,
   // in order: a value written (erase false) or a section erased (erase true).
   struct TChange {
@@ -167,9 +226,8 @@ struct TMemIniFile::TData {
   std::vector<TChange> changes;
 
   TSection* Find(const std::string& name) {
-    for (auto& s : sections)
-      if (s.header && SameText(s.name, name)) return &s;
-    return nullptr;
+    const auto it = index.find(LowerCase(name));
+    return it == index.end() ? nullptr : &sections[it->second];
   }
   static TLine* FindValue(TSection& s, const std::string& name) {
     for (auto& l : s.lines)
@@ -178,10 +236,7 @@ struct TMemIniFile::TData {
   }
 
   void Parse(std::string_view text) {
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-    // The headed sections by name (ASCII lower case): a file of very many
-    // sections is read without searching them all for each header.
-    std::unordered_map<std::string, size_t> index;
+    if (text.substr(0, 3) == kByteOrderMark) text.remove_prefix(3);
     TSection* current = nullptr;
     size_t pos = 0;
     while (pos < text.size()) {
@@ -220,6 +275,7 @@ struct TMemIniFile::TData {
   void Write(const std::string& section, const std::string& name, const std::string& value) {
     auto* s = Find(section);
     if (!s) {
+      index.emplace(LowerCase(section), sections.size());
       sections.push_back(TSection{true, section, {}});
       s = &sections.back();
     }
@@ -230,8 +286,12 @@ struct TMemIniFile::TData {
   }
 
   void Erase(const std::string& section) {
-    for (auto it = sections.begin(); it != sections.end();)
-      it = it->header && SameText(it->name, section) ? sections.erase(it) : it + 1;
+    const auto it = index.find(LowerCase(section));
+    if (it == index.end()) return;
+    TSection& s = sections[it->second];
+    s.erased = true;
+    s.lines = {};
+    index.erase(it);
   }
 
   void Apply(const std::vector<TChange>& list) {
@@ -240,7 +300,14 @@ struct TMemIniFile::TData {
 
   std::string Text() const {
     std::string out;
+    // The reader drops a mark that opens the file. Text of ours that begins
+    // with one (a second mark, or one after blank lines, kept as a line of
+    // its own) gets a mark before it, so that it reads back as it stood.
+    if (!sections.empty() && !sections.front().header && !sections.front().lines.empty() &&
+        sections.front().lines.front().name.rfind(kByteOrderMark, 0) == 0)
+      out = kByteOrderMark;
     for (const auto& s : sections) {
+      if (s.erased) continue;
       if (s.header) out += "[" + s.name + "]\n";
       for (const auto& l : s.lines) out += l.raw ? l.name + "\n" : l.name + "=" + l.value + "\n";
       out += "\n";
@@ -271,6 +338,8 @@ void TMemIniFile::WriteString(const std::string& aSection, const std::string& aI
       aIdent.front() == '[' || aIdent.front() == ';' || Trimmed(aIdent) != aIdent)
     throw EIniFileException(Format(kBadIdent, {aIdent, aSection, GetFileName()}));
   if (HasLineBreak(aValue)) throw EIniFileException(Format(kBadValue, {aIdent, aSection, GetFileName()}));
+  // The reader trims a value; one it would trim cannot be stored as it is.
+  if (Trimmed(aValue) != aValue) throw EIniFileException(Format(kBadValueEnds, {aIdent, aSection, GetFileName()}));
   data_->Write(aSection, aIdent, aValue);
   data_->changes.push_back(TData::TChange{false, aSection, aIdent, aValue});
 }
@@ -292,7 +361,7 @@ std::string TMemIniFile::GetText() const { return data_->Text(); }
 std::vector<std::string> TMemIniFile::SectionNames() const {
   std::vector<std::string> names;
   for (const auto& s : data_->sections)
-    if (s.header) names.push_back(s.name);
+    if (s.header && !s.erased) names.push_back(s.name);
   return names;
 }
 
@@ -334,11 +403,23 @@ void TMemIniFile::UpdateFile() {
   const std::string text = merged->Text();
   // A file that could not be read back would lose every setting in it.
   if (text.size() > kMaxFileSize) fail("It would be larger than " + std::to_string(kMaxFileSize) + " bytes.");
+  RemoveLeftoverTempFiles(folder, target.filename().string());
+  // The temporary file is locked from its making until it is renamed, so
+  // that another save, tidying up, takes it for one in progress. One that
+  // such a save removed before the lock was taken is given up for a new one.
+  std::unique_ptr<TTempFileStream> temp;
   std::string tempName;
   try {
-    TTempFileStream temp(folder.string(), "." + target.filename().string() + ".", ".tmp");
-    tempName = temp.GetFileName();
-    const int fd = temp.GetHandle();
+    for (int attempt = 0; !temp; ++attempt) {
+      temp = std::make_unique<TTempFileStream>(folder.string(), "." + target.filename().string() + ".", ".tmp");
+      tempName = temp->GetFileName();
+      const bool lost = (!TryLock(temp->GetHandle()) && errno == EWOULDBLOCK) || !StillNames(temp->GetHandle(), tempName);
+      if (!lost) break;
+      temp.reset();
+      tempName.clear();
+      if (attempt == 10) fail(SysErrorMessage(EWOULDBLOCK));
+    }
+    const int fd = temp->GetHandle();
     struct stat old;
     if (::stat(target.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
     if (!WriteAll(fd, text) || ::fsync(fd) != 0) fail(SysErrorMessage(errno));
@@ -351,6 +432,7 @@ void TMemIniFile::UpdateFile() {
     DeleteFile(tempName);
     fail(SysErrorMessage(err));
   }
+  temp.reset();
   data_ = std::move(merged);
   // Make the rename itself durable; a folder that cannot be synced changes nothing.
   const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -32,8 +32,10 @@ class TCustomIniFile {
 
   virtual std::string ReadString(const std::string& aSection, const std::string& aIdent,
                                  const std::string& aDefault) = 0;
-  // Raises EIniFileException for a section or name the file cannot hold (an
-  // empty name, "=" in a name, a line break anywhere); nothing is changed then.
+  // Raises EIniFileException for a section, name or value the file cannot
+  // hold as it is (an empty name, "=" in a name, a line break anywhere, a
+  // blank or tab at either end of any of them); nothing is changed then.
+  // Whatever is taken reads back exactly as it was written.
   virtual void WriteString(const std::string& aSection, const std::string& aIdent,
                            const std::string& aValue) = 0;
 
@@ -85,7 +87,9 @@ class TMemIniFile : public TCustomIniFile {
   // it was read (or last written) to it, so that changes saved meanwhile
   // through another object are kept, and writes the whole text to a new file
   // in the same folder (made when missing), renamed over the old one: the
-  // old file stays whole until the new one is complete. The object then
+  // old file stays whole until the new one is complete. Temporary files of
+  // this file that an interrupted save left behind (".Name.XXXX.tmp", not
+  // held by a save in progress) are removed first. The object then
   // holds what was written. Raises EFOpenError when the file could not be
   // read at creation or cannot be read now (it is never replaced then),
   // EFCreateError with the system's reason when the file is read-only, the

@@ -4,11 +4,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -177,6 +179,133 @@ TEST_F(IniFilesTest, WhatTheFileCannotHoldIsRefusedAndChangesNothing) {
     EXPECT_THROW(ini.WriteString(c.section, c.name, c.value), EIniFileException);
   }
   EXPECT_EQ(ini.GetText(), before);
+}
+
+// Every section, name and value is either refused by the writer or read back
+// exactly as written; what is read back writes the same file again.
+TEST_F(IniFilesTest, AwkwardTextReadsBackAsWrittenOrIsRefused) {
+  const std::string bom = "\xEF\xBB\xBF";
+  struct Case {
+    std::string section, name, value;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"S", "Lead", " value", true},          {"S", "Trail", "value ", true},
+      {"S", "LeadTab", "\tvalue", true},      {"S", "TrailTab", "value\t", true},
+      {"S", "Blank", " ", true},              {"S", "Tab", "\t", true},
+      {"S", "Break", "a\nb", true},           {"S", "Return", "a\rb", true},
+      {"S", "Nul", std::string("a\0b", 3), true},
+      {"S", "Inside", "a  \t b", false},      {"S", "Empty", "", false},
+      {"S", "Equals", "a=b", false},          {"S", "OnlyEquals", "=", false},
+      {"S", "Semicolon", ";x", false},        {"S", "Bracket", "[x]", false},
+      {"S", "Open", "[", false},              {"S", "Mark", bom, false},
+      {"S", "MarkFirst", bom + "x", false},   {"S", "Quoted", "\"x\"", false},
+      {"S", "Single", "'x y'", false},        {"S", "Backslash", "C:\\a\\b\\", false},
+      {"S", "Accents", "Čevapčići ŠĐŽ ß", false},
+      {"S", "Wide", "日本語 🙂", false},
+      {"S", "Controls", "\v\fx\f\v", false},  {"S", "Invalid", "\xC3(\xFF", false},
+      {"S", "a b", "name with a blank", false},
+      {"S", "x;", "semicolon after", false},  {"S", "x[y]", "brackets inside", false},
+      {"S", bom, "a mark for a name", false}, {"S", "Ž", "non-ASCII name", false},
+      {"", "InEmpty", "section without a name", false},
+      {"a]", "V", "bracket in a section", false},
+      {"[x", "V", "bracket first", false},
+      {"x=y", "V", "equals in a section", false},
+      {";x", "V", "semicolon first", false},
+      {bom, "V", "a mark for a section", false},
+      {"Ш ж", "V", "non-ASCII section", false},
+      {"S ", "V", "blank after a section", true},
+      {"\tS", "V", "tab before a section", true},
+  };
+  const std::string first = Path("first.ini"), second = Path("second.ini");
+  TMemIniFile ini(first);
+  for (const auto& c : cases) {
+    SCOPED_TRACE("[" + c.section + "] " + c.name + "=" + c.value);
+    const std::string before = ini.GetText();
+    if (c.refused) {
+      EXPECT_THROW(ini.WriteString(c.section, c.name, c.value), EIniFileException);
+      EXPECT_EQ(ini.GetText(), before);
+    } else {
+      EXPECT_NO_THROW(ini.WriteString(c.section, c.name, c.value));
+    }
+  }
+  ini.UpdateFile();
+  TMemIniFile back(first);
+  TMemIniFile again(second);
+  for (const auto& c : cases) {
+    if (c.refused) continue;
+    SCOPED_TRACE("[" + c.section + "] " + c.name + "=" + c.value);
+    EXPECT_EQ(back.ReadString(c.section, c.name, "missing"), c.value);
+    again.WriteString(c.section, c.name, back.ReadString(c.section, c.name, "missing"));
+  }
+  again.UpdateFile();
+  EXPECT_EQ(Get(second), Get(first));
+}
+
+// A byte-order mark that does not open the file is text of the line it
+// stands on, and stays so however often the file is saved.
+TEST_F(IniFilesTest, AByteOrderMarkAfterTheFirstStaysTextOfItsLine) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::string files[] = {
+      bom + bom + "[S]\nA=1\n",
+      "\n" + bom + "[S]\nA=1\n",
+      "\r\n  \r\n" + bom + "[S]\r\nA=1\r\n",
+      bom + "\n" + bom + "[S]\nA=1\n[T]\nB=2\n",
+      bom + "stray" + "\n[S]\nA=1\n",
+  };
+  const std::string name = Path("bom.ini");
+  for (const auto& file : files) {
+    SCOPED_TRACE(file);
+    Put(name, file);
+    TMemIniFile read(name);
+    const std::string value = read.ReadString("S", "A", "none");
+    const std::string text = read.GetText();
+    read.UpdateFile();
+    const std::string saved = Get(name);
+    TMemIniFile reread(name);
+    EXPECT_EQ(reread.ReadString("S", "A", "none"), value);
+    EXPECT_EQ(reread.GetText(), text);
+    EXPECT_EQ(reread.SectionNames(), read.SectionNames());
+    reread.UpdateFile();
+    EXPECT_EQ(Get(name), saved);
+  }
+}
+
+// A save that a crash cut short leaves its temporary file; the next save of
+// the same file removes it, and nothing else: not another file's, not one
+// another save is writing at the moment, not names of other forms.
+TEST_F(IniFilesTest, TheNextSaveRemovesTheTemporaryFilesACrashLeft) {
+  const std::string name = Path("t.ini");
+  Put(name, "[S]\nV=1\n");
+  Put(Path(".t.ini.1A2B.tmp"), "[S]\nV=half");
+  Put(Path(".t.ini.FFFF.tmp"), "");
+  const std::vector<std::string> others = {".t.ini.tmp",       ".t.ini.12345.tmp", ".t.ini.1a2b.tmp",
+                                           ".t.ini.12G4.tmp",  "t.ini.1A2B.tmp",   ".u.ini.1A2B.tmp",
+                                           ".t.ini.1A2B.tmpx", ".t.ini.1A2B.bak"};
+  for (const auto& other : others) Put(Path(other), "not ours");
+  fs::create_directory(Path(".t.ini.0001.tmp"));
+  fs::create_symlink(Path("t.ini"), Path(".t.ini.0002.tmp"));
+  // One a save in progress holds.
+  Put(Path(".t.ini.BEEF.tmp"), "in progress");
+  const int busy = ::open(Path(".t.ini.BEEF.tmp").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(busy, 0);
+  ASSERT_EQ(::flock(busy, LOCK_EX | LOCK_NB), 0);
+
+  TMemIniFile ini(name);
+  ini.WriteString("S", "V", "2");
+  ini.UpdateFile();
+  ::close(busy);
+  std::vector<std::string> expected = others;
+  expected.insert(expected.end(), {".t.ini.0001.tmp", ".t.ini.0002.tmp", ".t.ini.BEEF.tmp", "t.ini"});
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Entries(), expected);
+  EXPECT_EQ(Get(name), "[S]\nV=2\n\n");
+  EXPECT_TRUE(fs::is_directory(Path(".t.ini.0001.tmp")));
+
+  // The keyed store saves through the same writer.
+  Put(Path(".store.ini.0C0C.tmp"), "half");
+  TRegistryIniFile("Folian", Path("store.ini")).WriteString("S", "V", "x");
+  EXPECT_FALSE(fs::exists(Path(".store.ini.0C0C.tmp")));
 }
 
 TEST_F(IniFilesTest, AFolderThatCannotBeWrittenGivesAClearErrorAndNoFile) {
@@ -374,6 +503,21 @@ TEST_F(IniFilesTest, TheKeyedStoreWritesEachChangeAtOnceUnderTheKeysPath) {
   EXPECT_FALSE(key.SectionExists("ThemeInfo\\Sub"));
   EXPECT_TRUE(key.SectionExists("ThemeInfoX"));
   EXPECT_TRUE(TRegistryIniFile("Other", store).ValueExists("Key", "X"));
+}
+
+// A store of very many subkeys (damaged, or junk) has a key erased with all
+// below it in about the time it takes to read and write the file.
+TEST_F(IniFilesTest, ErasingAKeyOfVeryManySubkeysIsQuick) {
+  const std::string store = Path("store.ini");
+  std::string text = "[Other]\nX=1\n";
+  for (int i = 0; text.size() < 400000; ++i) text += "[Folian\\A\\" + std::to_string(i) + "]\n";
+  Put(store, text);
+  const auto start = std::chrono::steady_clock::now();
+  TRegistryIniFile key("Folian", store);
+  key.EraseSection("A");
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(took, std::chrono::seconds(3));
+  EXPECT_EQ(Get(store), "[Other]\nX=1\n\n");
 }
 
 TEST_F(IniFilesTest, AnUnreadableStoreGivesDefaultsAndRefusesWrites) {
