@@ -75,7 +75,10 @@ atspi_failed=0
 timeout 60 /usr/bin/python3 -B "$here/accessible_preview.py" "$log" "$app_pid" || atspi_failed=1
 
 echo "--- print dialog"
-before_pdfs="$(ls "$pdf_folder")"
+# Names with their times: a run before may have left a file of the very name
+# this job's PDF gets (a queue of a fresh server numbers its jobs from 1).
+pdf_stamps() { find "$pdf_folder" -maxdepth 1 -type f -iname '*.pdf' -printf '%f\t%T@\n' | sort; }
+before_pdfs="$(pdf_stamps)"
 completed_before=$(LC_ALL=C lpstat -W completed -o PDF 2>/dev/null | wc -l)
 n=$(lines)
 click item 0
@@ -108,7 +111,7 @@ expect_line 5 '^request result=1 setting=.* pages=2,3 copies=2 collation=0 print
 last '^request '
 
 echo "--- the queue's PDF"
-new_pdf() { comm -13 <(echo "$before_pdfs") <(ls "$pdf_folder") | grep -i '\.pdf$' | head -n 1; }
+new_pdf() { comm -13 <(echo "$before_pdfs") <(pdf_stamps) | cut -f1 | head -n 1; }
 job_done() {
   [ "$(LC_ALL=C lpstat -W completed -o PDF 2>/dev/null | wc -l)" -gt "$completed_before" ] && [ -n "$(new_pdf)" ] &&
     pdfinfo "$pdf_folder/$(new_pdf)" >/dev/null 2>&1
