@@ -23,7 +23,7 @@
 #include "report/preview/ppToolbarVexa.h"
 #include "report/preview/ppViewer.h"
 
-FOLIAN_IMPLEMENT_CLASS(TppCustomSearchPreview, TppCommunicator, nullptr)
+FOLIAN_IMPLEMENT_CLASS(TppSearchPreviewBase, TppCommunicator, nullptr)
 FOLIAN_IMPLEMENT_CLASS(TppCustomPreview, TppCommunicator, nullptr)
 FOLIAN_IMPLEMENT_CLASS(TppPreview, TppCustomPreview, nullptr)
 FOLIAN_IMPLEMENT_CLASS(TppEdit, TEdit, nullptr)
@@ -100,8 +100,8 @@ void TppPreviewPlugIn::RegisterSearchPreview(TClass aClass) { SearchPreviewClass
 void TppPreviewPlugIn::UnRegisterSearchPreview() { SearchPreviewClass() = nullptr; }
 TClass TppPreviewPlugIn::GetSearchPreviewClass() { return SearchPreviewClass(); }
 
-TppCustomSearchPreview* TppPreviewPlugIn::CreateSearchPreview(TppCustomPreview* aPreview) {
-  return ppCreateAs<TppCustomSearchPreview>(SearchPreviewClass(), aPreview);
+TppSearchPreviewBase* TppPreviewPlugIn::CreateSearchPreview(TppCustomPreview* aPreview) {
+  return ppCreateAs<TppSearchPreviewBase>(SearchPreviewClass(), aPreview);
 }
 
 void ppRegisterPreview() {
@@ -138,7 +138,7 @@ TppCustomPreview::TppCustomPreview(TComponent* aParent)
 TppCustomPreview::~TppCustomPreview() {
   // The pane is the plug-in's own: it goes first, while everything it
   // points at still exists.
-  if (TppCustomSearchPreview* pane = std::exchange(searchPreview_, nullptr)) pane->Free();
+  if (TppSearchPreviewBase* pane = std::exchange(searchPreview_, nullptr)) pane->Free();
   if (viewer_) {
     viewer_->GetEventCommunicator()->RemoveEventNotify(this);
     viewer_->RemoveFreeNotification(this);
@@ -152,7 +152,7 @@ void TppCustomPreview::Notification(TComponent* aComponent, TOperation aOperatio
   if (aComponent == statusBar_) statusBar_ = nullptr;
 }
 
-TppCustomSearchPreview* TppCustomPreview::CreateSearchPreview() {
+TppSearchPreviewBase* TppCustomPreview::CreateSearchPreview() {
   if (!searchPreview_) {
     searchPreview_ = TppPreviewPlugIn::CreateSearchPreview(this);
     if (searchPreview_) searchPreview_->AddEventNotify(this);
@@ -197,17 +197,17 @@ void TppCustomPreview::BeforePreview() {
   viewer_->GetScreenDevice()->SetActive(true);
   viewer_->CreateControls();
   if (report_ && report_->GetTextSearchSettings()->GetEnabled()) {
-    if (TppCustomSearchPreview* pane = CreateSearchPreview()) {
+    if (TppSearchPreviewBase* pane = CreateSearchPreview()) {
       pane->SetViewer(viewer_);
-      pane->SetStatusBar(statusBar_);
-      pane->SetTextSearchSettings(report_->GetTextSearchSettings());
+      pane->AssignStatusBar(statusBar_);
+      pane->AssignSettings(report_->GetTextSearchSettings());
     }
   }
 }
 
 void TppCustomPreview::CloseSearch() {
   if (!searchPreview_) return;
-  if (searchPreview_->HasResults()) searchPreview_->CancelSearch();
+  if (searchPreview_->HasResults()) searchPreview_->CancelSilently();
   else searchPreview_->ShowToolbar();
 }
 
@@ -290,7 +290,7 @@ void TppCustomPreview::SetStatusBar(TStatusBar* aStatusBar) {
   if (statusBar_) statusBar_->RemoveFreeNotification(this);
   statusBar_ = aStatusBar;
   if (statusBar_) statusBar_->FreeNotification(this);
-  if (searchPreview_) searchPreview_->SetStatusBar(aStatusBar);
+  if (searchPreview_) searchPreview_->AssignStatusBar(aStatusBar);
 }
 
 void TppCustomPreview::GotoPage(Integer aPageNo) {
@@ -658,11 +658,13 @@ void TppPreview::BeforePreview() {
     building_ = false;
     toolbar_->EndUpdate();
   });
-  TppCustomSearchPreview* before = GetSearchPreview();
+  TppSearchPreviewBase* before = GetSearchPreview();
   TppCustomPreview::BeforePreview();
-  TppCustomSearchPreview* pane = GetSearchPreview();
+  TppSearchPreviewBase* pane = GetSearchPreview();
   if (pane && pane != before) {
     pane->CreateControls(pnlSearch_);
+    // The preview keys work in the pane's text box too.
+    pane->SetKeyDownHandler([this](TObject*, Word& aKey, TShiftState aShift) { PreviewKeyDown(aKey, aShift); });
     LayoutSearchPanel();
     try {
       pane->BeforePreview();
@@ -777,18 +779,18 @@ void TppPreview::ToolbarButtonClickAndFocus(TObject* aSender) {
 }
 
 void TppPreview::LayoutSearchPanel() {
-  TppCustomSearchPreview* pane = GetSearchPreview();
+  TppSearchPreviewBase* pane = GetSearchPreview();
   if (!pane) return;
   pnlSearch_->SetParent(pnlLeft_);
   pnlSearch_->SetAlign(alTop);
   pnlSearch_->SetAnchors(TAnchors{akLeft, akTop});
   pnlSearch_->SetHeight(kSearchPanelHeight);
-  pane->LayoutVertically();
+  pane->LayoutVertical();
   if (measureColumn_) {
     measureColumn_ = false;
-    if (pane->PreferredWidth() > 0) pnlLeft_->SetWidth(pane->PreferredWidth());
+    if (pane->GetToolbarWidth() > 0) pnlLeft_->SetWidth(pane->GetToolbarWidth());
   }
-  splitter_->SetMinSize(pane->PreferredWidth());
+  splitter_->SetMinSize(pane->GetToolbarWidth());
 }
 
 void TppPreview::PageNoAccept(std::string& aText) {

@@ -32,35 +32,46 @@ inline constexpr Integer paPrint = 0, paEmail = 1, paAutoSearch = 2, paTextSearc
                          paPriorPage = 8, paNextPage = 9, paLastPage = 10, paCancel = 11,
                          paClose = 12;
 
-// The text-search pane a plug-in may hold. The hooks do nothing here; the
-// search unit's pane overrides them.
-class TppCustomSearchPreview : public TppCommunicator {
-  FOLIAN_CLASS(TppCustomSearchPreview, TppCommunicator)
+// The text-search pane a plug-in may hold, as the plug-in sees it. The
+// hooks do nothing here; the text search's pane (report/preview/search/)
+// overrides them.
+class TppSearchPreviewBase : public TppCommunicator {
+  FOLIAN_CLASS(TppSearchPreviewBase, TppCommunicator)
 
  public:
-  explicit TppCustomSearchPreview(TComponent* aOwner) : TppCommunicator(aOwner) {}
+  explicit TppSearchPreviewBase(TComponent* aOwner) : TppCommunicator(aOwner) {}
 
-  virtual void BeforeAction(Integer /*aAction*/) {}
-  virtual void AfterAction(Integer /*aAction*/) {}
+  virtual void SetViewer(TppViewer* /*aViewer*/) {}
+  virtual void AssignStatusBar(TStatusBar* /*aStatusBar*/) {}
+  // The pane works on its own copy of the report's settings.
+  virtual void AssignSettings(TppTextSearchSettings* /*aSettings*/) {}
   virtual void BeforePreview() {}
   virtual void AfterPreview() {}
+  // Around every preview action (pa*).
+  virtual void BeforeAction(Integer /*aAction*/) {}
+  virtual void AfterAction(Integer /*aAction*/) {}
+  // Before the page-number box moves the viewer to aNewPageNo.
+  virtual void PageNoChanging(Integer /*aNewPageNo*/) {}
   virtual void LanguageChanged() {}
   virtual void StatusChange() {}
-  virtual void PageNoChanging(Integer /*aNewPageNo*/) {}
+  // The preview's text-search command: shows or hides the pane's toolbar.
   virtual void ToggleToolbar() {}
-  virtual void CancelSearch() {}
+  // Cancels a running search without telling the plug-in (no event 103).
+  virtual void CancelSilently() {}
   virtual void ShowToolbar() {}
+  // A search has been started and not cleared.
   virtual bool HasResults() const { return false; }
   virtual bool IsSearching() const { return false; }
   virtual bool GetToolbarVisible() const { return false; }
-  // Builds the pane's controls into aParent; lays them out top to bottom;
-  // the width the pane would like.
+  // Builds the pane's controls into aParent; lays them out in three rows or
+  // in one; the width the laid-out controls take.
   virtual void CreateControls(TWinControl* /*aParent*/) {}
-  virtual void LayoutVertically() {}
-  virtual Integer PreferredWidth() const { return 0; }
-  virtual void SetViewer(TppViewer* /*aViewer*/) {}
-  virtual void SetStatusBar(TStatusBar* /*aStatusBar*/) {}
-  virtual void SetTextSearchSettings(TppTextSearchSettings* /*aSettings*/) {}
+  virtual void LayoutVertical() {}
+  virtual void LayoutHorizontal() {}
+  virtual Integer GetToolbarWidth() const { return 0; }
+  // The keys typed into the pane's text box that it does not handle itself
+  // go on to aHandler.
+  virtual void SetKeyDownHandler(const TKeyEvent& /*aHandler*/) {}
 };
 
 // The plug-in base. Created with the control it builds into (the preview
@@ -75,7 +86,7 @@ class TppCustomPreview : public TppCommunicator {
   // ---- virtual operations
   // The search pane, made when there is none yet and a pane class is
   // registered; nullptr otherwise.
-  virtual TppCustomSearchPreview* CreateSearchPreview();
+  virtual TppSearchPreviewBase* CreateSearchPreview();
   virtual void SearchToolbarChanged() {}
   virtual bool GetOutlineVisible() const { return false; }
   // Event 94: the page-change hook when assigned.
@@ -118,7 +129,7 @@ class TppCustomPreview : public TppCommunicator {
   TWinControl* GetParent() const { return parent_; }
   TppViewer* GetViewer() const { return viewer_; }
   TppProducer* GetReport() const { return report_; }
-  TppCustomSearchPreview* GetSearchPreview() const { return searchPreview_; }
+  TppSearchPreviewBase* GetSearchPreview() const { return searchPreview_; }
   const TNotifyEvent& GetOnClose() const { return onClose_; }
   void SetOnClose(const TNotifyEvent& aValue) { onClose_ = aValue; }
   const TNotifyEvent& GetOnPageChange() const { return onPageChange_; }
@@ -139,7 +150,7 @@ class TppCustomPreview : public TppCommunicator {
   TppViewer* viewer_ = nullptr;                     // owned by the parent
   TppProducer* report_ = nullptr;                   // not owned
   TStatusBar* statusBar_ = nullptr;                 // owned by the form
-  TppCustomSearchPreview* searchPreview_ = nullptr; // owned by the plug-in
+  TppSearchPreviewBase* searchPreview_ = nullptr; // owned by the plug-in
   TNotifyEvent onClose_;
   TNotifyEvent onPageChange_;
 };
@@ -158,7 +169,7 @@ class TppPreviewPlugIn {
   static void UnRegisterSearchPreview();
   static TClass GetSearchPreviewClass();
   // nullptr when no pane class is registered.
-  static TppCustomSearchPreview* CreateSearchPreview(TppCustomPreview* aPreview);
+  static TppSearchPreviewBase* CreateSearchPreview(TppCustomPreview* aPreview);
 };
 
 // The preview's keyboard target: a plain single-line edit.

@@ -493,11 +493,11 @@ class TTestPreviewB : public TppCustomPreview {
 };
 
 // A search pane that records what the plug-in asks of it.
-class TTestSearchPane : public TppCustomSearchPreview {
-  FOLIAN_CLASS(TTestSearchPane, TppCustomSearchPreview)
+class TTestSearchPane : public TppSearchPreviewBase {
+  FOLIAN_CLASS(TTestSearchPane, TppSearchPreviewBase)
 
  public:
-  explicit TTestSearchPane(TComponent* aOwner) : TppCustomSearchPreview(aOwner) {}
+  explicit TTestSearchPane(TComponent* aOwner) : TppSearchPreviewBase(aOwner) {}
   ~TTestSearchPane() override {
     if (freed) *freed = true;
   }
@@ -512,10 +512,10 @@ class TTestSearchPane : public TppCustomSearchPreview {
   bool IsSearching() const override { return searching; }
   bool GetToolbarVisible() const override { return toolbarVisible; }
   void CreateControls(TWinControl* aParent) override { controlsParent = aParent; }
-  Integer PreferredWidth() const override { return 160; }
+  Integer GetToolbarWidth() const override { return 160; }
   void SetViewer(TppViewer* aViewer) override { viewer = aViewer; }
-  void SetStatusBar(TStatusBar* aStatusBar) override { statusBar = aStatusBar; }
-  void SetTextSearchSettings(TppTextSearchSettings* aSettings) override { settings = aSettings; }
+  void AssignStatusBar(TStatusBar* aStatusBar) override { statusBar = aStatusBar; }
+  void AssignSettings(TppTextSearchSettings* aSettings) override { settings = aSettings; }
 
   std::string log;
   bool searching = false;
@@ -531,7 +531,7 @@ class TTestSearchPane : public TppCustomSearchPreview {
 
 FOLIAN_IMPLEMENT_CLASS(TTestPreviewA, TppCustomPreview, nullptr)
 FOLIAN_IMPLEMENT_CLASS(TTestPreviewB, TppCustomPreview, nullptr)
-FOLIAN_IMPLEMENT_CLASS(TTestSearchPane, TppCustomSearchPreview, nullptr)
+FOLIAN_IMPLEMENT_CLASS(TTestSearchPane, TppSearchPreviewBase, nullptr)
 
 namespace {
 
