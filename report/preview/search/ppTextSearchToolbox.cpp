@@ -29,20 +29,8 @@ bool IsDelimiterChar(char32_t aChar) { return aChar < 128 && kDelimiters.find(st
 // character of a text.
 constexpr char32_t kOutside = U' ';
 
-std::u32string Decode(std::string_view aText) {
-  std::u32string result;
-  result.reserve(aText.size());
-  size_t i = 0;
-  while (i < aText.size()) result.push_back(NextCodePoint(aText, i));
-  return result;
-}
-
-std::string Encode(std::u32string_view aChars) {
-  std::string result;
-  result.reserve(aChars.size());
-  for (char32_t c : aChars) AppendUtf8(result, c);
-  return result;
-}
+std::u32string Decode(std::string_view aText) { return Utf8ToCodePoints(aText); }
+std::string Encode(std::u32string_view aChars) { return CodePointsToUtf8(aChars); }
 
 bool IsAscii(std::u32string_view aChars) {
   for (char32_t c : aChars)
