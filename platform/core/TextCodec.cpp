@@ -111,3 +111,18 @@ std::string SanitizeUtf8(std::string_view s) {
   while (i < s.size()) AppendUtf8(out, NextCodePoint(s, i));
   return out;
 }
+
+std::u32string Utf8ToCodePoints(std::string_view s) {
+  std::u32string out;
+  out.reserve(s.size());
+  size_t i = 0;
+  while (i < s.size()) out.push_back(NextCodePoint(s, i));
+  return out;
+}
+
+std::string CodePointsToUtf8(std::u32string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char32_t cp : s) AppendUtf8(out, cp);
+  return out;
+}

@@ -29,3 +29,7 @@ void AppendUtf8(std::string& out, char32_t cp);
 // Decodes the code point at s[i] and advances i; invalid bytes give U+FFFD
 // and advance by one.
 char32_t NextCodePoint(std::string_view s, size_t& i);
+// The characters (code points) of UTF-8 text, each invalid byte as U+FFFD,
+// and back: for text that is counted, cut and compared by characters.
+std::u32string Utf8ToCodePoints(std::string_view s);
+std::string CodePointsToUtf8(std::u32string_view s);

@@ -10,7 +10,10 @@
 // Whole-word matching does not use a regular expression's word boundary:
 // a word ends only at one of the 30 delimiters (blank " . ' , ? ; : ( ) ! @
 // # $ % ^ & * - + = { } [ ] / ~ ` | \) or at the end of the text. Letters,
-// digits, tab, "_" and every character above 127 belong to words.
+// digits, tab, "_" and every character above 127 belong to words. A search
+// text made of delimiters only (a hyphen, an ellipsis) has no word in it and
+// is matched plainly in either mode. Without case, both sides are compared
+// in upper case as the user's language writes it, character for character.
 #include <string>
 
 #include "platform/rtti/Component.h"
@@ -57,6 +60,6 @@ class TppTextSearchToolboxRegistry {
   static void UnRegister();
   static TClass GetToolboxClass();
   // The shared instance of the class in use (made again after the class
-  // changed); also makes sure the delimiter list exists.
+  // changed).
   static const TppTextSearchToolbox& GetToolbox();
 };

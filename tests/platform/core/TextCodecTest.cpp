@@ -64,4 +64,25 @@ TEST(TextCodec, Cp1252CodeToUnicode) {
   }
 }
 
+TEST(TextCodec, CodePointsCountCharacters) {
+  struct Case {
+    std::string utf8;
+    std::u32string chars;
+  };
+  const Case cases[] = {
+      {"", U""},
+      {"cat", U"cat"},
+      {"\xC4\x8D" "a\xC5\xA1" "a", U"\u010Da\u0161a"},
+      {"\xE2\x82\xAC 5", U"\u20AC 5"},
+      {"\xF0\x9F\x98\x80", U"\U0001F600"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.utf8);
+    EXPECT_EQ(Utf8ToCodePoints(c.utf8), c.chars);
+    EXPECT_EQ(CodePointsToUtf8(c.chars), c.utf8);
+  }
+  // An invalid byte is one character.
+  EXPECT_EQ(Utf8ToCodePoints("a\xFF" "b"), U"a\uFFFDb");
+}
+
 }  // namespace
