@@ -11,6 +11,7 @@
 #include "report/output/pages/ppDrwCmd.h"
 #include "report/output/pages/ppPage.h"
 #include "report/output/printers/ppPrinterSetup.h"
+#include "report/output/devices/ppProd.h"
 #include "report/output/devices/ppPublisher.h"
 #include "report/output/devices/ppRasterRender.h"
 
@@ -117,6 +118,10 @@ void TppScreenDevice::ReceivePage(TppPage* aPage) {
       page_->SetPageCount(aPage->GetPageCount());
     if (page_->HasDependentCommands()) page_->RecalcDependentCommands(this);
   }
+}
+
+void TppScreenDevice::CancelReport() {
+  if (auto* producer = dynamic_cast<TppProducer*>(report_)) producer->Cancel();
 }
 
 // ---- navigation --------------------------------------------------------------------------

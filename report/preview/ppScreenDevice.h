@@ -78,8 +78,11 @@ class TppScreenDevice : public TppRasterDevice {
   void GotoPage(Integer aPageNo);
 
   // ---- view ------------------------------------------------------------------------------
-  // The report shown (only compared with the sender of a no-data notice).
+  // The report shown (compared with the sender of a no-data notice, and
+  // cancelled by CancelReport).
   void SetReport(TppCommunicator* aReport) { report_ = aReport; }
+  // Cancels the report's run when the device has a report (a producer).
+  void CancelReport();
   // The viewer's scroll box (pixels); from then on the device has a view.
   void SetViewBox(Integer aWidth, Integer aHeight);
   bool HasView() const { return hasView_; }

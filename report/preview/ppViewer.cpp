@@ -69,10 +69,11 @@ TppViewer::TppViewer(TComponent* aOwner)
     DoStatusChange();
     Application()->ProcessMessages();
   });
-  // A publisher freed under the device takes the report with it (during a
-  // print from the preview the device leaves it on purpose).
+  // A publisher freed under the device takes the report with it. The device
+  // also leaves it on purpose: during a print from the preview, and while a
+  // text search lends the publisher to its own device.
   screenDevice_->SetOnSetPublisher([this](TObject*) {
-    if (report_ && !screenDevice_->GetPublisher() && !savedSetup_) {
+    if (report_ && !screenDevice_->GetPublisher() && !savedSetup_ && ReportPublisherGoing()) {
       report_ = nullptr;
       screenDevice_->SetReport(nullptr);
       if (!ComponentState().Contains(csDestroying)) Reset();
@@ -105,6 +106,11 @@ void TppViewer::SetReport(TppProducer* aReport) {
     screenDevice_->SetPublisher(nullptr);
   }
   AssignPageSize();
+}
+
+bool TppViewer::ReportPublisherGoing() const {
+  const TppPublisher* publisher = report_ ? report_->GetPublisher() : nullptr;
+  return !publisher || publisher->ComponentState().Contains(csDestroying);
 }
 
 TppZoomSettingType TppViewer::GetZoomSetting() const { return screenDevice_->GetZoomSetting(); }

@@ -134,6 +134,8 @@ class TppViewer : public TCustomPanel {
   void DevicePageShown(TObject* aSender);
   // Puts back what Print changed on the report (once per print).
   void PrintJobEnded();
+  // The report's publisher is being freed (or there is none).
+  bool ReportPublisherGoing() const;
   // Tells the device the scroll box's size.
   void UpdateViewBox();
   // The same, and draws the page again.

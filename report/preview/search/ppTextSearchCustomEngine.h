@@ -160,13 +160,42 @@ class TppTextSearchCustomEngine : public TppCommunicator {
   void SetSearchString(const std::string& aValue) { searchString_ = aValue; }
   void SetGotoPageNo(Integer aValue) { gotoPageNo_ = aValue; }
   Integer GotoPageNoField() const { return gotoPageNo_; }
-  // Lets pending input run (the user may cancel meanwhile).
+  // Lets pending input run through the thread's user interface, at most
+  // every cMessageInterval ms (the producer's rate). The user may cancel
+  // meanwhile, or a handler may free the page searched: every caller checks
+  // Stopped() afterwards and holds no pointer into the results across it.
   void ProcessMessages();
+  // The search was cancelled, or the page under WatchPage has gone.
+  bool Stopped() const { return cancelled_ || pageGone_; }
+
+  // Watches a page for the time of its search: a page freed meanwhile (the
+  // cache reset, the viewer gone) stops the search instead of being read.
+  class TPageWatch {
+   public:
+    TPageWatch(TppTextSearchCustomEngine* aEngine, TppPage* aPage);
+    ~TPageWatch();
+    TPageWatch(const TPageWatch&) = delete;
+    TPageWatch& operator=(const TPageWatch&) = delete;
+
+   private:
+    TppTextSearchCustomEngine* engine_;
+    TppPage* previous_;
+    bool previousGone_;
+  };
+
+  static constexpr Cardinal cMessageInterval = 10;
 
  private:
+  // Canvas and scales again after input ran (the viewer may have drawn its
+  // page into a new bitmap meanwhile).
+  void RefreshCanvas();
+
   bool cancelled_ = false;
   bool allPagesSearched_ = false;
   TppViewer* viewer_ = nullptr;
+  // The viewer's event communicator: its removal notice says that the viewer
+  // goes (the viewer no longer answers for it by then).
+  TppCommunicator* viewerCommunicator_ = nullptr;
   std::unique_ptr<TppScreenDevice> offScreenDevice_;
   Integer activationCount_ = 1;
   TppPublisher* publisher_ = nullptr;
@@ -174,6 +203,12 @@ class TppTextSearchCustomEngine : public TppCommunicator {
   Integer startPageNo_ = 0;
   bool searchToLastPage_ = false;
   TppPage* currentPage_ = nullptr;
+  // The page a request asked for reached the off-screen device.
+  bool requestedPageArrived_ = false;
+  TppPage* watchedPage_ = nullptr;
+  bool pageGone_ = false;
+  bool messagesAsked_ = false;
+  Cardinal lastMessages_ = 0;
   Integer highestPageNoSearched_ = 0;
   double verticalScale_ = 1.0;
   double horizontalScale_ = 1.0;
@@ -200,7 +235,15 @@ class TppScreenDeviceSwitch {
 class TppTextSearchEngineRegistry {
  public:
   // ESearchError for nullptr; a class already registered is not added again.
+  // The class's Description is asked of an instance made on the first
+  // look-up.
   static void Register(TClass aEngineClass);
+  // The same with the description given (E::ClassDescription()).
+  static void Register(TClass aEngineClass, const std::string& aDescription);
+  template <class E>
+  static void Register() {
+    Register(E::StaticClass(), E::ClassDescription());
+  }
   static void UnRegister(TClass aEngineClass);
   // The last registered class whose Description is exactly aDescription;
   // nullptr when none.
