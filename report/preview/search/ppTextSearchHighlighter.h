@@ -1,0 +1,78 @@
+#pragma once
+// TppTextSearchHighlighter marks a hit in a text command (TppDrawText) with
+// a small text command of its own, drawn over the hit in the highlight
+// colours after the page: the matched letters as printed, at the place and
+// in the font size the screen device drew the command with (the command's
+// ScreenFontHeight, ScreenLineHeight and ScreenTextWidth), so a command
+// never drawn on the screen cannot be highlighted.
+//
+// The hit is found again in its line as the engine found it: the line's
+// LineOccurrenceNo-th match. Its place follows the command's alignment;
+// the box is the matched text's width and 0.1 mm (0.75 mm for italic
+// letters, which lean out of their advance), one line high. A rotated
+// command is covered whole, as the same text at the same place; a line of a
+// full-justified memo is covered whole too, spread as the device spreads it
+// (a paragraph's last line stays unjustified).
+//
+// TppTextSearchSelectionHighlighter is the class the text commands are
+// registered with: the selection colours.
+#include <string>
+
+#include "report/preview/search/ppTextSearchDrawCommandHighlighter.h"
+
+class TFont;
+class TppDrawText;
+
+class TppTextSearchHighlighter : public TppTextSearchDrawCommandHighlighter {
+  FOLIAN_CLASS(TppTextSearchHighlighter, TppTextSearchDrawCommandHighlighter)
+
+ public:
+  TppTextSearchHighlighter();
+
+  // A new TppDrawText over the hit, for the caller to own.
+  TppDrawCommand* CreateHighlight(TppDrawCommand* aDrawCommand, TppTextSearchOccurrence* aOccurrence,
+                                  TCanvas* aCanvas, const std::string& aSearchString) override;
+
+  // The highlight command for the hit located last (without owner).
+  virtual TppDrawText* NewHighlightDrawText();
+  // The next match in aRest: on a match at character aRest[p] (1-based),
+  // everything up to the match's end moves from aRest to aConsumed and
+  // aPosition grows by that many characters. Answers p, 0 when none
+  // (nothing changes then). aSearchLength counts characters.
+  virtual Integer AdvanceToMatch(const std::string& aSearchString, std::string& aRest, Integer& aPosition,
+                                 Integer aSearchLength, std::string& aConsumed);
+
+  // ---- the hit located last: geometry in thousandths of mm, relative to
+  // the command at page scale ----
+  Integer GetHighlightLeft() const { return left_; }
+  Integer GetHighlightTop() const { return top_; }
+  Integer GetHighlightWidth() const { return width_; }
+  Integer GetHighlightHeight() const { return height_; }
+  const std::string& GetMatchedText() const { return matchedText_; }
+  const std::string& GetLineText() const { return lineText_; }
+
+ private:
+  // The match's 1-based last character in the line, 0 when the line holds
+  // fewer matches than asked for.
+  Integer LocateMatch(TppTextSearchOccurrence* aOccurrence, const std::string& aSearchString);
+  void PlaceMatch(Integer aPosition, Integer aSearchLength);
+  void CalculateSize();
+  void ToPageScale();
+
+  std::string lineText_;
+  TppDrawText* drawText_ = nullptr;
+  Integer top_ = 0;
+  Integer height_ = 0;
+  Integer width_ = 0;
+  Integer left_ = 0;
+  std::string matchedText_;
+  TCanvas* canvas_ = nullptr;
+  TFont* font_ = nullptr;
+};
+
+class TppTextSearchSelectionHighlighter : public TppTextSearchHighlighter {
+  FOLIAN_CLASS(TppTextSearchSelectionHighlighter, TppTextSearchHighlighter)
+
+ public:
+  TppTextSearchSelectionHighlighter();
+};
