@@ -10,6 +10,7 @@
 #include "report/output/files/ppFilDev.h"
 #include "report/output/pdf/ppPDFDevice.h"
 #include "report/preview/ppPreviewStartup.h"
+#include "report/preview/search/ppTextSearchRegistration.h"
 #include "toolbar/themes/ppVexaNexus.h"
 
 int main() {
@@ -21,6 +22,8 @@ int main() {
   ppVexaStartup();
   // The report windows: preview, print, cancel and no-data dialogs.
   ppPreviewStartup();
+  // The preview's text search: its pane, engine, highlighter and toolbox.
+  ppRegisterTextSearch();
   // The file devices: text file, report text file, archive, PDF.
   ppFileDevicesStartup();
   ppPDFStartup();

@@ -22,6 +22,7 @@
 #include "report/preview/ppPDlg.h"
 #include "report/preview/ppPreview.h"
 #include "report/preview/ppPreviewStartup.h"
+#include "report/preview/search/ppTextSearchRegistration.h"
 #include "report/preview/ppPrvDlg.h"
 #include "report/preview/ppViewer.h"
 #include "tests/app/WizardTesting.h"
@@ -75,6 +76,7 @@ class QuoteWizard : public wiz::Wizard {
     ::setenv("XDG_CONFIG_HOME", configDir_.c_str(), 1);
     ppVexaStartup();
     ppPreviewStartup();
+    ppRegisterTextSearch();
     boxes_.emplace();
     Wizard::SetUp();
   }

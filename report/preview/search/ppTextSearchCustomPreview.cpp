@@ -413,7 +413,10 @@ void TppCustomSearchPreview::FinishAction(Integer aAction) {
     SetBusy(false);
   });
   if (!cancel && IsCancelled()) {
+    // The results go; the status keeps saying that the search was
+    // cancelled until the next find, toggle or preview action.
     ClearSearch();
+    SetSearchState(kCancelled, true);
     UpdateStatus();
   }
   UpdateStatus();
@@ -578,7 +581,7 @@ void TppCustomSearchPreview::EventNotify(TppCommunicator* aCommunicator, Integer
     auto* page = object ? dynamic_cast<TppPage*>(*object) : nullptr;
     if (!page) return;
     statusBar_->GetPanels()->Items(0)->SetText(
-        ppLoadStrFormat(kStrCalculatingPage, {page->GetAbsolutePageNo(), page->GetDocumentName()}));
+        ppLoadStrFormat(kStrCalculatingPage, {std::to_string(page->GetAbsolutePageNo()), page->GetDocumentName()}));
   } else if (engine_ && aCommunicator == engine_.get()) {
     if (aEventID == evTextSearchProgress) StatusChange();
   }

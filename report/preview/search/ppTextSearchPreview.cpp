@@ -69,10 +69,11 @@ TppVexaButton* TppTextSearchPreview::NewArrowButton(TWinControl* aPanel, Integer
   auto* button = new TppVexaButton(this);
   button->SetParent(aPanel);
   button->SetButtonStyle(bsFlat);
-  button->SetBounds(0, 0, kArrowWidth, kArrowHeight);
   button->SetTag(aTag);
   button->SetImages(ppGetToolImageList());
   button->SetImageIndex(ppGetToolImageList()->GetImageIndex(aGlyph));
+  button->SetAutoSize(false);
+  button->SetBounds(0, 0, kArrowWidth, kArrowHeight);
   button->SetShowHint(true);
   button->SetEnabled(false);
   return button;

@@ -30,6 +30,7 @@
 #include "report/preview/ppViewer.h"
 #include "tests/TestSupport.h"
 #include "tests/report/preview/SettingsTestSupport.h"
+#include "tests/report/preview/PreviewWindowTest.h"
 #include "tests/report/preview/TextInk.h"
 #include "toolbar/themes/controls/ppVexaExtItems.h"
 #include "toolbar/themes/controls/ppVexaItems.h"
@@ -40,73 +41,7 @@
 
 namespace {
 
-// The three-page layout of the generation tests, printed to the screen.
-std::string ThreePageScreenLayout() {
-  std::ifstream in(std::string(FOLIAN_TEST_DATA) + "/generation/three-page-print.txt", std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  std::string layout = text.str();
-  const std::string printer = "DeviceType = 'Printer'";
-  const auto at = layout.find(printer);
-  if (at != std::string::npos) layout.replace(at, printer.size(), "DeviceType = 'Screen'");
-  return layout;
-}
-
-class Preview : public settingstest::ConfigFolderTest {
- protected:
-  void SetUp() override {
-    ConfigFolderTest::SetUp();
-    EnsureGuiSystem();
-    ppVexaStartup();
-    ppSetScreenResolutionProvider([] { return 96; });
-    ppRegisterPrvDlg();
-    ppRegisterPreview();
-    report.reset(dynamic_cast<TppReport*>(ReadBinary(TextToBinary(ThreePageScreenLayout()), nullptr)));
-    ASSERT_NE(report, nullptr);
-    report->SetModalPreview(false);
-  }
-  void TearDown() override {
-    report.reset();
-    Application()->ProcessMessages();
-    TppCustomPreview::SetGenerationCancelled(false);
-    ppSetScreenResolutionProvider(nullptr);
-    ConfigFolderTest::TearDown();
-  }
-
-  // Prints to the screen: the preview opens and shows page 1.
-  void Open() {
-    report->Print();
-    form = dynamic_cast<TppPrintPreview*>(report->GetPreviewForm());
-    ASSERT_NE(form, nullptr);
-    preview = dynamic_cast<TppPreview*>(form->GetPlugIn());
-    ASSERT_NE(preview, nullptr);
-    viewer = preview->GetViewer();
-    Application()->ProcessMessages();
-  }
-
-  // Enabled state of First, Prior, Next, Last as "1111".
-  std::string Navigation() const {
-    std::string s;
-    for (TppVexaItem* b : {preview->GetFirstButton(), preview->GetPriorButton(), preview->GetNextButton(),
-                           preview->GetLastButton()})
-      s += b->GetEnabled() ? '1' : '0';
-    return s;
-  }
-
-  // Types aText into an edit item and accepts it; answers what it shows.
-  static std::string Accept(TppVexaEditItem* aBox, const std::string& aText) {
-    std::string text = aText;
-    bool accept = false;
-    aBox->GetOnAcceptText()(aBox, text, accept);
-    if (accept) aBox->SetText(text);
-    return aBox->GetText();
-  }
-
-  TComponentPtr<TppReport> report;
-  TppPrintPreview* form = nullptr;
-  TppPreview* preview = nullptr;
-  TppViewer* viewer = nullptr;
-};
+class Preview : public previewtest::PreviewWindowTest {};
 
 TEST_F(Preview, PrintingToScreenOpensThePreviewOnPageOne) {
   Open();
@@ -393,7 +328,7 @@ TEST_F(Preview, ReportFreedByAHandlerWhileThePreviewUsesItGoesWithTheWindow) {
   };
   for (const Case& c : {Case{"while a page is made", false}, Case{"in AfterPrint on closing", true}}) {
     SCOPED_TRACE(c.name);
-    if (!report) report.reset(dynamic_cast<TppReport*>(ReadBinary(TextToBinary(ThreePageScreenLayout()), nullptr)));
+    if (!report) report.reset(dynamic_cast<TppReport*>(ReadBinary(TextToBinary(previewtest::ThreePageScreenLayout()), nullptr)));
     report->SetModalPreview(false);
     Open();
     TppReport* freeing = report.release();

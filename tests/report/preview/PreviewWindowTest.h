@@ -1,0 +1,96 @@
+#pragma once
+// The preview window over a real three-page report ("quoteheader" on top of
+// every page, then "alphapage", "betapage" or "gammapage") printed to
+// "Screen": the fixture opens it and reaches its parts.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/graphics/GuiSystem.h"
+#include "platform/gui/Forms.h"
+#include "report/generation/report/ppReport.h"
+#include "report/model/types/ppUtilsUnits.h"
+#include "report/preview/ppPreview.h"
+#include "report/preview/ppPrvDlg.h"
+#include "report/preview/ppToolbarVexa.h"
+#include "report/preview/ppViewer.h"
+#include "tests/TestData.h"
+#include "tests/TestSupport.h"
+#include "tests/report/preview/SettingsTestSupport.h"
+#include "toolbar/themes/controls/ppVexaExtItems.h"
+#include "toolbar/themes/controls/ppVexaItems.h"
+#include "toolbar/themes/ppVexaNexus.h"
+
+namespace previewtest {
+
+// The three-page layout of the generation tests, printed to the screen.
+inline std::string ThreePageScreenLayout() {
+  std::ifstream in(std::string(FOLIAN_TEST_DATA) + "/generation/three-page-print.txt", std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string layout = text.str();
+  const std::string printer = "DeviceType = 'Printer'";
+  const auto at = layout.find(printer);
+  if (at != std::string::npos) layout.replace(at, printer.size(), "DeviceType = 'Screen'");
+  return layout;
+}
+
+class PreviewWindowTest : public settingstest::ConfigFolderTest {
+ protected:
+  void SetUp() override {
+    ConfigFolderTest::SetUp();
+    EnsureGuiSystem();
+    ppVexaStartup();
+    ppSetScreenResolutionProvider([] { return 96; });
+    ppRegisterPrvDlg();
+    ppRegisterPreview();
+    report.reset(dynamic_cast<TppReport*>(ReadBinary(TextToBinary(ThreePageScreenLayout()), nullptr)));
+    ASSERT_NE(report, nullptr);
+    report->SetModalPreview(false);
+  }
+  void TearDown() override {
+    report.reset();
+    Application()->ProcessMessages();
+    TppCustomPreview::SetGenerationCancelled(false);
+    ppSetScreenResolutionProvider(nullptr);
+    ConfigFolderTest::TearDown();
+  }
+
+  // Prints to the screen: the preview opens and shows page 1.
+  void Open() {
+    report->Print();
+    form = dynamic_cast<TppPrintPreview*>(report->GetPreviewForm());
+    ASSERT_NE(form, nullptr);
+    preview = dynamic_cast<TppPreview*>(form->GetPlugIn());
+    ASSERT_NE(preview, nullptr);
+    viewer = preview->GetViewer();
+    Application()->ProcessMessages();
+  }
+
+  // Enabled state of First, Prior, Next, Last as "1111".
+  std::string Navigation() const {
+    std::string s;
+    for (TppVexaItem* b : {preview->GetFirstButton(), preview->GetPriorButton(), preview->GetNextButton(),
+                           preview->GetLastButton()})
+      s += b->GetEnabled() ? '1' : '0';
+    return s;
+  }
+
+  // Types aText into an edit item and accepts it; answers what it shows.
+  static std::string Accept(TppVexaEditItem* aBox, const std::string& aText) {
+    std::string text = aText;
+    bool accept = false;
+    aBox->GetOnAcceptText()(aBox, text, accept);
+    if (accept) aBox->SetText(text);
+    return aBox->GetText();
+  }
+
+  TComponentPtr<TppReport> report;
+  TppPrintPreview* form = nullptr;
+  TppPreview* preview = nullptr;
+  TppViewer* viewer = nullptr;
+};
+
+}  // namespace previewtest

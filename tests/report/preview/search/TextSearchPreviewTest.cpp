@@ -1,0 +1,382 @@
+// The find-text pane in the preview window over a real three-page report:
+// the controller's rules with the "Full Search" engine, the status texts,
+// the buttons, the options menu and both layouts.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/core/ScopeGuard.h"
+#include "platform/gui/StdCtrls.h"
+#include "report/model/settings/ppTextSearchSettings.h"
+#include "report/preview/search/ppTextSearchCustomEngine.h"
+#include "report/output/devices/ppPublisher.h"
+#include "report/output/pages/ppPage.h"
+#include "report/preview/ppScreenDevice.h"
+#include "report/preview/search/ppTextSearchErrors.h"
+#include "report/preview/search/ppTextSearchPreview.h"
+#include "report/preview/search/ppTextSearchRichTextEngine.h"
+#include "report/preview/search/ppTextSearchRegistration.h"
+#include "tests/report/preview/PreviewWindowTest.h"
+#include "toolbar/items/ppTBItem.h"
+#include "toolbar/themes/controls/ppVexaDkPanels.h"
+
+namespace {
+
+// "Full Search" with a hook that runs when a page is searched: there the
+// user acts while the search lets pending input run, or the page fails.
+class TTestSearchEngine : public TppTextSearchRichTextEngine {
+  FOLIAN_CLASS(TTestSearchEngine, TppTextSearchRichTextEngine)
+
+ public:
+  explicit TTestSearchEngine(TComponent* aOwner) : TppTextSearchRichTextEngine(aOwner) {}
+  bool Search(TppPage* aPage, const std::string& aSearchString) override {
+    if (aPage && OnPage()) OnPage()(aPage->GetAbsolutePageNo());
+    return TppTextSearchRichTextEngine::Search(aPage, aSearchString);
+  }
+  using TppTextSearchRichTextEngine::Search;
+  static std::function<void(Integer)>& OnPage() {
+    static std::function<void(Integer)> hook;
+    return hook;
+  }
+};
+
+}  // namespace
+
+FOLIAN_IMPLEMENT_CLASS(TTestSearchEngine, TppTextSearchRichTextEngine, nullptr)
+
+namespace {
+
+class SearchPane : public previewtest::PreviewWindowTest {
+ protected:
+  void SetUp() override {
+    PreviewWindowTest::SetUp();
+    ppRegisterTextSearch();
+    report->GetTextSearchSettings()->SetEnabled(true);
+    report->GetTextSearchSettings()->SetVisible(true);
+  }
+  void TearDown() override {
+    if (form) {
+      form->Close();
+      Application()->ProcessMessages();
+    }
+    ppUnRegisterTextSearch();
+    PreviewWindowTest::TearDown();
+  }
+
+  void OpenPane() {
+    Open();
+    pane = dynamic_cast<TppTextSearchPreview*>(preview->GetSearchPreview());
+    ASSERT_NE(pane, nullptr);
+  }
+  // Types aText into the text box and presses Enter.
+  void Find(const std::string& aText) {
+    pane->GetTextBox()->SetText(aText);
+    char32_t key = '\r';
+    pane->TextBoxKeyPress(pane->GetTextBox(), key);
+  }
+  std::string Found() const { return form->GetStatusBar()->GetPanels()->Items(1)->GetText(); }
+  std::string PageStatus() const { return form->GetStatusBar()->GetPanels()->Items(0)->GetText(); }
+  // Enabled state of first, prior, next, last and Done as "11111".
+  std::string Buttons() const {
+    std::string s;
+    for (TControl* c : std::initializer_list<TControl*>{pane->GetFirstButton(), pane->GetPriorButton(),
+                                                        pane->GetNextButton(), pane->GetLastButton(),
+                                                        pane->GetDoneButton()})
+      s += c->GetEnabled() ? '1' : '0';
+    return s;
+  }
+
+  TppTextSearchPreview* pane = nullptr;
+};
+
+// The hits counted as the search goes: one page at a time while pages are
+// left ("...more..."), the arrows as far as the hits reach, Done while a
+// search is active.
+TEST_F(SearchPane, StatusAndButtonsFollowTheHits) {
+  OpenPane();
+  EXPECT_EQ(Found(), "");
+  EXPECT_EQ(Buttons(), "00000");
+  Find("quoteheader");
+  EXPECT_EQ(viewer->AbsolutePageNo(), 1);
+  EXPECT_EQ(pane->GetEngine()->GetHighlightCount(), 1) << "the hit on the page is highlighted";
+  struct Step {
+    Integer action;
+    const char* found;
+    const char* buttons;
+    Integer page;
+  } steps[] = {{saNext, "Found 2 of 2...more...", "11111", 2},
+               {saNext, "Found 3 of 3", "11001", 3},
+               {saPrior, "Found 2 of 3", "11111", 2},
+               {saFirst, "Found 1 of 3", "00111", 1},
+               {saLast, "Found 3 of 3", "11001", 3}};
+  EXPECT_EQ(Found(), "Found 1 of 1...more...");
+  EXPECT_EQ(Buttons(), "00111");
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.found);
+    pane->DoSearchAction(s.action);
+    EXPECT_EQ(Found(), s.found);
+    EXPECT_EQ(Buttons(), s.buttons);
+    EXPECT_EQ(viewer->AbsolutePageNo(), s.page);
+  }
+  EXPECT_EQ(pane->GetDoneButton()->GetCaption(), "Done");
+  pane->GetDoneButton()->Click();
+  EXPECT_FALSE(pane->HasResults());
+  EXPECT_EQ(Found(), "");
+  EXPECT_EQ(Buttons(), "00000");
+  EXPECT_EQ(pane->GetEngine()->GetHighlightCount(), 0);
+}
+
+// The options in force follow the hits, ten blanks before each; with Show
+// All the count is the hits found and the arrows stay off.
+TEST_F(SearchPane, OptionsAppearInTheStatusAndShowAllDisablesTheArrows) {
+  OpenPane();
+  pane->OptionClick(pane->GetCaseSensitiveItem());
+  pane->OptionClick(pane->GetWholeWordItem());
+  Find("quoteheader");
+  EXPECT_EQ(Found(), "Found 1 of 1...more...          Case Sensitive          Whole Word");
+  pane->OptionClick(pane->GetCaseSensitiveItem());
+  pane->OptionClick(pane->GetWholeWordItem());
+  pane->OptionClick(pane->GetShowAllItem());
+  Find("quoteheader");
+  EXPECT_EQ(Found(), "Found 1...more...          Show All");
+  EXPECT_EQ(Buttons(), "00001");
+  // Every page shown gets its hits: the count grows as pages are shown.
+  preview->PerformAction(paLastPage);
+  EXPECT_EQ(viewer->AbsolutePageNo(), 3);
+  EXPECT_EQ(pane->GetEngine()->FoundCount(), 2);
+  EXPECT_EQ(pane->GetEngine()->GetHighlightCount(), 1) << "the hit on page 3";
+}
+
+// Enter again with the same text goes back to the first hit without a new
+// search; a changed text, option or page navigation makes the next find a
+// new one (which starts from page 1 and knows one hit again).
+TEST_F(SearchPane, WhatMakesANewSearch) {
+  OpenPane();
+  Find("quoteheader");
+  pane->DoSearchAction(saNext);
+  pane->DoSearchAction(saNext);
+  ASSERT_EQ(Found(), "Found 3 of 3");
+  Find("quoteheader");
+  EXPECT_EQ(Found(), "Found 1 of 3") << "the same search, back at its first hit";
+  EXPECT_EQ(viewer->AbsolutePageNo(), 1);
+  pane->GetFindButton()->Click();
+  EXPECT_EQ(Found(), "Found 1 of 3") << "Find Text with the same text too";
+
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+  } changes[] = {
+      {"another text", [this] { pane->GetTextBox()->SetText("quoteheade"); }},
+      {"an option", [this] { pane->OptionClick(pane->GetCaseSensitiveItem()); }},
+      {"page navigation", [this] { preview->PerformAction(paNextPage); }},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.what);
+    pane->DoSearchAction(saLast);
+    ASSERT_EQ(pane->GetEngine()->FoundCount(), 3);
+    c.make();
+    pane->GetFindButton()->Click();
+    EXPECT_EQ(Found().substr(0, 22), "Found 1 of 1...more...");
+    EXPECT_EQ(viewer->AbsolutePageNo(), 1);
+  }
+}
+
+TEST_F(SearchPane, PageNavigationMakesASearchDue) {
+  OpenPane();
+  Find("quoteheader");
+  for (Integer action : {paNextPage, paPriorPage, paLastPage, paFirstPage}) {
+    SCOPED_TRACE(action);
+    pane->GetFindButton()->Click();
+    EXPECT_FALSE(pane->GetReSearchDue());
+    preview->PerformAction(action);
+    EXPECT_TRUE(pane->GetReSearchDue());
+    EXPECT_TRUE(pane->ActionsAllowed()) << "the action's hold is released";
+  }
+}
+
+// A page typed beyond the pages searched: the pages in between are searched
+// once each, the new page when it is shown.
+TEST_F(SearchPane, ATypedPageSearchesThePagesInBetweenOnce) {
+  OpenPane();
+  std::vector<Integer> searched;
+  TTestSearchEngine::OnPage() = [&searched](Integer aPageNo) { searched.push_back(aPageNo); };
+  const auto unhook = ScopeExit([] { TTestSearchEngine::OnPage() = nullptr; });
+  TppTextSearchEngineRegistry::Register(TTestSearchEngine::StaticClass());
+  const auto unregister = ScopeExit([] { TppTextSearchEngineRegistry::UnRegister(TTestSearchEngine::StaticClass()); });
+  form->Close();
+  Application()->ProcessMessages();
+  report->Reset();
+  OpenPane();
+  ASSERT_NE(dynamic_cast<TTestSearchEngine*>(pane->GetEngine()), nullptr);
+  Find("quoteheader");
+  ASSERT_EQ(searched, std::vector<Integer>{1});
+  preview->GotoPage(3);
+  EXPECT_EQ(viewer->AbsolutePageNo(), 3);
+  EXPECT_EQ(searched, (std::vector<Integer>{1, 2, 3}));
+  EXPECT_EQ(pane->GetEngine()->FoundCount(), 3);
+  EXPECT_EQ(pane->GetEngine()->GetHighestPageNoSearched(), 3);
+}
+
+// While a search runs (the user acts while it lets input run), "Done" reads
+// "Cancel"; hiding the pane or pressing it cancels the search; the viewer's
+// device is back on the publisher and the preview works on.
+TEST_F(SearchPane, ASearchIsCancelledByHidingThePaneOrByDone) {
+  TppTextSearchEngineRegistry::Register(TTestSearchEngine::StaticClass());
+  const auto unregister = ScopeExit([] {
+    TppTextSearchEngineRegistry::UnRegister(TTestSearchEngine::StaticClass());
+    TTestSearchEngine::OnPage() = nullptr;
+  });
+  for (bool hide : {true, false}) {
+    SCOPED_TRACE(hide ? "pane hidden" : "Done pressed");
+    OpenPane();
+    std::string doneWhileBusy;
+    TTestSearchEngine::OnPage() = [&](Integer aPageNo) {
+      if (aPageNo != 2) return;
+      doneWhileBusy = pane->GetDoneButton()->GetCaption() + (pane->GetDoneButton()->GetEnabled() ? " on" : " off");
+      EXPECT_TRUE(pane->GetBusy());
+      pane->DoSearchAction(saNext);  // ignored: an action runs
+      if (hide) preview->PerformAction(paTextSearch);
+      else pane->GetDoneButton()->Click();
+    };
+    Find("betapage");
+    EXPECT_EQ(doneWhileBusy, "Cancel on");
+    EXPECT_TRUE(pane->IsCancelled());
+    EXPECT_FALSE(pane->GetBusy());
+    EXPECT_EQ(pane->GetDoneButton()->GetCaption(), "Done");
+    EXPECT_EQ(pane->GetToolbarVisible(), !hide);
+    if (!hide) EXPECT_EQ(Found(), "Text Search Cancelled");
+    EXPECT_TRUE(pane->ActionsAllowed());
+    TppScreenDevice* device = viewer->GetScreenDevice();
+    ASSERT_NE(device->GetPublisher(), nullptr);
+    EXPECT_EQ(device->GetPublisher()->GetDeviceCount(), 1);
+    EXPECT_EQ(device->GetPublisher()->GetDevice(0), device);
+    TTestSearchEngine::OnPage() = nullptr;
+    form->Close();
+    Application()->ProcessMessages();
+    form = nullptr;
+    report->Reset();
+  }
+}
+
+// A page that fails in the middle of a search: the error is shown, the
+// search ends, and the preview goes on working with the viewer's device on
+// the publisher.
+TEST_F(SearchPane, AFailingPageEndsTheSearchAndLeavesThePreviewUsable) {
+  TppTextSearchEngineRegistry::Register(TTestSearchEngine::StaticClass());
+  const auto unregister = ScopeExit([] {
+    TppTextSearchEngineRegistry::UnRegister(TTestSearchEngine::StaticClass());
+    TTestSearchEngine::OnPage() = nullptr;
+  });
+  std::vector<std::string> shown;
+  Application()->OnException = [&shown](TObject*, const Exception& e) { shown.push_back(e.Message()); };
+  const auto restore = ScopeExit([] { Application()->OnException = nullptr; });
+  for (bool searchError : {false, true}) {
+    SCOPED_TRACE(searchError ? "search error" : "the report's error");
+    shown.clear();
+    OpenPane();
+    TTestSearchEngine::OnPage() = [searchError](Integer aPageNo) {
+      if (aPageNo != 2) return;
+      if (searchError) throw ESearchEngineError("page 2 cannot be searched");
+      throw EFolianError("Cannot generate page 2.");
+    };
+    Find("gammapage");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], searchError ? "page 2 cannot be searched" : "Cannot generate page 2.");
+    EXPECT_FALSE(pane->GetBusy());
+    EXPECT_FALSE(pane->IsSearching());
+    EXPECT_TRUE(pane->IsCancelled());
+    EXPECT_TRUE(pane->ActionsAllowed());
+    EXPECT_EQ(pane->GetTextBox()->GetText(), "gammapage");
+    TppScreenDevice* device = viewer->GetScreenDevice();
+    ASSERT_NE(device->GetPublisher(), nullptr);
+    EXPECT_EQ(device->GetPublisher()->GetDevice(device->GetPublisher()->GetDeviceCount() - 1), device);
+    TTestSearchEngine::OnPage() = nullptr;
+    // A new find works again.
+    Find("quoteheader");
+    EXPECT_EQ(Found(), "Found 1 of 1...more...");
+    form->Close();
+    Application()->ProcessMessages();
+    form = nullptr;
+    report->Reset();
+  }
+}
+
+// An empty text box finds nothing, and the status bar asks for a text.
+TEST_F(SearchPane, AnEmptyTextFindsNothing) {
+  OpenPane();
+  Find("quoteheader");
+  Find("");
+  EXPECT_EQ(Found(), "Enter the text to find");
+  EXPECT_FALSE(pane->HasResults());
+  EXPECT_EQ(Buttons(), "00000");
+  EXPECT_EQ(pane->GetEngine()->GetHighlightCount(), 0);
+  Find("quoteheader");
+  EXPECT_EQ(Found(), "Found 1 of 1...more...");
+}
+
+TEST_F(SearchPane, TheTwoStartItemsAreExclusive) {
+  OpenPane();
+  TppTBCustomItem* first = pane->GetFirstPageItem();
+  TppTBCustomItem* current = pane->GetCurrentPageItem();
+  EXPECT_TRUE(first->GetChecked());
+  EXPECT_FALSE(current->GetChecked());
+  for (TppTBCustomItem* item : {current, current, first, first}) {
+    pane->OptionClick(item);
+    EXPECT_NE(first->GetChecked(), current->GetChecked());
+  }
+  EXPECT_TRUE(pane->GetOptionsChanged());
+  pane->OptionClick(current);
+  preview->PerformAction(paNextPage);
+  Find("quoteheader");
+  EXPECT_EQ(pane->GetStartPageNo(), 2) << "from the page shown";
+  EXPECT_EQ(viewer->AbsolutePageNo(), 2);
+  EXPECT_TRUE(pane->GetSettings()->GetSearchFromCurrentPage());
+}
+
+TEST_F(SearchPane, BothLayouts) {
+  OpenPane();
+  TEdit* box = pane->GetTextBox();
+  TControl* arrows[] = {pane->GetFirstButton(), pane->GetPriorButton(), pane->GetNextButton(), pane->GetLastButton()};
+  TButton* find = pane->GetFindButton();
+  TButton* done = pane->GetDoneButton();
+  auto right = [](const TControl* c) { return c->GetLeft() + c->GetWidth(); };
+
+  // Laid out in one row the pane gives its panel the width it needs.
+  preview->GetSearchPanel()->SetAlign(alNone);
+  pane->LayoutHorizontal();
+  EXPECT_EQ(box->GetLeft(), 2);
+  EXPECT_EQ(box->GetTop(), 2);
+  EXPECT_EQ(box->GetWidth(), 115);
+  const TControl* previous = box;
+  for (const TControl* c : {arrows[0], arrows[1], arrows[2], arrows[3], static_cast<TControl*>(find),
+                            static_cast<TControl*>(done)}) {
+    EXPECT_EQ(c->GetLeft(), right(previous) + 5);
+    EXPECT_EQ(c->GetTop(), 2);
+    previous = c;
+  }
+  EXPECT_EQ(arrows[0]->GetWidth(), 23);
+  EXPECT_EQ(arrows[0]->GetHeight(), 22);
+  EXPECT_EQ(pane->GetToolbarWidth(), right(done));
+  EXPECT_EQ(preview->GetSearchPanel()->GetWidth(), right(done));
+
+  pane->LayoutVertical();
+  EXPECT_EQ(box->GetLeft(), 5);
+  EXPECT_EQ(box->GetTop(), 5);
+  Integer left = 11;
+  for (const TControl* arrow : arrows) {
+    EXPECT_EQ(arrow->GetLeft(), left);
+    EXPECT_EQ(arrow->GetTop(), box->GetTop() + box->GetHeight() + 2);
+    left = right(arrow) + 2;
+  }
+  EXPECT_EQ(find->GetLeft(), 5);
+  EXPECT_EQ(find->GetTop(), arrows[3]->GetTop() + arrows[3]->GetHeight() + 2);
+  EXPECT_GE(find->GetWidth(), 55);
+  EXPECT_GE(done->GetWidth(), find->GetWidth());
+  EXPECT_EQ(done->GetTop(), find->GetTop());
+  EXPECT_EQ(done->GetLeft(), right(find) + 6);
+  EXPECT_EQ(pane->GetToolbarWidth(), right(done) + 5);
+}
+
+}  // namespace
