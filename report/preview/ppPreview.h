@@ -62,6 +62,8 @@ class TppSearchPreviewBase : public TppCommunicator {
   // A search has been started and not cleared.
   virtual bool HasResults() const { return false; }
   virtual bool IsSearching() const { return false; }
+  // A search action runs (it lets pending input run meanwhile).
+  virtual bool GetBusy() const { return false; }
   virtual bool GetToolbarVisible() const { return false; }
   // Builds the pane's controls into aParent; lays them out in three rows or
   // in one; the width the laid-out controls take.

@@ -100,11 +100,19 @@ void TppPrintPreview::FormDestroy(TObject*) {
 bool TppPrintPreview::GenerationRunning() const {
   TppViewer* viewer = plugIn_ ? plugIn_->GetViewer() : nullptr;
   if (viewer && viewer->GetBusy()) return true;
+  if (SearchRunning()) return true;
   TppProducer* report = GetReport();
   return report && report->GetPrinting();
 }
 
+bool TppPrintPreview::SearchRunning() const {
+  TppSearchPreviewBase* pane = plugIn_ ? plugIn_->GetSearchPreview() : nullptr;
+  return pane && pane->GetBusy();
+}
+
 bool TppPrintPreview::GenerationOnStack() const {
+  // A text search asks for pages in a loop that runs under this window.
+  if (SearchRunning()) return true;
   TppProducer* report = GetReport();
   if (report && report->GetPrinting()) return true;
   auto* custom = dynamic_cast<TppCustomReport*>(report);

@@ -42,8 +42,10 @@ class TppPrintPreview : public TppCustomPreviewer {
   void FormKeyDown(TObject* aSender, Word& aKey, TShiftState aShift);
   void PlugInClose(TObject* aSender);
   void CloseWatchTick(TObject* aSender);
-  // The report generates pages for this window now.
+  // The report generates pages for this window now (also for a text search).
   bool GenerationRunning() const;
+  // The window's text-search pane runs a search action.
+  bool SearchRunning() const;
   // Whether the report's producer or engine is working on the stack.
   bool GenerationOnStack() const;
 

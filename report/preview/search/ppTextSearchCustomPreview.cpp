@@ -155,7 +155,7 @@ void TppCustomSearchPreview::ClearSearch() {
 void TppCustomSearchPreview::HandleSearchError(const Exception& aError) {
   Application()->HandleException(aError);
   DoSearchAction(saCancel);
-  SetBusy(false);
+  if (actionDepth_ <= 1) SetBusy(false);
 }
 
 void TppCustomSearchPreview::SetBusy(bool aBusy) {
@@ -384,6 +384,8 @@ void TppCustomSearchPreview::DoSearchAction(Integer aAction) {
   const bool cancel = aAction == saCancel;
   if (!cancel && actionCount_ != 0) return;
   if (!cancel) --actionCount_;
+  ++actionDepth_;
+  const auto unwind = ScopeExit([this] { --actionDepth_; });
   if (engine_) {
     try {
       BeginSearchSession();
@@ -410,7 +412,8 @@ void TppCustomSearchPreview::FinishAction(Integer aAction) {
   const bool cancel = aAction == saCancel;
   const auto done = ScopeExit([this, cancel] {
     if (!cancel) ++actionCount_;
-    SetBusy(false);
+    // A cancel inside a running action leaves the hourglass to that action.
+    if (actionDepth_ <= 1) SetBusy(false);
   });
   if (!cancel && IsCancelled()) {
     // The results go; the status keeps saying that the search was

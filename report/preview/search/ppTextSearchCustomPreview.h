@@ -100,7 +100,7 @@ class TppCustomSearchPreview : public TppSearchPreviewBase {
   Integer GetCurrentOccurrenceNo() const { return currentOccurrenceNo_; }
   const std::string& GetSearchString() const { return searchString_; }
   Integer GetStartPageNo() const { return startPageNo_; }
-  bool GetBusy() const { return busy_; }
+  bool GetBusy() const override { return busy_; }
   bool GetOptionsChanged() const { return optionsChanged_; }
   bool GetReSearchDue() const { return reSearchDue_; }
   bool GetAutoNavigate() const { return autoNavigate_; }
@@ -167,6 +167,8 @@ class TppCustomSearchPreview : public TppSearchPreviewBase {
   bool optionsChanged_ = false;
   Integer highlightCount_ = 1;
   Integer actionCount_ = 0;
+  // Search actions on the stack (a cancel may run inside another action).
+  Integer actionDepth_ = 0;
   bool toolbarVisible_ = false;
   bool searchOnOpenPending_ = false;
   Integer lastHighlightedPage_ = 0;

@@ -3,7 +3,9 @@
 // the buttons, the options menu and both layouts.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -301,6 +303,32 @@ TEST_F(SearchPane, AFailingPageEndsTheSearchAndLeavesThePreviewUsable) {
     form = nullptr;
     report->Reset();
   }
+}
+
+// Closing the window while a search runs under it: the search is
+// cancelled and the window goes once the search has returned.
+TEST_F(SearchPane, ClosingTheWindowDuringASearchWaitsForIt) {
+  TppTextSearchEngineRegistry::Register(TTestSearchEngine::StaticClass());
+  const auto unregister = ScopeExit([] {
+    TppTextSearchEngineRegistry::UnRegister(TTestSearchEngine::StaticClass());
+    TTestSearchEngine::OnPage() = nullptr;
+  });
+  OpenPane();
+  TTestSearchEngine::OnPage() = [this](Integer aPageNo) {
+    if (aPageNo != 2) return;
+    preview->PerformAction(paClose);
+    Application()->ProcessMessages();
+  };
+  Find("gammapage");
+  ASSERT_EQ(report->GetPreviewForm(), form) << "still there while the search unwinds";
+  EXPECT_TRUE(pane->IsCancelled());
+  EXPECT_FALSE(form->GetVisible());
+  for (int i = 0; i < 100 && report->GetPreviewForm(); ++i) {
+    Application()->ProcessMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(report->GetPreviewForm(), nullptr);
+  form = nullptr;
 }
 
 // An empty text box finds nothing, and the status bar asks for a text.
