@@ -1,0 +1,232 @@
+"""Drives the preview's text search in the real wizard under X, as a user
+does: pointer clicks and keys sent with xdotool, the controls found through
+AT-SPI.
+
+    search_drive.py <pid of cenapeci> <form file> <folder>
+
+Makes the example quote (quote_drive.py's steps), opens its preview and
+shows the find-text pane with the toolbar's text-search button; types
+"dinara" and presses Enter (the quote's layout starts with Show All): the
+status bar counts the hits and every one on the page is painted in the
+highlight colour (found on a screenshot as the colour the find added to the
+page). Then Show All goes off in the pane's menu and Next walks the hits one
+by one, the status bar counting along. Screenshots (search-*.png) go to the
+folder. Exits 1 with "FAIL: ..." when a step does not have its effect.
+"""
+
+import os
+import re
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "gui"))
+import quote_drive as qd  # noqa: E402
+import screenshot_image  # noqa: E402
+from quote_drive import Failure, fail, xdo  # noqa: E402
+
+WORD = "dinara"
+
+
+def preview_nodes(w, preview):
+    w.refresh()
+    window = [n for n in w.windows() if n.name == preview.name][0]
+    return window, qd.in_window(w, window)
+
+
+def status(w, preview):
+    """The status bar's two panels: the page, and the hits."""
+    _, nodes = preview_nodes(w, preview)
+    labels = [n for n in nodes if n.role == "label"]
+    if len(labels) < 2:
+        fail("the status bar has no two panels: %s" % [str(n) for n in labels])
+    return labels[0].name, labels[1].name
+
+
+def pane_parts(w, preview):
+    """The pane's text box, its four arrow buttons (left to right), Find
+    Text and Done."""
+    _, nodes = preview_nodes(w, preview)
+    find = [n for n in nodes if n.role == "push button" and n.name == "Find Text"]
+    if len(find) != 1:
+        fail("the find-text pane is not showing")
+    find = find[0]
+    box = [n for n in nodes if n.role == "text" and n.rect[2] > 0 and n.rect[1] < find.rect[1] and
+           n.rect[0] <= find.rect[0] + 5 and n.name != "Zoom" and n.name != "Page"][0]
+    arrows = sorted([n for n in nodes if n.rect[1] > box.rect[1] + box.rect[3] - 2 and n.rect[1] < find.rect[1] and
+                     n.rect[2] == 23], key=lambda n: n.rect[0])
+    done = [n for n in nodes if n.role == "push button" and n.rect[1] == find.rect[1] and n is not find][0]
+    return box, arrows, find, done
+
+
+def viewer_area(w, preview):
+    """The page viewer's box: the largest filler right of the left column."""
+    _, nodes = preview_nodes(w, preview)
+    fillers = [n for n in nodes if n.role == "filler" and n.rect[2] > 200 and n.rect[3] > 200]
+    return max(fillers, key=lambda n: (n.depth, n.rect[2] * n.rect[3])).rect
+
+
+def blobs(before, after, area):
+    """The places the find painted: pixels of the page that changed to the
+    colour most of the changed pixels took, grouped into connected blobs."""
+    x0, y0, width, height = area
+    # The part of the page on the screen.
+    width = min(width, after.width - x0)
+    height = min(height, after.height - y0)
+    changed = {}
+    for y in range(y0, y0 + height):
+        for x in range(x0, x0 + width):
+            a = after.at(x, y)
+            if a != before.at(x, y):
+                changed[(x, y)] = a
+    if not changed:
+        return None, []
+    counts = {}
+    for colour in changed.values():
+        counts[colour] = counts.get(colour, 0) + 1
+    colour = max(counts, key=counts.get)
+    left = {p for p, c in changed.items() if c == colour}
+    groups = []
+    while left:
+        stack = [left.pop()]
+        group = []
+        while stack:
+            x, y = stack.pop()
+            group.append((x, y))
+            for dx in (-1, 0, 1):
+                for dy in (-2, -1, 0, 1, 2):
+                    q = (x + dx, y + dy)
+                    if q in left:
+                        left.remove(q)
+                        stack.append(q)
+        xs = [p[0] for p in group]
+        ys = [p[1] for p in group]
+        groups.append((min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1, len(group)))
+    # The counters of letters drawn over the colour (the inside of an "a")
+    # make small groups within a hit's box: they belong to it.
+    def within(g, h):
+        return g is not h and h[0] <= g[0] and g[0] + g[2] <= h[0] + h[2] and \
+            h[1] <= g[1] and g[1] + g[3] <= h[1] + h[3]
+    hits = [g for g in groups if not any(within(g, h) for h in groups)]
+    return colour, sorted(hits, key=lambda g: (g[1], g[0]))
+
+
+def find_word(w, preview, word):
+    box, _, _, _ = pane_parts(w, preview)
+    w.click(box)
+    xdo("key", "ctrl+a")
+    xdo("type", "--delay", 30, word)
+    xdo("key", "Return")
+
+
+def wait_found(w, preview, pattern, what):
+    text = []
+
+    def shows():
+        text[:] = [status(w, preview)[1]]
+        return re.match(pattern, text[0]) is not None
+    try:
+        w.wait(20, what, shows)
+    except Failure:
+        fail("%s: the status bar reads %r" % (what, text[0] if text else None))
+    return text[0]
+
+
+def shot(w, name):
+    w.shot(name)
+    return screenshot_image.Image(os.path.join(w.folder, name + ".png"))
+
+
+def main(argv):
+    pid, form_path, folder = int(argv[1]), argv[2], argv[3]
+    w = qd.Wizard(pid, form_path, folder)
+    try:
+        qd.step1(w)
+        w.next("KORAK 2")
+        w.next("KORAK 3")
+        w.next("KORAK 4")
+        w.next("Cena kaljeve peci")
+        preview = qd.open_preview(w, "search")
+        # The window over the whole screen, the page as wide as it goes.
+        xdo("search", "--sync", "--name", "^%s$" % preview.name, "windowmove", 0, 0, "windowsize", 1280, 1000)
+        window, _ = preview_nodes(w, preview)
+        w.click(qd.button_in(w, window, ("Page Width",)))
+        time.sleep(1)
+        window, _ = preview_nodes(w, preview)
+        w.click(qd.button_in(w, window, ("Show the Find Text Toolbar",)))
+        w.wait(10, "the toolbar's button showed no find-text pane", lambda: pane_parts(w, preview))
+        time.sleep(0.5)
+        area = viewer_area(w, preview)
+        before = shot(w, "search-pane")
+
+        # Show All (the quote's layout starts the pane with it): the count
+        # of the hits found, each painted.
+        find_word(w, preview, WORD)
+        found = wait_found(w, preview, r"Found (\d+)", "Enter found no %r" % WORD)
+        count = int(re.match(r"Found (\d+)", found).group(1))
+        time.sleep(0.5)
+        after = shot(w, "search-show-all")
+        if "Show All" not in found:
+            fail("the status does not name Show All: %r" % found)
+        colour, groups = blobs(before, after, area)
+        print("status %r; highlight colour %s; painted %s" % (found, colour, groups))
+        if len(groups) != count:
+            fail("%d hits counted, %d painted on the page: %s" % (count, len(groups), groups))
+        print("PASS Show All: %s, %d hits painted" % (found, count))
+        _, arrows, _, _ = pane_parts(w, preview)
+        if any(a.enabled for a in arrows):
+            fail("with Show All the arrow buttons take clicks")
+
+        # Show All off in the pane's menu (a right click on the pane): the
+        # hits one at a time, Next going from one to the next.
+        box, arrows, find, done = pane_parts(w, preview)
+        xdo("mousemove", box.rect[0] + box.rect[2] + 3, box.rect[1] + 3)
+        time.sleep(0.05)
+        xdo("click", 3)
+        w.wait(10, "a right click on the pane opened no menu",
+               lambda: any(n.name == "Show All" and n.showing for n in w.nodes))
+        item = [n for n in w.nodes if n.name == "Show All" and n.showing][0]
+        w.shot("search-menu")
+        w.click(item)
+        w.wait(10, "the menu stayed open", lambda: not any(n.name == "Show All" and n.showing and n.role != "label"
+                                                              for n in w.nodes))
+        find_word(w, preview, WORD)
+        first = wait_found(w, preview, r"Found 1 of \d+", "Enter without Show All did not go to the first hit")
+        total = int(re.match(r"Found 1 of (\d+)", first).group(1))
+        if total != count:
+            fail("without Show All %r, with it %d hits" % (first, count))
+        time.sleep(0.5)
+        one = shot(w, "search-first-hit")
+        colour1, painted = blobs(before, one, area)
+        if len(painted) != 1 or colour1 != colour:
+            fail("the first hit alone should be painted: %s in %s" % (painted, colour1))
+        walked = [painted[0][:2]]
+        for n in range(2, total + 1):
+            _, arrows, _, _ = pane_parts(w, preview)
+            nxt = arrows[2]
+            if not nxt.enabled:
+                fail("Next does not take clicks at hit %d of %d" % (n - 1, total))
+            w.click(nxt)
+            wait_found(w, preview, r"Found %d of %d" % (n, total), "Next did not go to hit %d" % n)
+            time.sleep(0.5)
+            now = shot(w, "search-hit-%d" % n)
+            _, painted = blobs(before, now, area)
+            if len(painted) != 1:
+                fail("hit %d: %d places painted: %s" % (n, len(painted), painted))
+            walked.append(painted[0][:2])
+        if len(set(walked)) != len(walked) or walked != sorted(walked, key=lambda p: (p[1], p[0])):
+            fail("Next did not walk the hits top to bottom: %s" % walked)
+        _, arrows, _, _ = pane_parts(w, preview)
+        if arrows[2].enabled or not arrows[1].enabled:
+            fail("at the last hit Next should be off and Prior on")
+        print("PASS Next walks the %d hits one by one: %s" % (total, walked))
+    except Failure as e:
+        print("FAIL: %s" % e)
+        w.shot("search-failure")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# The preview's text search in the wizard itself, under its own Xvfb, D-Bus
+# session bus and accessibility bus, against the private CUPS server of
+# tests/printing/private_cups.sh (which runs this script).
+# search_drive.py makes the example quote, opens its preview, shows the
+# find-text pane with the toolbar's button, finds "dinara" with Show All on
+# (as the quote's layout starts it) and checks the status bar's count, read
+# through AT-SPI, against the highlights painted on the page of a
+# screenshot; then, with Show All off, Next walks hit by hit. Screenshots
+# (search-*.png) stay in the folder.
+#
+#   private_cups.sh search_under_x_test.sh <cenapeci> <form file> <folder>
+set -euo pipefail
+[ $# -eq 3 ] || { echo "usage: private_cups.sh $0 <cenapeci> <form file> <folder>" >&2; exit 2; }
+program=$1 form=$2 folder=$3
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+[ -n "${FOLIAN_CUPS_DIR:-}" ] || { echo "FAIL: run me through tests/printing/private_cups.sh" >&2; exit 1; }
+cups_server=$CUPS_SERVER
+source "$here/../gui/xsession.sh"
+export CUPS_SERVER=$cups_server
+
+for tool in xdotool import convert; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (packages xdotool, imagemagick)"
+done
+[ -x "$program" ] || fail "no program $program"
+
+start_accessibility_session
+export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 LANG=C.UTF-8 LC_ALL=C.UTF-8
+export XDG_CONFIG_HOME="$work/config"
+mkdir -p "$XDG_CONFIG_HOME" "$folder"
+rm -f "$folder"/search-*.png
+
+timeout 100 "$program" >"$work/program.out" 2>"$work/program.err" &
+program_pid=$!
+started+=("$program_pid")
+app_pid=
+find_pid() {
+  app_pid="$(cat "/proc/$program_pid/task/$program_pid/children" 2>/dev/null | awk '{print $1}')"
+  [[ "$app_pid" =~ ^[0-9]+$ ]]
+}
+wait_for 20 find_pid || fail "the program did not start: $(cat "$work/program.err")"
+started+=("$app_pid")
+echo "cenapeci pid $app_pid"
+
+timeout 90 /usr/bin/python3 -B "$here/search_drive.py" "$app_pid" "$form" "$folder" ||
+  fail "the text search (see above); program: $(tail -n 5 "$work/program.err" | tr '\n' '|')"
+echo "screenshots in $folder: $(ls "$folder" | grep '^search-.*\.png$' | tr '\n' ' ')"
+echo "all checks passed"
