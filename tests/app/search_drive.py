@@ -27,6 +27,10 @@ import screenshot_image  # noqa: E402
 from quote_drive import Failure, fail, xdo  # noqa: E402
 
 WORD = "dinara"
+# A word on every page, for the walk from hit to hit.
+WALK_WORD = "TOPLOKALJ"
+# Firebrick rows chosen: with the doors, more than one page holds.
+ROWS = 22
 
 
 def preview_nodes(w, preview):
@@ -86,7 +90,12 @@ def blobs(before, after, area):
     for colour in changed.values():
         counts[colour] = counts.get(colour, 0) + 1
     colour = max(counts, key=counts.get)
-    left = {p for p, c in changed.items() if c == colour}
+    return colour, groups_of({p for p, c in changed.items() if c == colour})
+
+
+def groups_of(left):
+    """Connected groups of pixels as boxes (x, y, width, height, pixels),
+    top to bottom."""
     groups = []
     while left:
         stack = [left.pop()]
@@ -95,7 +104,7 @@ def blobs(before, after, area):
             x, y = stack.pop()
             group.append((x, y))
             for dx in (-1, 0, 1):
-                for dy in (-2, -1, 0, 1, 2):
+                for dy in (-1, 0, 1):
                     q = (x + dx, y + dy)
                     if q in left:
                         left.remove(q)
@@ -103,13 +112,37 @@ def blobs(before, after, area):
         xs = [p[0] for p in group]
         ys = [p[1] for p in group]
         groups.append((min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1, len(group)))
-    # The counters of letters drawn over the colour (the inside of an "a")
-    # make small groups within a hit's box: they belong to it.
-    def within(g, h):
-        return g is not h and h[0] <= g[0] and g[0] + g[2] <= h[0] + h[2] and \
-            h[1] <= g[1] and g[1] + g[3] <= h[1] + h[3]
-    hits = [g for g in groups if not any(within(g, h) for h in groups)]
-    return colour, sorted(hits, key=lambda g: (g[1], g[0]))
+
+    # Boxes that touch are one hit: the letters drawn over the colour cut
+    # a hit's colour apart (the inside of an "a", a row of letters).
+    def touch(g, h):
+        return g[0] <= h[0] + h[2] + 1 and h[0] <= g[0] + g[2] + 1 and \
+            g[1] <= h[1] + h[3] + 1 and h[1] <= g[1] + g[3] + 1
+    merged = True
+    while merged:
+        merged = False
+        for i in range(len(groups)):
+            for j in range(i + 1, len(groups)):
+                g, h = groups[i], groups[j]
+                if touch(g, h):
+                    x, y = min(g[0], h[0]), min(g[1], h[1])
+                    groups[i] = (x, y, max(g[0] + g[2], h[0] + h[2]) - x, max(g[1] + g[3], h[1] + h[3]) - y,
+                                 g[4] + h[4])
+                    del groups[j]
+                    merged = True
+                    break
+            if merged:
+                break
+    return sorted(groups, key=lambda g: (g[1], g[0]))
+
+
+def highlights(picture, area, colour):
+    """The places of the page painted in the highlight colour."""
+    x0, y0, width, height = area
+    width = min(width, picture.width - x0)
+    height = min(height, picture.height - y0)
+    return groups_of({(x, y) for y in range(y0, y0 + height) for x in range(x0, x0 + width)
+                      if picture.at(x, y) == colour})
 
 
 def find_word(w, preview, word):
@@ -138,48 +171,67 @@ def shot(w, name):
     return screenshot_image.Image(os.path.join(w.folder, name + ".png"))
 
 
+def two_page_quote(w):
+    """A quote of more rows than one page holds: two doors and the first
+    firebrick rows of the catalogue."""
+    table = qd.catalogue(w.form)
+    qd.step1(w)
+    w.next("KORAK 2")
+    for door in qd.DOORS:
+        w.click_check(qd.dfmlayout.find(w.form, "CheckBox%d" % door).string("Caption"))
+    w.next("KORAK 3")
+    for n in range(1, ROWS + 1):
+        qd.enter_quantity(w, table[n][1], "1")
+    w.next("KORAK 4")
+    w.next("Cena kaljeve peci")
+
+
 def main(argv):
     pid, form_path, folder = int(argv[1]), argv[2], argv[3]
     w = qd.Wizard(pid, form_path, folder)
     try:
-        qd.step1(w)
-        w.next("KORAK 2")
-        w.next("KORAK 3")
-        w.next("KORAK 4")
-        w.next("Cena kaljeve peci")
+        t0 = time.monotonic()
+        two_page_quote(w)
+        print("the quote made in %.0f s" % (time.monotonic() - t0))
         preview = qd.open_preview(w, "search")
-        # The window over the whole screen, the page as wide as it goes.
+        # The window over the whole screen, the whole page in it.
         xdo("search", "--sync", "--name", "^%s$" % preview.name, "windowmove", 0, 0, "windowsize", 1280, 1000)
         window, _ = preview_nodes(w, preview)
-        w.click(qd.button_in(w, window, ("Page Width",)))
+        w.click(qd.button_in(w, window, ("Whole Page",)))
         time.sleep(1)
         window, _ = preview_nodes(w, preview)
         w.click(qd.button_in(w, window, ("Show the Find Text Toolbar",)))
         w.wait(10, "the toolbar's button showed no find-text pane", lambda: pane_parts(w, preview))
         time.sleep(0.5)
         area = viewer_area(w, preview)
-        before = shot(w, "search-pane")
+        w.shot("search-pane")
 
         # Show All (the quote's layout starts the pane with it): the count
-        # of the hits found, each painted.
+        # of the hits found, each painted on the page shown; the page
+        # cleared with Done gives the picture without them.
         find_word(w, preview, WORD)
         found = wait_found(w, preview, r"Found (\d+)", "Enter found no %r" % WORD)
         count = int(re.match(r"Found (\d+)", found).group(1))
-        time.sleep(0.5)
-        after = shot(w, "search-show-all")
         if "Show All" not in found:
             fail("the status does not name Show All: %r" % found)
-        colour, groups = blobs(before, after, area)
-        print("status %r; highlight colour %s; painted %s" % (found, colour, groups))
-        if len(groups) != count:
-            fail("%d hits counted, %d painted on the page: %s" % (count, len(groups), groups))
-        print("PASS Show All: %s, %d hits painted" % (found, count))
-        _, arrows, _, _ = pane_parts(w, preview)
+        page = status(w, preview)[0]
+        time.sleep(0.5)
+        after = shot(w, "search-show-all")
+        _, arrows, _, done = pane_parts(w, preview)
         if any(a.enabled for a in arrows):
             fail("with Show All the arrow buttons take clicks")
+        w.click(done)
+        w.wait(10, "Done did not clear the search", lambda: status(w, preview)[1] == "")
+        time.sleep(0.5)
+        clean = shot(w, "search-cleared")
+        colour, groups = blobs(clean, after, area)
+        print("status %r on %r; highlight colour %s; painted %s" % (found, page, colour, groups[:10]))
+        if len(groups) != count:
+            fail("%d hits counted, %d places painted on %r: %s" % (count, len(groups), page, groups[:10]))
+        print("PASS Show All: %s, %d hits painted on %s" % (found, count, page))
 
         # Show All off in the pane's menu (a right click on the pane): the
-        # hits one at a time, Next going from one to the next.
+        # hits one at a time, Next going from one to the next, page by page.
         box, arrows, find, done = pane_parts(w, preview)
         xdo("mousemove", box.rect[0] + box.rect[2] + 3, box.rect[1] + 3)
         time.sleep(0.05)
@@ -191,36 +243,40 @@ def main(argv):
         w.click(item)
         w.wait(10, "the menu stayed open", lambda: not any(n.name == "Show All" and n.showing and n.role != "label"
                                                               for n in w.nodes))
-        find_word(w, preview, WORD)
-        first = wait_found(w, preview, r"Found 1 of \d+", "Enter without Show All did not go to the first hit")
-        total = int(re.match(r"Found 1 of (\d+)", first).group(1))
-        if total != count:
-            fail("without Show All %r, with it %d hits" % (first, count))
-        time.sleep(0.5)
-        one = shot(w, "search-first-hit")
-        colour1, painted = blobs(before, one, area)
-        if len(painted) != 1 or colour1 != colour:
-            fail("the first hit alone should be painted: %s in %s" % (painted, colour1))
-        walked = [painted[0][:2]]
-        for n in range(2, total + 1):
-            _, arrows, _, _ = pane_parts(w, preview)
-            nxt = arrows[2]
-            if not nxt.enabled:
-                fail("Next does not take clicks at hit %d of %d" % (n - 1, total))
-            w.click(nxt)
-            wait_found(w, preview, r"Found %d of %d" % (n, total), "Next did not go to hit %d" % n)
+        # From the first page, a word of every page's footer.
+        window, _ = preview_nodes(w, preview)
+        w.click(qd.button_in(w, window, ("First Page",)))
+        w.wait(10, "First Page did not show page 1", lambda: status(w, preview)[0].startswith("Page 1 "))
+        find_word(w, preview, WALK_WORD)
+        wait_found(w, preview, r"Found 1 of \d+", "Enter without Show All did not go to the first hit")
+        walked = []
+        n = 1
+        while True:
             time.sleep(0.5)
-            now = shot(w, "search-hit-%d" % n)
-            _, painted = blobs(before, now, area)
+            text = status(w, preview)
+            picture = shot(w, "search-hit-%d" % n)
+            painted = highlights(picture, area, colour)
             if len(painted) != 1:
-                fail("hit %d: %d places painted: %s" % (n, len(painted), painted))
-            walked.append(painted[0][:2])
-        if len(set(walked)) != len(walked) or walked != sorted(walked, key=lambda p: (p[1], p[0])):
-            fail("Next did not walk the hits top to bottom: %s" % walked)
-        _, arrows, _, _ = pane_parts(w, preview)
-        if arrows[2].enabled or not arrows[1].enabled:
+                fail("hit %d (%r): %d places painted: %s" % (n, text, len(painted), painted[:10]))
+            walked.append((text[0], painted[0][:2]))
+            print("hit %d: %r, %r at %s" % (n, text[1], text[0], painted[0][:2]))
+            total = int(re.match(r"Found %d of (\d+)" % n, text[1]).group(1))
+            _, arrows, _, _ = pane_parts(w, preview)
+            if total == n and "more" not in text[1]:
+                break
+            if not arrows[2].enabled:
+                fail("Next does not take clicks at %r" % text[1])
+            w.click(arrows[2])
+            n += 1
+            wait_found(w, preview, r"Found %d of \d+" % n, "Next did not go to hit %d" % n)
+        if arrows[2].enabled or (n > 1 and not arrows[1].enabled):
             fail("at the last hit Next should be off and Prior on")
-        print("PASS Next walks the %d hits one by one: %s" % (total, walked))
+        if len(set(walked)) != len(walked):
+            fail("Next came to a hit twice: %s" % walked)
+        pages = [p for p, _ in walked]
+        if pages != sorted(pages) or len(set(pages)) < 2:
+            fail("the hits do not lie on more than one page in order: %s" % walked)
+        print("PASS Next walks the %d hits one by one across %s" % (n, sorted(set(pages))))
     except Failure as e:
         print("FAIL: %s" % e)
         w.shot("search-failure")

@@ -30,7 +30,7 @@ export XDG_CONFIG_HOME="$work/config"
 mkdir -p "$XDG_CONFIG_HOME" "$folder"
 rm -f "$folder"/search-*.png
 
-timeout 100 "$program" >"$work/program.out" 2>"$work/program.err" &
+timeout 200 "$program" >"$work/program.out" 2>"$work/program.err" &
 program_pid=$!
 started+=("$program_pid")
 app_pid=
@@ -42,7 +42,7 @@ wait_for 20 find_pid || fail "the program did not start: $(cat "$work/program.er
 started+=("$app_pid")
 echo "cenapeci pid $app_pid"
 
-timeout 90 /usr/bin/python3 -B "$here/search_drive.py" "$app_pid" "$form" "$folder" ||
+timeout 180 /usr/bin/python3 -B "$here/search_drive.py" "$app_pid" "$form" "$folder" ||
   fail "the text search (see above); program: $(tail -n 5 "$work/program.err" | tr '\n' '|')"
 echo "screenshots in $folder: $(ls "$folder" | grep '^search-.*\.png$' | tr '\n' ' ')"
 echo "all checks passed"
