@@ -1,17 +1,21 @@
 """Drives the preview's text search in the real wizard under X, as a user
 does: pointer clicks and keys sent with xdotool, the controls found through
-AT-SPI.
+AT-SPI, the highlights found on screenshots.
 
     search_drive.py <pid of cenapeci> <form file> <folder>
 
-Makes the example quote (quote_drive.py's steps), opens its preview and
-shows the find-text pane with the toolbar's text-search button; types
-"dinara" and presses Enter (the quote's layout starts with Show All): the
-status bar counts the hits and every one on the page is painted in the
-highlight colour (found on a screenshot as the colour the find added to the
-page). Then Show All goes off in the pane's menu and Next walks the hits one
-by one, the status bar counting along. Screenshots (search-*.png) go to the
-folder. Exits 1 with "FAIL: ..." when a step does not have its effect.
+Makes a quote of two pages (two doors and 22 firebrick rows, with
+quote_drive.py's steps), opens its preview over the whole screen and shows
+the find-text pane with the toolbar's text-search button. Finds "dinara"
+with Show All on (the quote's layout starts the pane so): the status bar,
+read through AT-SPI, counts the hits, and exactly that many places of the
+page shown are painted in the highlight colour (the colour the find added,
+against the page cleared with Done). Then Show All goes off in the pane's
+menu and, from page 1, Next walks the hits of "TOPLOKALJ" (in the header,
+the signature and every page's footer) one at a time, each alone in the
+highlight colour, the status bar counting along, across both pages.
+Screenshots (search-*.png) go to the folder. Exits 1 with "FAIL: ..." when
+a step does not have its effect.
 """
 
 import os

@@ -2,12 +2,12 @@
 # The preview's text search in the wizard itself, under its own Xvfb, D-Bus
 # session bus and accessibility bus, against the private CUPS server of
 # tests/printing/private_cups.sh (which runs this script).
-# search_drive.py makes the example quote, opens its preview, shows the
+# search_drive.py makes a quote of two pages, opens its preview, shows the
 # find-text pane with the toolbar's button, finds "dinara" with Show All on
 # (as the quote's layout starts it) and checks the status bar's count, read
-# through AT-SPI, against the highlights painted on the page of a
-# screenshot; then, with Show All off, Next walks hit by hit. Screenshots
-# (search-*.png) stay in the folder.
+# through AT-SPI, against the highlights painted on a screenshot; then,
+# with Show All off, Next walks the hits one by one across both pages.
+# Screenshots (search-*.png) stay in the folder.
 #
 #   private_cups.sh search_under_x_test.sh <cenapeci> <form file> <folder>
 set -euo pipefail
