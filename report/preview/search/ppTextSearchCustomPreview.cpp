@@ -106,10 +106,11 @@ void TppCustomSearchPreview::Notification(TComponent* aComponent, TOperation aOp
   if (aOperation != opRemove) return;
   // The viewer, the panel and the status bar belong to the preview window;
   // when one goes first it is only forgotten.
+  // (The engine hears of the viewer's end through the viewer's event
+  // communicator itself.)
   if (aComponent == viewer_) {
     viewer_ = nullptr;
     viewerDevice_ = nullptr;
-    if (engine_) engine_->SetViewer(nullptr);
   }
   if (aComponent == panel_) panel_ = nullptr;
   if (aComponent == statusBar_) statusBar_ = nullptr;

@@ -221,6 +221,23 @@ TEST_F(SearchPane, ATypedPageSearchesThePagesInBetweenOnce) {
   EXPECT_EQ(pane->GetEngine()->GetHighestPageNoSearched(), 3);
 }
 
+// While the search asks for pages, panel 0 names the page it is given.
+TEST_F(SearchPane, TheStatusNamesThePageBeingSearched) {
+  TppTextSearchEngineRegistry::Register(TTestSearchEngine::StaticClass());
+  const auto unregister = ScopeExit([] {
+    TppTextSearchEngineRegistry::UnRegister(TTestSearchEngine::StaticClass());
+    TTestSearchEngine::OnPage() = nullptr;
+  });
+  OpenPane();
+  std::vector<std::string> seen;
+  TTestSearchEngine::OnPage() = [&](Integer) { seen.push_back(PageStatus()); };
+  Find("gammapage");
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[1], "Calculating page 2 for report Whole engine print");
+  EXPECT_EQ(seen[2], "Calculating page 3 for report Whole engine print");
+  EXPECT_EQ(PageStatus(), "Page 3 of 3") << "the page shown, in a report now complete";
+}
+
 // While a search runs (the user acts while it lets input run), "Done" reads
 // "Cancel"; hiding the pane or pressing it cancels the search; the viewer's
 // device is back on the publisher and the preview works on.
