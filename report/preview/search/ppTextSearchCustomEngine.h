@@ -126,6 +126,8 @@ class TppTextSearchCustomEngine : public TppCommunicator {
   void StopInternalReportPrinting(TppProducer* aReport);
   void SetScreenDeviceActive(bool aActive);
   bool IsScreenDeviceActive() const { return activationCount_ > 0; }
+  // 1 while idle; 0 or less while pages go to the off-screen device.
+  Integer GetActivationCount() const { return activationCount_; }
   // Canvas and scales from the viewer's screen device (the off-screen one
   // without a viewer).
   void AssignCanvasScale();
