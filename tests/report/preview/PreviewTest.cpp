@@ -4,9 +4,7 @@
 // registry.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,6 +27,7 @@
 #include "report/preview/ppToolbarVexa.h"
 #include "report/preview/ppViewer.h"
 #include "tests/TestSupport.h"
+#include "tests/report/preview/PreviewTestSupport.h"
 #include "tests/report/preview/SettingsTestSupport.h"
 #include "tests/report/preview/TextInk.h"
 #include "toolbar/themes/controls/ppVexaExtItems.h"
@@ -39,18 +38,6 @@
 #include "tests/TestData.h"
 
 namespace {
-
-// The three-page layout of the generation tests, printed to the screen.
-std::string ThreePageScreenLayout() {
-  std::ifstream in(std::string(FOLIAN_TEST_DATA) + "/generation/three-page-print.txt", std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  std::string layout = text.str();
-  const std::string printer = "DeviceType = 'Printer'";
-  const auto at = layout.find(printer);
-  if (at != std::string::npos) layout.replace(at, printer.size(), "DeviceType = 'Screen'");
-  return layout;
-}
 
 class Preview : public settingstest::ConfigFolderTest {
  protected:
