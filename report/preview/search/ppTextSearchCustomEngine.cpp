@@ -21,8 +21,26 @@
 
 FOLIAN_IMPLEMENT_CLASS(TppTextSearchCustomEngine, TppCommunicator, nullptr)
 
+namespace {
+
+// The engine's off-screen device keeps a copy of the page it asked for and
+// draws nothing: nobody sees its pages, and the search reads their
+// commands, not a picture of them. It is a screen device all the same, so
+// that it and the viewer's take turns on the publisher.
+class TOffScreenDevice : public TppScreenDevice {
+ public:
+  using TppScreenDevice::TppScreenDevice;
+
+  void ReceivePage(TppPage* aPage) override {
+    TppRasterDevice::ReceivePage(aPage);
+    if (GetPageIsRequested() && !GetPageIsPreliminary()) GetPage()->Assign(aPage);
+  }
+};
+
+}  // namespace
+
 TppTextSearchCustomEngine::TppTextSearchCustomEngine(TComponent* aOwner)
-    : TppCommunicator(aOwner), offScreenDevice_(std::make_unique<TppScreenDevice>(nullptr)) {
+    : TppCommunicator(aOwner), offScreenDevice_(std::make_unique<TOffScreenDevice>(nullptr)) {
   SetEventSet(TppEventSet{evBeforeScreenPageDraw, evAfterScreenPageDraw, evDeviceReceivePage, evPagePublished});
   offScreenDevice_->AddEventNotify(this);
 }
