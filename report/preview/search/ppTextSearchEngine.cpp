@@ -138,7 +138,7 @@ bool TppTextSearchEngine::Search(TppPage* aPage, const std::string& aSearchStrin
 
 std::unique_ptr<TppTextSearchPage> TppTextSearchEngine::CollectPageOccurrences(TppPage* aPage,
                                                                                 const std::string& aSearchString) {
-  const TPageWatch watch(this, aPage);
+  const TWalk walk(this, aPage);
   std::unique_ptr<TppTextSearchPage> found;
   try {
     TppTextSearchOccurrenceList hits;
@@ -253,7 +253,7 @@ void TppTextSearchEngine::HighlightCurrentDrawCommand(TppPage* aPage) {
         "TppSearchPreview.HighlightCurrentDrawCommand: Must have a non nil page object to search within");
   const Integer pageNo = aPage->GetAbsolutePageNo();
   if (results_->IndexOfPage(pageNo) == -1) return;
-  const TPageWatch watch(this, aPage);
+  const TWalk walk(this, aPage);
   if (GetShowAll()) {
     if (!Stopped() && results_->CurrentPageNo() != pageNo) results_->GotoPage(pageNo);
     if (!Stopped()) SelectPage(pageNo);

@@ -238,22 +238,48 @@ TEST_F(EngineWalk, NavigateForwardWalksThePagesAfterThePageShown) {
   }
 }
 
-TEST_F(EngineWalk, ACancelFromInsideAYieldStopsTheWalk) {
-  viewer->GotoPage(2);
-  TYieldRecorder recorder;
-  const TppUserInterfaceScope scope(recorder);
-  recorder.onYield = [this, &recorder] {
-    if (recorder.yields == 1) engine->CancelSearch();
+TEST_F(EngineWalk, ACancelOrAResetFromInsideAYieldStopsTheWalk) {
+  struct Case {
+    const char* what;
+    std::function<void()> inYield;
+    bool cancelled;
   };
-  // Searched from page 3 on, which is not made yet.
-  engine->SetStartPageNo(3);
-  EXPECT_FALSE(engine->Search("gammapage"));
-  EXPECT_GE(recorder.yields, 1);
-  EXPECT_TRUE(engine->GetCancelled());
-  EXPECT_EQ(engine->GetGotoPageNo(), 2);
-  EXPECT_EQ(engine->FoundCount(), 0);
-  EXPECT_EQ(viewer->AbsolutePageNo(), 2);
-  EXPECT_TRUE(ViewerHasItsDevice());
+  const std::vector<Case> cases = {
+      {"cancel", [this] { engine->CancelSearch(); }, true},
+      // The search pane resets the engine when the viewer is reset.
+      {"reset", [this] { engine->Reset(); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    viewer->RegenerateReport();
+    viewer->GotoPage(2);
+    // A new engine: its first chance to let input run is taken at once (the
+    // later ones at most every few milliseconds).
+    engine.reset(new TppTextSearchRichTextEngine(nullptr));
+    engine->SetViewer(viewer);
+    engine->SetTextSearchSettings(&settings);
+    TYieldRecorder recorder;
+    const TppUserInterfaceScope scope(recorder);
+    recorder.onYield = [&c, &recorder] {
+      if (recorder.yields == 1) c.inYield();
+    };
+    // Searched from page 3 on, which is not made yet.
+    engine->SetStartPageNo(3);
+    EXPECT_FALSE(engine->Search("gammapage"));
+    EXPECT_GE(recorder.yields, 1);
+    EXPECT_EQ(engine->GetCancelled(), c.cancelled);
+    EXPECT_EQ(engine->GetGotoPageNo(), 2);
+    EXPECT_EQ(engine->FoundCount(), 0);
+    EXPECT_EQ(viewer->AbsolutePageNo(), 2);
+    EXPECT_TRUE(ViewerHasItsDevice());
+    // The next search is a whole one again.
+    recorder.onYield = nullptr;
+    engine->Reset();
+    engine->SetStartPageNo(1);
+    EXPECT_TRUE(engine->Search("gammapage"));
+    EXPECT_EQ(ResultPages(*engine), (std::vector<Integer>{3}));
+    viewer->FirstPage();
+  }
 }
 
 // An engine whose page search fails on page 2.
