@@ -225,7 +225,7 @@ void SearchVersusPaging(benchmark::State& aState) {
   aState.counters["pages"] = made;
 }
 
-BENCHMARK(SearchVersusPaging)->Arg(50)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(SearchVersusPaging)->Arg(50)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -23,19 +23,33 @@ FOLIAN_IMPLEMENT_CLASS(TppTextSearchCustomEngine, TppCommunicator, nullptr)
 
 namespace {
 
-// The engine's off-screen device keeps a copy of the page it asked for and
-// draws nothing: nobody sees its pages, and the search reads their
-// commands, not a picture of them. It is a screen device all the same, so
-// that it and the viewer's take turns on the publisher.
+// The engine's off-screen device draws nothing: nobody sees its pages, and
+// the search reads their commands, not a picture of them. It keeps a copy
+// of the page it asked for only when the publisher keeps none. It is a
+// screen device all the same, so that it and the viewer's take turns on the
+// publisher.
 class TOffScreenDevice : public TppScreenDevice {
  public:
   using TppScreenDevice::TppScreenDevice;
 
   void ReceivePage(TppPage* aPage) override {
     TppRasterDevice::ReceivePage(aPage);
-    if (GetPageIsRequested() && !GetPageIsPreliminary()) GetPage()->Assign(aPage);
+    if (GetPageIsRequested() && !GetPageIsPreliminary() && !(GetPublisher() && GetPublisher()->GetCachePages()))
+      GetPage()->Assign(aPage);
   }
 };
+
+// The publisher's cached copy of page aPageNo; nullptr when it has none.
+TppPage* CachedPage(const TppPublisher* aPublisher, Integer aPageNo) {
+  if (!aPublisher || !aPublisher->GetCachePages()) return nullptr;
+  const Integer count = aPublisher->GetCachedPageCount();
+  // The cache is in page order and mostly holds the pages from 1 on.
+  if (aPageNo >= 1 && aPageNo <= count && aPublisher->GetCachedPage(aPageNo - 1)->GetAbsolutePageNo() == aPageNo)
+    return aPublisher->GetCachedPage(aPageNo - 1);
+  for (Integer i = 0; i < count; ++i)
+    if (aPublisher->GetCachedPage(i)->GetAbsolutePageNo() == aPageNo) return aPublisher->GetCachedPage(i);
+  return nullptr;
+}
 
 }  // namespace
 
@@ -292,9 +306,14 @@ void TppTextSearchCustomEngine::RequestPage(Integer aPageNo) {
   offScreenDevice_->GetPageRequest()->SetPageSetting(psSinglePage);
   offScreenDevice_->GetPageRequest()->SetPageRequested(aPageNo);
   offScreenDevice_->RequestPages();
-  // The device's own copy: the page the publisher lent goes on being used
-  // by the report.
-  currentPage_ = requestedPageArrived_ ? offScreenDevice_->GetPage() : nullptr;
+  // The publisher's cached copy, else the device's own: the page the
+  // publisher lent goes on being used by the report.
+  if (!requestedPageArrived_)
+    currentPage_ = nullptr;
+  else if (TppPage* cached = CachedPage(offScreenDevice_->GetPublisher(), aPageNo))
+    currentPage_ = cached;
+  else
+    currentPage_ = offScreenDevice_->GetPage();
 }
 
 void TppTextSearchCustomEngine::RequestAllPages() {

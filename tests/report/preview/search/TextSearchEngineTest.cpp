@@ -186,24 +186,37 @@ TEST_F(EngineWalk, AStartBeyondTheCacheGoesToRequestedPages) {
 }
 
 TEST_F(EngineWalk, RequestedPagesReachTheOffScreenDeviceNeverTheViewer) {
-  Integer pageChanges = 0;
-  viewer->SetOnPageChange([&pageChanges](TObject*) { ++pageChanges; });
-  for (Integer pageNo : {3, 2}) {
-    SCOPED_TRACE(pageNo);
-    engine->RequestPage(pageNo);
-    ASSERT_NE(engine->GetCurrentPage(), nullptr);
-    EXPECT_EQ(engine->GetCurrentPage()->GetAbsolutePageNo(), pageNo);
-    EXPECT_EQ(engine->GetCurrentPage(), engine->GetOffScreenDevice()->GetPage());
-    EXPECT_EQ(viewer->AbsolutePageNo(), 1);
-    EXPECT_TRUE(ViewerHasItsDevice());
+  for (bool cachePages : {true, false}) {
+    SCOPED_TRACE(cachePages ? "publisher caches pages" : "no page cache");
+    Publisher()->SetCachePages(cachePages);
+    viewer->RegenerateReport();
+    Integer pageChanges = 0;
+    viewer->SetOnPageChange([&pageChanges](TObject*) { ++pageChanges; });
+    for (Integer pageNo : {3, 2}) {
+      SCOPED_TRACE(pageNo);
+      engine->RequestPage(pageNo);
+      ASSERT_NE(engine->GetCurrentPage(), nullptr);
+      EXPECT_EQ(engine->GetCurrentPage()->GetAbsolutePageNo(), pageNo);
+      // The publisher's cached copy, else the off-screen device's own.
+      EXPECT_EQ(engine->GetCurrentPage(), cachePages ? Publisher()->GetCachedPage(pageNo - 1)
+                                                     : engine->GetOffScreenDevice()->GetPage());
+      EXPECT_EQ(viewer->AbsolutePageNo(), 1);
+      EXPECT_TRUE(ViewerHasItsDevice());
+    }
+    EXPECT_EQ(pageChanges, 0);
+    // The page the viewer shows still holds its own text.
+    bool alpha = false;
+    for (Integer i = 0; i < viewer->CurrentPage()->DrawCommandCount(); ++i)
+      if (auto* text = dynamic_cast<TppDrawText*>(viewer->CurrentPage()->DrawCommands(i)))
+        alpha = alpha || text->GetText() == "alphapage";
+    EXPECT_TRUE(alpha);
+    // And a search without the cache finds what it finds with it.
+    engine->Reset();
+    engine->SetStartPageNo(1);
+    EXPECT_TRUE(engine->Search("gammapage"));
+    EXPECT_EQ(ResultPages(*engine), (std::vector<Integer>{3}));
+    viewer->FirstPage();
   }
-  EXPECT_EQ(pageChanges, 0);
-  // The page the viewer shows still holds its own text.
-  bool alpha = false;
-  for (Integer i = 0; i < viewer->CurrentPage()->DrawCommandCount(); ++i)
-    if (auto* text = dynamic_cast<TppDrawText*>(viewer->CurrentPage()->DrawCommands(i)))
-      alpha = alpha || text->GetText() == "alphapage";
-  EXPECT_TRUE(alpha);
 }
 
 TEST_F(EngineWalk, NavigateForwardWalksThePagesAfterThePageShown) {
