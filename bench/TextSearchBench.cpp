@@ -16,8 +16,10 @@
 // search_ms / paging_ms (what searching costs beyond paging; the target is
 // at most 1.5); max_gap_ms, the longest time during (b) in which pending
 // input could not run (between two yields through the engine's user
-// interface, generation's yields included; the target is at most 50 ms);
-// yields during (b); hits found and pages made.
+// interface, generation's yields included; the target is at most 50 ms),
+// and paging_max_gap_ms, the same during (a) (paging asks for no yield of
+// its own between pages: the gaps of generation alone); yields during (b);
+// hits found and pages made.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -179,14 +181,17 @@ void SearchVersusPaging(benchmark::State& aState) {
   const int pages = static_cast<int>(aState.range(0));
   TYieldClock clock;
   const TppUserInterfaceScope scope(clock);
-  double pagingMs = 0, searchMs = 0;
+  double pagingMs = 0, searchMs = 0, pagingGapMs = 0;
   Integer hits = 0, made = 0;
   for (auto _ : aState) {
     {
       TShownReport shown(pages);
+      clock.Start();
       const TClock::time_point start = TClock::now();
       for (int pageNo = 2; pageNo <= pages; ++pageNo) shown.viewer->GotoPage(pageNo);
+      clock.Stop();
       pagingMs = Milliseconds(TClock::now() - start);
+      pagingGapMs = Milliseconds(clock.maxGap);
       if (shown.viewer->AbsolutePageNo() != pages) {
         aState.SkipWithError("paging did not reach the last page");
         break;
@@ -220,6 +225,7 @@ void SearchVersusPaging(benchmark::State& aState) {
   aState.counters["search_ms"] = searchMs;
   aState.counters["ratio"] = pagingMs > 0 ? searchMs / pagingMs : 0;
   aState.counters["max_gap_ms"] = Milliseconds(clock.maxGap);
+  aState.counters["paging_max_gap_ms"] = pagingGapMs;
   aState.counters["yields"] = static_cast<double>(clock.yields);
   aState.counters["hits"] = hits;
   aState.counters["pages"] = made;
