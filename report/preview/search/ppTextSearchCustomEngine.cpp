@@ -21,8 +21,40 @@
 
 FOLIAN_IMPLEMENT_CLASS(TppTextSearchCustomEngine, TppCommunicator, nullptr)
 
+namespace {
+
+// The engine's off-screen device draws nothing: nobody sees its pages, and
+// the search reads their commands, not a picture of them. It keeps a copy
+// of the page it asked for only when the publisher keeps none. It is a
+// screen device all the same, so that it and the viewer's take turns on the
+// publisher.
+class TOffScreenDevice : public TppScreenDevice {
+ public:
+  using TppScreenDevice::TppScreenDevice;
+
+  void ReceivePage(TppPage* aPage) override {
+    TppRasterDevice::ReceivePage(aPage);
+    if (GetPageIsRequested() && !GetPageIsPreliminary() && !(GetPublisher() && GetPublisher()->GetCachePages()))
+      GetPage()->Assign(aPage);
+  }
+};
+
+// The publisher's cached copy of page aPageNo; nullptr when it has none.
+TppPage* CachedPage(const TppPublisher* aPublisher, Integer aPageNo) {
+  if (!aPublisher || !aPublisher->GetCachePages()) return nullptr;
+  const Integer count = aPublisher->GetCachedPageCount();
+  // The cache is in page order and mostly holds the pages from 1 on.
+  if (aPageNo >= 1 && aPageNo <= count && aPublisher->GetCachedPage(aPageNo - 1)->GetAbsolutePageNo() == aPageNo)
+    return aPublisher->GetCachedPage(aPageNo - 1);
+  for (Integer i = 0; i < count; ++i)
+    if (aPublisher->GetCachedPage(i)->GetAbsolutePageNo() == aPageNo) return aPublisher->GetCachedPage(i);
+  return nullptr;
+}
+
+}  // namespace
+
 TppTextSearchCustomEngine::TppTextSearchCustomEngine(TComponent* aOwner)
-    : TppCommunicator(aOwner), offScreenDevice_(std::make_unique<TppScreenDevice>(nullptr)) {
+    : TppCommunicator(aOwner), offScreenDevice_(std::make_unique<TOffScreenDevice>(nullptr)) {
   SetEventSet(TppEventSet{evBeforeScreenPageDraw, evAfterScreenPageDraw, evDeviceReceivePage, evPagePublished});
   offScreenDevice_->AddEventNotify(this);
 }
@@ -59,6 +91,7 @@ void TppTextSearchCustomEngine::ClearHighlights() {
 void TppTextSearchCustomEngine::HighlightCurrentDrawCommand(TppPage*) { AssignCanvasScale(); }
 
 void TppTextSearchCustomEngine::Reset() {
+  if (walkDepth_ > 0) resetMidWalk_ = true;
   canvas_ = nullptr;
   verticalScale_ = 1.0;
   horizontalScale_ = 1.0;
@@ -176,17 +209,18 @@ bool TppTextSearchCustomEngine::SearchPages() {
       AssignCanvasScale();
     }
   }
+  const TWalk walk(this);
   const Integer startPageNo = std::max<Integer>(1, startPageNo_);
   if (publisher->GetCachePages() && publisher->GetCachedPageCount() >= startPageNo) {
     gotoPageNo_ = SearchCachedPages(publisher);
-    if (gotoPageNo_ == -1 && !allPagesSearched_ && !cancelled_ && publisher_) {
+    if (gotoPageNo_ == -1 && !allPagesSearched_ && !Stopped() && publisher_) {
       startPageNo_ = publisher->GetCachedPageCount() + 1;
       gotoPageNo_ = SearchRequestedPages();
     }
   } else {
     gotoPageNo_ = SearchRequestedPages();
   }
-  if (cancelled_) {
+  if (Stopped()) {
     gotoPageNo_ = viewer_ ? viewer_->AbsolutePageNo() : -1;
     return false;
   }
@@ -196,8 +230,9 @@ bool TppTextSearchCustomEngine::SearchPages() {
 Integer TppTextSearchCustomEngine::SearchCachedPages(TppPublisher* aPublisher) {
   const Integer cached = aPublisher->GetCachedPageCount();
   const bool wholeReport = cached > 0 && aPublisher->GetCachedPage(cached - 1)->GetLastPage();
+  const TWalk walk(this);
   Integer found = -1;
-  for (Integer pageNo = std::max<Integer>(1, startPageNo_); !cancelled_; ++pageNo) {
+  for (Integer pageNo = std::max<Integer>(1, startPageNo_); !Stopped(); ++pageNo) {
     // The cache may have changed while input ran.
     if (!publisher_ || pageNo > aPublisher->GetCachedPageCount()) break;
     TppPage* page = aPublisher->GetCachedPage(pageNo - 1);
@@ -209,21 +244,22 @@ Integer TppTextSearchCustomEngine::SearchCachedPages(TppPublisher* aPublisher) {
     // the walk stops at the first page with hits.
     if (lastPage || (hit && !wholeReport)) break;
   }
-  if (wholeReport && !cancelled_) allPagesSearched_ = true;
+  if (wholeReport && !Stopped()) allPagesSearched_ = true;
   return found;
 }
 
 Integer TppTextSearchCustomEngine::SearchRequestedPages() {
   if (!viewer_ || viewer_->AbsolutePageNo() <= 0) return -1;
   if (searchToLastPage_) StopInternalReportPrinting(viewer_->GetReport());
+  const TWalk walk(this);
   Integer found = -1;
-  for (Integer pageNo = std::max<Integer>(1, startPageNo_); !cancelled_ && viewer_; ++pageNo) {
+  for (Integer pageNo = std::max<Integer>(1, startPageNo_); !Stopped() && viewer_; ++pageNo) {
     TppPage* page = nullptr;
     if (pageNo == viewer_->AbsolutePageNo()) {
       page = viewer_->CurrentPage();
     } else {
       RequestPage(pageNo);
-      if (cancelled_) break;
+      if (Stopped()) break;
       page = currentPage_;
     }
     if (!page)
@@ -241,13 +277,14 @@ Integer TppTextSearchCustomEngine::NavigateForward(const std::string& aSearchStr
   if (!viewer_)
     throw ESearchEngineError(
         "TppTextSearchCustomEngine.NavigateForward: Cannot request pages when the viewer is nil.");
+  const TWalk walk(this);
   const Integer startPageNo = viewer_->AbsolutePageNo();
   Integer pageNo = startPageNo;
   bool lastPage = viewer_->CurrentPage()->GetLastPage();
   Integer found = 0;
-  while (!lastPage && !cancelled_ && viewer_ && !(aStopAtFirstHit && found != 0)) {
+  while (!lastPage && !Stopped() && viewer_ && !(aStopAtFirstHit && found != 0)) {
     RequestPage(pageNo + 1);
-    if (cancelled_) break;
+    if (Stopped()) break;
     TppPage* page = currentPage_;
     // The report ended before a page said it was the last.
     if (!page) break;
@@ -256,7 +293,7 @@ Integer TppTextSearchCustomEngine::NavigateForward(const std::string& aSearchStr
     if (Search(page, aSearchString)) found = pageNo;
     ProcessMessages();
   }
-  if (cancelled_) return startPageNo;
+  if (Stopped()) return startPageNo;
   // At the end the off-screen device holds the page on screen again.
   if (lastPage && !(aStopAtFirstHit && found != 0) && viewer_) RequestPage(viewer_->AbsolutePageNo());
   return found;
@@ -269,9 +306,14 @@ void TppTextSearchCustomEngine::RequestPage(Integer aPageNo) {
   offScreenDevice_->GetPageRequest()->SetPageSetting(psSinglePage);
   offScreenDevice_->GetPageRequest()->SetPageRequested(aPageNo);
   offScreenDevice_->RequestPages();
-  // The device's own copy: the page the publisher lent goes on being used
-  // by the report.
-  currentPage_ = requestedPageArrived_ ? offScreenDevice_->GetPage() : nullptr;
+  // The publisher's cached copy, else the device's own: the page the
+  // publisher lent goes on being used by the report.
+  if (!requestedPageArrived_)
+    currentPage_ = nullptr;
+  else if (TppPage* cached = CachedPage(offScreenDevice_->GetPublisher(), aPageNo))
+    currentPage_ = cached;
+  else
+    currentPage_ = offScreenDevice_->GetPage();
 }
 
 void TppTextSearchCustomEngine::RequestAllPages() {
@@ -380,19 +422,25 @@ void TppTextSearchCustomEngine::EventNotify(TppCommunicator* aCommunicator, Inte
   }
 }
 
-// ---- page watch ------------------------------------------------------------------------------
+// ---- walks ---------------------------------------------------------------------------------
 
-TppTextSearchCustomEngine::TPageWatch::TPageWatch(TppTextSearchCustomEngine* aEngine, TppPage* aPage)
-    : engine_(aEngine), previous_(aEngine->watchedPage_), previousGone_(aEngine->pageGone_) {
-  engine_->watchedPage_ = aPage;
+TppTextSearchCustomEngine::TWalk::TWalk(TppTextSearchCustomEngine* aEngine, TppPage* aPage)
+    : engine_(aEngine), page_(aPage), previous_(aEngine->watchedPage_), previousGone_(aEngine->pageGone_) {
+  ++engine_->walkDepth_;
+  if (!page_) return;
+  engine_->watchedPage_ = page_;
   engine_->pageGone_ = false;
-  if (aPage) engine_->AddNotify(aPage);
+  if (page_ != previous_) engine_->AddNotify(page_);
 }
 
-TppTextSearchCustomEngine::TPageWatch::~TPageWatch() {
-  if (engine_->watchedPage_ && engine_->watchedPage_ != previous_) engine_->RemoveNotify(engine_->watchedPage_);
-  engine_->watchedPage_ = previous_;
-  engine_->pageGone_ = previousGone_;
+TppTextSearchCustomEngine::TWalk::~TWalk() {
+  if (page_) {
+    // A page that went has left the links already.
+    if (engine_->watchedPage_ == page_ && page_ != previous_) engine_->RemoveNotify(page_);
+    engine_->watchedPage_ = previous_;
+    engine_->pageGone_ = previousGone_;
+  }
+  if (--engine_->walkDepth_ == 0) engine_->resetMidWalk_ = false;
 }
 
 // ---- device switch ---------------------------------------------------------------------------

@@ -126,6 +126,8 @@ class TppTextSearchCustomEngine : public TppCommunicator {
   void StopInternalReportPrinting(TppProducer* aReport);
   void SetScreenDeviceActive(bool aActive);
   bool IsScreenDeviceActive() const { return activationCount_ > 0; }
+  // 1 while idle; 0 or less while pages go to the off-screen device.
+  Integer GetActivationCount() const { return activationCount_; }
   // Canvas and scales from the viewer's screen device (the off-screen one
   // without a viewer).
   void AssignCanvasScale();
@@ -165,20 +167,24 @@ class TppTextSearchCustomEngine : public TppCommunicator {
   // meanwhile, or a handler may free the page searched: every caller checks
   // Stopped() afterwards and holds no pointer into the results across it.
   void ProcessMessages();
-  // The search was cancelled, or the page under WatchPage has gone.
-  bool Stopped() const { return cancelled_ || pageGone_; }
+  // The walk under way ends: the search was cancelled, the engine was reset
+  // while input ran, or the page a TWalk watches has gone.
+  bool Stopped() const { return cancelled_ || pageGone_ || resetMidWalk_; }
 
-  // Watches a page for the time of its search: a page freed meanwhile (the
-  // cache reset, the viewer gone) stops the search instead of being read.
-  class TPageWatch {
+  // One walk over pages, or the search of one page (aPage, watched for the
+  // time of the walk: a page freed meanwhile, by a cache reset or with the
+  // viewer, stops the search instead of being read). Walks nest; a Reset
+  // during any of them stops them all.
+  class TWalk {
    public:
-    TPageWatch(TppTextSearchCustomEngine* aEngine, TppPage* aPage);
-    ~TPageWatch();
-    TPageWatch(const TPageWatch&) = delete;
-    TPageWatch& operator=(const TPageWatch&) = delete;
+    TWalk(TppTextSearchCustomEngine* aEngine, TppPage* aPage = nullptr);
+    ~TWalk();
+    TWalk(const TWalk&) = delete;
+    TWalk& operator=(const TWalk&) = delete;
 
    private:
     TppTextSearchCustomEngine* engine_;
+    TppPage* page_;
     TppPage* previous_;
     bool previousGone_;
   };
@@ -207,6 +213,8 @@ class TppTextSearchCustomEngine : public TppCommunicator {
   bool requestedPageArrived_ = false;
   TppPage* watchedPage_ = nullptr;
   bool pageGone_ = false;
+  Integer walkDepth_ = 0;
+  bool resetMidWalk_ = false;
   bool messagesAsked_ = false;
   Cardinal lastMessages_ = 0;
   Integer highestPageNoSearched_ = 0;

@@ -1,5 +1,6 @@
 #include "report/preview/search/ppTextSearchEngine.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/core/TextCodec.h"
@@ -19,18 +20,7 @@ FOLIAN_IMPLEMENT_CLASS(TppTextSearchEngine, TppTextSearchCustomEngine, nullptr)
 namespace {
 
 // The number of characters (code points) of a UTF-8 text.
-Integer CharLength(std::string_view aText) {
-  Integer count = 0;
-  for (size_t i = 0; i < aText.size(); ++count) NextCodePoint(aText, i);
-  return count;
-}
-
-// aText without its first aCount characters.
-std::string DropChars(const std::string& aText, Integer aCount) {
-  size_t i = 0;
-  for (Integer n = 0; n < aCount && i < aText.size(); ++n) NextCodePoint(aText, i);
-  return aText.substr(i);
-}
+Integer CharLength(std::string_view aText) { return static_cast<Integer>(Utf8ToCodePoints(aText).size()); }
 
 }  // namespace
 
@@ -148,7 +138,7 @@ bool TppTextSearchEngine::Search(TppPage* aPage, const std::string& aSearchStrin
 
 std::unique_ptr<TppTextSearchPage> TppTextSearchEngine::CollectPageOccurrences(TppPage* aPage,
                                                                                 const std::string& aSearchString) {
-  const TPageWatch watch(this, aPage);
+  const TWalk walk(this, aPage);
   std::unique_ptr<TppTextSearchPage> found;
   try {
     TppTextSearchOccurrenceList hits;
@@ -246,7 +236,8 @@ void TppTextSearchEngine::BuildLineOccurrenceList(TppDrawText* aDrawText, Intege
     hit->SetSortLeft(commandLeft_ + lineOccurrenceNo);
     aList.push_back(std::move(hit));
     const Integer cut = aPosition - 1 + searchLength;
-    aLineText = DropChars(aLineText, cut);
+    const std::u32string rest = Utf8ToCodePoints(aLineText);
+    aLineText = CodePointsToUtf8(std::u32string_view(rest).substr(std::min<size_t>(rest.size(), cut)));
     consumed += cut;
     toolbox.FindPosition(aLineText, aSearchString, caseSensitive, wholeWord, aPosition);
     ProcessMessages();
@@ -262,7 +253,7 @@ void TppTextSearchEngine::HighlightCurrentDrawCommand(TppPage* aPage) {
         "TppSearchPreview.HighlightCurrentDrawCommand: Must have a non nil page object to search within");
   const Integer pageNo = aPage->GetAbsolutePageNo();
   if (results_->IndexOfPage(pageNo) == -1) return;
-  const TPageWatch watch(this, aPage);
+  const TWalk walk(this, aPage);
   if (GetShowAll()) {
     if (!Stopped() && results_->CurrentPageNo() != pageNo) results_->GotoPage(pageNo);
     if (!Stopped()) SelectPage(pageNo);

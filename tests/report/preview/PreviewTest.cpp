@@ -4,9 +4,7 @@
 // registry.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,6 +27,7 @@
 #include "report/preview/ppToolbarVexa.h"
 #include "report/preview/ppViewer.h"
 #include "tests/TestSupport.h"
+#include "tests/report/preview/PreviewTestSupport.h"
 #include "tests/report/preview/SettingsTestSupport.h"
 #include "tests/report/preview/PreviewWindowTest.h"
 #include "tests/report/preview/TextInk.h"
@@ -328,7 +327,7 @@ TEST_F(Preview, ReportFreedByAHandlerWhileThePreviewUsesItGoesWithTheWindow) {
   };
   for (const Case& c : {Case{"while a page is made", false}, Case{"in AfterPrint on closing", true}}) {
     SCOPED_TRACE(c.name);
-    if (!report) report.reset(dynamic_cast<TppReport*>(ReadBinary(TextToBinary(previewtest::ThreePageScreenLayout()), nullptr)));
+    if (!report) report.reset(dynamic_cast<TppReport*>(ReadBinary(TextToBinary(ThreePageScreenLayout()), nullptr)));
     report->SetModalPreview(false);
     Open();
     TppReport* freeing = report.release();

@@ -2,9 +2,12 @@
 // The preview tests' three-page fake report: what it does with a page
 // request (it logs the request, "first", "last", "single N" or "other", and
 // answers the page it publishes, the last one for a number beyond the
-// report), and the report itself for a viewer to show.
+// report), and the report itself for a viewer to show. Also the layout of a
+// real three-page report for the preview.
 #include <algorithm>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,21 @@
 #include "report/output/devices/ppPublisher.h"
 #include "report/output/pages/ppPage.h"
 #include "report/output/printers/ppPrinterSetup.h"
+#include "tests/TestData.h"
+
+// The three-page layout of the generation tests, printed to the screen:
+// "quoteheader" and "quotefooter" on every page, "alphapage" on page 1,
+// "betapage" on page 2, "gammapage" on page 3.
+inline std::string ThreePageScreenLayout() {
+  std::ifstream in(std::string(FOLIAN_TEST_DATA) + "/generation/three-page-print.txt", std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string layout = text.str();
+  const std::string printer = "DeviceType = 'Printer'";
+  const auto at = layout.find(printer);
+  if (at != std::string::npos) layout.replace(at, printer.size(), "DeviceType = 'Screen'");
+  return layout;
+}
 
 inline Integer ThreePageReportAnswer(TppPageRequest* aRequest, std::vector<std::string>& aLog) {
   Integer pageNo = 1;

@@ -1,11 +1,9 @@
 #pragma once
-// The preview window over a real three-page report ("quoteheader" on top of
-// every page, then "alphapage", "betapage" or "gammapage") printed to
-// "Screen": the fixture opens it and reaches its parts.
+// The preview window over the real three-page report of
+// ThreePageScreenLayout printed to "Screen": the fixture opens it and
+// reaches its parts.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/graphics/GuiSystem.h"
@@ -18,24 +16,13 @@
 #include "report/preview/ppViewer.h"
 #include "tests/TestData.h"
 #include "tests/TestSupport.h"
+#include "tests/report/preview/PreviewTestSupport.h"
 #include "tests/report/preview/SettingsTestSupport.h"
 #include "toolbar/themes/controls/ppVexaExtItems.h"
 #include "toolbar/themes/controls/ppVexaItems.h"
 #include "toolbar/themes/ppVexaNexus.h"
 
 namespace previewtest {
-
-// The three-page layout of the generation tests, printed to the screen.
-inline std::string ThreePageScreenLayout() {
-  std::ifstream in(std::string(FOLIAN_TEST_DATA) + "/generation/three-page-print.txt", std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  std::string layout = text.str();
-  const std::string printer = "DeviceType = 'Printer'";
-  const auto at = layout.find(printer);
-  if (at != std::string::npos) layout.replace(at, printer.size(), "DeviceType = 'Screen'");
-  return layout;
-}
 
 class PreviewWindowTest : public settingstest::ConfigFolderTest {
  protected:

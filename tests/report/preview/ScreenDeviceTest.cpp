@@ -14,6 +14,7 @@
 #include "report/output/pages/ppDrwCmd.h"
 #include "report/output/pages/ppPage.h"
 #include "report/output/printers/ppPrinterSetup.h"
+#include "report/output/devices/ppProd.h"
 #include "report/output/devices/ppPublisher.h"
 #include "report/preview/ppScreenDevice.h"
 #include "tests/report/preview/PreviewTestSupport.h"
@@ -133,6 +134,20 @@ TEST_F(ScreenDevice, EmptyPageDefinitionKeepsThePreviousPicture) {
 
 TEST(ScreenDeviceRegistry, RegisteredAsScreen) {
   EXPECT_EQ(ppGetDeviceClass("screen"), TppScreenDevice::StaticClass());
+}
+
+TEST(ScreenDeviceReport, CancelReportCancelsTheReportsRunOnly) {
+  TComponentPtr<TppProducer> report{new TppProducer(nullptr)};
+  TComponentPtr<TppCommunicator> other{new TppCommunicator(nullptr)};
+  TComponentPtr<TppScreenDevice> device{new TppScreenDevice(nullptr)};
+  // Without a report, or with one that runs nothing, nothing happens.
+  device->CancelReport();
+  device->SetReport(other.get());
+  device->CancelReport();
+  device->SetReport(report.get());
+  EXPECT_FALSE(report->GetCancelled());
+  device->CancelReport();
+  EXPECT_TRUE(report->GetCancelled());
 }
 
 // ---- drawing ------------------------------------------------------------------------------

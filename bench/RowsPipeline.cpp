@@ -1,0 +1,3 @@
+#include "RowsPipeline.h"
+
+FOLIAN_IMPLEMENT_CLASS(TRowsPipeline, TppDataPipeline, nullptr)
