@@ -177,7 +177,8 @@ TEST(TextSearchHighlighter, RefusesWhatItCannotHighlight) {
       {"erasing without a hit", [&] { base.EraseHighlight(&text, nullptr, nullptr, "cat"); },
        prefix + "Must pass a non nil draw command search Artifact object."},
       {"erasing needs no canvas", [&] { base.EraseHighlight(&text, &occurrence, nullptr, "cat"); }, "no error"},
-      {"the base makes no highlight", [&] { EXPECT_EQ(base.CreateHighlight(&text, &occurrence, canvas, "cat"), nullptr); },
+      {"the base makes no highlight",
+       [&] { EXPECT_EQ(base.CreateHighlight(&text, &occurrence, canvas, "cat"), nullptr); },
        "no error"},
       {"not a text", [&] { highlighter.CreateHighlight(&shape, &occurrence, canvas, "cat"); },
        "TppTextSearchHighlighter.HighlightText: Must pass a TppDrawText object."},
@@ -278,7 +279,8 @@ class TextSearchHighlight : public ::testing::Test {
 };
 
 // A text in a box (pixels at 100 %), black on white.
-TppDrawText* Text(Integer x, Integer y, Integer w, Integer h, const char* aFont, Integer aSize, const std::string& aText) {
+TppDrawText* Text(Integer x, Integer y, Integer w, Integer h, const char* aFont, Integer aSize,
+                  const std::string& aText) {
   auto* text = new TppDrawText(nullptr);
   text->SetLeft(Microns(x));
   text->SetTop(Microns(y));
@@ -325,7 +327,7 @@ TEST_F(TextSearchHighlight, PlacedByTheAlignmentAtFullSize) {
     Integer lineNo, lineOccurrenceNo;
     // Expected, from the command as drawn.
     std::function<Integer(const TppDrawText*)> left, top, width;
-    std::string text_shown;
+    std::string shownText;
   };
   const std::string line = "Stove and stove pipe";
   const Case cases[] = {
@@ -346,7 +348,8 @@ TEST_F(TextSearchHighlight, PlacedByTheAlignmentAtFullSize) {
        [&](const TppDrawText* t) { return t->GetLeft() + ScreenMicrons(width(t, "Stove and stove "), false); },
        [](const TppDrawText* t) { return t->GetTop(); },
        [&](const TppDrawText* t) { return ScreenMicrons(width(t, "pipe"), false) + 750; }, "pipe"},
-      {"memo line 3", Memo(60, 170, 300, 110, "Arial", 11, {"The stove is", "on a pallet", "by two fitters", "in a day."}),
+      {"memo line 3",
+       Memo(60, 170, 300, 110, "Arial", 11, {"The stove is", "on a pallet", "by two fitters", "in a day."}),
        "two", 3, 1, [&](const TppDrawText* t) { return t->GetLeft() + ScreenMicrons(width(t, "by "), false); },
        [](const TppDrawText* t) { return t->GetTop() + 2 * t->GetScreenLineHeight(); },
        [&](const TppDrawText* t) { return ScreenMicrons(width(t, "two"), false) + 100; }, "two"},
@@ -356,14 +359,14 @@ TEST_F(TextSearchHighlight, PlacedByTheAlignmentAtFullSize) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto device = Show(c.text, 100);
-    ASSERT_DOUBLE_EQ(device->GetHScale(), 1.0);
+    EXPECT_DOUBLE_EQ(device->GetHScale(), 1.0);
     const TppDrawText* shown = Shown(*device);
     auto highlight = Highlight(*device, Hit{c.what, nullptr, c.sought, c.lineNo, c.lineOccurrenceNo});
     EXPECT_EQ(highlight->GetLeft(), c.left(shown));
     EXPECT_EQ(highlight->GetTop(), c.top(shown));
     EXPECT_EQ(highlight->GetWidth(), c.width(shown));
     EXPECT_EQ(highlight->GetHeight(), shown->GetScreenLineHeight());
-    EXPECT_EQ(highlight->GetText(), c.text_shown);
+    EXPECT_EQ(highlight->GetText(), c.shownText);
     EXPECT_EQ(highlight->GetColor(), clHighlight);
     EXPECT_EQ(highlight->GetFont()->GetColor(), clHighlightText);
     EXPECT_EQ(highlight->GetFont()->GetHeight(), shown->GetScreenFontHeight());
