@@ -85,7 +85,8 @@ TppDrawCommand* TppTextSearchHighlighter::CreateHighlight(TppDrawCommand* aDrawC
 
   std::unique_ptr<TppDrawText> highlight(NewHighlightDrawText());
   if (!highlight)
-    throw ESearchHighlightError("TppTextSearchHighlighter.Highlight: Cannot create a draw command to highligh the text.");
+    throw ESearchHighlightError(
+        "TppTextSearchHighlighter.Highlight: Cannot create a draw command to highligh the text.");
   if (IsRotated(text)) {
     highlight->SetLeft(text->GetLeft());
     highlight->SetTop(text->GetTop());
@@ -165,7 +166,8 @@ void TppTextSearchHighlighter::PlaceMatch(Integer aPosition, Integer aSearchLeng
       left = widthBefore;
       break;
     case taRightJustified:
-      left = RoundToInteger(Round(ScreenPixels(drawText_->GetWidth(), false)) * static_cast<Extended>(GetHorizontalScale())) -
+      left = RoundToInteger(Round(ScreenPixels(drawText_->GetWidth(), false)) *
+                            static_cast<Extended>(GetHorizontalScale())) -
              widthMatched - widthAfter;
       break;
     case taCentered: {

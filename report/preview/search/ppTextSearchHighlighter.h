@@ -42,15 +42,6 @@ class TppTextSearchHighlighter : public TppTextSearchDrawCommandHighlighter {
   virtual Integer AdvanceToMatch(const std::string& aSearchString, std::string& aRest, Integer& aPosition,
                                  Integer aSearchLength, std::string& aConsumed);
 
-  // ---- the hit located last: geometry in thousandths of mm, relative to
-  // the command at page scale ----
-  Integer GetHighlightLeft() const { return left_; }
-  Integer GetHighlightTop() const { return top_; }
-  Integer GetHighlightWidth() const { return width_; }
-  Integer GetHighlightHeight() const { return height_; }
-  const std::string& GetMatchedText() const { return matchedText_; }
-  const std::string& GetLineText() const { return lineText_; }
-
  private:
   // The match's 1-based last character in the line, 0 when the line holds
   // fewer matches than asked for.
@@ -59,6 +50,8 @@ class TppTextSearchHighlighter : public TppTextSearchDrawCommandHighlighter {
   void CalculateSize();
   void ToPageScale();
 
+  // The hit located last: its line, the command, and the box in thousandths
+  // of mm relative to the command (at screen scale until ToPageScale).
   std::string lineText_;
   TppDrawText* drawText_ = nullptr;
   Integer top_ = 0;

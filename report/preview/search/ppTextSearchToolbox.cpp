@@ -23,7 +23,9 @@ namespace {
 constexpr std::string_view kDelimiters = " \".',?;:()!@#$%^&*-+={}[]/~`|\\";
 static_assert(kDelimiters.size() == 30);
 
-bool IsDelimiterChar(char32_t aChar) { return aChar < 128 && kDelimiters.find(static_cast<char>(aChar)) != kDelimiters.npos; }
+bool IsDelimiterChar(char32_t aChar) {
+  return aChar < 128 && kDelimiters.find(static_cast<char>(aChar)) != kDelimiters.npos;
+}
 
 // The blank stands for the places before the first and after the last
 // character of a text.

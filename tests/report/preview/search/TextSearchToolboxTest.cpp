@@ -306,7 +306,8 @@ TEST_F(TextSearchMeasure, LineHeightNeedsACanvas) {
     FAIL() << "no error";
   } catch (const ESearchError& e) {
     EXPECT_STREQ(e.ClassName(), "ESearchError");
-    EXPECT_EQ(e.Message(), "TppTextMetrics.CalculateLineHeight: Must assign current canvas before calling this routine.");
+    EXPECT_EQ(e.Message(),
+              "TppTextMetrics.CalculateLineHeight: Must assign current canvas before calling this routine.");
   }
 }
 

@@ -1,0 +1,515 @@
+// The search's highlighters: the registry that finds one for a command's
+// class, the argument checks, and the text highlighter's box over a hit in
+// commands the screen device drew at several zooms: placed by the command's
+// alignment, on its memo line, over a whole rotated text or spread line, and
+// on the letters' ink.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/Bitmaps.h"
+#include "report/model/types/ppUtilsUnits.h"
+#include "report/output/pages/ppDrwCmd.h"
+#include "report/output/pages/ppPage.h"
+#include "report/output/printers/ppPrinterSetup.h"
+#include "report/output/text/ppPlainText.h"
+#include "report/preview/ppScreenDevice.h"
+#include "report/preview/search/ppTextSearchErrors.h"
+#include "report/preview/search/ppTextSearchHighlighter.h"
+#include "report/preview/search/ppTextSearchOccurrence.h"
+
+namespace {
+
+// ---- registry ----------------------------------------------------------------------------------
+
+// Command classes of their own, so that pairs other units register do not
+// take part.
+class TTestCommand : public TppDrawCommand {
+  FOLIAN_CLASS(TTestCommand, TppDrawCommand)
+
+ public:
+  explicit TTestCommand(TComponent* aOwner) : TppDrawCommand(aOwner) {}
+};
+class TTestSubCommand : public TTestCommand {
+  FOLIAN_CLASS(TTestSubCommand, TTestCommand)
+
+ public:
+  using TTestCommand::TTestCommand;
+};
+class TTestSubSubCommand : public TTestSubCommand {
+  FOLIAN_CLASS(TTestSubSubCommand, TTestSubCommand)
+
+ public:
+  using TTestSubCommand::TTestSubCommand;
+};
+FOLIAN_IMPLEMENT_CLASS(TTestCommand, TppDrawCommand, nullptr)
+FOLIAN_IMPLEMENT_CLASS(TTestSubCommand, TTestCommand, nullptr)
+FOLIAN_IMPLEMENT_CLASS(TTestSubSubCommand, TTestSubCommand, nullptr)
+
+class THighlighterA : public TppTextSearchDrawCommandHighlighter {
+  FOLIAN_CLASS(THighlighterA, TppTextSearchDrawCommandHighlighter)
+};
+class THighlighterB : public TppTextSearchDrawCommandHighlighter {
+  FOLIAN_CLASS(THighlighterB, TppTextSearchDrawCommandHighlighter)
+};
+class THighlighterC : public THighlighterB {
+  FOLIAN_CLASS(THighlighterC, THighlighterB)
+};
+FOLIAN_IMPLEMENT_CLASS(THighlighterA, TppTextSearchDrawCommandHighlighter, nullptr)
+FOLIAN_IMPLEMENT_CLASS(THighlighterB, TppTextSearchDrawCommandHighlighter, nullptr)
+FOLIAN_IMPLEMENT_CLASS(THighlighterC, THighlighterB, nullptr)
+
+using Registry = TppTextSearchDrawCommandHighlightRegistry;
+
+// The highlighter class found for a command of aClass; nullptr when none.
+TClass Found(TClass aClass) {
+  if (!Registry::IsRegistered(aClass)) return nullptr;
+  std::unique_ptr<TPersistent> command(aClass->Create(nullptr));
+  return Registry::GetHighlighterForDrawCommand(static_cast<TppDrawCommand*>(command.get()));
+}
+
+TEST(TextSearchHighlightRegistry, TheMostGeneralRegisteredAncestorWins) {
+  const TClass base = TTestCommand::StaticClass(), sub = TTestSubCommand::StaticClass(),
+               subSub = TTestSubSubCommand::StaticClass();
+  const TClass a = THighlighterA::StaticClass(), b = THighlighterB::StaticClass(), c = THighlighterC::StaticClass();
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    TClass forBase, forSub, forSubSub;
+  };
+  const Step steps[] = {
+      {"nothing registered", [] {}, nullptr, nullptr, nullptr},
+      {"a class and its descendants", [&] { Registry::Register(sub, a); }, nullptr, a, a},
+      {"an ancestor registered later wins", [&] { Registry::Register(base, b); }, b, b, b},
+      {"of equal classes the later wins", [&] { Registry::Register(base, c); }, c, c, c},
+      {"a descendant registered later loses", [&] { Registry::Register(subSub, a); }, c, c, c},
+      {"unregistering the entry found", [&] { Registry::UnRegister(sub, c); }, b, b, b},
+      // The entry found for the class names another highlighter: the search
+      // goes on behind it, where no entry for the class is left.
+      {"unregistering behind the entry found", [&] { Registry::UnRegister(sub, a); }, b, b, b},
+      {"unregistering a pair never made", [&] { Registry::UnRegister(base, a); }, b, b, b},
+      {"the ancestor gone", [&] { Registry::UnRegister(base, b); }, nullptr, a, a},
+      {"the class gone", [&] { Registry::UnRegister(sub, a); }, nullptr, nullptr, a},
+      {"the last pair gone", [&] { Registry::UnRegister(subSub, a); }, nullptr, nullptr, nullptr},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.change();
+    EXPECT_EQ(Found(base), s.forBase);
+    EXPECT_EQ(Found(sub), s.forSub);
+    EXPECT_EQ(Found(subSub), s.forSubSub);
+  }
+  EXPECT_EQ(Registry::FindDrawCommandIndex(base, 0), -1);
+}
+
+TEST(TextSearchHighlightRegistry, OneSharedInstanceOfExactlyTheClass) {
+  Registry::Register(TTestCommand::StaticClass(), THighlighterC::StaticClass());
+  Registry::Register(TTestSubSubCommand::StaticClass(), THighlighterB::StaticClass());
+  TTestCommand command(nullptr);
+  TTestSubCommand sub(nullptr);
+  TppTextSearchDrawCommandHighlighter* shared = Registry::HighlighterForDrawCommand(&command);
+  EXPECT_EQ(shared->ClassType(), THighlighterC::StaticClass());
+  EXPECT_EQ(Registry::HighlighterForDrawCommand(&command), shared);
+  EXPECT_EQ(Registry::HighlighterForDrawCommand(&sub), shared);
+  // Of the base class of C, an instance of its own.
+  Registry::UnRegister(TTestCommand::StaticClass(), THighlighterC::StaticClass());
+  TTestSubSubCommand subSub(nullptr);
+  TppTextSearchDrawCommandHighlighter* other = Registry::HighlighterForDrawCommand(&subSub);
+  EXPECT_EQ(other->ClassType(), THighlighterB::StaticClass());
+  EXPECT_NE(other, shared);
+  Registry::UnRegister(TTestSubSubCommand::StaticClass(), THighlighterB::StaticClass());
+}
+
+TEST(TextSearchHighlightRegistry, NoHighlighterForAnUnknownClass) {
+  TTestCommand command(nullptr);
+  try {
+    Registry::GetHighlighterForDrawCommand(&command);
+    FAIL() << "found one";
+  } catch (const ESearchError& e) {
+    EXPECT_EQ(e.Message(),
+              "TppTextSearchHighlightRegistry.GetHighlighterForDrawCommand: Unable to find highlighter class for: "
+              "TTestCommand.");
+  }
+  EXPECT_THROW(Registry::HighlighterForDrawCommand(&command), ESearchError);
+  EXPECT_FALSE(Registry::IsRegistered(TTestCommand::StaticClass()));
+}
+
+// ---- argument checks ---------------------------------------------------------------------------
+
+std::string ErrorOf(const std::function<void()>& aCall) {
+  try {
+    aCall();
+  } catch (const ESearchHighlightError& e) {
+    return e.Message();
+  }
+  return "no error";
+}
+
+TEST(TextSearchHighlighter, RefusesWhatItCannotHighlight) {
+  TppTextSearchSelectionHighlighter highlighter;
+  TppTextSearchOccurrence occurrence(nullptr);
+  occurrence.SetLineOccurrenceNo(1);
+  TBitmap bitmap;
+  bitmap.SetSize(10, 10);
+  TCanvas* canvas = bitmap.GetCanvas();
+  TppDrawText text(nullptr);
+  text.SetText("cat");
+  TppDrawShape shape(nullptr);
+  TppTextSearchDrawCommandHighlighter base;
+  const std::string prefix = "TppTextSearchDrawCommandHighlighter.CreateHighlight: ";
+  struct Case {
+    const char* what;
+    std::function<void()> call;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"no command", [&] { highlighter.CreateHighlight(nullptr, &occurrence, canvas, "cat"); },
+       prefix + "Must pass a non nil draw command object."},
+      {"no hit", [&] { highlighter.CreateHighlight(&text, nullptr, canvas, "cat"); },
+       prefix + "Must pass a non nil draw command search Artifact object."},
+      {"no canvas", [&] { highlighter.CreateHighlight(&text, &occurrence, nullptr, "cat"); },
+       prefix + "Must pass a non nil TCanvas object."},
+      {"erasing without a command", [&] { base.EraseHighlight(nullptr, &occurrence, canvas, "cat"); },
+       prefix + "Must pass a non nil draw command object."},
+      {"erasing without a hit", [&] { base.EraseHighlight(&text, nullptr, nullptr, "cat"); },
+       prefix + "Must pass a non nil draw command search Artifact object."},
+      {"erasing needs no canvas", [&] { base.EraseHighlight(&text, &occurrence, nullptr, "cat"); }, "no error"},
+      {"the base makes no highlight",
+       [&] { EXPECT_EQ(base.CreateHighlight(&text, &occurrence, canvas, "cat"), nullptr); },
+       "no error"},
+      {"not a text", [&] { highlighter.CreateHighlight(&shape, &occurrence, canvas, "cat"); },
+       "TppTextSearchHighlighter.HighlightText: Must pass a TppDrawText object."},
+      {"never drawn on the screen", [&] { highlighter.CreateHighlight(&text, &occurrence, canvas, "cat"); },
+       "TppTextSearchHighlighter.CreateHighlight: Must use a screen device to generate highlights. TppDrawText"},
+      {"drawn without a line height",
+       [&] {
+         text.SetScreenFontHeight(-16);
+         highlighter.CreateHighlight(&text, &occurrence, canvas, "cat");
+       },
+       "TppTextSearchHighlighter.CalculateSize: Must use a screen device to generate highlights."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ErrorOf(c.call), c.message);
+  }
+}
+
+TEST(TextSearchHighlighter, SelectionColours) {
+  TppTextSearchSelectionHighlighter highlighter;
+  EXPECT_EQ(highlighter.GetColor(), clHighlight);
+  EXPECT_EQ(highlighter.GetTextColor(), clHighlightText);
+  EXPECT_FALSE(highlighter.GetTransparent());
+  EXPECT_DOUBLE_EQ(highlighter.GetHorizontalScale(), 1.0);
+  EXPECT_DOUBLE_EQ(highlighter.GetVerticalScale(), 1.0);
+}
+
+// ---- highlights on drawn pages -----------------------------------------------------------------
+
+// Microns that give exactly aPixels at 96 dpi and 100 %.
+Integer Microns(Integer aPixels) { return static_cast<Integer>(aPixels * 25400 / 96) + 1; }
+Integer ScreenMicrons(Integer aPixels, bool aVertical) {
+  return ppToMMThousandths(utScreenPixels, aVertical, nullptr, static_cast<Single>(aPixels));
+}
+
+bool Dark(TColor aColor) {
+  const Integer c = ColorToRGB(aColor);
+  return (c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF) < 3 * 128;
+}
+bool Red(TColor aColor) {
+  const Integer c = ColorToRGB(aColor);
+  const Integer r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
+  return r > g + 60 && r > b + 60;
+}
+
+// A hit to highlight: the command as drawn, the same command with the
+// matched letters blanked (for the ink of the match alone), what to search.
+struct Hit {
+  const char* what;
+  std::function<TppDrawText*(bool aBlanked)> make;
+  std::string sought;
+  Integer lineNo, lineOccurrenceNo;
+};
+
+// The device's copy of the page's one command.
+TppDrawText* Shown(const TppScreenDevice& aDevice) {
+  return static_cast<TppDrawText*>(aDevice.GetPage()->DrawCommands(0));
+}
+
+class TextSearchHighlight : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ppSetScreenResolutionProvider([] { return 96; });
+    setup->SetUnits(utMMThousandths);
+    setup->SetPaperWidth(210000);
+    setup->SetPaperHeight(297000);
+  }
+  void TearDown() override { ppSetScreenResolutionProvider(nullptr); }
+
+  // A screen device showing a page with aText at aZoom.
+  std::unique_ptr<TppScreenDevice> Show(TppDrawText* aText, Integer aZoom) {
+    TComponentPtr<TppPage> page{new TppPage(nullptr)};
+    page->SetPrinterSetup(setup.get());
+    page->SetAbsolutePageNo(1);
+    page->SetFirstPage(true);
+    page->SetFinal(true);
+    page->AddDrawCommand(aText);
+    auto device = std::make_unique<TppScreenDevice>(nullptr);
+    device->SetViewBox(1000, 700);
+    device->SetZoomPercentage(aZoom);
+    device->ReceivePage(page.get());
+    return device;
+  }
+  // The highlight of a hit in the command aDevice shows.
+  std::unique_ptr<TppDrawText> Highlight(TppScreenDevice& aDevice, const Hit& aHit) {
+    highlighter.SetHorizontalScale(aDevice.GetHScale());
+    highlighter.SetVerticalScale(aDevice.GetVScale());
+    occurrence.SetLineNo(aHit.lineNo);
+    occurrence.SetLineOccurrenceNo(aHit.lineOccurrenceNo);
+    TppDrawCommand* made = highlighter.CreateHighlight(Shown(aDevice), &occurrence, aDevice.GetCanvas(), aHit.sought);
+    EXPECT_NE(dynamic_cast<TppDrawText*>(made), nullptr);
+    return std::unique_ptr<TppDrawText>(static_cast<TppDrawText*>(made));
+  }
+
+  std::unique_ptr<TppPrinterSetup> setup = std::make_unique<TppPrinterSetup>(nullptr);
+  TppTextSearchSelectionHighlighter highlighter;
+  TppTextSearchOccurrence occurrence{nullptr};
+};
+
+// A text in a box (pixels at 100 %), black on white.
+TppDrawText* Text(Integer x, Integer y, Integer w, Integer h, const char* aFont, Integer aSize,
+                  const std::string& aText) {
+  auto* text = new TppDrawText(nullptr);
+  text->SetLeft(Microns(x));
+  text->SetTop(Microns(y));
+  text->SetWidth(Microns(w));
+  text->SetHeight(Microns(h));
+  text->SetTransparent(true);
+  text->GetFont()->SetName(aFont);
+  text->GetFont()->SetSize(aSize);
+  text->GetFont()->SetColor(clBlack);
+  text->SetText(aText);
+  return text;
+}
+
+TppDrawText* Memo(Integer x, Integer y, Integer w, Integer h, const char* aFont, Integer aSize,
+                  const std::vector<std::string>& aLines) {
+  TppDrawText* memo = Text(x, y, w, h, aFont, aSize, "");
+  memo->SetIsMemo(true);
+  memo->SetWordWrap(true);
+  for (const std::string& line : aLines) memo->GetWrappedText()->Add(line);
+  return memo;
+}
+
+std::string Blank(std::string aText, const std::string& aWord) {
+  const size_t at = aText.find(aWord);
+  return at == std::string::npos ? aText : aText.replace(at, aWord.size(), std::string(aWord.size(), ' '));
+}
+
+TEST_F(TextSearchHighlight, PlacedByTheAlignmentAtFullSize) {
+  // At 100 % the page and screen scales are 1: the box is the screen's
+  // measure of the text around the hit, converted to microns.
+  TBitmap probe;
+  probe.SetSize(10, 10);
+  TCanvas* measure = probe.GetCanvas();
+  const auto width = [&](const TppDrawText* aText, const std::string& aPart) {
+    measure->GetFont()->Assign(aText->GetFont());
+    measure->GetFont()->SetName(TppDeviceSubstitutions::SubstituteFontName(aText->GetFont()->GetName()));
+    measure->GetFont()->SetHeight(aText->GetScreenFontHeight());
+    return measure->TextWidth(aPart);
+  };
+  struct Case {
+    const char* what;
+    TppDrawText* text;
+    std::string sought;
+    Integer lineNo, lineOccurrenceNo;
+    // Expected, from the command as drawn.
+    std::function<Integer(const TppDrawText*)> left, top, width;
+    std::string shownText;
+  };
+  const std::string line = "Stove and stove pipe";
+  const Case cases[] = {
+      {"left, first hit", Text(60, 50, 420, 30, "Arial", 14, line), "stove", 1, 1,
+       [](const TppDrawText* t) { return t->GetLeft(); }, [](const TppDrawText* t) { return t->GetTop(); },
+       [&](const TppDrawText* t) { return ScreenMicrons(width(t, "Stove"), false) + 100; }, "Stove"},
+      {"left, second hit", Text(60, 50, 420, 30, "Arial", 14, line), "stove", 1, 2,
+       [&](const TppDrawText* t) { return t->GetLeft() + ScreenMicrons(width(t, "Stove and "), false); },
+       [](const TppDrawText* t) { return t->GetTop(); },
+       [&](const TppDrawText* t) { return ScreenMicrons(width(t, "stove"), false) + 100; }, "stove"},
+      {"right", Text(60, 50, 420, 30, "Arial", 14, line), "and", 1, 1,
+       [&](const TppDrawText* t) {
+         return t->GetLeft() + ScreenMicrons(420 - width(t, "and") - width(t, " stove pipe"), false);
+       },
+       [](const TppDrawText* t) { return t->GetTop(); },
+       [&](const TppDrawText* t) { return ScreenMicrons(width(t, "and"), false) + 100; }, "and"},
+      {"italic", Text(60, 50, 420, 30, "Times New Roman", 14, line), "pipe", 1, 1,
+       [&](const TppDrawText* t) { return t->GetLeft() + ScreenMicrons(width(t, "Stove and stove "), false); },
+       [](const TppDrawText* t) { return t->GetTop(); },
+       [&](const TppDrawText* t) { return ScreenMicrons(width(t, "pipe"), false) + 750; }, "pipe"},
+      {"memo line 3",
+       Memo(60, 170, 300, 110, "Arial", 11, {"The stove is", "on a pallet", "by two fitters", "in a day."}),
+       "two", 3, 1, [&](const TppDrawText* t) { return t->GetLeft() + ScreenMicrons(width(t, "by "), false); },
+       [](const TppDrawText* t) { return t->GetTop() + 2 * t->GetScreenLineHeight(); },
+       [&](const TppDrawText* t) { return ScreenMicrons(width(t, "two"), false) + 100; }, "two"},
+  };
+  cases[2].text->SetTextAlignment(taRightJustified);
+  cases[3].text->GetFont()->SetStyle(TFontStyles{fsItalic});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto device = Show(c.text, 100);
+    EXPECT_DOUBLE_EQ(device->GetHScale(), 1.0);
+    const TppDrawText* shown = Shown(*device);
+    auto highlight = Highlight(*device, Hit{c.what, nullptr, c.sought, c.lineNo, c.lineOccurrenceNo});
+    EXPECT_EQ(highlight->GetLeft(), c.left(shown));
+    EXPECT_EQ(highlight->GetTop(), c.top(shown));
+    EXPECT_EQ(highlight->GetWidth(), c.width(shown));
+    EXPECT_EQ(highlight->GetHeight(), shown->GetScreenLineHeight());
+    EXPECT_EQ(highlight->GetText(), c.shownText);
+    EXPECT_EQ(highlight->GetColor(), clHighlight);
+    EXPECT_EQ(highlight->GetFont()->GetColor(), clHighlightText);
+    EXPECT_EQ(highlight->GetFont()->GetHeight(), shown->GetScreenFontHeight());
+    EXPECT_TRUE(highlight->GetRedrawPage());
+    EXPECT_FALSE(highlight->GetTransparent());
+    // The hit keeps the colours it had.
+    EXPECT_EQ(occurrence.GetSavedBackColor(), shown->GetColor());
+    EXPECT_EQ(occurrence.GetSavedTextColor(), clBlack);
+  }
+}
+
+// Where the ink of the match lies, and whether the highlight drawn over it
+// covers it with its own letters, at each zoom.
+void ExpectOnTheInk(const Hit& aHit,
+                    const std::function<std::unique_ptr<TppScreenDevice>(TppDrawText*, Integer)>& aShow,
+                    const std::function<std::unique_ptr<TppDrawText>(TppScreenDevice&, const Hit&)>& aHighlight) {
+  for (const Integer zoom : {50, 100, 200}) {
+    SCOPED_TRACE(std::string(aHit.what) + " at " + std::to_string(zoom) + " %");
+    auto drawn = aShow(aHit.make(false), zoom);
+    auto blanked = aShow(aHit.make(true), zoom);
+    TCanvas* canvas = drawn->GetCanvas();
+    TRect area = drawn->CalcDrawCommandBounds(Shown(*drawn));
+    area = Rect(area.Left - 10, area.Top - 10, area.Right + 10, area.Bottom + 10);
+    // The match's ink: dark where the blanked text is not.
+    std::vector<TPoint> ink, others;
+    for (Integer y = area.Top; y < area.Bottom; ++y)
+      for (Integer x = area.Left; x < area.Right; ++x) {
+        const bool dark = Dark(canvas->GetPixels(x, y));
+        if (Dark(blanked->GetCanvas()->GetPixels(x, y)))
+          others.push_back({x, y});
+        else if (dark)
+          ink.push_back({x, y});
+      }
+    ASSERT_GT(ink.size(), 10u);
+
+    std::unique_ptr<TppDrawText> highlight = aHighlight(*drawn, aHit);
+    // Drawn in see-through red, its letters fall on the match's (the page's
+    // places go through whole pixels at 100 %, so at 200 % the letters may
+    // lie a pixel off).
+    highlight->SetTransparent(true);
+    highlight->GetFont()->SetColor(clRed);
+    drawn->RenderCommand(highlight.get());
+    const TRect box = highlight->GetDrawRect();
+    size_t inside = 0, covered = 0, othersCovered = 0;
+    for (const TPoint& p : ink) {
+      inside += p.X >= box.Left && p.X < box.Right && p.Y >= box.Top && p.Y < box.Bottom;
+      covered += Red(canvas->GetPixels(p.X, p.Y));
+    }
+    for (const TPoint& p : others)
+      othersCovered += p.X >= box.Left && p.X < box.Right && p.Y >= box.Top && p.Y < box.Bottom;
+    EXPECT_EQ(inside, ink.size()) << "box " << box.Left << "," << box.Top << "-" << box.Right << "," << box.Bottom;
+    EXPECT_GE(covered, ink.size() * 2 / 3) << covered << " of " << ink.size();
+    EXPECT_EQ(othersCovered, 0u);
+  }
+}
+
+TEST_F(TextSearchHighlight, SitsOnTheInkOfTheMatchAtEveryZoom) {
+  const std::string line = "Stove and stove pipe";
+  // The word at byte aAt of the line is the one blanked.
+  const auto single = [&](TppTextAlignment aAlignment, bool aItalic, size_t aAt, size_t aLength) {
+    return [=](bool aBlanked) {
+      std::string text = line;
+      if (aBlanked) text.replace(aAt, aLength, std::string(aLength, ' '));
+      TppDrawText* t = Text(60, 50, 420, 30, "Courier New", 14, text);
+      t->SetTextAlignment(aAlignment);
+      if (aItalic) t->GetFont()->SetStyle(TFontStyles{fsItalic});
+      return t;
+    };
+  };
+  const std::vector<std::string> memoLines = {"The stove is", "on a pallet", "by two fitters", "in a day."};
+  const Hit hits[] = {
+      {"left, second hit", single(taLeftJustified, false, 10, 5), "stove", 1, 2},
+      {"right", single(taRightJustified, false, 6, 3), "and", 1, 1},
+      {"centred", single(taCentered, false, 16, 4), "pipe", 1, 1},
+      {"italic", single(taLeftJustified, true, 0, 5), "Stove", 1, 1},
+      {"memo line 3", [&](bool aBlanked) {
+         std::vector<std::string> lines = memoLines;
+         if (aBlanked) lines[2] = Blank(lines[2], "two");
+         return Memo(60, 170, 300, 110, "Courier New", 11, lines);
+       },
+       "two", 3, 1},
+  };
+  for (const Hit& hit : hits)
+    ExpectOnTheInk(hit, [&](TppDrawText* t, Integer z) { return Show(t, z); },
+                   [&](TppScreenDevice& d, const Hit& h) { return Highlight(d, h); });
+}
+
+TEST_F(TextSearchHighlight, ARotatedTextIsCoveredWhole) {
+  const auto rotated = [](bool aBlanked) {
+    TppDrawText* t = Text(700, 170, 40, 320, "Arial", 16, aBlanked ? "" : "ROTATED 90");
+    t->GetFont()->SetStyle(TFontStyles{fsBold});
+    t->SetAngle(90);
+    return t;
+  };
+  const Hit hit{"rotated", rotated, "TAT", 1, 1};
+  ExpectOnTheInk(hit, [&](TppDrawText* t, Integer z) { return Show(t, z); },
+                 [&](TppScreenDevice& d, const Hit& h) {
+                   auto highlight = Highlight(d, h);
+                   const TppDrawText* shown = Shown(d);
+                   EXPECT_EQ(highlight->GetText(), "ROTATED 90");
+                   EXPECT_EQ(highlight->GetAngle(), 90);
+                   EXPECT_EQ(highlight->GetLeft(), shown->GetLeft());
+                   EXPECT_EQ(highlight->GetTop(), shown->GetTop());
+                   EXPECT_EQ(highlight->GetWidth(), shown->GetWidth());
+                   EXPECT_EQ(highlight->GetHeight(), shown->GetHeight());
+                   return highlight;
+                 });
+}
+
+TEST_F(TextSearchHighlight, AFullJustifiedMemoLineIsCoveredWholeAndSpread) {
+  const std::string marker = TppTextMarkups::ParagraphMarker();
+  const std::vector<std::string> lines = {"one two three four", "five six" + marker, "seven eight nine ten",
+                                          "eleven"};
+  struct Case {
+    const char* what;
+    Integer lineNo;
+    std::string sought, shown;
+    TppTextAlignment alignment;
+  };
+  const Case cases[] = {
+      {"a line inside a paragraph", 1, "three", "one two three four", taFullJustified},
+      {"a paragraph's last line", 2, "six", "five six", taLeftJustified},
+      {"a line after a paragraph", 3, "eight", "seven eight nine ten", taFullJustified},
+  };
+  for (const Case& c : cases) {
+    const auto memo = [&](bool aBlanked) {
+      std::vector<std::string> wrapped = lines;
+      if (aBlanked) wrapped[static_cast<size_t>(c.lineNo - 1)] = std::string(wrapped[c.lineNo - 1].size(), ' ');
+      TppDrawText* t = Memo(60, 170, 300, 110, "Arial", 11, wrapped);
+      t->SetTextAlignment(taFullJustified);
+      return t;
+    };
+    const Hit hit{c.what, memo, c.sought, c.lineNo, 1};
+    ExpectOnTheInk(hit, [&](TppDrawText* t, Integer z) { return Show(t, z); },
+                   [&](TppScreenDevice& d, const Hit& h) {
+                     auto highlight = Highlight(d, h);
+                     const TppDrawText* shown = Shown(d);
+                     EXPECT_EQ(highlight->GetText(), c.shown);
+                     EXPECT_EQ(highlight->GetTextAlignment(), c.alignment);
+                     EXPECT_EQ(highlight->GetLeft(), shown->GetLeft());
+                     return highlight;
+                   });
+  }
+}
+
+}  // namespace
