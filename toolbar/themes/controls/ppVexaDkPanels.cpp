@@ -237,7 +237,10 @@ void TppVexaPanelObject::StopHoverTimer() {
 }
 
 void TppVexaPanelObject::SetEnabled(bool Value) {
+  const bool changed = Value != GetEnabled();
   TWindowedControl::SetEnabled(Value);
+  // The face shows the state: the window paints only what is invalid.
+  if (changed) Invalidate();
   if (!Value && mouseOver_) {
     mouseOver_ = false;
     StopHoverTimer();

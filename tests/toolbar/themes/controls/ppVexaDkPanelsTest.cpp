@@ -215,6 +215,24 @@ TEST_F(DkPanelsTest, DisablingAHotRepeatingButtonEndsHoverAndItsRepeat) {
   Mouse(maRelease, At(b, 20, 15));
 }
 
+TEST_F(DkPanelsTest, EnablingOrDisablingRepaintsTheFace) {
+  // A button enabled or disabled by its owner while the pointer is far
+  // away shows its new state at the next paint, with no other cause.
+  auto* b = Make(Bounds(10, 10, 80, 30), "Go");
+  for (bool enabled : {false, true}) {
+    gCalls.clear();
+    b->SetEnabled(enabled);
+    b->Update();
+    ASSERT_FALSE(gCalls.empty()) << enabled;
+    EXPECT_EQ(gCalls[0].Op, "Button");
+    EXPECT_EQ(gCalls[0].S.IsEnabled, enabled);
+  }
+  gCalls.clear();
+  b->SetEnabled(true);
+  b->Update();
+  EXPECT_TRUE(gCalls.empty()) << "no change, no paint";
+}
+
 // ---- buttons: item state while pressing -------------------------------------------------------
 
 TEST_F(DkPanelsTest, ButtonFaceStateFollowsPressAndPointer) {
