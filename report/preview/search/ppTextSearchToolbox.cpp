@@ -86,12 +86,8 @@ Integer FindWholeWord(const std::u32string& aText, const std::u32string& aSought
   }
 }
 
-// A search text made only of delimiters holds no word to test the ends of.
-bool IsDelimitersOnly(const std::u32string& aChars) {
-  for (char32_t c : aChars)
-    if (!IsDelimiterChar(c)) return false;
-  return true;
-}
+// A search text that is one delimiter is no word: it is found as it stands.
+bool IsOneDelimiter(const std::u32string& aChars) { return aChars.size() == 1 && IsDelimiterChar(aChars[0]); }
 
 }  // namespace
 
@@ -116,7 +112,7 @@ Integer TppTextSearchToolbox::FindPosition(const std::string& aText, const std::
     text = UpperChars(std::move(text));
     sought = UpperChars(std::move(sought));
   }
-  if (aWholeWord && !IsDelimitersOnly(sought)) {
+  if (aWholeWord && !IsOneDelimiter(sought)) {
     aPosition = FindWholeWord(text, sought);
   } else {
     const size_t found = Find(text, sought, 0);

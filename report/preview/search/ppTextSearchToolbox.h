@@ -11,8 +11,8 @@
 // a word ends only at one of the 30 delimiters (blank " . ' , ? ; : ( ) ! @
 // # $ % ^ & * - + = { } [ ] / ~ ` | \) or at the end of the text. Letters,
 // digits, tab, "_" and every character above 127 belong to words. A search
-// text made of delimiters only (a hyphen, an ellipsis) has no word in it and
-// is matched plainly in either mode. Without case, both sides are compared
+// text that is one delimiter (a hyphen) is matched plainly in either mode; a
+// longer one, delimiters only or a phrase, is tested at its outer ends. Without case, both sides are compared
 // in upper case as the user's language writes it, character for character.
 #include <string>
 

@@ -88,11 +88,15 @@ TEST(TextSearchFindPosition, MatchesAsTheOptionsSay) {
       {"phrase", "is a cat.", "a cat", false, true, 4},
       {"phrase after a letter", "isa cat", "a cat", false, true, 0},
       {"phrase before a letter", "cat dogs", "cat dog", false, true, 0},
-      // A delimiter, or a text of delimiters only, is searched plainly.
+      // A delimiter is searched plainly; a longer text of delimiters only is
+      // tested at its outer ends like any phrase.
       {"hyphen", "cat-like", "-", false, true, 4},
       {"hyphen in words", "well-known", "-", true, true, 5},
-      {"two hyphens in words", "a--b", "--", false, true, 2},
-      {"ellipsis after a word", "wait...", "...", false, true, 5},
+      {"two hyphens in words", "a--b", "--", false, true, 0},
+      {"two hyphens between blanks", "a -- b", "--", false, true, 3},
+      {"two hyphens, plain", "a--b", "--", false, false, 2},
+      {"ellipsis after a word", "wait...", "...", false, true, 0},
+      {"ellipsis alone", "wait ...", "...", false, true, 6},
       {"delimiters not there", "cat-like", "--", false, true, 0},
       {"delimiter not there", "cat like", "?", false, true, 0},
       // Case.
