@@ -11,7 +11,7 @@
 //       user paging through the preview does (each page made and drawn);
 //   (b) searching: "Full Search" searches the word from page 1 and then
 //       walks forward to the end, as the search pane's Last does (each page
-//       made, drawn off screen and searched).
+//       made and searched; the search's own device draws nothing).
 // Counters: paging_ms and search_ms, the wall times of (a) and (b); ratio,
 // search_ms / paging_ms (what searching costs beyond paging; the target is
 // at most 1.5); max_gap_ms, the longest time during (b) in which pending

@@ -50,19 +50,8 @@ rm -f "$folder"/*.png "$folder"/*.pdf "$folder"/*.rows "$folder"/*.values "$fold
 pdf_folder="$(getent passwd "$(id -un)" | cut -d: -f6)/PDF"
 mkdir -p "$pdf_folder"
 
-timeout 280 "$program" >"$work/program.out" 2>"$work/program.err" &
-program_pid=$!
-started+=("$program_pid")
-# The program runs under timeout: the accessibility bus knows it by its own pid.
-app_pid=
-find_pid() {
-  app_pid="$(cat "/proc/$program_pid/task/$program_pid/children" 2>/dev/null | awk '{print $1}')"
-  [[ "$app_pid" =~ ^[0-9]+$ ]]
-}
-wait_for 20 find_pid || fail "the program did not start: $(cat "$work/program.err")"
-# Stopped by its own pid too (first, being the newest), so that nothing is
-# left should its timeout wrapper go first.
-started+=("$app_pid")
+start_program 280 "$program"
+app_pid=$APP_PID
 echo "cenapeci pid $app_pid"
 
 date_before=$(date +%-d-%b-%Y)

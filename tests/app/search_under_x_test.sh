@@ -30,16 +30,8 @@ export XDG_CONFIG_HOME="$work/config"
 mkdir -p "$XDG_CONFIG_HOME" "$folder"
 rm -f "$folder"/search-*.png
 
-timeout 200 "$program" >"$work/program.out" 2>"$work/program.err" &
-program_pid=$!
-started+=("$program_pid")
-app_pid=
-find_pid() {
-  app_pid="$(cat "/proc/$program_pid/task/$program_pid/children" 2>/dev/null | awk '{print $1}')"
-  [[ "$app_pid" =~ ^[0-9]+$ ]]
-}
-wait_for 20 find_pid || fail "the program did not start: $(cat "$work/program.err")"
-started+=("$app_pid")
+start_program 200 "$program"
+app_pid=$APP_PID
 echo "cenapeci pid $app_pid"
 
 timeout 180 /usr/bin/python3 -B "$here/search_drive.py" "$app_pid" "$form" "$folder" ||

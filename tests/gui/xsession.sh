@@ -89,6 +89,24 @@ start_form() {
 }
 form_settled() { grep -q '^READY$' "$work/form.out" || ! kill -0 "$FORM_PID" 2>/dev/null; }
 
+# Runs a program ($2) under a time limit of $1 seconds, output to
+# $work/program.out and .err, and exports APP_PID: the program's own pid
+# (the accessibility bus knows it by that, not by its timeout wrapper's).
+# Both are stopped with the rest, the program first.
+start_program() {
+  timeout "$1" "$2" >"$work/program.out" 2>"$work/program.err" &
+  PROGRAM_PID=$!
+  started+=("$PROGRAM_PID")
+  APP_PID=
+  wait_for 20 program_found || fail "the program did not start: $(cat "$work/program.err")"
+  started+=("$APP_PID")
+  export APP_PID
+}
+program_found() {
+  APP_PID="$(cat "/proc/$PROGRAM_PID/task/$PROGRAM_PID/children" 2>/dev/null | awk '{print $1}')"
+  [[ "$APP_PID" =~ ^[0-9]+$ ]]
+}
+
 # Starts Xvfb, then a D-Bus session bus and an accessibility bus for it (as a
 # desktop session has them) and exports their addresses; stops them, and the
 # registry daemon the bus starts on demand, with the rest.
