@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/ScopeGuard.h"
 #include "platform/graphics/GuiSystem.h"
 #include "platform/gui/Forms.h"
 #include "platform/rtti/StringLists.h"
@@ -186,11 +187,14 @@ TEST_F(EngineWalk, AStartBeyondTheCacheGoesToRequestedPages) {
 }
 
 TEST_F(EngineWalk, RequestedPagesReachTheOffScreenDeviceNeverTheViewer) {
+  Integer pageChanges = 0;
+  const auto forget = ScopeExit([this] { viewer->SetOnPageChange(nullptr); });
   for (bool cachePages : {true, false}) {
     SCOPED_TRACE(cachePages ? "publisher caches pages" : "no page cache");
+    viewer->SetOnPageChange(nullptr);
     Publisher()->SetCachePages(cachePages);
     viewer->RegenerateReport();
-    Integer pageChanges = 0;
+    pageChanges = 0;
     viewer->SetOnPageChange([&pageChanges](TObject*) { ++pageChanges; });
     for (Integer pageNo : {3, 2}) {
       SCOPED_TRACE(pageNo);
