@@ -7,62 +7,30 @@
 // is a valid file that loads.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/graphics/GuiSystem.h"
 #include "tests/fuzz/FuzzBodies.h"
 #include "tests/fuzz/ImageFuzzBodies.h"
-#include "tests/TestData.h"
+#include "tests/fuzz/KeptInputs.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-std::vector<fs::path> KeptInputs(std::initializer_list<const char*> folders) {
-  std::vector<fs::path> files;
-  for (const char* folder : folders)
-    for (const auto& entry : fs::directory_iterator(fs::path(FOLIAN_TEST_DATA) / "fuzz" / folder))
-      if (entry.is_regular_file()) files.push_back(entry.path());
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
-std::string Load(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 using Body = std::string (*)(const uint8_t*, size_t);
-
-// The fault a body reports for the bytes; an exception outside the
-// Exception hierarchy is one too.
-std::string FaultOf(Body body, const std::string& bytes) {
-  try {
-    return body(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-  } catch (const std::exception& e) {
-    return std::string("exception outside the Exception hierarchy: ") + e.what();
-  } catch (...) {
-    return "exception outside the Exception hierarchy";
-  }
-}
+using fuzz::FaultOf;
 
 TEST(FuzzReplay, KeptInputsRaiseOnlyStreamErrorsAndLeakNothing) {
   RegisterTestComponents();
   const int live = LiveTestComponents();
-  const std::vector<fs::path> files = KeptInputs({"binary", "text"});
-  ASSERT_GE(files.size(), 10u) << "the kept fuzz inputs are missing";
+  const std::vector<fuzz::TKeptInput> inputs = fuzz::KeptInputs({"binary", "text"});
+  ASSERT_GE(inputs.size(), 10u) << "the kept fuzz inputs are missing";
 
   const std::pair<const char*, Body> bodies[] = {{"binary", fuzz::FuzzBinary}, {"text", fuzz::FuzzText}};
-  for (const fs::path& file : files) {
-    const std::string bytes = Load(file);
+  for (const fuzz::TKeptInput& input : inputs) {
     for (const auto& [kind, body] : bodies)
-      EXPECT_EQ(FaultOf(body, bytes), "") << file.parent_path().filename().string() << "/" << file.filename().string()
-                                      << " read as " << kind;
+      EXPECT_EQ(FaultOf(body, input.bytes), "") << input.Label() << " read as " << kind;
   }
   EXPECT_EQ(LiveTestComponents(), live) << "components leaked";
 }
@@ -89,15 +57,14 @@ TEST(FuzzReplay, KeptImageInputsLoadSaveAndLoadAgainAlike) {
       {"picture-data", fuzz::FuzzPictureData, nullptr},
   };
   for (const auto& target : targets) {
-    const std::vector<fs::path> files = KeptInputs({target.folder});
-    EXPECT_GE(files.size(), 3u) << "the kept inputs of " << target.folder << " are missing";
-    for (const fs::path& file : files) {
-      SCOPED_TRACE(std::string(target.folder) + "/" + file.filename().string());
-      const std::string bytes = Load(file);
-      EXPECT_EQ(FaultOf(target.body, bytes), "");
-      if (target.seedLoads && file.filename().string().rfind("seed-", 0) == 0) {
+    const std::vector<fuzz::TKeptInput> inputs = fuzz::KeptInputs({target.folder});
+    EXPECT_GE(inputs.size(), 3u) << "the kept inputs of " << target.folder << " are missing";
+    for (const fuzz::TKeptInput& input : inputs) {
+      SCOPED_TRACE(input.Label());
+      EXPECT_EQ(FaultOf(target.body, input.bytes), "");
+      if (target.seedLoads && input.IsSeed()) {
         bool loads = false;
-        EXPECT_NO_THROW(loads = target.seedLoads(bytes));
+        EXPECT_NO_THROW(loads = target.seedLoads(input.bytes));
         EXPECT_TRUE(loads) << "a seed is empty";
       }
     }

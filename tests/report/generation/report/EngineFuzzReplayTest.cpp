@@ -6,32 +6,16 @@
 // and every stream seed reads as a report or a page.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/fuzz/EngineFuzzBodies.h"
-#include "tests/TestData.h"
+#include "tests/fuzz/KeptInputs.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 using Body = std::string (*)(const uint8_t*, size_t);
 
-std::vector<fs::path> KeptInputs(const char* aFolder) {
-  std::vector<fs::path> files;
-  for (const auto& entry : fs::directory_iterator(fs::path(FOLIAN_TEST_DATA) / "fuzz" / aFolder))
-    if (entry.is_regular_file()) files.push_back(entry.path());
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
-bool IsSeed(const fs::path& aFile) { return aFile.filename().string().rfind("seed-", 0) == 0; }
-
-// Whether a seed is what its folder holds: a layout the form reads, or a
-// stream of a report or a page.
 bool LayoutReads(const std::string& aBytes) {
   fuzz::TEngineFuzzForm form;
   ReadLayoutWithPipelines(aBytes, form.pipelines)->Free();
@@ -55,21 +39,13 @@ TEST(EngineFuzzReplay, KeptInputsPrintOrRaiseStreamErrors) {
       {"report-stream", fuzz::FuzzReportStream, StreamReads},
   };
   for (const auto& target : targets) {
-    const std::vector<fs::path> files = KeptInputs(target.folder);
-    EXPECT_GE(files.size(), 5u) << "the kept inputs of " << target.folder << " are missing";
-    for (const fs::path& file : files) {
-      SCOPED_TRACE(std::string(target.folder) + "/" + file.filename().string());
-      const std::string bytes = TestDataText("fuzz/" + std::string(target.folder) + "/" + file.filename().string());
-      std::string fault;
-      try {
-        fault = target.body(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-      } catch (const std::exception& e) {
-        fault = std::string("exception outside the Exception hierarchy: ") + e.what();
-      } catch (...) {
-        fault = "exception outside the Exception hierarchy";
-      }
-      EXPECT_EQ(fault, "");
-      if (IsSeed(file)) {
+    const std::vector<fuzz::TKeptInput> inputs = fuzz::KeptInputs({target.folder});
+    EXPECT_GE(inputs.size(), 5u) << "the kept inputs of " << target.folder << " are missing";
+    for (const fuzz::TKeptInput& input : inputs) {
+      SCOPED_TRACE(input.Label());
+      const std::string& bytes = input.bytes;
+      EXPECT_EQ(fuzz::FaultOf(target.body, bytes), "");
+      if (input.IsSeed()) {
         bool reads = false;
         EXPECT_NO_THROW(reads = target.seedReads(bytes));
         EXPECT_TRUE(reads) << "a seed is not what its folder holds";

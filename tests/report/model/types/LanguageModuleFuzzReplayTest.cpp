@@ -4,39 +4,22 @@
 // that parse again alike when written back. Every seed is a valid module.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <vector>
+#include <memory>
 
+#include "tests/fuzz/KeptInputs.h"
 #include "tests/fuzz/LanguageModuleFuzzBody.h"
-#include "tests/TestData.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 TEST(LanguageModuleFuzzReplay, KeptInputsParseCleanlyOrRaise) {
-  std::vector<fs::path> files;
-  for (const auto& entry : fs::directory_iterator(fs::path(FOLIAN_TEST_DATA) / "fuzz" / "language-module"))
-    if (entry.is_regular_file()) files.push_back(entry.path());
-  std::sort(files.begin(), files.end());
-  ASSERT_GE(files.size(), 3u) << "the kept fuzz inputs are missing";
-  for (const fs::path& file : files) {
-    SCOPED_TRACE(file.filename().string());
-    std::ifstream in(file, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::string fault;
-    try {
-      fault = fuzz::FuzzLanguageModule(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    } catch (...) {
-      fault = "exception outside the Exception hierarchy";
-    }
-    EXPECT_EQ(fault, "");
-    if (file.filename().string().rfind("seed-", 0) == 0) {
+  const std::vector<fuzz::TKeptInput> inputs = fuzz::KeptInputs({"language-module"});
+  ASSERT_GE(inputs.size(), 3u) << "the kept fuzz inputs are missing";
+  for (const fuzz::TKeptInput& input : inputs) {
+    SCOPED_TRACE(input.name);
+    EXPECT_EQ(fuzz::FaultOf(fuzz::FuzzLanguageModule, input.bytes), "");
+    if (input.IsSeed()) {
       std::unique_ptr<TppLanguageModule> module;
-      EXPECT_NO_THROW(module = TppLanguageModule::Parse(bytes));
+      EXPECT_NO_THROW(module = TppLanguageModule::Parse(input.bytes));
       ASSERT_NE(module, nullptr);
       EXPECT_GT(module->GetCount(), 0);
     }
