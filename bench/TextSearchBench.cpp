@@ -1,5 +1,5 @@
 // How the preview's text search keeps up with the preview itself, on a
-// report of generated rows (bench/RowsPipeline.h) that nothing has cached
+// report of generated rows (tests/report/generation/RowsReport.h) that nothing has cached
 // yet: 50 rows a page in a detail band, and a page footer whose label holds
 // the word searched for, once per page.
 //
@@ -29,7 +29,7 @@
 #include <memory>
 #include <string>
 
-#include "RowsPipeline.h"
+#include "tests/report/generation/RowsReport.h"
 #include "platform/graphics/GuiSystem.h"
 #include "platform/gui/Forms.h"
 #include "platform/io/Streams.h"

@@ -1,7 +1,10 @@
 #pragma once
-// The benchmarks' data: a pipeline of generated rows, made on the fly, so
-// that the data itself takes no memory however many rows a report walks.
+// A report of generated rows, as the engine's speed benchmark and the tests
+// that pin its output use it: a pipeline whose rows are made on the fly (the
+// data itself takes no memory however many rows a report walks) and the
+// layout printed from it.
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -155,3 +158,20 @@ class TRowsPipeline : public TppDataPipeline {
   bool bof_ = true;
   bool eof_ = true;
 };
+
+class TComponent;
+class TppReport;
+
+// The layout of the rows report, the same page, rows and totals as the Qt
+// yardstick's (bench/qt): on A4 with 6.35 mm margins,
+//   - a detail band 5 mm high per row with six data-aware texts (id, name,
+//     date, quantity, price and amount, the last two as "#,0.00") in Arial
+//     9 pt and a line under them;
+//   - a group on every kGroupRows rows whose footer sums the amounts;
+//   - "Page N of M" in the page footer (the report runs two passes).
+// It prints to aDeviceType without dialogs; the page cache is off.
+std::string RowsReportLayout(const std::string& aDeviceType = "PDF");
+
+// The rows report of aRows rows read into aForm (named "Form1"), with its
+// pipeline "plRows"; nullptr when the layout holds no report.
+TppReport* ReadRowsReport(TComponent& aForm, int aRows, const std::string& aDeviceType = "PDF");

@@ -1,3 +1,0 @@
-#include "RowsPipeline.h"
-
-FOLIAN_IMPLEMENT_CLASS(TRowsPipeline, TppDataPipeline, nullptr)
