@@ -114,7 +114,7 @@ void TppOutline::AddOutlineToPage() {
   TppCustomEngine* engine = GetEngine();
   if (!engine || !engine->GetPage()) return;
   TComponentPtr<TppOutlineDrawCommand> command(new TppOutlineDrawCommand(nullptr));
-  command->SetTree(rootNode_ ? rootNode_->CreateCleanedCopy() : nullptr);
+  command->SetSnapshot(rootNode_ ? rootNode_->TakeSnapshot() : nullptr);
   command->SetCompleted(IsComplete());
   command->SetPage(engine->GetPage());
   command.release();

@@ -47,8 +47,8 @@ class TppOutline : public TppCommunicator {
   // Once True stays True; otherwise True when the engine reached the last
   // page or the report is in its second pass.
   bool IsComplete();
-  // A TppOutlineDrawCommand with the cleaned copy of the tree and Completed
-  // := IsComplete, added to the engine's page.
+  // A TppOutlineDrawCommand with the cleaned copy of the tree (a snapshot)
+  // and Completed := IsComplete, added to the engine's page.
   void AddOutlineToPage();
   // Calls the node-create callback when one is set.
   void DoNodeCreate(TComponent* aParticipant, TppOutlineNode* aNode, bool& aAccept);

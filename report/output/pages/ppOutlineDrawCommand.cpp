@@ -1,7 +1,5 @@
 #include "report/output/pages/ppOutlineDrawCommand.h"
 
-#include "report/output/pages/ppOutlineNode.h"
-
 FOLIAN_IMPLEMENT_CLASS(TppOutlineDrawCommand, TppDrawCommand, [](TClassBuilder<TppOutlineDrawCommand>& b) {
   b.Property("Completed", &TppOutlineDrawCommand::GetCompleted, &TppOutlineDrawCommand::SetCompleted)
       .Default(false);
@@ -25,8 +23,11 @@ void TppOutlineDrawCommand::Draw(TppDevice*) {}
 bool TppOutlineDrawCommand::IsEqual(const TppDrawCommand* aCommand) const {
   const auto* other = dynamic_cast<const TppOutlineDrawCommand*>(aCommand);
   if (!other || !TppDrawCommand::IsEqual(aCommand) || other->completed_ != completed_) return false;
-  if (!tree_ || !other->tree_) return tree_ == other->tree_;
-  return tree_->IsSameTree(other->tree_);
+  const bool mine = tree_ || snapshot_;
+  const bool theirs = other->tree_ || other->snapshot_;
+  if (!mine || !theirs) return mine == theirs;
+  if (!tree_ && !other->tree_) return TppOutlineNode::IsSameSnapshot(*snapshot_, *other->snapshot_);
+  return GetTree()->IsSameTree(other->GetTree());
 }
 
 void TppOutlineDrawCommand::Assign(const TPersistent* aSource) {
@@ -34,15 +35,35 @@ void TppOutlineDrawCommand::Assign(const TPersistent* aSource) {
   const auto* source = dynamic_cast<const TppOutlineDrawCommand*>(aSource);
   if (!source || source == this) return;
   completed_ = source->completed_;
+  if (!source->tree_ && source->snapshot_) {
+    // Cleaned already: a cleaned copy of it is the same outline, shared.
+    SetSnapshot(source->snapshot_->nodeType == ntRoot ? source->snapshot_ : nullptr);
+    return;
+  }
   SetTree(source->tree_ ? source->tree_->CreateCleanedCopy() : nullptr);
 }
 
 void TppOutlineDrawCommand::GetExtraChildren(const TGetChildProc& aProc, TComponent* aRoot) {
   TppDrawCommand::GetExtraChildren(aProc, aRoot);
-  if (tree_) aProc(tree_);
+  if (TppOutlineNode* tree = GetTree()) aProc(tree);
+}
+
+void TppOutlineDrawCommand::SetSnapshot(TppOutlineSnapshot aSnapshot) {
+  SetTree(nullptr);
+  snapshot_ = std::move(aSnapshot);
+}
+
+void TppOutlineDrawCommand::MakeTree() const {
+  // The command itself is never const: only its tree is made late.
+  auto* self = const_cast<TppOutlineDrawCommand*>(this);
+  const TppOutlineSnapshot snapshot = std::move(self->snapshot_);
+  self->snapshot_.reset();
+  self->tree_ = TppOutlineNode::CreateFromSnapshot(*snapshot);
+  self->AddNotify(self->tree_);
 }
 
 void TppOutlineDrawCommand::SetTree(TppOutlineNode* aTree) {
+  snapshot_.reset();
   if (aTree == tree_) return;
   // The new tree leaves its parent first: it may lie inside the old tree.
   if (aTree) {

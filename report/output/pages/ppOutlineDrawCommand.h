@@ -3,11 +3,13 @@
 // cleaned copy of the working tree) and whether that outline is complete.
 // It draws nothing; a page holds at most one (TppPage refuses a second).
 // The tree is owned by the command and streamed as its child, so archived
-// pages keep their outline.
+// pages keep their outline. The report gives the command its outline as a
+// shared snapshot; the tree of nodes is made from it when first asked for
+// (most devices never ask).
 #include "report/output/pages/ppDrawCommand.h"
+#include "report/output/pages/ppOutlineNode.h"
 
 class TppDevice;
-class TppOutlineNode;
 
 class TppOutlineDrawCommand : public TppDrawCommand {
   FOLIAN_CLASS(TppOutlineDrawCommand, TppDrawCommand)
@@ -29,11 +31,21 @@ class TppOutlineDrawCommand : public TppDrawCommand {
   // Streams the tree after the command's own children.
   void GetExtraChildren(const TGetChildProc& aProc, TComponent* aRoot) override;
 
-  // The tree (owned); nullptr when there is none.
-  TppOutlineNode* GetTree() const { return tree_; }
+  // The tree (owned); nullptr when there is none. A command holding a
+  // snapshot makes its tree from it now and from then on holds the tree.
+  TppOutlineNode* GetTree() const {
+    if (!tree_ && snapshot_) MakeTree();
+    return tree_;
+  }
   // Frees the old tree and takes aTree over (it leaves its parent node and
   // its component owner); nullptr leaves the command without a tree.
   void SetTree(TppOutlineNode* aTree);
+  // Frees the old tree and holds aSnapshot, a cleaned outline (as
+  // TppOutlineNode::TakeSnapshot makes), in its place; nullptr leaves the
+  // command without a tree.
+  void SetSnapshot(TppOutlineSnapshot aSnapshot);
+  // The snapshot held while no tree has been made from it (else nullptr).
+  const TppOutlineSnapshot& GetSnapshot() const { return snapshot_; }
   // Forgets a tree freed elsewhere.
   void Notify(TppCommunicator* aCommunicator, TppNotifyOperation aOperation) override;
 
@@ -42,6 +54,10 @@ class TppOutlineDrawCommand : public TppDrawCommand {
   void SetCompleted(bool aValue) { completed_ = aValue; }
 
  private:
+  // Turns the snapshot into the tree (GetTree is const, the tree a cache).
+  void MakeTree() const;
+
   bool completed_ = false;
   TppOutlineNode* tree_ = nullptr;
+  TppOutlineSnapshot snapshot_;
 };

@@ -1,6 +1,8 @@
 #include "report/output/pages/ppOutlineNode.h"
 
+#include <algorithm>
 #include <memory>
+#include <unordered_set>
 
 #include "report/output/pages/ppOutlineDrawCommand.h"
 #include "report/output/pages/ppPage.h"  // EOutlineError
@@ -33,6 +35,7 @@ void TppOutlineNode::Assign(const TPersistent* aSource) {
   pageReference_ = source->pageReference_;
   active_ = source->active_;
   open_ = source->open_;
+  Changed();
 }
 
 void TppOutlineNode::SetParentComponent(TComponent* aValue) {
@@ -57,6 +60,51 @@ void TppOutlineNode::SetNodeCreator(TppCommunicator* aValue) {
 void TppOutlineNode::Notify(TppCommunicator* aCommunicator, TppNotifyOperation aOperation) {
   if (aOperation == noRemove && aCommunicator == nodeCreator_) nodeCreator_ = nullptr;
   TppTreeNode::Notify(aCommunicator, aOperation);
+}
+
+void TppOutlineNode::SetCaption(const std::string& aValue) {
+  if (caption_ == aValue) return;
+  caption_ = aValue;
+  Changed();
+}
+
+void TppOutlineNode::SetNodeType(TppOutlineNodeType aValue) {
+  if (nodeType_ == aValue) return;
+  nodeType_ = aValue;
+  Changed();
+}
+
+void TppOutlineNode::SetPageReference(Integer aValue) {
+  if (pageReference_ == aValue) return;
+  pageReference_ = aValue;
+  Changed();
+}
+
+void TppOutlineNode::SetActive(bool aValue) {
+  if (active_ == aValue) return;
+  active_ = aValue;
+  // The node's own copy stays; its parent shows it or lifts its children.
+  Changed();
+}
+
+void TppOutlineNode::AddChild(TppRelative* aChild) {
+  Changed();
+  TppTreeNode::AddChild(aChild);
+}
+
+void TppOutlineNode::InsertChild(Integer aIndex, TppRelative* aChild) {
+  Changed();
+  TppTreeNode::InsertChild(aIndex, aChild);
+}
+
+Integer TppOutlineNode::RemoveChild(TppRelative* aChild) {
+  Changed();
+  return TppTreeNode::RemoveChild(aChild);
+}
+
+void TppOutlineNode::Changed() {
+  for (TppOutlineNode* node = this; node && !node->changed_; node = node->GetParentOutlineNode())
+    node->changed_ = true;
 }
 
 TppOutlineNode* TppOutlineNode::OutlineChild(Integer aIndex) const {
@@ -117,5 +165,89 @@ bool TppOutlineNode::IsSameTree(const TppOutlineNode* aOther) const {
     }
     if (!mine->IsSameTree(theirs)) return false;
   }
+  return true;
+}
+
+// ---- snapshots ------------------------------------------------------------------------------
+
+namespace {
+
+// The page references of the page nodes a copy parent holds, to leave out a
+// second page node of the same page. Most parents hold a few page nodes; a
+// long-running one holds one per page and gets a hashed set.
+class TPageReferences {
+ public:
+  // False when a page node of aReference is held already; else it is now.
+  bool Add(Integer aReference) {
+    if (!set_.empty()) return set_.insert(aReference).second;
+    if (std::find(few_.begin(), few_.end(), aReference) != few_.end()) return false;
+    if (few_.size() < kFew) {
+      few_.push_back(aReference);
+      return true;
+    }
+    set_.insert(few_.begin(), few_.end());
+    return set_.insert(aReference).second;
+  }
+
+ private:
+  static constexpr size_t kFew = 16;
+  std::vector<Integer> few_;
+  std::unordered_set<Integer> set_;
+};
+
+}  // namespace
+
+const TppOutlineSnapshot& TppOutlineNode::Snapshot() {
+  if (!changed_ && snapshot_) return snapshot_;
+  auto copy = std::make_shared<TppOutlineSnapshotNode>();
+  copy->caption = caption_;
+  copy->nodeType = nodeType_;
+  copy->pageReference = pageReference_;
+  // As CopyCleanedChildren does: an inactive child gives its own cleaned
+  // children (those it lifts), deduplicated here again against what the
+  // copy holds before them.
+  TPageReferences held;
+  auto offer = [&copy, &held](const TppOutlineSnapshot& aNode) {
+    if (aNode->nodeType == ntPage && !held.Add(aNode->pageReference)) return;
+    copy->children.push_back(aNode);
+  };
+  const Integer count = GetChildCount();
+  copy->children.reserve(static_cast<size_t>(count));
+  for (Integer i = 0; i < count; ++i) {
+    TppOutlineNode* child = OutlineChild(i);
+    if (!child) continue;
+    const TppOutlineSnapshot& made = child->Snapshot();
+    if (child->active_) {
+      offer(made);
+    } else {
+      for (const TppOutlineSnapshot& lifted : made->children) offer(lifted);
+    }
+  }
+  snapshot_ = std::move(copy);
+  changed_ = false;
+  return snapshot_;
+}
+
+TppOutlineSnapshot TppOutlineNode::TakeSnapshot() {
+  if (nodeType_ != ntRoot) return nullptr;
+  return Snapshot();
+}
+
+TppOutlineNode* TppOutlineNode::CreateFromSnapshot(const TppOutlineSnapshotNode& aSnapshot) {
+  std::unique_ptr<TppOutlineNode, TComponentFree> node(new TppOutlineNode(nullptr));
+  node->caption_ = aSnapshot.caption;
+  node->nodeType_ = aSnapshot.nodeType;
+  node->pageReference_ = aSnapshot.pageReference;
+  for (const TppOutlineSnapshot& child : aSnapshot.children) CreateFromSnapshot(*child)->SetParent(node.get());
+  return node.release();
+}
+
+bool TppOutlineNode::IsSameSnapshot(const TppOutlineSnapshotNode& aOne, const TppOutlineSnapshotNode& aOther) {
+  if (&aOne == &aOther) return true;
+  if (aOne.caption != aOther.caption || aOne.pageReference != aOther.pageReference ||
+      aOne.nodeType != aOther.nodeType || aOne.children.size() != aOther.children.size())
+    return false;
+  for (size_t i = 0; i < aOne.children.size(); ++i)
+    if (!IsSameSnapshot(*aOne.children[i], *aOther.children[i])) return false;
   return true;
 }

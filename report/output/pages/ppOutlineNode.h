@@ -3,15 +3,31 @@
 // page references (report, subreports, group values, pages) that a viewer
 // shows as a table of contents. The outline builds a working tree while the
 // report generates; every page carries a cleaned copy of it in its outline
-// draw command.
+// draw command. Pages share that copy as an immutable snapshot: each node
+// keeps the snapshot of its cleaned copy and whether anything it depends on
+// changed since, so a new snapshot rebuilds only the changed nodes and
+// reuses the unchanged subtrees of the previous one.
 //
 // A node may belong to the node creator that will add a page node under it;
 // the two are linked both ways, so that a freed node is forgotten by its
 // creator and a freed creator by its node.
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "report/model/ppTreeNode.h"
 #include "report/model/types/ppTypes.h"
+
+// One node of an outline as pages carry it (a cleaned copy: every node
+// shown, no page node twice under one parent). Never changed once built, so
+// the pages whose outlines hold the same subtree share it.
+struct TppOutlineSnapshotNode {
+  std::string caption;
+  TppOutlineNodeType nodeType = ntOther;
+  Integer pageReference = 0;
+  std::vector<std::shared_ptr<const TppOutlineSnapshotNode>> children;
+};
+using TppOutlineSnapshot = std::shared_ptr<const TppOutlineSnapshotNode>;
 
 class TppOutlineNode : public TppTreeNode {
   FOLIAN_CLASS(TppOutlineNode, TppTreeNode)
@@ -37,6 +53,14 @@ class TppOutlineNode : public TppTreeNode {
   // with the same page reference; an inactive child is left out, its
   // children are copied under the current copy parent (they move up).
   TppOutlineNode* CreateCleanedCopy() const;
+  // The cleaned copy as an immutable snapshot (nullptr unless this node is
+  // an ntRoot), equal to what CreateCleanedCopy makes. Only the nodes changed
+  // since the last snapshot are built anew; the rest is shared with it.
+  TppOutlineSnapshot TakeSnapshot();
+  // A new tree (without owner) of outline nodes equal to aSnapshot.
+  static TppOutlineNode* CreateFromSnapshot(const TppOutlineSnapshotNode& aSnapshot);
+  // Same caption, page reference, type and child count at every node.
+  static bool IsSameSnapshot(const TppOutlineSnapshotNode& aOne, const TppOutlineSnapshotNode& aOther);
   // Same Caption, PageReference, NodeType and child count at every node,
   // children equal in order.
   bool IsSameTree(const TppOutlineNode* aOther) const;
@@ -45,19 +69,25 @@ class TppOutlineNode : public TppTreeNode {
   TppOutlineNode* OutlineChild(Integer aIndex) const;
   TppOutlineNode* GetParentOutlineNode() const;
 
+  // The child list changes as for every relative; the node's snapshot is
+  // due to be rebuilt.
+  void AddChild(TppRelative* aChild) override;
+  void InsertChild(Integer aIndex, TppRelative* aChild) override;
+  Integer RemoveChild(TppRelative* aChild) override;
+
   // ---- published ----
   const std::string& GetCaption() const { return caption_; }
-  void SetCaption(const std::string& aValue) { caption_ = aValue; }
+  void SetCaption(const std::string& aValue);
   TppOutlineNodeType GetNodeType() const { return nodeType_; }
-  void SetNodeType(TppOutlineNodeType aValue) { nodeType_ = aValue; }
+  void SetNodeType(TppOutlineNodeType aValue);
   Integer GetPageReference() const { return pageReference_; }
-  void SetPageReference(Integer aValue) { pageReference_ = aValue; }
+  void SetPageReference(Integer aValue);
 
   // ---- not published ----
   // An inactive node stays in the working tree but is not shown: copies
   // skip it and lift its children.
   bool GetActive() const { return active_; }
-  void SetActive(bool aValue) { active_ = aValue; }
+  void SetActive(bool aValue);
   // The node can still receive children and page nodes.
   bool GetOpen() const { return open_; }
   void SetOpen(bool aValue) { open_ = aValue; }
@@ -68,6 +98,12 @@ class TppOutlineNode : public TppTreeNode {
 
  private:
   void CopyCleanedChildren(TppOutlineNode* aCopyParent) const;
+  // Marks this node and its ancestors up to the first one already marked
+  // (a marked node's ancestors are all marked).
+  void Changed();
+  // The snapshot of this node's cleaned copy, rebuilt when marked. An
+  // inactive node's children in it are the nodes it lifts.
+  const TppOutlineSnapshot& Snapshot();
 
   std::string caption_;
   TppOutlineNodeType nodeType_ = ntOther;
@@ -75,4 +111,6 @@ class TppOutlineNode : public TppTreeNode {
   bool active_ = true;
   bool open_ = false;
   TppCommunicator* nodeCreator_ = nullptr;
+  TppOutlineSnapshot snapshot_;
+  bool changed_ = true;
 };

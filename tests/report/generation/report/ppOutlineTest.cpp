@@ -1,15 +1,21 @@
 // The report outline as a report without groups and subreports builds it:
 // the report node and one page node per page, Completed on the last page,
 // regenerated pages adding nothing, refused nodes (report nodes hidden, page
-// nodes freed), the settings switches and the outline's error texts. The
-// engine's calls are played by the test: event 91 at the run start, then per
-// page the page start (21), the page end (17) and the outline page.
+// nodes freed), the settings switches and the outline's error texts; groups
+// and nested groups; and that each page's outline (a shared snapshot) is the
+// cleaned copy of the working tree at its page end, built only where the tree
+// changed. The engine's calls are played by the test: event 91 at the run
+// start, then per page the page start (21), the page end (17) and the outline
+// page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics/GuiSystem.h"
@@ -62,6 +68,7 @@ class TOutlineTestGroup : public TComponent, public IppOutlineParticipant, publi
   }
 
   TClass GetNodeCreatorClass() const override { return TppOutlineGroupNodeCreator::StaticClass(); }
+  void GetOutlineChildren(std::vector<IppOutlineParticipant*>& aList) const override { aList = children; }
   TppOutlineSettings* GetOutlineSettings() const override { return const_cast<TppOutlineSettings*>(&settings); }
   void OutlineSettingsChanged() override {}
   TppBand* GetOutlineHeaderBand() override { return header; }
@@ -87,6 +94,8 @@ class TOutlineTestGroup : public TComponent, public IppOutlineParticipant, publi
   TppBand* detail;
   std::string breakValue;
   bool keepTogether = false;
+  // Nested groups (their detail band is the outer group's).
+  std::vector<IppOutlineParticipant*> children;
 };
 
 // "Caption(child, child ...)" with page nodes as "Caption#ref".
@@ -98,6 +107,14 @@ std::string Shape(const TppOutlineNode* aNode) {
   s += "(";
   for (Integer i = 0; i < aNode->GetChildCount(); ++i) s += (i ? ", " : "") + Shape(aNode->OutlineChild(i));
   return s + ")";
+}
+
+// Whether a page's snapshot is the cleaned copy of aRoot now.
+testing::AssertionResult IsCleanedCopyOf(const TppOutlineSnapshot& aSnapshot, const TppOutlineNode* aRoot) {
+  TComponentPtr<TppOutlineNode> cleaned(aRoot ? aRoot->CreateCleanedCopy() : nullptr);
+  TComponentPtr<TppOutlineNode> made(aSnapshot ? TppOutlineNode::CreateFromSnapshot(*aSnapshot) : nullptr);
+  if (cleaned && made ? made->IsSameTree(cleaned.get()) : cleaned == made) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "snapshot " << Shape(made.get()) << ", cleaned copy " << Shape(cleaned.get());
 }
 
 // What one page carried.
@@ -142,19 +159,36 @@ class TOutlineFixture {
     engine->SetAbsolutePageNo(aPage);
     report->DoOnStartPage();
   }
+  // Every page's outline is also checked against the cleaned copy of the
+  // working tree as it stands at the page end, and kept in snapshots.
   TCarried End(bool aLast = false) {
     if (aLast) engine->SetLastPageReached(true);
     report->DoOnEndPage();
     outline->AddOutlineToPage();
     auto* command = dynamic_cast<TppOutlineDrawCommand*>(engine->GetPage()->GetOutlineDrawCommand());
     if (!command) return {"<no command>", false};
-    return {Shape(command->GetTree()), command->GetCompleted()};
+    const TppOutlineSnapshot snapshot = command->GetSnapshot();
+    EXPECT_TRUE(IsCleanedCopyOf(snapshot, outline->GetRootNode()));
+    TCarried carried{Shape(command->GetTree()), command->GetCompleted()};
+    snapshots.emplace_back(snapshot, carried.tree);
+    return carried;
+  }
+  // Each page's outline is still what it was when the page ended.
+  void ExpectEarlierPagesUnchanged() const {
+    for (size_t i = 0; i < snapshots.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << "page end " << i + 1);
+      const auto& [snapshot, shape] = snapshots[i];
+      ASSERT_NE(snapshot, nullptr);
+      TComponentPtr<TppOutlineNode> tree(TppOutlineNode::CreateFromSnapshot(*snapshot));
+      EXPECT_EQ(Shape(tree.get()), shape);
+    }
   }
 
   TComponent* owner = nullptr;
   TOutlineTestReport* report = nullptr;
   TppCustomEngine* engine = nullptr;
   TppOutline* outline = nullptr;
+  std::vector<std::pair<TppOutlineSnapshot, std::string>> snapshots;
 };
 
 }  // namespace
@@ -561,4 +595,188 @@ TEST(OutlineReport, AThreePageLayoutCarriesTheGrowingOutline) {
   read.reset();
   Application()->ProcessMessages();
   ppSetScreenResolutionProvider(nullptr);
+}
+
+// ---- the pages' snapshots ---------------------------------------------------------------------------
+
+namespace {
+
+// Two nested groups over rows the test makes up: outer runs of 12 rows,
+// inner runs of 4, 7 rows a page; the bands' events as the engine sends
+// them. A KeepTogether inner run that began on a page and is still open at
+// its end starts again on the next page (as the engine moves it).
+struct TNestedRun {
+  TOutlineFixture f;
+  TOutlineTestGroup* outer;
+  TOutlineTestGroup* inner;
+
+  TNestedRun() : outer(new TOutlineTestGroup(f.owner)), inner(new TOutlineTestGroup(f.owner)) {
+    inner->detail = outer->detail;
+    outer->children = {inner};
+    f.report->children = {outer};
+  }
+
+  void Pages(Integer aPages, bool aNodesAdded = true) {
+    const Integer rowsPerPage = 7;
+    f.StartRun();
+    std::string movedRun;
+    for (Integer page = 1; page <= aPages; ++page) {
+      f.Begin(page);
+      if (!movedRun.empty()) inner->Run(movedRun);
+      movedRun.clear();
+      Integer lastInnerStart = 0;
+      for (Integer r = 0; r < rowsPerPage; ++r) {
+        const Integer row = (page - 1) * rowsPerPage + r;
+        const bool outerStarts = row % 12 == 0, innerStarts = row % 4 == 0 || outerStarts;
+        if (innerStarts && row > 0) TOutlineTestGroup::After(inner->footer);
+        if (outerStarts && row > 0) TOutlineTestGroup::After(outer->footer);
+        if (outerStarts) {
+          outer->breakValue = "O" + std::to_string(row / 12);
+          TOutlineTestGroup::Before(outer->header);
+        }
+        if (innerStarts) {
+          inner->breakValue = "I" + std::to_string(row / 4);
+          TOutlineTestGroup::Before(inner->header);
+          lastInnerStart = r;
+        }
+        TOutlineTestGroup::Before(outer->detail);
+      }
+      const bool innerOpen = (page * rowsPerPage) % 4 != 0;
+      if (inner->keepTogether && innerOpen && lastInnerStart > 0) movedRun = inner->breakValue;
+      if (page == aPages) {
+        TOutlineTestGroup::After(inner->footer);
+        TOutlineTestGroup::After(outer->footer);
+      }
+      const size_t before = f.snapshots.size();
+      f.End(page == aPages);
+      if (!aNodesAdded && page > 1) {
+        const auto& previous = f.snapshots[before - 1].first;
+        EXPECT_EQ(f.snapshots[before].first, previous) << "nothing added: the same snapshot";
+      }
+    }
+  }
+};
+
+// Nodes of aSnapshot that are not shared with aPrevious (built anew).
+size_t NodesBuilt(const TppOutlineSnapshot& aSnapshot, const TppOutlineSnapshot& aPrevious) {
+  std::set<const TppOutlineSnapshotNode*> old;
+  std::vector<const TppOutlineSnapshotNode*> pending{aPrevious.get()};
+  while (!pending.empty()) {
+    const TppOutlineSnapshotNode* node = pending.back();
+    pending.pop_back();
+    old.insert(node);
+    for (const TppOutlineSnapshot& child : node->children) pending.push_back(child.get());
+  }
+  size_t built = 0;
+  pending = {aSnapshot.get()};
+  while (!pending.empty()) {
+    const TppOutlineSnapshotNode* node = pending.back();
+    pending.pop_back();
+    if (old.count(node)) continue;
+    ++built;
+    for (const TppOutlineSnapshot& child : node->children) pending.push_back(child.get());
+  }
+  return built;
+}
+
+size_t NodeCount(const TppOutlineSnapshotNode& aNode) {
+  size_t count = 1;
+  for (const TppOutlineSnapshot& child : aNode.children) count += NodeCount(*child);
+  return count;
+}
+
+}  // namespace
+
+// At every page end (checked by the fixture) the page's outline is the
+// cleaned copy of the working tree, whatever the settings and node-create
+// handlers do to the nodes, also to nodes earlier pages carry; and no page's
+// outline changes afterwards. Each case runs two passes and a new outline.
+TEST(OutlineSnapshot, EveryPageCarriesTheCleanedCopyOfItsEnd) {
+  using THandler = std::function<void(TppOutlineNode*, bool&)>;
+  struct Case {
+    const char* what;
+    bool pageNodes = true;
+    bool outerNode = true;
+    bool innerNode = true;
+    bool keepTogether = false;
+    THandler handler;
+  };
+  auto pageOf = [](const TppOutlineNode* aNode) { return aNode->GetPageReference(); };
+  const std::vector<Case> cases = {
+      {"plain", true, true, true, false, nullptr},
+      {"no page nodes", false, true, true, false, nullptr},
+      {"inner groups without nodes", true, true, false, false, nullptr},
+      {"outer groups without nodes", true, false, true, false, nullptr},
+      {"no group nodes, no page nodes", false, false, false, false, nullptr},
+      {"moved runs of kept-together groups", true, true, true, true, nullptr},
+      {"renamed nodes", true, true, true, false,
+       [](TppOutlineNode* n, bool&) { n->SetCaption(n->GetCaption() + "*"); }},
+      {"every other inner group refused", true, true, true, false,
+       [](TppOutlineNode* n, bool& aAccept) {
+         aAccept = !(n->GetNodeType() == ntGroup && n->GetCaption()[0] == 'I' && n->GetCaption().back() % 2);
+       }},
+      {"page nodes of even pages refused", true, true, true, true,
+       [pageOf](TppOutlineNode* n, bool& aAccept) { aAccept = !(n->GetNodeType() == ntPage && pageOf(n) % 2 == 0); }},
+      {"page nodes of every third page freed", true, true, true, false,
+       [pageOf](TppOutlineNode* n, bool&) {
+         if (n->GetNodeType() == ntPage && pageOf(n) % 3 == 0) n->Free();
+       }},
+      {"some group nodes freed", true, true, true, true,
+       [](TppOutlineNode* n, bool&) {
+         if (n->GetNodeType() == ntGroup && n->GetCaption() == "I5") n->Free();
+       }},
+      {"earlier nodes renamed, hidden and shown again", true, true, true, false,
+       [pageOf](TppOutlineNode* n, bool&) {
+         // A page node's parent has been on earlier pages' outlines.
+         if (n->GetNodeType() != ntPage) return;
+         TppOutlineNode* parent = n->GetParentOutlineNode();
+         parent->SetCaption(parent->GetCaption() + "'");
+         parent->SetActive(pageOf(n) % 4 != 0);
+         if (TppOutlineNode* grand = parent->GetParentOutlineNode(); grand && grand->GetNodeType() == ntGroup)
+           grand->SetActive(pageOf(n) % 5 != 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TNestedRun run;
+    run.f.report->settings.SetCreatePageNodes(c.pageNodes);
+    run.outer->settings.SetCreateNode(c.outerNode);
+    run.inner->settings.SetCreateNode(c.innerNode);
+    run.inner->keepTogether = c.keepTogether;
+    if (c.handler)
+      run.f.outline->SetOnNodeCreate(
+          [&c](TComponent*, TppOutlineNode* aNode, bool& aAccept) { c.handler(aNode, aAccept); });
+    run.f.outline->Initialize();
+    run.Pages(9);
+    ASSERT_GT(run.f.outline->GetRootNode()->AbsoluteChildNodeCount(), 0);
+    // The second pass regenerates the pages already outlined.
+    run.f.engine->IncludeEngineState(esSecondPass);
+    run.f.engine->SetLastPageReached(false);
+    run.Pages(9, false);
+    run.f.engine->ExcludeEngineState(esSecondPass);
+    run.f.engine->SetLastPageReached(false);
+    run.f.outline->Initialize();
+    run.Pages(5);
+    run.f.ExpectEarlierPagesUnchanged();
+    if (testing::Test::HasFailure()) return;
+  }
+}
+
+// A page end builds only the nodes that changed since the last page (the
+// path to the new nodes and the new nodes), however long the outline is:
+// no copy of the whole tree per page.
+TEST(OutlineSnapshot, APageEndBuildsOnlyWhatChanged) {
+  TNestedRun run;
+  run.f.outline->Initialize();
+  run.Pages(250);
+  const auto& snapshots = run.f.snapshots;
+  ASSERT_EQ(snapshots.size(), 250u);
+  EXPECT_GT(NodeCount(*snapshots.back().first), 800u) << "a long outline";
+  size_t most = 0;
+  for (size_t i = 1; i < snapshots.size(); ++i)
+    most = std::max(most, NodesBuilt(snapshots[i].first, snapshots[i - 1].first));
+  // Root, report, outer and inner group, and at most two new inner runs and
+  // a new outer run with their page nodes.
+  EXPECT_LE(most, 12u);
+  run.f.ExpectEarlierPagesUnchanged();
 }

@@ -1,10 +1,12 @@
 // The outline draw command and its nodes: the cleaned copy (duplicate page
 // nodes once, inactive nodes lift their children), equality, copying with
 // the page (as the publisher's page cache does), streaming with the page,
-// and that the command draws nothing.
+// the command draws nothing, and the snapshots pages share in place of
+// copies (equal to the cleaned copy after any change of the working tree).
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -311,4 +313,248 @@ TEST(OutlineDrawCommand, ASubtreeOfTheOldTreeBecomesTheNewTree) {
   ASSERT_EQ(command->GetTree(), report);
   EXPECT_EQ(report->GetParent(), nullptr);
   EXPECT_EQ(Shape(command->GetTree()), "Main(Page 1#1)");
+}
+
+// ---- snapshots ------------------------------------------------------------------------------------
+
+namespace {
+
+// The snapshot as a tree of nodes, in the shape the tests compare.
+std::string SnapshotShape(const TppOutlineSnapshot& aSnapshot) {
+  if (!aSnapshot) return "<none>";
+  NodePtr tree(TppOutlineNode::CreateFromSnapshot(*aSnapshot));
+  return Shape(tree.get());
+}
+
+// Whether aSnapshot is what the cleaned copy of aRoot is now (both absent
+// for a top that is no root node).
+testing::AssertionResult SnapshotIsCleanedCopy(const TppOutlineSnapshot& aSnapshot, const TppOutlineNode* aRoot) {
+  NodePtr cleaned(aRoot->CreateCleanedCopy());
+  if (!cleaned || !aSnapshot) {
+    if (!cleaned && !aSnapshot) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "snapshot " << SnapshotShape(aSnapshot) << ", cleaned copy "
+                                       << Shape(cleaned.get());
+  }
+  NodePtr made(TppOutlineNode::CreateFromSnapshot(*aSnapshot));
+  if (made->IsSameTree(cleaned.get()) && made->GetNodeType() == ntRoot) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "snapshot " << Shape(made.get()) << ", cleaned copy " << Shape(cleaned.get());
+}
+
+void CollectNodes(TppOutlineNode* aNode, std::vector<TppOutlineNode*>& aNodes) {
+  aNodes.push_back(aNode);
+  for (Integer i = 0; i < aNode->GetChildCount(); ++i)
+    if (TppOutlineNode* child = aNode->OutlineChild(i)) CollectNodes(child, aNodes);
+}
+
+}  // namespace
+
+TEST(OutlineSnapshot, IsTheCleanedCopyAndSharesWhatDidNotChange) {
+  NodePtr root = NewRoot();
+  TppOutlineNode* report = AddNode(root.get(), "Main", ntReport, 1);
+  TppOutlineNode* a = AddNode(report, "A", ntGroup, 1);
+  AddNode(a, "Page 1", ntPage, 1);
+  TppOutlineNode* b = AddNode(report, "B", ntGroup, 2);
+  AddNode(b, "Page 2", ntPage, 2);
+
+  const TppOutlineSnapshot first = root->TakeSnapshot();
+  EXPECT_TRUE(SnapshotIsCleanedCopy(first, root.get()));
+  EXPECT_EQ(root->TakeSnapshot(), first) << "nothing changed: the same snapshot";
+
+  AddNode(b, "Page 3", ntPage, 3);
+  const TppOutlineSnapshot second = root->TakeSnapshot();
+  EXPECT_TRUE(SnapshotIsCleanedCopy(second, root.get()));
+  EXPECT_EQ(SnapshotShape(first), "(Main(A(Page 1#1), B(Page 2#2)))") << "an earlier snapshot stays as it was";
+  const auto& firstMain = *first->children[0];
+  const auto& secondMain = *second->children[0];
+  EXPECT_NE(&firstMain, &secondMain) << "the changed path is built anew";
+  EXPECT_EQ(secondMain.children[0], firstMain.children[0]) << "the unchanged group is shared";
+  EXPECT_EQ(secondMain.children[1]->children[0], firstMain.children[1]->children[0]) << "so is its old page node";
+
+  NodePtr notRoot(new TppOutlineNode(nullptr));
+  notRoot->SetNodeType(ntReport);
+  EXPECT_EQ(notRoot->TakeSnapshot(), nullptr) << "only a root tree is copied";
+}
+
+// Every way the working tree changes (setters, child lists, moves, frees,
+// Assign, nodes leaving and rejoining the tree) shows in the next snapshot
+// exactly as in a cleaned copy, and earlier snapshots never change. Small
+// page-reference and caption ranges give duplicate page nodes and lifted
+// children often.
+TEST(OutlineSnapshot, FollowsEveryChangeOfTheWorkingTree) {
+  std::mt19937 random(4711);
+  auto pick = [&random](size_t aCount) {
+    return static_cast<size_t>(std::uniform_int_distribution<size_t>(0, aCount - 1)(random));
+  };
+  const TppOutlineNodeType types[] = {ntPage, ntPage, ntGroup, ntReport, ntSubReport, ntOther};
+  const char* captions[] = {"A", "B", "Page 1", "Page 2"};
+
+  NodePtr root = NewRoot();
+  std::vector<NodePtr> detached;
+  std::vector<std::pair<TppOutlineSnapshot, std::string>> taken;
+  for (int step = 0; step < 4000; ++step) {
+    std::vector<TppOutlineNode*> nodes;
+    CollectNodes(root.get(), nodes);
+    TppOutlineNode* node = nodes[pick(nodes.size())];
+    TppOutlineNode* other = nodes[pick(nodes.size())];
+    const bool isRoot = node == root.get();
+    switch (pick(12)) {
+      case 0:
+      case 1:
+        if (nodes.size() < 80)
+          AddNode(node, captions[pick(4)], types[pick(6)], static_cast<Integer>(pick(4)), pick(5) != 0);
+        break;
+      case 2:
+        if (nodes.size() < 80) {
+          auto* inserted = new TppOutlineNode(nullptr);
+          inserted->SetNodeType(ntPage);
+          inserted->SetPageReference(static_cast<Integer>(pick(4)));
+          node->InsertChild(static_cast<Integer>(pick(static_cast<size_t>(node->GetChildCount()) + 1)), inserted);
+        }
+        break;
+      case 3:
+        if (!isRoot) node->Free();
+        break;
+      case 4:
+        if (!isRoot && !other->IsSelfOrAncestor(node)) node->SetParent(other);
+        break;
+      case 5:
+        if (!isRoot) node->SetPosition(static_cast<Integer>(pick(4)));
+        break;
+      case 6:
+        node->SetCaption(captions[pick(4)]);
+        break;
+      case 7:
+        if (!isRoot) node->SetNodeType(types[pick(6)]);
+        break;
+      case 8:
+        node->SetPageReference(static_cast<Integer>(pick(4)));
+        break;
+      case 9:
+        node->SetActive(!node->GetActive());
+        break;
+      case 10:
+        if (!isRoot && other != root.get()) node->Assign(other);
+        break;
+      case 11:
+        if (!isRoot && detached.size() < 4) {
+          // Leaves the tree, changes while outside, and comes back later.
+          node->SetParent(nullptr);
+          detached.emplace_back(node);
+          node->SetCaption(captions[pick(4)]);
+          if (node->GetChildCount() > 0) node->OutlineChild(0)->SetActive(!node->OutlineChild(0)->GetActive());
+        } else if (!detached.empty()) {
+          detached.back().release()->SetParent(other);
+          detached.pop_back();
+        }
+        break;
+    }
+    if (step % 3 != 0) continue;  // several changes between some snapshots
+    SCOPED_TRACE(step);
+    const TppOutlineSnapshot snapshot = root->TakeSnapshot();
+    ASSERT_TRUE(SnapshotIsCleanedCopy(snapshot, root.get()));
+    if (step % 30 == 0) taken.emplace_back(snapshot, SnapshotShape(snapshot));
+  }
+  for (const auto& [snapshot, shape] : taken) EXPECT_EQ(SnapshotShape(snapshot), shape);
+
+  // A root that stops being one has no snapshot, as it has no cleaned copy.
+  root->SetNodeType(ntGroup);
+  EXPECT_TRUE(SnapshotIsCleanedCopy(root->TakeSnapshot(), root.get()));
+  root->SetNodeType(ntRoot);
+  EXPECT_TRUE(SnapshotIsCleanedCopy(root->TakeSnapshot(), root.get()));
+}
+
+TEST(OutlineSnapshot, AreEqualWhereTheirTreesAre) {
+  NodePtr root = NewRoot();
+  TppOutlineNode* report = AddNode(root.get(), "Main", ntReport, 1);
+  AddNode(report, "Page 1", ntPage, 1);
+  const TppOutlineSnapshot one = root->TakeSnapshot();
+  NodePtr again(TppOutlineNode::CreateFromSnapshot(*one));
+  const TppOutlineSnapshot same = again->TakeSnapshot();
+  EXPECT_NE(one, same);
+  EXPECT_TRUE(TppOutlineNode::IsSameSnapshot(*one, *same));
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } cases[] = {
+      {"a caption", [&] { report->SetCaption("Other"); }},
+      {"a page reference", [&] { report->SetPageReference(3); }},
+      {"a node type", [&] { report->SetNodeType(ntSubReport); }},
+      {"a child more", [&] { AddNode(report, "Page 2", ntPage, 2); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    EXPECT_FALSE(TppOutlineNode::IsSameSnapshot(*one, *root->TakeSnapshot()));
+    report->Free();
+    report = AddNode(root.get(), "Main", ntReport, 1);
+    AddNode(report, "Page 1", ntPage, 1);
+    EXPECT_TRUE(TppOutlineNode::IsSameSnapshot(*one, *root->TakeSnapshot()));
+  }
+}
+
+// A command given a snapshot acts as one given the tree: it makes the tree
+// when asked, compares, copies and streams the same. Copies share the
+// snapshot until a tree is made.
+TEST(OutlineDrawCommand, ASnapshotWorksAsTheTreeItStandsFor) {
+  NodePtr root = NewRoot();
+  TppOutlineNode* report = AddNode(root.get(), "Main", ntReport, 1);
+  AddNode(report, "Page 1", ntPage, 1);
+  AddNode(AddNode(report, "Hidden", ntGroup, 2, false), "Page 2", ntPage, 2);
+  const TppOutlineSnapshot snapshot = root->TakeSnapshot();
+
+  auto withSnapshot = [&snapshot] {
+    CommandPtr c(new TppOutlineDrawCommand(nullptr));
+    c->SetName("Outline1");
+    c->SetSnapshot(snapshot);
+    c->SetCompleted(true);
+    return c;
+  };
+  CommandPtr byTree(new TppOutlineDrawCommand(nullptr));
+  byTree->SetName("Outline1");
+  byTree->SetTree(root->CreateCleanedCopy());
+  byTree->SetCompleted(true);
+
+  CommandPtr shared = withSnapshot();
+  CommandPtr other = withSnapshot();
+  EXPECT_TRUE(shared->IsEqual(other.get()));
+  CommandPtr empty(new TppOutlineDrawCommand(nullptr));
+  empty->SetCompleted(true);
+  empty->SetName("Outline1");
+  EXPECT_FALSE(shared->IsEqual(empty.get()));
+  EXPECT_FALSE(empty->IsEqual(shared.get()));
+  CommandPtr copy(new TppOutlineDrawCommand(nullptr));
+  copy->Assign(shared.get());
+  EXPECT_TRUE(copy->GetCompleted());
+  EXPECT_EQ(copy->GetSnapshot(), snapshot) << "the copy shares the snapshot";
+  EXPECT_EQ(shared->GetSnapshot(), snapshot) << "comparing and copying made no tree";
+  // Against a command holding a tree, the tree is made.
+  EXPECT_TRUE(copy->IsEqual(byTree.get()));
+  EXPECT_TRUE(byTree->IsEqual(other.get()));
+  EXPECT_TRUE(NodePtr(TppOutlineNode::CreateFromSnapshot(*snapshot))->IsSameTree(other->GetTree()));
+
+  // The tree made on first use, once.
+  TppOutlineNode* tree = shared->GetTree();
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(shared->GetTree(), tree);
+  EXPECT_EQ(shared->GetSnapshot(), nullptr);
+  EXPECT_TRUE(tree->IsSameTree(byTree->GetTree()));
+  EXPECT_EQ(Shape(tree), "(Main(Page 1#1, Page 2#2))");
+  EXPECT_TRUE(shared->IsEqual(copy.get()));
+  // A command streams as one holding the tree.
+  PagePtr page(new TppPage(nullptr));
+  withSnapshot().release()->SetPage(page.get());
+  PagePtr pageByTree(new TppPage(nullptr));
+  byTree.release()->SetPage(pageByTree.get());
+  EXPECT_EQ(BinaryOf(page.get()), BinaryOf(pageByTree.get()));
+
+  // A tree set later replaces the snapshot; a tree freed elsewhere leaves none.
+  CommandPtr replaced = withSnapshot();
+  NodePtr lone = NewRoot();
+  replaced->SetTree(lone.release());
+  EXPECT_EQ(replaced->GetSnapshot(), nullptr);
+  EXPECT_EQ(Shape(replaced->GetTree()), "");
+  replaced->GetTree()->Free();
+  EXPECT_EQ(replaced->GetTree(), nullptr);
+  replaced->SetSnapshot(nullptr);
+  EXPECT_EQ(replaced->GetTree(), nullptr);
 }
