@@ -110,7 +110,7 @@ class TppOutlineNode : public TppTreeNode {
   Integer pageReference_ = 0;
   bool active_ = true;
   bool open_ = false;
+  bool changed_ = true;  // beside the flags: a long outline holds many nodes
   TppCommunicator* nodeCreator_ = nullptr;
   TppOutlineSnapshot snapshot_;
-  bool changed_ = true;
 };
