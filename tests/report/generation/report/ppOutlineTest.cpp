@@ -34,6 +34,7 @@
 #include "report/output/pages/ppOutlineNode.h"
 #include "report/output/pages/ppPage.h"
 #include "tests/TestSupport.h"
+#include "tests/report/output/pages/OutlineTestSupport.h"
 
 namespace {
 
@@ -98,25 +99,6 @@ class TOutlineTestGroup : public TComponent, public IppOutlineParticipant, publi
   std::vector<IppOutlineParticipant*> children;
 };
 
-// "Caption(child, child ...)" with page nodes as "Caption#ref".
-std::string Shape(const TppOutlineNode* aNode) {
-  if (!aNode) return "<none>";
-  std::string s = aNode->GetCaption();
-  if (aNode->GetNodeType() == ntPage) s += "#" + std::to_string(aNode->GetPageReference());
-  if (aNode->GetChildCount() == 0) return s;
-  s += "(";
-  for (Integer i = 0; i < aNode->GetChildCount(); ++i) s += (i ? ", " : "") + Shape(aNode->OutlineChild(i));
-  return s + ")";
-}
-
-// Whether a page's snapshot is the cleaned copy of aRoot now.
-testing::AssertionResult IsCleanedCopyOf(const TppOutlineSnapshot& aSnapshot, const TppOutlineNode* aRoot) {
-  TComponentPtr<TppOutlineNode> cleaned(aRoot ? aRoot->CreateCleanedCopy() : nullptr);
-  TComponentPtr<TppOutlineNode> made(aSnapshot ? TppOutlineNode::CreateFromSnapshot(*aSnapshot) : nullptr);
-  if (cleaned && made ? made->IsSameTree(cleaned.get()) : cleaned == made) return testing::AssertionSuccess();
-  return testing::AssertionFailure() << "snapshot " << Shape(made.get()) << ", cleaned copy " << Shape(cleaned.get());
-}
-
 // What one page carried.
 struct TCarried {
   std::string tree;
@@ -179,8 +161,7 @@ class TOutlineFixture {
       SCOPED_TRACE(testing::Message() << "page end " << i + 1);
       const auto& [snapshot, shape] = snapshots[i];
       ASSERT_NE(snapshot, nullptr);
-      TComponentPtr<TppOutlineNode> tree(TppOutlineNode::CreateFromSnapshot(*snapshot));
-      EXPECT_EQ(Shape(tree.get()), shape);
+      EXPECT_EQ(SnapshotShape(snapshot), shape);
     }
   }
 
@@ -691,7 +672,7 @@ size_t NodeCount(const TppOutlineSnapshotNode& aNode) {
 // cleaned copy of the working tree, whatever the settings and node-create
 // handlers do to the nodes, also to nodes earlier pages carry; and no page's
 // outline changes afterwards. Each case runs two passes and a new outline.
-TEST(OutlineSnapshot, EveryPageCarriesTheCleanedCopyOfItsEnd) {
+TEST(OutlinePageSnapshots, EveryPageCarriesTheCleanedCopyOfItsEnd) {
   using THandler = std::function<void(TppOutlineNode*, bool&)>;
   struct Case {
     const char* what;
@@ -765,7 +746,7 @@ TEST(OutlineSnapshot, EveryPageCarriesTheCleanedCopyOfItsEnd) {
 // A page end builds only the nodes that changed since the last page (the
 // path to the new nodes and the new nodes), however long the outline is:
 // no copy of the whole tree per page.
-TEST(OutlineSnapshot, APageEndBuildsOnlyWhatChanged) {
+TEST(OutlinePageSnapshots, APageEndBuildsOnlyWhatChanged) {
   TNestedRun run;
   run.f.outline->Initialize();
   run.Pages(250);

@@ -16,6 +16,7 @@
 #include "report/output/pages/ppOutlineNode.h"
 #include "report/output/pages/ppPage.h"
 #include "tests/TestSupport.h"
+#include "tests/report/output/pages/OutlineTestSupport.h"
 
 namespace {
 
@@ -39,17 +40,6 @@ NodePtr NewRoot() {
   root->SetNodeType(ntRoot);
   root->SetPageReference(-1);
   return root;
-}
-
-// "Caption(child, child ...)" with page nodes as "Caption#ref".
-std::string Shape(const TppOutlineNode* aNode) {
-  if (!aNode) return "<none>";
-  std::string s = aNode->GetCaption();
-  if (aNode->GetNodeType() == ntPage) s += "#" + std::to_string(aNode->GetPageReference());
-  if (aNode->GetChildCount() == 0) return s;
-  s += "(";
-  for (Integer i = 0; i < aNode->GetChildCount(); ++i) s += (i ? ", " : "") + Shape(aNode->OutlineChild(i));
-  return s + ")";
 }
 
 // Records whether anything asks a device to render.
@@ -319,27 +309,6 @@ TEST(OutlineDrawCommand, ASubtreeOfTheOldTreeBecomesTheNewTree) {
 
 namespace {
 
-// The snapshot as a tree of nodes, in the shape the tests compare.
-std::string SnapshotShape(const TppOutlineSnapshot& aSnapshot) {
-  if (!aSnapshot) return "<none>";
-  NodePtr tree(TppOutlineNode::CreateFromSnapshot(*aSnapshot));
-  return Shape(tree.get());
-}
-
-// Whether aSnapshot is what the cleaned copy of aRoot is now (both absent
-// for a top that is no root node).
-testing::AssertionResult SnapshotIsCleanedCopy(const TppOutlineSnapshot& aSnapshot, const TppOutlineNode* aRoot) {
-  NodePtr cleaned(aRoot->CreateCleanedCopy());
-  if (!cleaned || !aSnapshot) {
-    if (!cleaned && !aSnapshot) return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "snapshot " << SnapshotShape(aSnapshot) << ", cleaned copy "
-                                       << Shape(cleaned.get());
-  }
-  NodePtr made(TppOutlineNode::CreateFromSnapshot(*aSnapshot));
-  if (made->IsSameTree(cleaned.get()) && made->GetNodeType() == ntRoot) return testing::AssertionSuccess();
-  return testing::AssertionFailure() << "snapshot " << Shape(made.get()) << ", cleaned copy " << Shape(cleaned.get());
-}
-
 void CollectNodes(TppOutlineNode* aNode, std::vector<TppOutlineNode*>& aNodes) {
   aNodes.push_back(aNode);
   for (Integer i = 0; i < aNode->GetChildCount(); ++i)
@@ -357,12 +326,12 @@ TEST(OutlineSnapshot, IsTheCleanedCopyAndSharesWhatDidNotChange) {
   AddNode(b, "Page 2", ntPage, 2);
 
   const TppOutlineSnapshot first = root->TakeSnapshot();
-  EXPECT_TRUE(SnapshotIsCleanedCopy(first, root.get()));
+  EXPECT_TRUE(IsCleanedCopyOf(first, root.get()));
   EXPECT_EQ(root->TakeSnapshot(), first) << "nothing changed: the same snapshot";
 
   AddNode(b, "Page 3", ntPage, 3);
   const TppOutlineSnapshot second = root->TakeSnapshot();
-  EXPECT_TRUE(SnapshotIsCleanedCopy(second, root.get()));
+  EXPECT_TRUE(IsCleanedCopyOf(second, root.get()));
   EXPECT_EQ(SnapshotShape(first), "(Main(A(Page 1#1), B(Page 2#2)))") << "an earlier snapshot stays as it was";
   const auto& firstMain = *first->children[0];
   const auto& secondMain = *second->children[0];
@@ -451,16 +420,16 @@ TEST(OutlineSnapshot, FollowsEveryChangeOfTheWorkingTree) {
     if (step % 3 != 0) continue;  // several changes between some snapshots
     SCOPED_TRACE(step);
     const TppOutlineSnapshot snapshot = root->TakeSnapshot();
-    ASSERT_TRUE(SnapshotIsCleanedCopy(snapshot, root.get()));
+    ASSERT_TRUE(IsCleanedCopyOf(snapshot, root.get()));
     if (step % 30 == 0) taken.emplace_back(snapshot, SnapshotShape(snapshot));
   }
   for (const auto& [snapshot, shape] : taken) EXPECT_EQ(SnapshotShape(snapshot), shape);
 
   // A root that stops being one has no snapshot, as it has no cleaned copy.
   root->SetNodeType(ntGroup);
-  EXPECT_TRUE(SnapshotIsCleanedCopy(root->TakeSnapshot(), root.get()));
+  EXPECT_TRUE(IsCleanedCopyOf(root->TakeSnapshot(), root.get()));
   root->SetNodeType(ntRoot);
-  EXPECT_TRUE(SnapshotIsCleanedCopy(root->TakeSnapshot(), root.get()));
+  EXPECT_TRUE(IsCleanedCopyOf(root->TakeSnapshot(), root.get()));
 }
 
 TEST(OutlineSnapshot, AreEqualWhereTheirTreesAre) {
