@@ -34,7 +34,7 @@
 #include "report/output/pages/ppOutlineNode.h"
 #include "report/output/pages/ppPage.h"
 #include "tests/TestSupport.h"
-#include "tests/report/output/pages/OutlineTestSupport.h"
+#include "tests/report/output/OutlineTestSupport.h"
 
 namespace {
 
