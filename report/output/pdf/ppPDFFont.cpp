@@ -354,10 +354,12 @@ TppPDFFont* TppPDFFontManager::FindFont(const std::string& aName) const {
 
 bool TppPDFFontManager::FontExists(const std::string& aName) const { return FindFont(aName) != nullptr; }
 
-TppPDFFont* TppPDFFontManager::GetFont(TppPDFXref& aXref, const TFont& aFont, TCanvas& aCanvas) {
+TppPDFFont* TppPDFFontManager::GetFont(TppPDFXref& aXref, const TFont& aFont, TCanvas& aCanvas,
+                                       TTextMetric* aMetrics) {
   TTextMetric metrics;
   aCanvas.GetFont()->Assign(&aFont);
   aCanvas.GetTextMetrics(metrics);
+  if (aMetrics) *aMetrics = metrics;
   const bool trueType = (metrics.tmPitchAndFamily & TMPF_TRUETYPE) != 0;
   const std::string name = TppPDFFont::GetFontName(aFont, trueType);
   if (TppPDFFont* existing = FindFont(name)) return existing;

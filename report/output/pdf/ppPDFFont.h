@@ -200,8 +200,9 @@ class TppPDFFontManager {
   // The font resource for aFont, measured on aCanvas (the measuring
   // printer's; its font becomes aFont): made on first use of its name
   // (font N; a TrueType font adds its descriptor N+1 and widths N+2 to
-  // aXref) and named in aXref's font list; else the existing one.
-  TppPDFFont* GetFont(TppPDFXref& aXref, const TFont& aFont, TCanvas& aCanvas);
+  // aXref) and named in aXref's font list; else the existing one. The
+  // canvas's metrics of aFont go to aMetrics when given.
+  TppPDFFont* GetFont(TppPDFXref& aXref, const TFont& aFont, TCanvas& aCanvas, TTextMetric* aMetrics = nullptr);
 
   // The glyph font and code that draw aChar, a character Windows-1252 lacks,
   // in aFont's face. Each font resource has its own glyph fonts (named after

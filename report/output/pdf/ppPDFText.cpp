@@ -209,8 +209,7 @@ void TppPDFRendererCustomText::BeginText() {
   pixelsPerInch_ = printer->GetPixelsPerInch();
   // The font resource selects the font on the canvas; its objects are made
   // the first time its name is met in the document.
-  font_ = GetXref()->GetFontManager().GetFont(*GetXref(), *text->GetFont(), *canvas_);
-  canvas_->GetTextMetrics(metrics_);
+  font_ = GetXref()->GetFontManager().GetFont(*GetXref(), *text->GetFont(), *canvas_, &metrics_);
   fontName_ = font_->GetName();
   fontColor_ = TppPDFUtils::ColorToPDF(text->GetFont()->GetColor());
   textBox_ = CalcTextBox();
