@@ -217,6 +217,16 @@ class TppPDFFontManager {
     std::vector<TppPDFGlyphFont*> Fonts;
     std::map<char32_t, TppPDFGlyphCode> Codes;
   };
+  // A face and style met before and the font resource its name found, so
+  // that the name is not made again for every text.
+  struct TFontUse {
+    std::string Face;
+    bool Bold = false;
+    bool Italic = false;
+    bool TrueType = false;
+    TppPDFFont* Font = nullptr;
+  };
+  std::vector<TFontUse> uses_;
   std::map<std::string, TGlyphSet> glyphSets_;
   std::vector<TppPDFFont*> fonts_;
   std::vector<TppPDFFontDescriptor*> descriptors_;

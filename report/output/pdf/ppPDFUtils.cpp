@@ -53,27 +53,38 @@ size_t FormatPlainNumber(char* aBuffer, double aValue) {
     units = static_cast<std::uint64_t>(scaled >> shift);
     if ((scaled & ((half << 1) - 1)) >= half) ++units;
   }
-  // Digits from the right: one to five decimals (trailing zeros go, the
-  // first decimal stays), the point, the whole part.
+  // Digits from the right, two at a time: one to five decimals (trailing
+  // zeros go, the first decimal stays), the point, the whole part.
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
   char digits[kNumberChars];
   char* const end = digits + sizeof digits;
   char* p = end;
-  std::uint64_t decimals = units % 100000u;
+  auto decimals = static_cast<std::uint32_t>(units % 100000u);
   std::uint64_t whole = units / 100000u;
+  // The five decimals in full, then the trailing zeros dropped.
+  char fraction[6];
+  fraction[0] = static_cast<char>('0' + decimals / 10000);
+  std::memcpy(fraction + 1, kPairs + 2 * (decimals / 100 % 100), 2);
+  std::memcpy(fraction + 3, kPairs + 2 * (decimals % 100), 2);
   int kept = 5;
-  while (kept > 1 && decimals % 10 == 0) {
-    decimals /= 10;
-    --kept;
-  }
-  for (int i = 0; i < kept; ++i) {
-    *--p = static_cast<char>('0' + decimals % 10);
-    decimals /= 10;
-  }
+  while (kept > 1 && fraction[kept - 1] == '0') --kept;
+  p -= kept;
+  std::memcpy(p, fraction, static_cast<size_t>(kept));
   *--p = '.';
-  do {
-    *--p = static_cast<char>('0' + whole % 10);
-    whole /= 10;
-  } while (whole != 0);
+  while (whole >= 100) {
+    p -= 2;
+    std::memcpy(p, kPairs + 2 * (whole % 100), 2);
+    whole /= 100;
+  }
+  if (whole >= 10) {
+    p -= 2;
+    std::memcpy(p, kPairs + 2 * whole, 2);
+  } else {
+    *--p = static_cast<char>('0' + whole);
+  }
   // A value that rounds to zero is "0.0", never "-0.0".
   if (aValue < 0 && units != 0) *--p = '-';
   const auto size = static_cast<size_t>(end - p);
