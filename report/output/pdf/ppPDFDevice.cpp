@@ -56,6 +56,7 @@ void TppPDFDevice::BeginDocument() {
   file.SetPosition(0);
   rendererManager_ = std::make_unique<TppPDFRendererManager>();
   xref_ = std::make_unique<TppPDFXref>(&file, printer_.get());
+  xref_->SetBackgroundCompression(backgroundCompression_);
   TppPDFUtils::WriteLine(file, "%PDF-1.3");
   xref_->Add(std::make_unique<TppPDFProcSet>());
   xref_->Add(std::make_unique<TppPDFGState>());
@@ -79,10 +80,10 @@ void TppPDFDevice::WritePage(TppPage* aPage) {
 
   content_ = xref_->Add(std::make_unique<TppPDFContent>(pdfSettings_->GetCompressionLevel()));
   const Integer contentNumber = content_->GetObjectNumber();
-  content_->BeginContent();
   for (Integer i = 0; i < aPage->DrawCommandCount(); ++i) RenderDrawCommand(aPage->DrawCommands(i));
-  content_->EndContent();
+  TppPDFContent* content = content_;
   content_ = nullptr;
+  xref_->EndContent(content);
 
   auto page = std::make_unique<TppPDFPage>();
   page->ParentNumber = pageTree_->GetObjectNumber();
@@ -112,6 +113,8 @@ void TppPDFDevice::RenderDrawCommand(TppDrawCommand* aCommand) {
 
 void TppPDFDevice::EndDocument() {
   TStream& file = *GetStream();
+  // The pages still being deflated reach the file first.
+  xref_->WriteHeld(true);
   pageTree_->EndTree(file);
   xref_->WriteDeferredObjects();
   const Int64 xrefPosition = xref_->WriteXref();
@@ -154,6 +157,17 @@ void TppPDFDevice::EndJob() {
 void TppPDFDevice::CancelJob() {
   TppFileDevice::CancelJob();
   ReleaseDocument();
+}
+
+void TppPDFDevice::FailJob() {
+  TppFileDevice::FailJob();
+  // Nothing more is written: the worker deflating pages goes too.
+  ReleaseDocument();
+}
+
+void TppPDFDevice::SetBackgroundCompression(bool aValue) {
+  if (GetBusy()) return;
+  backgroundCompression_ = aValue;
 }
 
 void TppPDFDevice::ReleaseDocument() {

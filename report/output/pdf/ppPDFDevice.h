@@ -5,7 +5,9 @@
 // compressed content stream followed by the fonts and images first met on it
 // (kept in memory) and the page object, then at the end the page tree, the
 // images, the fonts, the cross-reference table and the trailer. Renderers
-// (ppPDFRenderer.h) turn the draw commands into the page's operators.
+// (ppPDFRenderer.h) turn the draw commands into the page's operators. Page
+// contents are deflated on a worker thread while the next page is laid out
+// (ppPDFCompressor.h); the file's bytes are those of deflating at once.
 //
 // As a file device it writes into a temporary file that replaces the target
 // only when the document is complete; a cancelled or failed job leaves no
@@ -65,6 +67,15 @@ class TppPDFDevice : public TppFileDevice {
   // The current document's object registry (nullptr outside a job).
   TppPDFXref* GetXref() const { return xref_.get(); }
   TppPDFRendererManager* GetRendererManager() const { return rendererManager_.get(); }
+  // Whether page contents are deflated on a worker thread (the default) or
+  // at once; the same bytes either way. Ignored while a job runs.
+  bool GetBackgroundCompression() const { return backgroundCompression_; }
+  void SetBackgroundCompression(bool aValue);
+
+ protected:
+  // The file device's failure, and the document is released: its worker
+  // is joined.
+  void FailJob() override;
 
  private:
   void BeginDocument();
@@ -78,6 +89,7 @@ class TppPDFDevice : public TppFileDevice {
   TppPDFPageTree* pageTree_ = nullptr;
   TppPDFContent* content_ = nullptr;
   double pageHeight_ = 0;
+  bool backgroundCompression_ = true;
 };
 
 // Registers TppPDFDevice in the device registry (once; later calls do

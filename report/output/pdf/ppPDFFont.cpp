@@ -354,13 +354,25 @@ TppPDFFont* TppPDFFontManager::FindFont(const std::string& aName) const {
 
 bool TppPDFFontManager::FontExists(const std::string& aName) const { return FindFont(aName) != nullptr; }
 
-TppPDFFont* TppPDFFontManager::GetFont(TppPDFXref& aXref, const TFont& aFont, TCanvas& aCanvas) {
+TppPDFFont* TppPDFFontManager::GetFont(TppPDFXref& aXref, const TFont& aFont, TCanvas& aCanvas,
+                                       TTextMetric* aMetrics) {
   TTextMetric metrics;
   aCanvas.GetFont()->Assign(&aFont);
   aCanvas.GetTextMetrics(metrics);
+  if (aMetrics) *aMetrics = metrics;
   const bool trueType = (metrics.tmPitchAndFamily & TMPF_TRUETYPE) != 0;
+  // The name depends on the face, bold, italic and the kind of face only.
+  const bool bold = aFont.GetStyle().Contains(fsBold);
+  const bool italic = aFont.GetStyle().Contains(fsItalic);
+  for (const TFontUse& use : uses_) {
+    if (use.Bold == bold && use.Italic == italic && use.TrueType == trueType && use.Face == aFont.GetName())
+      return use.Font;
+  }
   const std::string name = TppPDFFont::GetFontName(aFont, trueType);
-  if (TppPDFFont* existing = FindFont(name)) return existing;
+  if (TppPDFFont* existing = FindFont(name)) {
+    uses_.push_back({aFont.GetName(), bold, italic, trueType, existing});
+    return existing;
+  }
 
   TppPDFFont* font = aXref.Add(std::make_unique<TppPDFFont>(aFont, name, trueType, metrics));
   fonts_.push_back(font);
@@ -369,6 +381,7 @@ TppPDFFont* TppPDFFontManager::GetFont(TppPDFXref& aXref, const TFont& aFont, TC
     widths_.push_back(aXref.Add(std::make_unique<TppPDFFontWidths>(aFont, metrics)));
   }
   aXref.AddFont(name, font->GetObjectNumber());
+  uses_.push_back({aFont.GetName(), bold, italic, trueType, font});
   return font;
 }
 

@@ -200,8 +200,9 @@ class TppPDFFontManager {
   // The font resource for aFont, measured on aCanvas (the measuring
   // printer's; its font becomes aFont): made on first use of its name
   // (font N; a TrueType font adds its descriptor N+1 and widths N+2 to
-  // aXref) and named in aXref's font list; else the existing one.
-  TppPDFFont* GetFont(TppPDFXref& aXref, const TFont& aFont, TCanvas& aCanvas);
+  // aXref) and named in aXref's font list; else the existing one. The
+  // canvas's metrics of aFont go to aMetrics when given.
+  TppPDFFont* GetFont(TppPDFXref& aXref, const TFont& aFont, TCanvas& aCanvas, TTextMetric* aMetrics = nullptr);
 
   // The glyph font and code that draw aChar, a character Windows-1252 lacks,
   // in aFont's face. Each font resource has its own glyph fonts (named after
@@ -216,6 +217,16 @@ class TppPDFFontManager {
     std::vector<TppPDFGlyphFont*> Fonts;
     std::map<char32_t, TppPDFGlyphCode> Codes;
   };
+  // A face and style met before and the font resource its name found, so
+  // that the name is not made again for every text.
+  struct TFontUse {
+    std::string Face;
+    bool Bold = false;
+    bool Italic = false;
+    bool TrueType = false;
+    TppPDFFont* Font = nullptr;
+  };
+  std::vector<TFontUse> uses_;
   std::map<std::string, TGlyphSet> glyphSets_;
   std::vector<TppPDFFont*> fonts_;
   std::vector<TppPDFFontDescriptor*> descriptors_;

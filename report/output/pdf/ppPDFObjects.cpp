@@ -1,5 +1,6 @@
 #include "report/output/pdf/ppPDFObjects.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <initializer_list>
 
@@ -7,6 +8,7 @@
 #include "platform/core/DateTime.h"
 #include "platform/core/Exceptions.h"
 #include "platform/io/Streams.h"
+#include "report/output/pdf/ppPDFCompressor.h"
 #include "report/output/pdf/ppPDFFont.h"
 #include "report/output/pdf/ppPDFImage.h"
 #include "report/output/pdf/ppPDFUtils.h"
@@ -118,38 +120,28 @@ TppPDFContent::TppPDFContent(TppCompressionLevel aLevel)
 
 TppPDFContent::~TppPDFContent() = default;
 
-void TppPDFContent::BeginContent() {
-  TStream& file = *GetStream();
+std::unique_ptr<TMemoryStream> TppPDFContent::TakeContent() { return std::move(content_); }
+
+void TppPDFContent::WriteContent(TStream& aFile, TMemoryStream& aDeflated) {
+  const Int64 size = aDeflated.GetSize();
+  std::string length = std::to_string(size);
+  if (length.size() > 9) throw EPrintError("A page of the PDF file is too large: " + length + " bytes.");
+  // The length field is nine characters wide, the number at its start.
+  length.resize(9, ' ');
   std::string text;
   AddLine(text, ObjectLine(GetObjectNumber()));
-  text += "<< /Length ";
-  lengthPosition_ = file.GetPosition() + static_cast<Int64>(text.size());
-  AddLine(text, std::string(9, ' '));
+  AddLine(text, "<< /Length " + length);
   AddLine(text, "/Filter /FlateDecode");
   AddLine(text, ">>");
   AddLine(text, "stream");
-  Write(file, text);
-  dataStart_ = file.GetPosition();
-}
-
-void TppPDFContent::EndContent() {
-  TStream& file = *GetStream();
-  TppPDFUtils::CompressStream(*content_, level_);
-  content_->SetPosition(0);
-  if (content_->GetSize() > 0) file.CopyFrom(*content_, content_->GetSize());
-  dataEnd_ = file.GetPosition();
-  std::string text;
+  SetOffset(aFile.GetPosition());
+  Write(aFile, text);
+  if (size > 0) aFile.WriteBuffer(aDeflated.GetMemory(), size);
+  text.clear();
   AddLine(text, "");
   AddLine(text, "endstream");
   AddLine(text, "endobj");
-  Write(file, text);
-  const Int64 end = file.GetPosition();
-  const std::string length = std::to_string(dataEnd_ - dataStart_);
-  if (length.size() > 9) throw EPrintError("A page of the PDF file is too large: " + length + " bytes.");
-  file.Seek(lengthPosition_, soBeginning);
-  Write(file, length);
-  file.Seek(end, soBeginning);
-  content_.reset();
+  Write(aFile, text);
 }
 
 // ---- TppPDFPage ------------------------------------------------------------------------
@@ -191,6 +183,8 @@ TppPDFXref::TppPDFXref(TStream* aFile, TppPrinter* aPrinter)
       imageManager_(std::make_unique<TppPDFImageManager>()) {}
 
 TppPDFXref::~TppPDFXref() {
+  // The worker goes first: nothing is left to deflate.
+  compressor_.reset();
   while (!objects_.empty()) objects_.pop_back();
 }
 
@@ -198,8 +192,68 @@ void TppPDFXref::AddObject(std::unique_ptr<TppPDFObject> aObject) {
   TppPDFObject* object = aObject.get();
   objects_.push_back(std::move(aObject));
   object->SetPrinter(printer_);
-  object->WriteObject(*file_, ObjectCount());
-  if (object->GetDeferral() != TppPDFObject::TDeferral::None) deferred_.push_back(object);
+  const Integer number = ObjectCount();
+  if (object->GetDeferral() != TppPDFObject::TDeferral::None) {
+    object->WriteObject(*file_, number);
+    deferred_.push_back(object);
+    return;
+  }
+  auto* content = dynamic_cast<TppPDFContent*>(object);
+  if (!content && held_.empty()) {
+    object->WriteObject(*file_, number);
+    return;
+  }
+  // Written when its turn comes; its number is known now.
+  object->objectNumber_ = number;
+  THeldObject held;
+  held.Object = object;
+  held.Content = content;
+  held_.push_back(std::move(held));
+}
+
+void TppPDFXref::EndContent(TppPDFContent* aContent) {
+  const auto found = std::find_if(held_.begin(), held_.end(),
+                                  [aContent](const THeldObject& aHeld) { return aHeld.Content == aContent; });
+  if (found == held_.end() || found->Ended) return;
+  std::unique_ptr<TMemoryStream> content = aContent->TakeContent();
+  if (backgroundCompression_) {
+    if (!compressor_) compressor_ = std::make_unique<TppPDFCompressor>();
+    found->Job = compressor_->Submit(std::move(content), aContent->GetCompressionLevel());
+  } else {
+    found->Deflated = ppDeflateContent(*content, aContent->GetCompressionLevel());
+  }
+  found->Ended = true;
+  WriteHeld(false);
+}
+
+bool TppPDFXref::Ready(const THeldObject& aHeld) const {
+  if (!aHeld.Content) return true;
+  return aHeld.Ended && (!aHeld.Job || aHeld.Job->Done());
+}
+
+void TppPDFXref::WriteFirstHeld() {
+  THeldObject& first = held_.front();
+  if (first.Content) {
+    if (first.Job) first.Deflated = compressor_->Take(*first.Job);
+    first.Content->WriteContent(*file_, *first.Deflated);
+  } else {
+    first.Object->WriteObject(*file_, first.Object->GetObjectNumber());
+  }
+  held_.pop_front();
+}
+
+void TppPDFXref::WriteHeld(bool aAll) {
+  const auto pending = [this] {
+    return static_cast<size_t>(std::count_if(held_.begin(), held_.end(),
+                                             [](const THeldObject& aHeld) { return aHeld.Job != nullptr; }));
+  };
+  while (!held_.empty()) {
+    const THeldObject& first = held_.front();
+    // A content not yet ended holds everything behind it.
+    if (first.Content && !first.Ended) break;
+    if (!aAll && !Ready(first) && pending() <= kMaxPendingContents) break;
+    WriteFirstHeld();
+  }
 }
 
 TppPDFObject* TppPDFXref::Objects(Integer aObjectNumber) const {
@@ -226,6 +280,7 @@ std::vector<TppPDFResource> TppPDFXref::PageImages(Integer aPageNo) const {
 }
 
 void TppPDFXref::WriteDeferredObjects() {
+  WriteHeld(true);
   for (const auto group : {TppPDFObject::TDeferral::Image, TppPDFObject::TDeferral::Font}) {
     for (TppPDFObject* object : deferred_) {
       if (object->GetDeferral() == group) object->WriteDeferred(*file_);
@@ -234,6 +289,7 @@ void TppPDFXref::WriteDeferredObjects() {
 }
 
 Int64 TppPDFXref::WriteXref() {
+  WriteHeld(true);
   const Int64 position = file_->GetPosition();
   std::string text;
   text.reserve(64 + objects_.size() * 20);

@@ -2,12 +2,17 @@
 // The objects of a PDF document and the registry that numbers them.
 //
 // TppPDFXref numbers every object in the order it is added (1, 2, 3 ...) and
-// has it write itself at once: most objects go straight to the file; a page
-// tree collects its text until the document ends; deferred objects (images
-// and fonts) are written into their own buffers and reach the file only at
-// the end, images first, then fonts, each in add order. The registry then
-// writes the cross-reference table from the offsets the objects recorded.
-// Every line written ends with CR LF.
+// has it write itself: most objects go straight to the file; a page tree
+// collects its text until the document ends; deferred objects (images and
+// fonts) are written into their own buffers and reach the file only at the
+// end, images first, then fonts, each in add order. A page's content object
+// reaches the file once its operators are complete and deflated (on a
+// worker thread, while the next page is laid out, when the registry has
+// one); objects that go straight to the file wait behind it, so that the
+// file holds them in add order all the same. The registry then writes the
+// cross-reference table from the offsets the objects recorded. Every line
+// written ends with CR LF.
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +23,8 @@
 class TMemoryStream;
 class TStream;
 class TppPrinter;
+class TppPDFCompressionJob;
+class TppPDFCompressor;
 class TppPDFFontManager;
 class TppPDFImageManager;
 
@@ -65,6 +72,9 @@ class TppPDFObject {
   std::string& DeferredText() { return deferredText_; }
 
  private:
+  // The registry numbers an object that waits for its turn to be written.
+  friend class TppPDFXref;
+
   TStream* stream_ = nullptr;
   Int64 offset_ = 0;
   Integer objectNumber_ = 0;
@@ -119,29 +129,28 @@ class TppPDFPageTree : public TppPDFObject {
 };
 
 // A page's content stream. The renderers write the page's operators into
-// GetContentStream(); EndContent compresses them into the file and writes
-// the length into the placeholder BeginContent left.
+// GetContentStream(); once they are complete (TppPDFXref::EndContent) they
+// are deflated, and the object is written whole: its head with the length of
+// the deflated data, the data, its end.
 class TppPDFContent : public TppPDFObject {
  public:
   explicit TppPDFContent(TppCompressionLevel aLevel);
   ~TppPDFContent() override;
 
-  // Writes the object's head with a nine-space length placeholder.
-  void BeginContent();
-  // Compresses the content, writes it, closes the object, writes the data
-  // length over the placeholder and returns to the end of the file. The
-  // content stream is freed.
-  void EndContent();
-
+  // The operators so far; nullptr once they have been handed out.
   TMemoryStream* GetContentStream() const { return content_.get(); }
   TppCompressionLevel GetCompressionLevel() const { return level_; }
+
+  // Hands the operators out for deflating.
+  std::unique_ptr<TMemoryStream> TakeContent();
+  // Writes the object at aFile's position, which becomes its offset, with
+  // aDeflated as its data. A length of more than nine digits raises
+  // EPrintError and writes nothing.
+  void WriteContent(TStream& aFile, TMemoryStream& aDeflated);
 
  private:
   TppCompressionLevel level_;
   std::unique_ptr<TMemoryStream> content_;
-  Int64 lengthPosition_ = 0;
-  Int64 dataStart_ = 0;
-  Int64 dataEnd_ = 0;
 };
 
 // One named resource a page refers to ("/name n 0 R").
@@ -176,7 +185,9 @@ class TppPDFXref {
 
   // Numbers the object (the count so far + 1), hands it the printer, has it
   // write itself and keeps it; a deferred object also joins the deferred
-  // list. Answers the object.
+  // list. A content object, and an object for the file while an earlier
+  // content object waits, is written when its turn comes (WriteHeld).
+  // Answers the object.
   template <class T>
   T* Add(std::unique_ptr<T> aObject) {
     T* object = aObject.get();
@@ -200,10 +211,26 @@ class TppPDFXref {
   void AddPageImage(const std::string& aName, Integer aObjectNumber);
   std::vector<TppPDFResource> PageImages(Integer aPageNo) const;
 
-  // Writes the deferred objects at the file's position: images, then fonts.
+  // Deflates page contents on a worker thread from now on (started with the
+  // first content), instead of at once; the file's bytes are the same.
+  void SetBackgroundCompression(bool aValue) { backgroundCompression_ = aValue; }
+  bool GetBackgroundCompression() const { return backgroundCompression_; }
+  // aContent's operators are complete: they are deflated (on the worker, or
+  // at once), and the objects whose turn has come are written.
+  void EndContent(TppPDFContent* aContent);
+  // Writes the waiting objects whose turn has come: those whose contents
+  // are deflated, in add order, waiting for the worker only while more than
+  // kMaxPendingContents contents are in its hands; with aAll, every waiting
+  // object. An error deflating a content is raised here.
+  void WriteHeld(bool aAll);
+  // The contents the worker may hold before the engine waits for it.
+  static constexpr size_t kMaxPendingContents = 4;
+
+  // Writes the waiting objects, then the deferred objects at the file's
+  // position: images, then fonts.
   void WriteDeferredObjects();
-  // Writes the cross-reference table at the file's position and answers
-  // that position.
+  // Writes the waiting objects, then the cross-reference table at the
+  // file's position and answers that position.
   Int64 WriteXref();
 
   TStream* GetFile() const { return file_; }
@@ -218,6 +245,17 @@ class TppPDFXref {
     TppPDFResource Resource;
     Integer PageNo = 0;
   };
+  // An object waiting for its turn to be written. A content is ready once
+  // ended and deflated: at once (Deflated) or by the worker (Job).
+  struct THeldObject {
+    TppPDFObject* Object = nullptr;
+    TppPDFContent* Content = nullptr;
+    bool Ended = false;
+    std::shared_ptr<TppPDFCompressionJob> Job;
+    std::unique_ptr<TMemoryStream> Deflated;
+  };
+  bool Ready(const THeldObject& aHeld) const;
+  void WriteFirstHeld();
 
   TStream* file_;
   TppPrinter* printer_;
@@ -228,4 +266,8 @@ class TppPDFXref {
   Integer pageCount_ = 0;
   std::unique_ptr<TppPDFFontManager> fontManager_;
   std::unique_ptr<TppPDFImageManager> imageManager_;
+  std::deque<THeldObject> held_;
+  bool backgroundCompression_ = false;
+  // Last: freed first, joining the worker before anything it could see goes.
+  std::unique_ptr<TppPDFCompressor> compressor_;
 };

@@ -39,9 +39,9 @@ TppPDFRenderer::~TppPDFRenderer() = default;
 
 std::string TppPDFRenderer::FormatNumber(double aValue) { return TppPDFUtils::FormatNumber(aValue); }
 
-void TppPDFRenderer::WriteLine(const std::string& aText) { TppPDFUtils::WriteLine(*contentStream_, aText); }
+void TppPDFRenderer::WriteLine(std::string_view aText) { TppPDFUtils::WriteLine(*contentStream_, aText); }
 
-void TppPDFRenderer::WriteText(const std::string& aText) { TppPDFUtils::WriteText(*contentStream_, aText); }
+void TppPDFRenderer::WriteText(std::string_view aText) { TppPDFUtils::WriteText(*contentStream_, aText); }
 
 // ---- TppPDFRendererManager -------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Types.h"
@@ -47,8 +48,8 @@ class TppPDFRenderer {
 
  protected:
   // Appends aText and CR LF (WriteText: aText alone) to the content stream.
-  void WriteLine(const std::string& aText);
-  void WriteText(const std::string& aText);
+  void WriteLine(std::string_view aText);
+  void WriteText(std::string_view aText);
 
  private:
   TppDrawCommand* drawCommand_ = nullptr;

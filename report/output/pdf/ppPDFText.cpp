@@ -1,7 +1,9 @@
 #include "report/output/pdf/ppPDFText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <unordered_map>
 
 #include "platform/core/Conversions.h"
 #include "platform/core/TextCodec.h"
@@ -27,6 +29,58 @@ double PixelsToMicrons(double aPixels, double aPixelsPerInch) {
 double RoundTo2(double aValue) { return TppPDFUtils::RoundTo(aValue, -2); }
 
 }  // namespace
+
+// ---- TppPDFTextExtents ------------------------------------------------------------------
+
+struct TppPDFTextExtents::TFontTexts {
+  explicit TFontTexts(const TFont& aFont)
+      : Name(aFont.GetName()),
+        Height(aFont.GetHeight()),
+        PixelsPerInch(aFont.GetPixelsPerInch()),
+        Charset(aFont.GetCharset()),
+        Pitch(aFont.GetPitch()),
+        Style(aFont.GetStyle().Bits()) {}
+
+  bool Is(const TFont& aFont) const {
+    return Height == aFont.GetHeight() && PixelsPerInch == aFont.GetPixelsPerInch() &&
+           Charset == aFont.GetCharset() && Pitch == aFont.GetPitch() && Style == aFont.GetStyle().Bits() &&
+           Name == aFont.GetName();
+  }
+
+  std::string Name;
+  Integer Height;
+  Integer PixelsPerInch;
+  TFontCharset Charset;
+  TFontPitch Pitch;
+  decltype(TFontStyles().Bits()) Style;
+  std::unordered_map<std::string, TSize> Texts;
+};
+
+TppPDFTextExtents::TppPDFTextExtents() = default;
+TppPDFTextExtents::~TppPDFTextExtents() = default;
+
+TSize TppPDFTextExtents::Extent(TCanvas& aCanvas, const std::string& aText) {
+  const TFont& font = *aCanvas.GetFont();
+  if (!last_ || !last_->Is(font)) {
+    const auto found =
+        std::find_if(fonts_.begin(), fonts_.end(), [&font](const auto& aTexts) { return aTexts->Is(font); });
+    if (found != fonts_.end()) {
+      last_ = found->get();
+    } else {
+      fonts_.push_back(std::make_unique<TFontTexts>(font));
+      last_ = fonts_.back().get();
+    }
+  }
+  if (const auto found = last_->Texts.find(aText); found != last_->Texts.end()) return found->second;
+  const TSize extent = aCanvas.TextExtent(aText);
+  if (count_ >= kMaxTexts) {
+    for (const auto& texts : fonts_) texts->Texts.clear();
+    count_ = 0;
+  }
+  last_->Texts.emplace(aText, extent);
+  ++count_;
+  return extent;
+}
 
 // ---- TppPDFRendererCustomText -----------------------------------------------------------
 
@@ -145,7 +199,7 @@ TppPDFTextBox TppPDFRendererCustomText::CalcTextBox() {
 }
 
 double TppPDFRendererCustomText::AutoSizedWidth() {
-  return PixelsToMicrons(canvas_->TextWidth(GetDrawText()->GetText()), pixelsPerInch_.X);
+  return PixelsToMicrons(MeasuredExtent(GetDrawText()->GetText()).cx, pixelsPerInch_.X);
 }
 
 void TppPDFRendererCustomText::BeginText() {
@@ -155,40 +209,48 @@ void TppPDFRendererCustomText::BeginText() {
   pixelsPerInch_ = printer->GetPixelsPerInch();
   // The font resource selects the font on the canvas; its objects are made
   // the first time its name is met in the document.
-  font_ = GetXref()->GetFontManager().GetFont(*GetXref(), *text->GetFont(), *canvas_);
-  canvas_->GetTextMetrics(metrics_);
+  font_ = GetXref()->GetFontManager().GetFont(*GetXref(), *text->GetFont(), *canvas_, &metrics_);
   fontName_ = font_->GetName();
   fontColor_ = TppPDFUtils::ColorToPDF(text->GetFont()->GetColor());
   textBox_ = CalcTextBox();
 
-  WriteLine("q");
+  // The operators up to the text object go in one write, the text object's
+  // start in another (a turned text writes its transformation between).
+  std::string& ops = operators_;
+  ops.clear();
+  const auto number = [&ops](double aValue) { TppPDFUtils::AppendNumber(ops, aValue); };
+  const auto point = [&](double aX, double aY, const char* aOperator) {
+    number(aX);
+    ops += ' ';
+    number(aY);
+    ops += aOperator;
+  };
+  ops += "q\r\n";
   if (!text->GetTransparent()) {
     const auto whole = [](double aMicrons) { return static_cast<double>(Round(Pts(aMicrons))); };
     const double left = whole(textBox_.Left);
     const double height = whole(textBox_.Height);
     const double width = whole(textBox_.Width);
     const double y = GetPageHeight() - whole(textBox_.Bottom());
-    WriteLine("1 w");
-    WriteLine(TppPDFUtils::ColorToPDF(text->GetColor()) + " rg");
-    WriteLine(Num(left) + " " + Num(y) + " " + Num(width) + " " + Num(height) + " re");
-    WriteLine("f");
+    ops += "1 w\r\n";
+    ops += TppPDFUtils::ColorToPDF(text->GetColor());
+    ops += " rg\r\n";
+    point(left, y, " ");
+    point(width, height, " re\r\nf\r\n");
   }
   if (!text->GetAutoSize() && !text->GetIsMemo()) {
     const double x0 = Pts(text->GetLeft());
     const double x1 = x0 + Pts(text->GetWidth()) - 0.5;
     const double y0 = GetPageHeight() - Pts(static_cast<double>(text->GetTop()) + text->GetHeight());
     const double y1 = y0 + Pts(text->GetHeight());
-    WriteLine(Num(x0) + " " + Num(y1) + " m");
-    WriteLine(Num(x1) + " " + Num(y1) + " l");
-    WriteLine(Num(x1) + " " + Num(y0) + " l");
-    WriteLine(Num(x0) + " " + Num(y0) + " l");
-    WriteLine(Num(x0) + " " + Num(y1) + " l");
-    WriteLine("W");
-    WriteLine("n");
+    point(x0, y1, " m\r\n");
+    point(x1, y1, " l\r\n");
+    point(x1, y0, " l\r\n");
+    point(x0, y0, " l\r\n");
+    point(x0, y1, " l\r\nW\r\nn\r\n");
   }
+  WriteText(ops);
   BeginTextTransform();
-  WriteLine(fontColor_ + " rg");
-  WriteLine("BT");
   // A font of no size is drawn at the font system's default size: the page
   // takes the size the canvas measured (its em), so the text stays visible.
   Integer size = std::abs(text->GetFont()->GetSize());
@@ -196,7 +258,14 @@ void TppPDFRendererCustomText::BeginText() {
     size = static_cast<Integer>(
         Round(TppPDFUtils::PixelsToPoints(metrics_.tmHeight - metrics_.tmInternalLeading, pixelsPerInch_.Y)));
   fontSize_ = std::to_string(size);
-  WriteLine("/" + fontName_ + " " + fontSize_ + " Tf");
+  ops.clear();
+  ops += fontColor_;
+  ops += " rg\r\nBT\r\n/";
+  ops += fontName_;
+  ops += ' ';
+  ops += fontSize_;
+  ops += " Tf\r\n";
+  WriteText(ops);
 }
 
 void TppPDFRendererCustomText::EndText() {
@@ -227,9 +296,14 @@ void TppPDFRendererStandardText::Render() {
   TppDrawText* text = GetDrawText();
   BeginText();
   if (text->GetAngle() == 0) CalcOrigin();
-  WriteLine(Num(x_) + " " + Num(y_) + " Td");
-  WriteLine(ShowText(text->GetText()));
-  WriteLine("ET");
+  std::string line;
+  TppPDFUtils::AppendNumber(line, x_);
+  line += ' ';
+  TppPDFUtils::AppendNumber(line, y_);
+  line += " Td\r\n";
+  line += ShowText(text->GetText());
+  line += "\r\nET\r\n";
+  WriteText(line);
   // An empty text has nothing to underline or strike out (the printer draws
   // no rule either).
   if (!text->GetText().empty()) DrawTextDecoration(x_, y_, textHeight_, textWidth_);
@@ -240,9 +314,9 @@ void TppPDFRendererStandardText::MeasureText() {
   const TPoint ppi = GetPixelsPerInch();
   // A small allowance beyond the measured text, as the printer leaves it.
   const Integer extra = static_cast<Integer>(ppi.X > 100 ? Round(ppi.X * 0.01L) : Round(ppi.X * 0.07L));
-  const std::string& text = GetDrawText()->GetText();
-  textWidth_ = TppPDFUtils::PixelsToPoints(GetCanvas()->TextWidth(text) + extra, ppi.X);
-  textHeight_ = TppPDFUtils::PixelsToPoints(GetCanvas()->TextHeight(text), ppi.Y);
+  const TSize extent = MeasuredExtent(GetDrawText()->GetText());
+  textWidth_ = TppPDFUtils::PixelsToPoints(extent.cx + extra, ppi.X);
+  textHeight_ = TppPDFUtils::PixelsToPoints(extent.cy, ppi.Y);
 }
 
 void TppPDFRendererStandardText::CalcOrigin() {

@@ -16,6 +16,7 @@
 // the UTF-8 text.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/graphics/Graphics.h"
 #include "report/output/pdf/ppPDFRenderer.h"
@@ -30,6 +31,29 @@ struct TppPDFTextBox {
   double Width = 0;
   double Height = 0;
   double Bottom() const { return Top + Height; }
+};
+
+// Text extents on the measuring canvas kept for a document: the canvas
+// answers the same extent for the same text in the same font at the same
+// resolution, and a report repeats most of its texts. The font is known by
+// everything the canvas makes its face from.
+class TppPDFTextExtents {
+ public:
+  TppPDFTextExtents();
+  ~TppPDFTextExtents();
+  TppPDFTextExtents(const TppPDFTextExtents&) = delete;
+  TppPDFTextExtents& operator=(const TppPDFTextExtents&) = delete;
+
+  // aCanvas->TextExtent(aText) with aCanvas's font as it is now.
+  TSize Extent(TCanvas& aCanvas, const std::string& aText);
+  // The texts kept at most; the store starts afresh when it is full.
+  static constexpr size_t kMaxTexts = 16384;
+
+ private:
+  struct TFontTexts;
+  std::vector<std::unique_ptr<TFontTexts>> fonts_;
+  TFontTexts* last_ = nullptr;
+  size_t count_ = 0;
 };
 
 class TppPDFRendererCustomText : public TppPDFRenderer {
@@ -93,6 +117,9 @@ class TppPDFRendererCustomText : public TppPDFRenderer {
   // the place for a change of the coordinate system (nothing by default).
   virtual void BeginTextTransform() {}
 
+  // The canvas extent of aText in the command's font, kept for the document.
+  TSize MeasuredExtent(const std::string& aText) { return extents_.Extent(*canvas_, aText); }
+
   // Shorthands for the content's numbers and units.
   static std::string Num(double aValue) { return FormatNumber(aValue); }
   static double Pts(double aMicrons);
@@ -108,6 +135,9 @@ class TppPDFRendererCustomText : public TppPDFRenderer {
   std::string fontName_;
   std::string fontColor_;
   TppPDFTextBox textBox_;
+  TppPDFTextExtents extents_;
+  // The operators of a text, gathered before they are written.
+  std::string operators_;
 };
 
 // One line of text at the command's box, aligned by its legacy Alignment,

@@ -4,6 +4,7 @@
 // (microns); PDF user space is in points. Every number written into a PDF
 // uses "0.0####" with "." as the decimal point, whatever the locale says.
 #include <string>
+#include <string_view>
 
 #include "platform/core/Types.h"
 #include "report/model/types/ppTypes.h"
@@ -22,6 +23,8 @@ class TppPDFUtils {
   // "0.0####" with ".": 0 -> "0.0", 595.5 -> "595.5", 841.8902184 ->
   // "841.89022". A value that rounds to zero is "0.0", never "-0.0".
   static std::string FormatNumber(double aValue);
+  // Appends FormatNumber(aValue) to aText.
+  static void AppendNumber(std::string& aText, double aValue);
   // aValue rounded to the power of ten aDigit (-2: hundredths), ties to even.
   static double RoundTo(double aValue, Integer aDigit);
 
@@ -42,8 +45,8 @@ class TppPDFUtils {
   static void CompressStream(TMemoryStream& aStream, TppCompressionLevel aLevel);
 
   // Writes aText and CR LF; WriteText writes aText alone.
-  static void WriteLine(TStream& aStream, const std::string& aText);
-  static void WriteText(TStream& aStream, const std::string& aText);
+  static void WriteLine(TStream& aStream, std::string_view aText);
+  static void WriteText(TStream& aStream, std::string_view aText);
 };
 
 // aName as a PDF name (without its "/"): every byte outside "!".."~", each

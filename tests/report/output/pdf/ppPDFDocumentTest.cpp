@@ -3,14 +3,17 @@
 // cycle. Whole files are checked by qpdf and poppler through pdf_tools.py.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iomanip>
 #include <regex>
 #include <sstream>
@@ -27,6 +30,7 @@
 #include "platform/graphics/GuiSystem.h"
 #include "platform/io/Streams.h"
 #include "report/model/settings/ppPDFSettings.h"
+#include "report/output/files/ppZLib.h"
 #include "report/output/pages/ppOutlineDrawCommand.h"
 #include "report/output/pdf/ppPDFDevice.h"
 #include "report/output/pdf/ppPDFGeneric.h"
@@ -230,6 +234,42 @@ void UseDecimalSeparator(const std::string& aSeparator) {
   });
 }
 
+// Adds a command of class C at aLeft, aTop (microns) to aPage.
+template <class C>
+void AddCommand(TppPage* aPage, Integer aLeft, Integer aTop) {
+  auto* command = new C(nullptr);
+  command->SetLeft(aLeft);
+  command->SetTop(aTop);
+  command->SetPage(aPage);
+}
+
+// The threads of the process.
+size_t ThreadCount() {
+  return static_cast<size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                                           std::filesystem::directory_iterator()));
+}
+
+// The document with its creation time (to the second) blanked, so that two
+// runs compare byte for byte.
+std::string WithoutCreationDate(std::string aFile) {
+  const size_t at = aFile.find("/CreationDate (D:");
+  if (at != std::string::npos) aFile.replace(at + 17, 14, 14, '0');
+  return aFile;
+}
+
+// Pages of many sizes: page 1 a few marks, page 2 nothing, page 3 more than
+// one output block of operators, the others a growing number of marks and
+// on every third page a font made on first use.
+void FillVariedPage(TppPage* aPage) {
+  const Integer pageNo = aPage->GetAbsolutePageNo();
+  Integer marks = pageNo * 23;
+  if (pageNo == 2) marks = 0;
+  if (pageNo == 3) marks = 2500;
+  for (Integer i = 0; i < marks; ++i) AddCommand<TPdfMarkCommand>(aPage, 1000 + i * 37 % 190000, 1000 + i * 53 % 280000);
+  if (pageNo % 3 == 0) AddCommand<TPdfFontCommand>(aPage, 0, 0);
+}
+
+
 // ---- fixture ----------------------------------------------------------------------------------
 
 class PDFDocument : public ::testing::Test {
@@ -268,19 +308,18 @@ class PDFDocument : public ::testing::Test {
     return std::string(static_cast<const char*>(stream.GetMemory()), static_cast<size_t>(stream.GetSize()));
   }
 
+  // The whole file of aPageCount varied pages in memory, the page contents
+  // deflated at aLevel beside the engine or at once.
+  std::string PrintVaried(Integer aPageCount, TppCompressionLevel aLevel, bool aBackground) {
+    device->GetPDFSettings()->SetCompressionLevel(aLevel);
+    device->SetBackgroundCompression(aBackground);
+    return WithoutCreationDate(PrintToMemory(aPageCount, FillVariedPage));
+  }
+
   TComponentPtr<TppPublisher> publisher{new TppPublisher(nullptr)};
   TComponentPtr<TppPDFDevice> device{new TppPDFDevice(nullptr)};
   TTempFolder folder;
 };
-
-// Adds a command of class C at aLeft, aTop (microns) to aPage.
-template <class C>
-void AddCommand(TppPage* aPage, Integer aLeft, Integer aTop) {
-  auto* command = new C(nullptr);
-  command->SetLeft(aLeft);
-  command->SetTop(aTop);
-  command->SetPage(aPage);
-}
 
 }  // namespace
 
@@ -634,4 +673,151 @@ TEST_F(PDFDocument, AWriteErrorAnywhereReachesTheCallerAndEndsTheJob) {
   EXPECT_EQ(MessageOf<EWriteError>([&] { device->EndJob(); }), "Stream write error");
   EXPECT_FALSE(device->GetBusy());
   device->SetStream(nullptr);
+}
+
+// ---- page contents deflated beside the engine ---------------------------------------------------
+
+// The worker deflates each page's content with the calls deflating at once
+// makes: the documents are the same byte for byte at every level, with an
+// empty page, a page of several output blocks and objects made between
+// pages, and more pages than the worker may hold.
+TEST_F(PDFDocument, ContentsDeflatedBesideTheEngineAreTheBytesOfDeflatingAtOnce) {
+  constexpr Integer pages = 3 * static_cast<Integer>(TppPDFXref::kMaxPendingContents) + 2;
+  for (const TppCompressionLevel level : {TppCompressionLevel::clNone, TppCompressionLevel::clFastest,
+                                          TppCompressionLevel::clDefault, TppCompressionLevel::clMax}) {
+    const std::string atOnce = PrintVaried(pages, level, false);
+    const std::string beside = PrintVaried(pages, level, true);
+    // The fixed objects, a content and a page object per page, one font.
+    EXPECT_EQ(CheckXref(beside), 5 + 2 * pages + 1) << static_cast<int>(level);
+    EXPECT_TRUE(beside == atOnce) << "level " << static_cast<int>(level) << ": " << beside.size() << " bytes beside, "
+                                  << atOnce.size() << " at once";
+  }
+  // The file is whole for the checkers too.
+  const std::string path = folder.path + "/beside.pdf";
+  device->SetFileName(path);
+  device->SetCreateFile(true);
+  device->SetBackgroundCompression(true);
+  std::string operators;
+  Print(pages, [&operators](TppPage* aPage) {
+    FillVariedPage(aPage);
+    for (Integer i = 0; aPage->GetAbsolutePageNo() == 1 && i < aPage->DrawCommandCount(); ++i)
+      operators += MarkOperators(aPage->DrawCommands(i), TppPDFUtils::MicronsToPoints(297000));
+  });
+  std::string out;
+  EXPECT_EQ(RunPdfTool("check '" + path + "'", out), 0) << out;
+  ASSERT_EQ(RunPdfTool("stream '" + path + "' 6", out), 0);
+  EXPECT_EQ(out, operators);
+}
+
+// However a job ends (complete, cancelled, failing in a renderer, in
+// deflating or in writing the file, or with its device freed), the thread
+// deflating its pages is gone with it, no file is left but a complete one,
+// and the caller sees the error deflating at once raises.
+TEST_F(PDFDocument, TheDeflatingThreadEndsWithTheJobHoweverItEnds) {
+  const std::string path = folder.path + "/thread.pdf";
+  device->SetFileName(path);
+  // Whatever the first job starts for good (the font system's threads).
+  Print(2, FillVariedPage);
+  std::filesystem::remove(path);
+
+  size_t busiest = 0;
+  const auto fill = [&busiest](TppPage* aPage) {
+    FillVariedPage(aPage);
+    busiest = std::max(busiest, ThreadCount());
+  };
+  const auto failWith = [](TppPage* aPage) {
+    if (aPage->GetAbsolutePageNo() == 6) AddCommand<TPdfFailingCommand>(aPage, 0, 0);
+  };
+  // Each ending answers the error message ("" for none).
+  const struct {
+    const char* name;
+    bool complete;
+    bool fails;
+    std::function<std::string()> run;
+  } endings[] = {
+      {"complete", true, false,
+       [&] {
+         Print(8, fill);
+         return std::string();
+       }},
+      {"cancelled", false, false,
+       [&] {
+         device->SetOnPageReceive([this](TObject*, TppPage*) {
+           if (device->GetXref() && device->GetXref()->GetPageCount() == 6) device->CancelJob();
+         });
+         Print(8, fill);
+         device->SetOnPageReceive(nullptr);
+         return std::string();
+       }},
+      {"renderer error", false, true,
+       [&] {
+         return MessageOf<EConvertError>([&] {
+           Print(8, [&](TppPage* aPage) {
+             fill(aPage);
+             failWith(aPage);
+           });
+         });
+       }},
+      {"deflating error", false, true,
+       [&] {
+         // A level zlib is not given: deflating fails.
+         const TppCompressionLevel level = device->GetPDFSettings()->GetCompressionLevel();
+         device->GetPDFSettings()->SetCompressionLevel(static_cast<TppCompressionLevel>(7));
+         const std::string message = MessageOf<ECompressionError>([&] { Print(8, fill); });
+         device->GetPDFSettings()->SetCompressionLevel(level);
+         return message;
+       }},
+      {"file write error", false, true,
+       [&] {
+         // The file may not grow past a few pages, as on a full disk.
+         rlimit saved{};
+         getrlimit(RLIMIT_FSIZE, &saved);
+         const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+         rlimit small = saved;
+         small.rlim_cur = 6000;
+         setrlimit(RLIMIT_FSIZE, &small);
+         const std::string message = MessageOf<Exception>([&] { Print(8, fill); });
+         setrlimit(RLIMIT_FSIZE, &saved);
+         std::signal(SIGXFSZ, previous);
+         return message;
+       }},
+      {"device freed", false, false,
+       [&] {
+         TComponentPtr<TppPDFDevice> freed(new TppPDFDevice(nullptr));
+         freed->SetFileName(path);
+         freed->SetBackgroundCompression(device->GetBackgroundCompression());
+         TComponentPtr<TppPage> page(new TppPage(nullptr));
+         MakeA4(page.get());
+         freed->StartJob();
+         for (Integer pageNo = 1; pageNo <= 6; ++pageNo) {
+           page->Clear();
+           SetPageFacts(page.get(), pageNo, 8);
+           fill(page.get());
+           freed->ReceivePage(page.get());
+         }
+         EXPECT_EQ(freed->GetXref()->GetPageCount(), 6);
+         freed.reset();
+         return std::string();
+       }},
+  };
+  for (const auto& ending : endings) {
+    std::string messages[2];
+    for (const bool beside : {false, true}) {
+      device->SetBackgroundCompression(beside);
+      const size_t idle = ThreadCount();
+      busiest = 0;
+      messages[beside] = ending.run();
+      EXPECT_EQ(ThreadCount(), idle) << ending.name << (beside ? " beside" : " at once");
+      // A worker ran beside the engine, and only then.
+      EXPECT_EQ(busiest > idle, beside) << ending.name;
+      EXPECT_EQ(folder.Entries(), ending.complete ? std::vector<std::string>{"thread.pdf"} : std::vector<std::string>{})
+          << ending.name << (beside ? " beside" : " at once");
+      std::filesystem::remove(path);
+      // A page failing before the last leaves the job to be ended.
+      if (device->GetBusy()) device->EndJob();
+    }
+    EXPECT_EQ(messages[1], messages[0]) << ending.name;
+    const bool raised = !messages[0].empty() && messages[0] != "<nothing raised>";
+    EXPECT_EQ(raised, ending.fails) << ending.name << ": " << messages[0];
+  }
 }
