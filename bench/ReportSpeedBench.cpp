@@ -25,8 +25,6 @@
 // pages and the uncompressed content in MiB.
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -38,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "platform/graphics/GuiSystem.h"
 #include "report/generation/report/ppCustomEngine.h"
 #include "report/generation/report/ppReport.h"
@@ -48,32 +47,8 @@
 
 namespace {
 
-// A "Vm...:" line of /proc/self/status in KiB (0 when missing).
-double ProcStatusKiB(const std::string& aKey) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind(aKey + ":", 0) == 0) return std::atof(line.c_str() + aKey.size() + 1);
-  }
-  return 0;
-}
-
-// A private folder under /tmp, removed with its files.
-class TScratchFolder {
- public:
-  TScratchFolder() {
-    char pattern[] = "/tmp/report-speed-XXXXXX";
-    if (::mkdtemp(pattern)) path = pattern;
-  }
-  ~TScratchFolder() {
-    std::error_code ignored;
-    if (!path.empty()) std::filesystem::remove_all(path, ignored);
-  }
-  TScratchFolder(const TScratchFolder&) = delete;
-  TScratchFolder& operator=(const TScratchFolder&) = delete;
-
-  std::string path;
-};
+using benchsupport::ProcStatusKiB;
+using benchsupport::TScratchFolder;
 
 // What one job did: the wall time from the first page request to the
 // closed file, the pages, and the report's own compression level.
@@ -108,15 +83,20 @@ std::string PrintRows(int aRows, const std::string& aPath, bool aStoreContents, 
   return error;
 }
 
-void ReportToPdf(benchmark::State& aState) {
+// Starts the units a job needs; false (the benchmark stopped with an error)
+// when there is no scratch folder for its files.
+bool Prepare(benchmark::State& aState, const TScratchFolder& aFolder) {
   EnsureGuiSystem();
   ppPDFStartup();
+  if (!aFolder.path.empty()) return true;
+  aState.SkipWithError("no temporary folder");
+  return false;
+}
+
+void ReportToPdf(benchmark::State& aState) {
   const int rows = static_cast<int>(aState.range(0));
-  TScratchFolder folder;
-  if (folder.path.empty()) {
-    aState.SkipWithError("no temporary folder");
-    return;
-  }
+  TScratchFolder folder("report-speed-");
+  if (!Prepare(aState, folder)) return;
   const std::string path = folder.path + "/rows.pdf";
   TJob job;
   for (auto _ : aState) {
@@ -187,14 +167,9 @@ bool UnstoreZlib(const std::string& aZlib, std::string& aData) {
 }
 
 void ZlibFloor(benchmark::State& aState) {
-  EnsureGuiSystem();
-  ppPDFStartup();
   const int rows = static_cast<int>(aState.range(0));
-  TScratchFolder folder;
-  if (folder.path.empty()) {
-    aState.SkipWithError("no temporary folder");
-    return;
-  }
+  TScratchFolder folder("report-speed-");
+  if (!Prepare(aState, folder)) return;
   const std::string jobPath = folder.path + "/rows.pdf";
   const std::string storedPath = folder.path + "/rows-stored.pdf";
   TJob job, storedJob;
