@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "platform/graphics/Bitmaps.h"
 #include "platform/graphics/GuiSystem.h"
 #include "platform/io/Deflate.h"
@@ -42,6 +43,9 @@
 #include "report/output/devices/ppPublisher.h"
 
 namespace {
+
+using benchsupport::ProcStatusKiB;
+using benchsupport::TScratchFolder;
 
 constexpr Integer kPageCount = 200;
 constexpr Integer kTextsPerPage = 40;
@@ -162,36 +166,6 @@ class TPriceListProducer {
 
 // ---- helpers ---------------------------------------------------------------------------
 
-// A private folder under the system's temporary folder, removed with its files.
-class TScratchFolder {
- public:
-  TScratchFolder() {
-    std::error_code error;
-    const std::filesystem::path temp = std::filesystem::temp_directory_path(error);
-    if (error) return;
-    std::string pattern = (temp / "pdfbench-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path = pattern;
-  }
-  ~TScratchFolder() {
-    std::error_code ignored;
-    if (!path.empty()) std::filesystem::remove_all(path, ignored);
-  }
-  TScratchFolder(const TScratchFolder&) = delete;
-  TScratchFolder& operator=(const TScratchFolder&) = delete;
-
-  std::string path;
-};
-
-// A "Vm...:" line of /proc/self/status in KiB (0 when missing).
-double ProcStatusKiB(const std::string& aKey) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind(aKey + ":", 0) == 0) return std::atof(line.c_str() + aKey.size() + 1);
-  }
-  return 0;
-}
-
 // How texts reach the PDF: 0 skipped, 1 own renderer, 2 the renderer every
 // command falls back to.
 double TextRendering() {
@@ -219,7 +193,7 @@ std::string Export(TppPDFDevice* aDevice) {
 // ---- the export ------------------------------------------------------------------------
 
 void ExportPdf(benchmark::State& aState) {
-  TScratchFolder folder;
+  TScratchFolder folder("pdfbench-");
   if (folder.path.empty()) {
     aState.SkipWithError("no temporary folder");
     return;

@@ -1,22 +1,28 @@
 // How long the wizard takes to make its main form from the form resource (the
-// quote layout with its logo included) and to bring the quote to the first
-// page of the preview: the rows of an example quote decided and captioned as
-// the print step does it, all pages generated into the report's page cache,
-// and page 1 drawn by a screen device the way the preview's viewer does.
-// Off-screen; nothing modal opens.
+// quote layout with its logo included) and to bring the quote from the print
+// step to its first page painted in the preview window. Off-screen, in a
+// configuration folder of its own (the preview keeps its settings there).
 #include <benchmark/benchmark.h>
 
+#include <stdlib.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "app/Unit1.h"
 #include "platform/core/FormatSettings.h"
+#include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Forms.h"
-#include "report/model/types/ppUtilsUnits.h"
-#include "report/output/pages/ppPage.h"
-#include "report/output/devices/ppPublisher.h"
+#include "report/output/files/ppFilDev.h"
+#include "report/output/pdf/ppPDFDevice.h"
+#include "report/preview/ppPreview.h"
 #include "report/preview/ppPreviewStartup.h"
-#include "report/preview/ppScreenDevice.h"
+#include "report/preview/ppPrvDlg.h"
+#include "report/preview/ppViewer.h"
+#include "report/preview/search/ppTextSearchRegistration.h"
 #include "toolbar/themes/ppVexaNexus.h"
 
 namespace {
@@ -73,24 +79,16 @@ void EnterExampleQuote(TForm1& aForm) {
   Application()->ProcessMessages();
 }
 
-// The print step up to its generation: the closing step's texts into their
-// labels, the item rows decided.
-void CaptionQuote(TForm1& aForm) {
-  aForm.ppLabel[259]->SetCaption(aForm.Edit1->GetText());
-  aForm.ppLabel[260]->SetCaption(aForm.Edit3->GetText());
-  aForm.ppLabel[261]->SetCaption(aForm.Edit2->GetText());
-  aForm.ppLabel[322]->SetCaption(aForm.Edit1->GetText());
-  aForm.ppLabel[323]->SetCaption(aForm.Edit37->GetText());
-  aForm.FillItemRows();
-  aForm.ppLabel[239]->SetCaption(aForm.dimenzija->GetText());
-  aForm.ppLabel[247]->SetCaption(aForm.montaza->GetText());
-  aForm.ppLabel[250]->SetCaption(aForm.Edit89->GetText());
-  aForm.ppLabel[253]->SetCaption(aForm.Edit94->GetText());
-}
-
+// The print step as a click on STAMPAJ runs it, up to the first page on
+// screen in the preview window: the captions and item rows decided, every
+// page generated into the report's page cache, the modal preview form made
+// and shown, page 1 drawn by its viewer's screen device and painted by the
+// viewer's paint box (whose paint handler copies the page bitmap to the
+// window). The time of an iteration ends when that paint handler has run
+// for page 1; the preview is closed from there and the click returns.
 void BM_QuoteToFirstPage(benchmark::State& aState) {
+  using Clock = std::chrono::steady_clock;
   Prepare();
-  ppSetScreenResolutionProvider([] { return 96; });
   TComponentPtr<TForm1> form(CreateFormFromResource<TForm1>(nullptr));
   form->Show();
   Application()->ProcessMessages();
@@ -103,39 +101,55 @@ void BM_QuoteToFirstPage(benchmark::State& aState) {
   Integer pagesMade = 0;
   report->SetOnStartPage([&pagesMade](TObject*) { ++pagesMade; });
 
-  // The preview's device: page 1 in a view of the preview's size, whole page.
-  TComponentPtr<TppScreenDevice> device(new TppScreenDevice(nullptr));
-  device->SetReport(report);
-  device->SetViewBox(1000, 700);
-  device->SetZoomSetting(zsWholePage);
-  device->SetPublisher(report->GetPublisher());
+  // Set when the preview's paint box has painted page 1.
+  std::optional<Clock::time_point> painted;
+  TppPrintPreview* preview = nullptr;
+  report->SetOnPreviewFormCreate([&](TObject*) {
+    preview = dynamic_cast<TppPrintPreview*>(report->GetPreviewForm());
+    if (!preview || !preview->GetPlugIn()) return;
+    TppViewer* viewer = preview->GetPlugIn()->GetViewer();
+    TPaintBox* paintBox = viewer->GetPaintBox();
+    const TNotifyEvent paint = paintBox->GetOnPaint();
+    paintBox->SetOnPaint([&painted, paint, viewer](TObject* aSender) {
+      if (paint) paint(aSender);
+      // (What the paint handler itself asks before it copies the page.)
+      if (painted || viewer->AbsolutePageNo() != 1 || !viewer->CanDraw()) return;
+      painted = Clock::now();
+    });
+  });
+  // Closes the preview once page 1 is on screen, or after 30 s without it.
+  Clock::time_point clicked;
+  TComponentPtr<TTimer> closer(new TTimer(nullptr));
+  closer->SetInterval(1);
+  closer->SetOnTimer([&](TObject*) {
+    if (!preview || (!painted && Clock::now() - clicked < std::chrono::seconds(30))) return;
+    // Once: the closed preview is freed before the click returns.
+    closer->SetEnabled(false);
+    preview->Close();
+  });
   Integer runs = 0;
   for (auto _ : aState) {
-    device->GetPageRequest()->SetPageSetting(psSinglePage);
-    device->GetPageRequest()->SetPageRequested(1);
-    CaptionQuote(*form);
-    report->PrintToDevices();
-    benchmark::DoNotOptimize(device->GetBitmap());
-    aState.PauseTiming();
-    form->RestoreQuoteLayout();
+    painted.reset();
+    preview = nullptr;
+    closer->SetEnabled(true);
+    clicked = Clock::now();
+    form->stampaj->Click();
+    closer->SetEnabled(false);
+    if (!painted) {
+      aState.SkipWithError("the preview did not paint page 1 within 30 s");
+      break;
+    }
+    aState.SetIterationTime(std::chrono::duration<double>(*painted - clicked).count());
     ++runs;
-    aState.ResumeTiming();
   }
-  if (device->GetAbsolutePageNo() != 1 || device->GetPage()->DrawCommandCount() == 0) {
-    aState.SkipWithError("the screen device shows no page 1");
-    return;
-  }
-  aState.counters["commands_on_page_1"] = device->GetPage()->DrawCommandCount();
-  aState.counters["pages_made_per_run"] = runs ? static_cast<double>(pagesMade) / runs : 0.0;
   report->SetOnStartPage(nullptr);
-  device->SetPublisher(nullptr);
-  device->SetReport(nullptr);
-  ppSetScreenResolutionProvider(nullptr);
+  report->SetOnPreviewFormCreate(nullptr);
+  aState.counters["pages_made_per_run"] = runs ? static_cast<double>(pagesMade) / runs : 0.0;
 }
 
 BENCHMARK(BM_CreateMainForm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadFormResource)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QuoteToFirstPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuoteToFirstPage)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 
@@ -143,13 +157,21 @@ int main(int argc, char** argv) {
   // Off-screen, whatever display the caller has; before the application
   // object is made. The units start as the program's entry starts them.
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  std::string config = (std::filesystem::temp_directory_path() / "quote-bench-XXXXXX").string();
+  if (!mkdtemp(config.data())) return 1;
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
   GetLocaleFormatSettings();
   RegisterGuiClasses();
   ppVexaStartup();
   ppPreviewStartup();
+  ppRegisterTextSearch();
+  ppFileDevicesStartup();
+  ppPDFStartup();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  std::error_code ignored;
+  std::filesystem::remove_all(config, ignored);
   return 0;
 }

@@ -2,11 +2,15 @@
 // (labels in two fonts, a memo, a filled ellipse, a line, a JPEG image and a
 // rotated text) into its bitmap, at 100 % and at whole-page zoom in a
 // 1000 x 700 view. The page is received once; each iteration draws it again,
-// as the viewer does on every zoom change or repaint of the page.
+// as the viewer does on every zoom change or repaint of the page. Counter
+// median_ms: the median time of one redraw (a frame at 60 Hz is 16.7 ms).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/graphics/GuiSystem.h"
 #include "report/model/types/ppUtilsUnits.h"
@@ -42,10 +46,15 @@ void RedrawPage(benchmark::State& aState, TppZoomSettingType aZoom) {
     aState.SkipWithError("the device did not take the page");
     return;
   }
+  std::vector<double> milliseconds;
   for (auto _ : aState) {
+    const auto start = std::chrono::steady_clock::now();
     device->RenderPage();
     benchmark::DoNotOptimize(device->GetBitmap());
+    milliseconds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
+  std::nth_element(milliseconds.begin(), milliseconds.begin() + milliseconds.size() / 2, milliseconds.end());
+  aState.counters["median_ms"] = milliseconds.empty() ? 0 : milliseconds[milliseconds.size() / 2];
   aState.counters["zoom"] = static_cast<double>(device->GetCalculatedZoom());
   aState.counters["bitmap_px"] =
       static_cast<double>(device->GetBitmap()->GetWidth()) * device->GetBitmap()->GetHeight();

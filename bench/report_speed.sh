@@ -1,35 +1,91 @@
 #!/usr/bin/env bash
-# The report engine beside Qt's own document classes on the same rows:
-# for each row count, each benchmark runs in a process of its own (the peak
-# memory is the process's), and one line per run gives pages, pages per
-# second, the job's wall time and the peak resident memory.
+# The report engine beside Qt's own document classes on the same rows, and
+# beside the zlib floor (the time zlib alone takes to deflate the page
+# contents the engine wrote, at the engine's level, in one thread).
+#
+# For each row count: the floor once, then RUNS paired runs, the engine
+# (ReportSpeedBench ReportToPdf) and the Qt program (QtDocumentPdfBench)
+# one after the other, each run a process of its own (the peak memory is the
+# process's) and one job long. One line per run and a median line give, for
+# each side, pages, pages per second, seconds and peak resident memory
+# (VmHWM), then qt_s/engine_s and the engine's job/floor; the median line
+# holds each column's median over the runs.
 #
 #   report_speed.sh [build folder]     (default: build/ of this tree)
-#   ROWS="10000 100000" report_speed.sh
+#   ROWS="10000 100000" RUNS=3 report_speed.sh
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 build="${1:-$here/../build}"
-rows="${ROWS:-10000 100000}"
+rows="${ROWS:-1000 10000 100000}"
+runs="${RUNS:-5}"
+python=/usr/bin/python3
 for program in ReportSpeedBench QtDocumentPdfBench; do
   [ -x "$build/bench/$program" ] || { echo "no $program in $build/bench (build it first)" >&2; exit 2; }
 done
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
+# Each row count must be one the benchmarks register.
+for n in $rows; do
+  for name in ReportSpeedBench:ReportToPdf ReportSpeedBench:ZlibFloor QtDocumentPdfBench:QtDocumentPdf; do
+    if [ -z "$("$build/bench/${name%%:*}" --benchmark_list_tests --benchmark_filter="^${name#*:}/$n/" 2>/dev/null)" ]; then
+      echo "${name#*:} has no run of $n rows (${name%%:*} --benchmark_list_tests lists its runs)" >&2
+      exit 2
+    fi
+  done
+done
+log="$(mktemp)"
+trap 'rm -f "$log"' EXIT
 
-# One run of a benchmark: its console line's counters as a row of the table.
-# $1 the engine's name, $2 the program, $3 its benchmark, $4 the rows, $5
-# the counter holding the seconds.
-run() {
-  local line pages rate secs mib
-  line="$("$build/bench/$2" --benchmark_filter="$3/$4/" 2>/dev/null | grep "$3/$4/")"
-  pages="$(sed -n 's/.* pages=\([0-9.k]*\) .*/\1/p' <<<"$line")"
-  rate="$(sed -n 's/.*pages_per_s=\([0-9.k]*\).*/\1/p' <<<"$line")"
-  secs="$(sed -n "s/.*$5=\([0-9.k]*\).*/\1/p" <<<"$line")"
-  mib="$(sed -n 's/.*VmHWM_MiB=\([0-9.k]*\).*/\1/p' <<<"$line")"
-  printf '%-10s %-8s %10s %12s %10s %10s\n' "$1" "$4" "$pages" "${rate%/s}" "$secs" "$mib"
+# One benchmark run in its own process: prints the named counters of its one
+# result, space-separated. $1 the program, $2 the benchmark/rows, the rest
+# the counters.
+counters() {
+  local program="$1" name="$2"
+  shift 2
+  "$build/bench/$program" --benchmark_filter="^$name/" --benchmark_format=json 2>"$log" |
+    "$python" -c '
+import json, sys
+names = sys.argv[1:]
+results = json.load(sys.stdin)["benchmarks"]
+if not results or results[0].get("error_occurred"):
+    sys.exit("failed: " + (results[0].get("error_message", "") if results else "no result"))
+print(" ".join("%.6g" % results[0][n] for n in names))
+' "$@" || { echo "$program $name failed; its messages:" >&2; tail -5 "$log" >&2; exit 1; }
 }
 
-printf '%-10s %-8s %10s %12s %10s %10s\n' engine rows pages pages/s seconds peak_MiB
+median() { sort -g | awk '{ a[NR] = $1 } END { print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2 }'; }
+
+# A line of the table: its label and the ten numbers.
+row() {
+  awk -v label="$1" -v line="${*:2}" 'BEGIN {
+    split(line, v, " ")
+    printf "%-7s %6d %8.1f %8.3f %8.1f   %6d %8.1f %8.3f %8.1f   %9.2f %9.2f\n",
+      label, v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10] }'
+}
+
 for n in $rows; do
-  run report ReportSpeedBench ReportToPdf "$n" job_s
-  run qt QtDocumentPdfBench QtDocumentPdf "$n" total_s
+  # (An assignment, so that a failed run stops the script.)
+  result="$(counters ReportSpeedBench "ZlibFloor/$n" floor_s content_MiB)"
+  read -r floor content <<<"$result"
+  echo
+  printf 'rows %s: zlib floor %.3f s (page contents %.1f MiB uncompressed)\n' "$n" "$floor" "$content"
+  printf '%-7s %33s   %33s\n' "" "---------- engine ----------" "------------ qt ------------"
+  printf '%-7s %6s %8s %8s %8s   %6s %8s %8s %8s   %9s %9s\n' run pages pages/s seconds peak_MiB \
+    pages pages/s seconds peak_MiB qt/engine job/floor
+  lines=()
+  for ((run = 1; run <= runs; run++)); do
+    result="$(counters ReportSpeedBench "ReportToPdf/$n" pages pages_per_s job_s VmHWM_MiB)"
+    read -r epages erate esecs emib <<<"$result"
+    result="$(counters QtDocumentPdfBench "QtDocumentPdf/$n" pages pages_per_s total_s VmHWM_MiB)"
+    read -r qpages qrate qsecs qmib <<<"$result"
+    ratio="$(awk -v q="$qsecs" -v e="$esecs" 'BEGIN { print q / e }')"
+    over="$(awk -v e="$esecs" -v f="$floor" 'BEGIN { print e / f }')"
+    line="$epages $erate $esecs $emib $qpages $qrate $qsecs $qmib $ratio $over"
+    lines+=("$line")
+    row "$run" $line
+  done
+  medians=()
+  for column in 1 2 3 4 5 6 7 8 9 10; do
+    medians+=("$(printf '%s\n' "${lines[@]}" | awk -v c="$column" '{ print $c }' | median)")
+  done
+  row median "${medians[@]}"
 done

@@ -6,9 +6,10 @@
 // project's headers.
 //
 // QtDocumentPdf/<rows>: builds a QTextDocument with a QTextCursor, one
-// block per row (the usual way to put many rows into a QTextDocument, and
-// Qt's best case: the same 1,000 rows as a paginated QTextTable did not
-// finish within 90 s, against 0.2 s as blocks):
+// block per row (the usual way to put many rows into a QTextDocument; a
+// QTextTable of the same rows, paginated and printed by
+// QTextDocument::print, finishes too, but took about 20 s for 10,000 rows
+// here against about 2 s as blocks):
 //   - a row is "id, name, date, quantity, price, amount", generated from
 //     the row number, set on tab stops (left tabs for the texts, right tabs
 //     for the numbers) in Liberation Sans 9 pt, 5 mm high, with a
@@ -20,9 +21,16 @@
 //     with "Page N of M" in the footer (QTextDocument::print numbers pages
 //     only with "N", so the pages are drawn here as it draws them).
 // The PDF goes to a file in a private temporary folder. One iteration is
-// the whole job: building, laying out and printing the document.
-// Counters: pages, pages per second, the wall time of one job, the file
+// the whole job: building, laying out and printing the document; every row
+// count runs exactly one, as the engine's benchmark does.
+// Counters: pages, pages per second, the wall time of the job, the file
 // size and the process's peak resident memory (VmHWM).
+//
+// What differs from the engine's file: Qt embeds its fonts (subsets of the
+// font files, as font programs in the PDF; its job includes the subsetting),
+// the engine names them (a TrueType font by name and metrics, no font
+// program). The page contents are each writer's own, so the file sizes
+// differ too (1,000 rows: about 90 KiB here, the engine's about 160 KiB).
 //
 // VmHWM is the high-water mark of the whole process: measure each row count
 // in its own process, e.g. --benchmark_filter=QtDocumentPdf/100000/.
@@ -217,7 +225,7 @@ void QtDocumentPdf(benchmark::State& aState) {
   aState.counters["VmHWM_MiB"] = ProcStatusKiB("VmHWM") / 1024;
 }
 
-BENCHMARK(QtDocumentPdf)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(QtDocumentPdf)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 

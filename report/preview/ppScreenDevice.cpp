@@ -58,6 +58,16 @@ void TppScreenDevice::NewBitmap() {
   canvas_ = bitmap_->GetCanvas();
 }
 
+void TppScreenDevice::ResetCanvas() {
+  const TCanvas fresh;
+  canvas_->GetFont()->Assign(fresh.GetFont());
+  canvas_->GetPen()->Assign(fresh.GetPen());
+  canvas_->GetBrush()->Assign(fresh.GetBrush());
+  canvas_->SetPenPos(fresh.GetPenPos());
+  canvas_->SetCopyMode(fresh.GetCopyMode());
+  canvas_->ResetClipRect();
+}
+
 void TppScreenDevice::SetStatus(const std::string& aText) {
   if (aText == GetStatus()) return;
   UpdateStatus(aText);
@@ -209,13 +219,22 @@ void TppScreenDevice::SizePageBitmap() {
     height = page.cy + 2 * m8;
     width = page.cx + 2 * m8;
   }
-  bitmap_->SetSize(width, height);
+  if (width != bitmap_->GetWidth() || height != bitmap_->GetHeight()) {
+    // A bitmap of another size is made new rather than resized: resizing
+    // would copy the old pixels into it only for the page to cover them.
+    NewBitmap();
+    bitmap_->SetSize(width, height);
+  }
   calculatedZoom_ = page.cy > 0 ? RoundInt(static_cast<double>(pageHeightPx_) / page.cy * 100) : 100;
 }
 
 void TppScreenDevice::CreatePageBitmap() {
-  NewBitmap();
+  // A redraw at an unchanged size draws into the bitmap of the last page:
+  // every pixel is filled again below, and a new bitmap would cost a
+  // page-sized allocation and its first touch on every redraw.
+  const TBitmap* last = bitmap_.get();
   SizePageBitmap();
+  if (bitmap_.get() == last) ResetCanvas();
   canvas_->GetBrush()->SetStyle(bsSolid);
   canvas_->GetBrush()->SetColor(hasView_ ? color_ : clBtnShadow);
   canvas_->FillRect(Rect(0, 0, bitmap_->GetWidth(), bitmap_->GetHeight()));

@@ -112,11 +112,14 @@ class TppScreenDevice : public TppRasterDevice {
   // The zoom the view's setting gives for the page shown (percent).
   Integer CalcZoomPercentage();
   // Sizes Bitmap and the page rectangle for the zoom; sets CalculatedZoom.
+  // A bitmap of another size is replaced by a new one (white).
   void SizePageBitmap();
-  // A new bitmap of the right size filled with the surround colour.
+  // The bitmap at the right size filled with the surround colour: the one
+  // drawn last while its size is unchanged (its canvas set back as new),
+  // else a new one.
   void CreatePageBitmap();
-  // Draws the page shown into a new bitmap (nothing for a page definition of
-  // zero width or height: the previous picture stays).
+  // Draws the page shown into the page bitmap (nothing for a page definition
+  // of zero width or height: the previous picture stays).
   void RenderPage();
   // Frees the page copy's commands and draws an empty page.
   void ClearPage();
@@ -145,6 +148,9 @@ class TppScreenDevice : public TppRasterDevice {
   // definition.
   TSize PageSize100() const;
   void NewBitmap();
+  // Font, pen, brush, pen position, copy mode and clipping of the canvas as
+  // those of a new canvas.
+  void ResetCanvas();
   // The drawing routines at the current canvas and scale (made again when
   // either changed).
   TppRasterRenderer& Renderer();

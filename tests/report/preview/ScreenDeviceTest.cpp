@@ -1,5 +1,6 @@
 // The screen device: the page rectangle and zoom of each zoom setting,
-// zoom clamping, and the commands drawn into its bitmap at two zooms.
+// zoom clamping, the commands drawn into its bitmap at two zooms, and
+// redraws into a kept bitmap against a new device's picture.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -425,6 +426,74 @@ TEST_F(ScreenDevice, NavigationAsksOnlyForPagesItDoesNotShow) {
     }
   }
   device->SetPublisher(nullptr);
+}
+
+// Whether two bitmaps hold the same pixels, row by row as stored.
+::testing::AssertionResult SamePixels(TBitmap* aShown, TBitmap* aFresh) {
+  if (aShown->GetWidth() != aFresh->GetWidth() || aShown->GetHeight() != aFresh->GetHeight() ||
+      aShown->GetPixelFormat() != aFresh->GetPixelFormat())
+    return ::testing::AssertionFailure() << "another size or pixel format";
+  const size_t rowBytes = static_cast<size_t>(aShown->GetWidth()) * 4;
+  for (Integer y = 0; y < aShown->GetHeight(); ++y) {
+    const auto* shown = static_cast<const unsigned char*>(aShown->ScanLine(y));
+    const auto* fresh = static_cast<const unsigned char*>(aFresh->ScanLine(y));
+    const auto [a, b] = std::mismatch(shown, shown + rowBytes, fresh);
+    if (a != shown + rowBytes) return ::testing::AssertionFailure() << "pixels differ at " << (a - shown) / 4 << ", " << y;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// One device shows page after page at changing zooms and views: each
+// picture is the one a new device draws for the same page and view, whether
+// the device kept its bitmap (same size) or made a new one.
+TEST_F(ScreenDevice, EveryRedrawMatchesANewDevice) {
+  TJPEGImage jpeg;
+  samplepage::MakeJpeg(jpeg);
+  struct Step {
+    const char* name;
+    Integer pageNo;  // 0: a page without commands (numbered 3)
+    TColor ellipse;
+    TppZoomSettingType zoom;
+    Integer percentage;  // for zsPercentage
+    Integer boxWidth, boxHeight;
+    bool kept;  // the bitmap of the step before is drawn into
+  };
+  const Step steps[] = {
+      {"page 1, whole page", 1, clRed, zsWholePage, 0, 1000, 700, false},
+      {"page 2, whole page", 2, clBlue, zsWholePage, 0, 1000, 700, true},
+      {"page 2 again", 2, clBlue, zsWholePage, 0, 1000, 700, true},
+      // Another page rectangle in a bitmap of the same size.
+      {"page 2 at 50 %", 2, clBlue, zsPercentage, 50, 1000, 700, true},
+      {"page 2 at 100 %", 2, clBlue, zs100Percent, 0, 1000, 700, false},
+      {"page 1 at 100 %", 1, clRed, zs100Percent, 0, 1000, 700, true},
+      {"empty page at 100 %", 0, clRed, zs100Percent, 0, 1000, 700, true},
+      {"page 1 at 100 %, wider view", 1, clRed, zs100Percent, 0, 1200, 700, false},
+      {"page 2 at page width", 2, clBlue, zsPageWidth, 0, 1200, 700, false},
+      {"page 1, whole page, smaller view", 1, clRed, zsWholePage, 0, 800, 600, false},
+      {"empty page at 25 %", 0, clRed, zsPercentage, 25, 800, 600, true},
+  };
+  const auto show = [&](TppScreenDevice* aDevice, const Step& aStep) {
+    aDevice->SetViewBox(aStep.boxWidth, aStep.boxHeight);
+    aDevice->SetZoomSetting(aStep.zoom);
+    if (aStep.zoom == zsPercentage) aDevice->SetZoomPercentage(aStep.percentage);
+    aDevice->GetPageRequest()->SetPageSetting(psSinglePage);
+    aDevice->GetPageRequest()->SetPageRequested(page->GetAbsolutePageNo());
+    aDevice->ReceivePage(page.get());
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    page->FreeDrawCommands();
+    page->SetAbsolutePageNo(step.pageNo ? step.pageNo : 3);
+    if (step.pageNo) samplepage::AddPageContent(page.get(), &jpeg, step.ellipse);
+    TBitmap* before = device->GetBitmap();
+    show(device.get(), step);
+    ASSERT_EQ(device->GetAbsolutePageNo(), page->GetAbsolutePageNo());
+    EXPECT_EQ(device->GetBitmap() == before, step.kept);
+    TComponentPtr<TppScreenDevice> fresh{new TppScreenDevice(nullptr)};
+    show(fresh.get(), step);
+    EXPECT_EQ(device->GetCalculatedZoom(), fresh->GetCalculatedZoom());
+    EXPECT_TRUE(SamePixels(device->GetBitmap(), fresh->GetBitmap()));
+  }
 }
 
 TEST_F(ScreenDevice, ImageThatCannotBeDecodedDrawsAnEmptyFrame) {
