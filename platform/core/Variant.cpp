@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -115,6 +116,11 @@ TVariantRelationship CompareExact(T a, T b) {
 }  // namespace
 
 struct VariantImpl {
+  static bool Identical(const Variant& a, const Variant& b) {
+    return a.type_ == b.type_ && a.int_ == b.int_ &&
+           std::memcmp(&a.dbl_, &b.dbl_, sizeof(double)) == 0 && a.str_ == b.str_;
+  }
+
   static Variant Make(TVarType t, double d = 0) {
     Variant v;
     v.type_ = t;
@@ -412,6 +418,8 @@ std::string VarToStr(const Variant& v) { return VarIsNull(v) ? std::string() : v
 TVariantRelationship VarCompareValue(const Variant& a, const Variant& b) {
   return VariantImpl::Compare(a, b);
 }
+
+bool VarIsIdentical(const Variant& a, const Variant& b) { return VariantImpl::Identical(a, b); }
 
 bool operator==(const Variant& a, const Variant& b) { return VarCompareValue(a, b) == vrEqual; }
 bool operator!=(const Variant& a, const Variant& b) { return !(a == b); }

@@ -129,6 +129,11 @@ std::string VarToStr(const Variant& v);
 // number (EConvertError when it is not one), against a Boolean as a Boolean,
 // against a date as a date and time. NaN is vrNotEqual to everything.
 TVariantRelationship VarCompareValue(const Variant& a, const Variant& b);
+// True when both hold the same kind and the same stored value: texts
+// character for character, float kinds bit for bit (0 and -0 differ, a NaN
+// equals only the same NaN). For caches keyed on a value, where two values
+// that compare equal may still convert differently.
+bool VarIsIdentical(const Variant& a, const Variant& b);
 
 // Operators follow VarCompareValue; every ordering comparison involving Null
 // is false.

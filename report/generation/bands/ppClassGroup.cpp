@@ -452,6 +452,7 @@ std::string TppGroup::GetCurrentValue() {
     value = text->GetText();
   }
   if (onGetBreakValue_) onGetBreakValue_(this, value);
+  if (!ppEventHeard(*this, evGetBreakValue)) return value;
   std::unique_ptr<TraParamList> params = ppCreateEventParamList(this, "OnGetBreakValue");
   if (params) params->BindParam(params->IndexOfParam("BreakValue"), &value);
   SendEventNotify(this, evGetBreakValue, params.get());

@@ -91,6 +91,24 @@ bool IsNumberKind(TVarType aType) {
 bool IsDateKind(TppDataType aType) { return aType == dtDate || aType == dtTime || aType == dtDateTime; }
 }  // namespace
 
+// ---- TppFormattedValue ------------------------------------------------------------------
+
+std::string TppFormattedValue::Format(const std::string& aDisplayFormat, TppDataType aDataType,
+                                      const Variant& aValue) {
+  TFormatSettingsSnapshot settings = FormatSettings();
+  if (kept_ && settings == settings_ && aDataType == dataType_ && aDisplayFormat == displayFormat_ &&
+      VarIsIdentical(aValue, value_))
+    return text_;
+  kept_ = false;
+  text_ = ppFormatValue(aDisplayFormat, aDataType, aValue);
+  displayFormat_ = aDisplayFormat;
+  dataType_ = aDataType;
+  value_ = aValue;
+  settings_ = std::move(settings);
+  kept_ = true;
+  return text_;
+}
+
 // ---- TppDBText --------------------------------------------------------------------------
 
 TppDBText::TppDBText(TComponent* aOwner) : TppCustomText(aOwner) {
@@ -220,7 +238,7 @@ std::string TppDBText::GetValueText() {
   if (VarIsNull(value) && (dataType == dtDate || dataType == dtDateTime)) return {};
   std::string text;
   try {
-    text = ppFormatValue(format, dataType, value);
+    text = FormatValue(format, dataType, value);
   } catch (const EVariantError&) {
     text.clear();
   }
@@ -507,7 +525,7 @@ std::string TppDBCalc::GetValueText() {
   }
   const Variant value(v);
   std::string text;
-  if (!(dataType == dtDateTime && v == 0)) text = ppFormatValue(GetDisplayFormat(), dataType, value);
+  if (!(dataType == dtDateTime && v == 0)) text = FormatValue(GetDisplayFormat(), dataType, value);
   if (const TppFormatEvent& onFormat = GetOnFormat()) onFormat(this, GetDisplayFormat(), dataType, value, text);
   return text;
 }

@@ -14,9 +14,35 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/FormatSettings.h"
 #include "platform/core/Variant.h"
 #include "report/generation/printables/ppCtrls.h"
 #include "report/generation/report/ppLookAheadList.h"
+
+// ---- TppFormattedValue ------------------------------------------------------------------
+
+// The last value a data text formatted and the text it gave. Formatting reads
+// nothing but the display format, the data type, the value and the global
+// format settings; a published settings record never changes, and the kept
+// text holds on to the record it was made with. So the same inputs give the
+// kept text without formatting again: a field's text is asked for several
+// times per record (its calculation, its placing, its draw command), and a
+// handler that changes the format, the record or the settings in between is
+// seen by the next call.
+class TppFormattedValue {
+ public:
+  // ppFormatValue(aDisplayFormat, aDataType, aValue); raises what it raises
+  // (and keeps nothing then).
+  std::string Format(const std::string& aDisplayFormat, TppDataType aDataType, const Variant& aValue);
+
+ private:
+  bool kept_ = false;
+  std::string displayFormat_;
+  TppDataType dataType_ = dtString;
+  Variant value_;
+  TFormatSettingsSnapshot settings_;
+  std::string text_;
+};
 
 // ---- TppDBText --------------------------------------------------------------------------
 
@@ -90,8 +116,13 @@ class TppDBText : public TppCustomText {
   bool SuppressedUntilBreak() const;
   void WriteTextRecord(TppCacheRecord& aRecord) const;
   void ReadTextRecord(const TppCacheRecord& aRecord);
+  // ppFormatValue through the text's last formatted value.
+  std::string FormatValue(const std::string& aDisplayFormat, TppDataType aDataType, const Variant& aValue) {
+    return formatted_.Format(aDisplayFormat, aDataType, aValue);
+  }
 
  private:
+  TppFormattedValue formatted_;
   bool alreadyPrinted_ = false;
   bool blankWhenZero_ = false;
   std::string currentText_;

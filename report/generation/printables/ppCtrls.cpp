@@ -243,6 +243,7 @@ std::string TppCustomText::GetText() const {
   if (IsReadingOrLoading()) return text;
   if (IsDesignState() && !IsPrinting()) return text;
   if (onGetText_) onGetText_(self, text);
+  if (!ppEventHeard(*this, evGetText)) return text;
   std::unique_ptr<TraParamList> params = ppCreateEventParamList(this, "OnGetText");
   if (params) params->BindParam(params->IndexOfParam("Text"), &text);
   self->SendEventNotify(self, evGetText, params.get());
@@ -466,7 +467,8 @@ void TppCustomText::MeasureContent() {
   if (angle_ != 0) return;
   if (wrappedLines_) wrappedLines_->Clear();
   Integer lineHeight = GetmmHeight();
-  TppPrinter* printer = GetPrinter();
+  // Only a text that wraps or sizes itself measures on the printer.
+  TppPrinter* printer = GetWordWrap() || GetAutoSize() ? GetPrinter() : nullptr;
   if (GetWordWrap() || GetAutoSize()) {
     TppMeasuringCanvas measurer(printer, GetFont());
     TTextMetric tm;

@@ -566,10 +566,18 @@ void TppPrintable::CreateDrawCommand(TppPage* aPage) {
     command->SetPage(aPage);  // the page owns it from now on
     holder.release();
   }
+  if (!ppEventHeard(*this, evDrawCommandCreate)) return;
   std::unique_ptr<TraParamList> params = ppCreateEventParamList(this, "OnDrawCommandCreate");
   TObject* commandObject = command;
   if (params) params->BindParam(params->IndexOfParam("aDrawCommand"), &commandObject);
   SendEventNotify(this, evDrawCommandCreate, params.get());
+}
+
+bool ppEventHeard(const TppCommunicator& aSender, Integer aEventID) {
+  const Integer count = aSender.GetEventListenerCount();
+  for (Integer i = 0; i < count; ++i)
+    if (aSender.GetEventListener(i)->GetEventSet().Contains(aEventID)) return true;
+  return false;
 }
 
 void TppPrintable::DrawCommandClick(TObject* aDrawCommand) {

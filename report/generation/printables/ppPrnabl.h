@@ -314,6 +314,10 @@ class TppPrintable : public TppCacheable {
   std::shared_ptr<TppPrintable*> self_;
 };
 
+// True when sending aEventID from aSender reaches a listener (one whose
+// event set holds the id). An event nobody hears needs no parameter list.
+bool ppEventHeard(const TppCommunicator& aSender, Integer aEventID);
+
 // Script bridge of TppPrintable: its events and properties; other names go to
 // the relative's bridge.
 class TraTppPrintableRTTI : public TraTableRTTI<TraTppPrintableRTTI, TppPrintable, TraTppRelativeRTTI> {

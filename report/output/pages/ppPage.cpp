@@ -1,8 +1,10 @@
 #include "report/output/pages/ppPage.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "platform/core/Conversions.h"
+#include "platform/core/TextUtils.h"
 #include "report/model/types/ppUtilsStrings.h"
 #include "report/output/devices/ppDevice.h"
 #include "report/output/pages/ppDrawCommand.h"
@@ -69,7 +71,15 @@ TppPage::~TppPage() {
 // ---- draw commands ----------------------------------------------------------------------
 
 void TppPage::CheckOutline(const TppDrawCommand* aCommand) const {
-  const TClass outlineClass = GetClass("TppOutlineDrawCommand");
+  // Classes register under their names (ignoring case): a command with no
+  // class of that name among its ancestors cannot inherit from the outline
+  // class, and the registry is asked only for the others.
+  constexpr std::string_view kOutlineClassName = "TppOutlineDrawCommand";
+  bool named = false;
+  for (TClass c = aCommand->ClassType(); c && !named; c = c->ClassParent())
+    named = SameText(c->ClassName(), kOutlineClassName);
+  if (!named) return;
+  const TClass outlineClass = GetClass(kOutlineClassName);
   if (!outlineClass || !aCommand->InheritsFrom(outlineClass)) return;
   const TppDrawCommand* held = GetOutlineDrawCommand();
   if (held && held != aCommand)
