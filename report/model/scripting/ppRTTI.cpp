@@ -1,6 +1,9 @@
 #include "report/model/scripting/ppRTTI.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Conversions.h"
@@ -197,6 +200,25 @@ TraParamDescriptor& TraParamList::Rec(Integer aIndex) const {
 }
 
 TraParamDescriptor TraParamList::CopyParamDescriptor(Integer aIndex) const { return Rec(aIndex); }
+
+std::unique_ptr<TraParamList> TraParamList::CopyDeclarations() const {
+  static const TraParamList fresh;
+  if (GetSorted() || GetCaseSensitive() || GetDuplicates() != fresh.GetDuplicates() ||
+      GetDelimiter() != fresh.GetDelimiter() || GetQuoteChar() != fresh.GetQuoteChar() ||
+      GetNameValueSeparator() != fresh.GetNameValueSeparator() || GetUpdateCount() != 0 || GetOnChange() ||
+      GetOnChanging() || GetCount() != static_cast<Integer>(records_.size()))
+    return nullptr;
+  for (Integer i = 0; i < GetCount(); ++i) {
+    const ParamRec& rec = *records_[static_cast<size_t>(i)];
+    if (GetObject(i) != static_cast<const TraParamDescriptor*>(&rec) || Get(i) != rec.Name || rec.binding ||
+        rec.Value)
+      return nullptr;
+  }
+  auto copy = std::make_unique<TraParamList>();
+  for (const auto& rec : records_)
+    copy->DeclareParam(rec->Name, rec->DataType, rec->ClassType, rec->TypeName, rec->IsConst, rec->IsVar);
+  return copy;
+}
 
 const TraParamDescriptor& TraParamList::GetParamDescriptor(Integer aIndex) const { return Rec(aIndex); }
 
@@ -687,7 +709,27 @@ struct TraRegistryEntry {
 struct TraRegistry {
   TCriticalSection lock;  // re-entrant
   std::vector<TraRegistryEntry> entries;
+  // Advances with every change of the entries: what was looked up under an
+  // older generation may have a different wrapper now.
+  std::atomic<uint64_t> generation{0};
 };
+
+// The parameter declarations of events as their wrappers made them, by
+// sender class and event name, taken under one registry generation.
+struct TraEventDeclarations {
+  struct Entry {
+    std::string eventName;
+    std::shared_ptr<const TraParamList> declarations;  // nullptr: the event has no list
+  };
+  TCriticalSection lock;
+  uint64_t generation = 0;
+  std::unordered_map<TClass, std::vector<Entry>> byClass;
+};
+
+TraEventDeclarations& EventDeclarations() {
+  static TraEventDeclarations* declarations = new TraEventDeclarations;
+  return *declarations;
+}
 
 // Created on first use and never destroyed: other units register and look up
 // wrappers while they start and stop, in whatever order the program runs
@@ -708,6 +750,7 @@ void TraRTTIClassRegistry::Register(const TraRTTI* aWrapper) {
     if (SameText(e.key, key)) return;  // the first wrapper of a class stays
   RegisterClass(aWrapper->ClassType());
   r.entries.push_back({key, aWrapper});
+  r.generation.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void TraRTTIClassRegistry::Unregister(const TraRTTI* aWrapper) {
@@ -721,6 +764,7 @@ void TraRTTIClassRegistry::Unregister(const TraRTTI* aWrapper) {
     if (SameText(it->key, key) && it->wrapper->ClassType() == aWrapper->ClassType()) {
       UnRegisterClass(it->wrapper->ClassType());
       r.entries.erase(it);
+      r.generation.fetch_add(1, std::memory_order_acq_rel);
       return;
     }
   }
@@ -754,8 +798,30 @@ void ppUnregisterRTTIClass(const TraRTTI* aWrapper) { TraRTTIClassRegistry::Unre
 
 std::unique_ptr<TraParamList> ppCreateEventParamList(const TObject* aSender, const std::string& aEventName) {
   if (!aSender) return nullptr;
-  const TraRTTI* wrapper = TraRTTIClassRegistry::FindRTTIClass(aSender->ClassType());
-  return wrapper ? wrapper->CreateParamList(aEventName) : nullptr;
+  const TClass senderClass = aSender->ClassType();
+  TraEventDeclarations& known = EventDeclarations();
+  // Read before the wrapper is looked up: a registration meanwhile leaves
+  // what is taken below unkept.
+  const uint64_t generation = Registry().generation.load(std::memory_order_acquire);
+  {
+    TCriticalSectionGuard guard(known.lock);
+    if (known.generation != generation) {
+      known.byClass.clear();
+      known.generation = generation;
+    } else if (auto it = known.byClass.find(senderClass); it != known.byClass.end()) {
+      for (const TraEventDeclarations::Entry& e : it->second)
+        if (e.eventName == aEventName) return e.declarations ? e.declarations->CopyDeclarations() : nullptr;
+    }
+  }
+  const TraRTTI* wrapper = TraRTTIClassRegistry::FindRTTIClass(senderClass);
+  std::unique_ptr<TraParamList> list = wrapper ? wrapper->CreateParamList(aEventName) : nullptr;
+  // A list that is more than its declarations is made by the wrapper each time.
+  std::unique_ptr<TraParamList> declarations = list ? list->CopyDeclarations() : nullptr;
+  if (list && !declarations) return list;
+  TCriticalSectionGuard guard(known.lock);
+  if (known.generation == generation && Registry().generation.load(std::memory_order_acquire) == generation)
+    known.byClass[senderClass].push_back({aEventName, std::move(declarations)});
+  return list;
 }
 
 namespace {

@@ -418,7 +418,11 @@ TppPrinterCapabilities* TppScreenPrinterInfo::GetCapabilities() {
 
 // ---- TppPrinterList -----------------------------------------------------------------------------
 
-TppPrinterList::TppPrinterList() : printerNames_(std::make_unique<TStringList>()) { Build(); }
+TppPrinterList::TppPrinterList() : printerNames_(std::make_unique<TStringList>()) {
+  // The names are handed out: a change made through them is a change too.
+  printerNames_->SetOnChange([this](TStringList&) { Touch(); });
+  Build();
+}
 
 TppPrinterList::~TppPrinterList() = default;
 
@@ -442,6 +446,7 @@ void TppPrinterList::Build() {
                                          std::move(port)));
   }
   GetDefaultPrinterName();
+  Touch();
 }
 
 void TppPrinterList::Refresh() {
@@ -470,6 +475,7 @@ void TppPrinterList::Refresh() {
   for (auto& info : previous)
     if (info) gone_.push_back(std::move(info));
   GetDefaultPrinterName();
+  Touch();
 }
 
 TppPrinterInfo* TppPrinterList::Find(const std::string& aPrinterName) const {
@@ -491,7 +497,10 @@ std::string TppPrinterList::GetDefaultPrinterName() {
   std::string name = DeviceToPrinterName(device);
   if (name.empty()) name = DeviceToPrinterName(cScreen);
   if (name.empty()) name = cScreen;
-  defaultPrinterName_ = name;
+  if (name != defaultPrinterName_) {
+    defaultPrinterName_ = name;
+    Touch();
+  }
   return name;
 }
 
