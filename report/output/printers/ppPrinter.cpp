@@ -425,8 +425,11 @@ TppPrinter::~TppPrinter() {
   setup_->SetOnGetPrinter(nullptr);
 }
 
-bool TppPrinter::StillServed(const TppPrinterSetup* aSetup) const {
-  return served_ && HasPrinterInfo() && StoredPrinterName() == served_->printerName &&
+bool TppPrinter::StillServed(const TppPrinterSetup* aSetup) {
+  // The name is asked as the comparison asks it: a printer named "Default"
+  // has it from the spooler each time. A new default changes the list's
+  // stamp as well.
+  return served_ && HasPrinterInfo() && GetPrinterName() == served_->printerName &&
          ppGetPrinterList()->GetStamp() == served_->listStamp && aSetup->HasEqualityKey(served_->setup) &&
          setup_->HasEqualityKey(served_->own);
 }
@@ -441,14 +444,14 @@ void TppPrinter::SetPrinterSetup(const TppPrinterSetup* aSetup) {
   const uint64_t listStamp = ppGetPrinterList()->GetStamp();
   TppPrinterSetup::TEqualityKey setupKey = aSetup->EqualityKey();
   TppPrinterSetup::TEqualityKey ownKey = setup_->EqualityKey();
-  const bool served =
-      !GetPrinterInfo() || GetPrinterName() == TppPrinterSetup::DescriptionOf(setupKey.PrinterName);
+  const bool hasInfo = GetPrinterInfo() != nullptr;
+  std::string printerName;
+  if (hasInfo) printerName = GetPrinterName();
+  const bool served = !hasInfo || printerName == TppPrinterSetup::DescriptionOf(setupKey.PrinterName);
   if (served && TppPrinterSetup::SameSettings(ownKey, setupKey)) {
-    // A printer named "Default" has its name from the spooler afresh each
-    // time, so its answer is not kept.
-    if (HasPrinterInfo() && !SameText(StoredPrinterName(), cDefault)) {
+    if (hasInfo) {
       served_ = std::make_unique<TServedSetup>(
-          TServedSetup{StoredPrinterName(), std::move(setupKey), std::move(ownKey), listStamp});
+          TServedSetup{std::move(printerName), std::move(setupKey), std::move(ownKey), listStamp});
     }
     return;
   }

@@ -128,10 +128,8 @@ class TppCustomPrinter : public TObject {
 
  protected:
   TCriticalSection& Lock() { return lock_; }
-  // The printer information found so far (GetPrinterInfo looks it up) and
-  // the name as stored ("Default" until a printer is chosen).
+  // The printer information found so far (GetPrinterInfo looks it up).
   bool HasPrinterInfo() const { return printerInfo_ != nullptr; }
-  const std::string& StoredPrinterName() const { return printerName_; }
   // The spooler's name for the printer.
   std::string DeviceName() const;
 
@@ -186,7 +184,7 @@ class TppPrinter : public TppCustomPrinter {
   // stamp. While all of them are unchanged the answer is the same, and the
   // comparison is not made again.
   struct TServedSetup;
-  bool StillServed(const TppPrinterSetup* aSetup) const;
+  bool StillServed(const TppPrinterSetup* aSetup);
 
   std::unique_ptr<TppPrinterSetup> setup_;
   std::unique_ptr<TServedSetup> served_;

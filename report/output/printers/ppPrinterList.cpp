@@ -445,8 +445,8 @@ void TppPrinterList::Build() {
     Add(std::make_unique<TppPrinterInfo>(printer.Name, printer.Local, std::nullopt, printer.Device,
                                          std::move(port)));
   }
-  GetDefaultPrinterName();
   Touch();
+  GetDefaultPrinterName();
 }
 
 void TppPrinterList::Refresh() {
@@ -474,8 +474,8 @@ void TppPrinterList::Refresh() {
   }
   for (auto& info : previous)
     if (info) gone_.push_back(std::move(info));
-  GetDefaultPrinterName();
   Touch();
+  GetDefaultPrinterName();
 }
 
 TppPrinterInfo* TppPrinterList::Find(const std::string& aPrinterName) const {
@@ -494,6 +494,9 @@ std::string TppPrinterList::GetDefaultPrinterName() {
   TCriticalSectionGuard guard(lock_);
   std::string device = Spooler().DefaultPrinter();
   if (device.empty()) device = cScreen;
+  // The answer of last time names the same printer while the list is as it
+  // was then.
+  if (defaultFound_ && device == defaultDevice_ && GetStamp() == defaultStamp_) return defaultPrinterName_;
   std::string name = DeviceToPrinterName(device);
   if (name.empty()) name = DeviceToPrinterName(cScreen);
   if (name.empty()) name = cScreen;
@@ -501,6 +504,9 @@ std::string TppPrinterList::GetDefaultPrinterName() {
     defaultPrinterName_ = name;
     Touch();
   }
+  defaultFound_ = true;
+  defaultDevice_ = std::move(device);
+  defaultStamp_ = GetStamp();
   return name;
 }
 

@@ -196,6 +196,11 @@ class TppPrinterList : public TObject {
   // printers that still point at it.
   std::vector<std::unique_ptr<TppPrinterInfo>> gone_;
   std::string defaultPrinterName_;
+  // The spooler's answer defaultPrinterName_ was found for, and the stamp
+  // then.
+  bool defaultFound_ = false;
+  std::string defaultDevice_;
+  uint64_t defaultStamp_ = 0;
   std::atomic<uint64_t> stamp_{0};
   TCriticalSection lock_;
 };

@@ -618,34 +618,46 @@ TEST_F(PrinterTest, ASetupOnTheDefaultPrinterFollowsTheListsDefault) {
   TppPrinterList* list = ppGetPrinterList();
   list->Refresh();
   ASSERT_EQ(list->GetDefaultPrinterName(), "Screen");
-
-  TppPrinter printer;
   TppPrinterSetup given;  // on "Default"
+
+  // A printer that was never given another one keeps the name "Default" and
+  // asks the spooler for it each time.
+  {
+    TppPrinter printer;
+    printer.SetPrinterSetup(&given);
+    printer.SetPrinterSetup(&given);
+    EXPECT_EQ(printer.GetPrinterName(), "Screen");
+    *defaultPrinter = "Office";
+    printer.SetPrinterSetup(&given);
+    EXPECT_EQ(printer.GetPrinterName(), "Office");
+    *defaultPrinter = "";
+    printer.SetPrinterSetup(&given);
+    EXPECT_EQ(printer.GetPrinterName(), "Screen");
+  }
+
+  // One that was given a printer by name follows the default the list knows,
+  // which the list learns when it asks the spooler again.
+  TppPrinter printer;
+  TppPrinterSetup office;
+  office.SetPrinterName("Office");
+  printer.SetPrinterSetup(&office);
+  ASSERT_EQ(printer.GetPrinterName(), "Office");
   printer.SetPrinterSetup(&given);
   printer.SetPrinterSetup(&given);
   EXPECT_EQ(printer.GetPrinterName(), "Screen");
 
-  // A printer still named "Default" asks the spooler each time.
   *defaultPrinter = "Office";
   printer.SetPrinterSetup(&given);
-  EXPECT_EQ(printer.GetPrinterName(), "Office");
-  printer.SetPrinterSetup(&given);
-  EXPECT_EQ(printer.GetPrinterName(), "Office");
-
-  // Now named "Office", it follows the default the list knows, which the
-  // list learns when it asks the spooler again.
-  *defaultPrinter = "";
-  printer.SetPrinterSetup(&given);
-  EXPECT_EQ(printer.GetPrinterName(), "Office") << "the list has not asked the spooler yet";
+  EXPECT_EQ(printer.GetPrinterName(), "Screen") << "the list has not asked the spooler yet";
   const uint64_t before = list->GetStamp();
-  EXPECT_EQ(list->GetDefaultPrinterName(), "Screen");
+  EXPECT_EQ(list->GetDefaultPrinterName(), "Office");
   EXPECT_NE(list->GetStamp(), before);
   printer.SetPrinterSetup(&given);
-  EXPECT_EQ(printer.GetPrinterName(), "Screen");
+  EXPECT_EQ(printer.GetPrinterName(), "Office");
 
   // Asking again without a change, the list stays as it was.
   const uint64_t unchanged = list->GetStamp();
-  list->GetDefaultPrinterName();
+  EXPECT_EQ(list->GetDefaultPrinterName(), "Office");
   EXPECT_EQ(list->GetStamp(), unchanged);
   // A refresh, or lines changed through the names the list hands out,
   // count as changes.
@@ -654,6 +666,10 @@ TEST_F(PrinterTest, ASetupOnTheDefaultPrinterFollowsTheListsDefault) {
   const uint64_t refreshed = list->GetStamp();
   list->GetPrinterNames()->Put(0, "Default");
   EXPECT_NE(list->GetStamp(), refreshed);
+
+  *defaultPrinter = "";
+  list->Refresh();
+  EXPECT_EQ(list->GetDefaultPrinterName(), "Screen");
   printer.SetPrinterSetup(&given);
   EXPECT_EQ(printer.GetPrinterName(), "Screen");
 }
