@@ -109,6 +109,14 @@ ExactDecimal ExactDigits(Extended v) {
   if (v == 0) return x;
   char buf[96];
   const Extended magnitude = std::fabs(v);
+  if (magnitude < 1e19L && magnitude == std::floor(magnitude)) {
+    // A whole number of at most 19 digits: its digits are exact as they are.
+    const auto whole = static_cast<unsigned long long>(magnitude);
+    const std::to_chars_result end = std::to_chars(x.Digits, x.Digits + kExactDigits, whole);
+    x.Count = static_cast<int>(end.ptr - x.Digits);
+    x.Exponent = x.Count;
+    return x;
+  }
   const double asDouble = static_cast<double>(magnitude);
   if (static_cast<Extended>(asDouble) == magnitude) {
     // Most values are doubles: the same correctly rounded digits, without
@@ -119,11 +127,11 @@ ExactDecimal ExactDigits(Extended v) {
   } else {
     std::snprintf(buf, sizeof buf, "%.*Le", kExactDigits - 1, magnitude);
   }
-  // buf: "d.ddd...de[+-]x"
-  const char* p = buf;
-  for (; *p && *p != 'e'; ++p)
-    if (IsDigit(*p) && x.Count < kExactDigits) x.Digits[x.Count++] = *p;
-  x.Exponent = std::atoi(p + 1) + 1;
+  // buf: "d.ddd...de[+-]x", kExactDigits digits in all
+  x.Digits[0] = buf[0];
+  std::memcpy(x.Digits + 1, buf + 2, kExactDigits - 1);
+  x.Count = kExactDigits;
+  x.Exponent = std::atoi(buf + kExactDigits + 2) + 1;
   return x;
 }
 

@@ -201,23 +201,20 @@ TraParamDescriptor& TraParamList::Rec(Integer aIndex) const {
 
 TraParamDescriptor TraParamList::CopyParamDescriptor(Integer aIndex) const { return Rec(aIndex); }
 
-std::unique_ptr<TraParamList> TraParamList::CopyDeclarations() const {
+bool TraParamList::IsDeclarationsOnly() const {
   static const TraParamList fresh;
   if (GetSorted() || GetCaseSensitive() || GetDuplicates() != fresh.GetDuplicates() ||
       GetDelimiter() != fresh.GetDelimiter() || GetQuoteChar() != fresh.GetQuoteChar() ||
       GetNameValueSeparator() != fresh.GetNameValueSeparator() || GetUpdateCount() != 0 || GetOnChange() ||
       GetOnChanging() || GetCount() != static_cast<Integer>(records_.size()))
-    return nullptr;
+    return false;
   for (Integer i = 0; i < GetCount(); ++i) {
     const ParamRec& rec = *records_[static_cast<size_t>(i)];
     if (GetObject(i) != static_cast<const TraParamDescriptor*>(&rec) || Get(i) != rec.Name || rec.binding ||
         rec.Value)
-      return nullptr;
+      return false;
   }
-  auto copy = std::make_unique<TraParamList>();
-  for (const auto& rec : records_)
-    copy->DeclareParam(rec->Name, rec->DataType, rec->ClassType, rec->TypeName, rec->IsConst, rec->IsVar);
-  return copy;
+  return true;
 }
 
 const TraParamDescriptor& TraParamList::GetParamDescriptor(Integer aIndex) const { return Rec(aIndex); }
@@ -719,7 +716,8 @@ struct TraRegistry {
 struct TraEventDeclarations {
   struct Entry {
     std::string eventName;
-    std::shared_ptr<const TraParamList> declarations;  // nullptr: the event has no list
+    bool hasList = false;
+    std::vector<TraParamDescriptor> params;  // unbound
   };
   TCriticalSection lock;
   uint64_t generation = 0;
@@ -809,18 +807,26 @@ std::unique_ptr<TraParamList> ppCreateEventParamList(const TObject* aSender, con
       known.byClass.clear();
       known.generation = generation;
     } else if (auto it = known.byClass.find(senderClass); it != known.byClass.end()) {
-      for (const TraEventDeclarations::Entry& e : it->second)
-        if (e.eventName == aEventName) return e.declarations ? e.declarations->CopyDeclarations() : nullptr;
+      for (const TraEventDeclarations::Entry& e : it->second) {
+        if (e.eventName != aEventName) continue;
+        if (!e.hasList) return nullptr;
+        auto list = std::make_unique<TraParamList>();
+        for (const TraParamDescriptor& d : e.params)
+          list->DeclareParam(d.Name, d.DataType, d.ClassType, d.TypeName, d.IsConst, d.IsVar);
+        return list;
+      }
     }
   }
   const TraRTTI* wrapper = TraRTTIClassRegistry::FindRTTIClass(senderClass);
   std::unique_ptr<TraParamList> list = wrapper ? wrapper->CreateParamList(aEventName) : nullptr;
   // A list that is more than its declarations is made by the wrapper each time.
-  std::unique_ptr<TraParamList> declarations = list ? list->CopyDeclarations() : nullptr;
-  if (list && !declarations) return list;
+  if (list && !list->IsDeclarationsOnly()) return list;
+  TraEventDeclarations::Entry entry{aEventName, list != nullptr, {}};
+  if (list)
+    for (Integer i = 0; i < list->GetCount(); ++i) entry.params.push_back(list->CopyParamDescriptor(i));
   TCriticalSectionGuard guard(known.lock);
   if (known.generation == generation && Registry().generation.load(std::memory_order_acquire) == generation)
-    known.byClass[senderClass].push_back({aEventName, std::move(declarations)});
+    known.byClass[senderClass].push_back(std::move(entry));
   return list;
 }
 

@@ -133,11 +133,11 @@ class TraParamList : public TStringList {
   }
   TraValue FetchParamValue(const std::string& aName) const { return FetchParamValue(IndexOfParam(aName)); }
 
-  // A new list declaring the same parameters in the same order, unbound;
-  // nullptr unless this list is exactly its own declarations, none of them
-  // bound, with the settings of a new list (no other lines, not sorted,
-  // default separators, no change handlers, no update open).
-  std::unique_ptr<TraParamList> CopyDeclarations() const;
+  // True when the list is exactly its own declarations, none of them bound,
+  // with the settings of a new list (no other lines, not sorted, default
+  // separators, no change handlers, no update open): declaring the same
+  // parameters on a new list gives a list just like it.
+  bool IsDeclarationsOnly() const;
 
  private:
   struct Binding;

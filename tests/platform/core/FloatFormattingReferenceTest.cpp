@@ -459,7 +459,19 @@ std::vector<Extended> Values() {
     v.push_back(p * 0.5);
     v.push_back(p * 9.5);
   }
+  // Whole numbers up to and beyond 19 digits, doubles and long doubles.
+  for (const Extended w : {9007199254740992.0L, 9007199254740994.0L, 9223372036854775807.0L, 9999999999999999999.0L,
+                           10000000000000000000.0L, 18446744073709551615.0L, 99999999999999999.0L, 5.0L, 45.0L,
+                           995.0L, 1000000.0L}) {
+    v.push_back(w);
+    v.push_back(-w);
+  }
   std::mt19937_64 random(20261214);
+  for (int i = 0; i < 300; ++i) {
+    const uint64_t whole = random() >> (random() % 64);
+    v.push_back(static_cast<double>(whole));
+    v.push_back(static_cast<Extended>(whole));
+  }
   for (int i = 0; i < 1500; ++i) {
     // Any bit pattern of a double (NaNs and infinities among them).
     const uint64_t bits = random();

@@ -1072,11 +1072,11 @@ TEST_F(EventParamListTest, AnotherWrapperForTheClassIsSeenAtOnce) {
   EXPECT_EQ(gDeclarationsAsked, 3);
 }
 
-TEST(ppRTTI, CopyDeclarationsOnlyOfAListThatIsJustItsDeclarations) {
+TEST(ppRTTI, OnlyAListAsDeclaredIsDeclarationsOnly) {
   struct Case {
     const char* what;
     std::function<void(TraParamList&)> change;
-    bool copied;
+    bool declarationsOnly;
   };
   bool flag = false;
   TComponentPtr<TComponent> page(new TComponent(nullptr));
@@ -1103,12 +1103,6 @@ TEST(ppRTTI, CopyDeclarationsOnlyOfAListThatIsJustItsDeclarations) {
     list.DeclareParam("Page", rkObjectRef);
     list.DeclareParam("Accept", rkBoolean, nullptr, {}, false, true);
     c.change(list);
-    std::unique_ptr<TraParamList> copy = list.CopyDeclarations();
-    EXPECT_EQ(copy != nullptr, c.copied) << c.what;
-    if (copy) {
-      EXPECT_EQ(Declarations(*copy), (std::vector<DeclaredParam>{{"Page", rkObjectRef, nullptr, "", false, false},
-                                                                 {"Accept", rkBoolean, nullptr, "", false, true}}));
-      EXPECT_THROW(copy->FetchParamValue(1), ERTTIError) << "a copy is unbound";
-    }
+    EXPECT_EQ(list.IsDeclarationsOnly(), c.declarationsOnly) << c.what;
   }
 }
