@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/Messages.h"
@@ -76,29 +75,48 @@ bool ParseInteger(std::string_view s, Int64 lo, Int64 hi, Int64& out) {
 
 // ---- decimal digits of a float ------------------------------------------------
 
-// A value as sign, decimal digits and exponent: 0.d1d2d3... x 10^Exponent.
-// No digits means zero.
+// A value's first kExactDigits significant decimal digits, correctly
+// rounded: 0.d1d2d3... x 10^Exponent. No digits means zero.
+struct ExactDecimal {
+  bool Negative = false;
+  bool Nan = false;
+  bool Inf = false;
+  int Exponent = 0;
+  int Count = 0;
+  char Digits[kExactDigits];
+};
+
+// A value rounded for output: sign, at most kMaxDigits decimal digits without
+// trailing zeros, and exponent: 0.d1d2d3... x 10^Exponent. No digits means
+// zero.
 struct FloatRec {
   bool Negative = false;
   int Exponent = 0;
-  std::string Digits;
   bool Nan = false;
   bool Inf = false;
+  int Count = 0;
+  char Buf[kMaxDigits];
+
+  std::string_view Digits() const { return {Buf, static_cast<size_t>(Count)}; }
+  bool Empty() const { return Count == 0; }
 };
 
-// Rounds `v` to `precision` significant digits (at most 18), and further to
-// `decimals` digits after the decimal point. The value is first taken to 18
-// correctly rounded digits, then rounded half away from zero at the cut.
-FloatRec FloatToDecimal(Extended v, int precision, int decimals) {
-  FloatRec r;
-  if (std::isnan(v)) { r.Nan = true; return r; }
-  r.Negative = std::signbit(v);
-  if (std::isinf(v)) { r.Inf = true; return r; }
-  if (v == 0) { r.Negative = false; return r; }
-  // Enough exact digits that rounding at the precision below is rounding
-  // of the value itself, not of an earlier rounding of it.
+ExactDecimal ExactDigits(Extended v) {
+  ExactDecimal x;
+  if (std::isnan(v)) { x.Nan = true; return x; }
+  x.Negative = std::signbit(v);
+  if (std::isinf(v)) { x.Inf = true; return x; }
+  if (v == 0) return x;
   char buf[96];
   const Extended magnitude = std::fabs(v);
+  if (magnitude < 1e19L && magnitude == std::floor(magnitude)) {
+    // A whole number of at most 19 digits: its digits are exact as they are.
+    const auto whole = static_cast<unsigned long long>(magnitude);
+    const std::to_chars_result end = std::to_chars(x.Digits, x.Digits + kExactDigits, whole);
+    x.Count = static_cast<int>(end.ptr - x.Digits);
+    x.Exponent = x.Count;
+    return x;
+  }
   const double asDouble = static_cast<double>(magnitude);
   if (static_cast<Extended>(asDouble) == magnitude) {
     // Most values are doubles: the same correctly rounded digits, without
@@ -109,39 +127,61 @@ FloatRec FloatToDecimal(Extended v, int precision, int decimals) {
   } else {
     std::snprintf(buf, sizeof buf, "%.*Le", kExactDigits - 1, magnitude);
   }
-  // buf: "d.ddd...de[+-]x"
-  std::string digits;
-  const char* p = buf;
-  for (; *p && *p != 'e'; ++p)
-    if (IsDigit(*p)) digits += *p;
-  const int exp10 = std::atoi(p + 1);
-  r.Exponent = exp10 + 1;
+  // buf: "d.ddd...de[+-]x", kExactDigits digits in all
+  x.Digits[0] = buf[0];
+  std::memcpy(x.Digits + 1, buf + 2, kExactDigits - 1);
+  x.Count = kExactDigits;
+  x.Exponent = std::atoi(buf + kExactDigits + 2) + 1;
+  return x;
+}
+
+// Rounds exact digits to `precision` significant digits (at most 18), and
+// further to `decimals` digits after the decimal point, half away from zero
+// at the cut.
+FloatRec RoundDecimal(const ExactDecimal& x, int precision, int decimals) {
+  FloatRec r;
+  r.Nan = x.Nan;
+  r.Inf = x.Inf;
+  if (x.Nan) return r;
+  r.Negative = x.Negative;
+  if (x.Inf) return r;
+  if (x.Count == 0) { r.Negative = false; return r; }
+  r.Exponent = x.Exponent;
   if (precision > kMaxDigits) precision = kMaxDigits;
   if (precision < 1) precision = 1;
   long long keep = precision;
   if (decimals < 9999) keep = std::min<long long>(keep, static_cast<long long>(r.Exponent) + decimals);
-  if (keep < 0) {
-    r.Digits.clear();
-  } else {
-    const size_t n = static_cast<size_t>(keep);
-    bool up = n < digits.size() && digits[n] >= '5';
-    digits.resize(std::min(n, digits.size()));
+  if (keep >= 0) {
+    const int n = static_cast<int>(keep);  // at most kMaxDigits
+    const bool up = n < x.Count && x.Digits[n] >= '5';
+    r.Count = std::min(n, x.Count);
+    std::memcpy(r.Buf, x.Digits, static_cast<size_t>(r.Count));
     if (up) {
       // Propagate the carry; all nines become a one at the next exponent.
-      int k = static_cast<int>(digits.size()) - 1;
-      while (k >= 0 && digits[static_cast<size_t>(k)] == '9') digits[static_cast<size_t>(k--)] = '0';
-      if (k >= 0) ++digits[static_cast<size_t>(k)];
-      else { digits.insert(digits.begin(), '1'); ++r.Exponent; }
+      int k = r.Count - 1;
+      while (k >= 0 && r.Buf[k] == '9') r.Buf[k--] = '0';
+      if (k >= 0) {
+        ++r.Buf[k];
+      } else {
+        r.Buf[0] = '1';  // the zeros after it are trailing ones
+        r.Count = 1;
+        ++r.Exponent;
+      }
     }
-    while (!digits.empty() && digits.back() == '0') digits.pop_back();
-    r.Digits = digits;
+    while (r.Count > 0 && r.Buf[r.Count - 1] == '0') --r.Count;
   }
-  if (r.Digits.empty()) { r.Negative = false; r.Exponent = 0; }
+  if (r.Count == 0) { r.Negative = false; r.Exponent = 0; }
   return r;
 }
 
+// The value is first taken to kExactDigits correctly rounded digits, then
+// rounded half away from zero at the cut (see RoundDecimal).
+FloatRec FloatToDecimal(Extended v, int precision, int decimals) {
+  return RoundDecimal(ExactDigits(v), precision, decimals);
+}
+
 char DigitAt(const FloatRec& r, int i) {
-  return i >= 0 && i < static_cast<int>(r.Digits.size()) ? r.Digits[static_cast<size_t>(i)] : '0';
+  return i >= 0 && i < r.Count ? r.Buf[i] : '0';
 }
 
 std::string SpecialText(const FloatRec& r) {
@@ -179,21 +219,31 @@ std::string Group(const std::string& intPart, const std::string& sep) {
 }
 
 std::string GeneralText(const FloatRec& r, int precision, int expDigits, const TFormatSettings& fs) {
-  if (r.Digits.empty()) return "0";
+  if (r.Empty()) return "0";
   std::string out = r.Negative ? "-" : "";
-  const int nd = static_cast<int>(r.Digits.size());
+  const std::string_view digits = r.Digits();
+  const int nd = r.Count;
   if (r.Exponent > precision || r.Exponent < -3) {
-    out += r.Digits[0];
-    if (nd > 1) out += fs.DecimalSeparator + r.Digits.substr(1);
+    out += digits[0];
+    if (nd > 1) {
+      out += fs.DecimalSeparator;
+      out += digits.substr(1);
+    }
     out += 'E' + ExponentText(r.Exponent - 1, expDigits, false);
     return out;
   }
   if (r.Exponent <= 0) {
-    out += '0' + fs.DecimalSeparator + std::string(static_cast<size_t>(-r.Exponent), '0') + r.Digits;
+    out += '0';
+    out += fs.DecimalSeparator;
+    out.append(static_cast<size_t>(-r.Exponent), '0');
+    out += digits;
     return out;
   }
   for (int i = 0; i < r.Exponent; ++i) out += DigitAt(r, i);
-  if (nd > r.Exponent) out += fs.DecimalSeparator + r.Digits.substr(static_cast<size_t>(r.Exponent));
+  if (nd > r.Exponent) {
+    out += fs.DecimalSeparator;
+    out += digits.substr(static_cast<size_t>(r.Exponent));
+  }
   return out;
 }
 
@@ -231,18 +281,29 @@ std::string CurrencyText(const std::string& amount, bool negative, const TFormat
 
 // ---- pattern formatting ---------------------------------------------------------
 
+// The first three sections of a pattern (positive, negative, zero) and how
+// many it has in all.
+struct SectionList {
+  std::string_view Part[3];
+  size_t Count = 0;
+};
+
 // Splits a pattern into its sections at semicolons outside quotes.
-std::vector<std::string_view> Sections(std::string_view f) {
-  std::vector<std::string_view> out;
+SectionList Sections(std::string_view f) {
+  SectionList out;
+  auto add = [&out](std::string_view part) {
+    if (out.Count < 3) out.Part[out.Count] = part;
+    ++out.Count;
+  };
   size_t start = 0;
   char quote = 0;
   for (size_t i = 0; i < f.size(); ++i) {
     const char c = f[i];
     if (quote) { if (c == quote) quote = 0; continue; }
     if (c == '"' || c == '\'') quote = c;
-    else if (c == ';') { out.push_back(f.substr(start, i - start)); start = i + 1; }
+    else if (c == ';') { add(f.substr(start, i - start)); start = i + 1; }
   }
-  out.push_back(f.substr(start));
+  add(f.substr(start));
   return out;
 }
 
@@ -292,16 +353,17 @@ SectionInfo ScanSection(std::string_view s) {
   return info;
 }
 
-std::string ApplySection(std::string_view sec, Extended v, bool writeMinus, const TFormatSettings& fs) {
-  const SectionInfo info = ScanSection(sec);
+// Writes the value `x` through section `sec` (scanned as `info`).
+std::string ApplySection(std::string_view sec, const SectionInfo& info, const ExactDecimal& x, bool writeMinus,
+                         const TFormatSettings& fs) {
   std::string intDigits, fracDigits, expText;
   bool negative = false;
   if (info.Scientific) {
     const int sig = std::max(1, info.IntPlaces + info.FracPlaces);
-    const FloatRec r = FloatToDecimal(v, sig, 9999);
+    const FloatRec r = RoundDecimal(x, sig, 9999);
     negative = r.Negative;
     const int lead = std::max(1, info.IntPlaces);
-    const int exp = r.Digits.empty() ? 0 : r.Exponent - lead;
+    const int exp = r.Empty() ? 0 : r.Exponent - lead;
     for (int i = 0; i < lead; ++i) intDigits += DigitAt(r, i);
     // Leading zeros of the integer part beyond the minimum are not written.
     size_t strip = 0;
@@ -314,7 +376,7 @@ std::string ApplySection(std::string_view sec, Extended v, bool writeMinus, cons
     // The exponent is written where the section's "E" stands; remember it.
     expText = std::to_string(exp);
   } else {
-    const FloatRec r = FloatToDecimal(v, kMaxDigits, info.FracPlaces);
+    const FloatRec r = RoundDecimal(x, kMaxDigits, info.FracPlaces);
     negative = r.Negative;
     for (int i = 0; i < r.Exponent; ++i) intDigits += DigitAt(r, i);
     for (int i = 0; i < info.FracPlaces; ++i) fracDigits += DigitAt(r, r.Exponent + i);
@@ -397,18 +459,21 @@ std::string ApplySection(std::string_view sec, Extended v, bool writeMinus, cons
 
 std::string FormatFloatImpl(std::string_view format, Extended v, const TFormatSettings& fs) {
   if (format.empty() || std::isnan(v) || std::isinf(v)) return FloatToStrF(v, ffGeneral, 15, 0, fs);
-  const auto secs = Sections(format);
-  const FloatRec probe = FloatToDecimal(v, kMaxDigits, 9999);
+  const SectionList secs = Sections(format);
+  // The exact digits are taken once; each rounding below starts from them.
+  ExactDecimal x = ExactDigits(v);
+  const FloatRec probe = RoundDecimal(x, kMaxDigits, 9999);
   size_t idx = 0;
-  if (probe.Digits.empty()) idx = 2;
+  if (probe.Empty()) idx = 2;
   else if (probe.Negative) idx = 1;
-  if (idx >= secs.size() || secs[idx].empty()) idx = 0;
-  const std::string_view sec = secs[idx];
+  if (idx >= secs.Count || secs.Part[idx].empty()) idx = 0;
+  const std::string_view sec = secs.Part[idx];
   const SectionInfo info = ScanSection(sec);
   // Values beyond 18 integer digits have no fixed-point form.
   if (!info.Scientific && probe.Exponent > kMaxDigits) return FloatToStrF(v, ffGeneral, 15, 0, fs);
   // A negative value in its own section is written without the minus sign.
-  return ApplySection(sec, idx == 1 ? -v : v, idx == 0, fs);
+  if (idx == 1) x.Negative = false;
+  return ApplySection(sec, info, x, idx == 0, fs);
 }
 
 // ---- Format ---------------------------------------------------------------------
@@ -626,7 +691,7 @@ std::string FloatToStrF(Extended v, TFloatFormat format, int precision, int digi
         out += fs.DecimalSeparator;
         for (int i = 1; i < precision; ++i) out += DigitAt(r, i);
       }
-      out += 'E' + ExponentText(r.Digits.empty() ? 0 : r.Exponent - 1, std::clamp(digits, 0, 4), true);
+      out += 'E' + ExponentText(r.Empty() ? 0 : r.Exponent - 1, std::clamp(digits, 0, 4), true);
       return out;
     }
     case ffFixed:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <span>
 
 #include "platform/core/Conversions.h"
 #include "platform/core/Messages.h"
@@ -168,11 +169,20 @@ void TppCommunicator::SendEventNotify(TppCommunicator* aSender, Integer aEventID
   // The listeners as they are now, in list order. A listener that left the
   // list meanwhile (freed or removed) is skipped; one that joined hears from
   // the next send on. No listener hears one send twice.
-  std::vector<std::pair<TppCommunicator*, uint64_t>> targets;
-  targets.reserve(listeners_.size());
-  for (TppCommunicator* l : listeners_) targets.emplace_back(l, l->serial_);
+  // Most senders have a few listeners: their snapshot stays on the stack.
+  using Target = std::pair<TppCommunicator*, uint64_t>;
+  constexpr size_t kOnStack = 8;
+  Target onStack[kOnStack];
+  std::vector<Target> onHeap;
+  const size_t count = listeners_.size();
+  Target* targets = onStack;
+  if (count > kOnStack) {
+    onHeap.resize(count);
+    targets = onHeap.data();
+  }
+  for (size_t i = 0; i < count; ++i) targets[i] = {listeners_[i], listeners_[i]->serial_};
   Delivery delivery(this);
-  for (const auto& [listener, serial] : targets) {
+  for (const auto& [listener, serial] : std::span<const Target>(targets, count)) {
     if (delivery.senderGone) return;
     if (!Holds(listeners_, listener) || listener->serial_ != serial) continue;
     if (listener->eventSet_.Contains(aEventID)) listener->EventNotify(aSender, aEventID, aParams);

@@ -1,6 +1,9 @@
 #include "report/model/scripting/ppRTTI.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Conversions.h"
@@ -197,6 +200,22 @@ TraParamDescriptor& TraParamList::Rec(Integer aIndex) const {
 }
 
 TraParamDescriptor TraParamList::CopyParamDescriptor(Integer aIndex) const { return Rec(aIndex); }
+
+bool TraParamList::IsDeclarationsOnly() const {
+  static const TraParamList fresh;
+  if (GetSorted() || GetCaseSensitive() || GetDuplicates() != fresh.GetDuplicates() ||
+      GetDelimiter() != fresh.GetDelimiter() || GetQuoteChar() != fresh.GetQuoteChar() ||
+      GetNameValueSeparator() != fresh.GetNameValueSeparator() || GetUpdateCount() != 0 || GetOnChange() ||
+      GetOnChanging() || GetCount() != static_cast<Integer>(records_.size()))
+    return false;
+  for (Integer i = 0; i < GetCount(); ++i) {
+    const ParamRec& rec = *records_[static_cast<size_t>(i)];
+    if (GetObject(i) != static_cast<const TraParamDescriptor*>(&rec) || Get(i) != rec.Name || rec.binding ||
+        rec.Value)
+      return false;
+  }
+  return true;
+}
 
 const TraParamDescriptor& TraParamList::GetParamDescriptor(Integer aIndex) const { return Rec(aIndex); }
 
@@ -687,7 +706,28 @@ struct TraRegistryEntry {
 struct TraRegistry {
   TCriticalSection lock;  // re-entrant
   std::vector<TraRegistryEntry> entries;
+  // Advances with every change of the entries: what was looked up under an
+  // older generation may have a different wrapper now.
+  std::atomic<uint64_t> generation{0};
 };
+
+// The parameter declarations of events as their wrappers made them, by
+// sender class and event name, taken under one registry generation.
+struct TraEventDeclarations {
+  struct Entry {
+    std::string eventName;
+    bool hasList = false;
+    std::vector<TraParamDescriptor> params;  // unbound
+  };
+  TCriticalSection lock;
+  uint64_t generation = 0;
+  std::unordered_map<TClass, std::vector<Entry>> byClass;
+};
+
+TraEventDeclarations& EventDeclarations() {
+  static TraEventDeclarations* declarations = new TraEventDeclarations;
+  return *declarations;
+}
 
 // Created on first use and never destroyed: other units register and look up
 // wrappers while they start and stop, in whatever order the program runs
@@ -708,6 +748,7 @@ void TraRTTIClassRegistry::Register(const TraRTTI* aWrapper) {
     if (SameText(e.key, key)) return;  // the first wrapper of a class stays
   RegisterClass(aWrapper->ClassType());
   r.entries.push_back({key, aWrapper});
+  r.generation.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void TraRTTIClassRegistry::Unregister(const TraRTTI* aWrapper) {
@@ -721,6 +762,7 @@ void TraRTTIClassRegistry::Unregister(const TraRTTI* aWrapper) {
     if (SameText(it->key, key) && it->wrapper->ClassType() == aWrapper->ClassType()) {
       UnRegisterClass(it->wrapper->ClassType());
       r.entries.erase(it);
+      r.generation.fetch_add(1, std::memory_order_acq_rel);
       return;
     }
   }
@@ -754,8 +796,38 @@ void ppUnregisterRTTIClass(const TraRTTI* aWrapper) { TraRTTIClassRegistry::Unre
 
 std::unique_ptr<TraParamList> ppCreateEventParamList(const TObject* aSender, const std::string& aEventName) {
   if (!aSender) return nullptr;
-  const TraRTTI* wrapper = TraRTTIClassRegistry::FindRTTIClass(aSender->ClassType());
-  return wrapper ? wrapper->CreateParamList(aEventName) : nullptr;
+  const TClass senderClass = aSender->ClassType();
+  TraEventDeclarations& known = EventDeclarations();
+  // Read before the wrapper is looked up: a registration meanwhile leaves
+  // what is taken below unkept.
+  const uint64_t generation = Registry().generation.load(std::memory_order_acquire);
+  {
+    TCriticalSectionGuard guard(known.lock);
+    if (known.generation != generation) {
+      known.byClass.clear();
+      known.generation = generation;
+    } else if (auto it = known.byClass.find(senderClass); it != known.byClass.end()) {
+      for (const TraEventDeclarations::Entry& e : it->second) {
+        if (e.eventName != aEventName) continue;
+        if (!e.hasList) return nullptr;
+        auto list = std::make_unique<TraParamList>();
+        for (const TraParamDescriptor& d : e.params)
+          list->DeclareParam(d.Name, d.DataType, d.ClassType, d.TypeName, d.IsConst, d.IsVar);
+        return list;
+      }
+    }
+  }
+  const TraRTTI* wrapper = TraRTTIClassRegistry::FindRTTIClass(senderClass);
+  std::unique_ptr<TraParamList> list = wrapper ? wrapper->CreateParamList(aEventName) : nullptr;
+  // A list that is more than its declarations is made by the wrapper each time.
+  if (list && !list->IsDeclarationsOnly()) return list;
+  TraEventDeclarations::Entry entry{aEventName, list != nullptr, {}};
+  if (list)
+    for (Integer i = 0; i < list->GetCount(); ++i) entry.params.push_back(list->CopyParamDescriptor(i));
+  TCriticalSectionGuard guard(known.lock);
+  if (known.generation == generation && Registry().generation.load(std::memory_order_acquire) == generation)
+    known.byClass[senderClass].push_back(std::move(entry));
+  return list;
 }
 
 namespace {

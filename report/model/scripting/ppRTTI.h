@@ -133,6 +133,12 @@ class TraParamList : public TStringList {
   }
   TraValue FetchParamValue(const std::string& aName) const { return FetchParamValue(IndexOfParam(aName)); }
 
+  // True when the list is exactly its own declarations, none of them bound,
+  // with the settings of a new list (no other lines, not sorted, default
+  // separators, no change handlers, no update open): declaring the same
+  // parameters on a new list gives a list just like it.
+  bool IsDeclarationsOnly() const;
+
  private:
   struct Binding;
   TraParamDescriptor& Rec(Integer aIndex) const;
@@ -281,7 +287,9 @@ void ppRegisterRTTIClass(const TraRTTI* aWrapper);
 void ppUnregisterRTTIClass(const TraRTTI* aWrapper);
 
 // The parameter list of event aEventName of aSender's class (through its
-// wrapper), or nullptr when the event has no parameters.
+// wrapper), or nullptr when the event has no parameters. Each call answers a
+// list of its own; the declarations are taken from the wrapper once per class
+// and event name and again after any wrapper is registered or unregistered.
 std::unique_ptr<TraParamList> ppCreateEventParamList(const TObject* aSender, const std::string& aEventName);
 
 // ---- template definitions ----------------------------------------------------------------

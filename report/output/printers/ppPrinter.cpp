@@ -405,6 +405,13 @@ bool TppCustomPrinter::ShowPropertiesDialog() {
 
 // ---- TppPrinter ---------------------------------------------------------------------------------
 
+struct TppPrinter::TServedSetup {
+  std::string printerName;
+  TppPrinterSetup::TEqualityKey setup;
+  TppPrinterSetup::TEqualityKey own;
+  uint64_t listStamp = 0;
+};
+
 TppPrinter::TppPrinter() : setup_(std::make_unique<TppPrinterSetup>(nullptr)) {
   setup_->SetOnPageDefChanged([this](TObject*) { UpdateDevMode(); });
   setup_->SetOnSetupChanged([this](TObject*) { UpdateDevMode(); });
@@ -418,11 +425,36 @@ TppPrinter::~TppPrinter() {
   setup_->SetOnGetPrinter(nullptr);
 }
 
+bool TppPrinter::StillServed(const TppPrinterSetup* aSetup) {
+  // The name is asked as the comparison asks it: a printer named "Default"
+  // has it from the spooler each time. A new default changes the list's
+  // stamp as well.
+  return served_ && HasPrinterInfo() && GetPrinterName() == served_->printerName &&
+         ppGetPrinterList()->GetStamp() == served_->listStamp && aSetup->HasEqualityKey(served_->setup) &&
+         setup_->HasEqualityKey(served_->own);
+}
+
 void TppPrinter::SetPrinterSetup(const TppPrinterSetup* aSetup) {
   if (!aSetup) return;
   TCriticalSectionGuard guard(Lock());
-  const bool served = !GetPrinterInfo() || GetPrinterName() == aSetup->GetPrinterDescription();
-  if (served && setup_->IsEqual(aSetup)) return;
+  if (StillServed(aSetup)) return;
+  served_.reset();
+  // The comparison is made on the keys taken here, so that they are exactly
+  // what an answer remembered below was found for.
+  const uint64_t listStamp = ppGetPrinterList()->GetStamp();
+  TppPrinterSetup::TEqualityKey setupKey = aSetup->EqualityKey();
+  TppPrinterSetup::TEqualityKey ownKey = setup_->EqualityKey();
+  const bool hasInfo = GetPrinterInfo() != nullptr;
+  std::string printerName;
+  if (hasInfo) printerName = GetPrinterName();
+  const bool served = !hasInfo || printerName == TppPrinterSetup::DescriptionOf(setupKey.PrinterName);
+  if (served && TppPrinterSetup::SameSettings(ownKey, setupKey)) {
+    if (hasInfo) {
+      served_ = std::make_unique<TServedSetup>(
+          TServedSetup{std::move(printerName), std::move(setupKey), std::move(ownKey), listStamp});
+    }
+    return;
+  }
   if (!GetPrinting() && setup_->GetPrinterName() != aSetup->GetPrinterName())
     setup_->SetPrinterName(aSetup->GetPrinterName());
   setup_->SetActive(false);

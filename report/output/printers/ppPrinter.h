@@ -128,6 +128,8 @@ class TppCustomPrinter : public TObject {
 
  protected:
   TCriticalSection& Lock() { return lock_; }
+  // The printer information found so far (GetPrinterInfo looks it up).
+  bool HasPrinterInfo() const { return printerInfo_ != nullptr; }
   // The spooler's name for the printer.
   std::string DeviceName() const;
 
@@ -177,7 +179,15 @@ class TppPrinter : public TppCustomPrinter {
   void UpdateDevMode();
 
  private:
+  // What the last comparison that found a setup served with equal settings
+  // read: the printer's name, both setups' keys and the printer list's
+  // stamp. While all of them are unchanged the answer is the same, and the
+  // comparison is not made again.
+  struct TServedSetup;
+  bool StillServed(const TppPrinterSetup* aSetup);
+
   std::unique_ptr<TppPrinterSetup> setup_;
+  std::unique_ptr<TServedSetup> served_;
 };
 
 // ---- process-wide printer ---------------------------------------------------------------------

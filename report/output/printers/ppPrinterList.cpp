@@ -418,7 +418,11 @@ TppPrinterCapabilities* TppScreenPrinterInfo::GetCapabilities() {
 
 // ---- TppPrinterList -----------------------------------------------------------------------------
 
-TppPrinterList::TppPrinterList() : printerNames_(std::make_unique<TStringList>()) { Build(); }
+TppPrinterList::TppPrinterList() : printerNames_(std::make_unique<TStringList>()) {
+  // The names are handed out: a change made through them is a change too.
+  printerNames_->SetOnChange([this](TStringList&) { Touch(); });
+  Build();
+}
 
 TppPrinterList::~TppPrinterList() = default;
 
@@ -441,6 +445,7 @@ void TppPrinterList::Build() {
     Add(std::make_unique<TppPrinterInfo>(printer.Name, printer.Local, std::nullopt, printer.Device,
                                          std::move(port)));
   }
+  Touch();
   GetDefaultPrinterName();
 }
 
@@ -469,6 +474,7 @@ void TppPrinterList::Refresh() {
   }
   for (auto& info : previous)
     if (info) gone_.push_back(std::move(info));
+  Touch();
   GetDefaultPrinterName();
 }
 
@@ -488,10 +494,19 @@ std::string TppPrinterList::GetDefaultPrinterName() {
   TCriticalSectionGuard guard(lock_);
   std::string device = Spooler().DefaultPrinter();
   if (device.empty()) device = cScreen;
+  // The answer of last time names the same printer while the list is as it
+  // was then.
+  if (defaultFound_ && device == defaultDevice_ && GetStamp() == defaultStamp_) return defaultPrinterName_;
   std::string name = DeviceToPrinterName(device);
   if (name.empty()) name = DeviceToPrinterName(cScreen);
   if (name.empty()) name = cScreen;
-  defaultPrinterName_ = name;
+  if (name != defaultPrinterName_) {
+    defaultPrinterName_ = name;
+    Touch();
+  }
+  defaultFound_ = true;
+  defaultDevice_ = std::move(device);
+  defaultStamp_ = GetStamp();
   return name;
 }
 

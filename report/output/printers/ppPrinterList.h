@@ -9,6 +9,8 @@
 // custom size ...); sizes are in tenths of a millimetre, portrait unless the
 // table says otherwise. Printers of the spooler get their media mapped to
 // these codes by size.
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -178,8 +180,12 @@ class TppPrinterList : public TObject {
   // (and is tried again if it had failed); the information of a printer
   // that is gone stays valid for whoever holds it, but no name finds it.
   void Refresh();
+  // Advances whenever what names resolve to may have changed: the list is
+  // built or refreshed, its lines change, or the default printer is another.
+  uint64_t GetStamp() const { return stamp_.load(std::memory_order_acquire); }
 
  private:
+  void Touch() { stamp_.fetch_add(1, std::memory_order_acq_rel); }
   void Build();
   void Add(std::unique_ptr<TppPrinterInfo> aInfo);
   TppPrinterInfo* Find(const std::string& aPrinterName) const;
@@ -190,6 +196,12 @@ class TppPrinterList : public TObject {
   // printers that still point at it.
   std::vector<std::unique_ptr<TppPrinterInfo>> gone_;
   std::string defaultPrinterName_;
+  // The spooler's answer defaultPrinterName_ was found for, and the stamp
+  // then.
+  bool defaultFound_ = false;
+  std::string defaultDevice_;
+  uint64_t defaultStamp_ = 0;
+  std::atomic<uint64_t> stamp_{0};
   TCriticalSection lock_;
 };
 

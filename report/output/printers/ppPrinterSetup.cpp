@@ -176,12 +176,16 @@ TppPrinterInfo* TppPrinterSetup::GetPrinterInfo() const {
   return printerInfo_;
 }
 
-std::string TppPrinterSetup::GetPrinterDescription() const {
-  TCriticalSectionGuard guard(lock_);
-  if (printerName_ != cDefault) return printerName_;
+std::string TppPrinterSetup::DescriptionOf(const std::string& aPrinterName) {
+  if (aPrinterName != cDefault) return aPrinterName;
   // The list's entry for "Default" is its default printer's.
   TppPrinterInfo* info = ppGetPrinterList()->GetPrinterInfo(cDefault);
-  return info ? info->GetPrinterName() : printerName_;
+  return info ? info->GetPrinterName() : aPrinterName;
+}
+
+std::string TppPrinterSetup::GetPrinterDescription() const {
+  TCriticalSectionGuard guard(lock_);
+  return DescriptionOf(printerName_);
 }
 
 TStrings* TppPrinterSetup::GetPrinterNames() const { return ppGetPrinterList()->GetPrinterNames(); }
@@ -647,13 +651,41 @@ void TppPrinterSetup::AssignWithPaperSize(const TppPrinterSetup* aSource) {
 
 bool TppPrinterSetup::IsEqual(const TppPrinterSetup* aSetup) const {
   if (!aSetup) return false;
-  const TSettings other = aSetup->Settings();
-  const TSettings mine = Settings();
-  return mine.PrinterDescription == other.PrinterDescription && mine.BinName == other.BinName &&
-         mine.Collation == other.Collation && mine.Copies == other.Copies &&
-         mine.DelegateCopies == other.DelegateCopies && mine.DocumentName == other.DocumentName &&
-         mine.Duplex == other.Duplex && mine.Orientation == other.Orientation &&
-         mine.PageDef == other.PageDef;
+  const TEqualityKey other = aSetup->EqualityKey();
+  return SameSettings(EqualityKey(), other);
+}
+
+bool TppPrinterSetup::SameSettings(const TEqualityKey& aMine, const TEqualityKey& aOther) {
+  return aMine.BinName == aOther.BinName && aMine.Collation == aOther.Collation && aMine.Copies == aOther.Copies &&
+         aMine.DelegateCopies == aOther.DelegateCopies && aMine.DocumentName == aOther.DocumentName &&
+         aMine.Duplex == aOther.Duplex && aMine.Orientation == aOther.Orientation && aMine.PageDef == aOther.PageDef &&
+         DescriptionOf(aMine.PrinterName) == DescriptionOf(aOther.PrinterName);
+}
+
+TppPrinterSetup::TEqualityKey TppPrinterSetup::EqualityKey() const {
+  TCriticalSectionGuard guard(lock_);
+  TEqualityKey key;
+  key.PrinterName = printerName_;
+  key.BinName = binName_;
+  key.Collation = collation_;
+  key.Copies = copies_;
+  key.DelegateCopies = delegateCopies_;
+  key.DocumentName = documentName_;
+  key.Duplex = duplex_;
+  key.Orientation = orientation_;
+  key.PageDef = {pageDef_->GetmmHeight(),     pageDef_->GetmmWidth(),    pageDef_->GetmmMarginLeft(),
+                 pageDef_->GetmmMarginRight(), pageDef_->GetmmMarginTop(), pageDef_->GetmmMarginBottom()};
+  return key;
+}
+
+bool TppPrinterSetup::HasEqualityKey(const TEqualityKey& aKey) const {
+  TCriticalSectionGuard guard(lock_);
+  return printerName_ == aKey.PrinterName && binName_ == aKey.BinName && collation_ == aKey.Collation &&
+         copies_ == aKey.Copies && delegateCopies_ == aKey.DelegateCopies && documentName_ == aKey.DocumentName &&
+         duplex_ == aKey.Duplex && orientation_ == aKey.Orientation &&
+         pageDef_->GetmmHeight() == aKey.PageDef[0] && pageDef_->GetmmWidth() == aKey.PageDef[1] &&
+         pageDef_->GetmmMarginLeft() == aKey.PageDef[2] && pageDef_->GetmmMarginRight() == aKey.PageDef[3] &&
+         pageDef_->GetmmMarginTop() == aKey.PageDef[4] && pageDef_->GetmmMarginBottom() == aKey.PageDef[5];
 }
 
 bool TppPrinterSetup::IsSamePaper(const TppPrinterSetup* aSetup) const {

@@ -122,6 +122,30 @@ class TppPrinterSetup : public TPersistent {
   bool IsEqual(const TppPrinterSetup* aSetup) const;
   // Equal printer, orientation and stored paper name (cached pages still fit).
   bool IsSamePaper(const TppPrinterSetup* aSetup) const;
+
+  // What IsEqual reads of a setup, with the stored printer name where it
+  // compares the description (which the printer list resolves): an answer of
+  // IsEqual holds while both setups still have the keys they had and the
+  // printer list's stamp is unchanged.
+  struct TEqualityKey {
+    std::string PrinterName;
+    std::string BinName;
+    bool Collation = true;
+    Integer Copies = 1;
+    bool DelegateCopies = false;
+    std::string DocumentName;
+    TppDuplexType Duplex = dpNone;
+    TPrinterOrientation Orientation = poPortrait;
+    std::array<Integer, 6> PageDef{};  // height, width, left, right, top, bottom
+  };
+  TEqualityKey EqualityKey() const;
+  // True when the setup's key is aKey (compared in place, nothing copied).
+  bool HasEqualityKey(const TEqualityKey& aKey) const;
+  // IsEqual on two keys.
+  static bool SameSettings(const TEqualityKey& aMine, const TEqualityKey& aOther);
+  // The description of a printer name: the name itself; for "Default" the
+  // name of the list's default printer.
+  static std::string DescriptionOf(const std::string& aPrinterName);
   // Turns the raw paper height and width read from an old stream (in Units)
   // into the geometry.
   void ConvertLegacyPaperSize();

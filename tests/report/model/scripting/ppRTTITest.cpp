@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -863,4 +864,245 @@ TEST(ppRTTI, EventParametersReachListenersAndComeBack) {
                                                                          "OnPageEvent", d));
   EXPECT_EQ(d.EventId, evTestPageEvent);
   ppUnregisterRTTIClass(ppRTTIInstance<TraTTestPageSenderRTTI>());
+}
+
+// ---- event parameter lists: declarations taken once, every list its own ----------------------
+
+// A sender whose wrapper counts how often it is asked for its events'
+// declarations. "OnCount" declares one parameter of each sort, "OnQuiet" has
+// no list, "OnOdd" makes a list with a line that is no declaration.
+class TTestCountedSender : public TppCommunicator {
+  FOLIAN_CLASS(TTestCountedSender, TppCommunicator)
+
+ public:
+  using TppCommunicator::TppCommunicator;
+};
+FOLIAN_IMPLEMENT_CLASS(TTestCountedSender, TppCommunicator, nullptr)
+
+// A class of its own that takes its parent's wrapper.
+class TTestCountedSenderChild : public TTestCountedSender {
+  FOLIAN_CLASS(TTestCountedSenderChild, TTestCountedSender)
+
+ public:
+  using TTestCountedSender::TTestCountedSender;
+};
+FOLIAN_IMPLEMENT_CLASS(TTestCountedSenderChild, TTestCountedSender, nullptr)
+
+std::atomic<int> gDeclarationsAsked{0};
+
+class TraTTestCountedSenderRTTI : public TraTppCommunicatorRTTI {
+  FOLIAN_CLASS(TraTTestCountedSenderRTTI, TraTppCommunicatorRTTI)
+
+ public:
+  TClass DescribedClass() const override { return TTestCountedSender::StaticClass(); }
+  std::unique_ptr<TraParamList> CreateParamList(const std::string& aName) const override {
+    if (SameText(aName, "OnCount")) {
+      ++gDeclarationsAsked;
+      auto list = std::make_unique<TraParamList>();
+      list->DeclareParam("Page", rkObjectRef);
+      list->DeclareParam("Accept", rkBoolean, nullptr, {}, false, true);
+      list->DeclareParam("Text", rkString, nullptr, {}, true, false);
+      list->DeclareParam("Units", rkEnum, nullptr, "TppUnitType");
+      list->DeclareParam("Owner", rkObject, TComponent::StaticClass());
+      return list;
+    }
+    if (SameText(aName, "OnQuiet")) {
+      ++gDeclarationsAsked;
+      return nullptr;
+    }
+    if (SameText(aName, "OnOdd")) {
+      ++gDeclarationsAsked;
+      auto list = std::make_unique<TraParamList>();
+      list->DeclareParam("Value", rkInteger);
+      list->Add("a line of its own");
+      return list;
+    }
+    return TraTppCommunicatorRTTI::CreateParamList(aName);
+  }
+};
+FOLIAN_IMPLEMENT_CLASS(TraTTestCountedSenderRTTI, TraTppCommunicatorRTTI, nullptr)
+
+// Another wrapper for the same class, declaring "OnCount" differently.
+class TraTTestCountedSenderOtherRTTI : public TraTppCommunicatorRTTI {
+  FOLIAN_CLASS(TraTTestCountedSenderOtherRTTI, TraTppCommunicatorRTTI)
+
+ public:
+  TClass DescribedClass() const override { return TTestCountedSender::StaticClass(); }
+  std::unique_ptr<TraParamList> CreateParamList(const std::string& aName) const override {
+    if (!SameText(aName, "OnCount")) return TraTppCommunicatorRTTI::CreateParamList(aName);
+    ++gDeclarationsAsked;
+    auto list = std::make_unique<TraParamList>();
+    list->DeclareParam("Other", rkDouble);
+    return list;
+  }
+};
+FOLIAN_IMPLEMENT_CLASS(TraTTestCountedSenderOtherRTTI, TraTppCommunicatorRTTI, nullptr)
+
+namespace {
+
+struct DeclaredParam {
+  std::string Name;
+  TraRTTIKind DataType;
+  TClass ClassType;
+  std::string TypeName;
+  bool IsConst, IsVar;
+  bool operator==(const DeclaredParam&) const = default;
+};
+
+std::vector<DeclaredParam> Declarations(const TraParamList& aList) {
+  std::vector<DeclaredParam> out;
+  for (Integer i = 0; i < aList.GetCount(); ++i) {
+    const TraParamDescriptor& d = aList.GetParamDescriptor(i);
+    EXPECT_EQ(aList.Get(i), d.Name);
+    out.push_back({d.Name, d.DataType, d.ClassType, d.TypeName, d.IsConst, d.IsVar});
+  }
+  return out;
+}
+
+const std::vector<DeclaredParam> kCountDeclarations = {
+    {"Page", rkObjectRef, nullptr, "", false, false},
+    {"Accept", rkBoolean, nullptr, "", false, true},
+    {"Text", rkString, nullptr, "", true, false},
+    {"Units", rkEnum, nullptr, "TppUnitType", false, false},
+    {"Owner", rkObject, TComponent::StaticClass(), "", false, false},
+};
+
+class EventParamListTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ppRegisterRTTIClass(ppRTTIInstance<TraTTestCountedSenderRTTI>());
+    gDeclarationsAsked = 0;
+  }
+  void TearDown() override {
+    ppUnregisterRTTIClass(ppRTTIInstance<TraTTestCountedSenderOtherRTTI>());
+    ppUnregisterRTTIClass(ppRTTIInstance<TraTTestCountedSenderRTTI>());
+  }
+  TComponentPtr<TTestCountedSender> sender{new TTestCountedSender(nullptr)};
+};
+
+}  // namespace
+
+TEST_F(EventParamListTest, DeclarationsAreTakenOnceAndEveryCallGetsAListOfItsOwn) {
+  std::unique_ptr<TraParamList> first = ppCreateEventParamList(sender.get(), "OnCount");
+  std::unique_ptr<TraParamList> second = ppCreateEventParamList(sender.get(), "OnCount");
+  TComponentPtr<TTestCountedSenderChild> child(new TTestCountedSenderChild(nullptr));
+  std::unique_ptr<TraParamList> ofChild = ppCreateEventParamList(child.get(), "OnCount");
+  ASSERT_TRUE(first && second && ofChild);
+  EXPECT_NE(first.get(), second.get());
+  EXPECT_EQ(Declarations(*first), kCountDeclarations);
+  EXPECT_EQ(Declarations(*second), kCountDeclarations);
+  EXPECT_EQ(Declarations(*ofChild), kCountDeclarations);
+  EXPECT_EQ(gDeclarationsAsked, 2);  // once for each sender class
+
+  // Events without a list stay without one, and are asked for once too.
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(ppCreateEventParamList(sender.get(), "OnQuiet"), nullptr);
+  EXPECT_EQ(gDeclarationsAsked, 3);
+  EXPECT_EQ(ppCreateEventParamList(sender.get(), "OnNoSuchEvent"), nullptr);
+  EXPECT_EQ(ppCreateEventParamList(nullptr, "OnCount"), nullptr);
+
+  // The wrapper answers names without regard to case; so do the lists.
+  std::unique_ptr<TraParamList> lower = ppCreateEventParamList(sender.get(), "oncount");
+  ASSERT_TRUE(lower);
+  EXPECT_EQ(Declarations(*lower), kCountDeclarations);
+}
+
+TEST_F(EventParamListTest, WhatAHandlerDoesToItsListNeverReachesTheNextSend) {
+  TComponentPtr<TppCommunicator> listener(new TppCommunicator(nullptr));
+  listener->SetEventSet({evTestPageEvent});
+  std::vector<std::vector<DeclaredParam>> seen;
+  std::vector<TraValue> acceptSeen;
+  listener->SetOnEventNotify([&](TObject*, TppCommunicator*, Integer, TraParamList* aParams) {
+    ASSERT_NE(aParams, nullptr);
+    seen.push_back(Declarations(*aParams));
+    acceptSeen.push_back(aParams->FetchParamValue("Accept"));
+    // The handler changes everything it can reach.
+    aParams->StoreParamValue("Accept", true);
+    aParams->StoreParamValue("Text", std::string("changed"));
+    aParams->DeclareParam("Extra", rkInteger);
+    aParams->Delete(0);
+    aParams->SetSorted(true);
+  });
+  sender->AddEventNotify(listener.get());
+
+  for (int send = 0; send < 3; ++send) {
+    std::unique_ptr<TraParamList> params = ppCreateEventParamList(sender.get(), "OnCount");
+    ASSERT_TRUE(params);
+    // Nothing is bound yet: a value from an earlier send would show here.
+    EXPECT_THROW(params->FetchParamValue("Accept"), ERTTIError);
+    bool accept = false;
+    std::string text = "mine";
+    params->BindParamObject(params->IndexOfParam("Page"), listener.get());
+    params->BindParam(params->IndexOfParam("Accept"), &accept);
+    params->BindParam(params->IndexOfParam("Text"), &text);
+    sender->SendEventNotify(sender.get(), evTestPageEvent, params.get());
+    EXPECT_TRUE(accept);
+    EXPECT_EQ(text, "changed");
+  }
+  ASSERT_EQ(seen.size(), 3u);
+  for (size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_EQ(seen[i], kCountDeclarations) << "send " << i;
+    EXPECT_EQ(acceptSeen[i], TraValue(false)) << "send " << i;
+  }
+  EXPECT_EQ(gDeclarationsAsked, 1);
+}
+
+TEST_F(EventParamListTest, ListsThatAreMoreThanTheirDeclarationsComeFromTheWrapperEachTime) {
+  for (int i = 1; i <= 3; ++i) {
+    std::unique_ptr<TraParamList> odd = ppCreateEventParamList(sender.get(), "OnOdd");
+    ASSERT_TRUE(odd);
+    ASSERT_EQ(odd->GetCount(), 2);
+    EXPECT_EQ(odd->Get(1), "a line of its own");
+    EXPECT_EQ(gDeclarationsAsked, i);
+  }
+}
+
+TEST_F(EventParamListTest, AnotherWrapperForTheClassIsSeenAtOnce) {
+  ASSERT_TRUE(ppCreateEventParamList(sender.get(), "OnCount"));
+  ppUnregisterRTTIClass(ppRTTIInstance<TraTTestCountedSenderRTTI>());
+  ppRegisterRTTIClass(ppRTTIInstance<TraTTestCountedSenderOtherRTTI>());
+  std::unique_ptr<TraParamList> other = ppCreateEventParamList(sender.get(), "OnCount");
+  ASSERT_TRUE(other);
+  EXPECT_EQ(Declarations(*other), (std::vector<DeclaredParam>{{"Other", rkDouble, nullptr, "", false, false}}));
+
+  ppUnregisterRTTIClass(ppRTTIInstance<TraTTestCountedSenderOtherRTTI>());
+  ppRegisterRTTIClass(ppRTTIInstance<TraTTestCountedSenderRTTI>());
+  std::unique_ptr<TraParamList> again = ppCreateEventParamList(sender.get(), "OnCount");
+  ASSERT_TRUE(again);
+  EXPECT_EQ(Declarations(*again), kCountDeclarations);
+  EXPECT_EQ(gDeclarationsAsked, 3);
+}
+
+TEST(ppRTTI, OnlyAListAsDeclaredIsDeclarationsOnly) {
+  struct Case {
+    const char* what;
+    std::function<void(TraParamList&)> change;
+    bool declarationsOnly;
+  };
+  bool flag = false;
+  TComponentPtr<TComponent> page(new TComponent(nullptr));
+  const Case cases[] = {
+      {"as declared", [](TraParamList&) {}, true},
+      {"a parameter bound", [&](TraParamList& l) { l.BindParam(1, &flag); }, false},
+      {"an object bound", [&](TraParamList& l) { l.BindParamObject(0, page.get()); }, false},
+      {"an extra line", [](TraParamList& l) { l.Add("x"); }, false},
+      {"a line renamed", [](TraParamList& l) { l.Put(0, "Renamed"); }, false},
+      {"lines exchanged", [](TraParamList& l) { l.Exchange(0, 1); }, false},
+      {"a line deleted", [](TraParamList& l) { l.Delete(0); }, false},
+      {"sorted", [](TraParamList& l) { l.SetSorted(true); }, false},
+      {"case-sensitive", [](TraParamList& l) { l.SetCaseSensitive(true); }, false},
+      {"duplicates refused", [](TraParamList& l) { l.SetDuplicates(dupError); }, false},
+      {"another delimiter", [](TraParamList& l) { l.SetDelimiter(';'); }, false},
+      {"another quote", [](TraParamList& l) { l.SetQuoteChar('\''); }, false},
+      {"another separator", [](TraParamList& l) { l.SetNameValueSeparator(':'); }, false},
+      {"a change handler", [](TraParamList& l) { l.SetOnChange([](TStringList&) {}); }, false},
+      {"a changing handler", [](TraParamList& l) { l.SetOnChanging([](TStringList&) {}); }, false},
+      {"an update open", [](TraParamList& l) { l.BeginUpdate(); }, false},
+  };
+  for (const Case& c : cases) {
+    TraParamList list;
+    list.DeclareParam("Page", rkObjectRef);
+    list.DeclareParam("Accept", rkBoolean, nullptr, {}, false, true);
+    c.change(list);
+    EXPECT_EQ(list.IsDeclarationsOnly(), c.declarationsOnly) << c.what;
+  }
 }

@@ -7,6 +7,7 @@
 // the printer setup tests (Default, Screen, Office; Default is Screen).
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -520,4 +521,155 @@ TEST_F(PrinterTest, TakesASetupWithItsPrinterButKeepsThePrinterDuringAJob) {
   printer.SetPrinterSetup(&screen);
   EXPECT_EQ(printer.GetPrinterName(), "Office");
   printer.AbortDoc();
+}
+
+// ---- a setup is taken again only when something the comparison reads changed -----------------------
+
+namespace {
+
+// The Office spooler with a default printer that can be switched.
+class TSwitchingDefaultSpooler : public TOfficeSpooler {
+ public:
+  TSwitchingDefaultSpooler(std::shared_ptr<bool> aKnown, std::shared_ptr<std::string> aDefault)
+      : TOfficeSpooler(std::move(aKnown)), default_(std::move(aDefault)) {}
+  std::string DefaultPrinter() override { return *default_; }
+
+ private:
+  std::shared_ptr<std::string> default_;
+};
+
+// Marks the printer's device mode by hand: taking a setup writes the device
+// mode afresh, so the mark shows whether the setup was taken again.
+constexpr int16_t kMarkedCopies = 77;
+
+void MarkDevMode(TppPrinter& aPrinter) {
+  TDevMode mode = aPrinter.GetDevModeCopy().value_or(TDevMode{});
+  mode.Copies = kMarkedCopies;
+  aPrinter.SetDevMode(mode);
+}
+
+bool StillMarked(TppPrinter& aPrinter) {
+  const TDevMode* mode = aPrinter.GetDevMode();
+  return mode && mode->Copies == kMarkedCopies;
+}
+
+}  // namespace
+
+TEST_F(PrinterTest, AnUnchangedSetupIsNotTakenAgainAndEveryChangeIs) {
+  struct Case {
+    const char* what;
+    std::function<void(TppPrinterSetup& given, TppPrinter& printer)> change;
+    bool takenAgain;
+  };
+  const Case cases[] = {
+      {"nothing", [](TppPrinterSetup&, TppPrinter&) {}, false},
+      {"copies set to what they are", [](TppPrinterSetup& s, TppPrinter&) { s.SetCopies(s.GetCopies()); }, false},
+      {"copies", [](TppPrinterSetup& s, TppPrinter&) { s.SetCopies(3); }, true},
+      {"collation", [](TppPrinterSetup& s, TppPrinter&) { s.SetCollation(false); }, true},
+      {"delegated copies", [](TppPrinterSetup& s, TppPrinter&) { s.SetDelegateCopies(true); }, true},
+      {"bin", [](TppPrinterSetup& s, TppPrinter&) { s.SetBinName("Manual"); }, true},
+      {"document name", [](TppPrinterSetup& s, TppPrinter&) { s.SetDocumentName("A quote of some length"); }, true},
+      {"duplex", [](TppPrinterSetup& s, TppPrinter&) { s.SetDuplex(dpVertical); }, true},
+      {"orientation", [](TppPrinterSetup& s, TppPrinter&) { s.SetOrientation(poLandscape); }, true},
+      {"paper", [](TppPrinterSetup& s, TppPrinter&) { s.SetPaperName("US Letter"); }, true},
+      {"margin", [](TppPrinterSetup& s, TppPrinter&) { s.SetMarginTop(20); }, true},
+      {"geometry edited directly", [](TppPrinterSetup& s, TppPrinter&) { s.GetPageDef()->SetmmMarginLeft(1234); },
+       true},
+      {"printer", [](TppPrinterSetup& s, TppPrinter&) { s.SetPrinterName("Screen"); }, true},
+      {"the printer's own setup",
+       [](TppPrinterSetup&, TppPrinter& p) {
+         // Written while the printer's setup is inactive, so that only the
+         // setup changes, not the device mode.
+         TppPrinterSetup* own = p.GetPrinterSetup();
+         own->SetActive(false);
+         own->SetDocumentName("changed behind its back");
+         own->SetActive(true);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    TppPrinter printer;
+    TppPrinterSetup given;
+    given.SetPrinterName("Office");
+    given.SetUnits(utMillimeters);
+    given.SetPaperName("A4");
+    printer.SetPrinterSetup(&given);
+    ASSERT_EQ(printer.GetPrinterName(), "Office") << c.what;
+    printer.SetPrinterSetup(&given);  // remembered as served from here on
+    MarkDevMode(printer);
+    for (int i = 0; i < 3; ++i) printer.SetPrinterSetup(&given);
+    EXPECT_TRUE(StillMarked(printer)) << c.what << ": an unchanged setup was taken again";
+
+    c.change(given, printer);
+    printer.SetPrinterSetup(&given);
+    EXPECT_EQ(!StillMarked(printer), c.takenAgain) << c.what;
+    EXPECT_TRUE(printer.GetPrinterSetup()->IsEqual(&given)) << c.what;
+    // Taken once, it is remembered again.
+    printer.SetPrinterSetup(&given);
+    MarkDevMode(printer);
+    printer.SetPrinterSetup(&given);
+    EXPECT_TRUE(StillMarked(printer) || printer.GetDevMode() == nullptr) << c.what;
+  }
+}
+
+TEST_F(PrinterTest, ASetupOnTheDefaultPrinterFollowsTheListsDefault) {
+  auto defaultPrinter = std::make_shared<std::string>();
+  SetSpooler(std::make_unique<TSwitchingDefaultSpooler>(known, defaultPrinter));
+  TppPrinterList* list = ppGetPrinterList();
+  list->Refresh();
+  ASSERT_EQ(list->GetDefaultPrinterName(), "Screen");
+  TppPrinterSetup given;  // on "Default"
+
+  // A printer that was never given another one keeps the name "Default" and
+  // asks the spooler for it each time.
+  {
+    TppPrinter printer;
+    printer.SetPrinterSetup(&given);
+    printer.SetPrinterSetup(&given);
+    EXPECT_EQ(printer.GetPrinterName(), "Screen");
+    *defaultPrinter = "Office";
+    printer.SetPrinterSetup(&given);
+    EXPECT_EQ(printer.GetPrinterName(), "Office");
+    *defaultPrinter = "";
+    printer.SetPrinterSetup(&given);
+    EXPECT_EQ(printer.GetPrinterName(), "Screen");
+  }
+
+  // One that was given a printer by name follows the default the list knows,
+  // which the list learns when it asks the spooler again.
+  TppPrinter printer;
+  TppPrinterSetup office;
+  office.SetPrinterName("Office");
+  printer.SetPrinterSetup(&office);
+  ASSERT_EQ(printer.GetPrinterName(), "Office");
+  printer.SetPrinterSetup(&given);
+  printer.SetPrinterSetup(&given);
+  EXPECT_EQ(printer.GetPrinterName(), "Screen");
+
+  *defaultPrinter = "Office";
+  printer.SetPrinterSetup(&given);
+  EXPECT_EQ(printer.GetPrinterName(), "Screen") << "the list has not asked the spooler yet";
+  const uint64_t before = list->GetStamp();
+  EXPECT_EQ(list->GetDefaultPrinterName(), "Office");
+  EXPECT_NE(list->GetStamp(), before);
+  printer.SetPrinterSetup(&given);
+  EXPECT_EQ(printer.GetPrinterName(), "Office");
+
+  // Asking again without a change, the list stays as it was.
+  const uint64_t unchanged = list->GetStamp();
+  EXPECT_EQ(list->GetDefaultPrinterName(), "Office");
+  EXPECT_EQ(list->GetStamp(), unchanged);
+  // A refresh, or lines changed through the names the list hands out,
+  // count as changes.
+  list->Refresh();
+  EXPECT_NE(list->GetStamp(), unchanged);
+  const uint64_t refreshed = list->GetStamp();
+  list->GetPrinterNames()->Put(0, "Default");
+  EXPECT_NE(list->GetStamp(), refreshed);
+
+  *defaultPrinter = "";
+  list->Refresh();
+  EXPECT_EQ(list->GetDefaultPrinterName(), "Screen");
+  printer.SetPrinterSetup(&given);
+  EXPECT_EQ(printer.GetPrinterName(), "Screen");
 }
