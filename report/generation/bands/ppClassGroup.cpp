@@ -442,11 +442,14 @@ void TppGroup::SetOutlineSettings(TppOutlineSettings* aValue) {
 
 // ---- break value ---------------------------------------------------------------------------------------------
 
-std::string TppGroup::GetCurrentValue() {
+std::string TppGroup::GetCurrentValue() { return CurrentValue(nullptr); }
+
+std::string TppGroup::CurrentValue(const TStringList* aNames) {
   std::string value = breakValue_;
   if (breakType_ == btDataField) {
     // A closed pipeline or a field it does not have leaves the stored value.
-    if (dataPipeline_ && dataPipeline_->Active() && dataPipeline_->IndexOfFieldName(breakName_) >= 0)
+    if (dataPipeline_ && dataPipeline_->Active() &&
+        (aNames ? aNames->IndexOf(breakName_) : dataPipeline_->IndexOfFieldName(breakName_)) >= 0)
       value = dataPipeline_->GetFieldAsString(breakName_);
   } else if (TppCustomText* text = FindBreakText(breakName_)) {
     value = text->GetText();
@@ -459,15 +462,23 @@ std::string TppGroup::GetCurrentValue() {
   return value;
 }
 
-void TppGroup::CheckBreakField() {
-  if (breakType_ != btDataField || !dataPipeline_ || !report_) return;
+bool TppGroup::CheckBreakField(TStringList& aNames) {
+  if (breakType_ != btDataField || !dataPipeline_ || !report_) return false;
   TppCustomEngine* engine = report_->GetEngine();
-  if (!engine || !engine->GetGenerating() || !dataPipeline_->Active()) return;
-  TStringList names;
-  if (!dataPipeline_->GetFieldNames(&names) || names.GetCount() == 0) return;
-  if (names.IndexOf(breakName_) >= 0) return;
+  if (!engine || !engine->GetGenerating() || !dataPipeline_->Active()) return false;
+  if (!dataPipeline_->GetFieldNames(&aNames)) return false;
+  if (aNames.GetCount() == 0 || aNames.IndexOf(breakName_) >= 0) return true;
+  // The report's error handling may run the application's code, which may
+  // change the pipeline: its names are listed again.
   report_->HandleGenerationError(
       EPrintError("Group break field " + breakName_ + " not found in " + dataPipeline_->GetUserName() + "."));
+  return false;
+}
+
+std::string TppGroup::CheckedCurrentValue() {
+  TStringList names;
+  const bool listed = CheckBreakField(names);
+  return CurrentValue(listed ? &names : nullptr);
 }
 
 void TppGroup::InitializeBreak() {
@@ -475,8 +486,7 @@ void TppGroup::InitializeBreak() {
   firstPageNo_ = 1;
   lastPageNo_ = 1;
   firstColumn_ = 1;
-  CheckBreakField();
-  breakValue_ = GetCurrentValue();
+  breakValue_ = CheckedCurrentValue();
   priorValue_ = breakValue_;
   breaking_ = false;
   breakAnnounced_ = false;
@@ -489,9 +499,10 @@ void TppGroup::ResetBreakValue() {
 }
 
 bool TppGroup::CheckBreak() {
-  CheckBreakField();
+  TStringList names;
+  const bool listed = CheckBreakField(names);
   priorValue_ = breakValue_;
-  breakValue_ = GetCurrentValue();
+  breakValue_ = CurrentValue(listed ? &names : nullptr);
   if (breakValue_ == priorValue_ && !(dataPipeline_ && dataPipeline_->GetNoRecords())) return false;
   BeginBreak();
   return true;

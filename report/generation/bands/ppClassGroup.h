@@ -23,6 +23,7 @@
 #include "report/model/settings/ppOutlineSettings.h"
 #include "report/model/types/ppTypes.h"
 
+class TStringList;
 class TppBand;
 class TppCacheManager;
 class TppComponent;
@@ -234,8 +235,15 @@ class TppGroup : public TppCacheable, public IppOutlineParticipant, public IppOu
   bool IsReadingOrLoading() const;
   void FreeKeepTogetherCache();
   // A btDataField group whose active pipeline lists fields but not
-  // BreakName fails generation (EPrintError through the report).
-  void CheckBreakField();
+  // BreakName fails generation (EPrintError through the report). Answers
+  // whether aNames now holds the pipeline's field names, so that the break
+  // value read next need not list them again.
+  bool CheckBreakField(TStringList& aNames);
+  // GetCurrentValue with the pipeline's field names listed already
+  // (nullptr: list them).
+  std::string CurrentValue(const TStringList* aNames);
+  // The break check and the break value of the current record.
+  std::string CheckedCurrentValue();
   // Remembers the page cache's binding of this group (not a keep-together
   // cache's) and the highest page it saved.
   void NotePageCache(Integer aPage);
