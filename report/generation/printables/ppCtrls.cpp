@@ -467,8 +467,9 @@ void TppCustomText::MeasureContent() {
   if (angle_ != 0) return;
   if (wrappedLines_) wrappedLines_->Clear();
   Integer lineHeight = GetmmHeight();
-  // Only a text that wraps or sizes itself measures on the printer.
-  TppPrinter* printer = GetWordWrap() || GetAutoSize() ? GetPrinter() : nullptr;
+  // Asking for the printer also brings the report's printer setup to it,
+  // whether or not this text measures on it.
+  TppPrinter* printer = GetPrinter();
   if (GetWordWrap() || GetAutoSize()) {
     TppMeasuringCanvas measurer(printer, GetFont());
     TTextMetric tm;

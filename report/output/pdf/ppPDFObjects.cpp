@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <initializer_list>
+#include <system_error>
 
 #include "platform/core/Conversions.h"
 #include "platform/core/DateTime.h"
@@ -215,9 +216,17 @@ void TppPDFXref::EndContent(TppPDFContent* aContent) {
   const auto found = std::find_if(held_.begin(), held_.end(),
                                   [aContent](const THeldObject& aHeld) { return aHeld.Content == aContent; });
   if (found == held_.end() || found->Ended) return;
+  if (backgroundCompression_ && !compressor_) {
+    // A system that cannot start another thread still gets its file: the
+    // contents are then deflated here, as they come.
+    try {
+      compressor_ = std::make_unique<TppPDFCompressor>();
+    } catch (const std::system_error&) {
+      backgroundCompression_ = false;
+    }
+  }
   std::unique_ptr<TMemoryStream> content = aContent->TakeContent();
   if (backgroundCompression_) {
-    if (!compressor_) compressor_ = std::make_unique<TppPDFCompressor>();
     found->Job = compressor_->Submit(std::move(content), aContent->GetCompressionLevel());
   } else {
     found->Deflated = ppDeflateContent(*content, aContent->GetCompressionLevel());
