@@ -1,6 +1,8 @@
 #pragma once
 // What the benchmarks share: a private scratch folder for the files a job
-// writes, and the process's memory figures.
+// writes, the process's memory figures and the run of a program's
+// benchmarks.
+#include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <cstdlib>
@@ -39,6 +41,16 @@ inline double ProcStatusKiB(const std::string& aKey) {
   while (std::getline(status, line)) {
     if (line.rfind(aKey + ":", 0) == 0) return std::atof(line.c_str() + aKey.size() + 1);
   }
+  return 0;
+}
+
+// Runs the benchmarks the command line selects; the exit status of main (1
+// for an argument the library does not know).
+inline int RunBenchmarks(int aArgc, char** aArgv) {
+  benchmark::Initialize(&aArgc, aArgv);
+  if (benchmark::ReportUnrecognizedArguments(aArgc, aArgv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
   return 0;
 }
 

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "bench/BenchSupport.h"
 #include "app/Unit1.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/gui/ExtCtrls.h"
@@ -167,11 +168,8 @@ int main(int argc, char** argv) {
   ppRegisterTextSearch();
   ppFileDevicesStartup();
   ppPDFStartup();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  const int status = benchsupport::RunBenchmarks(argc, argv);
   std::error_code ignored;
   std::filesystem::remove_all(config, ignored);
-  return 0;
+  return status;
 }

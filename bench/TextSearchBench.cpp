@@ -29,6 +29,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/BenchSupport.h"
 #include "tests/report/generation/RowsReport.h"
 #include "platform/graphics/GuiSystem.h"
 #include "platform/gui/Forms.h"
@@ -240,9 +241,5 @@ int main(int argc, char** argv) {
   // its application object.
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   EnsureGuiSystem();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return benchsupport::RunBenchmarks(argc, argv);
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "platform/graphics/GuiSystem.h"
 #include "report/model/types/ppUtilsUnits.h"
 #include "report/output/pages/ppPage.h"
@@ -74,9 +75,5 @@ int main(int argc, char** argv) {
   // system makes its application object.
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   EnsureGuiSystem();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return benchsupport::RunBenchmarks(argc, argv);
 }
