@@ -124,9 +124,9 @@ class TppScreenDevice : public TppRasterDevice {
   // Frees the page copy's commands and draws an empty page.
   void ClearPage();
   // The command's rectangle in Bitmap.
-  TRect CalcDrawCommandBounds(const TppDrawCommand* aCommand) const;
+  TRect CalcDrawCommandBounds(const TppDrawCommand* aCommand) const override;
   // The command's border around aRect, at the zoom.
-  void DrawBorder(const TppDrawCommand* aCommand, const TRect& aRect);
+  void DrawBorder(const TppDrawCommand* aCommand, const TRect& aRect) override;
   // The first clickable command whose rectangle holds (X, Y), edges included.
   bool FindClickableCommand(Integer aX, Integer aY, TppDrawCommand*& aCommand) const;
 
@@ -134,7 +134,7 @@ class TppScreenDevice : public TppRasterDevice {
   TppPage* GetPage() const { return page_.get(); }
   Integer GetAbsolutePageNo() const;
   TBitmap* GetBitmap() const { return bitmap_.get(); }
-  TCanvas* GetCanvas() const { return canvas_; }
+  TCanvas* GetCanvas() const override { return canvas_; }
   Integer GetOffsetX() const { return offsetX_; }
   Integer GetOffsetY() const { return offsetY_; }
   Integer GetPageWidthPx() const { return pageWidthPx_; }

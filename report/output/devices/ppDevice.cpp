@@ -180,6 +180,12 @@ void TppDevice::Notification(TComponent* aComponent, TOperation aOperation) {
   if (aOperation == opRemove && aComponent && aComponent == cancelDialog_) cancelDialog_ = nullptr;
 }
 
+// ---- TppRasterDevice --------------------------------------------------------------------
+
+TRect TppRasterDevice::CalcDrawCommandBounds(const TppDrawCommand*) const { return TRect{}; }
+
+void TppRasterDevice::DrawBorder(const TppDrawCommand*, const TRect&) {}
+
 // ---- device registry ------------------------------------------------------------------
 
 namespace {

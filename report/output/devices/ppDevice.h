@@ -15,6 +15,7 @@
 #include <string>
 #include <type_traits>
 
+#include "platform/graphics/Graphics.h"
 #include "platform/rtti/StringLists.h"
 #include "report/model/ppComm.h"
 
@@ -161,12 +162,23 @@ class TppDevice : public TppCommunicator {
   bool waitingForPage_ = true;
 };
 
-// The parent of the screen and printer devices.
+// The parent of the devices that draw pages as pixels: the printer, the
+// screen and the PDF writer's rasteriser. A command of a kind the device
+// does not draw (rich text, barcodes) draws itself on the canvas of a device
+// that shows the page as the screen does (GetCanvas, not nullptr), within
+// CalcDrawCommandBounds, with DrawBorder for its border; the printer device
+// answers nullptr here and offers its own printer and canvas.
 class TppRasterDevice : public TppDevice {
   FOLIAN_CLASS(TppRasterDevice, TppDevice)
 
  public:
   using TppDevice::TppDevice;
+
+  virtual TCanvas* GetCanvas() const { return nullptr; }
+  // The command's rectangle on GetCanvas(), in its pixels.
+  virtual TRect CalcDrawCommandBounds(const TppDrawCommand* aCommand) const;
+  // The command's border around aRect on GetCanvas().
+  virtual void DrawBorder(const TppDrawCommand* aCommand, const TRect& aRect);
 };
 
 // The number of pages of the run when it is known for certain, else 0. It is

@@ -46,12 +46,12 @@ class TppRasterSurface : public TppRasterDevice {
   // False for other kinds, which draw themselves.
   bool RenderCommand(TppDrawCommand* aCommand) override;
   // The command's rectangle on the page (screen pixels at 100 %).
-  TRect CalcDrawCommandBounds(const TppDrawCommand* aCommand) const;
+  TRect CalcDrawCommandBounds(const TppDrawCommand* aCommand) const override;
   // The command's border around aRect.
-  void DrawBorder(const TppDrawCommand* aCommand, const TRect& aRect);
+  void DrawBorder(const TppDrawCommand* aCommand, const TRect& aRect) override;
 
   TBitmap* GetBitmap() const { return bitmap_.get(); }
-  TCanvas* GetCanvas() const;
+  TCanvas* GetCanvas() const override;
 
  private:
   TppRasterRenderer Renderer() const;
