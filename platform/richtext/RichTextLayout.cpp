@@ -23,6 +23,7 @@ constexpr qreal kDefaultTab = 720;
 // which a line may break before and after; its advance is stretched to the
 // picture's width and it is never drawn.
 constexpr char16_t kPictureStandIn = u'\x2014';
+constexpr qreal kMaxDefaultTabs = 64;
 // A line fits when its bottom is within this much of the rectangle's.
 constexpr qreal kFitTolerance = 0.01;
 
@@ -115,7 +116,10 @@ QList<QTextOption::Tab> TabsFrom(const std::vector<Integer>& aTabs, qreal aLineX
     tabs << QTextOption::Tab((t - aLineX) / scale, QTextOption::LeftTab);
     last = t;
   }
-  for (qreal t = (std::floor(last / kDefaultTab) + 1) * kDefaultTab; t <= aWidth + kDefaultTab; t += kDefaultTab)
+  // Past the rectangle's width (and past a bound, for absurd widths) Qt's own
+  // stops every half inch from the line's start take over.
+  const qreal until = std::min(aWidth, kMaxDefaultTabs * kDefaultTab) + kDefaultTab;
+  for (qreal t = (std::floor(last / kDefaultTab) + 1) * kDefaultTab; t <= until; t += kDefaultTab)
     tabs << QTextOption::Tab((t - aLineX) / scale, QTextOption::LeftTab);
   return tabs;
 }
@@ -284,6 +288,7 @@ void TRichTextLayoutCache::TImpl::Prepare(const TRichModel& aModel) {
     Starts.push_back(start);
     start += RichParagraphLength(p) + 1;
   }
+  Length = std::max(0, start - 1);
 }
 
 Integer TRichTextLayoutCache::TImpl::ParagraphAt(Integer aPos) const {
@@ -310,15 +315,14 @@ std::shared_ptr<const TRichParagraphLayout> TRichTextLayoutCache::TImpl::Paragra
 
 Integer TRichTextDocument::FormatRange(TCanvas* aDC, bool aRender, Integer aFirst, Integer aLast, const TRect& aRect,
                                        TCanvas* /*aTargetDC*/, bool aAtLeastOneLine) const {
-  const Integer length = GetTextLength();
-  const Integer end = aLast < 0 || aLast >= length ? length : aLast + 1;
-  Integer pos = std::clamp(aFirst, 0, length);
-  if (pos >= end) return pos;
-
-  EnsureGuiSystem();
   if (!layout_) layout_ = std::make_unique<TRichTextLayoutCache>();
   TRichTextLayoutCache::TImpl& cache = layout_->Impl();
   cache.Prepare(model_);
+  const Integer length = cache.Length;
+  const Integer end = aLast < 0 || aLast >= length ? length : aLast + 1;
+  Integer pos = std::clamp(aFirst, 0, length);
+  if (pos >= end) return pos;
+  EnsureGuiSystem();
 
   const Integer width = std::max(0, aRect.Right - aRect.Left);
   const qreal height = aRect.Bottom - aRect.Top;

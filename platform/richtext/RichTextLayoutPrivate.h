@@ -103,8 +103,9 @@ class TRichParagraphLayout {
 };
 
 struct TRichTextLayoutCache::TImpl {
-  // Where each paragraph starts in the text.
+  // Where each paragraph starts in the text, and the text's length.
   std::vector<Integer> Starts;
+  Integer Length = 0;
   // The paragraphs laid out at one width (twips), those laid out so far;
   // the most recently used width last.
   struct TWidth {

@@ -273,10 +273,67 @@ TEST_F(RichTextLayout, LineSpacingSetsTheDistanceOfLines) {
     TPage firstOnly(600, 700, 1300);
     document.FormatRange(firstOnly.Canvas(), true, 0, 0, Rect(0, 0, kInch, 2 * kInch), printer_.Canvas());
     const int distance = InkBox(page.Image()).bottom() - InkBox(firstOnly.Image()).bottom();
-    // Double spacing of 10-point Arial: twice its 230-twip line.
-    const double step = c.step > 0 ? c.step : 2 * 230;
-    EXPECT_NEAR(distance, step * 600 / 1440, 6) << c.spacing;
+    // Double spacing of 10-point Arial: twice its 223-twip line.
+    const double step = c.step > 0 ? c.step : 2 * 223.4;
+    EXPECT_NEAR(distance, step * 600 / 1440, 2) << c.spacing;
   }
+}
+
+int InkCount(const QImage& aImage) {
+  int n = 0;
+  for (int y = 0; y < aImage.height(); ++y)
+    for (int x = 0; x < aImage.width(); ++x) n += std::min({aImage.pixelColor(x, y).red(), aImage.pixelColor(x, y).green(),
+                                                             aImage.pixelColor(x, y).blue()}) < 160;
+  return n;
+}
+
+TEST_F(RichTextLayout, CharacterFormatsShowInTheInk) {
+  const TRect box = Rect(0, 0, 2 * kInch, kInch);
+  auto draw = [&](const TRichCharFormat& aFormat) {
+    auto page = std::make_unique<TPage>(600, 1300, 700);
+    Document(TextModel(u"HiH iH", aFormat)).FormatRange(page->Canvas(), true, 0, -1, box, printer_.Canvas());
+    return page;
+  };
+  const auto plain = draw({});
+  const QRect base = InkBox(plain->Image());
+  const int baseCount = InkCount(plain->Image());
+  ASSERT_FALSE(base.isEmpty());
+
+  TRichCharFormat red;
+  red.TextColor = 0x0000FF;
+  const QRect redBox = InkBox(draw(red)->Image(), QColor(Qt::red));
+  EXPECT_NEAR(redBox.left(), base.left(), 1);
+  EXPECT_NEAR(redBox.right(), base.right(), 1);
+  EXPECT_NEAR(redBox.top(), base.top(), 1);
+  EXPECT_NEAR(redBox.bottom(), base.bottom(), 1);
+
+  TRichCharFormat back;
+  back.BackColor = 0xFF0000;
+  const auto onBlue = draw(back);
+  QRect blue;
+  for (int y = 0; y < 700; ++y)
+    for (int x = 0; x < 1300; ++x)
+      if (onBlue->Image().pixelColor(x, y) == QColor(Qt::blue)) blue |= QRect(x, y, 1, 1);
+  // The line's box: 10-point Arial is 223 twips high, 93 px at 600 dpi.
+  EXPECT_LE(blue.top(), base.top() - 5);
+  EXPECT_GE(blue.bottom(), base.bottom() + 5);
+  EXPECT_NEAR(blue.height(), 93, 1);
+  EXPECT_LE(blue.left(), base.left());
+
+  TRichCharFormat underline;
+  underline.Underline = true;
+  const auto underlined = draw(underline);
+  EXPECT_GT(InkBox(underlined->Image()).bottom(), base.bottom() + 2);
+
+  TRichCharFormat strike;
+  strike.StrikeOut = true;
+  const auto struck = draw(strike);
+  EXPECT_EQ(InkBox(struck->Image()).bottom(), base.bottom());
+  EXPECT_GT(InkCount(struck->Image()), baseCount + 200);
+
+  TRichCharFormat bold;
+  bold.Bold = true;
+  EXPECT_GT(InkCount(draw(bold)->Image()), baseCount * 5 / 4);
 }
 
 TEST_F(RichTextLayout, APictureTakesItsBox) {
