@@ -35,18 +35,34 @@ class TPage {
   TCanvas canvas_;
 };
 
-// The box of the pixels darker than light grey (or of aColor's hue when
-// given), empty when there are none.
-QRect InkBox(const QImage& aImage, std::optional<QColor> aColor = std::nullopt) {
+// A white bitmap, at the screen's resolution.
+std::unique_ptr<TBitmap> ScreenBitmap(int aWidth, int aHeight) {
+  auto bitmap = std::make_unique<TBitmap>();
+  bitmap->SetPixelFormat(pf24bit);
+  bitmap->SetSize(aWidth, aHeight);
+  return bitmap;
+}
+
+bool IsInk(const QColor& aColor) { return std::min({aColor.red(), aColor.green(), aColor.blue()}) < 160; }
+bool IsRed(const QColor& aColor) { return aColor.red() > 200 && aColor.green() < 80 && aColor.blue() < 80; }
+
+// The box of the pixels darker than light grey (or red ones, when asked),
+// empty when there are none.
+QRect InkBox(const QImage& aImage, bool aRed = false) {
   QRect box;
   for (int y = 0; y < aImage.height(); ++y)
     for (int x = 0; x < aImage.width(); ++x) {
       const QColor c = aImage.pixelColor(x, y);
-      const bool ink = aColor ? (c.red() > 200 && c.green() < 80 && c.blue() < 80)
-                              : std::min({c.red(), c.green(), c.blue()}) < 160;
-      if (ink) box |= QRect(x, y, 1, 1);
+      if (aRed ? IsRed(c) : IsInk(c)) box |= QRect(x, y, 1, 1);
     }
   return box;
+}
+
+int InkCount(const QImage& aImage) {
+  int n = 0;
+  for (int y = 0; y < aImage.height(); ++y)
+    for (int x = 0; x < aImage.width(); ++x) n += IsInk(aImage.pixelColor(x, y));
+  return n;
 }
 
 // One paragraph per '\r' of aText, each one run of aFormat.
@@ -123,10 +139,11 @@ TEST_F(RichTextLayout, ARangeDrawsTheLinesOfItsCharactersOnly) {
   const TRichTextDocument document = Document(TextModel(Words(20)));
   ASSERT_EQ(document.GetTextLength(), 100);
   const TRect box = Rect(0, 0, 1100, 4 * kInch);
-  TPage whole(96, 200, 400), first(96, 200, 400);
-  EXPECT_EQ(document.FormatRange(whole.Canvas(), true, 0, -1, box, printer_.Canvas()), 100);
-  EXPECT_EQ(document.FormatRange(first.Canvas(), true, 0, 9, box, printer_.Canvas()), 10);
-  const QRect all = InkBox(whole.Image()), line = InkBox(first.Image());
+  // Drawn on screen bitmaps (96 dpi), measured for the printer.
+  const auto whole = ScreenBitmap(200, 400), first = ScreenBitmap(200, 400);
+  EXPECT_EQ(document.FormatRange(whole->GetCanvas(), true, 0, -1, box, printer_.Canvas()), 100);
+  EXPECT_EQ(document.FormatRange(first->GetCanvas(), true, 0, 9, box, printer_.Canvas()), 10);
+  const QRect all = InkBox(BitmapImage(*whole)), line = InkBox(BitmapImage(*first));
   ASSERT_FALSE(line.isEmpty());
   // 10 lines of 10-point text against one: under 20 px at 96 dpi.
   EXPECT_GT(all.height(), 120);
@@ -279,14 +296,6 @@ TEST_F(RichTextLayout, LineSpacingSetsTheDistanceOfLines) {
   }
 }
 
-int InkCount(const QImage& aImage) {
-  int n = 0;
-  for (int y = 0; y < aImage.height(); ++y)
-    for (int x = 0; x < aImage.width(); ++x) n += std::min({aImage.pixelColor(x, y).red(), aImage.pixelColor(x, y).green(),
-                                                             aImage.pixelColor(x, y).blue()}) < 160;
-  return n;
-}
-
 TEST_F(RichTextLayout, CharacterFormatsShowInTheInk) {
   const TRect box = Rect(0, 0, 2 * kInch, kInch);
   auto draw = [&](const TRichCharFormat& aFormat) {
@@ -301,7 +310,7 @@ TEST_F(RichTextLayout, CharacterFormatsShowInTheInk) {
 
   TRichCharFormat red;
   red.TextColor = 0x0000FF;
-  const QRect redBox = InkBox(draw(red)->Image(), QColor(Qt::red));
+  const QRect redBox = InkBox(draw(red)->Image(), true);
   EXPECT_NEAR(redBox.left(), base.left(), 1);
   EXPECT_NEAR(redBox.right(), base.right(), 1);
   EXPECT_NEAR(redBox.top(), base.top(), 1);
@@ -356,7 +365,7 @@ TEST_F(RichTextLayout, APictureTakesItsBox) {
   TPage page(600, 1300, 1000);
   EXPECT_EQ(document.FormatRange(page.Canvas(), true, 0, -1, Rect(0, 0, 2 * kInch, 2 * kInch), printer_.Canvas()),
             3);
-  const QRect box = InkBox(page.Image(), QColor(Qt::red));
+  const QRect box = InkBox(page.Image(), true);
   EXPECT_NEAR(box.width(), 600, 2);
   EXPECT_NEAR(box.height(), 600, 2);
   EXPECT_NEAR(box.top(), 0, 2);
@@ -439,9 +448,7 @@ TEST_F(RichTextLayout, ARangeRecordedIntoAMetafileShowsScaledOnTheScreen) {
   }
   metafile.SetWidth(192);
   metafile.SetHeight(96);
-  auto screen = std::make_unique<TBitmap>();
-  screen->SetPixelFormat(pf24bit);
-  screen->SetSize(192, 96);
+  const auto screen = ScreenBitmap(192, 96);
   screen->GetCanvas()->StretchDraw(Rect(0, 0, 192, 96), &metafile);
   const QRect big = InkBox(direct.Image()), small = InkBox(BitmapImage(*screen));
   ASSERT_FALSE(small.isEmpty());
@@ -468,7 +475,13 @@ TEST_F(RichTextLayout, AHundredPagesMeasurePageAfterPageInLinearTime) {
     ASSERT_LT(ms.size(), 1000u);
   }
   const double total = std::chrono::duration<double, std::milli>(last - started).count();
-  std::cout << ms.size() << " pages measured in " << total << " ms\n";
+  // Once more, from the paragraphs laid out the first time.
+  Integer pages = 0;
+  for (Integer first = 0; first < document.GetTextLength(); ++pages)
+    first = document.FormatRange(nullptr, false, first, -1, page, printer_.Canvas());
+  const double again = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - last).count();
+  std::cout << ms.size() << " pages measured in " << total << " ms, again in " << again << " ms\n";
+  EXPECT_EQ(pages, static_cast<Integer>(ms.size()));
   ASSERT_GE(ms.size(), 100u);
   // Measuring a later page costs no more than an earlier one (no walk from the start).
   double early = 0, late = 0;
