@@ -223,7 +223,7 @@ class TRtfReader {
         if (skip_ > 0) {
           --skip_;
         } else {
-          Byte(byte);
+          Byte(byte, true);
         }
       }
       return;
@@ -559,24 +559,25 @@ class TRtfReader {
 
   // ---- text
 
-  // A byte of text, in the code page of the current font.
-  void Byte(unsigned char aByte) {
+  // A byte of text, in the code page of the current font. An escaped byte
+  // (\'hh) is text even where its character separates table entries.
+  void Byte(unsigned char aByte, bool aEscaped = false) {
     switch (state_.Dest) {
       case TDest::Text:
         Char(RichCodePageChar(RichCharsetCodePage(state_.Char.Charset, model_.CodePage), aByte));
         break;
       case TDest::Picture:
-        PictureHex(aByte);
+        if (!aEscaped) PictureHex(aByte);
         break;
       case TDest::FontTable:
-        if (aByte == ';') {
+        if (aByte == ';' && !aEscaped) {
           if (fontOpen_) CommitFont();
         } else {
           Char(RichCodePageChar(RichCharsetCodePage(fontCharset_, model_.CodePage), aByte));
         }
         break;
       case TDest::ColorTable:
-        if (aByte == ';') CommitColor();
+        if (aByte == ';' && !aEscaped) CommitColor();
         break;
       case TDest::Skip:
         break;
