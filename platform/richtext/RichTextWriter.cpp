@@ -7,6 +7,7 @@
 // and the paragraph formats that differ from the defaults. Reading the
 // output gives the model back, and writing that again the same bytes.
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -72,19 +73,23 @@ class TRtfWriter {
   struct TFontKey {
     std::string FontName;
     Integer Charset;
+    bool operator<(const TFontKey& aOther) const {
+      return Charset != aOther.Charset ? Charset < aOther.Charset : FontName < aOther.FontName;
+    }
   };
 
+  // The fonts and colours in the order of their first use, each with its
+  // index in the tables.
   void CollectTables() {
     const auto use = [this](const TRichCharFormat& f) {
-      if (std::none_of(fonts_.begin(), fonts_.end(), [&](const TFontKey& k) {
-            return k.Charset == f.Charset && k.FontName == f.FontName;
-          }))
+      if (fontIndex_.emplace(TFontKey{f.FontName, f.Charset}, static_cast<Integer>(fonts_.size())).second)
         fonts_.push_back({f.FontName, f.Charset});
       for (TColor c : {f.TextColor, f.BackColor})
-        if (c != RichAutoColor && std::find(colors_.begin(), colors_.end(), c) == colors_.end()) colors_.push_back(c);
+        if (c != RichAutoColor && colorIndex_.emplace(c, static_cast<Integer>(colors_.size()) + 1).second)
+          colors_.push_back(c);
     };
-    // A document has few formats; each run's format is looked up only when
-    // it differs from the one before.
+    // Each run's format is looked up only when it differs from the one
+    // before.
     const TRichCharFormat* last = nullptr;
     for (const TRichParagraph& p : model_.Paragraphs) {
       for (const TRichRun& r : p.Runs) {
@@ -96,16 +101,9 @@ class TRtfWriter {
     }
   }
 
-  Integer FontIndex(const TRichCharFormat& f) const {
-    for (size_t i = 0; i < fonts_.size(); ++i)
-      if (fonts_[i].Charset == f.Charset && fonts_[i].FontName == f.FontName) return static_cast<Integer>(i);
-    return 0;
-  }
+  Integer FontIndex(const TRichCharFormat& f) const { return fontIndex_.at(TFontKey{f.FontName, f.Charset}); }
 
-  Integer ColorIndex(TColor aColor) const {
-    if (aColor == RichAutoColor) return 0;
-    return static_cast<Integer>(std::find(colors_.begin(), colors_.end(), aColor) - colors_.begin()) + 1;
-  }
+  Integer ColorIndex(TColor aColor) const { return aColor == RichAutoColor ? 0 : colorIndex_.at(aColor); }
 
   void Word(const char* aWord) {
     out_ += aWord;
@@ -211,7 +209,9 @@ class TRtfWriter {
 
   const TRichModel& model_;
   std::vector<TFontKey> fonts_;
+  std::map<TFontKey, Integer> fontIndex_;
   std::vector<TColor> colors_;
+  std::map<TColor, Integer> colorIndex_;
   std::string out_;
   // Whether the last thing written was a control word, which a following
   // letter, digit, space or hyphen would run into.

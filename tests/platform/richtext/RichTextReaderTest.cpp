@@ -276,4 +276,26 @@ TEST(RichTextReader, RefusesWhatExceedsItsBoundsAndKeepsTheDocument) {
   EXPECT_EQ(Loaded("{\\rtf1 a\\bin-5 b}").GetText(), "ab");
 }
 
+TEST(RichTextReader, LargeDocumentsReadAndWriteInLinearTime) {
+  // Many colours, fonts, formats and paragraphs: each looked up, never
+  // searched for.
+  constexpr int kCount = 100000;
+  std::string rtf = "{\\rtf1{\\fonttbl";
+  for (int i = 0; i < kCount; ++i) rtf += "{\\f" + std::to_string(i) + " F" + std::to_string(i) + ";}";
+  rtf += "}{\\colortbl;";
+  for (int i = 0; i < kCount; ++i)
+    rtf += "\\red" + std::to_string(i & 255) + "\\green" + std::to_string((i >> 8) & 255) + "\\blue" + std::to_string(i >> 16) + ";";
+  rtf += "}";
+  for (int i = 0; i < kCount; ++i)
+    rtf += "\\f" + std::to_string(i) + "\\cf" + std::to_string(i + 1) + (i % 2 ? "\\b" : "\\b0") + " x\\par\\tab";
+  rtf += "}";
+  const auto start = std::chrono::steady_clock::now();
+  const TRichTextDocument document = Loaded(rtf);
+  const std::string written = document.SaveToBytes();
+  EXPECT_EQ(Loaded(written).Model(), document.Model());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  EXPECT_EQ(document.GetTextLength(), kCount * 3);
+  EXPECT_EQ(document.GetCharFormat(3 * (kCount - 1) + 1).TextColor, kCount - 1);
+}
+
 }  // namespace
