@@ -117,13 +117,19 @@ class TRichTextDocument {
 
   // ---- layout
   // Lays out the characters aFirst..aLast (inclusive; aLast -1 or past the
-  // end: to the end of the text) into aRect, given in twips of aDC, at the
-  // resolution of aTargetDC (the device whose fonts and line breaks count),
-  // lines from the top, as many whole lines as fit. Renders them on aDC when
-  // aRender. Answers the position of the first character that did not fit:
-  // aLast + 1 (or the text length) when all did. With aAtLeastOneLine the
-  // first line counts as fitting even when it is taller than the rectangle
-  // (so that a page too short for any line still makes progress).
+  // end: to the end of the text) into aRect, given in twips of aDC, for
+  // aTargetDC (the device whose fonts and line breaks count), lines from the
+  // top, as many whole lines as fit. Renders them on aDC when aRender. Answers
+  // the position of the first character that did not fit: aLast + 1 (or the
+  // text length) when all did. With aAtLeastOneLine the first line counts as
+  // fitting even when it is taller than the rectangle (so that a page too
+  // short for any line still makes progress).
+  //
+  // Text is laid out unhinted at the fonts' exact sizes, so its lines break
+  // alike on every device: what a printer measured, the screen shows scaled.
+  // A range starting inside a line draws that line from aFirst on; one ending
+  // inside a line draws it up to aLast. Paragraphs are laid out once per
+  // rectangle width and kept until the document changes.
   Integer FormatRange(TCanvas* aDC, bool aRender, Integer aFirst, Integer aLast, const TRect& aRect,
                       TCanvas* aTargetDC, bool aAtLeastOneLine = false) const;
 
