@@ -307,7 +307,15 @@ Integer TppRTFEngine::FormatRange(TppRichEdit* aEdit, TCanvas* aDC, bool aRender
 
 void TppRTFEngine::DrawRange(TppRichEdit* aEdit, TCanvas* aDC, const TppCharRange& aRange, const TRect& aRect,
                              TCanvas* aTargetDC) {
-  FormatRange(aEdit, aDC, true, aRange, aRect, aTargetDC);
+  std::lock_guard<std::recursive_mutex> guard(Lock());
+  if (!aEdit || !aDC) return;
+  // The lines that fit are drawn: the range is measured first and cut to
+  // them, so that a range taller than its rectangle draws its first lines.
+  TppCharRange fitting = aRange;
+  const Integer next = FormatRange(aEdit, aDC, false, aRange, aRect, aTargetDC);
+  if (next <= ClipRange(aEdit, aRange).Last) fitting.Last = next - 1;
+  if (fitting.Last >= 0 && fitting.Last < std::max(0, fitting.First)) return;
+  FormatRange(aEdit, aDC, true, fitting, aRect, aTargetDC);
 }
 
 bool TppRTFEngine::FitRange(TppRichEdit* aEdit, TCanvas* aDC, Integer& aHeight, Integer& aLastChar,
