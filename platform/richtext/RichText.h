@@ -10,10 +10,12 @@
 // "ab\rcd", length 5.
 //
 // Reading is bounded: nesting deeper than MaxGroupDepth, a \bin longer than
-// MaxBinaryBytes, a picture larger than MaxPictureBytes or than
-// MaxPicturePixels a side, or a text longer than MaxTextLength raise
-// ERichTextError with what was wrong; unknown control words and
-// destinations are skipped. Input that does not start as RTF ("{\rtf") is
+// MaxBinaryBytes or than the bytes left, a picture larger than
+// MaxPictureBytes, or a text longer than MaxTextLength raise ERichTextError
+// with what was wrong; unknown control words and destinations are skipped.
+// PNG and JPEG pictures are kept; one whose headers do not show a whole
+// picture of at most MaxPicturePixels a side is dropped, as pictures of
+// other kinds are. Input that does not start as RTF ("{\rtf") is
 // read as plain text (UTF-8, or the document's code page when it is not
 // UTF-8). A failed load leaves the document as it was.
 //
