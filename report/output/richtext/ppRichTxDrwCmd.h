@@ -110,9 +110,10 @@ class TppRTFEngine {
   // Measures aRange in aRect: True when it fits whole (aHeight its height,
   // aLastChar the first character past it), or when all that is left is one
   // line break; otherwise aLastChar is the last character that fits (-1 for
-  // none) and aHeight the rectangle's height.
+  // none) and aHeight the rectangle's height. With aAtLeastOneLine the
+  // range's first line counts as fitting even when it is taller than aRect.
   static bool FitRange(TppRichEdit* aEdit, TCanvas* aDC, Integer& aHeight, Integer& aLastChar, const TRect& aRect,
-                       const TppCharRange& aRange);
+                       const TppCharRange& aRange, bool aAtLeastOneLine = false);
   static Integer GetRangeHeight(TppRichEdit* aEdit, TCanvas* aDC, const TRect& aRect, const TppCharRange& aRange);
   static Integer GetLineHeight(TppRichEdit* aEdit, TCanvas* aDC, const TRect& aRect, const TppCharRange& aRange);
   // Sets the selection's back colour; answers the colour it replaced
