@@ -102,9 +102,11 @@ class TppRTFEngine {
 
   // Formats aRange of aEdit into aRect (pixels of aDC): the rectangle in
   // twips (left + 45), laid out at aTargetDC's resolution; renders on aDC
-  // when aRender. Answers the first character that did not fit.
+  // when aRender. Answers the first character that did not fit. With
+  // aAtLeastOneLine the first line counts as fitting even when it is taller
+  // than aRect.
   static Integer FormatRange(TppRichEdit* aEdit, TCanvas* aDC, bool aRender, const TppCharRange& aRange,
-                             const TRect& aRect, TCanvas* aTargetDC);
+                             const TRect& aRect, TCanvas* aTargetDC, bool aAtLeastOneLine = false);
   static void DrawRange(TppRichEdit* aEdit, TCanvas* aDC, const TppCharRange& aRange, const TRect& aRect,
                         TCanvas* aTargetDC);
   // Measures aRange in aRect: True when it fits whole (aHeight its height,
