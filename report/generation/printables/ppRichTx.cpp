@@ -209,6 +209,7 @@ void TppCustomRichText::SetRichText(const std::string& aValue) {
 void TppCustomRichText::SetRichTextStrings(TStrings* aValue) {
   if (IsReadingOrLoading() || !richEdit_) return;
   if (aValue) richEdit_->GetLines()->Assign(*aValue);
+  holdsMerge_ = false;
   UpdateRichTextStream();
 }
 
@@ -222,6 +223,7 @@ void TppCustomRichText::LoadFromRTFStream(TStream* aStream) {
   if (richEdit_->GetMaxLength() > 0 && richEdit_->GetMaxLength() < size)
     richEdit_->SetMaxLength(static_cast<Integer>(std::min<Int64>(size, TRichTextLimits::MaxTextLength)));
   richEdit_->GetDocument().LoadFromStream(*aStream);
+  holdsMerge_ = false;
   DesignRepaint();
   if (!IsDataAware()) {
     DesignChanged();
@@ -273,6 +275,7 @@ void TppCustomRichText::SetSelText(const std::string& aValue) {
 void TppCustomRichText::Clear() {
   TppStretchable::Clear();
   if (richEdit_) richEdit_->Clear();
+  holdsMerge_ = false;
 }
 
 void TppCustomRichText::BoundsChanged() {
@@ -543,12 +546,18 @@ void TppRichText::SetMailMerge(bool aValue) {
 }
 
 void TppRichText::MergeFieldTags() {
-  if (GetMailMerge()) {
-    if (!template_) template_ = std::make_unique<TMemoryStream>();
-    SaveControlTo(*template_);
+  if (GetMailMerge() && GetRichEdit()) {
+    if (holdsMerge_) {
+      RestoreTemplate();
+    } else {
+      if (!template_) template_ = std::make_unique<TMemoryStream>();
+      SaveControlTo(*template_);
+    }
+    holdsMerge_ = true;
   }
   TppCustomRichText::MergeFieldTags();
 }
+
 
 void TppRichText::Initialize() {
   TppCustomRichText::Initialize();
@@ -571,6 +580,7 @@ void TppRichText::RestoreTemplate() {
   if (!GetMailMerge() || !template_ || template_->GetSize() == 0 || !GetRichEdit()) return;
   template_->SetPosition(0);
   GetRichEdit()->GetDocument().LoadFromStream(*template_);
+  holdsMerge_ = false;
 }
 
 // ---- TppDBRichText ----------------------------------------------------------------------------

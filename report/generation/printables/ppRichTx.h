@@ -141,6 +141,9 @@ class TppCustomRichText : public TppStretchable {
   // The document's RTF saved into aStream (cleared first).
   void SaveControlTo(TMemoryStream& aStream) const;
 
+  // The control holds a merged document (not one loaded or edited since).
+  bool holdsMerge_ = false;
+
  private:
   // The pipeline of the report, nullptr without one.
   TppDataPipeline* ReportDataPipeline() const;
@@ -179,7 +182,9 @@ class TppRichText : public TppCustomRichText {
   void SetRichTextStrings(TStrings* aValue) override;
   void SetMailMerge(bool aValue) override;
   // With MailMerge: the template (the document as stored) is kept, then
-  // the merge.
+  // the merge. A document still holding an earlier merge (a continuation
+  // page, a page generated again) takes the template back first, so every
+  // merge starts from the tags as stored.
   void MergeFieldTags() override;
   void Initialize() override;
   void EventNotify(TppCommunicator* aCommunicator, Integer aEventID, TraParamList* aParams) override;
