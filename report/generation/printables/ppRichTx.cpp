@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
-#include <cstring>
 
 #include "platform/core/TextUtils.h"
 #include "platform/core/Variant.h"

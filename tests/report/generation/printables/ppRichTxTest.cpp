@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +24,7 @@
 #include "report/generation/bands/ppBands.h"
 #include "report/generation/printables/ppCtrls.h"
 #include "report/model/ppCache.h"
+#include "report/model/ppRegComp.h"
 #include "report/model/scripting/ppRTTI.h"
 #include "report/output/pages/ppPage.h"
 #include "report/output/text/ppPlainText.h"
@@ -455,9 +459,18 @@ TEST_F(ppRichTxTest, RichTextStopsAtTheFirstNulAndSearchesAndSelects) {
   EXPECT_EQ(rich->GetSelText(), "beta");
   rich->SetSelText("gamma");
   EXPECT_EQ(rich->GetPlainText(), "alpha gamma");
-  // The RichText property answers the document as RTF, which loads back.
+  // The RichText property answers the document as RTF, which loads back;
+  // so does a file.
   auto* copy = MakeRichText(fx->AddBand<TPlainTestBand>(), rich->GetRichText());
   EXPECT_EQ(copy->GetPlainText(), "alpha gamma");
+  const std::string file =
+      (std::filesystem::temp_directory_path() / ("pprichtx-" + std::to_string(::getpid()) + ".rtf")).string();
+  rich->SaveToFile(file);
+  auto* loaded = MakeRichText(fx->AddBand<TPlainTestBand>(), "");
+  loaded->LoadFromFile(file);
+  std::filesystem::remove(file);
+  EXPECT_EQ(loaded->GetPlainText(), "alpha gamma");
+  EXPECT_EQ(loaded->GetRichText(), rich->GetRichText());
 }
 
 // ---- bridge ---------------------------------------------------------------------------------------
@@ -496,6 +509,10 @@ TEST_F(ppRichTxTest, BridgeMembersDescribeAndAnswer) {
 
   auto* rich = MakeRichText(fx->AddBand<TPlainTestBand>(), "find the word here");
   const TraRTTI* rtti = TraRTTIClassRegistry::FindRTTIClass(rich->ClassType());
+  TStringList members;
+  rtti->ListMemberNames(rich->ClassType(), &members);
+  for (const char* name : {"PlainText", "FindText", "LoadFromFile", "SaveToFile", "RichText", "SelText"})
+    EXPECT_GE(members.IndexOf(name), 0) << name;
   TStringList events;
   rtti->ListEventNames(rich->ClassType(), &events);
   EXPECT_GE(events.IndexOf("OnGetRichText"), 0);
@@ -513,6 +530,29 @@ TEST_F(ppRichTxTest, BridgeMembersDescribeAndAnswer) {
   params->BindParam(5, &result);
   ASSERT_TRUE(rtti->InvokeMethod(rich, "FindText", params.get()));
   EXPECT_EQ(result, 9);
+}
+
+// The rich texts are on the palette (and so known to layout streams).
+TEST(ppRichTxRegistration, TheRichTextsAreOnThePalette) {
+  struct Case {
+    const char* className;
+    const char* page;
+    Integer position;
+    Integer hint;
+  };
+  const Case cases[] = {
+      {"TppRichText", "Standard Components", 2, 351},
+      {"TppDBRichText", "Data Components", 2, 352},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.className);
+    const TppRegComponent* entry = ppFindRegisteredComponent(c.className);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->GetToolbarName(), c.page);
+    EXPECT_EQ(entry->GetToolbarPosition(), c.position);
+    EXPECT_EQ(entry->GetHintIndex(), c.hint);
+    EXPECT_EQ(GetClass(c.className), entry->GetComponentClass());
+  }
 }
 
 }  // namespace
