@@ -246,19 +246,29 @@ Integer TppStretchable::ReadLength(TReader& aReader, const char* aName) {
 // ---- page state ----------------------------------------------------------------------------
 
 void TppStretchable::WriteStretchRecord(TppCacheRecord& aRecord) const {
-  aRecord.SetBoolean(kOffDrawComponent, GetDrawComponent());
-  aRecord.SetBoolean(kOffShifterGeneration, shifterGeneration_);
-  aRecord.SetInteger(kOffFirstPending, firstPendingShifter_);
-  aRecord.SetBoolean(kOffOverFlow, GetOverFlow());
-  aRecord.SetBoolean(kOffPartialGeneration, partialGeneration_);
+  WriteStretchRecord(aRecord, kOffOverFlow, kOffPartialGeneration);
 }
 
 void TppStretchable::ReadStretchRecord(const TppCacheRecord& aRecord) {
+  ReadStretchRecord(aRecord, kOffOverFlow, kOffPartialGeneration);
+}
+
+void TppStretchable::WriteStretchRecord(TppCacheRecord& aRecord, Integer aOverFlowAt,
+                                        Integer aPartialGenerationAt) const {
+  aRecord.SetBoolean(kOffDrawComponent, GetDrawComponent());
+  aRecord.SetBoolean(kOffShifterGeneration, shifterGeneration_);
+  aRecord.SetInteger(kOffFirstPending, firstPendingShifter_);
+  aRecord.SetBoolean(aOverFlowAt, GetOverFlow());
+  aRecord.SetBoolean(aPartialGenerationAt, partialGeneration_);
+}
+
+void TppStretchable::ReadStretchRecord(const TppCacheRecord& aRecord, Integer aOverFlowAt,
+                                       Integer aPartialGenerationAt) {
   SetDrawComponent(aRecord.GetBoolean(kOffDrawComponent));
   shifterGeneration_ = aRecord.GetBoolean(kOffShifterGeneration);
   firstPendingShifter_ = aRecord.GetInteger(kOffFirstPending);
-  SetOverFlow(aRecord.GetBoolean(kOffOverFlow));
-  partialGeneration_ = aRecord.GetBoolean(kOffPartialGeneration);
+  SetOverFlow(aRecord.GetBoolean(aOverFlowAt));
+  partialGeneration_ = aRecord.GetBoolean(aPartialGenerationAt);
 }
 
 void TppStretchable::SaveToCache(Integer aPage) {

@@ -129,6 +129,10 @@ class TppStretchable : public TppComponent {
   // OverFlow, byte 9 PartialGeneration.
   void WriteStretchRecord(TppCacheRecord& aRecord) const;
   void ReadStretchRecord(const TppCacheRecord& aRecord);
+  // The same with OverFlow and PartialGeneration at other offsets (a record
+  // whose layout differs from the shared one).
+  void WriteStretchRecord(TppCacheRecord& aRecord, Integer aOverFlowAt, Integer aPartialGenerationAt) const;
+  void ReadStretchRecord(const TppCacheRecord& aRecord, Integer aOverFlowAt, Integer aPartialGenerationAt);
   // A length read from a layout stream (a floating-point value truncated);
   // a negative one is the reader's error naming the property.
   static Integer ReadLength(TReader& aReader, const char* aName);

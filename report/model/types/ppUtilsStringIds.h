@@ -70,6 +70,7 @@ inline constexpr Integer kStrTime = 311;                 // "Time"
 inline constexpr Integer kStrGroup = 331;                // the caption of a group's description
 inline constexpr Integer kStrInvalidShiftRelativeTo = 342;  // "Invalid ShiftRelativeTo value."
 inline constexpr Integer kStrDataPipeline = 374;         // the caption of a report's data pipeline
+inline constexpr Integer kStrRichTextLoadError = 414;    // a data rich text whose field cannot be loaded
 inline constexpr Integer kStrPrintPositionBelowPage = 415;  // a band's print position at or below the page bottom
 inline constexpr Integer kStrInvalidPrinter = 459;       // a printer that cannot be used
 

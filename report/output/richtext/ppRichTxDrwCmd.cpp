@@ -293,7 +293,7 @@ std::recursive_mutex& TppRTFEngine::Lock() {
 }
 
 Integer TppRTFEngine::FormatRange(TppRichEdit* aEdit, TCanvas* aDC, bool aRender, const TppCharRange& aRange,
-                                  const TRect& aRect, TCanvas* aTargetDC) {
+                                  const TRect& aRect, TCanvas* aTargetDC, bool aAtLeastOneLine) {
   std::lock_guard<std::recursive_mutex> guard(Lock());
   if (!aEdit || !aDC) return std::max(0, aRange.First);
   const Integer ppiX = PixelsPerInch(aDC, LOGPIXELSX);
@@ -302,7 +302,7 @@ Integer TppRTFEngine::FormatRange(TppRichEdit* aEdit, TCanvas* aDC, bool aRender
   const TRect twips = Rect(ToTwips(aRect.Left, ppiX) + 45, ToTwips(aRect.Top, ppiY), ToTwips(aRect.Right, ppiX),
                            ToTwips(aRect.Bottom, ppiY));
   return aEdit->GetDocument().FormatRange(aDC, aRender, std::max(0, aRange.First), aRange.Last, twips,
-                                          aTargetDC ? aTargetDC : aDC);
+                                          aTargetDC ? aTargetDC : aDC, aAtLeastOneLine);
 }
 
 void TppRTFEngine::DrawRange(TppRichEdit* aEdit, TCanvas* aDC, const TppCharRange& aRange, const TRect& aRect,
@@ -319,13 +319,13 @@ void TppRTFEngine::DrawRange(TppRichEdit* aEdit, TCanvas* aDC, const TppCharRang
 }
 
 bool TppRTFEngine::FitRange(TppRichEdit* aEdit, TCanvas* aDC, Integer& aHeight, Integer& aLastChar,
-                            const TRect& aRect, const TppCharRange& aRange) {
+                            const TRect& aRect, const TppCharRange& aRange, bool aAtLeastOneLine) {
   std::lock_guard<std::recursive_mutex> guard(Lock());
   aHeight = 0;
   aLastChar = -1;
   if (!aEdit || !aDC) return false;
   const TClippedRange range = ClipRange(aEdit, aRange);
-  const Integer next = FormatRange(aEdit, aDC, false, aRange, aRect, aDC);
+  const Integer next = FormatRange(aEdit, aDC, false, aRange, aRect, aDC, aAtLeastOneLine);
   if (next > range.Last) {
     aLastChar = next;
     aHeight = GetRangeHeight(aEdit, aDC, aRect, aRange);

@@ -102,17 +102,20 @@ class TppRTFEngine {
 
   // Formats aRange of aEdit into aRect (pixels of aDC): the rectangle in
   // twips (left + 45), laid out at aTargetDC's resolution; renders on aDC
-  // when aRender. Answers the first character that did not fit.
+  // when aRender. Answers the first character that did not fit. With
+  // aAtLeastOneLine the first line counts as fitting even when it is taller
+  // than aRect.
   static Integer FormatRange(TppRichEdit* aEdit, TCanvas* aDC, bool aRender, const TppCharRange& aRange,
-                             const TRect& aRect, TCanvas* aTargetDC);
+                             const TRect& aRect, TCanvas* aTargetDC, bool aAtLeastOneLine = false);
   static void DrawRange(TppRichEdit* aEdit, TCanvas* aDC, const TppCharRange& aRange, const TRect& aRect,
                         TCanvas* aTargetDC);
   // Measures aRange in aRect: True when it fits whole (aHeight its height,
   // aLastChar the first character past it), or when all that is left is one
   // line break; otherwise aLastChar is the last character that fits (-1 for
-  // none) and aHeight the rectangle's height.
+  // none) and aHeight the rectangle's height. With aAtLeastOneLine the
+  // range's first line counts as fitting even when it is taller than aRect.
   static bool FitRange(TppRichEdit* aEdit, TCanvas* aDC, Integer& aHeight, Integer& aLastChar, const TRect& aRect,
-                       const TppCharRange& aRange);
+                       const TppCharRange& aRange, bool aAtLeastOneLine = false);
   static Integer GetRangeHeight(TppRichEdit* aEdit, TCanvas* aDC, const TRect& aRect, const TppCharRange& aRange);
   static Integer GetLineHeight(TppRichEdit* aEdit, TCanvas* aDC, const TRect& aRect, const TppCharRange& aRange);
   // Sets the selection's back colour; answers the colour it replaced

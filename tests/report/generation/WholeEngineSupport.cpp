@@ -2,9 +2,11 @@
 
 #include <string>
 
+#include "platform/richtext/RichText.h"
 #include "report/generation/printables/ppClass.h"
 #include "report/output/pages/ppDrwCmd.h"
 #include "report/output/pages/ppPage.h"
+#include "report/output/richtext/ppRichTxDrwCmd.h"
 
 FOLIAN_IMPLEMENT_CLASS(TWholeEngineDevice, TppDevice, nullptr)
 
@@ -28,6 +30,14 @@ void TWholeEngineDevice::ReceivePage(TppPage* aPage) {
       c.text = text->GetText();
       if (TStrings* lines = text->GetWrappedText(); lines && lines->GetCount() > 0) c.text = lines->GetText();
       std::erase(c.text, '\r');
+    } else if (auto* rich = dynamic_cast<TppDrawRichText*>(d)) {
+      // The text of the command's range of its document.
+      TMemoryStream* rtf = rich->GetRichTextStream();
+      TRichTextDocument document;
+      document.LoadFromBytes(std::string_view(static_cast<const char*>(rtf->GetMemory()),
+                                              static_cast<size_t>(rtf->GetSize())));
+      if (rich->GetEndCharPos() >= rich->GetStartCharPos())
+        c.text = document.GetTextRange(rich->GetStartCharPos(), rich->GetEndCharPos() - rich->GetStartCharPos() + 1);
     }
     page.commands.push_back(c);
   }

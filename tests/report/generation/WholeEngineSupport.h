@@ -14,7 +14,8 @@
 class TppPage;
 
 // One draw command: the user name of the component that made it (the class
-// name for commands of no component), its box and, for text, its lines.
+// name for commands of no component), its box and, for text, its lines (for
+// rich text, the text of its range: '\r' between paragraphs).
 struct TCommand {
   std::string name;
   Integer left = 0, top = 0, width = 0, height = 0;
