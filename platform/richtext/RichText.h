@@ -10,10 +10,12 @@
 // "ab\rcd", length 5.
 //
 // Reading is bounded: nesting deeper than MaxGroupDepth, a \bin longer than
-// MaxBinaryBytes, a picture larger than MaxPictureBytes or than
-// MaxPicturePixels a side, or a text longer than MaxTextLength raise
-// ERichTextError with what was wrong; unknown control words and
-// destinations are skipped. Input that does not start as RTF ("{\rtf") is
+// MaxBinaryBytes or than the bytes left, a picture larger than
+// MaxPictureBytes, or a text longer than MaxTextLength raise ERichTextError
+// with what was wrong; unknown control words and destinations are skipped.
+// PNG and JPEG pictures are kept; one whose headers do not show a whole
+// picture of at most MaxPicturePixels a side is dropped, as pictures of
+// other kinds are. Input that does not start as RTF ("{\rtf") is
 // read as plain text (UTF-8, or the document's code page when it is not
 // UTF-8). A failed load leaves the document as it was.
 //
@@ -117,13 +119,19 @@ class TRichTextDocument {
 
   // ---- layout
   // Lays out the characters aFirst..aLast (inclusive; aLast -1 or past the
-  // end: to the end of the text) into aRect, given in twips of aDC, at the
-  // resolution of aTargetDC (the device whose fonts and line breaks count),
-  // lines from the top, as many whole lines as fit. Renders them on aDC when
-  // aRender. Answers the position of the first character that did not fit:
-  // aLast + 1 (or the text length) when all did. With aAtLeastOneLine the
-  // first line counts as fitting even when it is taller than the rectangle
-  // (so that a page too short for any line still makes progress).
+  // end: to the end of the text) into aRect, given in twips of aDC, for
+  // aTargetDC (the device whose fonts and line breaks count), lines from the
+  // top, as many whole lines as fit. Renders them on aDC when aRender. Answers
+  // the position of the first character that did not fit: aLast + 1 (or the
+  // text length) when all did. With aAtLeastOneLine the first line counts as
+  // fitting even when it is taller than the rectangle (so that a page too
+  // short for any line still makes progress).
+  //
+  // Text is laid out unhinted at the fonts' exact sizes, so its lines break
+  // alike on every device: what a printer measured, the screen shows scaled.
+  // A range starting inside a line draws that line from aFirst on; one ending
+  // inside a line draws it up to aLast. Paragraphs are laid out once per
+  // rectangle width and kept until the document changes.
   Integer FormatRange(TCanvas* aDC, bool aRender, Integer aFirst, Integer aLast, const TRect& aRect,
                       TCanvas* aTargetDC, bool aAtLeastOneLine = false) const;
 
