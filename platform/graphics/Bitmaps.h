@@ -190,6 +190,10 @@ class TMetafile : public TGraphic {
   void SetMMHeight(Integer v);
   bool GetEnhanced() const { return enhanced_; }
   void SetEnhanced(bool v) { enhanced_ = v; }
+  // The frame as aWidth x aHeight pixels of a recording at aPixelsPerInch
+  // (vertical), exactly: a picture laid out in a device's pixels keeps that
+  // size when it is recorded at the device's resolution.
+  void SetFrame(Integer aWidth, Integer aHeight, Integer aPixelsPerInch);
   void Clear();
   void Draw(TCanvas& canvas, const TRect& r) override;
   void LoadFromStream(TStream& stream) override;

@@ -203,6 +203,13 @@ void TMetafile::SetMMHeight(Integer v) {
   Changed();
 }
 
+void TMetafile::SetFrame(Integer aWidth, Integer aHeight, Integer aPixelsPerInch) {
+  impl_->dpi = std::max(0, aPixelsPerInch);
+  impl_->frameWidth = std::max(0, aWidth);
+  impl_->frameHeight = std::max(0, aHeight);
+  Changed();
+}
+
 void TMetafile::Clear() {
   *impl_ = TMetafileImpl{};
   Changed();

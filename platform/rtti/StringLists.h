@@ -120,9 +120,11 @@ class TStrings : public TPersistent {
   // order mark is skipped on loading)
   void LoadFromFile(const std::string& fileName);
   void SaveToFile(const std::string& fileName) const;
-  // Reads from the stream's position to its end.
-  void LoadFromStream(TStream& stream);
-  void SaveToStream(TStream& stream) const;
+  // Reads from the stream's position to its end. A list that keeps its
+  // lines in a document of its own (a rich-edit control's) reads and writes
+  // that document instead.
+  virtual void LoadFromStream(TStream& stream);
+  virtual void SaveToStream(TStream& stream) const;
 
   // ---- batched changes
   // Nested BeginUpdate/EndUpdate pairs hold back change notices until the

@@ -169,6 +169,10 @@ TppRasterRenderer TppPrinterDevice::Renderer() {
   return TppRasterRenderer(canvas_, scale);
 }
 
+void TppPrinterDevice::DrawBorder(const TppDrawCommand* aCommand, const TRect& aRect) {
+  if (canvas_ && aCommand) Renderer().DrawBorder(aCommand->GetBorder(), aRect);
+}
+
 void TppPrinterDevice::DrawLine(TppDrawLine* aLine) {
   if (canvas_) Renderer().DrawLine(aLine);
 }

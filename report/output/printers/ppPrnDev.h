@@ -46,6 +46,11 @@ class TppPrinterDevice : public TppRasterDevice {
   // The command's position on the printer page (printer pixels, page offset
   // included).
   TRect CalcDrawRect(const TppDrawCommand* aCommand);
+  // The canvas of the page being printed (nullptr outside a page), for
+  // commands that draw themselves.
+  TCanvas* GetPageCanvas() const { return canvas_; }
+  // The command's border around aRect on the page being printed.
+  void DrawBorder(const TppDrawCommand* aCommand, const TRect& aRect) override;
 
  protected:
   virtual void DrawShape(TppDrawShape* aShape);

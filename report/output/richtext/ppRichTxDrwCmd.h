@@ -160,3 +160,12 @@ class TppDrawRichText : public TppDrawCommand {
   bool transparent_ = false;
   std::unique_ptr<TMemoryStream> richTextStream_;
 };
+
+// Script bridge of TppDrawRichText: "Color", then the draw command's members.
+class TraTppDrawRichTextRTTI
+    : public TraTableRTTI<TraTppDrawRichTextRTTI, TppDrawRichText, TraTppDrawCommandRTTI> {
+  FOLIAN_CLASS(TraTppDrawRichTextRTTI, TraTppDrawCommandRTTI)
+
+ public:
+  static const TraMemberTable& Members();
+};

@@ -1,0 +1,669 @@
+#include "report/output/richtext/ppRichTxDrwCmd.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <limits>
+
+#include "platform/core/ByteOrder.h"
+#include "platform/core/Conversions.h"
+#include "platform/core/Messages.h"
+#include "platform/core/ScopeGuard.h"
+#include "platform/core/TextCodec.h"
+#include "platform/rtti/Filer.h"
+#include "report/model/scripting/ppRTTI.h"
+#include "report/model/types/ppUtils.h"
+#include "report/model/types/ppUtilsUnits.h"
+#include "report/output/devices/ppDevice.h"
+#include "report/output/pages/ppPage.h"
+#include "report/output/printers/ppPrinter.h"
+#include "report/output/printers/ppPrnDev.h"
+
+FOLIAN_IMPLEMENT_CLASS(TppRichEdit, TComponent, [](TClassBuilder<TppRichEdit>& b) {
+  using T = TppRichEdit;
+  b.Property("Color", &T::GetColor, &T::SetColor).Type(ColorTypeInfo()).Default(clWindow);
+  b.Property("MaxLength", &T::GetMaxLength, &T::SetMaxLength).Default(0);
+})
+
+FOLIAN_IMPLEMENT_CLASS(TppDrawRichText, TppDrawCommand, [](TClassBuilder<TppDrawRichText>& b) {
+  using T = TppDrawRichText;
+  b.Property("Color", &T::GetColor, &T::SetColor).Type(ColorTypeInfo()).Default(clWhite);
+  b.Property("DataType", &T::GetDataType, &T::SetDataType).Default(dtBLOB);
+  b.Property("EndCharPos", &T::GetEndCharPos, &T::SetEndCharPos);
+  b.Property("StartCharPos", &T::GetStartCharPos, &T::SetStartCharPos);
+  b.Property("Transparent", &T::GetTransparent, &T::SetTransparent).Default(0);
+})
+
+FOLIAN_IMPLEMENT_CLASS(TraTppDrawRichTextRTTI, TraTppDrawCommandRTTI, nullptr)
+
+namespace {
+
+std::u16string ToUtf16(std::string_view aText) {
+  std::u16string text;
+  for (char32_t c : Utf8ToCodePoints(aText)) {
+    if (c > 0xFFFF) {
+      c -= 0x10000;
+      text += static_cast<char16_t>(0xD800 + (c >> 10));
+      text += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+    } else {
+      text += static_cast<char16_t>(c);
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+// ---- TppRichEdit::TLines --------------------------------------------------------------------
+
+// The control's paragraphs as a string list. A trailing empty paragraph (the
+// empty document's only one, or the one after a final break) is no line, as
+// with the platform's rich-edit lines.
+class TppRichEdit::TLines : public TStrings {
+ public:
+  explicit TLines(TppRichEdit* aEdit) : edit_(aEdit) {}
+
+  Integer GetCount() const override {
+    const auto& paragraphs = Document().Model().Paragraphs;
+    Integer n = static_cast<Integer>(paragraphs.size());
+    if (n > 0 && RichParagraphText(paragraphs.back()).empty()) --n;
+    return n;
+  }
+
+  std::string Get(Integer aIndex) const override {
+    if (aIndex < 0 || aIndex >= GetCount()) IndexError(aIndex);
+    return Utf16ToUtf8(RichParagraphText(Document().Model().Paragraphs[aIndex]));
+  }
+
+  // A line holding line ends becomes several paragraphs.
+  void Insert(Integer aIndex, const std::string& aText) override {
+    if (aIndex < 0 || aIndex > GetCount()) IndexError(aIndex);
+    TRichModel model = Document().Model();
+    std::vector<TRichParagraph> added;
+    size_t start = 0;
+    for (;;) {
+      const size_t end = aText.find_first_of("\r\n", start);
+      added.push_back(PlainParagraph(model, aText.substr(start, end == std::string::npos ? end : end - start)));
+      if (end == std::string::npos) break;
+      start = end + (aText.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+    model.Paragraphs.insert(model.Paragraphs.begin() + aIndex, added.begin(), added.end());
+    edit_->document_.SetModel(std::move(model));
+  }
+
+  void Delete(Integer aIndex) override {
+    if (aIndex < 0 || aIndex >= GetCount()) IndexError(aIndex);
+    TRichModel model = Document().Model();
+    model.Paragraphs.erase(model.Paragraphs.begin() + aIndex);
+    edit_->document_.SetModel(std::move(model));
+  }
+
+  void Clear() override { edit_->document_.Clear(); }
+
+  // Another control's lines bring its whole document, formats included.
+  void Assign(const TStrings& aSource) override {
+    if (const auto* lines = dynamic_cast<const TLines*>(&aSource)) {
+      if (lines != this) edit_->document_.SetModel(lines->Document().Model());
+      return;
+    }
+    TStrings::Assign(aSource);
+  }
+  using TStrings::Assign;
+
+  // RTF, or plain text when the bytes are no RTF.
+  void LoadFromStream(TStream& aStream) override { edit_->document_.LoadFromStream(aStream); }
+  void SaveToStream(TStream& aStream) const override { Document().SaveToStream(aStream); }
+
+ private:
+  const TRichTextDocument& Document() const { return edit_->document_; }
+
+  static std::u16string RichParagraphText(const TRichParagraph& aParagraph) {
+    std::u16string text;
+    for (const TRichRun& run : aParagraph.Runs) text += run.Text;
+    return text;
+  }
+
+  static TRichParagraph PlainParagraph(const TRichModel& aModel, const std::string& aText) {
+    TRichParagraph p;
+    p.MarkFormat = aModel.DefaultFormat;
+    if (!aText.empty()) {
+      TRichRun run;
+      run.Text = ToUtf16(aText);
+      run.Format = aModel.DefaultFormat;
+      p.Runs.push_back(std::move(run));
+    }
+    return p;
+  }
+
+  TppRichEdit* edit_;
+};
+
+// ---- TppRichEdit ----------------------------------------------------------------------------
+
+TppRichEdit::TppRichEdit(TComponent* aOwner) : TComponent(aOwner), lines_(std::make_unique<TLines>(this)) {}
+
+TppRichEdit::~TppRichEdit() = default;
+
+TStrings* TppRichEdit::GetLines() const { return lines_.get(); }
+
+void TppRichEdit::SetDefAttributes(const TFont* aFont) {
+  if (!aFont) return;
+  TRichCharFormat format = document_.GetDefaultFormat();
+  format.FontName = aFont->GetName();
+  if (aFont->GetSize() != 0) format.HalfPoints = std::abs(aFont->GetSize()) * 2;
+  const TFontStyles style = aFont->GetStyle();
+  format.Bold = style.Contains(fsBold);
+  format.Italic = style.Contains(fsItalic);
+  format.Underline = style.Contains(fsUnderline);
+  format.StrikeOut = style.Contains(fsStrikeOut);
+  // The window text colour is the automatic one.
+  const TColor color = aFont->GetColor();
+  format.TextColor = (color == clWindowText || color == clDefault) ? RichAutoColor : ColorToRGB(color);
+  document_.SetDefaultFormat(format);
+}
+
+std::string TppRichEdit::GetText() const { return document_.GetText(); }
+
+Integer TppRichEdit::GetTextLength() const { return document_.GetTextLength(); }
+
+void TppRichEdit::Clear() { document_.Clear(); }
+
+Integer TppRichEdit::GetSelStart() const { return document_.GetSelStart(); }
+
+// Moving the start leaves an empty selection there.
+void TppRichEdit::SetSelStart(Integer aValue) { document_.SetSelection(aValue, 0); }
+
+Integer TppRichEdit::GetSelLength() const { return document_.GetSelLength(); }
+
+void TppRichEdit::SetSelLength(Integer aValue) { document_.SetSelection(document_.GetSelStart(), aValue); }
+
+std::string TppRichEdit::GetSelText() const { return document_.GetSelText(); }
+
+void TppRichEdit::SetSelText(const std::string& aValue) { document_.ReplaceSelection(aValue); }
+
+Integer TppRichEdit::FindText(const std::string& aSearch, Integer aStart, Integer aLength,
+                              TRichFindOptions aOptions) const {
+  // A negative length searches to the end of the text.
+  const Integer end = aLength < 0 ? -1 : static_cast<Integer>(std::min<Int64>(Int64{aStart} + aLength,
+                                                                                std::numeric_limits<Integer>::max()));
+  return document_.FindText(aSearch, std::max(0, aStart), end, aOptions);
+}
+
+// ---- creating controls ----------------------------------------------------------------------
+
+namespace {
+
+std::atomic<TClass> richEditClass{nullptr};
+
+}  // namespace
+
+TppRichEdit* ppCreateRichEdit(TComponent* aOwner) {
+  TClass c = richEditClass.load();
+  if (!c) c = TppRichEdit::StaticClass();
+  std::unique_ptr<TPersistent> created(c->Create(aOwner));
+  if (auto* edit = dynamic_cast<TppRichEdit*>(created.get())) {
+    created.release();
+    return edit;
+  }
+  return new TppRichEdit(aOwner);
+}
+
+TppRichEdit* ppCreateHiddenRichEdit(TComponent* aOwner) {
+  // The controls have no window, so hidden is what they always are.
+  return ppCreateRichEdit(aOwner);
+}
+
+TStrings* ppGetRichEditLines(TppRichEdit* aEdit) { return aEdit ? aEdit->GetLines() : nullptr; }
+
+void ppSetRichEditClass(TClass aClass) {
+  // Only descendants of the control can stand in for it.
+  if (aClass && !aClass->InheritsFrom(TppRichEdit::StaticClass())) aClass = nullptr;
+  richEditClass.store(aClass);
+}
+
+// ---- TppRTFEngine ---------------------------------------------------------------------------
+
+namespace {
+
+// The inclusive range aRange covers in aEdit's text: the last character is
+// the text's last one for -1 or a position past it; the first is at least 0.
+struct TClippedRange {
+  Integer First = 0;
+  Integer Last = -1;
+};
+
+TClippedRange ClipRange(const TppRichEdit* aEdit, const TppCharRange& aRange) {
+  const Integer length = aEdit->GetTextLength();
+  TClippedRange r;
+  r.First = std::max(0, aRange.First);
+  r.Last = (aRange.Last < 0 || aRange.Last >= length) ? length - 1 : aRange.Last;
+  return r;
+}
+
+Integer PixelsPerInch(TCanvas* aDC, Integer aIndex) {
+  const Integer ppi = aDC ? aDC->GetDeviceCaps(aIndex) : 0;
+  return ppi > 0 ? ppi : ppScreenPixelsPerInch();
+}
+
+Integer ToTwips(Integer aPixels, Integer aPixelsPerInch) {
+  return static_cast<Integer>(Int64{aPixels} * 1440 / aPixelsPerInch);
+}
+
+// A font size in points as pixels of a device: |size| * ppi / 72, rounded.
+Integer PointsToPixels(Integer aPoints, Integer aPixelsPerInch) {
+  return static_cast<Integer>(Round(static_cast<Extended>(std::abs(aPoints)) * aPixelsPerInch / 72));
+}
+
+// The size in whole points the control reports for a character.
+Integer PointSize(const TRichCharFormat& aFormat) { return aFormat.HalfPoints / 2; }
+
+// The descent of a character's font on the shared measuring printer.
+Integer PrinterDescent(const TRichCharFormat& aFormat) {
+  TppPrinter* printer = ppGetPrinter();
+  TCanvas* canvas = printer ? printer->GetCanvas() : nullptr;
+  if (!canvas) return 0;
+  TFont saved;
+  saved.Assign(canvas->GetFont());
+  const auto restore = ScopeExit([&] { canvas->GetFont()->Assign(&saved); });
+  TFont font;
+  font.SetName(aFormat.FontName);
+  font.SetSize(PointSize(aFormat));
+  TFontStyles style;
+  if (aFormat.Bold) style.Include(fsBold);
+  if (aFormat.Italic) style.Include(fsItalic);
+  if (aFormat.Underline) style.Include(fsUnderline);
+  if (aFormat.StrikeOut) style.Include(fsStrikeOut);
+  font.SetStyle(style);
+  canvas->GetFont()->Assign(&font);
+  TTextMetric tm;
+  canvas->GetTextMetrics(tm);
+  return tm.tmDescent;
+}
+
+// True when aText is exactly one line break.
+bool IsLoneLineBreak(const std::string& aText) {
+  return aText == "\r\n" || aText == "\n" || aText == "\r" || aText == "\v";
+}
+
+}  // namespace
+
+std::recursive_mutex& TppRTFEngine::Lock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+
+Integer TppRTFEngine::FormatRange(TppRichEdit* aEdit, TCanvas* aDC, bool aRender, const TppCharRange& aRange,
+                                  const TRect& aRect, TCanvas* aTargetDC) {
+  std::lock_guard<std::recursive_mutex> guard(Lock());
+  if (!aEdit || !aDC) return std::max(0, aRange.First);
+  const Integer ppiX = PixelsPerInch(aDC, LOGPIXELSX);
+  const Integer ppiY = PixelsPerInch(aDC, LOGPIXELSY);
+  // Every range starts 45 twips to the right of its rectangle's left edge.
+  const TRect twips = Rect(ToTwips(aRect.Left, ppiX) + 45, ToTwips(aRect.Top, ppiY), ToTwips(aRect.Right, ppiX),
+                           ToTwips(aRect.Bottom, ppiY));
+  return aEdit->GetDocument().FormatRange(aDC, aRender, std::max(0, aRange.First), aRange.Last, twips,
+                                          aTargetDC ? aTargetDC : aDC);
+}
+
+void TppRTFEngine::DrawRange(TppRichEdit* aEdit, TCanvas* aDC, const TppCharRange& aRange, const TRect& aRect,
+                             TCanvas* aTargetDC) {
+  std::lock_guard<std::recursive_mutex> guard(Lock());
+  if (!aEdit || !aDC) return;
+  // The lines that fit are drawn: the range is measured first and cut to
+  // them, so that a range taller than its rectangle draws its first lines.
+  TppCharRange fitting = aRange;
+  const Integer next = FormatRange(aEdit, aDC, false, aRange, aRect, aTargetDC);
+  if (next <= ClipRange(aEdit, aRange).Last) fitting.Last = next - 1;
+  if (fitting.Last >= 0 && fitting.Last < std::max(0, fitting.First)) return;
+  FormatRange(aEdit, aDC, true, fitting, aRect, aTargetDC);
+}
+
+bool TppRTFEngine::FitRange(TppRichEdit* aEdit, TCanvas* aDC, Integer& aHeight, Integer& aLastChar,
+                            const TRect& aRect, const TppCharRange& aRange) {
+  std::lock_guard<std::recursive_mutex> guard(Lock());
+  aHeight = 0;
+  aLastChar = -1;
+  if (!aEdit || !aDC) return false;
+  const TClippedRange range = ClipRange(aEdit, aRange);
+  const Integer next = FormatRange(aEdit, aDC, false, aRange, aRect, aDC);
+  if (next > range.Last) {
+    aLastChar = next;
+    aHeight = GetRangeHeight(aEdit, aDC, aRect, aRange);
+    return true;
+  }
+  aLastChar = next > range.First ? next - 1 : -1;
+  aHeight = aRect.Bottom - aRect.Top;
+  // All that did not fit is one line break: no page is continued for it.
+  return IsLoneLineBreak(aEdit->GetDocument().GetTextRange(next, range.Last - next + 1));
+}
+
+Integer TppRTFEngine::GetRangeHeight(TppRichEdit* aEdit, TCanvas* aDC, const TRect& aRect,
+                                     const TppCharRange& aRange) {
+  std::lock_guard<std::recursive_mutex> guard(Lock());
+  if (!aEdit || !aDC) return 0;
+  const TClippedRange range = ClipRange(aEdit, aRange);
+  const TRichTextDocument& document = aEdit->GetDocument();
+
+  // The last visible character: trailing NULs and line ends do not count.
+  std::string text = document.GetTextRange(range.First, range.Last - range.First + 1);
+  while (!text.empty() && (text.back() == '\0' || text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  const Integer lastVisible = range.First + std::max(0, TRichTextDocument::TextLength(text) - 1);
+  const TRichCharFormat format = document.GetCharFormat(lastVisible);
+  const Integer descent = PrinterDescent(format);
+  const Integer lineStep = std::max(1, PointsToPixels(PointSize(format), PixelsPerInch(aDC, LOGPIXELSY)));
+
+  // Bisection on the height, down to one line step.
+  Integer lower = 0;
+  Integer upper = aRect.Bottom - aRect.Top;
+  Integer height = upper;
+  for (;;) {
+    const Integer mid = lower + (upper - lower) / 2;
+    TRect probe = aRect;
+    probe.Bottom = aRect.Top + mid;
+    const bool fits = FormatRange(aEdit, aDC, false, aRange, probe, aDC) > range.Last;
+    if (upper - lower <= lineStep) {
+      height = fits ? mid : upper;
+      break;
+    }
+    if (fits)
+      upper = mid;
+    else
+      lower = mid;
+  }
+  return height > lineStep ? height + descent : GetLineHeight(aEdit, aDC, aRect, aRange);
+}
+
+Integer TppRTFEngine::GetLineHeight(TppRichEdit* aEdit, TCanvas* aDC, const TRect&, const TppCharRange& aRange) {
+  std::lock_guard<std::recursive_mutex> guard(Lock());
+  if (!aEdit || !aDC) return 0;
+  const TClippedRange range = ClipRange(aEdit, aRange);
+  const TRichModel& model = aEdit->GetDocument().Model();
+
+  // The largest font over the range's characters (the paragraph marks
+  // included); an empty range takes its first position's.
+  TRichCharFormat largest = aEdit->GetDocument().GetCharFormat(range.First);
+  bool found = false;
+  const auto consider = [&](const TRichCharFormat& aFormat) {
+    if (!found || std::abs(PointSize(aFormat)) > std::abs(PointSize(largest))) largest = aFormat;
+    found = true;
+  };
+  Integer pos = 0;
+  for (size_t i = 0; i < model.Paragraphs.size() && pos <= range.Last; ++i) {
+    const TRichParagraph& paragraph = model.Paragraphs[i];
+    for (const TRichRun& run : paragraph.Runs) {
+      const Integer end = pos + static_cast<Integer>(run.Text.size());
+      if (end > range.First && pos <= range.Last) consider(run.Format);
+      pos = end;
+    }
+    // The paragraph break.
+    if (i + 1 < model.Paragraphs.size() && pos >= range.First && pos <= range.Last) consider(paragraph.MarkFormat);
+    ++pos;
+  }
+  return PointsToPixels(PointSize(largest), PixelsPerInch(aDC, LOGPIXELSY)) + PrinterDescent(largest);
+}
+
+TColor TppRTFEngine::SetSelectionBackColor(TppRichEdit* aEdit, TColor aColor, bool& aIsDefault) {
+  std::lock_guard<std::recursive_mutex> guard(Lock());
+  aIsDefault = false;
+  if (!aEdit) return clWhite;
+  TRichTextDocument& document = aEdit->GetDocument();
+  TColor old = document.GetSelBackColor();
+  if (old == RichAutoColor) {
+    // No background: what shows is the page's white, or black behind white
+    // text; only text of the automatic colour counts as default.
+    const TColor text = document.GetSelTextColor();
+    old = (text != RichAutoColor && ColorToRGB(text) == clWhite) ? clBlack : clWhite;
+    aIsDefault = text == RichAutoColor;
+  }
+  // A colour with no RGB value (clNone, clDefault) keeps the old one; the
+  // automatic colour removes the background.
+  if (aColor == RichAutoColor) {
+    document.SetSelBackColor(RichAutoColor);
+  } else {
+    const Integer rgb = ColorToRGB(aColor);
+    if ((rgb & 0xFF000000) == 0) document.SetSelBackColor(rgb);
+  }
+  return old;
+}
+
+// ---- TppDrawRichText ------------------------------------------------------------------------
+
+TppDrawRichText::TppDrawRichText(TComponent* aOwner)
+    : TppDrawCommand(aOwner), richTextStream_(std::make_unique<TMemoryStream>()) {
+  SetDataType(dtBLOB);
+}
+
+TppDrawRichText::~TppDrawRichText() = default;
+
+namespace {
+
+std::string StreamBytes(TMemoryStream* aStream) {
+  const auto* data = static_cast<const char*>(aStream->GetMemory());
+  return data ? std::string(data, static_cast<size_t>(aStream->GetSize())) : std::string();
+}
+
+}  // namespace
+
+void TppDrawRichText::Assign(const TPersistent* aSource) {
+  TppDrawCommand::Assign(aSource);
+  const auto* source = dynamic_cast<const TppDrawRichText*>(aSource);
+  if (!source || source == this) return;
+  color_ = source->color_;
+  endCharPos_ = source->endCharPos_;
+  startCharPos_ = source->startCharPos_;
+  transparent_ = source->transparent_;
+  const std::string bytes = StreamBytes(source->richTextStream_.get());
+  richTextStream_->Clear();
+  if (!bytes.empty()) richTextStream_->WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
+  richTextStream_->SetPosition(0);
+}
+
+bool TppDrawRichText::IsEqual(const TppDrawCommand* aCommand) const {
+  if (!TppDrawCommand::IsEqual(aCommand)) return false;
+  const auto* other = dynamic_cast<const TppDrawRichText*>(aCommand);
+  if (!other) return false;
+  if (color_ != other->color_ || endCharPos_ != other->endCharPos_ || startCharPos_ != other->startCharPos_ ||
+      transparent_ != other->transparent_)
+    return false;
+  if (richTextStream_->GetSize() != other->richTextStream_->GetSize()) return false;
+  // The same lines of text, compared case-sensitively.
+  TStringList mine, theirs;
+  mine.SetText(StreamBytes(richTextStream_.get()));
+  theirs.SetText(StreamBytes(other->richTextStream_.get()));
+  return mine.Equals(theirs);
+}
+
+void TppDrawRichText::DefineProperties(TFiler& aFiler) {
+  TppDrawCommand::DefineProperties(aFiler);
+  aFiler.DefineBinaryProperty(
+      "RTFStream",
+      [this](TStream& aStream) {
+        unsigned char prefix[4];
+        aStream.ReadBuffer(prefix, 4);
+        const Int64 count = LoadLEInt32(prefix);
+        // The count comes from a file: never trust it past the block.
+        if (count < 0 || count > aStream.GetSize() - aStream.GetPosition()) throw EReadError(msg::ReadError);
+        richTextStream_->Seek(0, soEnd);
+        if (count > 0) richTextStream_->CopyFrom(aStream, count);
+      },
+      [this](TStream& aStream) {
+        const std::string bytes = StreamBytes(richTextStream_.get());
+        unsigned char prefix[4];
+        StoreLE32(prefix, static_cast<uint32_t>(bytes.size()));
+        aStream.WriteBuffer(prefix, 4);
+        if (!bytes.empty()) aStream.WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
+      },
+      richTextStream_->GetSize() > 0);
+}
+
+namespace {
+
+// A layout control holding the command's RTF.
+TComponentPtr<TppRichEdit> LoadRichEdit(TMemoryStream* aStream) {
+  TComponentPtr<TppRichEdit> edit{ppCreateRichEdit(nullptr)};
+  if (aStream->GetSize() > 0)
+    edit->SetMaxLength(static_cast<Integer>(std::min<Int64>(aStream->GetSize(), std::numeric_limits<Integer>::max())));
+  aStream->SetPosition(0);
+  edit->GetLines()->LoadFromStream(*aStream);
+  return edit;
+}
+
+// A border's weight as pixels at a resolution.
+TPoint BorderWidths(const TppBorder* aBorder, const TPoint& aPixelsPerInch) {
+  if (!aBorder) return TPoint{0, 0};
+  const Extended weight = aBorder->GetWeight();
+  return TPoint{static_cast<Integer>(Round(aPixelsPerInch.X * weight / 72)),
+                static_cast<Integer>(Round(aPixelsPerInch.Y * weight / 72))};
+}
+
+// aRect without the sides a visible border takes.
+TRect InsetForBorder(const TppBorder* aBorder, TRect aRect, const TPoint& aWidths) {
+  if (!aBorder || !aBorder->GetVisible()) return aRect;
+  const TppBorderPositionSet sides = aBorder->GetBorderPositions();
+  if (sides.Contains(bpLeft)) aRect.Left += aWidths.X;
+  if (sides.Contains(bpRight)) aRect.Right -= aWidths.X;
+  if (sides.Contains(bpTop)) aRect.Top += aWidths.Y;
+  if (sides.Contains(bpBottom)) aRect.Bottom -= aWidths.Y;
+  return aRect;
+}
+
+bool BorderVisible(const TppBorder* aBorder) { return aBorder && aBorder->GetVisible(); }
+
+}  // namespace
+
+void TppDrawRichText::Draw(TppDevice* aDevice) {
+  if (auto* printer = dynamic_cast<TppPrinterDevice*>(aDevice)) {
+    TCanvas* canvas = printer->GetPageCanvas();
+    if (!canvas) return;
+    TComponentPtr<TppRichEdit> edit = LoadRichEdit(richTextStream_.get());
+    const TPoint widths = BorderWidths(GetBorder(), printer->GetPrinter()->GetPixelsPerInch());
+
+    TFont savedFont;
+    savedFont.Assign(canvas->GetFont());
+    TBrush savedBrush;
+    savedBrush.Assign(canvas->GetBrush());
+    const TCopyMode savedMode = canvas->GetCopyMode();
+    const auto restore = ScopeExit([&] {
+      canvas->GetFont()->Assign(&savedFont);
+      canvas->GetBrush()->Assign(&savedBrush);
+      canvas->SetCopyMode(savedMode);
+    });
+
+    SetDrawRect(printer->CalcDrawRect(this));
+    const TRect drawRect = GetDrawRect();
+    if (transparent_) {
+      canvas->SetCopyMode(SRCAND);
+    } else {
+      canvas->SetCopyMode(SRCCOPY);
+      canvas->GetBrush()->SetStyle(bsSolid);
+      canvas->GetBrush()->SetColor(color_);
+      canvas->FillRect(drawRect);
+    }
+    canvas->GetBrush()->SetStyle(bsClear);
+    const TRect textRect = InsetForBorder(GetBorder(), drawRect, widths);
+    TppRTFEngine::DrawRange(edit.get(), canvas, TppCharRange{startCharPos_, endCharPos_}, textRect, canvas);
+    if (BorderVisible(GetBorder())) printer->DrawBorder(this, drawRect);
+    return;
+  }
+
+  auto* raster = dynamic_cast<TppRasterDevice*>(aDevice);
+  TCanvas* canvas = raster ? raster->GetCanvas() : nullptr;
+  if (!canvas) return;
+  const TRect rect = raster->CalcDrawCommandBounds(this);
+  SetDrawRect(rect);
+  const std::unique_ptr<TMetafile> metafile = RenderToMetafile();
+  const TCopyMode savedMode = canvas->GetCopyMode();
+  const auto restore = ScopeExit([&] { canvas->SetCopyMode(savedMode); });
+  if (transparent_) {
+    // Through a white bitmap ANDed onto the page: what the text leaves
+    // unprinted keeps the page's pixels.
+    const Integer w = std::max(0, rect.Right - rect.Left);
+    const Integer h = std::max(0, rect.Bottom - rect.Top);
+    if (w > 0 && h > 0) {
+      TBitmap bitmap;
+      bitmap.SetPixelFormat(pf24bit);
+      bitmap.SetSize(w, h);
+      TCanvas* b = bitmap.GetCanvas();
+      b->GetBrush()->SetStyle(bsSolid);
+      b->GetBrush()->SetColor(clWhite);
+      b->FillRect(Rect(0, 0, w, h));
+      b->StretchDraw(Rect(0, 0, w, h), metafile.get());
+      canvas->SetCopyMode(SRCAND);
+      canvas->StretchDraw(rect, &bitmap);
+    }
+  } else {
+    canvas->SetCopyMode(SRCCOPY);
+    canvas->StretchDraw(rect, metafile.get());
+  }
+  if (BorderVisible(GetBorder())) raster->DrawBorder(this, rect);
+}
+
+std::unique_ptr<TMetafile> TppDrawRichText::RenderToMetafile() {
+  TComponentPtr<TppRichEdit> edit = LoadRichEdit(richTextStream_.get());
+
+  // Laid out on the measuring printer with the page's setup, so that the
+  // screen shows the printer's line breaks.
+  TppPrinter* printer = ppGetPrinter();
+  TppPage* page = GetPage();
+  if (page && page->GetPrinterSetup()) printer->SetPrinterSetup(page->GetPrinterSetup());
+  std::unique_ptr<TBitmap> screen;
+  TCanvas* reference = nullptr;
+  if (printer->GetDeviceContext()) {
+    reference = printer->GetCanvas();
+  } else {
+    screen = std::make_unique<TBitmap>();
+    screen->SetSize(1, 1);
+    reference = screen->GetCanvas();
+  }
+  const TPoint ppi = printer->GetPixelsPerInch();
+  const TPoint widths = BorderWidths(GetBorder(), ppi);
+  const auto px = [printer](Integer aValue, bool aVertical) {
+    return static_cast<Integer>(Trunc(ppFromMMThousandths(aValue, utPrinterPixels, aVertical, printer)));
+  };
+  const Integer width = std::max(0, px(GetWidth(), false));
+  const Integer height = std::max(0, px(GetHeight(), true));
+
+  auto metafile = std::make_unique<TMetafile>();
+  metafile->SetFrame(width, height, PixelsPerInch(reference, LOGPIXELSY));
+  {
+    TMetafileCanvas canvas(metafile.get(), reference);
+    const TRect whole = Rect(0, 0, width, height);
+    if (transparent_ || color_ == clNone) {
+      canvas.GetBrush()->SetStyle(bsClear);
+    } else {
+      canvas.GetBrush()->SetStyle(bsSolid);
+      canvas.GetBrush()->SetColor(color_);
+      canvas.FillRect(whole);
+    }
+    const TRect textRect = InsetForBorder(GetBorder(), whole, widths);
+    TppRTFEngine::DrawRange(edit.get(), &canvas, TppCharRange{startCharPos_, endCharPos_}, textRect, reference);
+  }
+  return metafile;
+}
+
+// ---- script bridge --------------------------------------------------------------------------
+
+const TraMemberTable& TraTppDrawRichTextRTTI::Members() {
+  using T = TppDrawRichText;
+  static const TraMemberTable table =
+      TraMembersOf<T>().Property("Color", &T::GetColor, &T::SetColor).TypeName("TColor").Listed().Table();
+  return table;
+}
+
+// ---- unit registration ----------------------------------------------------------------------
+
+namespace {
+
+struct TppRichTxDrwCmdRegistration {
+  TppRichTxDrwCmdRegistration() {
+    RegisterClasses({TppDrawRichText::StaticClass()});
+    ppSetRichEditClass(TppRichEdit::StaticClass());
+    ppRegisterRTTIClass(ppRTTIInstance<TraTppDrawRichTextRTTI>());
+  }
+  ~TppRichTxDrwCmdRegistration() {
+    ppUnregisterRTTIClass(ppRTTIInstance<TraTppDrawRichTextRTTI>());
+    UnRegisterClass(TppDrawRichText::StaticClass());
+  }
+} richTextDrawCommandRegistration;
+
+}  // namespace
