@@ -59,10 +59,12 @@ void TppTextSearchRichTextHighlighter::ApplyRichTextColors(TppRichEdit* aRichEdi
   document.SetSelection(aOccurrence->GetTextPosition(), TRichTextDocument::TextLength(aSearchString));
   aOccurrence->SetSavedTextColor(document.GetSelTextColor());
   document.SetSelTextColor(aTextColor);
-  bool noBackColor = false;
-  const TColor replaced = TppRTFEngine::SetSelectionBackColor(aRichEdit, aBackColor, noBackColor);
-  // A selection without a back colour gets none again when the hit is erased.
-  aOccurrence->SetSavedBackColor(noBackColor ? RichAutoColor : replaced);
+  // A selection without a back colour of its own gets none again when the
+  // hit is erased, not the colour that shows behind it.
+  const bool hadBackColor = document.GetSelBackColor() != RichAutoColor;
+  bool isDefault = false;
+  const TColor replaced = TppRTFEngine::SetSelectionBackColor(aRichEdit, aBackColor, isDefault);
+  aOccurrence->SetSavedBackColor(hadBackColor ? replaced : RichAutoColor);
   // Written over the old rich text, not into it: the new one may be shorter.
   stream->Clear();
   document.SaveToStream(*stream);
