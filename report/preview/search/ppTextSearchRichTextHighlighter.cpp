@@ -38,6 +38,8 @@ void TppTextSearchRichTextHighlighter::EraseHighlight(TppDrawCommand* aDrawComma
                                                       const std::string& aSearchString) {
   CheckArguments(aDrawCommand, aOccurrence, aCanvas, false);
   TppDrawRichText* richText = RichTextOf(aDrawCommand);
+  // Not highlighted: there is nothing to put back.
+  if (aOccurrence->GetSavedBackColor() == -1) return;
   const TComponentPtr<TppRichEdit> edit(ppCreateHiddenRichEdit(nullptr));
   ApplyRichTextColors(edit.get(), richText, aOccurrence->GetSavedBackColor(), aOccurrence->GetSavedTextColor(),
                       aSearchString, aOccurrence);

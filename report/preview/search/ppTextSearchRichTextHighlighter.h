@@ -33,8 +33,8 @@ class TppTextSearchRichTextHighlighter : public TppTextSearchDrawCommandHighligh
   TppDrawCommand* CreateHighlight(TppDrawCommand* aDrawCommand, TppTextSearchOccurrence* aOccurrence,
                                   TCanvas* aCanvas, const std::string& aSearchString) override;
   // The hit's saved colours back; the hit counts as not highlighted
-  // afterwards (SavedBackColor and SavedTextColor -1), so a second erase
-  // changes nothing.
+  // afterwards (SavedBackColor and SavedTextColor -1), and a hit that is not
+  // highlighted is left alone, so a second erase changes nothing.
   void EraseHighlight(TppDrawCommand* aDrawCommand, TppTextSearchOccurrence* aOccurrence, TCanvas* aCanvas,
                       const std::string& aSearchString) override;
 
