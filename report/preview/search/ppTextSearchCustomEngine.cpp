@@ -74,7 +74,9 @@ void TppTextSearchCustomEngine::DoAfterCreateHighlight(TppTextSearchDrawCommandH
                                                        TppDrawCommand* aHighlightCommand) {
   if (aHighlightCommand || !aDrawCommand) return;
   TppScreenDevice* device = viewer_ ? viewer_->GetScreenDevice() : offScreenDevice_.get();
-  device->RenderCommand(aDrawCommand);
+  // Through the command: a kind that draws itself (rich text) is no
+  // standard kind of the device.
+  aDrawCommand->Draw(device);
 }
 
 void TppTextSearchCustomEngine::ClearHighlights() {

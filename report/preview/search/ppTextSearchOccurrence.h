@@ -32,7 +32,8 @@ class TppTextSearchOccurrence : public TppCommunicator {
   void SetTextPosition(Integer aValue) { textPosition_ = aValue; }
   Integer GetLineNo() const { return lineNo_; }
   void SetLineNo(Integer aValue) { lineNo_ = aValue; }
-  // The colours a rich-text highlight replaced; -1 while never highlighted.
+  // The colours a rich-text highlight replaced; -1 while the hit is not
+  // highlighted (never, or erased since).
   // The legacy system colour value $80000005 (window background) is stored
   // as white.
   TColor GetSavedBackColor() const { return savedBackColor_; }

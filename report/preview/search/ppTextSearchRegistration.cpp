@@ -1,12 +1,14 @@
 #include "report/preview/search/ppTextSearchRegistration.h"
 
 #include "report/output/pages/ppDrwCmd.h"
+#include "report/output/richtext/ppRichTxDrwCmd.h"
 #include "report/preview/ppPreview.h"
 #include "report/preview/search/ppTextSearchCustomEngine.h"
 #include "report/preview/search/ppTextSearchDrawCommandHighlighter.h"
 #include "report/preview/search/ppTextSearchHighlighter.h"
 #include "report/preview/search/ppTextSearchPreview.h"
 #include "report/preview/search/ppTextSearchRichTextEngine.h"
+#include "report/preview/search/ppTextSearchRichTextHighlighter.h"
 #include "report/preview/search/ppTextSearchToolbox.h"
 
 namespace {
@@ -31,6 +33,8 @@ void ppRegisterTextSearch() {
   TppTextSearchEngineRegistry::Register(TppTextSearchRichTextEngine::StaticClass());
   TppTextSearchDrawCommandHighlightRegistry::Register(TppDrawText::StaticClass(),
                                                       TppTextSearchSelectionHighlighter::StaticClass());
+  TppTextSearchDrawCommandHighlightRegistry::Register(TppDrawRichText::StaticClass(),
+                                                      TppTextSearchRichTextHighlighter::StaticClass());
   TppTextSearchToolboxRegistry::Register(TppTextSearchToolbox::StaticClass());
   static TppTextSearchUnRegistration unRegistration;
 }
@@ -43,5 +47,7 @@ void ppUnRegisterTextSearch() {
   TppTextSearchEngineRegistry::UnRegister(TppTextSearchRichTextEngine::StaticClass());
   TppTextSearchDrawCommandHighlightRegistry::UnRegister(TppDrawText::StaticClass(),
                                                         TppTextSearchSelectionHighlighter::StaticClass());
+  TppTextSearchDrawCommandHighlightRegistry::UnRegister(TppDrawRichText::StaticClass(),
+                                                        TppTextSearchRichTextHighlighter::StaticClass());
   TppTextSearchToolboxRegistry::UnRegister();
 }

@@ -12,6 +12,7 @@
 #include "report/model/types/ppUtilsUnits.h"
 #include "report/output/pages/ppDrwCmd.h"
 #include "report/output/pages/ppPage.h"
+#include "report/output/richtext/ppRichTxDrwCmd.h"
 #include "report/output/text/ppPlainText.h"
 #include "report/preview/search/ppTextSearchErrors.h"
 
@@ -157,6 +158,13 @@ Integer TppTextSearchToolbox::CalculateLineHeight(const TppDrawText* aDrawText, 
 
 Integer TppTextSearchToolbox::TextWidth(const std::string& aText, TCanvas* aCanvas) const {
   return TppPlainText::GetTabbedTextWidth(aCanvas, aText, {});
+}
+
+Integer TppTextSearchToolbox::FindRichText(const TppRichEdit* aRichEdit, const std::string& aSearchString,
+                                           TRichFindOptions aOptions, Integer aLength, Integer aStart) const {
+  // An empty text would be found everywhere, without end.
+  if (!aRichEdit || aSearchString.empty()) return -1;
+  return aRichEdit->FindText(aSearchString, aStart, aLength, aOptions);
 }
 
 void TppTextSearchToolbox::ReplaceText(const std::string& aText, const std::string& aOldPattern,

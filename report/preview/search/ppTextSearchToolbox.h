@@ -16,12 +16,14 @@
 // in upper case as the user's language writes it, character for character.
 #include <string>
 
+#include "platform/richtext/RichText.h"
 #include "platform/rtti/Component.h"
 #include "report/model/types/ppTypes.h"
 
 class TCanvas;
 class TStrings;
 class TppDrawText;
+class TppRichEdit;
 
 class TppTextSearchToolbox : public TPersistent {
   FOLIAN_CLASS(TppTextSearchToolbox, TPersistent)
@@ -43,6 +45,12 @@ class TppTextSearchToolbox : public TPersistent {
   // aPosition.
   virtual Integer FindPosition(const std::string& aText, const std::string& aSearchString, bool aCaseSensitive,
                                bool aWholeWord, Integer& aPosition) const;
+  // The rich edit's own search: the 0-based position of the first match of
+  // aSearchString lying wholly in the aLength characters from aStart (0-based,
+  // characters as the rich text counts them), -1 when none (also for an
+  // empty search string).
+  virtual Integer FindRichText(const TppRichEdit* aRichEdit, const std::string& aSearchString,
+                               TRichFindOptions aOptions, Integer aLength, Integer aStart) const;
   // StringReplace with the caller's replace-all and ignore-case flags.
   virtual void ReplaceText(const std::string& aText, const std::string& aOldPattern, const std::string& aNewPattern,
                            bool aReplaceAll, bool aIgnoreCase, std::string& aResult) const;

@@ -20,6 +20,7 @@
 #include "report/output/devices/ppPublisher.h"
 #include "report/output/pages/ppDrwCmd.h"
 #include "report/output/pages/ppPage.h"
+#include "report/output/richtext/ppRichTxDrwCmd.h"
 #include "report/preview/ppScreenDevice.h"
 #include "report/preview/ppViewer.h"
 #include "report/preview/search/ppTextSearchDrawCommandHighlighter.h"
@@ -29,9 +30,12 @@
 #include "report/preview/search/ppTextSearchPage.h"
 #include "report/preview/search/ppTextSearchPageList.h"
 #include "report/preview/search/ppTextSearchRichTextEngine.h"
+#include "report/preview/search/ppTextSearchRichTextHighlighter.h"
 #include "report/preview/search/ppTextSearchToolbox.h"
 #include "tests/TestSupport.h"
 #include "tests/report/preview/PreviewTestSupport.h"
+#include "tests/report/preview/search/RichTextSample.h"
+#include "tests/report/preview/search/SearchTestSupport.h"
 
 namespace {
 
@@ -47,29 +51,8 @@ class TYieldRecorder : public TppUserInterface {
   std::function<void()> onYield;
 };
 
-// Registers a pair with the highlighter registry for the life of a test.
-class THighlighterPair {
- public:
-  THighlighterPair(TClass aCommandClass, TClass aHighlighterClass) : command_(aCommandClass), highlighter_(aHighlighterClass) {
-    TppTextSearchDrawCommandHighlightRegistry::Register(command_, highlighter_);
-  }
-  ~THighlighterPair() { TppTextSearchDrawCommandHighlightRegistry::UnRegister(command_, highlighter_); }
-
- private:
-  TClass command_;
-  TClass highlighter_;
-};
-
-template <class E>
-::testing::AssertionResult RaisesMessage(const std::function<void()>& aCall, const std::string& aMessage) {
-  try {
-    aCall();
-  } catch (const E& e) {
-    if (e.Message() == aMessage) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "message: " << e.Message();
-  }
-  return ::testing::AssertionFailure() << "no error";
-}
+using searchtest::RaisesMessage;
+using searchtest::THighlighterPair;
 
 // The result pages' numbers, in list order.
 std::vector<Integer> ResultPages(const TppTextSearchEngine& aEngine) {
@@ -483,6 +466,121 @@ TEST_F(PageHits, StandardSearchDropsAPageWithACommandItCannotReadFullSearchKeeps
     EXPECT_EQ(c.engine->Description(), c.description);
     std::unique_ptr<TppTextSearchPage> found = c.engine->CollectPageOccurrences(page.get(), "cat");
     EXPECT_EQ(found ? found->DrawCommandCount() : 0, c.hits);
+  }
+}
+
+// ---- rich text ---------------------------------------------------------------------------------
+
+class RichTextHits : public PageHits {
+ protected:
+  TppDrawRichText* AddRichText(const std::string& aRtf, Integer aStart, Integer aEnd, Integer aTop = 1000,
+                               Integer aLeft = 2000, Integer aHeight = 3000) {
+    TppDrawRichText* command = searchtest::RichTextCommand(aRtf, aStart, aEnd, aTop, aLeft, aHeight);
+    command->SetPage(page.get());
+    return command;
+  }
+
+  THighlighterPair richPair{TppDrawRichText::StaticClass(), TppTextSearchRichTextHighlighter::StaticClass()};
+  TppTextSearchSettings settings;
+  TComponentPtr<TppTextSearchRichTextEngine> engine{new TppTextSearchRichTextEngine(nullptr)};
+};
+
+// The hits lie wholly inside the slice the command shows, found by the rich
+// edit's own search: numbered from 0 within the command, at their 0-based
+// position in the rich text (the emoji counts two), on "line" 0.
+TEST_F(RichTextHits, LieInTheCommandsSliceAndFollowTheOptions) {
+  const std::string rtf = searchtest::SampleRichText();
+  struct Case {
+    const char* text;
+    bool wholeWord, caseSensitive;
+    Integer start, end;
+    std::vector<Integer> positions;
+  };
+  const Integer all = searchtest::SampleLength;
+  const std::vector<Case> cases = {
+      {"stove", false, false, 0, all, {4, 28, 35, 46, 59, 68}},
+      {"stove", false, true, 0, all, {4, 28, 46, 68}},
+      {"stove", true, false, 0, all, {4, 28, 46, 59, 68}},  // "Stoves" is no whole word, "stove-" is
+      {"stove", true, true, 0, all, {4, 28, 46, 68}},
+      {"STOVE", false, true, 0, all, {}},
+      {"stove", false, false, 26, 58, {28, 35, 46}},  // the second paragraph
+      {"stove", false, false, 0, 9, {4}},             // ends with the slice
+      {"stove", false, false, 0, 8, {}},              // runs out of it
+      {"stove", false, false, 5, all, {28, 35, 46, 59, 68}},
+      {"s", false, false, 4, 6, {4}},
+      {"s", false, false, 4, 5, {}},  // a slice of one character is not searched
+      {"stove", false, false, -1, -1, {}},
+      {"stove", false, false, 40, 30, {}},
+      {"", false, false, 0, all, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " " + std::to_string(c.start) + ".." + std::to_string(c.end) +
+                 (c.wholeWord ? " whole word" : "") + (c.caseSensitive ? " case" : ""));
+    page->FreeDrawCommands();
+    AddText({"a stove here"}, 500, 500);
+    AddRichText(rtf, c.start, c.end);
+    settings.SetWholeWord(c.wholeWord);
+    settings.SetCaseSensitive(c.caseSensitive);
+    engine->SetTextSearchSettings(&settings);
+    TppTextSearchOccurrenceList hits;
+    engine->BuildSearchOccurrenceList(page->DrawCommands(1), 1, hits, c.text);
+    std::vector<Integer> positions;
+    for (size_t i = 0; i < hits.size(); ++i) {
+      const TppTextSearchOccurrence* hit = hits[i].get();
+      positions.push_back(hit->GetTextPosition());
+      EXPECT_EQ(hit->GetDrawCommandIndex(), 1);
+      EXPECT_EQ(hit->GetLineNo(), 0);
+      EXPECT_EQ(hit->GetLineOccurrenceNo(), static_cast<Integer>(i));
+      EXPECT_EQ(hit->GetSortLeft(), 2000 + static_cast<Integer>(i) + 1);
+      EXPECT_EQ(hit->GetSavedBackColor(), -1);
+    }
+    EXPECT_EQ(positions, c.positions);
+  }
+}
+
+// Rich-text hits are spread over the command's height in text order, so a
+// text command between them sorts in between; "Standard Search" cannot read
+// rich text and drops the whole page.
+TEST_F(RichTextHits, SpreadOverTheCommandsHeightAndSortWithText) {
+  TRichTextDocument cats;
+  cats.SetPlainText("cat cat cat");
+  AddRichText(cats.SaveToBytes(), 0, 11, 1000, 2000, 3000);
+  AddText({"a cat"}, 2500, 500);
+  TRichTextDocument one;
+  one.SetPlainText("one cat");
+  AddRichText(one.SaveToBytes(), 0, 7, 9000, 700, 3000);
+  page->SetAbsolutePageNo(2);
+  engine->SetTextSearchSettings(&settings);
+  std::unique_ptr<TppTextSearchPage> found = engine->CollectPageOccurrences(page.get(), "cat");
+  ASSERT_NE(found, nullptr);
+  const std::vector<THit> expected = {
+      {0, 0, 0, 0, 1000, 2001},
+      {0, 0, 1, 4, 2000, 2002},
+      {1, 1, 1, 3, 2500, 501},
+      {0, 0, 2, 8, 3000, 2003},
+      {2, 0, 0, 4, 9000, 701},  // a single hit stays at the command's top
+  };
+  EXPECT_EQ(Hits(found.get()), expected);
+
+  TComponentPtr<TppTextSearchEngine> standard{new TppTextSearchEngine(nullptr)};
+  EXPECT_EQ(standard->CollectPageOccurrences(page.get(), "cat"), nullptr);
+}
+
+// Rich text that cannot be read stops the search with an error the search
+// pane shows, instead of the page's hits going silently.
+TEST_F(RichTextHits, UnreadableRichTextStopsTheSearch) {
+  const std::string deep = "{\\rtf1 " + std::string(TRichTextLimits::MaxGroupDepth + 10, '{') + "stove" +
+                           std::string(TRichTextLimits::MaxGroupDepth + 10, '}') + "}";
+  AddText({"stove"}, 500, 500);
+  AddRichText(deep, 0, 5);
+  engine->SetTextSearchSettings(&settings);
+  const std::string prefix = "TppTextSearchRichTextEngine.BuildRichTextSearchOccurrenceList \r\n";
+  try {
+    engine->CollectPageOccurrences(page.get(), "stove");
+    ADD_FAILURE() << "no error";
+  } catch (const ERichTextHighlightError& e) {
+    EXPECT_EQ(e.Message().substr(0, prefix.size()), prefix);
+    EXPECT_GT(e.Message().size(), prefix.size()) << "the reader's own message follows";
   }
 }
 

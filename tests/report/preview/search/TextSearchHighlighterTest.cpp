@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/graphics/Bitmaps.h"
@@ -15,11 +16,16 @@
 #include "report/output/pages/ppDrwCmd.h"
 #include "report/output/pages/ppPage.h"
 #include "report/output/printers/ppPrinterSetup.h"
+#include "report/output/richtext/ppRichTxDrwCmd.h"
 #include "report/output/text/ppPlainText.h"
 #include "report/preview/ppScreenDevice.h"
 #include "report/preview/search/ppTextSearchErrors.h"
 #include "report/preview/search/ppTextSearchHighlighter.h"
 #include "report/preview/search/ppTextSearchOccurrence.h"
+#include "report/preview/search/ppTextSearchRegistration.h"
+#include "report/preview/search/ppTextSearchRichTextHighlighter.h"
+#include "tests/report/preview/search/RichTextSample.h"
+#include "tests/report/preview/search/SearchTestSupport.h"
 
 namespace {
 
@@ -510,6 +516,90 @@ TEST_F(TextSearchHighlight, AFullJustifiedMemoLineIsCoveredWholeAndSpread) {
                      return highlight;
                    });
   }
+}
+
+// ---- rich text -----------------------------------------------------------------------------------
+
+// Each hit of "stove" in the sample, recoloured inside the command: its
+// characters cream on dark blue, every other character as before, the
+// colours it had kept in the hit; erased, the rich text is the one before to
+// the byte, and erasing again changes nothing.
+TEST(RichTextHighlight, RecoloursTheHitInsideTheCommandAndErasesItBack) {
+  using Highlighter = TppTextSearchRichTextHighlighter;
+  const std::string original = searchtest::SampleRichText();
+  const TRichTextDocument before = searchtest::ReadRichText(original);
+  struct Case {
+    Integer position;
+    TColor text, back;
+  };
+  const Case cases[] = {{4, RichAutoColor, RichAutoColor},
+                        {35, RichAutoColor, RichAutoColor},
+                        {searchtest::SampleColouredStove, clRed, clYellow},
+                        {68, RichAutoColor, RichAutoColor}};  // after the emoji
+  TBitmap bitmap;
+  bitmap.SetSize(10, 10);
+  Highlighter highlighter;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.position);
+    TComponentPtr<TppDrawRichText> command{searchtest::RichTextCommand(original, 0, searchtest::SampleLength)};
+    TppTextSearchOccurrence hit;
+    hit.SetTextPosition(c.position);
+    EXPECT_EQ(highlighter.CreateHighlight(command.get(), &hit, bitmap.GetCanvas(), "stove"), nullptr);
+    EXPECT_EQ(hit.GetSavedTextColor(), c.text);
+    EXPECT_EQ(hit.GetSavedBackColor(), c.back);
+    const TRichTextDocument lit = searchtest::ReadRichText(searchtest::RichTextBytes(command.get()));
+    ASSERT_EQ(lit.GetText(), before.GetText());
+    for (Integer p = 0; p < before.GetTextLength(); ++p) {
+      TRichCharFormat expected = before.GetCharFormat(p);
+      if (p >= c.position && p < c.position + 5) {
+        expected.TextColor = Highlighter::RichTextColor;
+        expected.BackColor = Highlighter::RichBackColor;
+      }
+      EXPECT_EQ(lit.GetCharFormat(p), expected) << "at " << p;
+    }
+    for (int erase = 0; erase < 2; ++erase) {
+      highlighter.EraseHighlight(command.get(), &hit, nullptr, "stove");
+      EXPECT_EQ(searchtest::ReadRichText(searchtest::RichTextBytes(command.get())).Model(), before.Model());
+      EXPECT_EQ(searchtest::RichTextBytes(command.get()), original);
+      EXPECT_EQ(hit.GetSavedBackColor(), -1);
+    }
+  }
+}
+
+TEST(RichTextHighlight, TakesRichTextCommandsOnly) {
+  TppTextSearchRichTextHighlighter highlighter;
+  TBitmap bitmap;
+  TComponentPtr<TppDrawText> text{new TppDrawText(nullptr)};
+  TppTextSearchOccurrence hit;
+  const std::string notRichText =
+      "TppTextSearchRichTextHighlighter.CreateHighlight: Must pass a TppDrawRichText object to highlight, not a "
+      "TppDrawText";
+  EXPECT_TRUE(searchtest::RaisesMessage<ESearchHighlightError>(
+      [&] { highlighter.CreateHighlight(text.get(), &hit, bitmap.GetCanvas(), "x"); }, notRichText));
+  EXPECT_TRUE(searchtest::RaisesMessage<ESearchHighlightError>(
+      [&] { highlighter.EraseHighlight(text.get(), &hit, nullptr, "x"); }, notRichText));
+  TComponentPtr<TppDrawRichText> richText{searchtest::RichTextCommand(searchtest::SampleRichText(), 0, 5)};
+  EXPECT_TRUE(searchtest::RaisesMessage<ESearchHighlightError>(
+      [&] { highlighter.CreateHighlight(richText.get(), &hit, nullptr, "x"); },
+      "TppTextSearchDrawCommandHighlighter.CreateHighlight: Must pass a non nil TCanvas object."));
+}
+
+// Rich text is no text command: were it one, the registry would answer the
+// text highlighter for it (the most general registered class wins).
+TEST(RichTextHighlight, TheRegistryGivesRichTextItsOwnHighlighter) {
+  static_assert(!std::is_base_of_v<TppDrawText, TppDrawRichText>);
+  ppRegisterTextSearch();
+  TComponentPtr<TppDrawRichText> richText{new TppDrawRichText(nullptr)};
+  TComponentPtr<TppDrawText> text{new TppDrawText(nullptr)};
+  EXPECT_EQ(TppTextSearchDrawCommandHighlightRegistry::GetHighlighterForDrawCommand(richText.get()),
+            TppTextSearchRichTextHighlighter::StaticClass());
+  EXPECT_NE(dynamic_cast<TppTextSearchRichTextHighlighter*>(
+                TppTextSearchDrawCommandHighlightRegistry::HighlighterForDrawCommand(richText.get())),
+            nullptr);
+  EXPECT_EQ(TppTextSearchDrawCommandHighlightRegistry::GetHighlighterForDrawCommand(text.get()),
+            TppTextSearchSelectionHighlighter::StaticClass());
+  ppUnRegisterTextSearch();
+  EXPECT_FALSE(TppTextSearchDrawCommandHighlightRegistry::IsRegistered(TppDrawRichText::StaticClass()));
 }
 
 }  // namespace

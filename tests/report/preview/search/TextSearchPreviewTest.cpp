@@ -4,13 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <thread>
 #include <string>
 #include <vector>
 
 #include "platform/core/ScopeGuard.h"
+#include "platform/graphics/Bitmaps.h"
 #include "platform/gui/StdCtrls.h"
+#include "platform/testkit/PngFiles.h"
+#include "report/generation/report/ppCustomEngine.h"
+#include "report/output/richtext/ppRichTxDrwCmd.h"
+#include "report/preview/search/ppTextSearchRichTextHighlighter.h"
 #include "report/model/settings/ppTextSearchSettings.h"
 #include "report/preview/search/ppTextSearchCustomEngine.h"
 #include "report/output/devices/ppPublisher.h"
@@ -21,6 +27,7 @@
 #include "report/preview/search/ppTextSearchRichTextEngine.h"
 #include "report/preview/search/ppTextSearchRegistration.h"
 #include "tests/report/preview/PreviewWindowTest.h"
+#include "tests/report/preview/search/RichTextSample.h"
 #include "toolbar/items/ppTBItem.h"
 #include "toolbar/themes/controls/ppVexaDkPanels.h"
 
@@ -422,6 +429,117 @@ TEST_F(SearchPane, BothLayouts) {
   EXPECT_EQ(done->GetTop(), find->GetTop());
   EXPECT_EQ(done->GetLeft(), right(find) + 6);
   EXPECT_EQ(pane->GetToolbarWidth(), right(done) + 5);
+}
+
+// ---- rich text on the pages --------------------------------------------------------------------
+
+// Every page of the report carries the sample rich text under its bands.
+class RichTextSearchPane : public SearchPane {
+ protected:
+  void SetUp() override {
+    SearchPane::SetUp();
+    report->SetOnEndPage([this](TObject*) {
+      TppDrawRichText* command =
+          searchtest::RichTextCommand(rtf, 0, searchtest::SampleLength, 150000, 20000, 25000);
+      command->SetWidth(150000);
+      report->GetEngine()->GetPage()->AddDrawCommand(command);
+    });
+  }
+
+  // The rich text of the page on screen.
+  TppDrawRichText* Shown() const {
+    TppPage* page = viewer->CurrentPage();
+    for (Integer i = 0; page && i < page->DrawCommandCount(); ++i)
+      if (auto* command = dynamic_cast<TppDrawRichText*>(page->DrawCommands(i))) return command;
+    return nullptr;
+  }
+  TRichTextDocument ShownDocument() const { return searchtest::ReadRichText(searchtest::RichTextBytes(Shown())); }
+  // Where the highlighted runs of that rich text begin.
+  std::vector<Integer> Lit() const {
+    const TRichTextDocument document = ShownDocument();
+    std::vector<Integer> starts;
+    bool before = false;
+    for (Integer p = 0; p < document.GetTextLength(); ++p) {
+      const bool lit = document.GetCharFormat(p).BackColor == TppTextSearchRichTextHighlighter::RichBackColor;
+      if (lit && !before) starts.push_back(p);
+      before = lit;
+    }
+    return starts;
+  }
+  // The pixels of the screen's page picture in the highlight's back colour.
+  Integer LitPixels() const {
+    TBitmap* bitmap = viewer->GetScreenDevice()->GetBitmap();
+    Integer count = 0;
+    for (Integer y = 0; y < bitmap->GetHeight(); ++y)
+      for (Integer x = 0; x < bitmap->GetWidth(); ++x)
+        if (ColorToRGB(bitmap->GetCanvas()->GetPixels(x, y)) == TppTextSearchRichTextHighlighter::RichBackColor)
+          ++count;
+    return count;
+  }
+  // The page picture as a PNG in the temporary folder.
+  static void SavePicture(TBitmap* aBitmap, const std::string& aName) {
+    std::vector<TColor> pixels;
+    for (Integer y = 0; y < aBitmap->GetHeight(); ++y)
+      for (Integer x = 0; x < aBitmap->GetWidth(); ++x) pixels.push_back(aBitmap->GetCanvas()->GetPixels(x, y));
+    const std::string path = (std::filesystem::temp_directory_path() / aName).string();
+    EXPECT_TRUE(testkit::WritePng(path, aBitmap->GetWidth(), aBitmap->GetHeight(), pixels)) << path;
+    ::testing::Test::RecordProperty("picture", path);
+  }
+
+  const std::string rtf = searchtest::SampleRichText();
+};
+
+// With Show All every hit in the page's rich text is recoloured and the
+// screen shows it; a new search takes the old hits' colours out before it
+// colours its own, and Done leaves the page's rich text as it was.
+TEST_F(RichTextSearchPane, ShowAllColoursEveryHitAndANewSearchOrDonePutsTheTextBack) {
+  OpenPane();
+  ASSERT_NE(Shown(), nullptr);
+  const TRichTextDocument before = ShownDocument();
+  EXPECT_EQ(LitPixels(), 0);
+  pane->OptionClick(pane->GetShowAllItem());
+  Find("stove");
+  EXPECT_EQ(Found(), "Found 6...more...          Show All");
+  EXPECT_EQ(Lit(), (std::vector<Integer>{4, 28, 35, 46, 59, 68}));
+  // Drawn again larger: the highlights come off before and go on after.
+  viewer->SetZoomPercentage(200);
+  EXPECT_EQ(Lit(), (std::vector<Integer>{4, 28, 35, 46, 59, 68}));
+  EXPECT_GT(LitPixels(), 4000) << "the page on screen is drawn with the coloured rich text";
+  SavePicture(viewer->GetScreenDevice()->GetBitmap(), "search-rich-text-show-all.png");
+
+  Find("heats");
+  EXPECT_EQ(Lit(), (std::vector<Integer>{10}));
+  TRichTextDocument heats = ShownDocument();
+  heats.SetSelection(10, 5);
+  heats.SetSelTextColor(before.GetCharFormat(10).TextColor);
+  heats.SetSelBackColor(RichAutoColor);
+  EXPECT_EQ(heats.Model(), before.Model()) << "nothing but the new hit is coloured";
+
+  pane->GetDoneButton()->Click();
+  EXPECT_EQ(ShownDocument().Model(), before.Model());
+  EXPECT_EQ(LitPixels(), 0);
+}
+
+// One hit at a time: moving on takes the colours off the hit left behind,
+// and hiding the pane takes them off the last one.
+TEST_F(RichTextSearchPane, OneHitAtATimeAndHidingThePanePutsTheTextBack) {
+  OpenPane();
+  const TRichTextDocument before = ShownDocument();
+  Find("stove");
+  EXPECT_EQ(Found(), "Found 1 of 6...more...");
+  EXPECT_EQ(Lit(), (std::vector<Integer>{4}));
+  SavePicture(viewer->GetScreenDevice()->GetBitmap(), "search-rich-text-first-hit.png");
+  pane->DoSearchAction(saNext);
+  EXPECT_EQ(Lit(), (std::vector<Integer>{28}));
+  pane->DoSearchAction(saNext);
+  pane->DoSearchAction(saNext);
+  EXPECT_EQ(Lit(), (std::vector<Integer>{46}));
+  pane->DoSearchAction(saFirst);
+  EXPECT_EQ(Lit(), (std::vector<Integer>{4}));
+  EXPECT_GT(LitPixels(), 0);
+  pane->ToggleToolbar();
+  EXPECT_EQ(ShownDocument().Model(), before.Model());
+  EXPECT_EQ(LitPixels(), 0);
 }
 
 }  // namespace
