@@ -53,7 +53,7 @@ TRichTextDocument::TRichTextDocument() = default;
 TRichTextDocument::~TRichTextDocument() = default;
 
 TRichTextDocument::TRichTextDocument(const TRichTextDocument& aOther)
-    : model_(aOther.model_), selStart_(aOther.selStart_), selLength_(aOther.selLength_) {}
+    : model_(aOther.model_), selStart_(aOther.selStart_), selLength_(aOther.selLength_), rtf_(aOther.rtf_) {}
 
 TRichTextDocument& TRichTextDocument::operator=(const TRichTextDocument& aOther) {
   if (this != &aOther) {
@@ -61,11 +61,15 @@ TRichTextDocument& TRichTextDocument::operator=(const TRichTextDocument& aOther)
     selStart_ = aOther.selStart_;
     selLength_ = aOther.selLength_;
     Changed();
+    rtf_ = aOther.rtf_;
   }
   return *this;
 }
 
-void TRichTextDocument::Changed() { layout_.reset(); }
+void TRichTextDocument::Changed() {
+  layout_.reset();
+  rtf_.reset();
+}
 
 void TRichTextDocument::SetModel(TRichModel aModel) {
   if (aModel.Paragraphs.empty()) aModel.Paragraphs.emplace_back();

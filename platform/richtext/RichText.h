@@ -143,4 +143,8 @@ class TRichTextDocument {
   Integer selStart_ = 0;
   Integer selLength_ = 0;
   mutable std::unique_ptr<TRichTextLayoutCache> layout_;
+  // The RTF last written, kept until the next change: components hand the
+  // same document to every page they print.
+  mutable std::shared_ptr<const std::string> rtf_;
+  const std::string& Rtf() const;
 };

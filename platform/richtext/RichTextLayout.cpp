@@ -453,7 +453,8 @@ Integer TRichTextDocument::FormatRange(TCanvas* aDC, bool aRender, Integer aFirs
   qreal y = 0;
   Integer index = cache.ParagraphAt(pos);
   const Integer count = static_cast<Integer>(model_.Paragraphs.size());
-  while (pos < end && index < count) {
+  bool full = false;
+  while (!full && pos < end && index < count) {
     const Integer paraStart = cache.Starts[index];
     const Integer paraLength = RichParagraphLength(model_.Paragraphs[index]);
     const auto paragraph = cache.Paragraph(model_, width, index);
@@ -462,7 +463,12 @@ Integer TRichTextDocument::FormatRange(TCanvas* aDC, bool aRender, Integer aFirs
       const TRichLine& line = lines[k];
       const qreal top = y + (k == 0 ? paragraph->SpaceBefore() : 0);
       const qreal bottom = top + line.Height;
-      if (bottom > height + kFitTolerance && !(aAtLeastOneLine && !placed)) return pos;
+      // The lines placed so far are drawn, the rest waits for the next
+      // rectangle.
+      if (bottom > height + kFitTolerance && !(aAtLeastOneLine && !placed)) {
+        full = true;
+        break;
+      }
       if (render) paragraph->AddLine(draw, k, top, pos - paraStart, end - paraStart);
       placed = true;
       y = bottom;

@@ -221,9 +221,14 @@ class TRtfWriter {
 
 }  // namespace
 
-std::string TRichTextDocument::SaveToBytes() const { return TRtfWriter(model_).Write(); }
+const std::string& TRichTextDocument::Rtf() const {
+  if (!rtf_) rtf_ = std::make_shared<const std::string>(TRtfWriter(model_).Write());
+  return *rtf_;
+}
+
+std::string TRichTextDocument::SaveToBytes() const { return Rtf(); }
 
 void TRichTextDocument::SaveToStream(TStream& aStream) const {
-  const std::string bytes = SaveToBytes();
+  const std::string& bytes = Rtf();
   aStream.WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
 }

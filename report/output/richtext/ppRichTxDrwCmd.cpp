@@ -309,13 +309,9 @@ void TppRTFEngine::DrawRange(TppRichEdit* aEdit, TCanvas* aDC, const TppCharRang
                              TCanvas* aTargetDC) {
   std::lock_guard<std::recursive_mutex> guard(Lock());
   if (!aEdit || !aDC) return;
-  // The lines that fit are drawn: the range is measured first and cut to
-  // them, so that a range taller than its rectangle draws its first lines.
-  TppCharRange fitting = aRange;
-  const Integer next = FormatRange(aEdit, aDC, false, aRange, aRect, aTargetDC);
-  if (next <= ClipRange(aEdit, aRange).Last) fitting.Last = next - 1;
-  if (fitting.Last >= 0 && fitting.Last < std::max(0, fitting.First)) return;
-  FormatRange(aEdit, aDC, true, fitting, aRect, aTargetDC);
+  // The lines that fit are drawn; the first one also when it is taller than
+  // the rectangle (a line forced onto a page too short for it).
+  FormatRange(aEdit, aDC, true, aRange, aRect, aTargetDC, true);
 }
 
 bool TppRTFEngine::FitRange(TppRichEdit* aEdit, TCanvas* aDC, Integer& aHeight, Integer& aLastChar,

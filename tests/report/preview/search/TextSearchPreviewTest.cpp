@@ -272,7 +272,9 @@ TEST_F(SearchPane, ASearchIsCancelledByHidingThePaneOrByDone) {
     EXPECT_FALSE(pane->GetBusy());
     EXPECT_EQ(pane->GetDoneButton()->GetCaption(), "Done");
     EXPECT_EQ(pane->GetToolbarVisible(), !hide);
-    if (!hide) EXPECT_EQ(Found(), "Text Search Cancelled");
+    if (!hide) {
+      EXPECT_EQ(Found(), "Text Search Cancelled");
+    }
     EXPECT_TRUE(pane->ActionsAllowed());
     TppScreenDevice* device = viewer->GetScreenDevice();
     ASSERT_NE(device->GetPublisher(), nullptr);
