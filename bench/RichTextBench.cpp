@@ -3,15 +3,15 @@
 //
 // Both reports hold one stretching component in a detail band printed once
 // (no data pipeline) on A4 with 10 mm margins: a TppRichText whose document
-// is N paragraphs of Arial 10 pt with a bold and an italic word in
-// each (400 paragraphs are about 100 pages), or a TppMemo whose lines are the same paragraphs
-// as plain text in Arial 10 pt. Generation runs to the last page with no
-// device attached (the publisher discards the pages), in two passes so that
-// the page count is known, as a report of this length would print.
+// is N paragraphs of Arial 10 pt with a bold and an italic word in each
+// (400 paragraphs are about 100 pages), or a TppMemo whose lines are the
+// same paragraphs as plain text in Arial 10 pt. Generation runs to the last
+// page, in two passes so that the page count is known, as a report of this
+// length would print, to a device that counts the pages and drops them.
 //
-// Counters: pages, seconds for the whole generation, and milliseconds per
-// page; each benchmark averages three runs. Compare the two
-// kinds' ms_per_page at the same N.
+// Counters: pages, and the mean seconds of the whole generation and
+// milliseconds per page over three runs. Compare the two kinds'
+// ms_per_page at the same N.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -158,15 +158,19 @@ double Generate(bool aRichText, int aParagraphs, int& aPages) {
 
 void Run(benchmark::State& aState, bool aRichText) {
   int pages = 0;
-  double seconds = 0;
+  double total = 0;
+  int runs = 0;
   for (auto _ : aState) {
-    seconds = Generate(aRichText, static_cast<int>(aState.range(0)), pages);
+    const double seconds = Generate(aRichText, static_cast<int>(aState.range(0)), pages);
     if (seconds < 0) {
       aState.SkipWithError("the layout holds no report");
       return;
     }
     aState.SetIterationTime(seconds);
+    total += seconds;
+    ++runs;
   }
+  const double seconds = runs > 0 ? total / runs : 0;
   aState.counters["pages"] = pages;
   aState.counters["seconds"] = seconds;
   aState.counters["ms_per_page"] = pages > 0 ? seconds * 1000 / pages : 0;
