@@ -14,6 +14,7 @@
 #include <QTextLine>
 #include <QTextOption>
 #include <algorithm>
+#include <limits>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -445,8 +446,9 @@ Integer TRichTextDocument::FormatRange(TCanvas* aDC, bool aRender, Integer aFirs
   if (pos >= end) return pos;
   EnsureGuiSystem();
 
-  const Integer width = std::max(0, aRect.Right - aRect.Left);
-  const qreal height = aRect.Bottom - aRect.Top;
+  const Integer width =
+      static_cast<Integer>(std::clamp<Int64>(Int64{aRect.Right} - aRect.Left, 0, std::numeric_limits<Integer>::max()));
+  const qreal height = qreal(Int64{aRect.Bottom} - aRect.Top);
   TRichParagraphLayout::TDrawList draw;
   const bool render = aRender && aDC;
   bool placed = false;
@@ -487,8 +489,12 @@ Integer TRichTextDocument::FormatRange(TCanvas* aDC, bool aRender, Integer aFirs
     const qreal dpiX = aDC->GetDeviceCaps(LOGPIXELSX), dpiY = aDC->GetDeviceCaps(LOGPIXELSY);
     const qreal sx = dpiX / kTwipsPerInch, sy = dpiY / kTwipsPerInch;
     const QPointF offset(aRect.Left * sx, aRect.Top * sy);
+    // A first line forced into a rectangle too short for it is cut at the
+    // rectangle's bottom rather than drawn over what lies below.
+    const QRectF clip(offset, QSizeF(qreal(width) * sx, std::max<qreal>(0, height) * sy));
     auto list = std::make_shared<const TRichParagraphLayout::TDrawList>(std::move(draw));
-    CanvasPaint(*aDC, [list, offset, sx, sy](QPainter& p) {
+    CanvasPaint(*aDC, [list, offset, clip, sx, sy](QPainter& p) {
+      p.setClipRect(clip, Qt::IntersectClip);
       p.translate(offset);
       p.scale(sx, sy);
       PrepareText(p);

@@ -24,6 +24,14 @@
 
 namespace {
 
+// Lengths and scales that reach the layout are kept to what a page can show
+// (22 inches either way; a picture at most ten times its size), so that
+// hostile values cannot overflow the layout's arithmetic or make every line
+// taller than any page.
+constexpr Integer kMaxLayoutTwips = 31680;
+constexpr Integer kMaxPictureScale = 1000;
+Integer LayoutTwips(Integer aValue) { return std::clamp(aValue, -kMaxLayoutTwips, kMaxLayoutTwips); }
+
 // Font names longer than this are cut: no face has such a name, and a
 // bounded name keeps copying formats cheap.
 constexpr size_t kMaxFontName = 255;
@@ -391,20 +399,21 @@ class TRtfReader {
     } else if (aWord == "qj" || aWord == "qd") {
       p.Alignment = TRichAlignment::Justify;
     } else if (aWord == "li") {
-      p.LeftIndent = aParam;
+      p.LeftIndent = LayoutTwips(aParam);
     } else if (aWord == "ri") {
-      p.RightIndent = aParam;
+      p.RightIndent = LayoutTwips(aParam);
     } else if (aWord == "fi") {
-      p.FirstIndent = aParam;
+      p.FirstIndent = LayoutTwips(aParam);
     } else if (aWord == "sb") {
-      p.SpaceBefore = aParam;
+      p.SpaceBefore = LayoutTwips(aParam);
     } else if (aWord == "sa") {
-      p.SpaceAfter = aParam;
+      p.SpaceAfter = LayoutTwips(aParam);
     } else if (aWord == "sl") {
-      p.LineSpacing = aParam;
+      p.LineSpacing = LayoutTwips(aParam);
     } else if (aWord == "slmult") {
       p.LineSpacingMultiple = aParam != 0;
     } else if (aWord == "tx") {
+      aParam = std::clamp(aParam, 0, kMaxLayoutTwips);
       const auto at = std::lower_bound(p.Tabs.begin(), p.Tabs.end(), aParam);
       if ((at == p.Tabs.end() || *at != aParam) && p.Tabs.size() < kMaxTabs) p.Tabs.insert(at, aParam);
     } else {
@@ -489,13 +498,13 @@ class TRtfReader {
     } else if (aWord == "pich") {
       p.PixelHeight = aParam;
     } else if (aWord == "picwgoal") {
-      p.GoalWidth = aParam;
+      p.GoalWidth = std::clamp(aParam, 0, kMaxLayoutTwips);
     } else if (aWord == "pichgoal") {
-      p.GoalHeight = aParam;
+      p.GoalHeight = std::clamp(aParam, 0, kMaxLayoutTwips);
     } else if (aWord == "picscalex") {
-      p.ScaleX = aParam;
+      p.ScaleX = std::clamp(aParam, 1, kMaxPictureScale);
     } else if (aWord == "picscaley") {
-      p.ScaleY = aParam;
+      p.ScaleY = std::clamp(aParam, 1, kMaxPictureScale);
     }
   }
 

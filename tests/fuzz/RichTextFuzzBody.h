@@ -12,7 +12,9 @@
 //   that again gives the same bytes;
 // - a text colour and a back colour set on the first character and set back
 //   leave the model as it was;
-// - the text's first characters are found at 0.
+// - the text's first characters are found at 0;
+// - laid out page after page into a small box, every page takes at least
+//   one character.
 // The body answers an empty string when all went well, or else a
 // description of the fault it saw.
 #include <algorithm>
@@ -21,6 +23,7 @@
 #include <string_view>
 
 #include "platform/core/Exceptions.h"
+#include "platform/graphics/Bitmaps.h"
 #include "platform/richtext/RichText.h"
 #include "platform/richtext/RichTextPositions.h"
 
@@ -98,6 +101,19 @@ inline std::string FuzzRichText(const uint8_t* aData, size_t aSize) {
       if (std::all_of(head.begin(), head.end(), [](char16_t c) { return c < 0xD800 || c > 0xDFFF; })) {
         if (document.FindText(document.GetTextRange(0, static_cast<Integer>(head.size())), 0, -1, {false, true}) != 0)
           return "the text's first characters are not found at 0";
+      }
+
+      // Laid out and drawn page after page into a small box, with a line
+      // forced onto each page, every page takes at least one character.
+      TBitmap page;
+      page.SetSize(64, 64);
+      const TRect box = Rect(0, 0, 2880, 1440);
+      const Integer length = document.GetTextLength();
+      Integer first = 0;
+      for (int pages = 0; first < length && pages < 200; ++pages) {
+        const Integer next = document.FormatRange(page.GetCanvas(), true, first, -1, box, page.GetCanvas(), true);
+        if (next <= first || next > length) return "a page took no character, or more than there are";
+        first = next;
       }
     }
     return {};

@@ -131,20 +131,27 @@ std::string FieldNameOf(const TStringList& aNames, const TStringList& aAliases, 
 
 // ---- attributes -------------------------------------------------------------------------------
 
-TColor TTextAttributes::GetColor() const { return edit_->GetDocument().GetSelTextColor(); }
-void TTextAttributes::SetColor(TColor aValue) { edit_->GetDocument().SetSelTextColor(aValue); }
+// Once the control has gone the attributes read as defaults and take no
+// changes.
+TColor TTextAttributes::GetColor() const { return edit_ ? edit_->GetDocument().GetSelTextColor() : clDefault; }
+void TTextAttributes::SetColor(TColor aValue) {
+  if (edit_) edit_->GetDocument().SetSelTextColor(aValue);
+}
 
 std::string TTextAttributes::GetName() const {
+  if (!edit_) return {};
   const TRichTextDocument& doc = edit_->GetDocument();
   return doc.GetCharFormat(doc.GetSelStart()).FontName;
 }
 
 Integer TTextAttributes::GetSize() const {
+  if (!edit_) return 0;
   const TRichTextDocument& doc = edit_->GetDocument();
   return doc.GetCharFormat(doc.GetSelStart()).HalfPoints / 2;
 }
 
 TAlignment TParaAttributes::GetAlignment() const {
+  if (!edit_) return taLeftJustify;
   const TRichTextDocument& doc = edit_->GetDocument();
   const TRichModel& model = doc.Model();
   const TRichPosition at = RichLocate(model, doc.GetSelStart());
@@ -178,7 +185,11 @@ void TppCustomRichText::Notification(TComponent* aComponent, TOperation aOperati
   TppStretchable::Notification(aComponent, aOperation);
   if (aOperation != opRemove) return;
   // The control goes with its owner (this component or the form).
-  if (aComponent == richEdit_ || (aComponent && aComponent == Owner())) richEdit_ = nullptr;
+  if (aComponent == richEdit_ || (aComponent && aComponent == Owner())) {
+    richEdit_ = nullptr;
+    if (selAttributes_) selAttributes_->SetEdit(nullptr);
+    if (paragraph_) paragraph_->SetEdit(nullptr);
+  }
 }
 
 // ---- document ---------------------------------------------------------------------------------

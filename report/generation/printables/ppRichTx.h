@@ -35,6 +35,7 @@ class TTextAttributes : public TPersistent {
 
  public:
   explicit TTextAttributes(TppRichEdit* aEdit) : edit_(aEdit) {}
+  void SetEdit(TppRichEdit* aEdit) { edit_ = aEdit; }
   // The selection's text colour; writing colours the whole selection.
   TColor GetColor() const;
   void SetColor(TColor aValue);
@@ -52,6 +53,7 @@ class TParaAttributes : public TPersistent {
 
  public:
   explicit TParaAttributes(TppRichEdit* aEdit) : edit_(aEdit) {}
+  void SetEdit(TppRichEdit* aEdit) { edit_ = aEdit; }
   TAlignment GetAlignment() const;
 
  private:

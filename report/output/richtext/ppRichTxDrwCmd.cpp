@@ -245,9 +245,16 @@ Integer PixelsPerInch(TCanvas* aDC, Integer aIndex) {
   return ppi > 0 ? ppi : ppScreenPixelsPerInch();
 }
 
-Integer ToTwips(Integer aPixels, Integer aPixelsPerInch) {
-  return static_cast<Integer>(Int64{aPixels} * 1440 / aPixelsPerInch);
+// Pixels as twips, plus aShift, kept within the range of an Integer.
+Integer ToTwips(Integer aPixels, Integer aPixelsPerInch, Integer aShift = 0) {
+  const Int64 twips = Int64{aPixels} * 1440 / aPixelsPerInch + aShift;
+  return static_cast<Integer>(
+      std::clamp<Int64>(twips, std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max()));
 }
+
+// A command shows text only with a range: -1, or a last character before
+// the first, is none (a page on which no character fitted).
+bool ShowsText(Integer aStart, Integer aEnd) { return aEnd >= 0 && aEnd >= aStart; }
 
 // A font size in points as pixels of a device: |size| * ppi / 72, rounded.
 Integer PointsToPixels(Integer aPoints, Integer aPixelsPerInch) {
@@ -299,7 +306,7 @@ Integer TppRTFEngine::FormatRange(TppRichEdit* aEdit, TCanvas* aDC, bool aRender
   const Integer ppiX = PixelsPerInch(aDC, LOGPIXELSX);
   const Integer ppiY = PixelsPerInch(aDC, LOGPIXELSY);
   // Every range starts 45 twips to the right of its rectangle's left edge.
-  const TRect twips = Rect(ToTwips(aRect.Left, ppiX) + 45, ToTwips(aRect.Top, ppiY), ToTwips(aRect.Right, ppiX),
+  const TRect twips = Rect(ToTwips(aRect.Left, ppiX, 45), ToTwips(aRect.Top, ppiY), ToTwips(aRect.Right, ppiX),
                            ToTwips(aRect.Bottom, ppiY));
   return aEdit->GetDocument().FormatRange(aDC, aRender, std::max(0, aRange.First), aRange.Last, twips,
                                           aTargetDC ? aTargetDC : aDC, aAtLeastOneLine);
@@ -557,7 +564,8 @@ void TppDrawRichText::Draw(TppDevice* aDevice) {
     }
     canvas->GetBrush()->SetStyle(bsClear);
     const TRect textRect = InsetForBorder(GetBorder(), drawRect, widths);
-    TppRTFEngine::DrawRange(edit.get(), canvas, TppCharRange{startCharPos_, endCharPos_}, textRect, canvas);
+    if (ShowsText(startCharPos_, endCharPos_))
+      TppRTFEngine::DrawRange(edit.get(), canvas, TppCharRange{startCharPos_, endCharPos_}, textRect, canvas);
     if (BorderVisible(GetBorder())) printer->DrawBorder(this, drawRect);
     return;
   }
@@ -595,6 +603,9 @@ void TppDrawRichText::Draw(TppDevice* aDevice) {
 }
 
 std::unique_ptr<TMetafile> TppDrawRichText::RenderToMetafile() {
+  // The shared measuring printer is set up for this page and measured with
+  // under the one lock, so that no other formatting changes it meanwhile.
+  std::lock_guard<std::recursive_mutex> guard(TppRTFEngine::Lock());
   TComponentPtr<TppRichEdit> edit = LoadRichEdit(richTextStream_.get());
 
   // Laid out on the measuring printer with the page's setup, so that the
@@ -632,7 +643,8 @@ std::unique_ptr<TMetafile> TppDrawRichText::RenderToMetafile() {
       canvas.FillRect(whole);
     }
     const TRect textRect = InsetForBorder(GetBorder(), whole, widths);
-    TppRTFEngine::DrawRange(edit.get(), &canvas, TppCharRange{startCharPos_, endCharPos_}, textRect, reference);
+    if (ShowsText(startCharPos_, endCharPos_))
+      TppRTFEngine::DrawRange(edit.get(), &canvas, TppCharRange{startCharPos_, endCharPos_}, textRect, reference);
   }
   return metafile;
 }

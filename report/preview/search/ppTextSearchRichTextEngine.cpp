@@ -1,6 +1,8 @@
 #include "report/preview/search/ppTextSearchRichTextEngine.h"
 
+#include <algorithm>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -46,9 +48,9 @@ void TppTextSearchRichTextEngine::BuildRichTextSearchOccurrenceList(TppDrawRichT
                                                                     const std::string& aSearchString) {
   // What is needed of the command is taken now: input runs after each hit,
   // and the command is not read again after that.
-  const Integer startCharPos = aDrawRichText->GetStartCharPos();
-  const Integer endCharPos = aDrawRichText->GetEndCharPos();
-  if (endCharPos - startCharPos <= 1 || aSearchString.empty()) return;
+  Integer startCharPos = aDrawRichText->GetStartCharPos();
+  Integer endCharPos = aDrawRichText->GetEndCharPos();
+  if (Int64{endCharPos} - startCharPos <= 1 || aSearchString.empty()) return;
   const Integer top = aDrawRichText->GetTop();
   const Integer left = aDrawRichText->GetLeft();
   const Integer height = aDrawRichText->GetHeight();
@@ -60,6 +62,11 @@ void TppTextSearchRichTextEngine::BuildRichTextSearchOccurrenceList(TppDrawRichT
     throw ERichTextHighlightError("TppTextSearchRichTextEngine.BuildRichTextSearchOccurrenceList \r\n" +
                                   E.Message());
   }
+  // A range reaching outside the document (a damaged archive) is searched
+  // where it overlaps it.
+  startCharPos = std::max(0, startCharPos);
+  endCharPos = std::min(endCharPos, edit->GetDocument().GetTextLength());
+  if (endCharPos <= startCharPos) return;
   TRichFindOptions options;
   options.WholeWord = GetWholeWord();
   options.MatchCase = GetCaseSensitive();
@@ -93,7 +100,11 @@ void TppTextSearchRichTextEngine::SpreadOccurrenceTops(TppTextSearchOccurrenceLi
   const auto count = static_cast<Integer>(aList.size());
   if (count < 2 || Stopped()) return;
   const Integer step = aHeight / count;
-  for (Integer i = 0; i < count; ++i) aList[static_cast<size_t>(i)]->SetSortTop(aTop + i * step);
+  for (Integer i = 0; i < count; ++i) {
+    const Int64 sortTop = Int64{aTop} + Int64{i} * step;
+    aList[static_cast<size_t>(i)]->SetSortTop(static_cast<Integer>(
+        std::clamp<Int64>(sortTop, std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max())));
+  }
 }
 
 // ---- highlights ------------------------------------------------------------------------------

@@ -638,15 +638,18 @@ void DrawOnPage(TDevicePath aPath, TppDrawRichText* aCommand, TColor aBackground
   device->SetPublisher(nullptr);
 }
 
-// A command an inch from the page's left and top, 2 by 1 inches.
+// A command an inch from the page's left and top, 2 by 1 inches, showing
+// the whole document.
 TppDrawRichText* CommandOf(const std::string& aRtf) {
   TppDrawRichText* command = AddRichText(nullptr, aRtf);
   command->SetLeft(25400);
   command->SetTop(25400);
   command->SetWidth(50800);
   command->SetHeight(25400);
+  TRichTextDocument document;
+  document.LoadFromBytes(aRtf);
   command->SetStartCharPos(0);
-  command->SetEndCharPos(-1);
+  command->SetEndCharPos(document.GetTextLength() - 1);
   return command;
 }
 
@@ -704,6 +707,28 @@ INSTANTIATE_TEST_SUITE_P(Paths, RichTextDrawing, ::testing::Values(TDevicePath::
                          [](const ::testing::TestParamInfo<TDevicePath>& aInfo) {
                            return aInfo.param == TDevicePath::Printer ? std::string("Printer") : std::string("Screen");
                          });
+
+// A page on which no character fitted holds a command without a range: it
+// shows none of the text. A first line forced into a box too short for it
+// is cut at the box's bottom.
+TEST_P(RichTextDrawing, ACommandShowsOnlyItsRangeWithinItsBox) {
+  for (const Integer start : {0, 5}) {
+    SCOPED_TRACE(start);
+    TppDrawRichText* command = CommandOf(Paragraphs(2, 3));
+    command->SetStartCharPos(start);
+    command->SetEndCharPos(start - 1);
+    TDrawnPage page;
+    DrawOnPage(GetParam(), command, clWhite, page);
+    EXPECT_TRUE(Empty(InkBox(page.bitmap.GetCanvas(), Rect(0, 0, 500, 500), Dark)));
+  }
+  TppDrawRichText* command = CommandOf("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs144 Tall}");
+  command->SetHeight(5000);
+  TDrawnPage page;
+  DrawOnPage(GetParam(), command, clWhite, page);
+  const TRect ink = InkBox(page.bitmap.GetCanvas(), Rect(0, 0, 500, 500), Dark);
+  ASSERT_FALSE(Empty(ink));
+  EXPECT_LE(ink.Bottom, page.rect.Bottom);
+}
 
 TEST(ppDrawRichText, OtherDevicesDrawNothing) {
   TComponentPtr<TppDrawRichText> command(CommandOf(Paragraphs(1, 3)));
