@@ -69,6 +69,13 @@ TRichTextDocument& TRichTextDocument::operator=(const TRichTextDocument& aOther)
 void TRichTextDocument::Changed() {
   layout_.reset();
   rtf_.reset();
+  text_.reset();
+  foldedText_.reset();
+}
+
+const std::u16string& TRichTextDocument::Text16() const {
+  if (!text_) text_ = std::make_shared<const std::u16string>(RichModelText(model_));
+  return *text_;
 }
 
 void TRichTextDocument::SetModel(TRichModel aModel) {
@@ -96,10 +103,10 @@ void TRichTextDocument::SetDefaultFormat(const TRichCharFormat& aFormat) {
 
 Integer TRichTextDocument::GetTextLength() const { return RichTextLengthOf(model_); }
 
-std::string TRichTextDocument::GetText() const { return Utf16ToUtf8(RichModelText(model_)); }
+std::string TRichTextDocument::GetText() const { return Utf16ToUtf8(Text16()); }
 
 std::string TRichTextDocument::GetTextRange(Integer aStart, Integer aLength) const {
-  const std::u16string text = RichModelText(model_);
+  const std::u16string& text = Text16();
   const Integer length = static_cast<Integer>(text.size());
   const Integer start = std::clamp(aStart, 0, length);
   const Integer count = std::clamp(aLength, 0, length - start);

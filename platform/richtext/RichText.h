@@ -147,4 +147,10 @@ class TRichTextDocument {
   // same document to every page they print.
   mutable std::shared_ptr<const std::string> rtf_;
   const std::string& Rtf() const;
+  // The text, and its case-folded form for finding, kept the same way: a
+  // merge or a search finds text many times in one unchanged document.
+  mutable std::shared_ptr<const std::u16string> text_;
+  mutable std::shared_ptr<const std::u16string> foldedText_;
+  const std::u16string& Text16() const;
+  const std::u16string& FoldedText16() const;
 };

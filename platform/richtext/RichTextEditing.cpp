@@ -92,18 +92,20 @@ TColor ModelColor(TColor aColor) {
 
 }  // namespace
 
+const std::u16string& TRichTextDocument::FoldedText16() const {
+  if (!foldedText_) foldedText_ = std::make_shared<const std::u16string>(Folded(Text16()));
+  return *foldedText_;
+}
+
 Integer TRichTextDocument::FindText(const std::string& aText, Integer aStart, Integer aEnd,
                                     TRichFindOptions aOptions) const {
   std::u16string pattern = RichUtf8ToUtf16(aText);
   if (pattern.empty()) return -1;
-  std::u16string text = RichModelText(model_);
+  const std::u16string& original = Text16();
+  if (!aOptions.MatchCase) pattern = Folded(std::move(pattern));
+  const std::u16string& text = aOptions.MatchCase ? original : FoldedText16();
   const size_t length = text.size();
   const size_t end = aEnd < 0 || static_cast<size_t>(aEnd) > length ? length : static_cast<size_t>(aEnd);
-  const std::u16string original = aOptions.WholeWord ? text : std::u16string();
-  if (!aOptions.MatchCase) {
-    pattern = Folded(std::move(pattern));
-    text = Folded(std::move(text));
-  }
   size_t pos = static_cast<size_t>(std::max(aStart, 0));
   while (pos <= length) {
     pos = text.find(pattern, pos);

@@ -340,7 +340,8 @@ void TppCustomRichText::MergeFieldTags() {
         continue;
       }
     }
-    if (open < 0 && close < 0) break;
+    // Without a ">" further on no tag can end: the rest stays as written.
+    if (close < 0) break;
     if (close >= 0 && (open < 0 || close < open)) p = close + 1;  // a ">" without its "<"
     else if (open >= 0) p = open + 1;
     else break;
