@@ -126,3 +126,19 @@ std::string CodePointsToUtf8(std::u32string_view s) {
   for (char32_t cp : s) AppendUtf8(out, cp);
   return out;
 }
+
+std::u16string Utf8ToUtf16(std::string_view s) {
+  std::u16string text;
+  text.reserve(s.size());
+  size_t i = 0;
+  while (i < s.size()) {
+    const char32_t cp = NextCodePoint(s, i);
+    if (cp > 0xFFFF) {
+      text += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+      text += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    } else {
+      text += static_cast<char16_t>(cp);
+    }
+  }
+  return text;
+}

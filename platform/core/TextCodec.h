@@ -22,6 +22,8 @@ inline constexpr char32_t kNoCp1252Char = 0xFFFFFFFF;
 char32_t Cp1252CodeToUnicode(unsigned char code);
 // UTF-16 code units to UTF-8; unpaired surrogates become U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view s);
+// UTF-8 to UTF-16 code units; invalid sequences become U+FFFD.
+std::u16string Utf8ToUtf16(std::string_view s);
 // UTF-8 with every invalid sequence replaced by U+FFFD.
 std::string SanitizeUtf8(std::string_view s);
 // Appends the UTF-8 form of a code point (U+FFFD for invalid ones).

@@ -157,22 +157,6 @@ std::u16string RichDecodeCodePage(std::string_view aBytes, Integer aCodePage) {
   return text;
 }
 
-std::u16string RichUtf8ToUtf16(std::string_view aText) {
-  std::u16string text;
-  text.reserve(aText.size());
-  size_t i = 0;
-  while (i < aText.size()) {
-    const char32_t cp = NextCodePoint(aText, i);
-    if (cp > 0xFFFF) {
-      text += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
-      text += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
-    } else {
-      text += static_cast<char16_t>(cp);
-    }
-  }
-  return text;
-}
-
 bool RichIsValidUtf8(std::string_view aBytes) {
   size_t i = 0;
   while (i < aBytes.size()) {

@@ -16,7 +16,5 @@ Integer RichCharsetCodePage(Integer aCharset, Integer aDocumentCodePage);
 char16_t RichCodePageChar(Integer aCodePage, unsigned char aByte);
 // The bytes decoded in that code page.
 std::u16string RichDecodeCodePage(std::string_view aBytes, Integer aCodePage);
-// UTF-8 to UTF-16; invalid bytes become U+FFFD.
-std::u16string RichUtf8ToUtf16(std::string_view aText);
 // Whether aBytes are valid UTF-8 throughout.
 bool RichIsValidUtf8(std::string_view aBytes);

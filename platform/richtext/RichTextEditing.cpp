@@ -99,7 +99,7 @@ const std::u16string& TRichTextDocument::FoldedText16() const {
 
 Integer TRichTextDocument::FindText(const std::string& aText, Integer aStart, Integer aEnd,
                                     TRichFindOptions aOptions) const {
-  std::u16string pattern = RichUtf8ToUtf16(aText);
+  std::u16string pattern = Utf8ToUtf16(aText);
   if (pattern.empty()) return -1;
   const std::u16string& original = Text16();
   if (!aOptions.MatchCase) pattern = Folded(std::move(pattern));
@@ -128,7 +128,7 @@ void TRichTextDocument::ReplaceSelection(const std::string& aText) {
   const TRichCharFormat format = GetCharFormat(length > 0 || start == 0 ? start : start - 1);
 
   std::vector<std::u16string> lines(1);
-  const std::u16string text = RichUtf8ToUtf16(aText);
+  const std::u16string text = Utf8ToUtf16(aText);
   Int64 inserted = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     const char16_t c = text[i];

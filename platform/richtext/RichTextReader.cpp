@@ -714,7 +714,7 @@ void TRichTextDocument::LoadFromBytes(std::string_view aBytes) {
     std::string_view text = aBytes;
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     const std::u16string decoded =
-        RichIsValidUtf8(text) ? RichUtf8ToUtf16(text) : RichDecodeCodePage(text, model_.CodePage);
+        RichIsValidUtf8(text) ? Utf8ToUtf16(text) : RichDecodeCodePage(text, model_.CodePage);
     TRichModel model = ReadPlainText(decoded, model_.DefaultFormat, model_.CodePage);
     selStart_ = selLength_ = 0;
     SetModel(std::move(model));
@@ -736,7 +736,7 @@ void TRichTextDocument::LoadFromStream(TStream& aStream) {
 }
 
 void TRichTextDocument::SetPlainText(const std::string& aText) {
-  TRichModel model = ReadPlainText(RichUtf8ToUtf16(aText), model_.DefaultFormat, model_.CodePage);
+  TRichModel model = ReadPlainText(Utf8ToUtf16(aText), model_.DefaultFormat, model_.CodePage);
   selStart_ = selLength_ = 0;
   SetModel(std::move(model));
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/TextCodec.h"
 #include "platform/io/Streams.h"
 #include "platform/richtext/RichText.h"
 #include "platform/richtext/RichTextCodePages.h"
@@ -182,7 +183,7 @@ class TRtfWriter {
   }
 
   void FontName(const std::string& aName) {
-    for (char16_t c : RichUtf8ToUtf16(aName)) Char(c, true);
+    for (char16_t c : Utf8ToUtf16(aName)) Char(c, true);
   }
 
   void Picture(const TRichPicture& aPicture) {

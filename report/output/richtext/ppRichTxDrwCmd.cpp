@@ -36,24 +36,6 @@ FOLIAN_IMPLEMENT_CLASS(TppDrawRichText, TppDrawCommand, [](TClassBuilder<TppDraw
 
 FOLIAN_IMPLEMENT_CLASS(TraTppDrawRichTextRTTI, TraTppDrawCommandRTTI, nullptr)
 
-namespace {
-
-std::u16string ToUtf16(std::string_view aText) {
-  std::u16string text;
-  for (char32_t c : Utf8ToCodePoints(aText)) {
-    if (c > 0xFFFF) {
-      c -= 0x10000;
-      text += static_cast<char16_t>(0xD800 + (c >> 10));
-      text += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-    } else {
-      text += static_cast<char16_t>(c);
-    }
-  }
-  return text;
-}
-
-}  // namespace
-
 // ---- TppRichEdit::TLines --------------------------------------------------------------------
 
 // The control's paragraphs as a string list. A trailing empty paragraph (the
@@ -128,7 +110,7 @@ class TppRichEdit::TLines : public TStrings {
     p.MarkFormat = aModel.DefaultFormat;
     if (!aText.empty()) {
       TRichRun run;
-      run.Text = ToUtf16(aText);
+      run.Text = Utf8ToUtf16(aText);
       run.Format = aModel.DefaultFormat;
       p.Runs.push_back(std::move(run));
     }

@@ -86,3 +86,14 @@ TEST(TextCodec, CodePointsCountCharacters) {
 }
 
 }  // namespace
+
+// UTF-16 counts a character beyond the basic plane as two units; a broken
+// sequence becomes one replacement character; the way back gives the text.
+TEST(TextCodec, Utf8ToUtf16CountsUnitsAndReplacesBrokenSequences) {
+  EXPECT_EQ(Utf8ToUtf16(""), u"");
+  EXPECT_EQ(Utf8ToUtf16("a\xC4\x8D"), u"a\u010D");
+  EXPECT_EQ(Utf8ToUtf16("\xF0\x9F\x98\x80"), std::u16string(u"\xD83D\xDE00"));
+  EXPECT_EQ(Utf8ToUtf16("x\xC4"), u"x\uFFFD");
+  for (const char* text : {"stove", "\xC5\xA1\xC4\x8D\xC5\xBE", "\xF0\x9F\x98\x80!"})
+    EXPECT_EQ(Utf16ToUtf8(Utf8ToUtf16(text)), text);
+}
