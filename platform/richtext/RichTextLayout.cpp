@@ -275,8 +275,18 @@ TRichParagraphLayout::TRichParagraphLayout(const TRichParagraph& aParagraph, qre
       const qreal advance = Advance(font, QChar(kPictureStandIn));
       font.setLetterSpacing(QFont::AbsoluteSpacing, (w - advance) / QtScales().LetterSpacing);
     }
-    for (QChar& c : part) {
-      if (c == QChar(RichLineBreak)) c = QChar(QChar::LineSeparator);
+    for (Integer i = 0; i < n; ++i) {
+      QChar& c = part[i];
+      // Half a character (a surrogate without its partner in this run: it
+      // stands alone, or a change of format splits the pair) is laid out as
+      // the replacement character, of the same length: the layout engine
+      // cannot draw half a character.
+      if (c.isHighSurrogate() && i + 1 < n && part[i + 1].isLowSurrogate()) {
+        ++i;
+        continue;
+      }
+      if (c.isSurrogate()) c = QChar(QChar::ReplacementCharacter);
+      else if (c == QChar(RichLineBreak)) c = QChar(QChar::LineSeparator);
       else if (c == QChar(RichTab)) hasTab = true;
     }
     QTextLayout::FormatRange range;
@@ -366,8 +376,15 @@ QImage TRichParagraphLayout::PictureImage(const TRichPictureBox& aBox) const {
 
 void TRichParagraphLayout::AddLine(TDrawList& aList, Integer aLine, qreal aTop, Integer aFrom, Integer aTo) const {
   const TRichLine& info = lines_[aLine];
-  const Integer from = std::max(aFrom, info.Start);
-  const Integer to = std::min(aTo, info.Start + info.Length);
+  Integer from = std::max(aFrom, info.Start);
+  Integer to = std::min(aTo, info.Start + info.Length);
+  // A range never starts or ends inside a character's surrogate pair.
+  const QString& text = layout_->text();
+  const auto insidePair = [&text](Integer aAt) {
+    return aAt > 0 && aAt < text.size() && text[aAt].isLowSurrogate() && text[aAt - 1].isHighSurrogate();
+  };
+  if (insidePair(from)) --from;
+  if (insidePair(to)) ++to;
   if (from >= to) return;
   SelectLineOption(aLine);
   const QTextLine line = layout_->lineAt(aLine);
@@ -392,7 +409,14 @@ void TRichParagraphLayout::AddLine(TDrawList& aList, Integer aLine, qreal aTop, 
                              ColorOf(span.BackColor)});
     }
     const QColor color = ColorOf(span.TextColor);
-    for (const QGlyphRun& run : line.glyphRuns(s, e - s)) aList.Glyphs.push_back({origin, run, color});
+    for (const QGlyphRun& run : line.glyphRuns(s, e - s)) {
+      // A run without a usable font or without glyphs has nothing to draw
+      // (and the painter does not expect one).
+      if (!run.rawFont().isValid() || run.glyphIndexes().isEmpty() ||
+          run.glyphIndexes().size() != run.positions().size())
+        continue;
+      aList.Glyphs.push_back({origin, run, color});
+    }
   }
 }
 
