@@ -537,8 +537,9 @@ class TRtfReader {
     if (p.PixelWidth <= 0) p.PixelWidth = size.Width;
     if (p.PixelHeight <= 0) p.PixelHeight = size.Height;
     // Without a size to show it at, a picture shows at 96 pixels an inch.
-    if (p.GoalWidth <= 0) p.GoalWidth = ClampTo(p.PixelWidth, 0, INT32_MAX / 15) * 15;
-    if (p.GoalHeight <= 0) p.GoalHeight = ClampTo(p.PixelHeight, 0, INT32_MAX / 15) * 15;
+    // Within the bound on lengths, as a stated size would be.
+    if (p.GoalWidth <= 0) p.GoalWidth = std::min(ClampTo(p.PixelWidth, 0, INT32_MAX / 15) * 15, kMaxLayoutTwips);
+    if (p.GoalHeight <= 0) p.GoalHeight = std::min(ClampTo(p.PixelHeight, 0, INT32_MAX / 15) * 15, kMaxLayoutTwips);
     if (p.ScaleX <= 0) p.ScaleX = 100;
     if (p.ScaleY <= 0) p.ScaleY = 100;
     CountCharacter();
