@@ -24,6 +24,7 @@ name, size, quantity, price, total). Screenshots (<scenario>-*.png) go to the fo
 
 import functools
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -457,6 +458,7 @@ def print_from_preview(w, folder, pdf_folder, name):
     # private server numbers from 1 again: a file of an earlier run is
     # overwritten, so a new PDF is a new name or a changed file.
     before_pdfs = pdf_files(pdf_folder)
+    title = dfmlayout.find(w.form, "ppReport1").string("PrinterSetup.DocumentName")
     completed = queue_jobs("PDF")
     w.refresh()
     preview = [n for n in w.windows() if n.name != w.form.string("Caption")][0]
@@ -483,7 +485,10 @@ def print_from_preview(w, folder, pdf_folder, name):
     def new_pdf():
         now = pdf_files(pdf_folder)
         fresh = sorted(f for f, stamp in now.items() if before_pdfs.get(f) != stamp)
-        fresh = [f for f in fresh if f.lower().endswith(".pdf")]
+        # Other tests print to their own servers' PDF queues at the same
+        # time, and cups-pdf writes every job into the same folder: only a
+        # file named after this report's job title is the quote.
+        fresh = [f for f in fresh if f.lower().endswith(".pdf") and is_quote_pdf(f, title)]
         if queue_jobs("PDF") > completed and fresh:
             path = os.path.join(pdf_folder, fresh[0])
             if subprocess.run(["pdfinfo", path], capture_output=True).returncode == 0:
@@ -577,6 +582,14 @@ def print_to_pdf_file(w, folder, name):
 def lpstat(*args):
     return subprocess.run(["lpstat"] + list(args), capture_output=True, text=True, timeout=20,
                           env=dict(os.environ, LC_ALL="C")).stdout
+
+
+def is_quote_pdf(file_name, title):
+    """cups-pdf names its file after the job's title, with characters a file
+    name cannot hold replaced and, as configured, a job number before
+    ("job_N-") or after it ("-job_N")."""
+    stem = re.sub(r"^job_\d+-|-job_\d+$", "", file_name[:-4])
+    return stem == re.sub(r"[^A-Za-z0-9._-]", "_", title) or stem == title
 
 
 def pdf_files(folder):
