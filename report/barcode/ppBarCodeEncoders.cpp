@@ -15,8 +15,9 @@ namespace {
 // ---- elements -----------------------------------------------------------------------------
 //
 // An encoder writes elements: a module character and a width class. The
-// classes' pixel counts depend on the resolution and are worked out once,
-// so the symbol's length is known before a pixel is written.
+// classes' pixel counts are worked out once for the resolution, so the
+// symbol's length is known before a pixel is written, and a symbol past the
+// bound is refused before it is allocated.
 
 enum TWidthClass : std::uint8_t {
   wcNarrow,         // Round(s), s = w x r as Single
@@ -28,12 +29,7 @@ enum TWidthClass : std::uint8_t {
   wcClassCount
 };
 
-struct TElement {
-  char Module;
-  TWidthClass Width;
-};
-
-using TElements = std::vector<TElement>;
+using TWidths = std::array<size_t, wcClassCount>;
 
 // The pixel count of a width: nothing for 0 or less (and for a value that is
 // no number), and one past the bound for a width beyond it, so that the
@@ -44,8 +40,6 @@ size_t PixelCount(Extended aValue) {
   const Int64 n = Round(aValue);
   return n <= 0 ? 0 : static_cast<size_t>(n);
 }
-
-using TWidths = std::array<size_t, wcClassCount>;
 
 TWidths WidthsAt(Integer aBarWidth, Single aWideBarRatio, Integer aResolution) {
   const Single w = ppMMThousandthsToInches(aBarWidth);
@@ -61,26 +55,20 @@ TWidths WidthsAt(Integer aBarWidth, Single aWideBarRatio, Integer aResolution) {
   return widths;
 }
 
-// The module string of aElements; false (and aModules empty) when it would
-// be longer than ppMaxModulePixels. The length is summed first, so a symbol
-// that is too long is never allocated.
-bool ElementsToModules(const TElements& aElements, const TWidths& aWidths, std::string& aModules) {
-  aModules.clear();
-  size_t length = 0;
-  for (const TElement& e : aElements) {
-    length += aWidths[e.Width];
-    if (length > ppMaxModulePixels) return false;
-  }
-  aModules.reserve(length);
-  for (const TElement& e : aElements) aModules.append(aWidths[e.Width], e.Module);
-  return true;
-}
-
 class TElementWriter {
  public:
-  explicit TElementWriter(TElements& aElements) : elements_(aElements) {}
+  explicit TElementWriter(const TWidths& aWidths) : widths_(aWidths) {}
 
-  void Put(char aModule, TWidthClass aWidth) { elements_.push_back({aModule, aWidth}); }
+  void Put(char aModule, TWidthClass aWidth) {
+    const size_t n = widths_[aWidth];
+    if (n == 0 || overflow_) return;
+    if (n > ppMaxModulePixels - length_) {
+      overflow_ = true;
+      return;
+    }
+    length_ += n;
+    elements_.push_back({aModule, aWidth});
+  }
   // Every character a narrow element.
   void Modules(std::string_view aModules) {
     for (char c : aModules) Put(c, wcNarrow);
@@ -94,8 +82,28 @@ class TElementWriter {
     }
   }
 
+  // Past the bound: the rest is not written.
+  bool Overflowed() const { return overflow_; }
+
+  // The module string; false when the symbol is past the bound.
+  bool Finish(std::string& aModules) const {
+    aModules.clear();
+    if (overflow_) return false;
+    aModules.reserve(length_);
+    for (const TElement& e : elements_) aModules.append(widths_[e.Width], e.Module);
+    return true;
+  }
+
  private:
-  TElements& elements_;
+  struct TElement {
+    char Module;
+    TWidthClass Width;
+  };
+
+  TWidths widths_;
+  std::vector<TElement> elements_;  // those of a width
+  size_t length_ = 0;
+  bool overflow_ = false;
 };
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -283,7 +291,7 @@ bool EncodeInt2of5(TppBarCodeSymbol& aSymbol, TElementWriter& aOut) {
   if (data.size() % 2 == 1) return false;
   aSymbol.Data = data;
   aOut.Modules("1010");
-  for (size_t i = 0; i < data.size(); i += 2) {
+  for (size_t i = 0; i < data.size() && !aOut.Overflowed(); i += 2) {
     const std::string_view bars = cInt2of5[static_cast<size_t>(data[i] - '0')];
     const std::string_view spaces = cInt2of5[static_cast<size_t>(data[i + 1] - '0')];
     for (size_t k = 0; k < 5; ++k) {
@@ -310,7 +318,8 @@ bool EncodeCode128(TppBarCodeSymbol& aSymbol, TElementWriter& aOut, const TppBar
     if (aOnError) aOnError(text);
     return false;
   }
-  for (Integer v : values) aOut.Modules(cCode128[static_cast<size_t>(v)]);
+  for (size_t i = 0; i < values.size() && !aOut.Overflowed(); ++i)
+    aOut.Modules(cCode128[static_cast<size_t>(values[i])]);
   aOut.Modules(cCode128Stop);
   return true;
 }
@@ -326,8 +335,8 @@ bool EncodeCode39(const TppBarCodeSymbol& aSymbol, TElementWriter& aOut) {
     const bool end = i == 0 || i + 1 == data.size();
     if (!IsCode39Character(data[i]) && !(end && data[i] == '*')) return false;
   }
-  for (char c : data) {
-    aOut.BarsAndSpaces(FindPattern(cCode39, UpCase(c)));
+  for (size_t i = 0; i < data.size() && !aOut.Overflowed(); ++i) {
+    aOut.BarsAndSpaces(FindPattern(cCode39, UpCase(data[i])));
     aOut.Put('0', wcDoubleGap);
   }
   return true;
@@ -345,8 +354,8 @@ bool EncodeCodabar(const TppBarCodeSymbol& aSymbol, TElementWriter& aOut) {
     const bool end = i == 0 || i + 1 == data.size();
     if (FindPattern(cCodabar, c).empty() || IsCodabarStartStop(c) != end) return false;
   }
-  for (char c : data) {
-    aOut.BarsAndSpaces(FindPattern(cCodabar, UpCase(c)));
+  for (size_t i = 0; i < data.size() && !aOut.Overflowed(); ++i) {
+    aOut.BarsAndSpaces(FindPattern(cCodabar, UpCase(data[i])));
     aOut.Put('0', wcGap);
   }
   return true;
@@ -357,8 +366,8 @@ bool EncodeMSI(const TppBarCodeSymbol& aSymbol, TElementWriter& aOut) {
   if (!AllDigits(data)) return false;
   if (aSymbol.CalcCheckDigit) data += ppCalcMSICheckDigit(data);
   aOut.Modules("110");
-  for (char c : data) {
-    const Integer value = c - '0';
+  for (size_t i = 0; i < data.size() && !aOut.Overflowed(); ++i) {
+    const Integer value = data[i] - '0';
     for (Integer bit = 3; bit >= 0; --bit) aOut.Modules((value >> bit) & 1 ? "110" : "100");
   }
   aOut.Modules("100100");
@@ -378,8 +387,8 @@ bool EncodePostnet(const TppBarCodeSymbol& aSymbol, TElementWriter& aOut) {
   digits += ppCalcPostnetCheckDigit(digits);
   aOut.Put('2', wcPostnetBar);
   aOut.Put('0', wcPostnetSpace);
-  for (char c : digits) {
-    for (char bar : cPostnet[static_cast<size_t>(c - '0')]) {
+  for (size_t i = 0; i < digits.size() && !aOut.Overflowed(); ++i) {
+    for (char bar : cPostnet[static_cast<size_t>(digits[i] - '0')]) {
       aOut.Put(bar, wcPostnetBar);
       aOut.Put('0', wcPostnetSpace);
     }
@@ -696,8 +705,7 @@ std::string ppBuildModuleString(TppBarCodeSymbol& aSymbol, Integer aResolution, 
     if (static_cast<unsigned char>(c) > 0x20) blank = false;
   if (blank) return {};
 
-  TElements elements;
-  TElementWriter out(elements);
+  TElementWriter out(WidthsAt(aSymbol.BarWidth, aSymbol.WideBarRatio, aResolution));
   bool ok = false;
   switch (aSymbol.BarCodeType) {
     case bcUPC_A: ok = EncodeUPCA(aSymbol, out); break;
@@ -713,7 +721,7 @@ std::string ppBuildModuleString(TppBarCodeSymbol& aSymbol, Integer aResolution, 
     case bcMSI: ok = EncodeMSI(aSymbol, out); break;
   }
   std::string modules;
-  if (ok) ok = ElementsToModules(elements, WidthsAt(aSymbol.BarWidth, aSymbol.WideBarRatio, aResolution), modules);
+  if (ok) ok = out.Finish(modules);
   if (!ok) {
     aSymbol.CodeOK = false;
     return {};
@@ -731,14 +739,13 @@ std::string ppBuildAddOnModuleString(const TppBarCodeSymbol& aSymbol, Integer aR
     const Integer sum = 3 * ((code[0] - '0') + (code[2] - '0') + (code[4] - '0')) + 9 * ((code[1] - '0') + (code[3] - '0'));
     parity = cAddOn5Parity[static_cast<size_t>(sum % 10)];
   }
-  TElements elements;
-  TElementWriter out(elements);
+  TElementWriter out(WidthsAt(aSymbol.BarWidth, aSymbol.WideBarRatio, aResolution));
   out.Modules("1011");
   for (size_t i = 0; i < code.size(); ++i) {
     if (i > 0) out.Modules("01");
     PutUPCEANDigit(out, code[i], parity[i]);
   }
   std::string modules;
-  if (!ElementsToModules(elements, WidthsAt(aSymbol.BarWidth, aSymbol.WideBarRatio, aResolution), modules)) return {};
+  if (!out.Finish(modules)) return {};
   return modules;
 }

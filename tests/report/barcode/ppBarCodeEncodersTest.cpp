@@ -11,8 +11,6 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
-#include <memory>
-#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -20,6 +18,7 @@
 #include <vector>
 
 #include "report/barcode/ppBarCodeTexts.h"
+#include "tests/report/barcode/BarCodeTestSupport.h"
 
 namespace {
 
@@ -94,16 +93,6 @@ std::string StripTrailingSpace(std::string s) {
 
 // ---- zint, the independent encoder -----------------------------------------------------------
 
-std::optional<std::string> RunCommand(const std::string& aCommand) {
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen((aCommand + " 2>/dev/null").c_str(), "r"), ::pclose);
-  if (!pipe) return std::nullopt;
-  std::string out;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0) out.append(buffer, n);
-  return out;
-}
-
 std::string ShellQuoted(const std::string& s) {
   std::string out = "'";
   for (char c : s) {
@@ -116,7 +105,8 @@ std::string ShellQuoted(const std::string& s) {
 }
 
 bool HaveZint() {
-  static const bool have = RunCommand("command -v zint").value_or("").find("zint") != std::string::npos;
+  std::string out;
+  static const bool have = RunCommand("command -v zint", out) == 0 && !out.empty();
   return have;
 }
 
@@ -136,11 +126,11 @@ constexpr int kZintFIM = 49;
 // hexadecimal digit of a row is padded with spaces: trailing '0's are not
 // part of the symbol).
 std::vector<std::string> ZintRows(int aType, const std::string& aData) {
-  const auto out = RunCommand("zint --dump -b " + std::to_string(aType) + " -d " + ShellQuoted(aData));
+  std::string out;
   std::vector<std::string> rows;
-  if (!out) return rows;
+  if (RunCommand("zint --dump -b " + std::to_string(aType) + " -d " + ShellQuoted(aData), out) != 0) return rows;
   std::string row;
-  for (char c : *out) {
+  for (char c : out) {
     if (c == '\n') {
       if (!row.empty()) rows.push_back(StripTrailingSpace(row));
       row.clear();
@@ -834,6 +824,59 @@ TEST(BarCodeSymbols, FIMPatternsOnAPitchOfTwoModules) {
   for (const auto& [data, modules] : cases) {
     TppBarCodeSymbol s = Symbol(bcFIM, data);
     EXPECT_EQ(Build(s), modules) << data;
+  }
+}
+
+// ===========================================================================================
+// Symbols read back by a decoder
+// ===========================================================================================
+
+TEST(BarCodeDecoding, ModuleStringsReadBackAsTheirData) {
+  if (!HaveZXingReader()) GTEST_SKIP() << "ZXingReader is not installed: the symbols cannot be read back";
+  struct Case {
+    TppBarCodeSymbol Symbol;
+    const char* Format;
+    std::string Read;
+  };
+  auto autoEncoded = [](const std::string& aData) {
+    TppBarCodeSymbol s = Symbol(bcCode128, aData);
+    s.AutoEncode = true;
+    return s;
+  };
+  TppBarCodeSymbol withAddOn = Symbol(bcEAN_13, "590123412345");
+  withAddOn.AddOnCode = "12345";
+  TppBarCodeSymbol withShortAddOn = Symbol(bcUPC_A, "01234567890");
+  withShortAddOn.AddOnCode = "53";
+  const Case cases[] = {
+      {Symbol(bcUPC_A, "01234567890"), "UPC-A", "012345678905"},
+      {Symbol(bcUPC_E, "012345"), "UPC-E", "00123457"},
+      {Symbol(bcEAN_13, "590123412345"), "EAN-13", "5901234123457"},
+      {Symbol(bcEAN_8, "9638507"), "EAN-8", "96385074"},
+      {withAddOn, "EAN-13", "5901234123457 12345"},
+      {withShortAddOn, "UPC-A", "012345678905 53"},
+      {Symbol(bcInt2of5, "1234567"), "ITF", "12345670"},
+      {Symbol(bcInt2of5, "00123456789012", false), "ITF", "00123456789012"},
+      {autoEncoded("1234 abcd"), "Code128", "1234 abcd"},
+      {autoEncoded("A12345"), "Code128", "A12345"},
+      {autoEncoded("Mixed CASE and 0123456789 digits"), "Code128", "Mixed CASE and 0123456789 digits"},
+      {autoEncoded(Bytes({c128::FirstControl + 9}) + "ab" + Bytes({c128::FirstControl + 13}) + "CD"), "Code128",
+       "<HT>ab<CR>CD"},
+      {Symbol(bcCode39, "CODE-39 TEST $/+%."), "Code39", "CODE-39 TEST $/+%."},
+      {Symbol(bcCode39, "*lower*"), "Code39", "LOWER"},
+      {Symbol(bcCodabar, "A01234-$:/.+B", true, 2.5f), "Codabar", "01234-$:/.+"},  // read without start and stop
+  };
+  TTempFolder folder;
+  int n = 0;
+  for (const Case& c : cases) {
+    TppBarCodeSymbol s = c.Symbol;
+    SCOPED_TRACE(Show(s.Data));
+    std::string modules = Build(s);
+    ASSERT_FALSE(modules.empty());
+    const std::string addOn = ppBuildAddOnModuleString(s, kOneModuleResolution);
+    if (!addOn.empty()) modules += std::string(9, '0') + addOn;
+    const std::string path = folder.Path("symbol" + std::to_string(n++) + ".png");
+    ASSERT_TRUE(WriteModulePng(path, modules, 3, 60, 30));
+    EXPECT_EQ(ZXingRead(path, c.Format), c.Read);
   }
 }
 
