@@ -459,7 +459,8 @@ void TppDrawBarCode::Render(TCanvas* aCanvas, Integer aX0, Integer aY0, const TP
     H = std::max(5, H);
   } else {
     const Integer size = horizontal ? GetHeight() : GetWidth();
-    H = RoundToInteger(static_cast<Extended>(ppMMThousandthsToInches(size)) * across);
+    // A negative size (from a damaged archive) is no height at all.
+    H = std::max(0, RoundToInteger(static_cast<Extended>(ppMMThousandthsToInches(size)) * across));
   }
 
   TCanvasStateKeeper keep(aCanvas);

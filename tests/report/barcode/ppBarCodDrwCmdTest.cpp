@@ -213,6 +213,24 @@ TEST_F(BarCodeDrawing, TheTextBandLiesWithinAGivenHeightAndIsAddedBelowAnAutomat
   }
 }
 
+// A negative height read from a damaged archive gives an empty symbol, not
+// one drawn upwards from its origin over whatever lies there.
+TEST_F(BarCodeDrawing, ANegativeGivenHeightDrawsNothing) {
+  TComponentPtr<TppDrawBarCode> command = Command(bcCode39, "ABC", 254);
+  command->SetAutoSize(false);
+  command->SetPrintHumanReadable(false);
+  command->SetHeight(-12700);
+  TBitmap bitmap;
+  Fill(bitmap, 120, 100, clYellow);
+  command->BuildModuleString(96);
+  command->Render(bitmap.GetCanvas(), 10, 80, TPoint{96, 96}, true);
+  EXPECT_EQ(command->GetSymbolHeight(), 0);
+  Integer changed = 0;
+  for (Integer y = 0; y < 100; ++y)
+    for (Integer x = 0; x < 120; ++x) changed += (bitmap.GetCanvas()->GetPixels(x, y) & 0xFFFFFF) != clYellow;
+  EXPECT_EQ(changed, 0);
+}
+
 // Postnet's short bars are 0.4 of the bar height, also when the height is
 // given; full bars run from the top.
 TEST_F(BarCodeDrawing, PostnetShortBarsAreTwoFifthsOfTheBarHeight) {
