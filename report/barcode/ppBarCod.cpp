@@ -96,6 +96,9 @@ constexpr Single kMaxBarWidthInches = 0.1f;
 constexpr Integer kInitialWidth = 38862;
 constexpr Integer kInitialHeight = 12911;
 
+// DataError's answer for data that is invalid without a message (empty).
+constexpr Integer kInvalidUntold = -2;
+
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool AllDigits(const std::string& s) {
@@ -147,6 +150,17 @@ std::string Code128Sample() {
 }
 
 }  // namespace
+
+// ---- data -------------------------------------------------------------------------------------
+
+std::string ppBarCodeDataBytes(const std::string& aText) {
+  bool ascii = true;
+  for (char c : aText) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  if (ascii) return aText;
+  // Bytes that are no UTF-8 text are the encoder's bytes already.
+  if (SanitizeUtf8(aText) != aText) return aText;
+  return Utf8ToCp1252(aText);
+}
 
 // ---- TppCustomBarCode ------------------------------------------------------------------------
 
@@ -202,17 +216,7 @@ void TppCustomBarCode::ShowMessage(const std::string& aText) {
   }
 }
 
-std::string ppBarCodeDataBytes(const std::string& aText) {
-  bool ascii = true;
-  for (char c : aText) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-  if (ascii) return aText;
-  // Bytes that are no UTF-8 text are the encoder's bytes already.
-  if (SanitizeUtf8(aText) != aText) return aText;
-  return Utf8ToCp1252(aText);
-}
-
 Integer TppCustomBarCode::DataError(const std::string& aText) const {
-  constexpr Integer kInvalidUntold = -2;
   const std::string data = ppBarCodeDataBytes(aText);
   if (data.empty()) return kInvalidUntold;
   const size_t n = data.size();
@@ -267,7 +271,7 @@ Integer TppCustomBarCode::DataError(const std::string& aText) const {
 bool TppCustomBarCode::ValidateData(const std::string& aData) {
   const Integer error = DataError(aData);
   if (error == 0) return true;
-  if (error != -2) ShowMessage(ppBarCodeText(error));
+  if (error != kInvalidUntold) ShowMessage(ppBarCodeText(error));
   return false;
 }
 
