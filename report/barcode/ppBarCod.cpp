@@ -4,6 +4,7 @@
 
 #include "platform/core/Conversions.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/TextCodec.h"
 #include "platform/core/Variant.h"
 #include "platform/graphics/ControlEnums.h"
 #include "platform/rtti/Filer.h"
@@ -95,6 +96,9 @@ constexpr Single kMaxBarWidthInches = 0.1f;
 constexpr Integer kInitialWidth = 38862;
 constexpr Integer kInitialHeight = 12911;
 
+// DataError's answer for data that is invalid without a message (empty).
+constexpr Integer kInvalidUntold = -2;
+
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool AllDigits(const std::string& s) {
@@ -134,17 +138,29 @@ Integer NarrowWidthOf(TppBarCodeType aType) {
   return ppToMMThousandths(utInches, false, nullptr, inches);
 }
 
-// The sample data of the Code 128 type: START C, "1234", CODE B, " abcd".
+// The sample data of the Code 128 type: START C, "1234", CODE B, " abcd"
+// (as text: the characters of the code page bytes).
 std::string Code128Sample() {
   std::string s;
   s += static_cast<char>(TppCode128Char::StartC);
   s += "1234";
   s += static_cast<char>(TppCode128Char::CodeB);
   s += " abcd";
-  return s;
+  return Cp1252ToUtf8(s);
 }
 
 }  // namespace
+
+// ---- data -------------------------------------------------------------------------------------
+
+std::string ppBarCodeDataBytes(const std::string& aText) {
+  bool ascii = true;
+  for (char c : aText) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  if (ascii) return aText;
+  // Bytes that are no UTF-8 text are the encoder's bytes already.
+  if (SanitizeUtf8(aText) != aText) return aText;
+  return Utf8ToCp1252(aText);
+}
 
 // ---- TppCustomBarCode ------------------------------------------------------------------------
 
@@ -200,16 +216,16 @@ void TppCustomBarCode::ShowMessage(const std::string& aText) {
   }
 }
 
-Integer TppCustomBarCode::DataError(const std::string& aData) const {
-  constexpr Integer kInvalidUntold = -2;
-  if (aData.empty()) return kInvalidUntold;
-  const size_t n = aData.size();
+Integer TppCustomBarCode::DataError(const std::string& aText) const {
+  const std::string data = ppBarCodeDataBytes(aText);
+  if (data.empty()) return kInvalidUntold;
+  const size_t n = data.size();
   // The UPC/EAN family: the length with and without check digit, the check
   // digit needed at the shorter length, digits only.
   auto upcEan = [&](size_t aShort, Integer aLength, Integer aCheck, Integer aNumeric) -> Integer {
     if (n != aShort && n != aShort + 1) return aLength;
     if (n == aShort && !calcCheckDigit_) return aCheck;
-    if (!AllDigits(aData)) return aNumeric;
+    if (!AllDigits(data)) return aNumeric;
     return 0;
   };
   switch (barCodeType_) {
@@ -218,36 +234,36 @@ Integer TppCustomBarCode::DataError(const std::string& aData) const {
     case bcEAN_13: return upcEan(12, kStrEAN13Length, kStrEAN13CheckDigit, kStrEAN13Numeric);
     case bcEAN_8: return upcEan(7, kStrEAN8Length, kStrEAN8CheckDigit, kStrEAN8Numeric);
     case bcInt2of5:
-      if (!AllDigits(aData)) return kStrInt2of5Numeric;
+      if (!AllDigits(data)) return kStrInt2of5Numeric;
       if (n % 2 == 1 && !calcCheckDigit_) return kStrInt2of5Even;
       return 0;
     case bcCode128:
       return 0;
     case bcCode39: {
       auto edge = [](char c) { return c == '*' || IsCode39Char(c); };
-      if (!edge(aData.front()) || !edge(aData.back())) return kStrCode39Chars;
+      if (!edge(data.front()) || !edge(data.back())) return kStrCode39Chars;
       for (size_t i = 1; i + 1 < n; ++i)
-        if (!IsCode39Char(aData[i])) return kStrCode39Chars;
+        if (!IsCode39Char(data[i])) return kStrCode39Chars;
       return 0;
     }
     case bcPostnet:
-      for (char c : aData)
+      for (char c : data)
         if (!IsDigit(c) && c != '-') return kStrPostnetNumeric;
       return 0;
     case bcFIM: {
-      const char c = aData.front();
+      const char c = data.front();
       if (n != 1 || !(c == 'A' || c == 'B' || c == 'C' || c == 'a' || c == 'b' || c == 'c')) return kStrFIMChoice;
       return 0;
     }
     case bcCodabar:
-      for (char c : aData)
+      for (char c : data)
         if (!IsCodabarChar(c)) return kStrCodabarChars;
-      if (!IsCodabarStartStop(aData.front()) || !IsCodabarStartStop(aData.back())) return kStrCodabarStartStop;
+      if (!IsCodabarStartStop(data.front()) || !IsCodabarStartStop(data.back())) return kStrCodabarStartStop;
       for (size_t i = 1; i + 1 < n; ++i)
-        if (IsCodabarStartStop(aData[i])) return kStrCodabarInner1;
+        if (IsCodabarStartStop(data[i])) return kStrCodabarInner1;
       return 0;
     case bcMSI:
-      return AllDigits(aData) ? 0 : kStrMSINumeric;
+      return AllDigits(data) ? 0 : kStrMSINumeric;
   }
   return 0;
 }
@@ -255,7 +271,7 @@ Integer TppCustomBarCode::DataError(const std::string& aData) const {
 bool TppCustomBarCode::ValidateData(const std::string& aData) {
   const Integer error = DataError(aData);
   if (error == 0) return true;
-  if (error != -2) ShowMessage(ppBarCodeText(error));
+  if (error != kInvalidUntold) ShowMessage(ppBarCodeText(error));
   return false;
 }
 
@@ -477,7 +493,7 @@ void TppCustomBarCode::FillDrawCommand(TppDrawCommand* aDrawCommand, bool aTell)
   command->SetBearerBars(bearerBars_);
   command->SetCalcCheckDigit(calcCheckDigit_);
   command->SetColor(GetColor());
-  const std::string data = GetData();
+  const std::string data = ppBarCodeDataBytes(GetData());
   command->SetData(data);
   command->SetCodeOK(aTell ? ValidateData(data) : DataError(data) == 0);
   command->SetFont(GetFont());
@@ -528,6 +544,13 @@ void TppCustomBarCode::DefineProperties(TFiler& aFiler) {
       "mmWideBarRatio", [this](TReader& r) { mmWideBarRatio_ = ppReadIntegerValue(r); },
       [this](TWriter& w) { w.WriteInteger(mmWideBarRatio_); },
       !ancestor || ancestor->mmWideBarRatio_ != mmWideBarRatio_);
+  // The published Data is left out of a stream when empty, and a barcode
+  // read back would show its initial data instead: an empty Data is written
+  // here (and read through the published property).
+  if (!IsDataAware())
+    aFiler.DefineProperty(
+        "Data", [this](TReader& r) { SetData(r.ReadString()); }, [](TWriter& w) { w.WriteString(""); },
+        data_.empty());
 }
 
 // ---- TppBarCode ------------------------------------------------------------------------------

@@ -9,6 +9,11 @@
 // the report's Units; the wide-bar ratio is kept as if it were a length in
 // inches (3 is 76200) and streams that way ("mmBarWidth", "mmWideBarRatio").
 //
+// Data is text (UTF-8, as typed and as layouts keep it); the draw command
+// gets it as the encoders' bytes, a character of the Windows code page as
+// its byte there (Code 128's start, switch and function characters are
+// such characters: START C is "\u00D2").
+//
 // A refused setting or invalid data never raises: the component tells the
 // user through the engine's user interface (never while a layout is read and
 // never while its report prints) and keeps the value it had; invalid data
@@ -23,6 +28,11 @@
 // While a communicator's state holds this flag, a barcode ignores font
 // changes.
 inline constexpr TppStateFlags pstBarCodeFontLocked = 0x0400;
+
+// The encoders' bytes of barcode data: UTF-8 text with one byte per
+// character of the Windows code page ('?' for others); a string that is no
+// UTF-8 text is taken as bytes already.
+std::string ppBarCodeDataBytes(const std::string& aText);
 
 class TppCustomBarCode : public TppCustomComponent {
   FOLIAN_CLASS(TppCustomBarCode, TppCustomComponent)
@@ -114,8 +124,8 @@ class TppCustomBarCode : public TppCustomComponent {
  private:
   // PropertiesToDrawCommand; aTell: the data's messages may be shown.
   void FillDrawCommand(TppDrawCommand* aDrawCommand, bool aTell);
-  // The number of the message for aData (0: valid; -2 invalid untold).
-  Integer DataError(const std::string& aData) const;
+  // The number of the message for aText (0: valid; -2 invalid untold).
+  Integer DataError(const std::string& aText) const;
   bool IsUPCEAN() const;
   // Resize and DesignChanged: the common tail of the setters.
   void Resized();

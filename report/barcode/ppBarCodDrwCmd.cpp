@@ -459,7 +459,8 @@ void TppDrawBarCode::Render(TCanvas* aCanvas, Integer aX0, Integer aY0, const TP
     H = std::max(5, H);
   } else {
     const Integer size = horizontal ? GetHeight() : GetWidth();
-    H = RoundToInteger(static_cast<Extended>(ppMMThousandthsToInches(size)) * across);
+    // A negative size (from a damaged archive) is no height at all.
+    H = std::max(0, RoundToInteger(static_cast<Extended>(ppMMThousandthsToInches(size)) * across));
   }
 
   TCanvasStateKeeper keep(aCanvas);
@@ -661,10 +662,17 @@ void TppDrawBarCode::Render(TCanvas* aCanvas, Integer aX0, Integer aY0, const TP
     const Integer top = aCanvas->TextHeight("0");
     for (Integer i = 0; i < addOnLength; ++i) {
       if (addOnModules_[static_cast<size_t>(i)] != '1' || top >= b) continue;
-      const TPoint from = map.MapPixel(xa + i, top);
-      const TPoint to = map.MapPixel(xa + i, b);
+      // The line's first and last pixels on the device, drawn from the
+      // smaller to one past the larger.
+      const TPoint first = map.MapPixel(xa + i, top);
+      const TPoint last = map.MapPixel(xa + i, b - 1);
+      const TPoint from{std::min(first.X, last.X), std::min(first.Y, last.Y)};
+      const TPoint to{std::max(first.X, last.X), std::max(first.Y, last.Y)};
       aCanvas->MoveTo(from.X, from.Y);
-      aCanvas->LineTo(to.X, to.Y);
+      if (from.X == to.X)
+        aCanvas->LineTo(to.X, to.Y + 1);
+      else
+        aCanvas->LineTo(to.X + 1, to.Y);
     }
     if (printHumanReadable_) {
       const std::string& code = symbol_.AddOnCode;

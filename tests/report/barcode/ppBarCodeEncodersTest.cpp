@@ -956,12 +956,14 @@ TEST(BarCodeBounds, SymbolsPastTheBoundAreRefused) {
   TppBarCodeSymbol ratio = Symbol(bcInt2of5, "12", false, 1e30f);
   TppBarCodeSymbol infinite = Symbol(bcCode39, "A", true, std::numeric_limits<Single>::infinity());
   TppBarCodeSymbol longData = Symbol(bcCode39, std::string(200000, 'A'));
+  TppBarCodeSymbol veryLongData = Symbol(bcMSI, std::string(3000000, '7'), false);
   TppBarCodeSymbol longCode128 = Symbol(bcCode128, std::string(1, static_cast<char>(c128::StartB)) + std::string(70000, 'x'));
   const Case cases[] = {
       {"a huge bar width", wide, 2400},
       {"a huge ratio", ratio, 300},
       {"an infinite ratio", infinite, 300},
       {"long Code 39 at 2400 dpi", longData, 2400},
+      {"very long MSI at 100 dpi", veryLongData, 100},
       {"long Code 128 at 2400 dpi", longCode128, 2400},
   };
   for (const Case& c : cases) {
