@@ -30,8 +30,16 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/testkit/PngFiles.h"
 #include "report/barcode/ppBarCodDrwCmd.h"
+#include "report/model/ppUserInterface.h"
 #include "report/model/types/ppTypes.h"
 #include "tests/report/output/FileDeviceTesting.h"
+
+// The messages the engine shows (install with TppUserInterfaceScope).
+class TRecordingUserInterface : public TppUserInterface {
+ public:
+  void ShowMessage(const std::string& aText, TMsgDlgType) override { messages.push_back(aText); }
+  std::vector<std::string> messages;
+};
 
 // ---- symbols -----------------------------------------------------------------------------------
 

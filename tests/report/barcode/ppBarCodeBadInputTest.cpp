@@ -22,13 +22,6 @@
 
 namespace {
 
-// The messages the engine shows.
-class TRecordingUserInterface : public TppUserInterface {
- public:
-  void ShowMessage(const std::string& aText, TMsgDlgType) override { messages.push_back(aText); }
-  std::vector<std::string> messages;
-};
-
 // Every picture read by ZXingReader (all formats), in parallel.
 std::vector<std::vector<TDecoded>> ReadAll(const std::vector<std::string>& aFiles) {
   std::vector<TDecodeJob> jobs;

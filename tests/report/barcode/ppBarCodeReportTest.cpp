@@ -11,6 +11,9 @@
 //   so the grid is read by zbarimg (which keeps Codabar's start and stop).
 // - A data-aware barcode in a detail band over 1,000 records: the first, a
 //   middle and the last page read as the records' values, in order.
+// - A data-aware EAN-13 barcode over values valid and not: the valid ones
+//   read with their check digits, the others print only their background,
+//   and nothing is shown to the user while the report prints.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -64,6 +67,53 @@ class BarCodeReport : public TTempFolderTest {
     EXPECT_EQ(RunPdfTool("check '" + aFile + "'", out), 0) << out;
   }
 
+  // The layout of a report over pipeline aPipeline with a data-aware barcode
+  // of aType on field "Code" in a detail band of aBandHeight.
+  static std::string DataLayout(const std::string& aPipeline, const std::string& aType, Integer aBandHeight) {
+    return "object ppReport1: TppReport\n"
+           "  AutoStop = False\n"
+           "  DataPipeline = " + aPipeline + "\n"
+           "  PrinterSetup.mmMarginBottom = 10000\n"
+           "  PrinterSetup.mmMarginLeft = 10000\n"
+           "  PrinterSetup.mmMarginRight = 10000\n"
+           "  PrinterSetup.mmMarginTop = 10000\n"
+           "  PrinterSetup.mmPaperHeight = 297000\n"
+           "  PrinterSetup.mmPaperWidth = 210000\n"
+           "  Units = utMillimeters\n"
+           "  Version = '10.09'\n"
+           "  object ppDetailBand1: TppDetailBand\n"
+           "    mmHeight = " + std::to_string(aBandHeight) + "\n"
+           "    object ppDBBarCode1: TppDBBarCode\n"
+           "      BarCodeType = " + aType + "\n" +
+           (aType == "bcCode128" ? "      AutoEncode = True\n" : "") +
+           "      DataField = 'Code'\n"
+           "      DataPipeline = " + aPipeline + "\n"
+           "      mmLeft = 10000\n"
+           "      mmTop = 1000\n"
+           "    end\n"
+           "  end\n"
+           "end\n";
+  }
+
+  // The band strips of page aPage of aFile (aBandHeight high from the top
+  // margin), aCount of them or, without a count, down to the first without
+  // ink; each read alone by ZXingReader told aFormat.
+  std::vector<std::vector<TDecoded>> ReadBands(const std::string& aFile, Integer aPage, Integer aBandHeight,
+                                               const std::string& aFormat, int aCount = -1) {
+    const TPixels page = RenderPage(aFile, aPage);
+    std::vector<TDecodeJob> jobs;
+    for (Integer top = kMarginTop; top + aBandHeight <= page.height * 25400 / 300 &&
+                                   (aCount < 0 || static_cast<int>(jobs.size()) < aCount);
+         top += aBandHeight) {
+      const TPixels strip = page.Crop(Rect(0, At300(top), page.width, At300(top + aBandHeight)));
+      if (aCount < 0 && !strip.HasInk()) break;
+      const std::string png = Path("p" + std::to_string(aPage) + "-" + std::to_string(top) + ".png");
+      EXPECT_TRUE(WritePng(strip, png));
+      jobs.push_back({png, TDecoder::ZXing, {aFormat}});
+    }
+    return DecodeAll(jobs);
+  }
+
   // Page aPage of aFile at 300 dpi.
   TPixels RenderPage(const std::string& aFile, Integer aPage) {
     const std::string prefix = Path("page" + std::to_string(aPage));
@@ -87,12 +137,13 @@ class BarCodeReport : public TTempFolderTest {
     return at == std::string::npos ? 0 : std::stoi(out.substr(at + 6));
   }
 
+  // Thousandths of a millimetre as pixels at 300 dpi.
+  static Integer At300(Integer aMicrons) { return static_cast<Integer>(aMicrons * 300LL / 25400); }
+  static constexpr Integer kMarginTop = 10000;
+
   TComponent* owner = nullptr;
   TppReport* report = nullptr;
 };
-
-// Thousandths of a millimetre as pixels at 300 dpi.
-Integer At300(Integer aMicrons) { return static_cast<Integer>(aMicrons * 300LL / 25400); }
 
 // ---- every symbology, four orientations -------------------------------------------------------
 
@@ -202,31 +253,7 @@ TEST_F(BarCodeReport, ADataAwareBarcodeOverAThousandRecordsReadsInOrder) {
   std::vector<std::vector<Variant>> rows;
   for (int i = 1; i <= kRecords; ++i) rows.push_back({Variant(RecordCode(i))});
   TMemoryPipeline* pipeline = NewDataPipeline(owner, "plCodes", {{"Code"}}, rows);
-  const std::string layout =
-      "object ppReport1: TppReport\n"
-      "  AutoStop = False\n"
-      "  DataPipeline = plCodes\n"
-      "  PrinterSetup.mmMarginBottom = 10000\n"
-      "  PrinterSetup.mmMarginLeft = 10000\n"
-      "  PrinterSetup.mmMarginRight = 10000\n"
-      "  PrinterSetup.mmMarginTop = 10000\n"
-      "  PrinterSetup.mmPaperHeight = 297000\n"
-      "  PrinterSetup.mmPaperWidth = 210000\n"
-      "  Units = utMillimeters\n"
-      "  Version = '10.09'\n"
-      "  object ppDetailBand1: TppDetailBand\n"
-      "    mmHeight = " + std::to_string(kBandHeight) + "\n"
-      "    object ppDBBarCode1: TppDBBarCode\n"
-      "      BarCodeType = bcCode128\n"
-      "      AutoEncode = True\n"
-      "      DataField = 'Code'\n"
-      "      DataPipeline = plCodes\n"
-      "      mmLeft = 10000\n"
-      "      mmTop = 1000\n"
-      "    end\n"
-      "  end\n"
-      "end\n";
-  report = ReadLayoutWithPipelines(layout, {pipeline});
+  report = ReadLayoutWithPipelines(DataLayout("plCodes", "bcCode128", kBandHeight), {pipeline});
   ASSERT_NE(report, nullptr);
   const std::string file = Path("records.pdf");
   PrintToPdf(file);
@@ -235,17 +262,8 @@ TEST_F(BarCodeReport, ADataAwareBarcodeOverAThousandRecordsReadsInOrder) {
 
   // Each band's strip of the page read alone, top to bottom.
   const auto pageCodes = [&](Integer aPage) {
-    const TPixels page = RenderPage(file, aPage);
-    std::vector<TDecodeJob> jobs;
-    for (Integer top = kMargin; top + kBandHeight <= page.height * 25400 / 300; top += kBandHeight) {
-      const std::string png = Path("p" + std::to_string(aPage) + "-" + std::to_string(top) + ".png");
-      const TPixels strip = page.Crop(Rect(0, At300(top), page.width, At300(top + kBandHeight)));
-      if (!strip.HasInk()) break;
-      EXPECT_TRUE(WritePng(strip, png));
-      jobs.push_back({png, TDecoder::ZXing, {"Code128"}});
-    }
     std::vector<std::string> codes;
-    for (const std::vector<TDecoded>& read : DecodeAll(jobs)) {
+    for (const std::vector<TDecoded>& read : ReadBands(file, aPage, kBandHeight, "Code128")) {
       EXPECT_EQ(read.size(), 1u) << Describe(read);
       codes.push_back(read.empty() ? std::string("(nothing read)") : read.front().text);
     }
@@ -266,6 +284,38 @@ TEST_F(BarCodeReport, ADataAwareBarcodeOverAThousandRecordsReadsInOrder) {
   expectRecords(pages / 2, pageCodes(pages / 2));
   expectRecords(pages, pageCodes(pages));
   KeepPictures(temp);
+  report->Free();
+  report = nullptr;
+  EXPECT_TRUE(NoBookmarkLeft({pipeline}));
+}
+
+TEST_F(BarCodeReport, ADataAwareBarcodePrintsOnlyTheBackgroundOfValuesItsSymbologyCannotCarry) {
+  const Variant valid1("400638133393"), notDigits("12AB"), valid2("9780201379620"), empty(""), valid3("001234567890");
+  TMemoryPipeline* pipeline =
+      NewDataPipeline(owner, "plCodes", {{"Code"}}, {{valid1}, {notDigits}, {Null()}, {valid2}, {empty}, {valid3}});
+  constexpr Integer kBand = 40000;
+  report = ReadLayoutWithPipelines(DataLayout("plCodes", "bcEAN_13", kBand), {pipeline});
+  ASSERT_NE(report, nullptr);
+  const std::string file = Path("mixed.pdf");
+  TRecordingUserInterface ui;
+  {
+    TppUserInterfaceScope scope(ui);
+    PrintToPdf(file);
+  }
+  EXPECT_EQ(ui.messages, std::vector<std::string>{});
+  ASSERT_EQ(PageCount(file), 1);
+  const std::vector<std::vector<TDecoded>> read = ReadBands(file, 1, kBand, "EAN-13", 6);
+  const std::vector<std::string> expected = {"4006381333931", "", "", "9780201379624", "", "0012345678905"};
+  ASSERT_EQ(read.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE("record " + std::to_string(i + 1));
+    if (expected[i].empty()) {
+      EXPECT_TRUE(read[i].empty()) << Describe(read[i]);
+      continue;
+    }
+    ASSERT_FALSE(read[i].empty());
+    for (const TDecoded& symbol : read[i]) EXPECT_EQ(symbol.text, expected[i]);
+  }
   report->Free();
   report = nullptr;
   EXPECT_TRUE(NoBookmarkLeft({pipeline}));
