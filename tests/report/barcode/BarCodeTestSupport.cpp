@@ -126,6 +126,95 @@ void KeepPictures(const TTempFolder& aFolder) {
   RunCommand("cp '" + aFolder.path + "'/*.png '" + keep + "'", out);
 }
 
+// ---- a page of every symbology ---------------------------------------------------------------
+
+namespace {
+
+struct TGridSymbol {
+  std::string type;  // as the layout names it
+  std::string data;  // as the layout holds it
+  std::string addOn;
+  std::string expected;  // as zbarimg reads it
+  std::string format;    // zbarimg's name
+};
+
+const std::vector<TGridSymbol> kGridSymbols = {
+    {"bcUPC_A", "01234567890", "", "012345678905", "UPC-A"},
+    {"bcUPC_E", "012345", "", "00123457", "UPC-E"},
+    {"bcEAN_13", "400638133393", "12", "4006381333931", "EAN-13"},
+    {"bcEAN_8", "2012345", "54321", "20123451", "EAN-8"},
+    {"bcInt2of5", "0123456789", "", "0123456789", "I2/5"},
+    {"bcCode128", "Ab 123456", "", "Ab 123456", "CODE-128"},
+    {"bcCode39", "CODE-39", "", "CODE-39", "CODE-39"},
+    {"bcCodabar", "A40156B", "", "A40156B", "Codabar"},
+};
+
+const char* const kGridOrientations[] = {"orLeftToRight", "orRightToLeft", "orTopToBottom", "orBottomToTop"};
+
+constexpr Integer kCellWidth = 64000, kCellHeight = 48000, kInset = 6000, kGridMargin = 10000;
+
+// Thousandths of a millimetre as pixels at 300 dpi.
+Integer At300(Integer aMicrons) { return static_cast<Integer>(aMicrons * 300LL / 25400); }
+
+}  // namespace
+
+std::string BarCodeGridLayout(const std::string& aReportLines) {
+  std::string layout = "object ppReport1: TppReport\n" + aReportLines +
+                       "  PrinterSetup.mmMarginBottom = 10000\n"
+                       "  PrinterSetup.mmMarginLeft = 10000\n"
+                       "  PrinterSetup.mmMarginRight = 10000\n"
+                       "  PrinterSetup.mmMarginTop = 10000\n"
+                       "  PrinterSetup.mmPaperHeight = 420000\n"
+                       "  PrinterSetup.mmPaperWidth = 297000\n"
+                       "  Units = utMillimeters\n"
+                       "  Version = '10.09'\n"
+                       "  object ppDetailBand1: TppDetailBand\n"
+                       "    mmHeight = 395000\n";
+  for (size_t row = 0; row < kGridSymbols.size(); ++row)
+    for (size_t column = 0; column < 4; ++column) {
+      const TGridSymbol& s = kGridSymbols[row];
+      layout += "    object ppBarCode" + std::to_string(row) + "x" + std::to_string(column) + ": TppBarCode\n" +
+                "      BarCodeType = " + s.type + "\n" + "      Data = '" + s.data + "'\n" +
+                (s.addOn.empty() ? "" : "      AddOnCode = '" + s.addOn + "'\n") +
+                (s.type == "bcCode128" ? "      AutoEncode = True\n" : "") + "      Orientation = " +
+                kGridOrientations[column] + "\n" + "      mmLeft = " +
+                std::to_string(static_cast<Integer>(column) * kCellWidth + kInset) + "\n" + "      mmTop = " +
+                std::to_string(static_cast<Integer>(row) * kCellHeight + kInset) + "\n" + "    end\n";
+    }
+  return layout + "  end\nend\n";
+}
+
+void ExpectBarCodeGridRead(const TPixels& aPage, const TTempFolder& aFolder) {
+  std::vector<TDecodeJob> jobs;
+  for (size_t row = 0; row < kGridSymbols.size(); ++row)
+    for (size_t column = 0; column < 4; ++column) {
+      const Integer left = kGridMargin + static_cast<Integer>(column) * kCellWidth;
+      const Integer top = kGridMargin + static_cast<Integer>(row) * kCellHeight;
+      const TPixels cell =
+          aPage.Crop(Rect(At300(left), At300(top), At300(left + kCellWidth), At300(top + kCellHeight)));
+      const std::string png = aFolder.Path("cell" + std::to_string(row) + "x" + std::to_string(column) + ".png");
+      EXPECT_TRUE(WritePng(cell, png)) << png;
+      jobs.push_back({png, TDecoder::Zbar, {"upca.enable", "upce.enable", "ean2.enable", "ean5.enable"}});
+    }
+  const std::vector<std::vector<TDecoded>> read = DecodeAll(jobs);
+  KeepPictures(aFolder);
+  for (size_t j = 0; j < jobs.size(); ++j) {
+    const TGridSymbol& s = kGridSymbols[j / 4];
+    SCOPED_TRACE(s.type + " " + kGridOrientations[j % 4]);
+    EXPECT_FALSE(read[j].empty()) << "nothing read";
+    bool addOnRead = s.addOn.empty();
+    for (const TDecoded& symbol : read[j]) {
+      EXPECT_EQ(symbol.format, s.format);
+      EXPECT_EQ(Printable(symbol.text), s.expected);
+      if (!symbol.addOn.empty()) {
+        EXPECT_EQ(symbol.addOn, s.addOn);
+      }
+      addOnRead = addOnRead || symbol.addOn == s.addOn;
+    }
+    EXPECT_TRUE(addOnRead) << Describe(read[j]);
+  }
+}
+
 // ---- decoders ----------------------------------------------------------------------------------
 
 namespace {

@@ -85,6 +85,20 @@ bool ReadPng(const std::string& aFileName, TPixels& aPixels);
 // set to a folder, the PNG files of aFolder are copied there.
 void KeepPictures(const TTempFolder& aFolder);
 
+// ---- a page of every symbology ---------------------------------------------------------------
+
+// The layout of a report on an A3 page with 10 mm margins whose detail band
+// prints once: a grid of fixed barcodes, a row per symbology the decoders
+// read (add-ons on EAN-13 and EAN-8 among them) and a column per
+// orientation, each symbol 6 mm in from the corner of its cell of 64 x 48 mm
+// so that it keeps a quiet zone within its cell. aReportLines: more lines
+// of the report's own properties ("  DeviceType = 'Printer'\n" ...).
+std::string BarCodeGridLayout(const std::string& aReportLines);
+// Reads every cell of the grid, cut out of aPage (the page at 300 dpi),
+// with zbarimg: each reads as the data it was printed from, with its
+// add-on. The cells' pictures are written to aFolder.
+void ExpectBarCodeGridRead(const TPixels& aPage, const TTempFolder& aFolder);
+
 // ---- decoders ----------------------------------------------------------------------------------
 
 // One symbol a decoder read: its format as the decoder names it, the data

@@ -147,93 +147,15 @@ class BarCodeReport : public TTempFolderTest {
 
 // ---- every symbology, four orientations -------------------------------------------------------
 
-struct TGridSymbol {
-  std::string type;  // as the layout names it
-  std::string data;  // as the layout holds it
-  std::string addOn;
-  std::string expected;  // as zbarimg reads it
-  std::string format;    // zbarimg's name
-};
-
-const char* const kOrientationNames[] = {"orLeftToRight", "orRightToLeft", "orTopToBottom", "orBottomToTop"};
-
-// Cells 64 mm wide and 48 mm high, the symbol 6 mm in from the cell's
-// corner, so that each keeps a quiet zone of its own within its cell.
-constexpr Integer kCellWidth = 64000, kCellHeight = 48000, kInset = 6000, kMargin = 10000;
-
 TEST_F(BarCodeReport, EverySymbologyInFourOrientationsReadsFromThePDF) {
-  const std::vector<TGridSymbol> symbols = {
-      {"bcUPC_A", "01234567890", "", "012345678905", "UPC-A"},
-      {"bcUPC_E", "012345", "", "00123457", "UPC-E"},
-      {"bcEAN_13", "400638133393", "12", "4006381333931", "EAN-13"},
-      {"bcEAN_8", "2012345", "54321", "20123451", "EAN-8"},
-      {"bcInt2of5", "0123456789", "", "0123456789", "I2/5"},
-      {"bcCode128", "Ab 123456", "", "Ab 123456", "CODE-128"},
-      {"bcCode39", "CODE-39", "", "CODE-39", "CODE-39"},
-      {"bcCodabar", "A40156B", "", "A40156B", "Codabar"},
-  };
-  // The layout: an A3 page, a detail band that prints once, a row of the
-  // grid per symbology and a column per orientation.
-  std::string layout =
-      "object ppReport1: TppReport\n"
-      "  PrinterSetup.mmMarginBottom = 10000\n"
-      "  PrinterSetup.mmMarginLeft = 10000\n"
-      "  PrinterSetup.mmMarginRight = 10000\n"
-      "  PrinterSetup.mmMarginTop = 10000\n"
-      "  PrinterSetup.mmPaperHeight = 420000\n"
-      "  PrinterSetup.mmPaperWidth = 297000\n"
-      "  Units = utMillimeters\n"
-      "  Version = '10.09'\n"
-      "  object ppDetailBand1: TppDetailBand\n"
-      "    mmHeight = 395000\n";
-  for (size_t row = 0; row < symbols.size(); ++row)
-    for (size_t column = 0; column < 4; ++column) {
-      const TGridSymbol& s = symbols[row];
-      const std::string name = "ppBarCode" + std::to_string(row) + "x" + std::to_string(column);
-      layout += "    object " + name + ": TppBarCode\n" + "      BarCodeType = " + s.type + "\n" +
-                "      Data = '" + s.data + "'\n" + (s.addOn.empty() ? "" : "      AddOnCode = '" + s.addOn + "'\n") +
-                (s.type == "bcCode128" ? "      AutoEncode = True\n" : "") + "      Orientation = " +
-                kOrientationNames[column] + "\n" + "      mmLeft = " +
-                std::to_string(column * kCellWidth + kInset) + "\n" + "      mmTop = " +
-                std::to_string(row * kCellHeight + kInset) + "\n" + "    end\n";
-    }
-  layout += "  end\nend\n";
-  report = dynamic_cast<TppReport*>(ReadBinary(TextToBinary(layout), nullptr));
+  report = dynamic_cast<TppReport*>(ReadBinary(TextToBinary(BarCodeGridLayout("")), nullptr));
   ASSERT_NE(report, nullptr);
   const std::string file = Path("grid.pdf");
   PrintToPdf(file);
   ASSERT_EQ(PageCount(file), 1);
   const TPixels page = RenderPage(file, 1);
   ASSERT_GT(page.width, 0);
-
-  std::vector<TDecodeJob> jobs;
-  for (size_t row = 0; row < symbols.size(); ++row)
-    for (size_t column = 0; column < 4; ++column) {
-      const Integer left = kMargin + static_cast<Integer>(column) * kCellWidth;
-      const Integer top = kMargin + static_cast<Integer>(row) * kCellHeight;
-      const TPixels cell =
-          page.Crop(Rect(At300(left), At300(top), At300(left + kCellWidth), At300(top + kCellHeight)));
-      const std::string png = Path("cell" + std::to_string(row) + "x" + std::to_string(column) + ".png");
-      ASSERT_TRUE(WritePng(cell, png));
-      jobs.push_back({png, TDecoder::Zbar, {"upca.enable", "upce.enable", "ean2.enable", "ean5.enable"}});
-    }
-  const std::vector<std::vector<TDecoded>> read = DecodeAll(jobs);
-  KeepPictures(temp);
-  for (size_t j = 0; j < jobs.size(); ++j) {
-    const TGridSymbol& s = symbols[j / 4];
-    SCOPED_TRACE(s.type + " " + kOrientationNames[j % 4]);
-    ASSERT_FALSE(read[j].empty()) << "nothing read";
-    bool addOnRead = s.addOn.empty();
-    for (const TDecoded& symbol : read[j]) {
-      EXPECT_EQ(symbol.format, s.format);
-      EXPECT_EQ(Printable(symbol.text), s.expected);
-      if (!symbol.addOn.empty()) {
-        EXPECT_EQ(symbol.addOn, s.addOn);
-      }
-      addOnRead = addOnRead || symbol.addOn == s.addOn;
-    }
-    EXPECT_TRUE(addOnRead) << Describe(read[j]);
-  }
+  ExpectBarCodeGridRead(page, temp);
 }
 
 // ---- a data-aware barcode over 1,000 records -----------------------------------------------------
