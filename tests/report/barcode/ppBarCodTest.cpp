@@ -733,6 +733,26 @@ TEST_F(ppBarCodTest, DataReachesTheEncodersAsCodePageBytes) {
   EXPECT_FALSE(command.GetModuleString().empty());
 }
 
+// Data the encoder refuses (Code 128 without a start character) is told
+// once in the designer, and never while the report prints.
+TEST_F(ppBarCodTest, AnEncodingErrorIsToldOnceAndNotWhilePrinting) {
+  TppBarCode* bar = Make();
+  bar->SetBarCodeType(bcCode128);
+  bar->SetAutoEncode(false);
+  Shown();
+  bar->SetData("no start");
+  bar->SetOrientation(orRightToLeft);
+  EXPECT_EQ(Shown(), std::vector<std::string>{ppBarCodeText(kStrCode128NoStart)});
+  f.report->SetPrinting(true);
+  for (Integer page = 0; page < 2; ++page) {
+    TppDrawBarCode command(nullptr);
+    bar->PropertiesToDrawCommand(&command);
+    EXPECT_FALSE(command.GetCodeOK());
+  }
+  f.report->SetPrinting(false);
+  EXPECT_TRUE(Shown().empty());
+}
+
 // ---- automatic size ------------------------------------------------------------------------
 
 TEST_F(ppBarCodTest, AutoSizeTakesTheSymbolsSizeTurnedForVerticalOrientations) {
