@@ -80,7 +80,10 @@ class ppBarCodTest : public ::testing::Test {
     // Measure on a bitmap, whatever printer the machine has.
     ppSetPrinterCanvasProvider(nullptr);
   }
-  void TearDown() override {
+  void TearDown() override { UsePrinterCanvases(); }
+
+  // Text is measured on the printers' canvases again, as at start-up.
+  static void UsePrinterCanvases() {
     ppSetPrinterCanvasProvider([](TObject* aPrinter) -> TCanvas* {
       auto* printer = dynamic_cast<TppCustomPrinter*>(aPrinter);
       return printer ? printer->GetCanvas() : nullptr;
@@ -201,6 +204,27 @@ TEST_F(ppBarCodTest, EAN8TakesItsSampleAndWidthAndResizesToTheSymbol) {
   EXPECT_GT(bar->GetmmHeight(), 0);
   EXPECT_NE(bar->GetmmHeight(), 12911);
   EXPECT_TRUE(Shown().empty());
+}
+
+// With a printer canvas the symbol is measured at the printer's resolution
+// and converted back from printer pixels.
+TEST_F(ppBarCodTest, AutoSizeMeasuresOnThePrintersCanvasWhenItHasOne) {
+  UsePrinterCanvases();
+  TppPrinter* printer = f.report->GetPrinter();
+  ASSERT_NE(printer, nullptr);
+  if (!printer->GetCanvas()) GTEST_SKIP() << "the report's printer has no canvas here";
+  const TPoint ppi = printer->GetPixelsPerInch();
+  TppBarCode* bar = Make();
+  bar->SetBarCodeType(bcEAN_8);
+  const Single w = ppMMThousandthsToInches(330);
+  const Integer m = RoundEven(static_cast<Single>(w * ppi.X));
+  const Integer q = RoundEven(static_cast<Single>(w * 9 * ppi.X));
+  const Integer length = 67 * m + 2 * q;
+  EXPECT_EQ(bar->GetMeasuringCommand()->GetSymbolLength(), length);
+  EXPECT_EQ(bar->GetmmWidth(), ppToMMThousandths(utPrinterPixels, false, printer, static_cast<Single>(length)));
+  EXPECT_EQ(bar->GetmmHeight(),
+            ppToMMThousandths(utPrinterPixels, true, printer,
+                              static_cast<Single>(bar->GetMeasuringCommand()->GetSymbolHeight())));
 }
 
 TEST_F(ppBarCodTest, ATypeChangeResizesOnceAndNotWithoutAutoSize) {
