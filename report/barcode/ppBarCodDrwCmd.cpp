@@ -270,7 +270,8 @@ bool TppDrawBarCode::IsEqual(const TppDrawCommand* aCommand) const {
 // ---- module strings and messages ----------------------------------------------------------
 
 void TppDrawBarCode::BuildModuleString(Integer aResolution) {
-  modules_ = ppBuildModuleString(symbol_, aResolution, [this](const std::string& aMessage) { ReportEncodeError(aMessage); });
+  modules_ = ppBuildModuleString(symbol_, aResolution,
+                                 [this](const std::string& aMessage) { ReportEncodeError(aMessage); });
 }
 
 void TppDrawBarCode::BuildAddOnModuleString(Integer aResolution) {
@@ -337,8 +338,9 @@ bool TppDrawBarCode::DrawOnPrinter(TppPrinterDevice* aDevice) {
   TCanvas* canvas = aDevice->GetPageCanvas();
   if (!canvas) return false;
   TppPrinter* printer = aDevice->GetPrinter();
-  const TPoint resolution = UsableResolution(
-      printer ? printer->GetPixelsPerInch() : TPoint{canvas->GetDeviceCaps(LOGPIXELSX), canvas->GetDeviceCaps(LOGPIXELSY)});
+  const TPoint resolution =
+      UsableResolution(printer ? printer->GetPixelsPerInch()
+                               : TPoint{canvas->GetDeviceCaps(LOGPIXELSX), canvas->GetDeviceCaps(LOGPIXELSY)});
   const TPoint offset = BorderOffset(GetBorder(), resolution);
   SetDrawRect(aDevice->CalcDrawRect(this));
   const TRect rect = GetDrawRect();

@@ -265,7 +265,8 @@ TEST_F(BarCodeDrawing, TheOrientationsTurnTheSamePixels) {
     Integer barWidth;
   };
   // The add-on's bars are one-pixel lines, the others rectangles.
-  for (const Case& c : {Case{"Code 39", bcCode39, "ABC", "", 254}, Case{"UPC-A with add-on", bcUPC_A, "01234567890", "12", 330}}) {
+  for (const Case& c :
+       {Case{"Code 39", bcCode39, "ABC", "", 254}, Case{"UPC-A with add-on", bcUPC_A, "01234567890", "12", 330}}) {
     SCOPED_TRACE(c.name);
     const auto draw = [&](TppBarCodeOrientation aOrientation, TBitmap& aBitmap) {
       TComponentPtr<TppDrawBarCode> command = Command(c.type, c.data, c.barWidth);
