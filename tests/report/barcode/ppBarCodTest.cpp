@@ -32,21 +32,6 @@
 
 namespace {
 
-// Records every message the engine shows.
-class TMessageRecorder : public TppUserInterface {
- public:
-  void ShowMessage(const std::string& aText, TMsgDlgType aKind) override {
-    texts.push_back(aText);
-    kinds.push_back(aKind);
-  }
-  void Clear() {
-    texts.clear();
-    kinds.clear();
-  }
-  std::vector<std::string> texts;
-  std::vector<TMsgDlgType> kinds;
-};
-
 // A barcode that counts the bounds it is given.
 class TCountingBarCode : public TppBarCode {
  public:
@@ -97,12 +82,12 @@ class ppBarCodTest : public ::testing::Test {
 
   // The message texts shown so far, and forgets them.
   std::vector<std::string> Shown() {
-    std::vector<std::string> texts = ui.texts;
-    ui.Clear();
+    std::vector<std::string> texts = ui.messages;
+    ui.messages.clear();
     return texts;
   }
 
-  TMessageRecorder ui;
+  TRecordingUserInterface ui;
   TppUserInterfaceScope scope{ui};
   TGenerationFixture f;
   TppDetailBand* band = f.AddBand<TppDetailBand>();
@@ -332,10 +317,15 @@ TEST_F(ppBarCodTest, SettersRefuseWhatTheTypeCannotTakeWithTheirMessage) {
 
 TEST_F(ppBarCodTest, MessagesAreInformationAndSilentWhilePrinting) {
   TppBarCode* bar = Make();
-  bar->SetBearerBars(true);
-  ASSERT_EQ(ui.kinds.size(), 1u);
-  EXPECT_EQ(ui.kinds[0], mtInformation);
-  Shown();
+  {
+    struct TKinds : TppUserInterface {
+      void ShowMessage(const std::string&, TMsgDlgType aKind) override { kinds.push_back(aKind); }
+      std::vector<TMsgDlgType> kinds;
+    } kinds;
+    TppUserInterfaceScope inner(kinds);
+    bar->SetBearerBars(true);
+    EXPECT_EQ(kinds.kinds, std::vector<TMsgDlgType>{mtInformation});
+  }
   f.report->SetPrinting(true);
   bar->SetBearerBars(true);
   bar->SetData("lower*case");
