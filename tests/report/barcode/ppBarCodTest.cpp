@@ -26,25 +26,11 @@
 #include "report/output/printers/ppPrinter.h"
 #include "report/output/text/ppPlainText.h"
 #include "tests/TestSupport.h"
+#include "tests/report/barcode/BarCodeTestSupport.h"
 #include "tests/report/generation/DataLayoutSupport.h"
 #include "tests/report/generation/GenerationTestSupport.h"
 
 namespace {
-
-// Records every message the engine shows.
-class TMessageRecorder : public TppUserInterface {
- public:
-  void ShowMessage(const std::string& aText, TMsgDlgType aKind) override {
-    texts.push_back(aText);
-    kinds.push_back(aKind);
-  }
-  void Clear() {
-    texts.clear();
-    kinds.clear();
-  }
-  std::vector<std::string> texts;
-  std::vector<TMsgDlgType> kinds;
-};
 
 // A barcode that counts the bounds it is given.
 class TCountingBarCode : public TppBarCode {
@@ -79,7 +65,10 @@ class ppBarCodTest : public ::testing::Test {
     // Measure on a bitmap, whatever printer the machine has.
     ppSetPrinterCanvasProvider(nullptr);
   }
-  void TearDown() override {
+  void TearDown() override { UsePrinterCanvases(); }
+
+  // Text is measured on the printers' canvases again, as at start-up.
+  static void UsePrinterCanvases() {
     ppSetPrinterCanvasProvider([](TObject* aPrinter) -> TCanvas* {
       auto* printer = dynamic_cast<TppCustomPrinter*>(aPrinter);
       return printer ? printer->GetCanvas() : nullptr;
@@ -93,12 +82,12 @@ class ppBarCodTest : public ::testing::Test {
 
   // The message texts shown so far, and forgets them.
   std::vector<std::string> Shown() {
-    std::vector<std::string> texts = ui.texts;
-    ui.Clear();
+    std::vector<std::string> texts = ui.messages;
+    ui.messages.clear();
     return texts;
   }
 
-  TMessageRecorder ui;
+  TRecordingUserInterface ui;
   TppUserInterfaceScope scope{ui};
   TGenerationFixture f;
   TppDetailBand* band = f.AddBand<TppDetailBand>();
@@ -200,6 +189,27 @@ TEST_F(ppBarCodTest, EAN8TakesItsSampleAndWidthAndResizesToTheSymbol) {
   EXPECT_GT(bar->GetmmHeight(), 0);
   EXPECT_NE(bar->GetmmHeight(), 12911);
   EXPECT_TRUE(Shown().empty());
+}
+
+// With a printer canvas the symbol is measured at the printer's resolution
+// and converted back from printer pixels.
+TEST_F(ppBarCodTest, AutoSizeMeasuresOnThePrintersCanvasWhenItHasOne) {
+  UsePrinterCanvases();
+  TppPrinter* printer = f.report->GetPrinter();
+  ASSERT_NE(printer, nullptr);
+  if (!printer->GetCanvas()) GTEST_SKIP() << "the report's printer has no canvas here";
+  const TPoint ppi = printer->GetPixelsPerInch();
+  TppBarCode* bar = Make();
+  bar->SetBarCodeType(bcEAN_8);
+  const Single w = ppMMThousandthsToInches(330);
+  const Integer m = RoundEven(static_cast<Single>(w * ppi.X));
+  const Integer q = RoundEven(static_cast<Single>(w * 9 * ppi.X));
+  const Integer length = 67 * m + 2 * q;
+  EXPECT_EQ(bar->GetMeasuringCommand()->GetSymbolLength(), length);
+  EXPECT_EQ(bar->GetmmWidth(), ppToMMThousandths(utPrinterPixels, false, printer, static_cast<Single>(length)));
+  EXPECT_EQ(bar->GetmmHeight(),
+            ppToMMThousandths(utPrinterPixels, true, printer,
+                              static_cast<Single>(bar->GetMeasuringCommand()->GetSymbolHeight())));
 }
 
 TEST_F(ppBarCodTest, ATypeChangeResizesOnceAndNotWithoutAutoSize) {
@@ -307,10 +317,15 @@ TEST_F(ppBarCodTest, SettersRefuseWhatTheTypeCannotTakeWithTheirMessage) {
 
 TEST_F(ppBarCodTest, MessagesAreInformationAndSilentWhilePrinting) {
   TppBarCode* bar = Make();
-  bar->SetBearerBars(true);
-  ASSERT_EQ(ui.kinds.size(), 1u);
-  EXPECT_EQ(ui.kinds[0], mtInformation);
-  Shown();
+  {
+    struct TKinds : TppUserInterface {
+      void ShowMessage(const std::string&, TMsgDlgType aKind) override { kinds.push_back(aKind); }
+      std::vector<TMsgDlgType> kinds;
+    } kinds;
+    TppUserInterfaceScope inner(kinds);
+    bar->SetBearerBars(true);
+    EXPECT_EQ(kinds.kinds, std::vector<TMsgDlgType>{mtInformation});
+  }
   f.report->SetPrinting(true);
   bar->SetBearerBars(true);
   bar->SetData("lower*case");
@@ -732,6 +747,26 @@ TEST_F(ppBarCodTest, DataReachesTheEncodersAsCodePageBytes) {
   EXPECT_FALSE(command.GetModuleString().empty());
 }
 
+// Data the encoder refuses (Code 128 without a start character) is told
+// once in the designer, and never while the report prints.
+TEST_F(ppBarCodTest, AnEncodingErrorIsToldOnceAndNotWhilePrinting) {
+  TppBarCode* bar = Make();
+  bar->SetBarCodeType(bcCode128);
+  bar->SetAutoEncode(false);
+  Shown();
+  bar->SetData("no start");
+  bar->SetOrientation(orRightToLeft);
+  EXPECT_EQ(Shown(), std::vector<std::string>{ppBarCodeText(kStrCode128NoStart)});
+  f.report->SetPrinting(true);
+  for (Integer page = 0; page < 2; ++page) {
+    TppDrawBarCode command(nullptr);
+    bar->PropertiesToDrawCommand(&command);
+    EXPECT_FALSE(command.GetCodeOK());
+  }
+  f.report->SetPrinting(false);
+  EXPECT_TRUE(Shown().empty());
+}
+
 // ---- automatic size ------------------------------------------------------------------------
 
 TEST_F(ppBarCodTest, AutoSizeTakesTheSymbolsSizeTurnedForVerticalOrientations) {
@@ -855,6 +890,112 @@ TEST_F(ppBarCodTest, TheDesignerSeesTheFieldsValueAsData) {
   rows->Next();
   db->Notify(rows, noDataChange);
   EXPECT_EQ(db->StoredData(), "CODE-2");
+  rows->Close();
+}
+
+// ---- printed symbols read back ------------------------------------------------------------
+
+// What a barcode puts on a printed page reads back as its data: the
+// settings, the data (Code 128's text among it) and the check digits reach
+// the symbol as the component holds them.
+TEST_F(ppBarCodTest, APrintedBarcodeReadsBackAsItsData) {
+  if (!HaveZXingReader()) GTEST_SKIP() << "ZXingReader is not installed: the symbols cannot be read back";
+  TMemoryPipeline* rows = NewDataPipeline(f.owner, "plRows", {{"Code"}}, {{Variant("036000291452")}});
+  rows->Open();
+  struct Case {
+    const char* what;
+    std::function<TppCustomBarCode*()> make;
+    const char* format;
+    std::string read;
+  };
+  const auto typed = [this](TppBarCodeType aType, const std::string& aData = {}) {
+    return [this, aType, aData]() -> TppCustomBarCode* {
+      TppBarCode* bar = Make();
+      bar->SetBarCodeType(aType);
+      if (!aData.empty()) bar->SetData(aData);
+      return bar;
+    };
+  };
+  const Case cases[] = {
+      {"UPC-A sample", typed(bcUPC_A), "UPC-A", "012345678905"},
+      {"EAN-13 sample", typed(bcEAN_13), "EAN-13", "0012345678905"},
+      {"EAN-8 sample", typed(bcEAN_8), "EAN-8", "20123451"},
+      {"Code 128 sample", typed(bcCode128), "Code128", "1234 abcd"},
+      {"Code 128 typed without AutoEncode",
+       [this]() -> TppCustomBarCode* {
+         TppBarCode* bar = Make();
+         bar->SetBarCodeType(bcCode128);
+         bar->SetAutoEncode(false);
+         bar->SetData("\xC3\x91Typed B");  // START B as text
+         return bar;
+       },
+       "Code128", "Typed B"},
+      {"Code 39", typed(bcCode39, "CODE 39-A"), "Code39", "CODE 39-A"},
+      {"Interleaved 2 of 5 with its check digit", typed(bcInt2of5, "1234567"), "ITF", "12345670"},
+      {"Codabar sample", typed(bcCodabar), "Codabar", "01234"},
+      {"UPC-A with an add-on",
+       [this]() -> TppCustomBarCode* {
+         TppBarCode* bar = Make();
+         bar->SetBarCodeType(bcUPC_A);
+         bar->SetAddOnCode("53");
+         return bar;
+       },
+       "UPC-A", "012345678905 53"},
+      {"a data barcode's field",
+       [this, rows]() -> TppCustomBarCode* {
+         auto* db = Make<TppDBBarCode>();
+         db->SetBarCodeType(bcUPC_A);
+         db->SetDataPipeline(rows);
+         db->SetDataField("Code");
+         return db;
+       },
+       "UPC-A", "036000291452"},
+  };
+  constexpr Integer kResolution = 300;
+  constexpr Integer kMargin = 40;
+  TTempFolder folder;
+  Integer n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TppCustomBarCode* bar = c.make();
+    ASSERT_TRUE(Shown().empty());
+    f.report->SetPrinting(true);
+    TppDrawBarCode command(nullptr);
+    bar->PropertiesToDrawCommand(&command);
+    f.report->SetPrinting(false);
+    ASSERT_TRUE(command.GetCodeOK());
+    // Measured, then drawn, on a white page at 300 dpi with room around it.
+    TBitmap page;
+    page.SetPixelFormat(pf24bit);
+    page.SetSize(1, 1);
+    command.BuildModuleString(kResolution);
+    command.BuildAddOnModuleString(kResolution);
+    command.Render(page.GetCanvas(), 0, 0, TPoint{kResolution, kResolution}, false);
+    const Integer width = command.GetSymbolLength() + 2 * kMargin;
+    const Integer height = command.GetSymbolHeight() + 2 * kMargin;
+    page.SetSize(width, height);
+    TCanvas* canvas = page.GetCanvas();
+    canvas->GetBrush()->SetStyle(bsSolid);
+    canvas->GetBrush()->SetColor(clWhite);
+    canvas->FillRect(Rect(0, 0, width, height));
+    command.Render(canvas, kMargin, kMargin, TPoint{kResolution, kResolution}, true);
+    std::vector<TColor> pixels;
+    pixels.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (Integer y = 0; y < height; ++y)
+      for (Integer x = 0; x < width; ++x) pixels.push_back(canvas->GetPixels(x, y));
+    const std::string path = folder.Path("printed" + std::to_string(n++) + ".png");
+    ASSERT_TRUE(testkit::WritePng(path, width, height, pixels));
+    if (bar->GetAddOnCode().empty()) {
+      EXPECT_EQ(ZXingRead(path, c.format), c.read);
+    } else {
+      // The rows above the add-on's bars (its digits stand there) read
+      // without it; the rows through them with it.
+      std::string out;
+      RunCommand("ZXingReader -format " + std::string(c.format) + " '" + path + "'", out);
+      EXPECT_NE(out.find("\"" + c.read + "\""), std::string::npos) << out;
+    }
+  }
+  EXPECT_TRUE(Shown().empty());
   rows->Close();
 }
 
