@@ -17,7 +17,9 @@
 //   six digits, the check digit); it drops Codabar's start and stop
 //   characters and Code 39's asterisks; it reads a 2- or 5-digit add-on by
 //   itself, as the main text, a blank and the add-on, and may report the
-//   same symbol without it from rows the add-on does not reach.
+//   same symbol without it from rows the add-on does not reach. It runs
+//   without its pass over downscaled copies, in which version 1.4 aborts
+//   on some EAN-13 pictures.
 // - zbarimg keeps Codabar's start and stop characters; it reports UPC-A and
 //   UPC-E as EAN-13 unless enabled ("upca.enable", "upce.enable"), and an
 //   add-on as a symbol of its own ("EAN-2", "EAN-5") only when enabled
@@ -96,7 +98,10 @@ void KeepPictures(const TTempFolder& aFolder);
 std::string BarCodeGridLayout(const std::string& aReportLines);
 // Reads every cell of the grid, cut out of aPage (the page at 300 dpi),
 // with zbarimg: each reads as the data it was printed from, with its
-// add-on. The cells' pictures are written to aFolder.
+// add-on. The cells' pictures are written to aFolder. (In a PDF a symbol is
+// a picture at the screen's resolution, a module of 0.01 inch one pixel at
+// 96 dpi and 3.125 pixels at 300: ZXingReader 1.4 misses a Code 128 symbol
+// at one phase of that grid, which zbarimg reads at every resolution.)
 void ExpectBarCodeGridRead(const TPixels& aPage, const TTempFolder& aFolder);
 
 // ---- decoders ----------------------------------------------------------------------------------
