@@ -1,0 +1,246 @@
+// Barcodes in whole reports printed to PDF files, read back from the pages
+// by a decoder we did not write: the file passes qpdf's check, its pages are
+// rendered at 300 dpi by poppler, and every symbol on them reads as the data
+// it was printed from.
+// - A page of fixed barcodes, every symbology the decoders read in the four
+//   orientations, one to a cell of a grid (the cell is cut out of the page
+//   and read alone). The PDF carries each symbol as a picture drawn at the
+//   screen's resolution, one pixel to a module of 0.01 inch at 96 dpi, which
+//   at 300 dpi becomes 3.125 pixels: ZXingReader (1.4) misses a Code 128
+//   symbol at one phase of that grid that zbarimg reads at every resolution,
+//   so the grid is read by zbarimg (which keeps Codabar's start and stop).
+// - A data-aware barcode in a detail band over 1,000 records: the first, a
+//   middle and the last page read as the records' values, in order.
+// - A data-aware EAN-13 barcode over values valid and not: the valid ones
+//   read with their check digits, the others print only their background,
+//   and nothing is shown to the user while the report prints.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/GuiSystem.h"
+#include "platform/gui/Forms.h"
+#include "report/barcode/ppBarCod.h"
+#include "report/barcode/ppBarCodDrwCmd.h"
+#include "report/generation/bands/ppBands.h"
+#include "report/generation/report/ppReport.h"
+#include "report/model/types/ppUtilsUnits.h"
+#include "report/output/pdf/ppPDFDevice.h"
+#include "tests/TestSupport.h"
+#include "tests/report/barcode/BarCodeTestSupport.h"
+#include "tests/report/generation/DataLayoutSupport.h"
+#include "tests/report/output/FileDeviceTesting.h"
+
+namespace {
+
+class BarCodeReport : public TTempFolderTest {
+ protected:
+  void SetUp() override {
+    TTempFolderTest::SetUp();
+    EnsureGuiSystem();
+    ppSetScreenResolutionProvider([] { return 96; });
+    // The classes the layouts name.
+    for (TClass c : {TppReport::StaticClass(), TppDetailBand::StaticClass(), TppBarCode::StaticClass(),
+                     TppDBBarCode::StaticClass(), TppDrawBarCode::StaticClass(), TppPDFDevice::StaticClass()})
+      (void)c;
+    owner = new TComponent(nullptr);
+    owner->SetName("Form1");
+  }
+  void TearDown() override {
+    if (report) report->Free();
+    Application()->ProcessMessages();
+    owner->Free();
+    ppSetScreenResolutionProvider(nullptr);
+    TTempFolderTest::TearDown();
+  }
+
+  // Prints the report to aFile without dialogs; the file passes qpdf's check.
+  void PrintToPdf(const std::string& aFile) {
+    report->SetDeviceType("PDF");
+    report->SetTextFileName(aFile);
+    report->SetShowPrintDialog(false);
+    report->SetShowCancelDialog(false);
+    report->PrintReport();
+    std::string out;
+    EXPECT_EQ(RunPdfTool("check '" + aFile + "'", out), 0) << out;
+  }
+
+  // The layout of a report over pipeline aPipeline with a data-aware barcode
+  // of aType on field "Code" in a detail band of aBandHeight.
+  static std::string DataLayout(const std::string& aPipeline, const std::string& aType, Integer aBandHeight) {
+    return "object ppReport1: TppReport\n"
+           "  AutoStop = False\n"
+           "  DataPipeline = " + aPipeline + "\n"
+           "  PrinterSetup.mmMarginBottom = 10000\n"
+           "  PrinterSetup.mmMarginLeft = 10000\n"
+           "  PrinterSetup.mmMarginRight = 10000\n"
+           "  PrinterSetup.mmMarginTop = 10000\n"
+           "  PrinterSetup.mmPaperHeight = 297000\n"
+           "  PrinterSetup.mmPaperWidth = 210000\n"
+           "  Units = utMillimeters\n"
+           "  Version = '10.09'\n"
+           "  object ppDetailBand1: TppDetailBand\n"
+           "    mmHeight = " + std::to_string(aBandHeight) + "\n"
+           "    object ppDBBarCode1: TppDBBarCode\n"
+           "      BarCodeType = " + aType + "\n" +
+           (aType == "bcCode128" ? "      AutoEncode = True\n" : "") +
+           "      DataField = 'Code'\n"
+           "      DataPipeline = " + aPipeline + "\n"
+           "      mmLeft = 10000\n"
+           "      mmTop = 1000\n"
+           "    end\n"
+           "  end\n"
+           "end\n";
+  }
+
+  // The band strips of page aPage of aFile (aBandHeight high from the top
+  // margin), aCount of them or, without a count, down to the first without
+  // ink; each read alone by ZXingReader told aFormat.
+  std::vector<std::vector<TDecoded>> ReadBands(const std::string& aFile, Integer aPage, Integer aBandHeight,
+                                               const std::string& aFormat, int aCount = -1) {
+    const TPixels page = RenderPage(aFile, aPage);
+    std::vector<TDecodeJob> jobs;
+    for (Integer top = kMarginTop; top + aBandHeight <= page.height * 25400 / 300 &&
+                                   (aCount < 0 || static_cast<int>(jobs.size()) < aCount);
+         top += aBandHeight) {
+      const TPixels strip = page.Crop(Rect(0, At300(top), page.width, At300(top + aBandHeight)));
+      if (aCount < 0 && !strip.HasInk()) break;
+      const std::string png = Path("p" + std::to_string(aPage) + "-" + std::to_string(top) + ".png");
+      EXPECT_TRUE(WritePng(strip, png));
+      jobs.push_back({png, TDecoder::ZXing, {aFormat}});
+    }
+    return DecodeAll(jobs);
+  }
+
+  // Page aPage of aFile at 300 dpi.
+  TPixels RenderPage(const std::string& aFile, Integer aPage) {
+    const std::string prefix = Path("page" + std::to_string(aPage));
+    std::string out;
+    TPixels page;
+    const std::string number = std::to_string(aPage);
+    EXPECT_EQ(RunCommand("pdftoppm -r 300 -png -singlefile -f " + number + " -l " + number + " '" + aFile + "' '" +
+                             prefix + "'",
+                         out),
+              0)
+        << out;
+    EXPECT_TRUE(ReadPng(prefix + ".png", page)) << "page " << aPage;
+    return page;
+  }
+
+  // The pages of aFile.
+  Integer PageCount(const std::string& aFile) {
+    std::string out;
+    if (RunPdfTool("info '" + aFile + "'", out) != 0) return 0;
+    const size_t at = out.find("Pages:");
+    return at == std::string::npos ? 0 : std::stoi(out.substr(at + 6));
+  }
+
+  // Thousandths of a millimetre as pixels at 300 dpi.
+  static Integer At300(Integer aMicrons) { return static_cast<Integer>(aMicrons * 300LL / 25400); }
+  static constexpr Integer kMarginTop = 10000;
+
+  TComponent* owner = nullptr;
+  TppReport* report = nullptr;
+};
+
+// ---- every symbology, four orientations -------------------------------------------------------
+
+TEST_F(BarCodeReport, EverySymbologyInFourOrientationsReadsFromThePDF) {
+  report = dynamic_cast<TppReport*>(ReadBinary(TextToBinary(BarCodeGridLayout("")), nullptr));
+  ASSERT_NE(report, nullptr);
+  const std::string file = Path("grid.pdf");
+  PrintToPdf(file);
+  ASSERT_EQ(PageCount(file), 1);
+  const TPixels page = RenderPage(file, 1);
+  ASSERT_GT(page.width, 0);
+  ExpectBarCodeGridRead(page, temp);
+}
+
+// ---- a data-aware barcode over 1,000 records -----------------------------------------------------
+
+// Record aNo's code: letters, a run of digits (a switch to pairs of digits)
+// and lower case.
+std::string RecordCode(int aNo) {
+  char text[32];
+  std::snprintf(text, sizeof text, "Inv %06d-%c%c", aNo, 'a' + aNo % 26, 'a' + (aNo / 26) % 26);
+  return text;
+}
+
+constexpr Integer kBandHeight = 15000;
+constexpr int kRecords = 1000;
+
+TEST_F(BarCodeReport, ADataAwareBarcodeOverAThousandRecordsReadsInOrder) {
+  std::vector<std::vector<Variant>> rows;
+  for (int i = 1; i <= kRecords; ++i) rows.push_back({Variant(RecordCode(i))});
+  TMemoryPipeline* pipeline = NewDataPipeline(owner, "plCodes", {{"Code"}}, rows);
+  report = ReadLayoutWithPipelines(DataLayout("plCodes", "bcCode128", kBandHeight), {pipeline});
+  ASSERT_NE(report, nullptr);
+  const std::string file = Path("records.pdf");
+  PrintToPdf(file);
+  const Integer pages = PageCount(file);
+  ASSERT_GT(pages, 2);
+
+  // Each band's strip of the page read alone, top to bottom.
+  const auto pageCodes = [&](Integer aPage) {
+    std::vector<std::string> codes;
+    for (const std::vector<TDecoded>& read : ReadBands(file, aPage, kBandHeight, "Code128")) {
+      EXPECT_EQ(read.size(), 1u) << Describe(read);
+      codes.push_back(read.empty() ? std::string("(nothing read)") : read.front().text);
+    }
+    return codes;
+  };
+  const std::vector<std::string> first = pageCodes(1);
+  ASSERT_FALSE(first.empty());
+  const int perPage = static_cast<int>(first.size());
+  EXPECT_EQ(pages, (kRecords + perPage - 1) / perPage);
+  const auto expectRecords = [&](Integer aPage, const std::vector<std::string>& aCodes) {
+    SCOPED_TRACE("page " + std::to_string(aPage));
+    const int from = (aPage - 1) * perPage + 1;
+    const int count = std::min(perPage, kRecords - from + 1);
+    ASSERT_EQ(static_cast<int>(aCodes.size()), count);
+    for (int i = 0; i < count; ++i) EXPECT_EQ(aCodes[static_cast<size_t>(i)], RecordCode(from + i));
+  };
+  expectRecords(1, first);
+  expectRecords(pages / 2, pageCodes(pages / 2));
+  expectRecords(pages, pageCodes(pages));
+  KeepPictures(temp);
+  report->Free();
+  report = nullptr;
+  EXPECT_TRUE(NoBookmarkLeft({pipeline}));
+}
+
+TEST_F(BarCodeReport, ADataAwareBarcodePrintsOnlyTheBackgroundOfValuesItsSymbologyCannotCarry) {
+  const Variant valid1("400638133393"), notDigits("12AB"), valid2("9780201379620"), empty(""), valid3("001234567890");
+  TMemoryPipeline* pipeline =
+      NewDataPipeline(owner, "plCodes", {{"Code"}}, {{valid1}, {notDigits}, {Null()}, {valid2}, {empty}, {valid3}});
+  constexpr Integer kBand = 40000;
+  report = ReadLayoutWithPipelines(DataLayout("plCodes", "bcEAN_13", kBand), {pipeline});
+  ASSERT_NE(report, nullptr);
+  const std::string file = Path("mixed.pdf");
+  TRecordingUserInterface ui;
+  {
+    TppUserInterfaceScope scope(ui);
+    PrintToPdf(file);
+  }
+  EXPECT_EQ(ui.messages, std::vector<std::string>{});
+  ASSERT_EQ(PageCount(file), 1);
+  const std::vector<std::vector<TDecoded>> read = ReadBands(file, 1, kBand, "EAN-13", 6);
+  const std::vector<std::string> expected = {"4006381333931", "", "", "9780201379624", "", "0012345678905"};
+  ASSERT_EQ(read.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE("record " + std::to_string(i + 1));
+    if (expected[i].empty()) {
+      EXPECT_TRUE(read[i].empty()) << Describe(read[i]);
+      continue;
+    }
+    ASSERT_FALSE(read[i].empty());
+    for (const TDecoded& symbol : read[i]) EXPECT_EQ(symbol.text, expected[i]);
+  }
+  report->Free();
+  report = nullptr;
+  EXPECT_TRUE(NoBookmarkLeft({pipeline}));
+}
+
+}  // namespace
