@@ -7,6 +7,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/gui/Forms.h"
+#include "report/barcode/ppBarCod.h"
 #include "report/output/files/ppFilDev.h"
 #include "report/output/pdf/ppPDFDevice.h"
 #include "report/preview/ppPreviewStartup.h"
@@ -27,6 +28,8 @@ int main() {
   // The file devices: text file, report text file, archive, PDF.
   ppFileDevicesStartup();
   ppPDFStartup();
+  // The barcodes: their components, draw command and script bridge.
+  ppBarCodeStartup();
 
   Application()->Initialize();
   Application()->SetTitle("Izracunajte ukupnu cenu kaljeve peci");

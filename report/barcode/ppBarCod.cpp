@@ -681,3 +681,10 @@ struct TppBarCodeRegistration {
   }
 } gBarCodeRegistration;
 }  // namespace
+
+void ppBarCodeStartup() {
+  // Naming the registrations keeps this unit, and the draw command's unit
+  // it uses, in the program.
+  (void)&gBarCodeRegistration;
+  (void)TppDrawBarCode::StaticClass();
+}

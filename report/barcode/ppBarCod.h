@@ -187,3 +187,9 @@ class TraTppBarCodeRTTI : public TraTableRTTI<TraTppBarCodeRTTI, TppBarCode, Tra
  public:
   static const TraMemberTable& Members();
 };
+
+// The barcodes register themselves (components, draw command, script
+// bridge) when this unit starts. A program whose own code names no barcode
+// calls this once at start, so that the unit is linked in and layouts that
+// hold barcodes load.
+void ppBarCodeStartup();
