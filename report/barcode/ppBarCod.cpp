@@ -101,30 +101,6 @@ constexpr Integer kInvalidUntold = -2;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool AllDigits(const std::string& s) {
-  for (char c : s)
-    if (!IsDigit(c)) return false;
-  return true;
-}
-
-bool IsCode39Char(char c) {
-  if (IsDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
-  switch (c) {
-    case ' ': case '$': case '%': case '+': case '-': case '.': case '/': return true;
-    default: return false;
-  }
-}
-
-bool IsCodabarStartStop(char c) { return (c >= 'A' && c <= 'D') || (c >= 'a' && c <= 'd'); }
-
-bool IsCodabarChar(char c) {
-  if (IsDigit(c) || IsCodabarStartStop(c)) return true;
-  switch (c) {
-    case '-': case '$': case ':': case '/': case '.': case '+': return true;
-    default: return false;
-  }
-}
-
 // The narrow width a type starts with, in thousandths of a millimetre.
 Integer NarrowWidthOf(TppBarCodeType aType) {
   Single inches = 0.01f;
@@ -179,9 +155,7 @@ TppCustomBarCode::TppCustomBarCode(TComponent* aOwner) : TppCustomComponent(aOwn
 
 TppCustomBarCode::~TppCustomBarCode() = default;
 
-bool TppCustomBarCode::IsUPCEAN() const {
-  return barCodeType_ == bcUPC_A || barCodeType_ == bcUPC_E || barCodeType_ == bcEAN_13 || barCodeType_ == bcEAN_8;
-}
+bool TppCustomBarCode::IsUPCEAN() const { return ppIsUPCEANType(barCodeType_); }
 
 void TppCustomBarCode::Resized() {
   AdjustSize();
@@ -225,7 +199,7 @@ Integer TppCustomBarCode::DataError(const std::string& aText) const {
   auto upcEan = [&](size_t aShort, Integer aLength, Integer aCheck, Integer aNumeric) -> Integer {
     if (n != aShort && n != aShort + 1) return aLength;
     if (n == aShort && !calcCheckDigit_) return aCheck;
-    if (!AllDigits(data)) return aNumeric;
+    if (!ppIsDigits(data)) return aNumeric;
     return 0;
   };
   switch (barCodeType_) {
@@ -234,16 +208,16 @@ Integer TppCustomBarCode::DataError(const std::string& aText) const {
     case bcEAN_13: return upcEan(12, kStrEAN13Length, kStrEAN13CheckDigit, kStrEAN13Numeric);
     case bcEAN_8: return upcEan(7, kStrEAN8Length, kStrEAN8CheckDigit, kStrEAN8Numeric);
     case bcInt2of5:
-      if (!AllDigits(data)) return kStrInt2of5Numeric;
+      if (!ppIsDigits(data)) return kStrInt2of5Numeric;
       if (n % 2 == 1 && !calcCheckDigit_) return kStrInt2of5Even;
       return 0;
     case bcCode128:
       return 0;
     case bcCode39: {
-      auto edge = [](char c) { return c == '*' || IsCode39Char(c); };
+      auto edge = [](char c) { return c == '*' || ppIsCode39Char(c); };
       if (!edge(data.front()) || !edge(data.back())) return kStrCode39Chars;
       for (size_t i = 1; i + 1 < n; ++i)
-        if (!IsCode39Char(data[i])) return kStrCode39Chars;
+        if (!ppIsCode39Char(data[i])) return kStrCode39Chars;
       return 0;
     }
     case bcPostnet:
@@ -257,13 +231,13 @@ Integer TppCustomBarCode::DataError(const std::string& aText) const {
     }
     case bcCodabar:
       for (char c : data)
-        if (!IsCodabarChar(c)) return kStrCodabarChars;
-      if (!IsCodabarStartStop(data.front()) || !IsCodabarStartStop(data.back())) return kStrCodabarStartStop;
+        if (!ppIsCodabarChar(c)) return kStrCodabarChars;
+      if (!ppIsCodabarStartStop(data.front()) || !ppIsCodabarStartStop(data.back())) return kStrCodabarStartStop;
       for (size_t i = 1; i + 1 < n; ++i)
-        if (IsCodabarStartStop(data[i])) return kStrCodabarInner1;
+        if (ppIsCodabarStartStop(data[i])) return kStrCodabarInner1;
       return 0;
     case bcMSI:
-      return AllDigits(data) ? 0 : kStrMSINumeric;
+      return ppIsDigits(data) ? 0 : kStrMSINumeric;
   }
   return 0;
 }
@@ -300,7 +274,7 @@ void TppCustomBarCode::SetAddOnCode(const std::string& aValue) {
   }
   // An add-on is 2 or 5 digits: letters could not be encoded.
   const size_t n = aValue.size();
-  if ((n != 0 && n != 2 && n != 5) || !AllDigits(aValue)) {
+  if (n != 0 && ((n != 2 && n != 5) || !ppIsDigits(aValue))) {
     ShowMessage(ppBarCodeText(kStrBarCodeAddOnLength));
     return;
   }
@@ -404,9 +378,14 @@ void TppCustomBarCode::SetBarWidth(Single aValue) {
   const Integer value = ToMMThousandths(GetUnits(), false, aValue);
   if (value == mmBarWidth_) return;
   if (!IsReadingOrLoading()) {
-    // The limits, told in the report's units.
+    // The limits, told in the report's units; in pixels unrounded, since a
+    // bar width is a fraction of a pixel.
     auto limitText = [this](Single aInches) {
-      const Single inUnits = FromMMThousandths(ToMMThousandths(utInches, false, aInches), GetUnits(), false);
+      const TppUnitType units = GetUnits();
+      const Single inUnits =
+          units == utScreenPixels || units == utPrinterPixels
+              ? static_cast<Single>(aInches * ppUnitPixelsPerInch(units, false, GetPrinter()))
+              : FromMMThousandths(ToMMThousandths(utInches, false, aInches), units, false);
       return FloatToStrF(inUnits, ffGeneral, 7, 0);
     };
     if (value < ToMMThousandths(utInches, false, kMinBarWidthInches)) {

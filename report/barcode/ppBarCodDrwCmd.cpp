@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 
 #include "platform/core/Conversions.h"
 #include "platform/core/ScopeGuard.h"
@@ -45,13 +46,25 @@ namespace {
 
 Integer RoundToInteger(Extended aValue) { return static_cast<Integer>(Round(aValue)); }
 
+// The longest side a symbol may measure, in device pixels: as long as the
+// longest module string.
+constexpr Int64 kMaxSymbolPixels = static_cast<Int64>(ppMaxModulePixels);
+
+// aValue rounded, or -1 when it lies outside what a symbol may measure (a
+// bar width or height from a damaged layout), so that nothing overflows.
+Int64 RoundLength(Extended aValue) {
+  if (!(aValue >= 0 && aValue <= static_cast<Extended>(kMaxSymbolPixels))) return -1;
+  return static_cast<Int64>(Round(aValue));
+}
+
+// The largest point size the automatic font starts from: a taller symbol
+// keeps this size (the search steps down one point at a time).
+constexpr Integer kMaxAutoFontSize = 1000;
+
 bool IsHorizontal(TppBarCodeOrientation aOrientation) {
   return aOrientation == orLeftToRight || aOrientation == orRightToLeft;
 }
 
-bool IsUPCEAN(TppBarCodeType aType) {
-  return aType == bcUPC_A || aType == bcUPC_E || aType == bcEAN_13 || aType == bcEAN_8;
-}
 
 // aCount characters of aText from aStart (0-based); what there is of them.
 std::string Mid(const std::string& aText, size_t aStart, size_t aCount) {
@@ -97,9 +110,12 @@ TPoint BorderOffset(const TppBorder* aBorder, const TPoint& aResolution) {
   return offset;
 }
 
+// The screen's resolution, or 96 where none is known.
+Integer ScreenResolution() { return ppScreenPixelsPerInch() > 0 ? ppScreenPixelsPerInch() : 96; }
+
 // A resolution as given, or the screen's where a device reports none.
 TPoint UsableResolution(const TPoint& aResolution) {
-  const Integer screen = ppScreenPixelsPerInch() > 0 ? ppScreenPixelsPerInch() : 96;
+  const Integer screen = ScreenResolution();
   return TPoint{aResolution.X > 0 ? aResolution.X : screen, aResolution.Y > 0 ? aResolution.Y : screen};
 }
 
@@ -270,6 +286,9 @@ bool TppDrawBarCode::IsEqual(const TppDrawCommand* aCommand) const {
 // ---- module strings and messages ----------------------------------------------------------
 
 void TppDrawBarCode::BuildModuleString(Integer aResolution) {
+  // What identifies this symbol's encoding error: the encoders may rewrite
+  // Data, so it is taken before they run.
+  encoding_ = std::to_string(static_cast<int>(symbol_.BarCodeType)) + (symbol_.AutoEncode ? "A" : "-") + symbol_.Data;
   modules_ = ppBuildModuleString(symbol_, aResolution,
                                  [this](const std::string& aMessage) { ReportEncodeError(aMessage); });
 }
@@ -279,10 +298,11 @@ void TppDrawBarCode::BuildAddOnModuleString(Integer aResolution) {
 }
 
 void TppDrawBarCode::ReportEncodeError(const std::string& aMessage) {
-  // Never from drawing (painting code opens no message box), and once per
-  // command: every measure builds the symbol again.
-  if (printing_ || errorReported_) return;
+  // Never from drawing (painting code opens no message box), and once for
+  // a symbol: every measure builds it again.
+  if (printing_ || (errorReported_ && errorReportedFor_ == encoding_)) return;
   errorReported_ = true;
+  errorReportedFor_ = encoding_;
   try {
     ppUserInterface().ShowMessage(aMessage, mtInformation);
   } catch (...) {
@@ -422,48 +442,75 @@ void TppDrawBarCode::Render(TCanvas* aCanvas, Integer aX0, Integer aY0, const TP
 
   const Single w = ppMMThousandthsToInches(symbol_.BarWidth);
   const Single s = w * static_cast<Single>(along);
-  const Integer m = RoundToInteger(s);
-  const Integer n = static_cast<Integer>(modules_.size());
-  const Integer addOnLength = static_cast<Integer>(addOnModules_.size());
+  const Int64 n64 = static_cast<Int64>(modules_.size());
+  const Int64 addOnLength64 = static_cast<Int64>(addOnModules_.size());
+  // Lengths are worked out wide and checked: a bar width or a height no
+  // symbol can have (from a damaged layout or archive) makes the symbol
+  // invalid and empty rather than overflowing.
+  bool measurable = true;
+  const auto length = [&measurable](Extended aValue) {
+    const Int64 value = RoundLength(aValue);
+    if (value < 0) measurable = false;
+    return std::max<Int64>(0, value);
+  };
+  const Int64 m64 = length(s);
 
   // 1. The quiet zone on either side.
-  Integer q = 0;
-  if (IsUPCEAN(type))
-    q = RoundToInteger(static_cast<Extended>(w) * 9 * along);
+  Int64 q64 = 0;
+  if (ppIsUPCEANType(type))
+    q64 = length(static_cast<Extended>(w) * 9 * along);
   else if (type == bcInt2of5)
-    q = RoundToInteger(0.03L * n);
+    q64 = length(0.03L * n64);
 
   // 2. The length.
-  Integer L = type == bcPostnet ? n : n + 2 * q;
-  if (addOnLength > 0) L += addOnLength + 9 * m;
+  Int64 L64 = type == bcPostnet ? n64 : n64 + 2 * q64;
+  if (addOnLength64 > 0) L64 += addOnLength64 + 9 * m64;
 
   // 3. The height.
-  Integer H = 0;
+  Int64 H64 = 0;
   if (autoSize_) {
-    const Integer d = RoundToInteger(0.25L * (horizontal ? resolution.X : resolution.Y));
+    const Int64 d = length(0.25L * (horizontal ? resolution.X : resolution.Y));
     switch (type) {
       case bcUPC_A:
       case bcUPC_E: {
-        const Integer microns = RoundToInteger(static_cast<Extended>(symbol_.BarWidth) * 73.85L);
-        H = RoundToInteger(static_cast<Extended>(ppMMThousandthsToInches(microns)) * resolution.X);
+        const Int64 microns = length(static_cast<Extended>(symbol_.BarWidth) * 73.85L);
+        if (microns > std::numeric_limits<Integer>::max()) measurable = false;
+        else
+          H64 = length(static_cast<Extended>(ppMMThousandthsToInches(static_cast<Integer>(microns))) *
+                       resolution.X);
         break;
       }
       case bcEAN_13:
-      case bcEAN_8: H = RoundToInteger(0.85L * n); break;
-      case bcInt2of5: H = RoundToInteger(0.6L * L); break;
-      case bcCode128: H = std::max(d, RoundToInteger(0.15L * L)); break;
+      case bcEAN_8: H64 = length(0.85L * n64); break;
+      case bcInt2of5: H64 = length(0.6L * L64); break;
+      case bcCode128: H64 = std::max(d, length(0.15L * L64)); break;
       case bcCode39:
-      case bcCodabar: H = RoundToInteger(0.25L * L); break;
-      case bcMSI: H = RoundToInteger(0.2L * L); break;
-      case bcPostnet: H = RoundToInteger(0.125L * resolution.Y); break;
-      case bcFIM: H = 20 * m; break;
+      case bcCodabar: H64 = length(0.25L * L64); break;
+      case bcMSI: H64 = length(0.2L * L64); break;
+      case bcPostnet: H64 = length(0.125L * resolution.Y); break;
+      case bcFIM: H64 = 20 * m64; break;
     }
-    H = std::max(5, H);
+    H64 = std::max<Int64>(5, H64);
   } else {
     const Integer size = horizontal ? GetHeight() : GetWidth();
     // A negative size (from a damaged archive) is no height at all.
-    H = std::max(0, RoundToInteger(static_cast<Extended>(ppMMThousandthsToInches(size)) * across));
+    H64 = length(std::max<Extended>(0, static_cast<Extended>(ppMMThousandthsToInches(size)) * across));
   }
+  if (!measurable || L64 > kMaxSymbolPixels || H64 > kMaxSymbolPixels) {
+    symbol_.CodeOK = false;
+    modules_.clear();
+    addOnModules_.clear();
+    length_ = 0;
+    height_ = 0;
+    quietZone_ = 0;
+    return;
+  }
+  const Integer m = static_cast<Integer>(m64);
+  const Integer n = static_cast<Integer>(n64);
+  const Integer q = static_cast<Integer>(q64);
+  const Integer addOnLength = static_cast<Integer>(addOnLength64);
+  Integer L = static_cast<Integer>(L64);
+  Integer H = static_cast<Integer>(H64);
 
   TCanvasStateKeeper keep(aCanvas);
   TFont* font = aCanvas->GetFont();
@@ -473,7 +520,7 @@ void TppDrawBarCode::Render(TCanvas* aCanvas, Integer aX0, Integer aY0, const TP
   // 4. The font.
   font->Assign(font_.get());
   if (autoSizeFont_ && symbol_.CodeOK && type != bcFIM) {
-    const Integer screen = ppScreenPixelsPerInch() > 0 ? ppScreenPixelsPerInch() : 96;
+    const Integer screen = ScreenResolution();
     const Integer sh = RoundToInteger(static_cast<Extended>(screen) / across * H);
     const Extended dataLength = static_cast<Extended>(symbol_.Data.size());
     Integer start = 0;
@@ -505,8 +552,9 @@ void TppDrawBarCode::Render(TCanvas* aCanvas, Integer aX0, Integer aY0, const TP
         fits = [&] { return aCanvas->TextWidth("0") * dataLength <= L; };
         break;
     }
-    // A symbol too small for any text still gets a font of one point.
-    Integer size = std::max(1, start);
+    // A symbol too small for any text still gets a font of one point; a
+    // huge one starts from the largest size the search steps down from.
+    Integer size = std::clamp(start, 1, kMaxAutoFontSize);
     font->SetSize(size);
     if (fits) {
       while (size > 1 && !fits()) font->SetSize(--size);
@@ -563,7 +611,7 @@ void TppDrawBarCode::Render(TCanvas* aCanvas, Integer aX0, Integer aY0, const TP
   };
 
   // 10. The bars: one rectangle per run of equal module characters.
-  const Integer barBottom = IsUPCEAN(type) ? b - m + ((H - b) / 2) : b;
+  const Integer barBottom = ppIsUPCEANType(type) ? b - m + ((H - b) / 2) : b;
   const Integer shortBar = RoundToInteger(b * 0.4L);
   Integer x = q;
   for (size_t i = 0; i < modules_.size() && x <= L;) {

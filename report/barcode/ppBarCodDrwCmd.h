@@ -64,8 +64,10 @@ class TppDrawBarCode : public TppDrawCommand {
   // The module strings for aResolution pixels per inch along the symbol.
   void BuildModuleString(Integer aResolution);
   void BuildAddOnModuleString(Integer aResolution);
-  // An encoding error's text: shown once through the user interface (an
-  // information message) unless the printing flag is set; never raises.
+  // An encoding error's text: shown through the user interface (an
+  // information message) unless the printing flag is set, once for the
+  // symbol it was built from (type, AutoEncode and Data as given); never
+  // raises.
   void ReportEncodeError(const std::string& aMessage);
 
   // ---- the last measurement -------------------------------------------------------------
@@ -137,6 +139,8 @@ class TppDrawBarCode : public TppDrawCommand {
   Integer quietZone_ = 0;
   bool printing_ = false;
   bool errorReported_ = false;
+  std::string encoding_;      // the symbol being built: type, AutoEncode, Data as given
+  std::string errorReportedFor_;
   std::string modules_;
   std::string addOnModules_;
 };

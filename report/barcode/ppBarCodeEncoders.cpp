@@ -108,14 +108,8 @@ class TElementWriter {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool AllDigits(std::string_view s) {
-  if (s.empty()) return false;
-  for (char c : s)
-    if (!IsDigit(c)) return false;
-  return true;
-}
 
-char UpCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 char DigitChar(Integer aValue) { return static_cast<char>('0' + aValue); }
 
@@ -208,9 +202,6 @@ constexpr std::string_view cCode128Stop = "1100011101011";
 
 // ---- the encoders -------------------------------------------------------------------------
 
-bool IsUPCEANType(TppBarCodeType aType) {
-  return aType == bcUPC_A || aType == bcUPC_E || aType == bcEAN_13 || aType == bcEAN_8;
-}
 
 void PutUPCEANDigit(TElementWriter& aOut, char aDigit, char aSet) { aOut.Modules(ppUPCEANDigitPattern(aDigit, aSet)); }
 
@@ -222,9 +213,9 @@ bool CompleteUPCEANData(TppBarCodeSymbol& aSymbol, size_t aLength, char (*aCheck
   std::string data = aSymbol.Data;
   if (aSymbol.CalcCheckDigit) {
     if (data.size() == aLength) data.resize(aLength - 1);
-    if (data.size() != aLength - 1 || !AllDigits(data)) return false;
+    if (data.size() != aLength - 1 || !ppIsDigits(data)) return false;
     data += aCheckDigit(data);
-  } else if (data.size() != aLength || !AllDigits(data)) {
+  } else if (data.size() != aLength || !ppIsDigits(data)) {
     return false;
   }
   aSymbol.Data = data;
@@ -247,9 +238,9 @@ bool EncodeUPCE(TppBarCodeSymbol& aSymbol, TElementWriter& aOut) {
   if (aSymbol.CalcCheckDigit) {
     if (data.size() != 6 && data.size() != 7) return false;
     data.resize(6);
-    if (!AllDigits(data)) return false;
+    if (!ppIsDigits(data)) return false;
     data += ppCalcMod10CheckDigit(ppExpandUPCE(data));
-  } else if (data.size() != 7 || !AllDigits(data)) {
+  } else if (data.size() != 7 || !ppIsDigits(data)) {
     return false;
   }
   aSymbol.Data = data;
@@ -285,7 +276,7 @@ bool EncodeEAN8(TppBarCodeSymbol& aSymbol, TElementWriter& aOut) {
 
 bool EncodeInt2of5(TppBarCodeSymbol& aSymbol, TElementWriter& aOut) {
   std::string data = aSymbol.Data;
-  if (!AllDigits(data)) return false;
+  if (!ppIsDigits(data)) return false;
   if (aSymbol.CalcCheckDigit && data.size() % 2 == 1) data += ppCalcInt2of5CheckDigit(data);
   // Digits go in pairs: an odd one left over would not be drawn.
   if (data.size() % 2 == 1) return false;
@@ -308,8 +299,8 @@ bool EncodeInt2of5(TppBarCodeSymbol& aSymbol, TElementWriter& aOut) {
 bool EncodeCode128(TppBarCodeSymbol& aSymbol, TElementWriter& aOut, const TppBarCodeErrorEvent& aOnError) {
   if (aSymbol.AutoEncode) {
     aSymbol.Data = ppCode128AutoEncode(aSymbol.Data);
-    // Nothing but start and switch characters: nothing to draw.
-    if (aSymbol.Data.empty()) return true;
+    // Nothing but start and switch characters: no symbol, as for no data.
+    if (aSymbol.Data.empty()) return false;
   }
   Integer error = 0;
   std::string text;
@@ -324,7 +315,6 @@ bool EncodeCode128(TppBarCodeSymbol& aSymbol, TElementWriter& aOut, const TppBar
   return true;
 }
 
-bool IsCode39Character(char c) { return c != '*' && !FindPattern(cCode39, UpCase(c)).empty(); }
 
 bool EncodeCode39(const TppBarCodeSymbol& aSymbol, TElementWriter& aOut) {
   std::string data = aSymbol.Data;
@@ -333,16 +323,15 @@ bool EncodeCode39(const TppBarCodeSymbol& aSymbol, TElementWriter& aOut) {
   // "*" starts and stops the symbol: inside the data it would end it early.
   for (size_t i = 0; i < data.size(); ++i) {
     const bool end = i == 0 || i + 1 == data.size();
-    if (!IsCode39Character(data[i]) && !(end && data[i] == '*')) return false;
+    if (!ppIsCode39Char(data[i]) && !(end && data[i] == '*')) return false;
   }
   for (size_t i = 0; i < data.size() && !aOut.Overflowed(); ++i) {
-    aOut.BarsAndSpaces(FindPattern(cCode39, UpCase(data[i])));
+    aOut.BarsAndSpaces(FindPattern(cCode39, UpperAscii(data[i])));
     aOut.Put('0', wcDoubleGap);
   }
   return true;
 }
 
-bool IsCodabarStartStop(char c) { return c >= 'A' && c <= 'D'; }
 
 bool EncodeCodabar(const TppBarCodeSymbol& aSymbol, TElementWriter& aOut) {
   const std::string& data = aSymbol.Data;
@@ -350,12 +339,12 @@ bool EncodeCodabar(const TppBarCodeSymbol& aSymbol, TElementWriter& aOut) {
   // one of them inside would end it early.
   if (data.size() < 2) return false;
   for (size_t i = 0; i < data.size(); ++i) {
-    const char c = UpCase(data[i]);
+    const char c = UpperAscii(data[i]);
     const bool end = i == 0 || i + 1 == data.size();
-    if (FindPattern(cCodabar, c).empty() || IsCodabarStartStop(c) != end) return false;
+    if (FindPattern(cCodabar, c).empty() || ppIsCodabarStartStop(c) != end) return false;
   }
   for (size_t i = 0; i < data.size() && !aOut.Overflowed(); ++i) {
-    aOut.BarsAndSpaces(FindPattern(cCodabar, UpCase(data[i])));
+    aOut.BarsAndSpaces(FindPattern(cCodabar, UpperAscii(data[i])));
     aOut.Put('0', wcGap);
   }
   return true;
@@ -363,7 +352,7 @@ bool EncodeCodabar(const TppBarCodeSymbol& aSymbol, TElementWriter& aOut) {
 
 bool EncodeMSI(const TppBarCodeSymbol& aSymbol, TElementWriter& aOut) {
   std::string data = aSymbol.Data;
-  if (!AllDigits(data)) return false;
+  if (!ppIsDigits(data)) return false;
   if (aSymbol.CalcCheckDigit) data += ppCalcMSICheckDigit(data);
   aOut.Modules("110");
   for (size_t i = 0; i < data.size() && !aOut.Overflowed(); ++i) {
@@ -399,7 +388,7 @@ bool EncodePostnet(const TppBarCodeSymbol& aSymbol, TElementWriter& aOut) {
 
 bool EncodeFIM(const TppBarCodeSymbol& aSymbol, TElementWriter& aOut) {
   std::string_view pattern;
-  switch (aSymbol.Data.empty() ? '\0' : UpCase(aSymbol.Data.front())) {
+  switch (aSymbol.Data.empty() ? '\0' : UpperAscii(aSymbol.Data.front())) {
     case 'A': pattern = "110010011"; break;
     case 'B': pattern = "101101101"; break;
     case 'C': pattern = "110101011"; break;
@@ -552,6 +541,28 @@ class TCode128AutoEncoder {
 
 }  // namespace
 
+// ---- what the symbologies hold ----------------------------------------------------------
+
+bool ppIsUPCEANType(TppBarCodeType aType) {
+  return aType == bcUPC_A || aType == bcUPC_E || aType == bcEAN_13 || aType == bcEAN_8;
+}
+
+bool ppIsDigits(std::string_view aText) {
+  if (aText.empty()) return false;
+  for (char c : aText)
+    if (!IsDigit(c)) return false;
+  return true;
+}
+
+bool ppIsCode39Char(char aChar) { return aChar != '*' && !FindPattern(cCode39, UpperAscii(aChar)).empty(); }
+
+bool ppIsCodabarChar(char aChar) { return !FindPattern(cCodabar, UpperAscii(aChar)).empty(); }
+
+bool ppIsCodabarStartStop(char aChar) {
+  const char c = UpperAscii(aChar);
+  return c >= 'A' && c <= 'D';
+}
+
 // ---- check digits and parts ---------------------------------------------------------------
 
 std::string ppUPCEANDigitPattern(char aDigit, char aSet) {
@@ -601,7 +612,7 @@ char ppCalcPostnetCheckDigit(const std::string& aDigits) {
 }
 
 std::string ppExpandUPCE(const std::string& aSixDigits) {
-  if (aSixDigits.size() != 6 || !AllDigits(aSixDigits)) return {};
+  if (aSixDigits.size() != 6 || !ppIsDigits(aSixDigits)) return {};
   std::string d = aSixDigits;
   switch (d[5]) {
     case '0': d.insert(2, "00000"); break;
@@ -731,7 +742,7 @@ std::string ppBuildModuleString(TppBarCodeSymbol& aSymbol, Integer aResolution, 
 
 std::string ppBuildAddOnModuleString(const TppBarCodeSymbol& aSymbol, Integer aResolution) {
   const std::string& code = aSymbol.AddOnCode;
-  if (!IsUPCEANType(aSymbol.BarCodeType) || (code.size() != 2 && code.size() != 5) || !AllDigits(code)) return {};
+  if (!ppIsUPCEANType(aSymbol.BarCodeType) || (code.size() != 2 && code.size() != 5) || !ppIsDigits(code)) return {};
   std::string_view parity;
   if (code.size() == 2) {
     parity = cAddOn2Parity[static_cast<size_t>(((code[0] - '0') * 10 + (code[1] - '0')) % 4)];

@@ -15,6 +15,7 @@
 // (see TppCode128Char); the automatic encoding writes them.
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Types.h"
@@ -67,6 +68,19 @@ std::string ppBuildModuleString(TppBarCodeSymbol& aSymbol, Integer aResolution,
 // an AddOnCode of exactly 2 or 5 digits; empty otherwise (a code with other
 // characters than digits is skipped, never thrown over).
 std::string ppBuildAddOnModuleString(const TppBarCodeSymbol& aSymbol, Integer aResolution);
+
+// ---- what the symbologies hold (the components check data with these) -------------------
+
+// UPC-A, UPC-E, EAN-13 and EAN-8: the types with add-ons and quiet zones.
+bool ppIsUPCEANType(TppBarCodeType aType);
+// Digits "0".."9" only; False for an empty text.
+bool ppIsDigits(std::string_view aText);
+// One of Code 39's 43 data characters, in either case ('*' is not one).
+bool ppIsCode39Char(char aChar);
+// One of Codabar's characters, in either case.
+bool ppIsCodabarChar(char aChar);
+// Codabar's start and stop characters: A..D in either case.
+bool ppIsCodabarStartStop(char aChar);
 
 // ---- the parts, for the components' checks and the tests ---------------------------------
 

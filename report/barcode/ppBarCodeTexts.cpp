@@ -44,7 +44,7 @@ constexpr TBarCodeText cTexts[] = {
     {kStrMSINumeric, "MSI Barcodes must be numeric"},
     {kStrCode128NoStart, "Code 128 data must begin with a start character (START A, START B or START C)"},
     {kStrCode128StartInside, "A Code 128 start character can only stand at the beginning of the data"},
-    {kStrCode128NotInSet, "The character <character> cannot be encoded in Code 128 code set A"},
+    {kStrCode128NotInSet, "The character <character> cannot be encoded in the current Code 128 code set"},
     {kStrCode128ControlNotA, "Code 128 control characters can only be encoded in code set A"},
     {kStrCode128OddDigits, "Code 128 code set C needs an even number of digits"},
     {kStrCode128NotDigit, "Code 128 code set C can only encode digits"},

@@ -634,13 +634,14 @@ TEST(BarCodeCode128, AutoEncodedSymbolIsBuiltTwiceAlike) {
     EXPECT_EQ(Build(s), first);
     EXPECT_EQ(s.Data, encoded);
   }
-  // Data that is nothing but start and switch characters leaves nothing to
-  // draw, and is no error.
+  // Data that is nothing but start and switch characters gives no symbol,
+  // as no data does (a component would size itself to nothing), and is not
+  // reported as an encoding error.
   TppBarCodeSymbol s = Symbol(bcCode128, Bytes({c128::StartB, c128::CodeC}));
   s.AutoEncode = true;
   std::vector<std::string> reported;
   EXPECT_EQ(ppBuildModuleString(s, kOneModuleResolution, [&](const std::string& m) { reported.push_back(m); }), "");
-  EXPECT_TRUE(s.CodeOK);
+  EXPECT_FALSE(s.CodeOK);
   EXPECT_TRUE(reported.empty());
 }
 
