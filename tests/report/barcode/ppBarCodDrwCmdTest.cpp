@@ -231,6 +231,47 @@ TEST_F(BarCodeDrawing, ANegativeGivenHeightDrawsNothing) {
   EXPECT_EQ(changed, 0);
 }
 
+// A bar width or height no symbol can have (a damaged layout or archive)
+// makes the symbol invalid and empty, at any resolution: nothing overflows,
+// nothing raises, and nothing is drawn but the page.
+TEST_F(BarCodeDrawing, SizesNoSymbolCanHaveGiveAnInvalidEmptySymbol) {
+  struct TCase {
+    TppBarCodeType type;
+    const char* data;
+    Integer barWidth;
+    bool autoSize;
+    Integer height;
+  };
+  const TCase cases[] = {
+      {bcUPC_A, "01234567890", 200000000, true, 0},       // the quiet zone alone past any length
+      {bcUPC_A, "01234567890", 2000000000, true, 0},      // the automatic height's width past Integer
+      {bcCode39, "ABC", -254, true, 0},                   // a negative bar width
+      {bcCode39, "ABC", 254, false, 2000000000},          // a given height past any length at 2400 dpi
+  };
+  for (const TCase& c : cases) {
+    for (const Integer dpi : {96, 2400}) {
+      // At the screen's resolution no height an archive can hold is too long.
+      if (!c.autoSize && dpi == 96) continue;
+      SCOPED_TRACE(std::to_string(c.barWidth) + " at " + std::to_string(dpi));
+      TComponentPtr<TppDrawBarCode> command = Command(c.type, c.data, c.barWidth);
+      command->SetAutoSize(c.autoSize);
+      if (!c.autoSize) command->SetHeight(c.height);
+      TBitmap bitmap;
+      Fill(bitmap, 60, 40, clYellow);
+      command->BuildModuleString(dpi);
+      command->BuildAddOnModuleString(dpi);
+      EXPECT_NO_THROW(command->Render(bitmap.GetCanvas(), 0, 0, TPoint{dpi, dpi}, true));
+      EXPECT_FALSE(command->GetCodeOK());
+      EXPECT_EQ(command->GetSymbolLength(), 0);
+      EXPECT_EQ(command->GetSymbolHeight(), 0);
+      Integer changed = 0;
+      for (Integer y = 0; y < 40; ++y)
+        for (Integer x = 0; x < 60; ++x) changed += (bitmap.GetCanvas()->GetPixels(x, y) & 0xFFFFFF) != clYellow;
+      EXPECT_EQ(changed, 0);
+    }
+  }
+}
+
 // Postnet's short bars are 0.4 of the bar height, also when the height is
 // given; full bars run from the top.
 TEST_F(BarCodeDrawing, PostnetShortBarsAreTwoFifthsOfTheBarHeight) {
@@ -611,6 +652,20 @@ TEST_F(BarCodeDrawing, AnEncodingErrorIsToldOnceWhenMeasuredAndNeverWhileDrawing
   measured->SetCodeOK(true);
   measured->MeasureOnCanvas(bitmap.GetCanvas());
   EXPECT_EQ(ui.shown.size(), 1u);
+
+  // Another symbol on the same command (a component measures with one
+  // command all its life) has its own error to tell, once.
+  measured->SetData("\xD0" "lower");
+  measured->SetCodeOK(true);
+  measured->CalcSize(nullptr);
+  measured->SetCodeOK(true);
+  measured->CalcSize(nullptr);
+  ASSERT_EQ(ui.shown.size(), 2u);
+  EXPECT_EQ(ui.shown[1].first, ppBarCodeTextFormat(kStrCode128NotInSet, {"l"}));
+  measured->SetData("ABC");
+  measured->SetCodeOK(true);
+  measured->CalcSize(nullptr);
+  EXPECT_EQ(ui.shown.size(), 3u);
 }
 
 // ---- archives, copies, registration ---------------------------------------------------------

@@ -281,6 +281,9 @@ TEST_F(ppBarCodTest, SettersRefuseWhatTheTypeCannotTakeWithTheirMessage) {
        "0.1", [](B b) { return b->GetmmBarWidth() == 254; }},
       {"bar width 0.05 mm", bcCode39, utMillimeters, [](B b) { b->SetBarWidth(0.05f); }, kStrBarCodeMinBarWidth,
        "0.102", [](B b) { return b->GetmmBarWidth() == 254; }},
+      // A bar width is a fraction of a pixel: the limit is told unrounded.
+      {"bar width 0.2 screen pixels", bcCode39, utScreenPixels, [](B b) { b->SetBarWidth(0.2f); },
+       kStrBarCodeMinBarWidth, "0.384", [](B b) { return b->GetmmBarWidth() == 254; }},
       {"bar width 0.02 inch", bcCode39, utInches, [](B b) { b->SetBarWidth(0.02f); }, 0, "",
        [](B b) { return b->GetmmBarWidth() == 508 && std::fabs(b->GetBarWidth() - 0.02f) < 1e-6f; }},
       {"bar width 0.5 mm", bcCode39, utMillimeters, [](B b) { b->SetBarWidth(0.5f); }, 0, "",
