@@ -24,6 +24,7 @@
 #include "report/output/printers/ppPrinter.h"
 #include "report/output/printers/ppPrinterList.h"
 #include "tests/TestSupport.h"
+#include "tests/report/model/RecordingUserInterface.h"
 #include "tests/report/output/DeviceTestSupport.h"
 #include "tests/report/output/printers/OfficeSpooler.h"
 
@@ -557,18 +558,8 @@ TEST_F(BarCodeDrawing, LongSymbolsAtHighResolutionsAreMeasuredAndDrawnWhole) {
 
 // ---- encoding messages --------------------------------------------------------------------------
 
-namespace {
-
-class TRecordingInterface : public TppUserInterface {
- public:
-  void ShowMessage(const std::string& aText, TMsgDlgType aKind) override { shown.emplace_back(aText, aKind); }
-  std::vector<std::pair<std::string, TMsgDlgType>> shown;
-};
-
-}  // namespace
-
 TEST_F(BarCodeDrawing, AnEncodingErrorIsToldOnceWhenMeasuredAndNeverWhileDrawing) {
-  TRecordingInterface ui;
+  TRecordingUserInterface ui;
   TppUserInterfaceScope scope(ui);
   // Code 128 data without its start character.
   const auto invalid = [] {
@@ -588,20 +579,19 @@ TEST_F(BarCodeDrawing, AnEncodingErrorIsToldOnceWhenMeasuredAndNeverWhileDrawing
   drawn->Draw(surface.get());
   EXPECT_FALSE(drawn->GetCodeOK());
   const std::unique_ptr<TBitmap> raster = ppRasterizeDrawCommand(invalid().get(), clWhite);
-  EXPECT_TRUE(ui.shown.empty());
+  EXPECT_TRUE(ui.messages.empty());
 
   // The component sets the flag while its report prints.
   TComponentPtr<TppDrawBarCode> printing = invalid();
   printing->SetPrinting(true);
   printing->CalcSize(nullptr);
-  EXPECT_TRUE(ui.shown.empty());
+  EXPECT_TRUE(ui.messages.empty());
 
   // Measured: told once, however often it is measured again.
   TComponentPtr<TppDrawBarCode> measured = invalid();
   measured->CalcSize(nullptr);
-  ASSERT_EQ(ui.shown.size(), 1u);
-  EXPECT_EQ(ui.shown[0].first, ppBarCodeText(kStrCode128NoStart));
-  EXPECT_EQ(ui.shown[0].second, mtInformation);
+  EXPECT_EQ(ui.messages, std::vector<std::string>{ppBarCodeText(kStrCode128NoStart)});
+  EXPECT_EQ(ui.kinds, std::vector<TMsgDlgType>{mtInformation});
   EXPECT_FALSE(measured->GetCodeOK());
   EXPECT_TRUE(measured->GetModuleString().empty());
   measured->SetCodeOK(true);
@@ -610,7 +600,7 @@ TEST_F(BarCodeDrawing, AnEncodingErrorIsToldOnceWhenMeasuredAndNeverWhileDrawing
   Fill(bitmap, 1, 1, clWhite);
   measured->SetCodeOK(true);
   measured->MeasureOnCanvas(bitmap.GetCanvas());
-  EXPECT_EQ(ui.shown.size(), 1u);
+  EXPECT_EQ(ui.messages.size(), 1u);
 }
 
 // ---- archives, copies, registration ---------------------------------------------------------

@@ -70,7 +70,7 @@ TEST(ppBarCodeBadInput, TheComponentRefusesDataItsSymbologyCannotCarryAndPrintsO
     TComponentPtr<TppBarCode> barCode(new TppBarCode(nullptr));
     barCode->SetBarCodeType(c.type);
     barCode->SetCalcCheckDigit(c.calcCheckDigit);
-    ui.messages.clear();
+    ui.Clear();
     barCode->SetData(c.data);
     EXPECT_FALSE(barCode->GetCodeOK());
     EXPECT_EQ(barCode->GetData(), c.data);
@@ -165,7 +165,7 @@ TEST(ppBarCodeBadInput, Code128EncodingErrorsAreToldOnceAndNeverWhilePrinting) {
   EXPECT_EQ(ui.messages, std::vector<std::string>{ppBarCodeText(kStrCode128NoStart)});
 
   // While printing nothing is shown.
-  ui.messages.clear();
+  ui.Clear();
   auto printed = NewBarCodeCommand(bcCode128, "\xD0" "ab");
   printed->SetAutoEncode(false);
   printed->SetPrinting(true);
@@ -185,7 +185,7 @@ TEST(ppBarCodeBadInput, SettingsOutOfRangeAreRefusedAndDoNoHarmOnADrawCommand) {
   barCode->SetData("01234567890");
   const Integer width = barCode->GetmmBarWidth();
   const Single ratio = barCode->GetWideBarRatio();
-  ui.messages.clear();
+  ui.Clear();
   barCode->SetBarWidth(0);
   EXPECT_EQ(barCode->GetmmBarWidth(), width);
   EXPECT_EQ(ui.messages.size(), 1u);
@@ -193,7 +193,7 @@ TEST(ppBarCodeBadInput, SettingsOutOfRangeAreRefusedAndDoNoHarmOnADrawCommand) {
     barCode->SetWideBarRatio(bad);
     EXPECT_EQ(barCode->GetWideBarRatio(), ratio);
   }
-  ui.messages.clear();
+  ui.Clear();
   for (const char* addOn : {"1A", "123", "1"}) barCode->SetAddOnCode(addOn);
   EXPECT_EQ(barCode->GetAddOnCode(), "");
   EXPECT_EQ(ui.messages, std::vector<std::string>(3, ppBarCodeText(kStrBarCodeAddOnLength)));
