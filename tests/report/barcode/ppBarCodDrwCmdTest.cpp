@@ -344,12 +344,18 @@ TEST_F(BarCodeDrawing, TheAutomaticFontStartsFromTheHeightAndShrinksUntilTheText
     double share;                                             // of the height in screen pixels
     std::function<bool(TppDrawBarCode*, Integer, Integer)> fits;  // command, size, m
     bool shrinks;                                             // the start size does not fit
+    Integer height = 0;  // given, in thousandths of a millimetre; 0: automatic
   };
   const auto digitWidth = [](TppDrawBarCode* c, Integer aSize) { return TextWidthAt(c, aSize, 300, "0"); };
   const std::vector<Case> cases = {
       // H 288: 92 screen pixels, a start of 18 points; five digits in 36 modules.
       {"UPC-A", bcUPC_A, "01234567890", 330, 0.2,
        [&](TppDrawBarCode* c, Integer aSize, Integer m) { return 5 * digitWidth(c, aSize) <= 36 * m; }, true},
+      // Half an inch given: 150 pixels, 48 screen pixels, a start of 10 points
+      // that fits.
+      {"UPC-A half an inch high", bcUPC_A, "01234567890", 330, 0.2,
+       [&](TppDrawBarCode* c, Integer aSize, Integer m) { return 5 * digitWidth(c, aSize) <= 36 * m; }, false,
+       12700},
       // H 64: 20 screen pixels, a start of 5 points; the data fits at once.
       {"Code 39 short", bcCode39, "ABC", 254, 0.25,
        [&](TppDrawBarCode* c, Integer aSize, Integer) { return digitWidth(c, aSize) * 3 <= 255; }, false},
@@ -365,6 +371,10 @@ TEST_F(BarCodeDrawing, TheAutomaticFontStartsFromTheHeightAndShrinksUntilTheText
     TComponentPtr<TppDrawBarCode> command = Command(c.type, c.data, c.barWidth);
     command->SetPrintHumanReadable(false);  // H is the automatic height alone
     command->GetFont()->SetSize(30);
+    if (c.height > 0) {
+      command->SetAutoSize(false);
+      command->SetHeight(c.height);
+    }
     TBitmap bitmap;
     RenderAt(command.get(), 300, bitmap);
     const Integer H = command->GetSymbolHeight();
