@@ -1,8 +1,10 @@
 // The 1D barcode draw command: the symbol's geometry in device pixels (quiet
-// zones, lengths, automatic heights, the text band), the four orientations,
-// the background-only drawing of an invalid symbol, the printer and screen
-// paths (the process-wide printer left alone), symbols longer than any fixed
-// buffer, encoding messages, and the command as archived pages keep it.
+// zones, lengths, automatic heights, the text band), bearer bars, the
+// automatic font, the human-readable text and the add-on's digits, the four
+// orientations, the background-only drawing of an invalid symbol, the
+// printer and screen paths (the process-wide printer left alone), symbols
+// longer than any fixed buffer, encoding messages, and the command as
+// archived pages keep it.
 #include "report/barcode/ppBarCodDrwCmd.h"
 
 #include <gtest/gtest.h>
@@ -347,24 +349,22 @@ TEST_F(BarCodeDrawing, TheAutomaticFontStartsFromTheHeightAndShrinksUntilTheText
     Integer height = 0;  // given, in thousandths of a millimetre; 0: automatic
   };
   const auto digitWidth = [](TppDrawBarCode* c, Integer aSize) { return TextWidthAt(c, aSize, 300, "0"); };
+  // UPC-A: five digits in 36 modules; a line of text: a digit's width for
+  // every character within L.
+  const auto upcFits = [&](TppDrawBarCode* c, Integer aSize, Integer m) { return 5 * digitWidth(c, aSize) <= 36 * m; };
+  const auto lineFits = [&](TppDrawBarCode* c, Integer aSize, Integer) {
+    return digitWidth(c, aSize) * static_cast<Integer>(c->GetData().size()) <= c->GetSymbolLength();
+  };
   const std::vector<Case> cases = {
-      // H 288: 92 screen pixels, a start of 18 points; five digits in 36 modules.
-      {"UPC-A", bcUPC_A, "01234567890", 330, 0.2,
-       [&](TppDrawBarCode* c, Integer aSize, Integer m) { return 5 * digitWidth(c, aSize) <= 36 * m; }, true},
+      // H 288: 92 screen pixels, a start of 18 points.
+      {"UPC-A", bcUPC_A, "01234567890", 330, 0.2, upcFits, true},
       // Half an inch given: 150 pixels, 48 screen pixels, a start of 10 points
       // that fits.
-      {"UPC-A half an inch high", bcUPC_A, "01234567890", 330, 0.2,
-       [&](TppDrawBarCode* c, Integer aSize, Integer m) { return 5 * digitWidth(c, aSize) <= 36 * m; }, false,
-       12700},
-      // H 64: 20 screen pixels, a start of 5 points; the data fits at once.
-      {"Code 39 short", bcCode39, "ABC", 254, 0.25,
-       [&](TppDrawBarCode* c, Integer aSize, Integer) { return digitWidth(c, aSize) * 3 <= 255; }, false},
+      {"UPC-A half an inch high", bcUPC_A, "01234567890", 330, 0.2, upcFits, false, 12700},
+      // H 64: 20 screen pixels, a start of 5 points that fits.
+      {"Code 39 short", bcCode39, "ABC", 254, 0.25, lineFits, false},
       // 32 characters: a start too large for the length.
-      {"Code 39 long", bcCode39, "0123456789ABCDEFGHIJKLMNOPQRSTUV", 254, 0.25,
-       [&](TppDrawBarCode* c, Integer aSize, Integer) {
-         return digitWidth(c, aSize) * 32 <= c->GetSymbolLength();
-       },
-       true},
+      {"Code 39 long", bcCode39, "0123456789ABCDEFGHIJKLMNOPQRSTUV", 254, 0.25, lineFits, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
