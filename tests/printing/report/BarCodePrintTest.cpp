@@ -64,11 +64,8 @@ TEST_F(BarCodePrint, EverySymbologyInFourOrientationsReadsFromThePrintedPage) {
   ASSERT_EQ(PdfValue(pdf, "Pages:"), "1");
 
   TTempFolder temp;
-  const std::string prefix = temp.Path("page");
-  std::string out;
-  ASSERT_EQ(RunCommand("pdftoppm -r 300 -png -singlefile '" + pdf.string() + "' '" + prefix + "'", out), 0) << out;
-  TPixels page;
-  ASSERT_TRUE(ReadPng(prefix + ".png", page));
+  const TPixels page = RenderPdfPage(pdf.string(), 1, temp.Path("page"));
+  ASSERT_GT(page.width, 0) << "the printed PDF was not rendered";
   ExpectBarCodeGridRead(page, temp);
 }
 

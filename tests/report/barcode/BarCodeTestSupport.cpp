@@ -119,6 +119,18 @@ bool ReadPng(const std::string& aFileName, TPixels& aPixels) {
   return testkit::ReadPng(aFileName, aPixels.width, aPixels.height, aPixels.pixels);
 }
 
+TPixels RenderPdfPage(const std::string& aPdf, Integer aPage, const std::string& aPrefix) {
+  const std::string number = std::to_string(aPage);
+  std::string out;
+  TPixels page;
+  if (RunCommand("pdftoppm -r 300 -png -singlefile -f " + number + " -l " + number + " " + Quoted(aPdf) + " " +
+                     Quoted(aPrefix),
+                 out) != 0 ||
+      !ReadPng(aPrefix + ".png", page))
+    return {};
+  return page;
+}
+
 void KeepPictures(const TTempFolder& aFolder) {
   const char* keep = std::getenv("FOLIAN_KEEP_BARCODE_PICTURES");
   if (!keep) return;
@@ -152,9 +164,6 @@ const std::vector<TGridSymbol> kGridSymbols = {
 const char* const kGridOrientations[] = {"orLeftToRight", "orRightToLeft", "orTopToBottom", "orBottomToTop"};
 
 constexpr Integer kCellWidth = 64000, kCellHeight = 48000, kInset = 6000, kGridMargin = 10000;
-
-// Thousandths of a millimetre as pixels at 300 dpi.
-Integer At300(Integer aMicrons) { return static_cast<Integer>(aMicrons * 300LL / 25400); }
 
 }  // namespace
 
@@ -217,13 +226,13 @@ void ExpectBarCodeGridRead(const TPixels& aPage, const TTempFolder& aFolder) {
 
 // ---- decoders ----------------------------------------------------------------------------------
 
-namespace {
-
 std::string Quoted(const std::string& aText) {
   std::string quoted = "'";
   for (char c : aText) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return quoted + "'";
 }
+
+namespace {
 
 // The value of a "Name:   value" line of ZXingReader's report.
 bool Field(const std::string& aLine, const std::string& aName, std::string& aValue) {

@@ -32,16 +32,9 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/testkit/PngFiles.h"
 #include "report/barcode/ppBarCodDrwCmd.h"
-#include "report/model/ppUserInterface.h"
 #include "report/model/types/ppTypes.h"
+#include "tests/report/model/RecordingUserInterface.h"
 #include "tests/report/output/FileDeviceTesting.h"
-
-// The messages the engine shows (install with TppUserInterfaceScope).
-class TRecordingUserInterface : public TppUserInterface {
- public:
-  void ShowMessage(const std::string& aText, TMsgDlgType) override { messages.push_back(aText); }
-  std::vector<std::string> messages;
-};
 
 // ---- symbols -----------------------------------------------------------------------------------
 
@@ -82,6 +75,14 @@ TPixels RenderBarCode(TppDrawBarCode& aCommand, Integer aResolution = 300, Integ
 // PNG files (8-bit RGB); false when the file cannot be written or read.
 bool WritePng(const TPixels& aPixels, const std::string& aFileName);
 bool ReadPng(const std::string& aFileName, TPixels& aPixels);
+
+// Page aPage (from 1) of the PDF file aPdf rendered at 300 dpi by poppler's
+// pdftoppm, its PNG file written as aPrefix.png; an empty picture when it
+// cannot be rendered.
+TPixels RenderPdfPage(const std::string& aPdf, Integer aPage, const std::string& aPrefix);
+
+// Thousandths of a millimetre as pixels at 300 dpi.
+inline Integer At300(Integer aMicrons) { return static_cast<Integer>(aMicrons * 300LL / 25400); }
 
 // For a look at the pictures a test read: with FOLIAN_KEEP_BARCODE_PICTURES
 // set to a folder, the PNG files of aFolder are copied there.
@@ -144,6 +145,8 @@ std::vector<TDecoded> Decode(const TDecodeJob& aJob);
 // time.
 std::vector<std::vector<TDecoded>> DecodeAll(const std::vector<TDecodeJob>& aJobs, unsigned aThreads = 4);
 
+// aText in single quotes for the shell, its own quotes escaped.
+std::string Quoted(const std::string& aText);
 // aText with bytes outside 20h-7Eh written as <hh>, for messages.
 std::string Printable(const std::string& aText);
 // The symbols, one a line, for messages.
@@ -169,16 +172,4 @@ inline bool WriteModulePng(const std::string& aPath, const std::string& aModules
 inline bool HaveZXingReader() {
   std::string out;
   return RunCommand("command -v ZXingReader", out) == 0 && !out.empty();
-}
-
-// The text ZXingReader reads in the picture at aPath as aFormat ("Code128",
-// "EAN-13" ...; its add-on after a blank); empty when it reads none.
-inline std::string ZXingRead(const std::string& aPath, const std::string& aFormat) {
-  std::string out;
-  RunCommand("ZXingReader -1 -format " + aFormat + " '" + aPath + "'", out);
-  const std::string line = out.substr(0, out.find('\n'));
-  const size_t first = line.find('"');
-  const size_t last = line.rfind('"');
-  if (first == std::string::npos || last == first) return {};
-  return line.substr(first + 1, last - first - 1);
 }

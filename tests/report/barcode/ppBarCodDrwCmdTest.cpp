@@ -1,12 +1,16 @@
 // The 1D barcode draw command: the symbol's geometry in device pixels (quiet
-// zones, lengths, automatic heights, the text band), the four orientations,
-// the background-only drawing of an invalid symbol, the printer and screen
-// paths (the process-wide printer left alone), symbols longer than any fixed
-// buffer, encoding messages, and the command as archived pages keep it.
+// zones, lengths, automatic heights, the text band), bearer bars, the
+// automatic font, the human-readable text and the add-on's digits, the four
+// orientations, the background-only drawing of an invalid symbol, the
+// printer and screen paths (the process-wide printer left alone), symbols
+// longer than any fixed buffer, encoding messages, and the command as
+// archived pages keep it.
 #include "report/barcode/ppBarCodDrwCmd.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <utility>
@@ -24,6 +28,7 @@
 #include "report/output/printers/ppPrinter.h"
 #include "report/output/printers/ppPrinterList.h"
 #include "tests/TestSupport.h"
+#include "tests/report/model/RecordingUserInterface.h"
 #include "tests/report/output/DeviceTestSupport.h"
 #include "tests/report/output/printers/OfficeSpooler.h"
 
@@ -107,6 +112,46 @@ Integer CountInk(const TInk& aInk) {
   for (const auto& row : aInk)
     for (const bool dark : row) count += dark ? 1 : 0;
   return count;
+}
+
+// The dark pixels of aInk within x1..x2-1, y1..y2-1.
+Integer InkIn(const TInk& aInk, Integer x1, Integer y1, Integer x2, Integer y2) {
+  Integer count = 0;
+  for (Integer y = y1; y < y2; ++y)
+    for (Integer x = x1; x < x2; ++x) count += aInk[y][x] ? 1 : 0;
+  return count;
+}
+
+// The smallest box holding the dark pixels of aInk within x1..x2-1,
+// y1..y2-1 (last column and row included); empty when there are none.
+struct TInkBox {
+  Integer left = -1, top = -1, right = -1, bottom = -1;
+  bool Empty() const { return left < 0; }
+};
+
+TInkBox InkBoxIn(const TInk& aInk, Integer x1, Integer y1, Integer x2, Integer y2) {
+  TInkBox box;
+  for (Integer y = y1; y < y2; ++y)
+    for (Integer x = x1; x < x2; ++x)
+      if (aInk[y][x]) {
+        if (box.Empty()) box = {x, y, x, y};
+        box.left = std::min(box.left, x);
+        box.right = std::max(box.right, x);
+        box.top = std::min(box.top, y);
+        box.bottom = std::max(box.bottom, y);
+      }
+  return box;
+}
+
+// The width of aText in aCommand's font at aSize points and aResolution.
+Integer TextWidthAt(TppDrawBarCode* aCommand, Integer aSize, Integer aResolution, const std::string& aText) {
+  TBitmap bitmap;
+  Fill(bitmap, 1, 1, clWhite);
+  TFont* font = bitmap.GetCanvas()->GetFont();
+  font->SetPixelsPerInch(aResolution);
+  font->Assign(aCommand->GetFont());
+  font->SetSize(aSize);
+  return bitmap.GetCanvas()->TextWidth(aText);
 }
 
 // Where row y of a drawing differs from the module string laid from x0:
@@ -295,6 +340,226 @@ TEST_F(BarCodeDrawing, PostnetShortBarsAreTwoFifthsOfTheBarHeight) {
   EXPECT_TRUE(Dark(canvas->GetPixels(half, 299)));
 }
 
+// ---- bearer bars, font and human-readable text ---------------------------------------------------
+
+// Two bars 3m thick over the whole length 0..L: one along the top, one ending
+// at the bar bottom b, the text band below them left as it is.
+TEST_F(BarCodeDrawing, BearerBarsRunOverTheWholeLengthAtTheTopAndAtTheBarBottom) {
+  for (const bool bearerBars : {false, true}) {
+    SCOPED_TRACE(bearerBars ? "bearer bars" : "none");
+    TComponentPtr<TppDrawBarCode> command = Command(bcInt2of5, "1234", 254);
+    command->SetAutoSizeFont(false);
+    command->SetBearerBars(bearerBars);
+    TBitmap bitmap;
+    RenderAt(command.get(), 300, bitmap, clWhite);
+    // m 3, q 4, L 143; the automatic height 86 is the bar bottom.
+    const Integer L = command->GetSymbolLength(), H = command->GetSymbolHeight(), m = 3, b = 86;
+    ASSERT_EQ(L, 143);
+    ASSERT_GT(H, b);
+    const TInk ink = InkOf(bitmap);
+    if (bearerBars) {
+      // Across the whole length, quiet zones included.
+      EXPECT_EQ(InkIn(ink, 0, 0, L, 3 * m), L * 3 * m);
+      EXPECT_EQ(InkIn(ink, 0, b - 3 * m, L, b), L * 3 * m);
+    }
+    // The columns of the quiet zones, above the text band (and at the right
+    // end, which the text "1234" does not reach, in it too): dark only where
+    // bearer bars cross them.
+    for (Integer y = 0; y < H; ++y) {
+      const bool crossed = bearerBars && (y < 3 * m || (y >= b - 3 * m && y < b));
+      EXPECT_EQ(ink[y][L - 1], crossed) << "row " << y;
+      if (y < b) {
+        EXPECT_EQ(ink[y][0], crossed) << "row " << y;
+      }
+    }
+  }
+}
+
+// The automatic font starts at a share of the symbol's height in screen
+// pixels (96 dpi here) and shrinks a point at a time until the text fits;
+// the canvas font that results is stored back into the command's Font.
+TEST_F(BarCodeDrawing, TheAutomaticFontStartsFromTheHeightAndShrinksUntilTheTextFits) {
+  struct Case {
+    const char* name;
+    TppBarCodeType type;
+    std::string data;
+    Integer barWidth;
+    double share;                                             // of the height in screen pixels
+    std::function<bool(TppDrawBarCode*, Integer, Integer)> fits;  // command, size, m
+    bool shrinks;                                             // the start size does not fit
+    Integer height = 0;  // given, in thousandths of a millimetre; 0: automatic
+  };
+  const auto digitWidth = [](TppDrawBarCode* c, Integer aSize) { return TextWidthAt(c, aSize, 300, "0"); };
+  // UPC-A: five digits in 36 modules; a line of text: a digit's width for
+  // every character within L.
+  const auto upcFits = [&](TppDrawBarCode* c, Integer aSize, Integer m) { return 5 * digitWidth(c, aSize) <= 36 * m; };
+  const auto lineFits = [&](TppDrawBarCode* c, Integer aSize, Integer) {
+    return digitWidth(c, aSize) * static_cast<Integer>(c->GetData().size()) <= c->GetSymbolLength();
+  };
+  const std::vector<Case> cases = {
+      // H 288: 92 screen pixels, a start of 18 points.
+      {"UPC-A", bcUPC_A, "01234567890", 330, 0.2, upcFits, true},
+      // Half an inch given: 150 pixels, 48 screen pixels, a start of 10 points
+      // that fits.
+      {"UPC-A half an inch high", bcUPC_A, "01234567890", 330, 0.2, upcFits, false, 12700},
+      // H 64: 20 screen pixels, a start of 5 points that fits.
+      {"Code 39 short", bcCode39, "ABC", 254, 0.25, lineFits, false},
+      // 32 characters: a start too large for the length.
+      {"Code 39 long", bcCode39, "0123456789ABCDEFGHIJKLMNOPQRSTUV", 254, 0.25, lineFits, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TComponentPtr<TppDrawBarCode> command = Command(c.type, c.data, c.barWidth);
+    command->SetPrintHumanReadable(false);  // H is the automatic height alone
+    command->GetFont()->SetSize(30);
+    if (c.height > 0) {
+      command->SetAutoSize(false);
+      command->SetHeight(c.height);
+    }
+    TBitmap bitmap;
+    RenderAt(command.get(), 300, bitmap);
+    const Integer H = command->GetSymbolHeight();
+    const Integer m = static_cast<Integer>(std::nearbyint(c.barWidth / 25400.0 * 300));
+    const Integer start = static_cast<Integer>(std::nearbyint(c.share * std::nearbyint(96.0 / 300 * H)));
+    Integer expected = start;
+    while (expected > 1 && !c.fits(command.get(), expected, m)) --expected;
+    EXPECT_EQ(expected < start, c.shrinks) << "start " << start << ", fitted " << expected;
+    EXPECT_EQ(command->GetFont()->GetSize(), expected) << "start " << start;
+    EXPECT_EQ(command->GetFont()->GetName(), "Courier New");
+  }
+}
+
+// UPC-A's text: the boxes under the data digits cut the data bars back to b,
+// the guard bars reach half-way into the text band less a module, and the
+// outer digits stand outside the bars, two points smaller. EAN-13's first
+// digit stands in the left quiet zone.
+TEST_F(BarCodeDrawing, UpcAndEanTextLeavesTheGuardBarsLongAndPutsOuterDigitsInTheQuietZones) {
+  TComponentPtr<TppDrawBarCode> upc = Command(bcUPC_A, "01234567890", 330);
+  upc->SetAutoSizeFont(false);
+  TBitmap bitmap;
+  RenderAt(upc.get(), 300, bitmap, clWhite);
+  // m 4, q 35, L 450; the automatic height 288 is b.
+  const Integer m = 4, q = 35, L = upc->GetSymbolLength(), H = upc->GetSymbolHeight(), b = 288;
+  ASSERT_EQ(L, 450);
+  const Integer guardBottom = b - m + (H - b) / 2;
+  ASSERT_GT(guardBottom, b + m);
+  const TInk ink = InkOf(bitmap);
+  const std::string& modules = upc->GetModuleString();
+  // Guard bars (left, centre, right) down to guardBottom.
+  for (const Integer module : {0, 2, 46, 48, 92, 94}) {
+    SCOPED_TRACE("guard module " + std::to_string(module));
+    const Integer x = q + module * m + 1;
+    ASSERT_EQ(modules[x - q], '1');
+    EXPECT_TRUE(ink[guardBottom - 1][x]);
+    EXPECT_FALSE(ink[guardBottom][x]);
+  }
+  // Every data bar ends at b: the rows b .. b + m - 1 above the digits are
+  // clear under both boxes.
+  Integer dataBars = 0;
+  for (Integer x = q + 10 * m; x < q + 85 * m; ++x) {
+    if (x >= q + 45 * m && x < q + 50 * m) continue;  // the centre guard
+    if (modules[x - q] != '1') continue;
+    ++dataBars;
+    EXPECT_TRUE(ink[b - 1][x]) << "column " << x;
+    EXPECT_EQ(InkIn(ink, x, b, x + 1, b + m), 0) << "column " << x;
+  }
+  EXPECT_GT(dataBars, 100);
+  // The outer digits, "0" and the check digit "5", in the quiet zones; the
+  // last inner digit "0" (of "67890") set in the full size for comparison.
+  const TInkBox first = InkBoxIn(ink, 0, b, q, H);
+  const TInkBox last = InkBoxIn(ink, q + 95 * m, b, L, H);
+  const Integer digit = TextWidthAt(upc.get(), 10, 300, "0");
+  const TInkBox inner = InkBoxIn(ink, q + 50 * m + 4 * digit, b, q + 50 * m + 5 * digit, H);
+  ASSERT_FALSE(first.Empty());
+  ASSERT_FALSE(last.Empty());
+  ASSERT_FALSE(inner.Empty());
+  EXPECT_LT(first.bottom - first.top, inner.bottom - inner.top);
+  EXPECT_LT(first.right - first.left, inner.right - inner.left);
+  EXPECT_LT(last.bottom - last.top, inner.bottom - inner.top);
+  // Written from b + |height| div 2 of the smaller font: lower than the
+  // inner digits, written from b + m.
+  EXPECT_GT(first.top, inner.top);
+  EXPECT_EQ(first.top, last.top);
+  // Nothing but bars above b in the quiet zones.
+  EXPECT_EQ(InkIn(ink, 0, 0, q, b), 0);
+  EXPECT_EQ(InkIn(ink, q + 95 * m, 0, L, b), 0);
+
+  // EAN-13: the first digit in the left quiet zone, in the text band.
+  TComponentPtr<TppDrawBarCode> ean = Command(bcEAN_13, "400638133393", 330);
+  ean->SetAutoSizeFont(false);
+  TBitmap eanBitmap;
+  RenderAt(ean.get(), 300, eanBitmap, clWhite);
+  const TInk eanInk = InkOf(eanBitmap);
+  const Integer eanB = static_cast<Integer>(std::nearbyint(0.85 * 380));
+  ASSERT_EQ(ean->GetQuietZone(), q);
+  const TInkBox firstDigit = InkBoxIn(eanInk, 0, 0, q, ean->GetSymbolHeight());
+  ASSERT_FALSE(firstDigit.Empty());
+  EXPECT_GE(firstDigit.left, 1);
+  EXPECT_GE(firstDigit.top, eanB);
+  EXPECT_EQ(ean->GetData(), "4006381333931");
+}
+
+// The one line of text under the other symbologies starts at 0, is centred
+// on L or ends at L, by the command's Alignment.
+TEST_F(BarCodeDrawing, TheTextLineIsAlignedOnTheSymbolsLength) {
+  struct Case {
+    TAlignment alignment;
+    const char* name;
+  };
+  for (const Case& c : {Case{taLeftJustify, "left"}, Case{taCenter, "centre"}, Case{taRightJustify, "right"}}) {
+    SCOPED_TRACE(c.name);
+    TComponentPtr<TppDrawBarCode> command = Command(bcCode39, "ABC", 254);
+    command->SetAutoSizeFont(false);
+    command->SetAlignment(c.alignment);
+    TBitmap bitmap;
+    RenderAt(command.get(), 300, bitmap, clWhite);
+    const Integer L = command->GetSymbolLength(), H = command->GetSymbolHeight(), b = 64;
+    ASSERT_EQ(L, 255);
+    const Integer width = TextWidthAt(command.get(), 10, 300, "ABC");
+    ASSERT_GT(width, 30);
+    ASSERT_LT(width, L / 2);
+    const TInkBox text = InkBoxIn(InkOf(bitmap), 0, b, L, H);
+    ASSERT_FALSE(text.Empty());
+    // The glyphs' side bearings: a few pixels inside the text's cell.
+    const Integer slack = width / 6;
+    const Integer cellLeft = c.alignment == taLeftJustify ? 0 : c.alignment == taCenter ? (L - width) / 2 : L - width;
+    EXPECT_GE(text.left, cellLeft);
+    EXPECT_LE(text.left, cellLeft + slack);
+    EXPECT_LE(text.right, cellLeft + width - 1);
+    EXPECT_GE(text.right, cellLeft + width - 1 - slack);
+  }
+}
+
+// The add-on's digits stand above its bars, right-aligned to its end; its
+// bars start one text height below the top and end at b.
+TEST_F(BarCodeDrawing, TheAddOnsDigitsStandAboveItsBars) {
+  TComponentPtr<TppDrawBarCode> command = Command(bcUPC_A, "01234567890", 330);
+  command->SetAutoSizeFont(false);
+  command->SetAddOnCode("12");
+  TBitmap bitmap;
+  RenderAt(command.get(), 300, bitmap, clWhite);
+  // m 4, q 35, n 380: the add-on from 35 + 380 + 36, 20 modules long.
+  const Integer m = 4, xa = 451, end = xa + 20 * m, b = 288;
+  ASSERT_EQ(command->GetAddOnModuleString().size(), 80u);
+  const Integer t = TextHeightAt(command.get(), 300);
+  ASSERT_GT(t, 10);
+  const TInk ink = InkOf(bitmap);
+  // The add-on's first bar ("1011"): from t down to b, clear above.
+  for (Integer x = xa; x < xa + m; ++x) {
+    EXPECT_EQ(InkIn(ink, x, 0, x + 1, t), 0) << "column " << x;
+    EXPECT_EQ(InkIn(ink, x, t, x + 1, b), b - t) << "column " << x;
+    EXPECT_FALSE(ink[b][x]) << "column " << x;
+  }
+  // "12" in the rows above the bars, ending at the add-on's end.
+  const Integer width = TextWidthAt(command.get(), 10, 300, "12");
+  const TInkBox digits = InkBoxIn(ink, xa, 0, command->GetSymbolLength(), t);
+  ASSERT_FALSE(digits.Empty());
+  EXPECT_GE(digits.left, end - width);
+  EXPECT_LE(digits.right, end - 1);
+  EXPECT_GE(digits.right, end - 1 - width / 4);
+  EXPECT_GT(digits.bottom - digits.top, t / 3);
+}
+
 // ---- orientations -----------------------------------------------------------------------------
 
 TEST_F(BarCodeDrawing, TheOrientationsTurnTheSamePixels) {
@@ -367,16 +632,10 @@ TEST_F(BarCodeDrawing, WithTextTheBarsTurnExactlyAndTheTextGoesWithThem) {
     }
   EXPECT_EQ(wrong, 0);
   // The text (left-aligned: at the symbol's start) in each turned band.
-  const auto inkIn = [](const TInk& aInk, Integer x1, Integer y1, Integer x2, Integer y2) {
-    Integer count = 0;
-    for (Integer y = y1; y < y2; ++y)
-      for (Integer x = x1; x < x2; ++x) count += aInk[y][x] ? 1 : 0;
-    return count;
-  };
-  EXPECT_GT(inkIn(a, 0, b, 60, H), 20);
-  EXPECT_GT(inkIn(r, L - 60, 0, L, H - b), 20);
-  EXPECT_GT(inkIn(t, 0, 0, H - b, 60), 20);
-  EXPECT_GT(inkIn(u, b, L - 60, H, L), 20);
+  EXPECT_GT(InkIn(a, 0, b, 60, H), 20);
+  EXPECT_GT(InkIn(r, L - 60, 0, L, H - b), 20);
+  EXPECT_GT(InkIn(t, 0, 0, H - b, 60), 20);
+  EXPECT_GT(InkIn(u, b, L - 60, H, L), 20);
 }
 
 // ---- invalid symbols ----------------------------------------------------------------------------
@@ -598,18 +857,8 @@ TEST_F(BarCodeDrawing, LongSymbolsAtHighResolutionsAreMeasuredAndDrawnWhole) {
 
 // ---- encoding messages --------------------------------------------------------------------------
 
-namespace {
-
-class TRecordingInterface : public TppUserInterface {
- public:
-  void ShowMessage(const std::string& aText, TMsgDlgType aKind) override { shown.emplace_back(aText, aKind); }
-  std::vector<std::pair<std::string, TMsgDlgType>> shown;
-};
-
-}  // namespace
-
 TEST_F(BarCodeDrawing, AnEncodingErrorIsToldOnceWhenMeasuredAndNeverWhileDrawing) {
-  TRecordingInterface ui;
+  TRecordingUserInterface ui;
   TppUserInterfaceScope scope(ui);
   // Code 128 data without its start character.
   const auto invalid = [] {
@@ -629,20 +878,19 @@ TEST_F(BarCodeDrawing, AnEncodingErrorIsToldOnceWhenMeasuredAndNeverWhileDrawing
   drawn->Draw(surface.get());
   EXPECT_FALSE(drawn->GetCodeOK());
   const std::unique_ptr<TBitmap> raster = ppRasterizeDrawCommand(invalid().get(), clWhite);
-  EXPECT_TRUE(ui.shown.empty());
+  EXPECT_TRUE(ui.messages.empty());
 
   // The component sets the flag while its report prints.
   TComponentPtr<TppDrawBarCode> printing = invalid();
   printing->SetPrinting(true);
   printing->CalcSize(nullptr);
-  EXPECT_TRUE(ui.shown.empty());
+  EXPECT_TRUE(ui.messages.empty());
 
   // Measured: told once, however often it is measured again.
   TComponentPtr<TppDrawBarCode> measured = invalid();
   measured->CalcSize(nullptr);
-  ASSERT_EQ(ui.shown.size(), 1u);
-  EXPECT_EQ(ui.shown[0].first, ppBarCodeText(kStrCode128NoStart));
-  EXPECT_EQ(ui.shown[0].second, mtInformation);
+  EXPECT_EQ(ui.messages, std::vector<std::string>{ppBarCodeText(kStrCode128NoStart)});
+  EXPECT_EQ(ui.kinds, std::vector<TMsgDlgType>{mtInformation});
   EXPECT_FALSE(measured->GetCodeOK());
   EXPECT_TRUE(measured->GetModuleString().empty());
   measured->SetCodeOK(true);
@@ -651,7 +899,7 @@ TEST_F(BarCodeDrawing, AnEncodingErrorIsToldOnceWhenMeasuredAndNeverWhileDrawing
   Fill(bitmap, 1, 1, clWhite);
   measured->SetCodeOK(true);
   measured->MeasureOnCanvas(bitmap.GetCanvas());
-  EXPECT_EQ(ui.shown.size(), 1u);
+  EXPECT_EQ(ui.messages.size(), 1u);
 
   // Another symbol on the same command (a component measures with one
   // command all its life) has its own error to tell, once.
@@ -660,12 +908,12 @@ TEST_F(BarCodeDrawing, AnEncodingErrorIsToldOnceWhenMeasuredAndNeverWhileDrawing
   measured->CalcSize(nullptr);
   measured->SetCodeOK(true);
   measured->CalcSize(nullptr);
-  ASSERT_EQ(ui.shown.size(), 2u);
-  EXPECT_EQ(ui.shown[1].first, ppBarCodeTextFormat(kStrCode128NotInSet, {"l"}));
+  ASSERT_EQ(ui.messages.size(), 2u);
+  EXPECT_EQ(ui.messages[1], ppBarCodeTextFormat(kStrCode128NotInSet, {"l"}));
   measured->SetData("ABC");
   measured->SetCodeOK(true);
   measured->CalcSize(nullptr);
-  EXPECT_EQ(ui.shown.size(), 3u);
+  EXPECT_EQ(ui.messages.size(), 3u);
 }
 
 // ---- archives, copies, registration ---------------------------------------------------------

@@ -83,7 +83,7 @@ class ppBarCodTest : public ::testing::Test {
   // The message texts shown so far, and forgets them.
   std::vector<std::string> Shown() {
     std::vector<std::string> texts = ui.messages;
-    ui.messages.clear();
+    ui.Clear();
     return texts;
   }
 
@@ -321,13 +321,10 @@ TEST_F(ppBarCodTest, SettersRefuseWhatTheTypeCannotTakeWithTheirMessage) {
 TEST_F(ppBarCodTest, MessagesAreInformationAndSilentWhilePrinting) {
   TppBarCode* bar = Make();
   {
-    struct TKinds : TppUserInterface {
-      void ShowMessage(const std::string&, TMsgDlgType aKind) override { kinds.push_back(aKind); }
-      std::vector<TMsgDlgType> kinds;
-    } kinds;
-    TppUserInterfaceScope inner(kinds);
+    TRecordingUserInterface inner;
+    TppUserInterfaceScope scope(inner);
     bar->SetBearerBars(true);
-    EXPECT_EQ(kinds.kinds, std::vector<TMsgDlgType>{mtInformation});
+    EXPECT_EQ(inner.kinds, std::vector<TMsgDlgType>{mtInformation});
   }
   f.report->SetPrinting(true);
   bar->SetBearerBars(true);
@@ -910,6 +907,7 @@ TEST_F(ppBarCodTest, APrintedBarcodeReadsBackAsItsData) {
     std::function<TppCustomBarCode*()> make;
     const char* format;
     std::string read;
+    std::string addOn = "";
   };
   const auto typed = [this](TppBarCodeType aType, const std::string& aData = {}) {
     return [this, aType, aData]() -> TppCustomBarCode* {
@@ -943,7 +941,7 @@ TEST_F(ppBarCodTest, APrintedBarcodeReadsBackAsItsData) {
          bar->SetAddOnCode("53");
          return bar;
        },
-       "UPC-A", "012345678905 53"},
+       "UPC-A", "012345678905", "53"},
       {"a data barcode's field",
        [this, rows]() -> TppCustomBarCode* {
          auto* db = Make<TppDBBarCode>();
@@ -954,8 +952,6 @@ TEST_F(ppBarCodTest, APrintedBarcodeReadsBackAsItsData) {
        },
        "UPC-A", "036000291452"},
   };
-  constexpr Integer kResolution = 300;
-  constexpr Integer kMargin = 40;
   TTempFolder folder;
   Integer n = 0;
   for (const Case& c : cases) {
@@ -967,36 +963,20 @@ TEST_F(ppBarCodTest, APrintedBarcodeReadsBackAsItsData) {
     bar->PropertiesToDrawCommand(&command);
     f.report->SetPrinting(false);
     ASSERT_TRUE(command.GetCodeOK());
-    // Measured, then drawn, on a white page at 300 dpi with room around it.
-    TBitmap page;
-    page.SetPixelFormat(pf24bit);
-    page.SetSize(1, 1);
-    command.BuildModuleString(kResolution);
-    command.BuildAddOnModuleString(kResolution);
-    command.Render(page.GetCanvas(), 0, 0, TPoint{kResolution, kResolution}, false);
-    const Integer width = command.GetSymbolLength() + 2 * kMargin;
-    const Integer height = command.GetSymbolHeight() + 2 * kMargin;
-    page.SetSize(width, height);
-    TCanvas* canvas = page.GetCanvas();
-    canvas->GetBrush()->SetStyle(bsSolid);
-    canvas->GetBrush()->SetColor(clWhite);
-    canvas->FillRect(Rect(0, 0, width, height));
-    command.Render(canvas, kMargin, kMargin, TPoint{kResolution, kResolution}, true);
-    std::vector<TColor> pixels;
-    pixels.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
-    for (Integer y = 0; y < height; ++y)
-      for (Integer x = 0; x < width; ++x) pixels.push_back(canvas->GetPixels(x, y));
+    // On a white page at 300 dpi with room around it.
     const std::string path = folder.Path("printed" + std::to_string(n++) + ".png");
-    ASSERT_TRUE(testkit::WritePng(path, width, height, pixels));
-    if (bar->GetAddOnCode().empty()) {
-      EXPECT_EQ(ZXingRead(path, c.format), c.read);
-    } else {
-      // The rows above the add-on's bars (its digits stand there) read
-      // without it; the rows through them with it.
-      std::string out;
-      RunCommand("ZXingReader -format " + std::string(c.format) + " '" + path + "'", out);
-      EXPECT_NE(out.find("\"" + c.read + "\""), std::string::npos) << out;
+    ASSERT_TRUE(WritePng(RenderBarCode(command, 300, 40), path));
+    const std::vector<TDecoded> read = ReadZXing(path, c.format);
+    ASSERT_FALSE(read.empty()) << "nothing read";
+    // The rows above an add-on's bars (its digits stand there) read without
+    // it, the rows through them with it.
+    bool withAddOn = false;
+    for (const TDecoded& symbol : read) {
+      EXPECT_EQ(symbol.text, c.read) << Describe(read);
+      EXPECT_TRUE(symbol.addOn.empty() || symbol.addOn == c.addOn) << Describe(read);
+      withAddOn = withAddOn || symbol.addOn == c.addOn;
     }
+    EXPECT_TRUE(withAddOn) << Describe(read);
   }
   EXPECT_TRUE(Shown().empty());
   rows->Close();

@@ -29,6 +29,25 @@ std::vector<std::vector<TDecoded>> ReadAll(const std::vector<std::string>& aFile
   return DecodeAll(jobs);
 }
 
+// What a symbol must read as: nothing (the symbol is refused and shows its
+// background, or shows no symbol at all), or exactly one text, without an
+// add-on, from every row that reads.
+using TExpectedRead = std::optional<std::string>;
+const TExpectedRead kNothingRead = std::nullopt;
+TExpectedRead Reads(const std::string& aText) { return aText; }
+
+void ExpectRead(const std::vector<TDecoded>& aRead, const TExpectedRead& aExpected) {
+  if (!aExpected) {
+    EXPECT_TRUE(aRead.empty()) << "refused, yet read:\n" << Describe(aRead);
+    return;
+  }
+  ASSERT_FALSE(aRead.empty()) << "nothing read, expected \"" << Printable(*aExpected) << "\"";
+  for (const TDecoded& symbol : aRead) {
+    EXPECT_EQ(Printable(symbol.text), Printable(*aExpected)) << Describe(aRead);
+    EXPECT_EQ(symbol.addOn, "") << Describe(aRead);
+  }
+}
+
 struct TRefusedData {
   TppBarCodeType type;
   std::string data;
@@ -70,7 +89,7 @@ TEST(ppBarCodeBadInput, TheComponentRefusesDataItsSymbologyCannotCarryAndPrintsO
     TComponentPtr<TppBarCode> barCode(new TppBarCode(nullptr));
     barCode->SetBarCodeType(c.type);
     barCode->SetCalcCheckDigit(c.calcCheckDigit);
-    ui.messages.clear();
+    ui.Clear();
     barCode->SetData(c.data);
     EXPECT_FALSE(barCode->GetCodeOK());
     EXPECT_EQ(barCode->GetData(), c.data);
@@ -90,44 +109,44 @@ TEST(ppBarCodeBadInput, TheComponentRefusesDataItsSymbologyCannotCarryAndPrintsO
       ASSERT_TRUE(WritePng(picture, files.back()));
     }
   }
-  for (const std::vector<TDecoded>& read : ReadAll(files)) EXPECT_TRUE(read.empty()) << Describe(read);
+  for (const std::vector<TDecoded>& read : ReadAll(files)) ExpectRead(read, kNothingRead);
 }
 
-// Data that reached a draw command with CodeOK set: what its symbol reads as,
-// if anything (std::nullopt: it must read as nothing).
+// Data that reached a draw command with CodeOK set, and what its symbol reads
+// as.
 struct TUncheckedData {
   TppBarCodeType type;
   std::string data;
-  std::optional<std::string> readable;
+  TExpectedRead read;
   std::function<void(TppDrawBarCode&)> setUp = nullptr;
 };
 
 TEST(ppBarCodeBadInput, ADrawCommandGivenDataItsSymbologyCannotCarryDrawsNothingThatReadsAsOtherData) {
   const std::vector<TUncheckedData> cases = {
-      {bcUPC_A, "0123456789A", std::nullopt},
-      {bcUPC_A, "123", std::nullopt},
-      {bcUPC_A, "01234567890123", std::nullopt},
-      {bcUPC_E, "12345", std::nullopt},
-      {bcEAN_13, "12345678901234", std::nullopt},
+      {bcUPC_A, "0123456789A", kNothingRead},
+      {bcUPC_A, "123", kNothingRead},
+      {bcUPC_A, "01234567890123", kNothingRead},
+      {bcUPC_E, "12345", kNothingRead},
+      {bcEAN_13, "12345678901234", kNothingRead},
       // The thirteenth digit is the check digit of the first twelve.
-      {bcEAN_13, "40063813339310", std::nullopt},
-      {bcEAN_8, "1234", std::nullopt},
-      {bcEAN_8, "123456789", std::nullopt},
-      {bcInt2of5, "12A456", std::nullopt},
-      {bcInt2of5, "12345", std::nullopt, [](TppDrawBarCode& c) { c.SetCalcCheckDigit(false); }},
-      {bcCode39, "AB#C", std::nullopt},
-      {bcCode39, "AB\xC4" "C", std::nullopt},
-      {bcCodabar, "A12X4B", std::nullopt},
-      {bcCodabar, "A12;4B", std::nullopt},
+      {bcEAN_13, "40063813339310", kNothingRead},
+      {bcEAN_8, "1234", kNothingRead},
+      {bcEAN_8, "123456789", kNothingRead},
+      {bcInt2of5, "12A456", kNothingRead},
+      {bcInt2of5, "12345", kNothingRead, [](TppDrawBarCode& c) { c.SetCalcCheckDigit(false); }},
+      {bcCode39, "AB#C", kNothingRead},
+      {bcCode39, "AB\xC4" "C", kNothingRead},
+      {bcCodabar, "A12X4B", kNothingRead},
+      {bcCodabar, "A12;4B", kNothingRead},
       // Code 128's own errors: no start, a lower-case letter in set A, half
       // a pair of digits, a start inside.
-      {bcCode128, "ABC", std::nullopt, [](TppDrawBarCode& c) { c.SetAutoEncode(false); }},
-      {bcCode128, "\xD0" "AbC", std::nullopt, [](TppDrawBarCode& c) { c.SetAutoEncode(false); }},
-      {bcCode128, "\xD2" "123", std::nullopt, [](TppDrawBarCode& c) { c.SetAutoEncode(false); }},
-      {bcCode128, "\xD1" "AB\xD1" "C", std::nullopt, [](TppDrawBarCode& c) { c.SetAutoEncode(false); }},
-      // Bytes no set holds are dropped by the automatic encoding; the rest
-      // reads as it is.
-      {bcCode128, "A\x01" "B", "AB"},
+      {bcCode128, "ABC", kNothingRead, [](TppDrawBarCode& c) { c.SetAutoEncode(false); }},
+      {bcCode128, "\xD0" "AbC", kNothingRead, [](TppDrawBarCode& c) { c.SetAutoEncode(false); }},
+      {bcCode128, "\xD2" "123", kNothingRead, [](TppDrawBarCode& c) { c.SetAutoEncode(false); }},
+      {bcCode128, "\xD1" "AB\xD1" "C", kNothingRead, [](TppDrawBarCode& c) { c.SetAutoEncode(false); }},
+      // A byte no code set holds (control characters travel as D3h-F2h):
+      // the automatic encoding keeps it and the encoder refuses the symbol.
+      {bcCode128, "A\x01" "B", kNothingRead},
   };
   TTempFolder temp;
   std::vector<std::string> files;
@@ -144,11 +163,7 @@ TEST(ppBarCodeBadInput, ADrawCommandGivenDataItsSymbologyCannotCarryDrawsNothing
   const std::vector<std::vector<TDecoded>> read = ReadAll(files);
   for (size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE("\"" + Printable(cases[i].data) + "\" as " + std::to_string(cases[i].type));
-    if (!cases[i].readable) {
-      EXPECT_TRUE(read[i].empty()) << Describe(read[i]);
-      continue;
-    }
-    for (const TDecoded& symbol : read[i]) EXPECT_EQ(Printable(symbol.text), Printable(*cases[i].readable));
+    ExpectRead(read[i], cases[i].read);
   }
 }
 
@@ -165,7 +180,7 @@ TEST(ppBarCodeBadInput, Code128EncodingErrorsAreToldOnceAndNeverWhilePrinting) {
   EXPECT_EQ(ui.messages, std::vector<std::string>{ppBarCodeText(kStrCode128NoStart)});
 
   // While printing nothing is shown.
-  ui.messages.clear();
+  ui.Clear();
   auto printed = NewBarCodeCommand(bcCode128, "\xD0" "ab");
   printed->SetAutoEncode(false);
   printed->SetPrinting(true);
@@ -185,7 +200,7 @@ TEST(ppBarCodeBadInput, SettingsOutOfRangeAreRefusedAndDoNoHarmOnADrawCommand) {
   barCode->SetData("01234567890");
   const Integer width = barCode->GetmmBarWidth();
   const Single ratio = barCode->GetWideBarRatio();
-  ui.messages.clear();
+  ui.Clear();
   barCode->SetBarWidth(0);
   EXPECT_EQ(barCode->GetmmBarWidth(), width);
   EXPECT_EQ(ui.messages.size(), 1u);
@@ -193,29 +208,30 @@ TEST(ppBarCodeBadInput, SettingsOutOfRangeAreRefusedAndDoNoHarmOnADrawCommand) {
     barCode->SetWideBarRatio(bad);
     EXPECT_EQ(barCode->GetWideBarRatio(), ratio);
   }
-  ui.messages.clear();
+  ui.Clear();
   for (const char* addOn : {"1A", "123", "1"}) barCode->SetAddOnCode(addOn);
   EXPECT_EQ(barCode->GetAddOnCode(), "");
   EXPECT_EQ(ui.messages, std::vector<std::string>(3, ppBarCodeText(kStrBarCodeAddOnLength)));
 
-  // A draw command given them anyway: nothing, or the data (without an
-  // add-on it cannot carry).
+  // A draw command given them anyway: a width of 0 builds no symbol, a
+  // ratio of 0 or below drops the wide elements, so that nothing reads;
+  // an add-on it cannot carry is left out and the main symbol reads alone.
   struct TCase {
     TppBarCodeType type;
     std::string data;
-    std::string readable;
+    TExpectedRead read;
     std::function<void(TppDrawBarCode&)> setUp;
   };
   const std::vector<TCase> cases = {
-      {bcCode39, "WIDTH0", "WIDTH0", [](TppDrawBarCode& c) { c.SetBarWidth(0); }},
-      {bcUPC_A, "01234567890", "012345678905", [](TppDrawBarCode& c) { c.SetBarWidth(0); }},
-      {bcCode39, "RATIO", "RATIO", [](TppDrawBarCode& c) { c.SetWideBarRatio(0); }},
-      {bcCode39, "RATIO", "RATIO", [](TppDrawBarCode& c) { c.SetWideBarRatio(-3); }},
-      {bcInt2of5, "123456", "123456", [](TppDrawBarCode& c) { c.SetWideBarRatio(-1); }},
-      {bcCodabar, "A1234B", "1234", [](TppDrawBarCode& c) { c.SetWideBarRatio(-2); }},
-      {bcUPC_A, "01234567890", "012345678905", [](TppDrawBarCode& c) { c.SetAddOnCode("1A"); }},
-      {bcEAN_13, "400638133393", "4006381333931", [](TppDrawBarCode& c) { c.SetAddOnCode("123"); }},
-      {bcCode39, "ADDON", "ADDON", [](TppDrawBarCode& c) { c.SetAddOnCode("12"); }},
+      {bcCode39, "WIDTH0", kNothingRead, [](TppDrawBarCode& c) { c.SetBarWidth(0); }},
+      {bcUPC_A, "01234567890", kNothingRead, [](TppDrawBarCode& c) { c.SetBarWidth(0); }},
+      {bcCode39, "RATIO", kNothingRead, [](TppDrawBarCode& c) { c.SetWideBarRatio(0); }},
+      {bcCode39, "RATIO", kNothingRead, [](TppDrawBarCode& c) { c.SetWideBarRatio(-3); }},
+      {bcInt2of5, "123456", kNothingRead, [](TppDrawBarCode& c) { c.SetWideBarRatio(-1); }},
+      {bcCodabar, "A1234B", kNothingRead, [](TppDrawBarCode& c) { c.SetWideBarRatio(-2); }},
+      {bcUPC_A, "01234567890", Reads("012345678905"), [](TppDrawBarCode& c) { c.SetAddOnCode("1A"); }},
+      {bcEAN_13, "400638133393", Reads("4006381333931"), [](TppDrawBarCode& c) { c.SetAddOnCode("123"); }},
+      {bcCode39, "ADDON", Reads("ADDON"), [](TppDrawBarCode& c) { c.SetAddOnCode("12"); }},
   };
   std::vector<std::string> files;
   for (size_t i = 0; i < cases.size(); ++i) {
@@ -228,10 +244,7 @@ TEST(ppBarCodeBadInput, SettingsOutOfRangeAreRefusedAndDoNoHarmOnADrawCommand) {
   const std::vector<std::vector<TDecoded>> read = ReadAll(files);
   for (size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].data);
-    for (const TDecoded& symbol : read[i]) {
-      EXPECT_EQ(symbol.text, cases[i].readable);
-      EXPECT_EQ(symbol.addOn, "");
-    }
+    ExpectRead(read[i], cases[i].read);
   }
 }
 

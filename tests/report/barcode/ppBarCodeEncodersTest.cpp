@@ -50,22 +50,6 @@ std::string Bytes(std::initializer_list<int> aBytes) {
   return s;
 }
 
-// Bytes made readable in failure messages.
-std::string Show(const std::string& s) {
-  std::string out;
-  for (char ch : s) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c >= 0x20 && c < 0x7F) {
-      out += ch;
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "<%02X>", c);
-      out += hex;
-    }
-  }
-  return out;
-}
-
 // The runs of equal characters: character and length.
 std::vector<std::pair<char, int>> Runs(const std::string& aModules) {
   std::vector<std::pair<char, int>> runs;
@@ -93,17 +77,6 @@ std::string StripTrailingSpace(std::string s) {
 
 // ---- zint, the independent encoder -----------------------------------------------------------
 
-std::string ShellQuoted(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) {
-    if (c == '\'')
-      out += "'\\''";
-    else
-      out += c;
-  }
-  return out + "'";
-}
-
 bool HaveZint() {
   std::string out;
   static const bool have = RunCommand("command -v zint", out) == 0 && !out.empty();
@@ -128,7 +101,7 @@ constexpr int kZintFIM = 49;
 std::vector<std::string> ZintRows(int aType, const std::string& aData) {
   std::string out;
   std::vector<std::string> rows;
-  if (RunCommand("zint --dump -b " + std::to_string(aType) + " -d " + ShellQuoted(aData), out) != 0) return rows;
+  if (RunCommand("zint --dump -b " + std::to_string(aType) + " -d " + Quoted(aData), out) != 0) return rows;
   std::string row;
   for (char c : out) {
     if (c == '\n') {
@@ -445,11 +418,11 @@ TEST(BarCodeEncoders, Code128PatternsKeepTheirRules) {
 // Code 128
 // ===========================================================================================
 
-TEST(BarCodeCode128, AutoEncodingOfTheIssuesExample) {
+TEST(BarCodeCode128, AutoEncodingStartsInSetCAndSwitchesToBForText) {
   TppBarCodeSymbol s = Symbol(bcCode128, "1234 abcd");
   s.AutoEncode = true;
   const std::string modules = Build(s);
-  EXPECT_EQ(Show(s.Data), Show(Bytes({c128::StartC}) + "1234" + Bytes({c128::CodeB}) + " abcd"));
+  EXPECT_EQ(Printable(s.Data), Printable(Bytes({c128::StartC}) + "1234" + Bytes({c128::CodeB}) + " abcd"));
   Integer error = -1;
   EXPECT_EQ(ppCode128SymbolValues(s.Data, error), (std::vector<Integer>{105, 12, 34, 100, 0, 65, 66, 67, 68, 56}));
   EXPECT_EQ(error, 0);
@@ -457,7 +430,7 @@ TEST(BarCodeCode128, AutoEncodingOfTheIssuesExample) {
   // Built again from the encoded data: the same.
   const std::string again = Build(s);
   EXPECT_EQ(again, modules);
-  EXPECT_EQ(Show(s.Data), Show(Bytes({c128::StartC}) + "1234" + Bytes({c128::CodeB}) + " abcd"));
+  EXPECT_EQ(Printable(s.Data), Printable(Bytes({c128::StartC}) + "1234" + Bytes({c128::CodeB}) + " abcd"));
 }
 
 TEST(BarCodeCode128, AutomaticChoiceOfCodeSets) {
@@ -505,13 +478,13 @@ TEST(BarCodeCode128, AutomaticChoiceOfCodeSets) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
     const std::string encoded = ppCode128AutoEncode(c.Data);
-    EXPECT_EQ(Show(encoded), Show(c.Encoded));
-    EXPECT_EQ(Show(ppCode128AutoEncode(encoded)), Show(encoded));
+    EXPECT_EQ(Printable(encoded), Printable(c.Encoded));
+    EXPECT_EQ(Printable(ppCode128AutoEncode(encoded)), Printable(encoded));
     Integer error = -1;
     std::string problem;
     const std::vector<Integer> values = ppCode128SymbolValues(encoded, error);
     EXPECT_EQ(error, 0);
-    EXPECT_EQ(Show(Code128Text(values, problem)), Show(WithoutSwitches(c.Data)));
+    EXPECT_EQ(Printable(Code128Text(values, problem)), Printable(WithoutSwitches(c.Data)));
     EXPECT_EQ(problem, "");
   }
 }
@@ -530,15 +503,15 @@ TEST(BarCodeCode128, AutomaticEncodingAlwaysEncodesTheData) {
     // Mostly digits, so that runs of every length meet every neighbour.
     for (int i = 0; i < length; ++i)
       data += random() % 2 ? alphabet[random() % 10] : alphabet[random() % alphabet.size()];
-    SCOPED_TRACE(Show(data));
+    SCOPED_TRACE(Printable(data));
     const std::string encoded = ppCode128AutoEncode(data);
     Integer error = -1;
     std::string problem;
     const std::vector<Integer> values = ppCode128SymbolValues(encoded, error);
-    ASSERT_EQ(error, 0) << Show(encoded);
-    ASSERT_EQ(Show(Code128Text(values, problem)), Show(data)) << Show(encoded);
+    ASSERT_EQ(error, 0) << Printable(encoded);
+    ASSERT_EQ(Printable(Code128Text(values, problem)), Printable(data)) << Printable(encoded);
     ASSERT_EQ(problem, "");
-    ASSERT_EQ(Show(ppCode128AutoEncode(encoded)), Show(encoded));
+    ASSERT_EQ(Printable(ppCode128AutoEncode(encoded)), Printable(encoded));
   }
 }
 
@@ -624,7 +597,7 @@ TEST(BarCodeCode128, ShiftReadsOneCharacterInTheOtherSet) {
 
 TEST(BarCodeCode128, AutoEncodedSymbolIsBuiltTwiceAlike) {
   for (const std::string data : {"Code 128", "HELLO world 123456", "0", "\xCF" "0112345678901231"}) {
-    SCOPED_TRACE(Show(data));
+    SCOPED_TRACE(Printable(data));
     TppBarCodeSymbol s = Symbol(bcCode128, data);
     s.AutoEncode = true;
     const std::string first = Build(s);
@@ -838,6 +811,7 @@ TEST(BarCodeDecoding, ModuleStringsReadBackAsTheirData) {
     TppBarCodeSymbol Symbol;
     const char* Format;
     std::string Read;
+    std::string AddOn = "";
   };
   auto autoEncoded = [](const std::string& aData) {
     TppBarCodeSymbol s = Symbol(bcCode128, aData);
@@ -853,15 +827,15 @@ TEST(BarCodeDecoding, ModuleStringsReadBackAsTheirData) {
       {Symbol(bcUPC_E, "012345"), "UPC-E", "00123457"},
       {Symbol(bcEAN_13, "590123412345"), "EAN-13", "5901234123457"},
       {Symbol(bcEAN_8, "9638507"), "EAN-8", "96385074"},
-      {withAddOn, "EAN-13", "5901234123457 12345"},
-      {withShortAddOn, "UPC-A", "012345678905 53"},
+      {withAddOn, "EAN-13", "5901234123457", "12345"},
+      {withShortAddOn, "UPC-A", "012345678905", "53"},
       {Symbol(bcInt2of5, "1234567"), "ITF", "12345670"},
       {Symbol(bcInt2of5, "00123456789012", false), "ITF", "00123456789012"},
       {autoEncoded("1234 abcd"), "Code128", "1234 abcd"},
       {autoEncoded("A12345"), "Code128", "A12345"},
       {autoEncoded("Mixed CASE and 0123456789 digits"), "Code128", "Mixed CASE and 0123456789 digits"},
       {autoEncoded(Bytes({c128::FirstControl + 9}) + "ab" + Bytes({c128::FirstControl + 13}) + "CD"), "Code128",
-       "<HT>ab<CR>CD"},
+       "\tab\rCD"},
       {Symbol(bcCode39, "CODE-39 TEST $/+%."), "Code39", "CODE-39 TEST $/+%."},
       {Symbol(bcCode39, "*lower*"), "Code39", "LOWER"},
       {Symbol(bcCodabar, "A01234-$:/.+B", true, 2.5f), "Codabar", "01234-$:/.+"},  // read without start and stop
@@ -870,14 +844,15 @@ TEST(BarCodeDecoding, ModuleStringsReadBackAsTheirData) {
   int n = 0;
   for (const Case& c : cases) {
     TppBarCodeSymbol s = c.Symbol;
-    SCOPED_TRACE(Show(s.Data));
+    SCOPED_TRACE(Printable(s.Data));
     std::string modules = Build(s);
     ASSERT_FALSE(modules.empty());
     const std::string addOn = ppBuildAddOnModuleString(s, kOneModuleResolution);
     if (!addOn.empty()) modules += std::string(9, '0') + addOn;
     const std::string path = folder.Path("symbol" + std::to_string(n++) + ".png");
     ASSERT_TRUE(WriteModulePng(path, modules, 3, 60, 30));
-    EXPECT_EQ(ZXingRead(path, c.Format), c.Read);
+    // Every row crosses the whole symbol: one reading, the add-on with it.
+    EXPECT_EQ(ReadZXing(path, c.Format), (std::vector<TDecoded>{{c.Format, c.Read, c.AddOn}}));
   }
 }
 

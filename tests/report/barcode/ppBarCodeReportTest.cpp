@@ -116,16 +116,8 @@ class BarCodeReport : public TTempFolderTest {
 
   // Page aPage of aFile at 300 dpi.
   TPixels RenderPage(const std::string& aFile, Integer aPage) {
-    const std::string prefix = Path("page" + std::to_string(aPage));
-    std::string out;
-    TPixels page;
-    const std::string number = std::to_string(aPage);
-    EXPECT_EQ(RunCommand("pdftoppm -r 300 -png -singlefile -f " + number + " -l " + number + " '" + aFile + "' '" +
-                             prefix + "'",
-                         out),
-              0)
-        << out;
-    EXPECT_TRUE(ReadPng(prefix + ".png", page)) << "page " << aPage;
+    const TPixels page = RenderPdfPage(aFile, aPage, Path("page" + std::to_string(aPage)));
+    EXPECT_GT(page.width, 0) << "page " << aPage << " of " << aFile << " not rendered";
     return page;
   }
 
@@ -137,8 +129,6 @@ class BarCodeReport : public TTempFolderTest {
     return at == std::string::npos ? 0 : std::stoi(out.substr(at + 6));
   }
 
-  // Thousandths of a millimetre as pixels at 300 dpi.
-  static Integer At300(Integer aMicrons) { return static_cast<Integer>(aMicrons * 300LL / 25400); }
   static constexpr Integer kMarginTop = 10000;
 
   TComponent* owner = nullptr;

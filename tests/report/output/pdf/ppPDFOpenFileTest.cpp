@@ -18,17 +18,11 @@
 #include "report/model/settings/ppPDFSettings.h"
 #include "report/output/devices/ppPublisher.h"
 #include "report/output/pdf/ppPDFDevice.h"
+#include "tests/report/model/RecordingUserInterface.h"
 #include "tests/report/output/DeviceTestSupport.h"
 #include "tests/report/output/FileDeviceTesting.h"
 
 namespace {
-
-// Records the messages the engine shows.
-class TMessageRecorder : public TppUserInterface {
- public:
-  void ShowMessage(const std::string& aText, TMsgDlgType) override { messages.push_back(aText); }
-  std::vector<std::string> messages;
-};
 
 void WriteScript(const std::string& aPath, const std::string& aBody) {
   std::ofstream(aPath) << "#!/bin/sh\nPATH=/usr/bin:/bin\n" << aBody;
@@ -106,7 +100,7 @@ class PDFOpenFile : public ::testing::Test {
   const std::string emptyBin = folder.Path("empty");
   const std::string out = folder.Path("out");
   const std::string openLog = folder.Path("opened.log");
-  TMessageRecorder ui;
+  TRecordingUserInterface ui;
   TppUserInterfaceScope scope{ui};
 };
 

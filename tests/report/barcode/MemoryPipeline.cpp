@@ -1,8 +1,0 @@
-// The class object of the in-memory test pipeline for the barcode tests
-// (the model and generation tests define their own).
-#include "tests/report/model/MemoryPipeline.h"
-
-FOLIAN_IMPLEMENT_CLASS(TMemoryPipeline, TppDataPipeline, [](TClassBuilder<TMemoryPipeline>& b) {
-  b.Property("UserName", &TMemoryPipeline::GetUserName, &TMemoryPipeline::SetUserName);
-  b.Property("Visible", &TMemoryPipeline::GetVisible, &TMemoryPipeline::SetVisible).Default(true);
-})
