@@ -12,6 +12,8 @@
 
 // Text alignment (labels, edits, memos; the engine's text components).
 FOLIAN_ENUM(TAlignment, taLeftJustify, taRightJustify, taCenter)
+// Where a text stands up and down in its box (a 2D barcode's caption).
+FOLIAN_ENUM(TTextLayout, tlTop, tlCenter, tlBottom)
 // The shape control's and the engine's shapes.
 FOLIAN_ENUM(TShapeType, stRectangle, stSquare, stRoundRect, stRoundSquare, stEllipse, stCircle)
 

@@ -60,3 +60,20 @@ std::string ppBarCodeText(Integer n);
 // The same with its tags ("<minbarwidth>", "<character>" ...) filled in the
 // order they stand, as ppLoadStrFormat fills them.
 std::string ppBarCodeTextFormat(Integer n, std::initializer_list<TVarRec> aArgs);
+
+// ---- 2D symbols: the texts of E2DBarcodeError ---------------------------------------------
+namespace ppBarCode2DText {
+inline constexpr const char* InvalidCodeword = "Invalid Codeword";
+inline constexpr const char* HeightRequired = "Either BarHeight or BarHeightToWidth is required";
+inline constexpr const char* HorizontalSize = "Horizontal size needs to be specified";
+inline constexpr const char* VerticalSize = "Vertical size needs to be specified";
+inline constexpr const char* BarHeightBelowOne = "Bar Height cannot be less than one";
+inline constexpr const char* BarHeightToWidthBelowOne = "BarHeightToWidth cannot be less than one";
+inline constexpr const char* BarWidthBelowOne = "Bar Width cannot be less than one";
+inline constexpr const char* InvalidColumns = "Invalid Number of columns";
+inline constexpr const char* InvalidRows = "Invalid number of rows";
+inline constexpr const char* InvalidPostalCode = "Invalid Postal Code";
+inline constexpr const char* InvalidQuietZone = "Invalid Quiet Zone";
+inline constexpr const char* CodeTooLarge = "Code too large for barcode";
+inline constexpr const char* GLIOutOfRange = "GLI value out of range";
+}  // namespace ppBarCode2DText
