@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "platform/core/Types.h"
+#include "platform/graphics/Bitmaps.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/testkit/PngFiles.h"
 #include "report/barcode/ppBarCodDrwCmd.h"
@@ -71,6 +72,10 @@ struct TPixels {
 // and measurement are those of that resolution afterwards. An empty picture
 // when the symbol measures nothing.
 TPixels RenderBarCode(TppDrawBarCode& aCommand, Integer aResolution = 300, Integer aMargin = 60);
+
+// The pixels of a bitmap (24 or 32 bits a pixel; any other format is
+// turned into 24 bits first).
+TPixels PixelsOf(TBitmap& aBitmap);
 
 // PNG files (8-bit RGB); false when the file cannot be written or read.
 bool WritePng(const TPixels& aPixels, const std::string& aFileName);
