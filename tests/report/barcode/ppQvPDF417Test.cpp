@@ -44,6 +44,18 @@ Integer Evaluate(const std::vector<Integer>& aCodewords, Integer aX) {
   return static_cast<Integer>(value);
 }
 
+// aSymbol laid out just large enough and rendered at 300 dpi.
+TPixels RenderPDF417(TppQvPDF417Barcode& aSymbol) {
+  EnsureGuiSystem();
+  const Integer quiet = aSymbol.GetQuietZone();
+  aSymbol.SetBounds(aSymbol.GetSymbolWidthFor(0) + 2 * quiet, aSymbol.GetSymbolHeightFor(0) + 2 * quiet);
+  TBitmap bitmap;
+  bitmap.SetPixelFormat(pf24bit);
+  bitmap.GetCanvas()->GetFont()->SetPixelsPerInch(300);
+  aSymbol.RenderAtResolution(&bitmap, 300, 300);
+  return PixelsOf(bitmap);
+}
+
 }  // namespace
 
 // ---- encoding ---------------------------------------------------------------------------------
@@ -253,6 +265,16 @@ TEST(PDF417Capacity, DataPastTheSymbolsCapacityIsRefusedWhenEncoded) {
     EXPECT_GT(fits, 500u) << c.name;
     symbol.SetCode(std::string(fits, c.fill));
     EXPECT_LE(symbol.GetCodewords().size(), 928u) << c.name;
+    if (HaveZXingReader()) {
+      TTempFolder temp;
+      const std::string png = temp.Path("largest.png");
+      symbol.SetBarWidth(1);
+      symbol.SetBarHeight(3);
+      ASSERT_TRUE(WritePng(RenderPDF417(symbol), png));
+      const std::vector<TDecoded> read = ReadZXing(png, "PDF417");
+      ASSERT_EQ(read.size(), 1u) << c.name << ": " << Describe(read);
+      EXPECT_EQ(read[0].text, std::string(fits, c.fill)) << c.name;
+    }
     EXPECT_EQ(ErrorOf([&] { symbol.SetCode(std::string(fits + 1, c.fill)); }), ppBarCode2DText::CodeTooLarge)
         << c.name;
     EXPECT_EQ(symbol.GetCode(), std::string(fits, c.fill)) << c.name;
@@ -357,18 +379,6 @@ TEST(PDF417Tables, EveryTextSubModeHasItsCharactersOnce) {
 
 namespace {
 
-// aSymbol laid out just large enough and rendered at 300 dpi.
-TPixels RenderPDF417(TppQvPDF417Barcode& aSymbol) {
-  EnsureGuiSystem();
-  const Integer quiet = aSymbol.GetQuietZone();
-  aSymbol.SetBounds(aSymbol.GetSymbolWidthFor(0) + 2 * quiet, aSymbol.GetSymbolHeightFor(0) + 2 * quiet);
-  TBitmap bitmap;
-  bitmap.SetPixelFormat(pf24bit);
-  bitmap.GetCanvas()->GetFont()->SetPixelsPerInch(300);
-  aSymbol.RenderAtResolution(&bitmap, 300, 300);
-  return PixelsOf(bitmap);
-}
-
 // The picture turned clockwise by aQuarters quarter turns.
 TPixels Turned(const TPixels& aPicture, int aQuarters) {
   TPixels out = aPicture;
@@ -418,6 +428,7 @@ TEST(PDF417Decoding, SymbolsReadBackAsTheirData) {
   cases.push_back({std::string(600, '\xC9'), -1, false, 0});
   cases.push_back({Mixed(120), -1, false, 6});
   cases.push_back({Mixed(500), -1, true, 0});
+  cases.push_back({"Hex \\xC8\\x41 end", -1, false, 0});
   cases.push_back({"Back\\\\slash \\092065 \\x41\\C900", -1, false, 0});
 
   TTempFolder temp;
@@ -438,6 +449,7 @@ TEST(PDF417Decoding, SymbolsReadBackAsTheirData) {
     expected.push_back(c.code);
   }
   // The escapes read as what they stand for.
+  expected[expected.size() - 2] = "Hex \xC8" "A end";
   expected.back() = "Back\\slash \\065 A";
   const std::vector<std::vector<TDecoded>> read = DecodeAll(jobs);
   for (size_t i = 0; i < cases.size(); ++i) {
