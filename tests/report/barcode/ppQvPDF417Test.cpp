@@ -159,6 +159,14 @@ TEST(PDF417Encoding, AGLIValueOutOfRangeIsRefused) {
   EXPECT_EQ(symbol.GetCode(), "ABC");
 }
 
+TEST(PDF417Encoding, ARawCodewordPastTheLastIsRefusedWhenPainted) {
+  TppQvPDF417Barcode symbol(nullptr);
+  symbol.SetCode("\\C928");
+  EXPECT_EQ(DataCodewords(symbol), (std::vector<Integer>{928}));
+  EXPECT_EQ(ErrorOf([&] { symbol.SetCode("\\C929"); }), ppBarCode2DText::InvalidCodeword);
+  EXPECT_EQ(symbol.GetCode(), "\\C928");
+}
+
 TEST(PDF417Encoding, TheLevelFollowsTheCodewordCount) {
   // Capitals go two to a codeword: n letters make 1 + n / 2 codewords.
   struct Case {
