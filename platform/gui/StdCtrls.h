@@ -18,7 +18,6 @@
 #include "platform/gui/Controls.h"
 #include "platform/rtti/StringLists.h"
 
-FOLIAN_ENUM(TTextLayout, tlTop, tlCenter, tlBottom)
 FOLIAN_ENUM(TEditCharCase, ecNormal, ecUpperCase, ecLowerCase)
 FOLIAN_ENUM(TScrollStyle, ssNone, ssHorizontal, ssVertical, ssBoth)
 FOLIAN_ENUM(TCheckBoxState, cbUnchecked, cbChecked, cbGrayed)
