@@ -15,10 +15,10 @@
 #include <memory>
 #include <string>
 
+#include "platform/graphics/ControlEnums.h"  // TTextLayout
 #include "platform/gui/Controls.h"
 #include "platform/rtti/StringLists.h"
 
-FOLIAN_ENUM(TTextLayout, tlTop, tlCenter, tlBottom)
 FOLIAN_ENUM(TEditCharCase, ecNormal, ecUpperCase, ecLowerCase)
 FOLIAN_ENUM(TScrollStyle, ssNone, ssHorizontal, ssVertical, ssBoth)
 FOLIAN_ENUM(TCheckBoxState, cbUnchecked, cbChecked, cbGrayed)
