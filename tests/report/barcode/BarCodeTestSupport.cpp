@@ -99,15 +99,32 @@ TPixels RenderBarCode(TppDrawBarCode& aCommand, Integer aResolution, Integer aMa
   aCommand.BuildModuleString(aResolution);
   aCommand.BuildAddOnModuleString(aResolution);
   aCommand.Render(canvas, aMargin, aMargin, resolution, true);
+  return PixelsOf(bitmap);
+}
+
+TPixels PixelsOf(TBitmap& aBitmap) {
+  TPixels picture;
+  picture.width = aBitmap.GetWidth();
+  picture.height = aBitmap.GetHeight();
   picture.pixels.reserve(static_cast<size_t>(picture.width * picture.height));
   for (Integer y = 0; y < picture.height; ++y) {
-    const auto* row = static_cast<const unsigned char*>(bitmap.ScanLine(y));
+    const auto* row = static_cast<const unsigned char*>(aBitmap.ScanLine(y));
     for (Integer x = 0; x < picture.width; ++x) {
       const unsigned char* p = row + 3 * x;  // blue, green, red
       picture.pixels.push_back(static_cast<TColor>(p[2] | (p[1] << 8) | (p[0] << 16)));
     }
   }
   return picture;
+}
+
+TPixels RenderSymbol(TppQvCustom2DBarcode& aSymbol, Integer aResolution) {
+  EnsureGuiSystem();
+  TBitmap bitmap;
+  bitmap.SetPixelFormat(pf24bit);
+  bitmap.GetCanvas()->GetFont()->SetPixelsPerInch(aResolution);
+  aSymbol.RenderAtResolution(&bitmap, aResolution, aResolution);
+  if (bitmap.GetPixelFormat() != pf24bit) bitmap.SetPixelFormat(pf24bit);
+  return PixelsOf(bitmap);
 }
 
 bool WritePng(const TPixels& aPixels, const std::string& aFileName) {
