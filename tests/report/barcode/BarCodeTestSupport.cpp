@@ -118,6 +118,16 @@ TPixels PixelsOf(TBitmap& aBitmap) {
   return picture;
 }
 
+TPixels RenderSymbol(TppQvCustom2DBarcode& aSymbol, Integer aResolution) {
+  EnsureGuiSystem();
+  TBitmap bitmap;
+  bitmap.SetPixelFormat(pf24bit);
+  bitmap.GetCanvas()->GetFont()->SetPixelsPerInch(aResolution);
+  aSymbol.RenderAtResolution(&bitmap, aResolution, aResolution);
+  if (bitmap.GetPixelFormat() != pf24bit) bitmap.SetPixelFormat(pf24bit);
+  return PixelsOf(bitmap);
+}
+
 TPixels Render2DBarCode(TppDraw2DBarCode& aCommand, Integer aResolution, Integer aMargin) {
   EnsureGuiSystem();
   const auto pixels = [aResolution](Integer aMicrons) {

@@ -33,6 +33,7 @@
 #include "platform/testkit/PngFiles.h"
 #include "report/barcode/ppBarCodDrwCmd.h"
 #include "report/barcode/ppBarCode2DDrawCmd.h"
+#include "report/barcode/ppQv2DBarC.h"
 #include "report/model/types/ppTypes.h"
 #include "tests/report/model/RecordingUserInterface.h"
 #include "tests/report/output/FileDeviceTesting.h"
@@ -72,6 +73,10 @@ struct TPixels {
 // and measurement are those of that resolution afterwards. An empty picture
 // when the symbol measures nothing.
 TPixels RenderBarCode(TppDrawBarCode& aCommand, Integer aResolution = 300, Integer aMargin = 60);
+
+// A 2D symbol rendered at aResolution pixels per inch the way it is printed
+// (RenderAtResolution into a 24-bit bitmap whose font has that resolution).
+TPixels RenderSymbol(TppQvCustom2DBarcode& aSymbol, Integer aResolution = 300);
 
 // The pixels of aBitmap (made 24-bit).
 TPixels PixelsOf(TBitmap& aBitmap);
