@@ -191,7 +191,9 @@ TEST_F(Draw2DBarCode, MaxiCodeInModesTwoToSixReadsAsItsData) {
     const std::string& text = read[0].text;
     ASSERT_GE(text.size(), c.data.size()) << Printable(text);
     EXPECT_EQ(text.substr(text.size() - c.data.size()), c.data) << Printable(text);
-    if (!c.postalCode.empty()) EXPECT_NE(text.find(c.postalCode), std::string::npos) << Printable(text);
+    if (!c.postalCode.empty()) {
+      EXPECT_NE(text.find(c.postalCode), std::string::npos) << Printable(text);
+    }
   }
   KeepPictures(temp);
 }
