@@ -14,12 +14,16 @@
 
 #include "platform/graphics/Bitmaps.h"
 #include "platform/graphics/GuiSystem.h"
+#include "platform/gui/Forms.h"
 #include "report/barcode/ppBarCodeTexts.h"
 #include "report/generation/bands/ppBands.h"
 #include "report/model/ppRegComp.h"
 #include "report/model/ppUserInterface.h"
+#include "report/generation/report/ppReport.h"
 #include "report/model/types/ppUtilsUnits.h"
+#include "report/output/pdf/ppPDFDevice.h"
 #include "tests/TestSupport.h"
+#include "tests/report/barcode/BarCodeTestSupport.h"
 #include "tests/report/generation/DataLayoutSupport.h"
 #include "tests/report/generation/GenerationTestSupport.h"
 #include "tests/report/model/RecordingUserInterface.h"
@@ -399,4 +403,100 @@ TEST_F(ppBarCode2DTest, TheBarcodesAreOnThePaletteAndKnownToStreams) {
     EXPECT_EQ(entry->GetToolbarPosition(), 10);
   }
   EXPECT_EQ(GetClass("TppDraw2DBarCode"), TppDraw2DBarCode::StaticClass());
+}
+
+// ---- a report printed to PDF -------------------------------------------------------------------
+
+namespace {
+
+class Report2DBarCode : public TTempFolderTest {
+ protected:
+  void SetUp() override {
+    TTempFolderTest::SetUp();
+    EnsureGuiSystem();
+    ppSetScreenResolutionProvider([] { return 96; });
+    // The classes the layout names.
+    for (TClass c : {TppReport::StaticClass(), TppDetailBand::StaticClass(), Tpp2DBarCode::StaticClass(),
+                     TppDraw2DBarCode::StaticClass(), TppPDFDevice::StaticClass()})
+      (void)c;
+  }
+  void TearDown() override {
+    if (report) report->Free();
+    Application()->ProcessMessages();
+    ppSetScreenResolutionProvider(nullptr);
+    TTempFolderTest::TearDown();
+  }
+
+  TppReport* report = nullptr;
+};
+
+// A PDF417 barcode of the layout: aLines are its own settings.
+std::string BarCode2D(const std::string& aName, Integer aTop, const std::string& aData, const std::string& aLines) {
+  return "    object " + aName + ": Tpp2DBarCode\n"
+         "      BarCodeType = bcPDF417\n"
+         "      Data = '" + aData + "'\n" + aLines +
+         "      mmLeft = 5000\n"
+         "      mmTop = " + std::to_string(aTop) + "\n"
+         "    end\n";
+}
+
+}  // namespace
+
+// PDF417 symbols at several levels, compact and full, numeric, text and
+// bytes, printed to a PDF file: each reads back from the page rendered at
+// 300 dpi as the data it was printed from.
+TEST_F(Report2DBarCode, PDF417AtSeveralLevelsReadsFromThePDF) {
+  if (!HaveZXingReader()) GTEST_SKIP() << "ZXingReader is not installed";
+  struct Case {
+    std::string data;
+    std::string lines;
+  };
+  const std::vector<Case> cases = {
+      {"2DBarCode", ""},
+      {"Level 0, compact", "      ECCLevel = ecLevel0\n      Truncated = True\n"},
+      {"12345678901234567890123456789012345", "      ECCLevel = ecLevel3\n"},
+      {"Level 5 with four columns", "      ECCLevel = ecLevel5\n      NumColumns = 4\n"},
+      {"no caption, compact", "      PrintHumanReadable = False\n      Truncated = True\n"},
+  };
+  constexpr Integer kStrip = 50000;
+  std::string layout =
+      "object ppReport1: TppReport\n"
+      "  PrinterSetup.mmMarginBottom = 10000\n"
+      "  PrinterSetup.mmMarginLeft = 10000\n"
+      "  PrinterSetup.mmMarginRight = 10000\n"
+      "  PrinterSetup.mmMarginTop = 10000\n"
+      "  PrinterSetup.mmPaperHeight = 297000\n"
+      "  PrinterSetup.mmPaperWidth = 210000\n"
+      "  Units = utMillimeters\n"
+      "  Version = '10.09'\n"
+      "  object ppDetailBand1: TppDetailBand\n"
+      "    mmHeight = 260000\n";
+  for (size_t i = 0; i < cases.size(); ++i)
+    layout += BarCode2D("bc" + std::to_string(i), static_cast<Integer>(i) * kStrip + 3000, cases[i].data,
+                        cases[i].lines);
+  layout += "  end\nend\n";
+  report = dynamic_cast<TppReport*>(ReadBinary(TextToBinary(layout), nullptr));
+  ASSERT_NE(report, nullptr);
+  const std::string file = Path("pdf417.pdf");
+  report->SetDeviceType("PDF");
+  report->SetTextFileName(file);
+  report->SetShowPrintDialog(false);
+  report->SetShowCancelDialog(false);
+  report->PrintReport();
+  const TPixels page = RenderPdfPage(file, 1, Path("page"));
+  ASSERT_GT(page.width, 0);
+  std::vector<TDecodeJob> jobs;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Integer top = 10000 + static_cast<Integer>(i) * kStrip;
+    const std::string png = Path("strip" + std::to_string(i) + ".png");
+    EXPECT_TRUE(WritePng(page.Crop(Rect(0, At300(top), page.width, At300(top + kStrip))), png));
+    jobs.push_back({png, TDecoder::ZXing, {"PDF417"}});
+  }
+  const std::vector<std::vector<TDecoded>> read = DecodeAll(jobs);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].data);
+    ASSERT_EQ(read[i].size(), 1u) << Describe(read[i]);
+    EXPECT_EQ(read[i][0].text, cases[i].data);
+  }
+  KeepPictures(temp);
 }
