@@ -1,5 +1,7 @@
 #include "report/barcode/ppBarCode2D.h"
 
+#include <cstdint>
+
 #include "platform/rtti/Filer.h"
 #include "report/barcode/ppBarCod.h"
 #include "report/model/ppDB.h"
@@ -284,8 +286,16 @@ void Tpp2DBarCode::SetData(const std::string& aValue) { StoreData(aValue); }
 
 std::string Tpp2DBarCode::GetDefaultUserName() const {
   const std::string& name = GetName();
-  std::string result = "Two" + (name.size() > 3 ? name.substr(3) : std::string());
-  if (!IsUserNameAvailable(result)) MakeUniqueUserName(const_cast<Tpp2DBarCode*>(this), result);
+  const std::string result = "Two" + (name.size() > 3 ? name.substr(3) : std::string());
+  if (IsUserNameAvailable(result)) return result;
+  // Numbered like every default user name, on this name's own stem: the
+  // class's would begin with a digit, which no identifier may.
+  std::string stem = result;
+  while (stem.size() > 3 && stem.back() >= '0' && stem.back() <= '9') stem.pop_back();
+  for (Integer n = 1; n < INT32_MAX; ++n) {
+    const std::string candidate = stem + std::to_string(n);
+    if (IsUserNameAvailable(candidate)) return candidate;
+  }
   return result;
 }
 

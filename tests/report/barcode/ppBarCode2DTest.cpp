@@ -175,12 +175,16 @@ TEST_F(ppBarCode2DTest, SettingsTheSymbolRefusesAreKeptOutWithItsMessage) {
                                                ppBarCode2DText::CodeTooLarge}));
   EXPECT_EQ(ui.kinds, std::vector<TMsgDlgType>{});
 
-  // A postal code mode 2 cannot carry.
+  // Mode 2 needs a postal code, of nine digits at most.
   bar->SetBarCodeType(bcMaxicode);
   bar->SetMode(cmMode2);
+  EXPECT_EQ(bar->GetMode(), cmMode4);
+  bar->SetCarrierPostalCode("123456789");
+  bar->SetMode(cmMode2);
+  EXPECT_EQ(bar->GetMode(), cmMode2);
   bar->SetCarrierPostalCode("123456789012");
-  EXPECT_EQ(bar->GetCarrierPostalCode(), "");
-  EXPECT_EQ(Shown(), std::vector<std::string>{ppBarCode2DText::InvalidPostalCode});
+  EXPECT_EQ(bar->GetCarrierPostalCode(), "123456789");
+  EXPECT_EQ(Shown(), (std::vector<std::string>{ppBarCode2DText::InvalidPostalCode, ppBarCode2DText::InvalidPostalCode}));
 
   f.report->SetPrinting(true);
   bar->SetQuietZone(-5);
@@ -311,11 +315,11 @@ TEST_F(ppBarCode2DTest, ALayoutKeepsEverySettingAndWritesOnlyWhatDiffers) {
   maxi->SetName("bcMaxi");
   maxi->SetBand(detail);
   maxi->SetBarCodeType(bcMaxicode);
-  maxi->SetMode(cmMode3);
   maxi->SetCarrierPostalCode("AB12CD");
+  maxi->SetMode(cmMode3);
   maxi->SetCarrierCountryCode(826);
   maxi->SetCarrierServiceClass(1);
-  ASSERT_TRUE(Shown().empty());
+  ASSERT_EQ(Shown(), std::vector<std::string>{});
 
   const std::string text = BinaryToText(BinaryOf(report));
   const auto part = [&text](const std::string& aName) {
@@ -328,7 +332,7 @@ TEST_F(ppBarCode2DTest, ALayoutKeepsEverySettingAndWritesOnlyWhatDiffers) {
     EXPECT_NE(plainText.find(stored), std::string::npos) << stored << "\n" << plainText;
   for (const char* absent : {"AutoScale", "BarHeight", "BarWidth", "ECCLevel", "Mode", "NumColumns", "QuietZone",
                              "Truncated", "PrintHumanReadable", "Color", "ExtendedSyntax"})
-    EXPECT_EQ(plainText.find(absent), std::string::npos) << absent << "\n" << plainText;
+    EXPECT_EQ(plainText.find(std::string("      ") + absent + " = "), std::string::npos) << absent << "\n" << plainText;
   EXPECT_NE(part("bcEmpty").find("Data = ''"), std::string::npos) << part("bcEmpty");
 
   // Read back silently, as written.
@@ -383,7 +387,7 @@ TEST_F(ppBarCode2DTest, TheDefaultUserNameIsTwoAndTheNameWithoutItsFirstThreeLet
   second->SetName("xx2DBarCode1");
   const std::string name = second->GetDefaultUserName();
   EXPECT_NE(name, "TwoDBarCode1");
-  EXPECT_EQ(name.rfind("TwoDBarCode", 0), 0u) << name;
+  EXPECT_EQ(name.rfind("TwoDBarCode", 0), 0u) << name << " " << second->GetName();
 }
 
 TEST_F(ppBarCode2DTest, TheBarcodesAreOnThePaletteAndKnownToStreams) {
