@@ -115,9 +115,10 @@ TEST_F(Draw2DBarCode, ThePDF417SizeIsItsSymbolsAndMaxiCodesItsControls) {
 // refuse, and sizes given in pixels per millimetre let the automatic scale
 // go.
 TEST_F(Draw2DBarCode, SettingsThatHoldOnlyTogetherAreTakenTogether) {
-  // 850 codewords with the length descriptor: the automatic level (64
-  // check words) needs more than a symbol holds, level 2 (8) does not.
-  TComponentPtr<TppDraw2DBarCode> command = PDF417(std::string(1698, 'A'));
+  // 880 codewords with the length descriptor: with the automatic level's
+  // 64 check words they are more than the 928 a symbol holds, with level
+  // 2's 8 they are not.
+  TComponentPtr<TppDraw2DBarCode> command = PDF417(std::string(1758, 'A'));
   EXPECT_THROW(command->CalcSize(), E2DBarcodeError);
   command->SetECCLevel(ecLevel2);
   EXPECT_NO_THROW(command->CalcSize());
