@@ -421,16 +421,43 @@ class Report2DBarCode : public TTempFolderTest {
     ppSetScreenResolutionProvider([] { return 96; });
     // The classes the layout names.
     for (TClass c : {TppReport::StaticClass(), TppDetailBand::StaticClass(), Tpp2DBarCode::StaticClass(),
-                     TppDraw2DBarCode::StaticClass(), TppPDFDevice::StaticClass()})
+                     TppDB2DBarCode::StaticClass(), TppDraw2DBarCode::StaticClass(), TppPDFDevice::StaticClass()})
       (void)c;
+    owner = new TComponent(nullptr);
+    owner->SetName("Form1");
   }
   void TearDown() override {
     if (report) report->Free();
     Application()->ProcessMessages();
+    owner->Free();
     ppSetScreenResolutionProvider(nullptr);
     TTempFolderTest::TearDown();
   }
 
+  // Prints the report to aFile without dialogs; page 1 at 300 dpi.
+  TPixels PrintToPdf(const std::string& aFile) {
+    report->SetDeviceType("PDF");
+    report->SetTextFileName(aFile);
+    report->SetShowPrintDialog(false);
+    report->SetShowCancelDialog(false);
+    report->PrintReport();
+    return RenderPdfPage(aFile, 1, Path("page"));
+  }
+
+  // Strips of aHeight from the top margin of aPage, read alone by
+  // ZXingReader as PDF417.
+  std::vector<std::vector<TDecoded>> ReadStrips(const TPixels& aPage, Integer aHeight, size_t aCount) {
+    std::vector<TDecodeJob> jobs;
+    for (size_t i = 0; i < aCount; ++i) {
+      const Integer top = 10000 + static_cast<Integer>(i) * aHeight;
+      const std::string png = Path("strip" + std::to_string(i) + ".png");
+      EXPECT_TRUE(WritePng(aPage.Crop(Rect(0, At300(top), aPage.width, At300(top + aHeight))), png));
+      jobs.push_back({png, TDecoder::ZXing, {"PDF417"}});
+    }
+    return DecodeAll(jobs);
+  }
+
+  TComponent* owner = nullptr;
   TppReport* report = nullptr;
 };
 
@@ -481,26 +508,65 @@ TEST_F(Report2DBarCode, PDF417AtSeveralLevelsReadsFromThePDF) {
   layout += "  end\nend\n";
   report = dynamic_cast<TppReport*>(ReadBinary(TextToBinary(layout), nullptr));
   ASSERT_NE(report, nullptr);
-  const std::string file = Path("pdf417.pdf");
-  report->SetDeviceType("PDF");
-  report->SetTextFileName(file);
-  report->SetShowPrintDialog(false);
-  report->SetShowCancelDialog(false);
-  report->PrintReport();
-  const TPixels page = RenderPdfPage(file, 1, Path("page"));
+  const TPixels page = PrintToPdf(Path("pdf417.pdf"));
   ASSERT_GT(page.width, 0);
-  std::vector<TDecodeJob> jobs;
-  for (size_t i = 0; i < cases.size(); ++i) {
-    const Integer top = 10000 + static_cast<Integer>(i) * kStrip;
-    const std::string png = Path("strip" + std::to_string(i) + ".png");
-    EXPECT_TRUE(WritePng(page.Crop(Rect(0, At300(top), page.width, At300(top + kStrip))), png));
-    jobs.push_back({png, TDecoder::ZXing, {"PDF417"}});
-  }
-  const std::vector<std::vector<TDecoded>> read = DecodeAll(jobs);
+  const std::vector<std::vector<TDecoded>> read = ReadStrips(page, kStrip, cases.size());
   for (size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].data);
     ASSERT_EQ(read[i].size(), 1u) << Describe(read[i]);
     EXPECT_EQ(read[i][0].text, cases[i].data);
   }
   KeepPictures(temp);
+}
+
+// A value beyond what a symbol holds does not end the print run: its band
+// shows the symbol's background only, the others print and read, and
+// nothing is shown while the report prints.
+TEST_F(Report2DBarCode, AValueBeyondCapacityPrintsTheBackgroundAndTheRunGoesOn) {
+  if (!HaveZXingReader()) GTEST_SKIP() << "ZXingReader is not installed";
+  TMemoryPipeline* pipeline = NewDataPipeline(
+      owner, "plCodes", {{"Code"}}, {{Variant("first row")}, {Variant(std::string(3000, 'x'))}, {Variant("third row")}});
+  constexpr Integer kBand = 40000;
+  const std::string layout =
+      "object ppReport1: TppReport\n"
+      "  AutoStop = False\n"
+      "  DataPipeline = plCodes\n"
+      "  PrinterSetup.mmMarginBottom = 10000\n"
+      "  PrinterSetup.mmMarginLeft = 10000\n"
+      "  PrinterSetup.mmMarginRight = 10000\n"
+      "  PrinterSetup.mmMarginTop = 10000\n"
+      "  PrinterSetup.mmPaperHeight = 297000\n"
+      "  PrinterSetup.mmPaperWidth = 210000\n"
+      "  Units = utMillimeters\n"
+      "  Version = '10.09'\n"
+      "  object ppDetailBand1: TppDetailBand\n"
+      "    mmHeight = " + std::to_string(kBand) + "\n"
+      "    object ppDB2DBarCode1: TppDB2DBarCode\n"
+      "      BarCodeType = bcPDF417\n"
+      "      DataField = 'Code'\n"
+      "      DataPipeline = plCodes\n"
+      "      mmLeft = 5000\n"
+      "      mmTop = 3000\n"
+      "    end\n"
+      "  end\n"
+      "end\n";
+  report = ReadLayoutWithPipelines(layout, {pipeline});
+  ASSERT_NE(report, nullptr);
+  TRecordingUserInterface ui;
+  TPixels page;
+  {
+    TppUserInterfaceScope scope(ui);
+    page = PrintToPdf(Path("capacity.pdf"));
+  }
+  EXPECT_EQ(ui.messages, std::vector<std::string>{});
+  ASSERT_GT(page.width, 0);
+  const std::vector<std::vector<TDecoded>> read = ReadStrips(page, kBand, 3);
+  ASSERT_EQ(read[0].size(), 1u) << Describe(read[0]);
+  EXPECT_EQ(read[0][0].text, "first row");
+  EXPECT_TRUE(read[1].empty()) << Describe(read[1]);
+  ASSERT_EQ(read[2].size(), 1u) << Describe(read[2]);
+  EXPECT_EQ(read[2][0].text, "third row");
+  KeepPictures(temp);
+  report->Free();
+  report = nullptr;
 }
