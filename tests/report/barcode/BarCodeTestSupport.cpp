@@ -103,15 +103,17 @@ TPixels RenderBarCode(TppDrawBarCode& aCommand, Integer aResolution, Integer aMa
 }
 
 TPixels PixelsOf(TBitmap& aBitmap) {
-  aBitmap.SetPixelFormat(pf24bit);
   TPixels picture;
   picture.width = aBitmap.GetWidth();
   picture.height = aBitmap.GetHeight();
+  const TPixelFormat format = aBitmap.GetPixelFormat();
+  if (format != pf24bit && format != pf32bit && format != pfDevice) aBitmap.SetPixelFormat(pf24bit);
+  const Integer bytes = aBitmap.GetPixelFormat() == pf24bit ? 3 : 4;
   picture.pixels.reserve(static_cast<size_t>(picture.width * picture.height));
   for (Integer y = 0; y < picture.height; ++y) {
     const auto* row = static_cast<const unsigned char*>(aBitmap.ScanLine(y));
     for (Integer x = 0; x < picture.width; ++x) {
-      const unsigned char* p = row + 3 * x;  // blue, green, red
+      const unsigned char* p = row + bytes * x;  // blue, green, red
       picture.pixels.push_back(static_cast<TColor>(p[2] | (p[1] << 8) | (p[0] << 16)));
     }
   }

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "platform/core/Types.h"
+#include "platform/graphics/Bitmaps.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/testkit/PngFiles.h"
 #include "report/barcode/ppBarCodDrwCmd.h"
@@ -78,7 +79,8 @@ TPixels RenderBarCode(TppDrawBarCode& aCommand, Integer aResolution = 300, Integ
 // (RenderAtResolution into a 24-bit bitmap whose font has that resolution).
 TPixels RenderSymbol(TppQvCustom2DBarcode& aSymbol, Integer aResolution = 300);
 
-// The pixels of aBitmap (made 24-bit).
+// The pixels of a bitmap (24 or 32 bits a pixel; any other format is
+// turned into 24 bits first).
 TPixels PixelsOf(TBitmap& aBitmap);
 
 // A 2D barcode command painted as a device at aResolution pixels per inch
