@@ -120,6 +120,41 @@ TPixels PixelsOf(TBitmap& aBitmap) {
   return picture;
 }
 
+TPixels RenderSymbol(TppQvCustom2DBarcode& aSymbol, Integer aResolution) {
+  EnsureGuiSystem();
+  TBitmap bitmap;
+  bitmap.SetPixelFormat(pf24bit);
+  bitmap.GetCanvas()->GetFont()->SetPixelsPerInch(aResolution);
+  aSymbol.RenderAtResolution(&bitmap, aResolution, aResolution);
+  if (bitmap.GetPixelFormat() != pf24bit) bitmap.SetPixelFormat(pf24bit);
+  return PixelsOf(bitmap);
+}
+
+TPixels Render2DBarCode(TppDraw2DBarCode& aCommand, Integer aResolution, Integer aMargin) {
+  EnsureGuiSystem();
+  const auto pixels = [aResolution](Integer aMicrons) {
+    return static_cast<Integer>((static_cast<Int64>(aMicrons) * aResolution + 12700) / 25400);
+  };
+  const Integer width = pixels(aCommand.GetWidth());
+  const Integer height = pixels(aCommand.GetHeight());
+  if (width <= 0 || height <= 0) return {};
+  TMetafile metafile;
+  metafile.SetFrame(width, height, aResolution);
+  {
+    TMetafileCanvas canvas(&metafile, aResolution, aResolution);
+    aCommand.PaintSymbol(&canvas, 0, 0);
+  }
+  TBitmap bitmap;
+  bitmap.SetPixelFormat(pf24bit);
+  bitmap.SetSize(width + 2 * aMargin, height + 2 * aMargin);
+  TCanvas* canvas = bitmap.GetCanvas();
+  canvas->GetBrush()->SetStyle(bsSolid);
+  canvas->GetBrush()->SetColor(clWhite);
+  canvas->FillRect(Rect(0, 0, bitmap.GetWidth(), bitmap.GetHeight()));
+  canvas->StretchDraw(Rect(aMargin, aMargin, aMargin + width, aMargin + height), &metafile);
+  return PixelsOf(bitmap);
+}
+
 bool WritePng(const TPixels& aPixels, const std::string& aFileName) {
   if (aPixels.width <= 0 || aPixels.height <= 0) return false;
   return testkit::WritePng(aFileName, aPixels.width, aPixels.height, aPixels.pixels);
