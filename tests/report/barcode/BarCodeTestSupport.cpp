@@ -103,6 +103,7 @@ TPixels RenderBarCode(TppDrawBarCode& aCommand, Integer aResolution, Integer aMa
 }
 
 TPixels PixelsOf(TBitmap& aBitmap) {
+  if (aBitmap.GetPixelFormat() != pf24bit) aBitmap.SetPixelFormat(pf24bit);
   TPixels picture;
   picture.width = aBitmap.GetWidth();
   picture.height = aBitmap.GetHeight();
@@ -123,7 +124,6 @@ TPixels RenderSymbol(TppQvCustom2DBarcode& aSymbol, Integer aResolution) {
   bitmap.SetPixelFormat(pf24bit);
   bitmap.GetCanvas()->GetFont()->SetPixelsPerInch(aResolution);
   aSymbol.RenderAtResolution(&bitmap, aResolution, aResolution);
-  if (bitmap.GetPixelFormat() != pf24bit) bitmap.SetPixelFormat(pf24bit);
   return PixelsOf(bitmap);
 }
 

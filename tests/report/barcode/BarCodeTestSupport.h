@@ -77,7 +77,7 @@ TPixels RenderBarCode(TppDrawBarCode& aCommand, Integer aResolution = 300, Integ
 // (RenderAtResolution into a 24-bit bitmap whose font has that resolution).
 TPixels RenderSymbol(TppQvCustom2DBarcode& aSymbol, Integer aResolution = 300);
 
-// The pixels of a 24-bit bitmap.
+// The pixels of a bitmap (made a 24-bit one first).
 TPixels PixelsOf(TBitmap& aBitmap);
 
 // PNG files (8-bit RGB); false when the file cannot be written or read.
