@@ -605,41 +605,59 @@ void TppQvMaxiCodeBarcode::PaintSymbol(TCanvas* aCanvas, const TRect& aRect) {
 
 // ---- rendering at a resolution ----------------------------------------------------------------------
 
+namespace {
+
+// aValue x aScale without its fraction, kept within what a bitmap side may
+// measure (larger pictures are refused by the bitmap itself).
+Integer ScaledTrunc(Extended aValue, Extended aScale) {
+  const Extended v = aValue * aScale;
+  if (!(v < static_cast<Extended>(MaxImageSide) + 1)) return MaxImageSide + 1;
+  if (!(v > -static_cast<Extended>(MaxImageSide) - 1)) return -MaxImageSide - 1;
+  return static_cast<Integer>(v);
+}
+
+}  // namespace
+
 void TppQvMaxiCodeBarcode::RenderAtResolution(TBitmap* aBitmap, Integer aXRes, Integer aYRes) {
+  if (aBitmap == nullptr) return;
+  TFont* canvasFont = GetBitmap()->GetCanvas()->GetFont();
   const Integer oldBarWidth = barWidth_;
   const Integer oldBarHeight = barHeight_;
   const Extended oldHor = horPixelsPerMM_;
   const Extended oldVer = verPixelsPerMM_;
-  const Integer oldFontPpi = GetFont()->GetPixelsPerInch();
+  const Integer oldFontResolution = canvasFont->GetPixelsPerInch();
+  // Every setting and the scale come back, and the own picture is that of
+  // the control size again, also when the rendering fails.
   ScopeExit restore([&] {
     barWidth_ = oldBarWidth;
     barHeight_ = oldBarHeight;
     horPixelsPerMM_ = oldHor;
     verPixelsPerMM_ = oldVer;
-    GetFont()->SetPixelsPerInch(oldFontPpi);
+    canvasFont->SetPixelsPerInch(oldFontResolution);
     Rescale(*this);
     try {
       Layout(width_, height_);
     } catch (const E2DBarcodeError&) {
     }
   });
-  Integer bitmapWidth = width_;
-  Integer bitmapHeight = height_;
+  Integer width = width_;
+  Integer height = height_;
   if (aXRes > 0 && aYRes > 0) {
     const TPoint own = GetOwnPixelsPerInch();
-    const Extended sx = static_cast<Extended>(aXRes) / own.X;
-    const Extended sy = static_cast<Extended>(aYRes) / own.Y;
+    const Extended sx = static_cast<Extended>(aXRes) / (own.X > 0 ? own.X : 96);
+    const Extended sy = static_cast<Extended>(aYRes) / (own.Y > 0 ? own.Y : 96);
     // Heights follow the vertical resolution, widths the horizontal one.
-    barWidth_ = static_cast<Integer>(std::trunc(barWidth_ * sx));
-    barHeight_ = static_cast<Integer>(std::trunc(barHeight_ * sy));
+    barWidth_ = ScaledTrunc(barWidth_, sx);
+    barHeight_ = ScaledTrunc(barHeight_, sy);
     horPixelsPerMM_ *= sx;
     verPixelsPerMM_ *= sy;
     ApplyScale(aXRes, aYRes);
-    bitmapWidth = static_cast<Integer>(std::trunc(width_ * sx));
-    bitmapHeight = static_cast<Integer>(std::trunc(height_ * sy));
+    width = ScaledTrunc(width_, sx);
+    height = ScaledTrunc(height_, sy);
   }
-  GetFont()->SetPixelsPerInch(aBitmap->GetCanvas()->GetFont()->GetPixelsPerInch());
-  Layout(bitmapWidth, bitmapHeight);
-  aBitmap->SetSize(bitmapWidth, bitmapHeight);
+  // The caption keeps its point size at the target's resolution.
+  canvasFont->SetPixelsPerInch(aBitmap->GetCanvas()->GetFont()->GetPixelsPerInch());
+  Layout(width, height);
+  aBitmap->SetSize(GetBitmap()->GetWidth(), GetBitmap()->GetHeight());
   aBitmap->GetCanvas()->Draw(0, 0, GetBitmap());
 }
