@@ -1,12 +1,14 @@
 // MaxiCode: the message in code sets A to E, the structured carrier message
 // of modes 2 and 3, Reed-Solomon check words over GF(64), and the symbol
 // painted as 33 rows of hexagons around the finder's rings.
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
 #include "platform/core/Conversions.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/core/TextUtils.h"
+#include "platform/graphics/Bitmaps.h"
 #include "report/barcode/ppBarCodeTexts.h"
 #include "report/barcode/ppQv2DBarC.h"
 #include "report/barcode/ppQvMaxiCodeTables.h"
@@ -27,6 +29,7 @@ namespace {
 constexpr Integer kRows = 33;
 constexpr Integer kColumns = 30;
 constexpr Extended kRowPitch = 0.8660254;  // rows are this many H apart
+constexpr Extended kMaxPitch = MaxImageSide;  // the largest hexagon pitch and row height
 
 // Message values that stand for no character.
 constexpr Byte kECI = 27;
@@ -257,9 +260,15 @@ void TppQvMaxiCodeBarcode::ApplyScale(Integer aXRes, Integer aYRes) {
     rowHeight_ = aYRes * 0.959449L / 29;
   } else {
     hexWidth_ = barWidth_ != 0 ? static_cast<Extended>(barWidth_) : horPixelsPerMM_ * 27 / 29;
-    rowHeight_ = barHeight_ != 0 ? static_cast<Extended>(barHeight_)
-                                 : static_cast<Extended>(Round(verPixelsPerMM_ * 25)) / 29;
+    // A density too large to round gives the largest row height.
+    const Extended rows = verPixelsPerMM_ * 25 < kMaxPitch * 29 ? static_cast<Extended>(Round(verPixelsPerMM_ * 25))
+                                                                : kMaxPitch * 29;
+    rowHeight_ = barHeight_ != 0 ? static_cast<Extended>(barHeight_) : rows / 29;
   }
+  // A symbol wider or higher than any bitmap cannot be shown anyway; the
+  // pitches stay where painting still counts in whole pixels.
+  hexWidth_ = std::min(hexWidth_, kMaxPitch);
+  rowHeight_ = std::min(rowHeight_, kMaxPitch);
 }
 
 namespace {

@@ -5,10 +5,12 @@
 // a decoder we did not write.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "platform/graphics/GuiSystem.h"
 #include "report/barcode/ppBarCodeTexts.h"
 #include "report/barcode/ppQv2DBarC.h"
 #include "report/barcode/ppQvMaxiCodeTables.h"
@@ -431,6 +433,61 @@ TEST(MaxiCodeScale, SizeSettingsThatLeaveNoSizeAreRefused) {
   }
 }
 
+namespace {
+
+// The rows from the first to the last with a dark pixel, and the columns.
+TRect InkBounds(const TPixels& aPicture) {
+  TRect r{aPicture.width, aPicture.height, -1, -1};
+  for (Integer y = 0; y < aPicture.height; ++y)
+    for (Integer x = 0; x < aPicture.width; ++x)
+      if ((aPicture.At(x, y) & 0xFF) < 0x80) {
+        r.Left = std::min(r.Left, x);
+        r.Top = std::min(r.Top, y);
+        r.Right = std::max(r.Right, x + 1);
+        r.Bottom = std::max(r.Bottom, y + 1);
+      }
+  return r;
+}
+
+}  // namespace
+
+// Widths follow the horizontal resolution and heights the vertical one, and
+// every setting comes back afterwards.
+TEST(MaxiCodeScale, RenderingAtAResolution) {
+  TppQvMaxiCodeBarcode symbol(nullptr);
+  symbol.SetCode("Resolution");
+  symbol.SetBarWidth(3);
+  symbol.SetBarHeight(3);
+  symbol.SetAutoScale(false);
+  const TRect square = InkBounds(RenderSymbol(symbol, 300));
+  EnsureGuiSystem();
+  TBitmap bitmap;
+  bitmap.GetCanvas()->GetFont()->SetPixelsPerInch(600);
+  symbol.RenderAtResolution(&bitmap, 300, 600);
+  const TRect tall = InkBounds(PixelsOf(bitmap));
+  EXPECT_EQ(tall.Right - tall.Left, square.Right - square.Left);
+  EXPECT_NEAR(tall.Bottom - tall.Top, 2 * (square.Bottom - square.Top), 4);
+
+  EXPECT_EQ(symbol.GetBarWidth(), 3);
+  EXPECT_EQ(symbol.GetBarHeight(), 3);
+  EXPECT_EQ(symbol.GetHexWidth(), 3);
+  EXPECT_EQ(symbol.GetRowHeight(), 3);
+  EXPECT_EQ(symbol.GetBitmap()->GetWidth(), symbol.GetWidth());
+  EXPECT_EQ(symbol.GetBitmap()->GetHeight(), symbol.GetHeight());
+}
+
+// Sizes beyond any bitmap paint what fits instead of failing.
+TEST(MaxiCodeScale, HugeSizesStillPaint) {
+  TppQvMaxiCodeBarcode symbol(nullptr);
+  symbol.SetCode("Huge");
+  symbol.SetHorPixelsPerMM(1e30L);
+  symbol.SetVerPixelsPerMM(1e30L);
+  EXPECT_NO_THROW(symbol.SetAutoScale(false));
+  EXPECT_NO_THROW(RenderSymbol(symbol, 1200));
+  symbol.SetBarWidth(2000000000);
+  EXPECT_NO_THROW(RenderSymbol(symbol, 1200));
+}
+
 // ---- painting ------------------------------------------------------------------------------------
 
 // The rows run a little past 27.5 row heights; the symbol rectangle holds
@@ -492,6 +549,8 @@ TEST(MaxiCodeDecode, EveryModeReadsAsItsData) {
       {"mode 5, full", cmMode5, std::string(68, '7'), std::string(68, '7')},
       {"mode 6", cmMode6, "Reader programming", "Reader programming"},
       {"separators by escapes", cmMode4, "[)>\\RS01\\GS96X\\FSY", "[)>\x1E" "01\x1D" "96X\x1CY"},
+      // The ECI codewords carry no data of their own.
+      {"ECI", cmMode4, "\\E000003caf\xE9 \\E000007\xE9", "caf\xE9 \xE9"},
       {"mode 4 at 600 dpi", cmMode4, "Fine print", "Fine print", "000000000", 0, 0, 600},
   };
   TTempFolder temp;
