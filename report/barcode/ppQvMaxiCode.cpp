@@ -36,12 +36,12 @@ constexpr Byte kECI = 27;
 constexpr Byte kNumericShift = 31;
 constexpr Byte kPadAB = 33;
 constexpr Byte kPadE = 28;
-constexpr Byte kShiftOrLatchB = 59;  // from A; to A from B: 59 shift, 63 latch
-constexpr Byte kLatchAB = 63;
-constexpr Byte kLatchA = 58;         // from C, D, E
+constexpr Byte kShiftAB = 59;        // a shift from A to B, from B to A
+constexpr Byte kLatchAB = 63;        // a latch from A to B, from B to A, from C, D or E to B
+constexpr Byte kLatchA = 58;         // from C, D or E a latch to A
 
-// Message capacity (codewords of the message, the primary's included) and
-// the most the encoder accepts.
+// The most message codewords the encoder accepts (with those placed in the
+// primary message in modes 4 to 6).
 constexpr Integer kLimitStandard = 84;
 constexpr Integer kLimitEnhanced = 68;
 
@@ -482,7 +482,7 @@ void TppQvMaxiCodeBarcode::Encode() {
     if (!IsCDE(set)) {
       // From A or B.
       if (target == TppMaxiCodeSet::A || target == TppMaxiCodeSet::B) {
-        put(shift ? kShiftOrLatchB : kLatchAB);
+        put(shift ? kShiftAB : kLatchAB);
       } else {
         put(SwitchCDE(target));
         if (!shift) put(SwitchCDE(target));
