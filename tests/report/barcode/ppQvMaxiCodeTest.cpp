@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -217,6 +218,96 @@ TEST(MaxiCodeMessage, LimitsAndPadding) {
   EXPECT_EQ(TCodewords(padded.begin() + 40, padded.end()), TCodewords(44, 33));
   EXPECT_EQ(Encoded("\xC0\xC1", 6), (TCodewords{60, 60, 0, 1, 58, 33}));
   EXPECT_EQ(Encoded("\x01\x02", 6), (TCodewords{62, 62, 1, 2, 28, 28}));
+}
+
+namespace {
+
+// The message's bytes read back from its codewords by the switch rules a
+// reader follows: 59 shifts between A and B, 63 latches (to B from C, D
+// and E), 58 latches to A; 60, 61, 62 shift to C, D, E and, read in the set
+// they name, lock it in; reading stops at a pad.
+std::string ReadMessage(const TCodewords& aMessage) {
+  using S = TppMaxiCodeSet;
+  S current = S::A;
+  std::optional<S> shifted;
+  std::string text;
+  for (Integer v : aMessage) {
+    const S s = shifted.value_or(current);
+    const bool ab = s == S::A || s == S::B;
+    if ((ab && v == 33) || (s == S::E && (v == 28 || v == 29))) break;
+    if (ab && v == 59) {
+      shifted = s == S::A ? S::B : S::A;
+    } else if (v == 63) {
+      current = s == S::B ? S::A : S::B;
+      shifted.reset();
+    } else if (!ab && v == 58) {
+      current = S::A;
+      shifted.reset();
+    } else if (v >= 60 && v <= 62) {
+      const S target = static_cast<S>(static_cast<int>(S::C) + (v - 60));
+      if (target == s) {
+        current = s;
+        shifted.reset();
+      } else {
+        shifted = target;
+      }
+    } else {
+      Integer found = -1;
+      for (Integer b = 0; b < 256 && found < 0; ++b)
+        if (ppMaxiCodeSetValue(s, static_cast<Byte>(b)) == v) found = b;
+      if (found < 0) return text + "<no character " + std::to_string(v) + ">";
+      text += static_cast<char>(found);
+      shifted.reset();
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+// Random bytes in every mode: each symbol either is refused as too large or
+// holds a message that reads back as the bytes, with valid check words.
+TEST(MaxiCodeMessage, RandomDataReadsBack) {
+  std::mt19937 random(4646);
+  const TQvMaxiCodeMode modes[] = {cmMode2, cmMode3, cmMode4, cmMode5, cmMode6};
+  int accepted = 0;
+  for (int round = 0; round < 600; ++round) {
+    const TQvMaxiCodeMode mode = modes[random() % 5];
+    std::string code(random() % 90, ' ');
+    // Mostly from one or two sets, sometimes any byte; never a backslash.
+    const int kind = static_cast<int>(random() % 3);
+    for (char& c : code) {
+      Byte b = 0;
+      do {
+        b = kind == 0 ? static_cast<Byte>(random() % 256)
+            : kind == 1 ? static_cast<Byte>(0x20 + random() % 0x5F)
+                        : static_cast<Byte>(random() % 2 ? 0xC0 + random() % 0x40 : 'A' + random() % 26);
+      } while (b == '\\');
+      c = static_cast<char>(b);
+    }
+    SCOPED_TRACE(Printable(code));
+    TppQvMaxiCodeBarcode symbol(nullptr);
+    symbol.SetCarrierPostalCode(random() % 2 ? "12345" : "AB1 2");
+    symbol.SetMode(mode);
+    try {
+      symbol.SetCode(code);
+    } catch (const E2DBarcodeError& e) {
+      EXPECT_EQ(e.Message(), ppBarCode2DText::CodeTooLarge);
+      EXPECT_EQ(symbol.GetCode(), "");
+      continue;
+    }
+    ++accepted;
+    const auto& cw = symbol.GetSymbolCodewords();
+    TCodewords message;
+    if (mode != cmMode2 && mode != cmMode3)
+      for (size_t i = 1; i <= 9; ++i) message.push_back(cw[i]);
+    const size_t data = mode == cmMode5 ? 68 : 84;
+    for (size_t i = 20; i < 20 + data; ++i) message.push_back(cw[i]);
+    EXPECT_EQ(Printable(ReadMessage(message)), Printable(code));
+    for (Byte c : cw) ASSERT_LT(c, 64);
+    ExpectRoots(TCodewords(cw.begin(), cw.begin() + 10), TCodewords(cw.begin() + 10, cw.begin() + 20), 10);
+  }
+  EXPECT_GT(accepted, 200);
 }
 
 // ---- carrier data --------------------------------------------------------------------------------
