@@ -1,12 +1,14 @@
 // MaxiCode: the message in code sets A to E, the structured carrier message
 // of modes 2 and 3, Reed-Solomon check words over GF(64), and the symbol
 // painted as 33 rows of hexagons around the finder's rings.
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
 #include "platform/core/Conversions.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/core/TextUtils.h"
+#include "platform/graphics/Bitmaps.h"
 #include "report/barcode/ppBarCodeTexts.h"
 #include "report/barcode/ppQv2DBarC.h"
 #include "report/barcode/ppQvMaxiCodeTables.h"
@@ -27,18 +29,19 @@ namespace {
 constexpr Integer kRows = 33;
 constexpr Integer kColumns = 30;
 constexpr Extended kRowPitch = 0.8660254;  // rows are this many H apart
+constexpr Extended kMaxPitch = MaxImageSide;  // the largest hexagon pitch and row height
 
 // Message values that stand for no character.
 constexpr Byte kECI = 27;
 constexpr Byte kNumericShift = 31;
 constexpr Byte kPadAB = 33;
 constexpr Byte kPadE = 28;
-constexpr Byte kShiftOrLatchB = 59;  // from A; to A from B: 59 shift, 63 latch
-constexpr Byte kLatchAB = 63;
-constexpr Byte kLatchA = 58;         // from C, D, E
+constexpr Byte kShiftAB = 59;        // a shift from A to B, from B to A
+constexpr Byte kLatchAB = 63;        // a latch from A to B, from B to A, from C, D or E to B
+constexpr Byte kLatchA = 58;         // from C, D or E a latch to A
 
-// Message capacity (codewords of the message, the primary's included) and
-// the most the encoder accepts.
+// The most message codewords the encoder accepts (with those placed in the
+// primary message in modes 4 to 6).
 constexpr Integer kLimitStandard = 84;
 constexpr Integer kLimitEnhanced = 68;
 
@@ -257,9 +260,15 @@ void TppQvMaxiCodeBarcode::ApplyScale(Integer aXRes, Integer aYRes) {
     rowHeight_ = aYRes * 0.959449L / 29;
   } else {
     hexWidth_ = barWidth_ != 0 ? static_cast<Extended>(barWidth_) : horPixelsPerMM_ * 27 / 29;
-    rowHeight_ = barHeight_ != 0 ? static_cast<Extended>(barHeight_)
-                                 : static_cast<Extended>(Round(verPixelsPerMM_ * 25)) / 29;
+    // A density too large to round gives the largest row height.
+    const Extended rows = verPixelsPerMM_ * 25 < kMaxPitch * 29 ? static_cast<Extended>(Round(verPixelsPerMM_ * 25))
+                                                                : kMaxPitch * 29;
+    rowHeight_ = barHeight_ != 0 ? static_cast<Extended>(barHeight_) : rows / 29;
   }
+  // A symbol wider or higher than any bitmap cannot be shown anyway; the
+  // pitches stay where painting still counts in whole pixels.
+  hexWidth_ = std::min(hexWidth_, kMaxPitch);
+  rowHeight_ = std::min(rowHeight_, kMaxPitch);
 }
 
 namespace {
@@ -473,7 +482,7 @@ void TppQvMaxiCodeBarcode::Encode() {
     if (!IsCDE(set)) {
       // From A or B.
       if (target == TppMaxiCodeSet::A || target == TppMaxiCodeSet::B) {
-        put(shift ? kShiftOrLatchB : kLatchAB);
+        put(shift ? kShiftAB : kLatchAB);
       } else {
         put(SwitchCDE(target));
         if (!shift) put(SwitchCDE(target));
@@ -605,41 +614,59 @@ void TppQvMaxiCodeBarcode::PaintSymbol(TCanvas* aCanvas, const TRect& aRect) {
 
 // ---- rendering at a resolution ----------------------------------------------------------------------
 
+namespace {
+
+// aValue x aScale without its fraction, kept within what a bitmap side may
+// measure (larger pictures are refused by the bitmap itself).
+Integer ScaledTrunc(Extended aValue, Extended aScale) {
+  const Extended v = aValue * aScale;
+  if (!(v < static_cast<Extended>(MaxImageSide) + 1)) return MaxImageSide + 1;
+  if (!(v > -static_cast<Extended>(MaxImageSide) - 1)) return -MaxImageSide - 1;
+  return static_cast<Integer>(v);
+}
+
+}  // namespace
+
 void TppQvMaxiCodeBarcode::RenderAtResolution(TBitmap* aBitmap, Integer aXRes, Integer aYRes) {
+  if (aBitmap == nullptr) return;
+  TFont* canvasFont = GetBitmap()->GetCanvas()->GetFont();
   const Integer oldBarWidth = barWidth_;
   const Integer oldBarHeight = barHeight_;
   const Extended oldHor = horPixelsPerMM_;
   const Extended oldVer = verPixelsPerMM_;
-  const Integer oldFontPpi = GetFont()->GetPixelsPerInch();
+  const Integer oldFontResolution = canvasFont->GetPixelsPerInch();
+  // Every setting and the scale come back, and the own picture is that of
+  // the control size again, also when the rendering fails.
   ScopeExit restore([&] {
     barWidth_ = oldBarWidth;
     barHeight_ = oldBarHeight;
     horPixelsPerMM_ = oldHor;
     verPixelsPerMM_ = oldVer;
-    GetFont()->SetPixelsPerInch(oldFontPpi);
+    canvasFont->SetPixelsPerInch(oldFontResolution);
     Rescale(*this);
     try {
       Layout(width_, height_);
     } catch (const E2DBarcodeError&) {
     }
   });
-  Integer bitmapWidth = width_;
-  Integer bitmapHeight = height_;
+  Integer width = width_;
+  Integer height = height_;
   if (aXRes > 0 && aYRes > 0) {
     const TPoint own = GetOwnPixelsPerInch();
-    const Extended sx = static_cast<Extended>(aXRes) / own.X;
-    const Extended sy = static_cast<Extended>(aYRes) / own.Y;
+    const Extended sx = static_cast<Extended>(aXRes) / (own.X > 0 ? own.X : 96);
+    const Extended sy = static_cast<Extended>(aYRes) / (own.Y > 0 ? own.Y : 96);
     // Heights follow the vertical resolution, widths the horizontal one.
-    barWidth_ = static_cast<Integer>(std::trunc(barWidth_ * sx));
-    barHeight_ = static_cast<Integer>(std::trunc(barHeight_ * sy));
+    barWidth_ = ScaledTrunc(barWidth_, sx);
+    barHeight_ = ScaledTrunc(barHeight_, sy);
     horPixelsPerMM_ *= sx;
     verPixelsPerMM_ *= sy;
     ApplyScale(aXRes, aYRes);
-    bitmapWidth = static_cast<Integer>(std::trunc(width_ * sx));
-    bitmapHeight = static_cast<Integer>(std::trunc(height_ * sy));
+    width = ScaledTrunc(width_, sx);
+    height = ScaledTrunc(height_, sy);
   }
-  GetFont()->SetPixelsPerInch(aBitmap->GetCanvas()->GetFont()->GetPixelsPerInch());
-  Layout(bitmapWidth, bitmapHeight);
-  aBitmap->SetSize(bitmapWidth, bitmapHeight);
+  // The caption keeps its point size at the target's resolution.
+  canvasFont->SetPixelsPerInch(aBitmap->GetCanvas()->GetFont()->GetPixelsPerInch());
+  Layout(width, height);
+  aBitmap->SetSize(GetBitmap()->GetWidth(), GetBitmap()->GetHeight());
   aBitmap->GetCanvas()->Draw(0, 0, GetBitmap());
 }

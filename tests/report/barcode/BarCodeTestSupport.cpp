@@ -126,7 +126,6 @@ TPixels RenderSymbol(TppQvCustom2DBarcode& aSymbol, Integer aResolution) {
   bitmap.SetPixelFormat(pf24bit);
   bitmap.GetCanvas()->GetFont()->SetPixelsPerInch(aResolution);
   aSymbol.RenderAtResolution(&bitmap, aResolution, aResolution);
-  if (bitmap.GetPixelFormat() != pf24bit) bitmap.SetPixelFormat(pf24bit);
   return PixelsOf(bitmap);
 }
 
