@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics/GuiSystem.h"
 #include "report/barcode/ppBarCodeTexts.h"
 #include "report/barcode/ppQv2DBarC.h"
 #include "report/barcode/ppQvPDF417Tables.h"
@@ -46,14 +45,9 @@ Integer Evaluate(const std::vector<Integer>& aCodewords, Integer aX) {
 
 // aSymbol laid out just large enough and rendered at 300 dpi.
 TPixels RenderPDF417(TppQvPDF417Barcode& aSymbol) {
-  EnsureGuiSystem();
   const Integer quiet = aSymbol.GetQuietZone();
   aSymbol.SetBounds(aSymbol.GetSymbolWidthFor(0) + 2 * quiet, aSymbol.GetSymbolHeightFor(0) + 2 * quiet);
-  TBitmap bitmap;
-  bitmap.SetPixelFormat(pf24bit);
-  bitmap.GetCanvas()->GetFont()->SetPixelsPerInch(300);
-  aSymbol.RenderAtResolution(&bitmap, 300, 300);
-  return PixelsOf(bitmap);
+  return RenderSymbol(aSymbol);
 }
 
 }  // namespace
