@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 
 #include "platform/core/ScopeGuard.h"
 #include "report/barcode/ppBarCodeTexts.h"
@@ -159,16 +160,18 @@ void TppQvCustom2DBarcode::Layout(Integer aWidth, Integer aHeight) {
       break;
   }
 
-  const Integer available = height - 2 * quietZone_ - topBand - bottomBand;
+  // A quiet zone larger than the bitmap leaves no room (and no overflow).
+  const Int64 room = static_cast<Int64>(height) - 2 * static_cast<Int64>(quietZone_) - topBand - bottomBand;
+  const Integer available = static_cast<Integer>(std::max<Int64>(room, std::numeric_limits<Integer>::min() / 2));
   const Integer h = GetSymbolHeightFor(available);
   const Integer w = GetSymbolWidthFor(width);
   if (available > h) {
-    topBand += (available - h) / 2;
-    bottomBand += (available - h) / 2;
+    topBand += static_cast<Integer>((static_cast<Int64>(available) - h) / 2);
+    bottomBand += static_cast<Integer>((static_cast<Int64>(available) - h) / 2);
   }
   Integer left = quietZone_;
   Integer right = quietZone_;
-  if (w < width - 2 * quietZone_) {
+  if (static_cast<Int64>(w) < static_cast<Int64>(width) - 2 * static_cast<Int64>(quietZone_)) {
     const Integer d = width - w;
     switch (alignment_) {
       case taLeftJustify:
@@ -183,7 +186,12 @@ void TppQvCustom2DBarcode::Layout(Integer aWidth, Integer aHeight) {
         break;
     }
   }
-  symbolRect_ = Rect(left, quietZone_ + topBand, width - right, height - quietZone_ - bottomBand);
+  const auto clampInt = [](Int64 v) {
+    return static_cast<Integer>(
+        std::clamp<Int64>(v, std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max()));
+  };
+  symbolRect_ = Rect(left, clampInt(static_cast<Int64>(quietZone_) + topBand), clampInt(static_cast<Int64>(width) - right),
+                     clampInt(static_cast<Int64>(height) - quietZone_ - bottomBand));
   PaintSymbol(canvas, symbolRect_);
 
   if (!caption_.empty()) {

@@ -20,6 +20,14 @@ constexpr Integer kMaxColumns = 30;
 constexpr Integer kMinRows = 3;
 constexpr Integer kMaxRows = 90;
 
+// The widest or tallest symbol that is measured as it is; larger sizes
+// (from absurd module sizes) measure as this.
+constexpr Int64 kMaxSymbolPixels = Int64{1} << 30;
+
+Integer ClampPixels(Int64 aValue) {
+  return static_cast<Integer>(std::clamp<Int64>(aValue, -kMaxSymbolPixels, kMaxSymbolPixels));
+}
+
 bool IsDigit(char aChar) { return aChar >= '0' && aChar <= '9'; }
 
 TppPDF417TextEntry TextEntry(char aChar) { return ppPDF417TextEntry(static_cast<unsigned char>(aChar)); }
@@ -452,7 +460,7 @@ Integer TppQvPDF417Barcode::GetSymbolWidthFor(Integer /*aAvailableWidth*/) {
   Integer c = 0;
   Integer r = 0;
   GetSize(c, r);
-  return barWidth_ * (17 * c + (truncated_ ? 35 : 69));
+  return ClampPixels(static_cast<Int64>(barWidth_) * (17 * c + (truncated_ ? 35 : 69)));
 }
 
 Integer TppQvPDF417Barcode::GetSymbolHeightFor(Integer aAvailableHeight) {
@@ -460,7 +468,9 @@ Integer TppQvPDF417Barcode::GetSymbolHeightFor(Integer aAvailableHeight) {
   Integer c = 0;
   Integer r = 0;
   GetSize(c, r);
-  return r * (barHeightToWidth_ != 0 ? barHeightToWidth_ * barWidth_ : barHeight_);
+  const Int64 rowHeight =
+      barHeightToWidth_ != 0 ? static_cast<Int64>(barHeightToWidth_) * barWidth_ : static_cast<Int64>(barHeight_);
+  return ClampPixels(r * rowHeight);
 }
 
 void TppQvPDF417Barcode::PaintSymbol(TCanvas* aCanvas, const TRect& aRect) {
@@ -477,6 +487,9 @@ void TppQvPDF417Barcode::PaintSymbol(TCanvas* aCanvas, const TRect& aRect) {
 
   const Integer rowHeight = aRect.Height() / r;
   if (rowHeight <= 0 || barWidth_ <= 0) return;
+  // Modules so wide that the symbol's pixels cannot be counted are beyond
+  // any picture: nothing of them would show.
+  if (static_cast<Int64>(barWidth_) * (17 * c + 69) + aRect.Left > kMaxSymbolPixels) return;
   aCanvas->GetPen()->SetColor(GetColor());
   aCanvas->GetBrush()->SetStyle(bsSolid);
   aCanvas->GetBrush()->SetColor(GetColor());

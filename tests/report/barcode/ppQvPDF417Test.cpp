@@ -246,6 +246,24 @@ TEST(PDF417Settings, TheSymbolSizeFollowsColumnsRowsAndModules) {
   EXPECT_EQ(symbol.GetSymbolHeightFor(77), 77);
 }
 
+TEST(PDF417Settings, AbsurdSizesMeasureWithoutOverflow) {
+  TppQvPDF417Barcode symbol(nullptr);
+  symbol.SetCode(std::string(400, 'Z'));
+  Integer c = 0, r = 0;
+  symbol.GetSize(c, r);
+  // Just past what 32 bits hold.
+  symbol.SetBarWidth(static_cast<Integer>((Int64{1} << 31) / (17 * c + 69) + 1));
+  EXPECT_GT(symbol.GetBarCodeWidth(), 0);
+  symbol.SetBarWidth(2);
+  symbol.SetBarHeight(static_cast<Integer>((Int64{1} << 31) / r + 1));
+  EXPECT_GT(symbol.GetBarCodeHeight(), 0);
+  symbol.SetBarHeight(8);
+  symbol.SetQuietZone(2000000000);
+  EXPECT_EQ(symbol.GetBitmap()->GetWidth(), 273);
+  symbol.SetQuietZone(8);
+  EXPECT_TRUE(PixelsOf(*symbol.GetBitmap()).HasInk());
+}
+
 // ---- capacity ---------------------------------------------------------------------------------
 
 TEST(PDF417Capacity, DataPastTheSymbolsCapacityIsRefusedWhenEncoded) {
