@@ -50,11 +50,11 @@ void TppQvCustom2DBarcode::Change(const std::function<void()>& aApply, const std
 }
 
 // A setter's store and its rollback for a plain field.
-#define PP_CHANGE_FIELD(field, value, encode)                 \
-  do {                                                        \
-    if ((field) == (value)) return;                           \
-    const auto old_ = (field);                                \
-    const auto new_ = (value);                                \
+#define PP_CHANGE_FIELD(field, value, encode)                           \
+  do {                                                                  \
+    if ((field) == (value)) return;                                     \
+    const auto old_ = (field);                                          \
+    const auto new_ = (value);                                          \
     Change([&] { (field) = new_; }, [&] { (field) = old_; }, (encode)); \
   } while (false)
 
@@ -190,7 +190,8 @@ void TppQvCustom2DBarcode::Layout(Integer aWidth, Integer aHeight) {
     return static_cast<Integer>(
         std::clamp<Int64>(v, std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max()));
   };
-  symbolRect_ = Rect(left, clampInt(static_cast<Int64>(quietZone_) + topBand), clampInt(static_cast<Int64>(width) - right),
+  symbolRect_ = Rect(left, clampInt(static_cast<Int64>(quietZone_) + topBand),
+                     clampInt(static_cast<Int64>(width) - right),
                      clampInt(static_cast<Int64>(height) - quietZone_ - bottomBand));
   PaintSymbol(canvas, symbolRect_);
 
