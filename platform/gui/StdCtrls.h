@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/graphics/ControlEnums.h"  // TTextLayout
 #include "platform/gui/Controls.h"
 #include "platform/rtti/StringLists.h"
 

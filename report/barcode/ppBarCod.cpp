@@ -8,6 +8,7 @@
 #include "platform/core/Variant.h"
 #include "platform/graphics/ControlEnums.h"
 #include "platform/rtti/Filer.h"
+#include "report/barcode/ppBarCode2D.h"
 #include "report/barcode/ppBarCodeTexts.h"
 #include "report/model/ppDB.h"
 #include "report/model/ppRegComp.h"
@@ -136,6 +137,29 @@ std::string ppBarCodeDataBytes(const std::string& aText) {
   // Bytes that are no UTF-8 text are the encoder's bytes already.
   if (SanitizeUtf8(aText) != aText) return aText;
   return Utf8ToCp1252(aText);
+}
+
+std::string ppBarCodeFieldData(const TppPrintable& aComponent, const std::string& aDefault) {
+  if (!aComponent.IsDataValid()) return aComponent.IsPrinting() ? std::string() : aDefault;
+  TppDataPipeline* pipeline = aComponent.GetDataPipeline();
+  const std::string& field = aComponent.GetDataField();
+  TppDataType dataType = dtString;
+  try {
+    dataType = pipeline->GetFieldDataType(field);
+  } catch (const Exception&) {
+    dataType = dtString;
+  }
+  try {
+    Variant value;
+    pipeline->GetFieldValue(field, value);
+    if (VarIsNull(value)) return {};
+    return ppFormatValue("", dataType, value);
+  } catch (const Exception& e) {
+    if (dynamic_cast<const EDataError*>(&e) || dynamic_cast<const EConvertError*>(&e) ||
+        dynamic_cast<const EVariantError*>(&e))
+      return {};
+    throw;
+  }
 }
 
 // ---- TppCustomBarCode ------------------------------------------------------------------------
@@ -545,28 +569,7 @@ std::string TppBarCode::GetDefaultPropHint() const { return ppBarCodeText(kStrBa
 
 TppDBBarCode::TppDBBarCode(TComponent* aOwner) : TppCustomBarCode(aOwner) {}
 
-std::string TppDBBarCode::GetData() const {
-  if (!IsDataValid()) return IsPrinting() ? std::string() : GetDefaultData();
-  TppDataPipeline* pipeline = GetDataPipeline();
-  const std::string& field = GetDataField();
-  TppDataType dataType = dtString;
-  try {
-    dataType = pipeline->GetFieldDataType(field);
-  } catch (const Exception&) {
-    dataType = dtString;
-  }
-  try {
-    Variant value;
-    pipeline->GetFieldValue(field, value);
-    if (VarIsNull(value)) return {};
-    return ppFormatValue("", dataType, value);
-  } catch (const Exception& e) {
-    if (dynamic_cast<const EDataError*>(&e) || dynamic_cast<const EConvertError*>(&e) ||
-        dynamic_cast<const EVariantError*>(&e))
-      return {};
-    throw;
-  }
-}
+std::string TppDBBarCode::GetData() const { return ppBarCodeFieldData(*this, GetDefaultData()); }
 
 void TppDBBarCode::RefreshData() { SetData(GetData()); }
 
@@ -663,7 +666,8 @@ struct TppBarCodeRegistration {
 
 void ppBarCodeStartup() {
   // Naming the registrations keeps this unit, and the draw command's unit
-  // it uses, in the program.
+  // it uses, in the program; the 2D barcodes' unit likewise.
   (void)&gBarCodeRegistration;
   (void)TppDrawBarCode::StaticClass();
+  ppBarCode2DStartup();
 }

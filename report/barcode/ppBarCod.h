@@ -34,6 +34,12 @@ inline constexpr TppStateFlags pstBarCodeFontLocked = 0x0400;
 // UTF-8 text is taken as bytes already.
 std::string ppBarCodeDataBytes(const std::string& aText);
 
+// What a data-aware barcode prints: the value of aComponent's field
+// formatted without a display format (empty for Null or a value that
+// cannot be read); without a valid field, empty while printing, else
+// aDefault.
+std::string ppBarCodeFieldData(const TppPrintable& aComponent, const std::string& aDefault);
+
 class TppCustomBarCode : public TppCustomComponent {
   FOLIAN_CLASS(TppCustomBarCode, TppCustomComponent)
 
@@ -189,7 +195,7 @@ class TraTppBarCodeRTTI : public TraTableRTTI<TraTppBarCodeRTTI, TppBarCode, Tra
 };
 
 // The barcodes register themselves (components, draw command, script
-// bridge) when this unit starts. A program whose own code names no barcode
+// bridge) when this unit starts, the 2D barcodes with them. A program whose own code names no barcode
 // calls this once at start, so that the unit is linked in and layouts that
 // hold barcodes load.
 void ppBarCodeStartup();

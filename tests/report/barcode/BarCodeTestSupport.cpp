@@ -99,15 +99,59 @@ TPixels RenderBarCode(TppDrawBarCode& aCommand, Integer aResolution, Integer aMa
   aCommand.BuildModuleString(aResolution);
   aCommand.BuildAddOnModuleString(aResolution);
   aCommand.Render(canvas, aMargin, aMargin, resolution, true);
+  return PixelsOf(bitmap);
+}
+
+TPixels PixelsOf(TBitmap& aBitmap) {
+  TPixels picture;
+  picture.width = aBitmap.GetWidth();
+  picture.height = aBitmap.GetHeight();
+  const TPixelFormat format = aBitmap.GetPixelFormat();
+  if (format != pf24bit && format != pf32bit && format != pfDevice) aBitmap.SetPixelFormat(pf24bit);
+  const Integer bytes = aBitmap.GetPixelFormat() == pf24bit ? 3 : 4;
   picture.pixels.reserve(static_cast<size_t>(picture.width * picture.height));
   for (Integer y = 0; y < picture.height; ++y) {
-    const auto* row = static_cast<const unsigned char*>(bitmap.ScanLine(y));
+    const auto* row = static_cast<const unsigned char*>(aBitmap.ScanLine(y));
     for (Integer x = 0; x < picture.width; ++x) {
-      const unsigned char* p = row + 3 * x;  // blue, green, red
+      const unsigned char* p = row + bytes * x;  // blue, green, red
       picture.pixels.push_back(static_cast<TColor>(p[2] | (p[1] << 8) | (p[0] << 16)));
     }
   }
   return picture;
+}
+
+TPixels RenderSymbol(TppQvCustom2DBarcode& aSymbol, Integer aResolution) {
+  EnsureGuiSystem();
+  TBitmap bitmap;
+  bitmap.SetPixelFormat(pf24bit);
+  bitmap.GetCanvas()->GetFont()->SetPixelsPerInch(aResolution);
+  aSymbol.RenderAtResolution(&bitmap, aResolution, aResolution);
+  return PixelsOf(bitmap);
+}
+
+TPixels Render2DBarCode(TppDraw2DBarCode& aCommand, Integer aResolution, Integer aMargin) {
+  EnsureGuiSystem();
+  const auto pixels = [aResolution](Integer aMicrons) {
+    return static_cast<Integer>((static_cast<Int64>(aMicrons) * aResolution + 12700) / 25400);
+  };
+  const Integer width = pixels(aCommand.GetWidth());
+  const Integer height = pixels(aCommand.GetHeight());
+  if (width <= 0 || height <= 0) return {};
+  TMetafile metafile;
+  metafile.SetFrame(width, height, aResolution);
+  {
+    TMetafileCanvas canvas(&metafile, aResolution, aResolution);
+    aCommand.PaintSymbol(&canvas, 0, 0);
+  }
+  TBitmap bitmap;
+  bitmap.SetPixelFormat(pf24bit);
+  bitmap.SetSize(width + 2 * aMargin, height + 2 * aMargin);
+  TCanvas* canvas = bitmap.GetCanvas();
+  canvas->GetBrush()->SetStyle(bsSolid);
+  canvas->GetBrush()->SetColor(clWhite);
+  canvas->FillRect(Rect(0, 0, bitmap.GetWidth(), bitmap.GetHeight()));
+  canvas->StretchDraw(Rect(aMargin, aMargin, aMargin + width, aMargin + height), &metafile);
+  return PixelsOf(bitmap);
 }
 
 bool WritePng(const TPixels& aPixels, const std::string& aFileName) {

@@ -29,9 +29,12 @@
 #include <vector>
 
 #include "platform/core/Types.h"
+#include "platform/graphics/Bitmaps.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/testkit/PngFiles.h"
 #include "report/barcode/ppBarCodDrwCmd.h"
+#include "report/barcode/ppBarCode2DDrawCmd.h"
+#include "report/barcode/ppQv2DBarC.h"
 #include "report/model/types/ppTypes.h"
 #include "tests/report/model/RecordingUserInterface.h"
 #include "tests/report/output/FileDeviceTesting.h"
@@ -71,6 +74,20 @@ struct TPixels {
 // and measurement are those of that resolution afterwards. An empty picture
 // when the symbol measures nothing.
 TPixels RenderBarCode(TppDrawBarCode& aCommand, Integer aResolution = 300, Integer aMargin = 60);
+
+// A 2D symbol rendered at aResolution pixels per inch the way it is printed
+// (RenderAtResolution into a 24-bit bitmap whose font has that resolution).
+TPixels RenderSymbol(TppQvCustom2DBarcode& aSymbol, Integer aResolution = 300);
+
+// The pixels of a bitmap (24 or 32 bits a pixel; any other format is
+// turned into 24 bits first).
+TPixels PixelsOf(TBitmap& aBitmap);
+
+// A 2D barcode command painted as a device at aResolution pixels per inch
+// paints it (PaintSymbol on a picture recorded at that resolution, played
+// back one to one), on a white picture that leaves aMargin pixels around
+// the command's rectangle. Raises what PaintSymbol raises.
+TPixels Render2DBarCode(TppDraw2DBarCode& aCommand, Integer aResolution = 300, Integer aMargin = 40);
 
 // PNG files (8-bit RGB); false when the file cannot be written or read.
 bool WritePng(const TPixels& aPixels, const std::string& aFileName);
