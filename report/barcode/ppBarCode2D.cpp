@@ -162,7 +162,8 @@ bool TppCustom2DBarCode::MeasureSymbol(Integer& aWidth, Integer& aHeight, std::s
   FillDrawCommand(&command);
   try {
     command.CalcSize();
-  } catch (const E2DBarcodeError& e) {
+  } catch (const Exception& e) {
+    // The symbol's refusal, or a picture too large for its sizes.
     aError = e.Message();
     return false;
   }

@@ -7,6 +7,7 @@
 #include "platform/core/Conversions.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/core/TextCodec.h"
+#include "report/barcode/ppBarCodeTexts.h"
 #include "report/model/ppUserInterface.h"
 #include "report/model/types/ppUtilsUnits.h"
 #include "report/output/devices/ppDevice.h"
@@ -82,9 +83,15 @@ TPoint UsableResolution(const TPoint& aResolution) {
   return TPoint{aResolution.X > 0 ? aResolution.X : screen, aResolution.Y > 0 ? aResolution.Y : screen};
 }
 
-// Screen pixels as thousandths of a millimetre, rounded.
-Integer ScreenPixelsToMicrons(Integer aPixels, bool aVertical) {
-  return RoundToInteger(ppFromScreenPixels(aPixels, utMMThousandths, aVertical, nullptr));
+// The longest side a symbol may measure in screen pixels: the longest side
+// of a picture.
+constexpr Int64 kMaxSymbolScreenPixels = 32767;
+
+// Screen pixels as thousandths of a millimetre, rounded. A symbol longer
+// than any picture (absurd module sizes or quiet zones) is too large.
+Integer ScreenPixelsToMicrons(Int64 aPixels, bool aVertical) {
+  if (aPixels < 0 || aPixels > kMaxSymbolScreenPixels) throw E2DBarcodeError(ppBarCode2DText::CodeTooLarge);
+  return RoundToInteger(ppFromScreenPixels(static_cast<Integer>(aPixels), utMMThousandths, aVertical, nullptr));
 }
 
 // Thousandths of a millimetre as screen pixels, truncated.
@@ -235,15 +242,16 @@ void TppDraw2DBarCode::CalcSize() {
   }
   if (t == 0) t = quietZone_;
   const Integer quiet = symbol->GetQuietZone();
-  SetWidth(ScreenPixelsToMicrons(symbol->GetBarCodeWidth() + 2 * quiet, false));
-  SetHeight(ScreenPixelsToMicrons(t + symbol->GetBarCodeHeight() + 2 * quiet, true));
+  SetWidth(ScreenPixelsToMicrons(Int64{symbol->GetBarCodeWidth()} + 2 * Int64{quiet}, false));
+  SetHeight(ScreenPixelsToMicrons(Int64{t} + symbol->GetBarCodeHeight() + 2 * Int64{quiet}, true));
 }
 
 bool TppDraw2DBarCode::Measure() {
   try {
     CalcSize();
     return true;
-  } catch (const E2DBarcodeError& e) {
+  } catch (const Exception& e) {
+    // The symbol's refusal, or a picture too large for its sizes.
     ReportError(e.Message());
     return false;
   }
@@ -261,7 +269,8 @@ void TppDraw2DBarCode::PaintOrBackground(TCanvas* aCanvas, Integer aX, Integer a
   if (!aCanvas) return;
   try {
     PaintSymbol(aCanvas, aX, aY);
-  } catch (const E2DBarcodeError&) {
+  } catch (const Exception&) {
+    // The symbol's refusal, or a picture too large at this resolution.
     // The command's rectangle at the canvas's resolution, in the symbol's
     // background colour.
     const TPoint resolution =

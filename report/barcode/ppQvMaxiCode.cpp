@@ -138,22 +138,22 @@ std::vector<TToken> ReadTokens(const std::string& aText) {
     }
     const char next = aText[p + 1];
     const char upper = static_cast<char>(UpCase(next));
+    // Escapes of a fixed length take their characters whether they convert
+    // or not; what does not convert is 0.
     if (IsDigit(next)) {
-      if (const auto v = Digits(aText, p + 1, 3)) {
-        // A code beyond one byte stands for no character.
-        if (*v > 255) Refuse(ppBarCode2DText::InvalidCodeword);
-        tokens.push_back(Character(static_cast<Byte>(*v)));
-        p += 4;
-        continue;
-      }
+      const Integer v = Digits(aText, p + 1, 3).value_or(0);
+      // A code beyond one byte stands for no character.
+      if (v > 255) Refuse(ppBarCode2DText::InvalidCodeword);
+      tokens.push_back(Character(static_cast<Byte>(v)));
+      p = std::min(n, p + 4);
+      continue;
     } else if (upper == 'C') {
-      if (const auto v = Digits(aText, p + 2, 2)) {
-        // Codewords have six bits.
-        if (*v > 63) Refuse(ppBarCode2DText::InvalidCodeword);
-        tokens.push_back(Raw({static_cast<Byte>(*v)}));
-        p += 4;
-        continue;
-      }
+      const Integer v = Digits(aText, p + 2, 2).value_or(0);
+      // Codewords have six bits.
+      if (v > 63) Refuse(ppBarCode2DText::InvalidCodeword);
+      tokens.push_back(Raw({static_cast<Byte>(v)}));
+      p = std::min(n, p + 4);
+      continue;
     } else if (upper == 'E') {
       if (p + 4 <= n && SameText(aText.substr(p + 1, 3), "EOT")) {
         tokens.push_back(Character(0x04));
@@ -177,11 +177,11 @@ std::vector<TToken> ReadTokens(const std::string& aText) {
         continue;
       }
     } else if (upper == 'X') {
-      if (p + 3 < n && HexDigit(aText[p + 2]) >= 0 && HexDigit(aText[p + 3]) >= 0) {
-        tokens.push_back(Character(static_cast<Byte>(HexDigit(aText[p + 2]) * 16 + HexDigit(aText[p + 3]))));
-        p += 4;
-        continue;
-      }
+      const bool converts = p + 3 < n && HexDigit(aText[p + 2]) >= 0 && HexDigit(aText[p + 3]) >= 0;
+      tokens.push_back(
+          Character(converts ? static_cast<Byte>(HexDigit(aText[p + 2]) * 16 + HexDigit(aText[p + 3])) : Byte{0}));
+      p = std::min(n, p + 4);
+      continue;
     } else if (next == '\\') {
       tokens.push_back(Character('\\'));
       p += 2;
@@ -282,12 +282,11 @@ Integer TppQvMaxiCodeBarcode::GetSymbolWidthFor(Integer /*aAvailableWidth*/) {
   return static_cast<Integer>(Round(30 * hexWidth_ + hexWidth_ / 2));
 }
 
-// The rows run past 33 x (H - H/6): the last row starts at 32 x H x
-// 0.8660254 and its hexagons are H high. The symbol's height is what is
-// painted, so that the layout keeps the quiet zone and the caption clear of it.
+// 33 rows of H less their overlap of H/6. The painted rows run about a row
+// further (the last starts at 32 x H x 0.8660254 and is H high); the
+// painting is not clipped to this height, so no row is lost.
 Integer TppQvMaxiCodeBarcode::GetSymbolHeightFor(Integer /*aAvailableHeight*/) {
-  const Integer lastRow = static_cast<Integer>(Round((kRows - 1) * rowHeight_ * kRowPitch));
-  return lastRow + static_cast<Integer>(std::ceil(rowHeight_)) + 1;
+  return static_cast<Integer>(Round(kRows * rowHeight_ + kRows * (-rowHeight_ / 6)));
 }
 
 // ---- setters ---------------------------------------------------------------------------------------

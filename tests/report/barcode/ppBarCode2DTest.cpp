@@ -170,8 +170,14 @@ TEST_F(ppBarCode2DTest, SettingsTheSymbolRefusesAreKeptOutWithItsMessage) {
   EXPECT_EQ(bar->GetData(), "2DBarCode");
   EXPECT_EQ(bar->GetmmWidth(), width);
   EXPECT_EQ(bar->GetmmHeight(), height);
+  // Sizes no page can hold are refused the same way, not thrown.
+  EXPECT_NO_THROW(bar->SetBarWidth(100000));
+  EXPECT_EQ(bar->GetBarWidth(), 2);
+  EXPECT_NO_THROW(bar->SetQuietZone(1500000000));
+  EXPECT_EQ(bar->GetQuietZone(), 8);
   EXPECT_EQ(Shown(), (std::vector<std::string>{ppBarCode2DText::InvalidColumns, ppBarCode2DText::InvalidRows,
                                                ppBarCode2DText::BarWidthBelowOne, ppBarCode2DText::InvalidQuietZone,
+                                               ppBarCode2DText::CodeTooLarge, ppBarCode2DText::CodeTooLarge,
                                                ppBarCode2DText::CodeTooLarge}));
   EXPECT_EQ(ui.kinds, std::vector<TMsgDlgType>{});
 

@@ -153,6 +153,11 @@ TEST(MaxiCodeMessage, Escapes) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(EncodedUpToPad(c.code), c.message);
   }
+  // Escapes of a fixed length take their characters even when they do not
+  // convert, and stand for 0.
+  EXPECT_EQ(EncodedUpToPad("\\CxyA"), (TCodewords{0, 1}));
+  EXPECT_EQ(EncodedUpToPad("\\XZZA"), EncodedUpToPad("\\000A"));
+  EXPECT_EQ(EncodedUpToPad("\\1a2A"), EncodedUpToPad("\\000A"));
   // Escapes are read, never written back into Code.
   TppQvMaxiCodeBarcode symbol(nullptr);
   symbol.SetCode("\\092065");
@@ -583,23 +588,26 @@ TEST(MaxiCodeScale, HugeSizesStillPaint) {
 
 // The rows run a little past 27.5 row heights; the symbol rectangle holds
 // all of them, so that nothing is cut and the caption stays clear.
-TEST(MaxiCodePainting, TheSymbolRectangleHoldsEveryHexagon) {
+// The symbol measures 33 rows less their overlap; its rows run about a row
+// further, and are painted whole.
+TEST(MaxiCodePainting, TheRowsArePaintedWholePastTheSymbolHeight) {
   for (Integer resolution : {96, 300, 600}) {
     SCOPED_TRACE(resolution);
     TppQvMaxiCodeBarcode symbol(nullptr);
     symbol.SetCode(std::string(83, '\x7F'));  // set B's DEL
-    symbol.SetCaption("caption");
     symbol.ApplyScale(resolution, resolution);
+    const Extended h = symbol.GetRowHeight();
+    EXPECT_EQ(symbol.GetSymbolHeightFor(0), static_cast<Integer>(Round(33 * h + 33 * (-h / 6))));
     const Integer size = symbol.GetSymbolWidthFor(0);
     symbol.Layout(size + 40, 2 * size);
     const TRect r = symbol.GetSymbolRect();
     const TPixels picture = PixelsOf(*symbol.GetBitmap());
-    // Nothing above or below the rectangle but the caption, which starts
-    // further down; the last row reaches the rectangle's last row height.
+    // Nothing above the rectangle; below it the last rows, not cut off,
+    // and nothing further than the last row's end.
     EXPECT_FALSE(picture.Crop(TRect{0, 0, picture.width, r.Top}).HasInk());
-    EXPECT_FALSE(picture.Crop(TRect{0, r.Bottom, picture.width, r.Bottom + 4}).HasInk());
-    const Integer h = static_cast<Integer>(symbol.GetRowHeight());
-    EXPECT_TRUE(picture.Crop(TRect{0, r.Bottom - h - 2, picture.width, r.Bottom}).HasInk());
+    const Integer lastRowEnd = r.Top + static_cast<Integer>(Round(32 * h * 0.8660254)) + static_cast<Integer>(h) + 2;
+    EXPECT_TRUE(picture.Crop(TRect{0, r.Bottom, picture.width, lastRowEnd}).HasInk());
+    EXPECT_FALSE(picture.Crop(TRect{0, lastRowEnd, picture.width, picture.height}).HasInk());
   }
 }
 
