@@ -8,6 +8,7 @@
 #include "platform/core/Conversions.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/core/TextCodec.h"
+#include "report/barcode/ppBarCodeDrawing.h"
 #include "report/model/ppUserInterface.h"
 #include "report/model/types/ppUtilsUnits.h"
 #include "report/output/devices/ppDevice.h"
@@ -44,7 +45,6 @@ FOLIAN_IMPLEMENT_CLASS(TppDrawBarCode, TppDrawCommand, [](TClassBuilder<TppDrawB
 
 namespace {
 
-Integer RoundToInteger(Extended aValue) { return static_cast<Integer>(Round(aValue)); }
 
 // The longest side a symbol may measure, in device pixels: as long as the
 // longest module string.
@@ -92,32 +92,6 @@ bool SameFont(const TFont* a, const TFont* b) {
          a->GetColor() == b->GetColor() && a->GetCharset() == b->GetCharset() && a->GetPitch() == b->GetPitch();
 }
 
-bool BorderVisible(const TppBorder* aBorder) { return aBorder && aBorder->GetVisible(); }
-
-bool BorderHas(const TppBorder* aBorder, TppBorderPositionType aSide) {
-  return BorderVisible(aBorder) && aBorder->GetBorderPositions().Contains(aSide);
-}
-
-// Where a border of aBorder's weight moves the symbol's origin at aResolution:
-// right by Round(x-resolution x weight / 72) with a left side, down by
-// Round(y-resolution x weight / 72) with a top side.
-TPoint BorderOffset(const TppBorder* aBorder, const TPoint& aResolution) {
-  TPoint offset;
-  if (!aBorder) return offset;
-  const Extended weight = aBorder->GetWeight();
-  if (BorderHas(aBorder, bpLeft)) offset.X = RoundToInteger(aResolution.X * weight / 72);
-  if (BorderHas(aBorder, bpTop)) offset.Y = RoundToInteger(aResolution.Y * weight / 72);
-  return offset;
-}
-
-// The screen's resolution, or 96 where none is known.
-Integer ScreenResolution() { return ppScreenPixelsPerInch() > 0 ? ppScreenPixelsPerInch() : 96; }
-
-// A resolution as given, or the screen's where a device reports none.
-TPoint UsableResolution(const TPoint& aResolution) {
-  const Integer screen = ScreenResolution();
-  return TPoint{aResolution.X > 0 ? aResolution.X : screen, aResolution.Y > 0 ? aResolution.Y : screen};
-}
 
 // Symbol space (x along the symbol from 0 to L, y across it from 0 to H,
 // pixels) on the device: the origin and the extent there (L x H, or H x L
@@ -316,7 +290,7 @@ void TppDrawBarCode::CalcSize(TppPrinter* aPrinter) {
   if (!printer) return;
   TCanvas* canvas = printer->GetCanvas();
   if (!canvas) return;
-  const TPoint resolution = UsableResolution(printer->GetPixelsPerInch());
+  const TPoint resolution = ppBarCodeUsableResolution(printer->GetPixelsPerInch());
   const bool horizontal = IsHorizontal(orientation_);
   // Built before the canvas is taken: an encoding message may wait for the
   // user.
@@ -333,7 +307,7 @@ void TppDrawBarCode::CalcSize(TppPrinter* aPrinter) {
 void TppDrawBarCode::MeasureOnCanvas(TCanvas* aCanvas) {
   if (!aCanvas) return;
   const TPoint resolution =
-      UsableResolution(TPoint{aCanvas->GetDeviceCaps(LOGPIXELSX), aCanvas->GetDeviceCaps(LOGPIXELSY)});
+      ppBarCodeUsableResolution(TPoint{aCanvas->GetDeviceCaps(LOGPIXELSX), aCanvas->GetDeviceCaps(LOGPIXELSY)});
   BuildModuleString(resolution.X);
   BuildAddOnModuleString(resolution.X);
   Render(aCanvas, 0, 0, resolution, false);
@@ -359,16 +333,16 @@ bool TppDrawBarCode::DrawOnPrinter(TppPrinterDevice* aDevice) {
   if (!canvas) return false;
   TppPrinter* printer = aDevice->GetPrinter();
   const TPoint resolution =
-      UsableResolution(printer ? printer->GetPixelsPerInch()
+      ppBarCodeUsableResolution(printer ? printer->GetPixelsPerInch()
                                : TPoint{canvas->GetDeviceCaps(LOGPIXELSX), canvas->GetDeviceCaps(LOGPIXELSY)});
-  const TPoint offset = BorderOffset(GetBorder(), resolution);
+  const TPoint offset = ppBarCodeBorderOffset(GetBorder(), resolution);
   SetDrawRect(aDevice->CalcDrawRect(this));
   const TRect rect = GetDrawRect();
   const Integer along = IsHorizontal(orientation_) ? resolution.X : resolution.Y;
   BuildModuleString(along);
   BuildAddOnModuleString(along);
   Render(canvas, rect.Left + offset.X, rect.Top + offset.Y, resolution, true);
-  if (BorderVisible(GetBorder())) aDevice->DrawBorder(this, rect);
+  if (ppBarCodeBorderVisible(GetBorder())) aDevice->DrawBorder(this, rect);
   return true;
 }
 
@@ -400,15 +374,15 @@ std::unique_ptr<TMetafile> TppDrawBarCode::CreateMetafile() {
     screen->SetSize(1, 1);
     reference = screen->GetCanvas();
   }
-  const TPoint resolution = UsableResolution(printer.GetPixelsPerInch());
+  const TPoint resolution = ppBarCodeUsableResolution(printer.GetPixelsPerInch());
   const Integer along = IsHorizontal(orientation_) ? resolution.X : resolution.Y;
   BuildModuleString(along);
   BuildAddOnModuleString(along);
 
   const Integer width =
-      std::max(0, RoundToInteger(ppFromMMThousandths(GetWidth(), utPrinterPixels, false, &printer)));
+      std::max(0, ppBarCodeRound(ppFromMMThousandths(GetWidth(), utPrinterPixels, false, &printer)));
   const Integer height =
-      std::max(0, RoundToInteger(ppFromMMThousandths(GetHeight(), utPrinterPixels, true, &printer)));
+      std::max(0, ppBarCodeRound(ppFromMMThousandths(GetHeight(), utPrinterPixels, true, &printer)));
   auto metafile = std::make_unique<TMetafile>();
   metafile->SetFrame(width, height, reference->GetDeviceCaps(LOGPIXELSY));
   {
@@ -422,9 +396,9 @@ std::unique_ptr<TMetafile> TppDrawBarCode::CreateMetafile() {
       canvas.GetBrush()->SetColor(color_);
       canvas.FillRect(whole);
     }
-    const TPoint offset = BorderOffset(GetBorder(), resolution);
+    const TPoint offset = ppBarCodeBorderOffset(GetBorder(), resolution);
     Render(&canvas, offset.X, offset.Y, resolution, true);
-    if (BorderVisible(GetBorder())) GetBorder()->DrawOnCanvas(&canvas, whole);
+    if (ppBarCodeBorderVisible(GetBorder())) GetBorder()->DrawOnCanvas(&canvas, whole);
   }
   return metafile;
 }
@@ -433,7 +407,7 @@ std::unique_ptr<TMetafile> TppDrawBarCode::CreateMetafile() {
 
 void TppDrawBarCode::Render(TCanvas* aCanvas, Integer aX0, Integer aY0, const TPoint& aResolution, bool aDraw) {
   if (!aCanvas) return;
-  const TPoint resolution = UsableResolution(aResolution);
+  const TPoint resolution = ppBarCodeUsableResolution(aResolution);
   const bool horizontal = IsHorizontal(orientation_);
   // Along the symbol and across it.
   const Integer along = horizontal ? resolution.X : resolution.Y;
@@ -520,35 +494,35 @@ void TppDrawBarCode::Render(TCanvas* aCanvas, Integer aX0, Integer aY0, const TP
   // 4. The font.
   font->Assign(font_.get());
   if (autoSizeFont_ && symbol_.CodeOK && type != bcFIM) {
-    const Integer screen = ScreenResolution();
-    const Integer sh = RoundToInteger(static_cast<Extended>(screen) / across * H);
+    const Integer screen = ppBarCodeScreenResolution();
+    const Integer sh = ppBarCodeRound(static_cast<Extended>(screen) / across * H);
     const Extended dataLength = static_cast<Extended>(symbol_.Data.size());
     Integer start = 0;
     std::function<bool()> fits;
     switch (type) {
       case bcUPC_A:
-        start = RoundToInteger(0.2L * sh);
+        start = ppBarCodeRound(0.2L * sh);
         fits = [&] { return 5 * aCanvas->TextWidth("0") <= 36 * m; };
         break;
       case bcUPC_E:
-        start = RoundToInteger(0.2L * sh);
+        start = ppBarCodeRound(0.2L * sh);
         fits = [&] { return 6 * aCanvas->TextWidth("0") <= 42 * m; };
         break;
       case bcEAN_13:
-        start = RoundToInteger(0.2L * sh);
+        start = ppBarCodeRound(0.2L * sh);
         fits = [&] { return aCanvas->TextWidth("000000") <= 42 * m; };
         break;
       case bcEAN_8:
-        start = RoundToInteger(0.2L * sh);
+        start = ppBarCodeRound(0.2L * sh);
         fits = [&] { return aCanvas->TextWidth("0000") <= 28 * m; };
         break;
       case bcInt2of5:
-        start = RoundToInteger(0.15L * sh);
+        start = ppBarCodeRound(0.15L * sh);
         fits = [&] { return aCanvas->TextWidth("0") * dataLength <= L; };
         break;
       case bcPostnet: start = sh / 2; break;
       default:
-        start = RoundToInteger(0.25L * sh);
+        start = ppBarCodeRound(0.25L * sh);
         fits = [&] { return aCanvas->TextWidth("0") * dataLength <= L; };
         break;
     }
@@ -612,7 +586,7 @@ void TppDrawBarCode::Render(TCanvas* aCanvas, Integer aX0, Integer aY0, const TP
 
   // 10. The bars: one rectangle per run of equal module characters.
   const Integer barBottom = ppIsUPCEANType(type) ? b - m + ((H - b) / 2) : b;
-  const Integer shortBar = RoundToInteger(b * 0.4L);
+  const Integer shortBar = ppBarCodeRound(b * 0.4L);
   Integer x = q;
   for (size_t i = 0; i < modules_.size() && x <= L;) {
     const char c = modules_[i];

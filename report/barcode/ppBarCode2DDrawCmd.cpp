@@ -7,6 +7,7 @@
 #include "platform/core/Conversions.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/core/TextCodec.h"
+#include "report/barcode/ppBarCodeDrawing.h"
 #include "report/barcode/ppBarCodeTexts.h"
 #include "report/model/ppUserInterface.h"
 #include "report/model/types/ppUtilsUnits.h"
@@ -54,34 +55,7 @@ FOLIAN_IMPLEMENT_CLASS(TppDraw2DBarCode, TppDrawCommand, [](TClassBuilder<TppDra
 
 namespace {
 
-Integer RoundToInteger(Extended aValue) { return static_cast<Integer>(Round(aValue)); }
 
-bool BorderVisible(const TppBorder* aBorder) { return aBorder && aBorder->GetVisible(); }
-
-bool BorderHas(const TppBorder* aBorder, TppBorderPositionType aSide) {
-  return BorderVisible(aBorder) && aBorder->GetBorderPositions().Contains(aSide);
-}
-
-// Where a border of aBorder's weight moves the symbol's origin at aResolution:
-// right by Round(x-resolution x weight / 72) with a left side, down by
-// Round(y-resolution x weight / 72) with a top side.
-TPoint BorderOffset(const TppBorder* aBorder, const TPoint& aResolution) {
-  TPoint offset;
-  if (!aBorder) return offset;
-  const Extended weight = aBorder->GetWeight();
-  if (BorderHas(aBorder, bpLeft)) offset.X = RoundToInteger(aResolution.X * weight / 72);
-  if (BorderHas(aBorder, bpTop)) offset.Y = RoundToInteger(aResolution.Y * weight / 72);
-  return offset;
-}
-
-// The screen's resolution, or 96 where none is known.
-Integer ScreenResolution() { return ppScreenPixelsPerInch() > 0 ? ppScreenPixelsPerInch() : 96; }
-
-// A resolution as given, or the screen's where a device reports none.
-TPoint UsableResolution(const TPoint& aResolution) {
-  const Integer screen = ScreenResolution();
-  return TPoint{aResolution.X > 0 ? aResolution.X : screen, aResolution.Y > 0 ? aResolution.Y : screen};
-}
 
 // The longest side a symbol may measure in screen pixels: the longest side
 // of a picture.
@@ -91,7 +65,7 @@ constexpr Int64 kMaxSymbolScreenPixels = 32767;
 // than any picture (absurd module sizes or quiet zones) is too large.
 Integer ScreenPixelsToMicrons(Int64 aPixels, bool aVertical) {
   if (aPixels < 0 || aPixels > kMaxSymbolScreenPixels) throw E2DBarcodeError(ppBarCode2DText::CodeTooLarge);
-  return RoundToInteger(ppFromScreenPixels(static_cast<Integer>(aPixels), utMMThousandths, aVertical, nullptr));
+  return ppBarCodeRound(ppFromScreenPixels(static_cast<Integer>(aPixels), utMMThousandths, aVertical, nullptr));
 }
 
 // Thousandths of a millimetre as screen pixels, truncated.
@@ -274,9 +248,9 @@ void TppDraw2DBarCode::PaintOrBackground(TCanvas* aCanvas, Integer aX, Integer a
     // The command's rectangle at the canvas's resolution, in the symbol's
     // background colour.
     const TPoint resolution =
-        UsableResolution(TPoint{aCanvas->GetDeviceCaps(LOGPIXELSX), aCanvas->GetDeviceCaps(LOGPIXELSY)});
+        ppBarCodeUsableResolution(TPoint{aCanvas->GetDeviceCaps(LOGPIXELSX), aCanvas->GetDeviceCaps(LOGPIXELSY)});
     const auto pixels = [](Integer aMicrons, Integer aResolution) {
-      return RoundToInteger(static_cast<Extended>(std::max(0, aMicrons)) * aResolution / 25400);
+      return ppBarCodeRound(static_cast<Extended>(std::max(0, aMicrons)) * aResolution / 25400);
     };
     TBrush* brush = aCanvas->GetBrush();
     const TColor color = brush->GetColor();
@@ -335,13 +309,13 @@ bool TppDraw2DBarCode::DrawOnPrinter(TppPrinterDevice* aDevice) {
   if (!canvas) return false;
   TppPrinter* printer = aDevice->GetPrinter();
   const TPoint resolution =
-      UsableResolution(printer ? printer->GetPixelsPerInch()
+      ppBarCodeUsableResolution(printer ? printer->GetPixelsPerInch()
                                : TPoint{canvas->GetDeviceCaps(LOGPIXELSX), canvas->GetDeviceCaps(LOGPIXELSY)});
-  const TPoint offset = BorderOffset(GetBorder(), resolution);
+  const TPoint offset = ppBarCodeBorderOffset(GetBorder(), resolution);
   SetDrawRect(aDevice->CalcDrawRect(this));
   const TRect rect = GetDrawRect();
   PaintOrBackground(canvas, rect.Left + offset.X, rect.Top + offset.Y);
-  if (BorderVisible(GetBorder())) aDevice->DrawBorder(this, rect);
+  if (ppBarCodeBorderVisible(GetBorder())) aDevice->DrawBorder(this, rect);
   return true;
 }
 
@@ -368,19 +342,19 @@ std::unique_ptr<TMetafile> TppDraw2DBarCode::CreateMetafile() {
     screen->SetSize(1, 1);
     reference = screen->GetCanvas();
   }
-  const TPoint resolution = UsableResolution(printer.GetPixelsPerInch());
+  const TPoint resolution = ppBarCodeUsableResolution(printer.GetPixelsPerInch());
   const Integer width =
-      std::max(0, RoundToInteger(ppFromMMThousandths(GetWidth(), utPrinterPixels, false, &printer)));
+      std::max(0, ppBarCodeRound(ppFromMMThousandths(GetWidth(), utPrinterPixels, false, &printer)));
   const Integer height =
-      std::max(0, RoundToInteger(ppFromMMThousandths(GetHeight(), utPrinterPixels, true, &printer)));
+      std::max(0, ppBarCodeRound(ppFromMMThousandths(GetHeight(), utPrinterPixels, true, &printer)));
   auto metafile = std::make_unique<TMetafile>();
   metafile->SetFrame(width, height, reference->GetDeviceCaps(LOGPIXELSY));
   {
     // No background of its own: the symbol's picture brings its colour.
     TppMetaFileCanvas canvas(metafile.get(), reference);
-    const TPoint offset = BorderOffset(GetBorder(), resolution);
+    const TPoint offset = ppBarCodeBorderOffset(GetBorder(), resolution);
     PaintOrBackground(&canvas, offset.X, offset.Y);
-    if (BorderVisible(GetBorder())) GetBorder()->DrawOnCanvas(&canvas, Rect(0, 0, width, height));
+    if (ppBarCodeBorderVisible(GetBorder())) GetBorder()->DrawOnCanvas(&canvas, Rect(0, 0, width, height));
   }
   return metafile;
 }
