@@ -485,7 +485,9 @@ void TppQvPDF417Barcode::PaintSymbol(TCanvas* aCanvas, const TRect& aRect) {
     if (cw < 0 || cw > 928) throw E2DBarcodeError(ppBarCode2DText::InvalidCodeword);
   codewords_[0] = c * r - e;
 
-  const Integer rowHeight = aRect.Height() / r;
+  // Counted wide: a quiet zone larger than the picture leaves a rectangle
+  // turned inside out.
+  const Int64 rowHeight = (static_cast<Int64>(aRect.Bottom) - aRect.Top) / r;
   if (rowHeight <= 0 || barWidth_ <= 0) return;
   // Modules so wide that the symbol's pixels cannot be counted are beyond
   // any picture: nothing of them would show.
