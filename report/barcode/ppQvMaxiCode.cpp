@@ -553,6 +553,9 @@ void TppQvMaxiCodeBarcode::Encode() {
 // ---- painting -------------------------------------------------------------------------------------
 
 void TppQvMaxiCodeBarcode::PaintSymbol(TCanvas* aCanvas, const TRect& aRect) {
+  // A symbol placed past the largest picture (behind an absurd quiet zone)
+  // shows nothing of itself, and its pixels could not be counted.
+  if (aRect.Left > MaxImageSide || aRect.Top > MaxImageSide) return;
   const Extended w = hexWidth_;
   const Extended h = rowHeight_;
   aCanvas->GetBrush()->SetColor(GetColor());

@@ -470,7 +470,7 @@ Integer TppQvPDF417Barcode::GetSymbolHeightFor(Integer aAvailableHeight) {
   GetSize(c, r);
   const Int64 rowHeight =
       barHeightToWidth_ != 0 ? static_cast<Int64>(barHeightToWidth_) * barWidth_ : static_cast<Int64>(barHeight_);
-  return ClampPixels(r * rowHeight);
+  return ClampPixels(r * std::clamp(rowHeight, -kMaxSymbolPixels, kMaxSymbolPixels));
 }
 
 void TppQvPDF417Barcode::PaintSymbol(TCanvas* aCanvas, const TRect& aRect) {
@@ -485,8 +485,10 @@ void TppQvPDF417Barcode::PaintSymbol(TCanvas* aCanvas, const TRect& aRect) {
     if (cw < 0 || cw > 928) throw E2DBarcodeError(ppBarCode2DText::InvalidCodeword);
   codewords_[0] = c * r - e;
 
-  // Counted wide: a quiet zone larger than the picture leaves a rectangle
+  // A symbol placed past the largest picture (behind an absurd quiet zone)
+  // shows nothing of itself; its rectangle is measured wide, as it may be
   // turned inside out.
+  if (aRect.Left > MaxImageSide || aRect.Top > MaxImageSide) return;
   const Int64 rowHeight = (static_cast<Int64>(aRect.Bottom) - aRect.Top) / r;
   if (rowHeight <= 0 || barWidth_ <= 0) return;
   // Modules so wide that the symbol's pixels cannot be counted are beyond

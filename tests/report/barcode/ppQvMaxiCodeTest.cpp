@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <random>
 #include <string>
@@ -582,6 +583,21 @@ TEST(MaxiCodeScale, HugeSizesStillPaint) {
   EXPECT_NO_THROW(RenderSymbol(symbol, 1200));
   symbol.SetBarWidth(2000000000);
   EXPECT_NO_THROW(RenderSymbol(symbol, 1200));
+}
+
+// A quiet zone that pushes the symbol past any picture paints nothing of
+// it; the old quiet zone paints it again.
+TEST(MaxiCodeScale, ExtremeQuietZonesPaintNothing) {
+  for (Integer quietZone : {1 << 30, std::numeric_limits<Integer>::max()}) {
+    SCOPED_TRACE(quietZone);
+    TppQvMaxiCodeBarcode symbol(nullptr);
+    symbol.SetCode("Quiet");
+    EXPECT_NO_THROW(symbol.SetQuietZone(quietZone));
+    EXPECT_EQ(symbol.GetBitmap()->GetWidth(), 121);
+    EXPECT_FALSE(PixelsOf(*symbol.GetBitmap()).HasInk());
+    symbol.SetQuietZone(8);
+    EXPECT_TRUE(PixelsOf(*symbol.GetBitmap()).HasInk());
+  }
 }
 
 // ---- painting ------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -262,6 +263,45 @@ TEST(PDF417Settings, AbsurdSizesMeasureWithoutOverflow) {
   EXPECT_EQ(symbol.GetBitmap()->GetWidth(), 273);
   symbol.SetQuietZone(8);
   EXPECT_TRUE(PixelsOf(*symbol.GetBitmap()).HasInk());
+}
+
+// Module sizes, height ratios and quiet zones at the end of the integer
+// range: the height is measured within the largest symbol, and a symbol
+// pushed past any picture paints nothing; the old quiet zone paints again.
+TEST(PDF417Settings, ExtremeSizesAndQuietZonesLayOutWithoutOverflow) {
+  constexpr Integer kMax = std::numeric_limits<Integer>::max();
+  struct Case {
+    const char* what;
+    Integer barWidth;
+    Integer barHeightToWidth;
+    Integer quietZone;
+    Integer height;  // the symbol's height, 0: not checked
+  };
+  const Case cases[] = {
+      {"the largest module times the largest height ratio", kMax, kMax, 8, 1 << 30},
+      {"a quiet zone of 2^30", 2, 0, 1 << 30, 0},
+      {"the largest quiet zone", 2, 0, kMax, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TppQvPDF417Barcode symbol(nullptr);
+    symbol.SetCode("ABC");
+    symbol.SetNumRows(4);
+    if (c.barHeightToWidth != 0) {
+      EXPECT_NO_THROW(symbol.SetBarHeightToWidth(c.barHeightToWidth));
+    }
+    EXPECT_NO_THROW(symbol.SetBarWidth(c.barWidth));
+    EXPECT_NO_THROW(symbol.SetQuietZone(c.quietZone));
+    if (c.height != 0) {
+      EXPECT_EQ(symbol.GetBarCodeHeight(), c.height);
+    }
+    EXPECT_EQ(symbol.GetBitmap()->GetWidth(), 273);
+    if (c.quietZone > 8) {
+      EXPECT_FALSE(PixelsOf(*symbol.GetBitmap()).HasInk());
+      symbol.SetQuietZone(8);
+      EXPECT_TRUE(PixelsOf(*symbol.GetBitmap()).HasInk());
+    }
+  }
 }
 
 // ---- capacity ---------------------------------------------------------------------------------
