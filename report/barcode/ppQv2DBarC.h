@@ -190,7 +190,6 @@ class TppQvPDF417Barcode : public TppQvCustom2DBarcode {
   bool truncated_ = false;
   std::vector<Integer> codewords_;
   Integer count_ = 1;
-  bool halfPair_ = false;
 };
 
 // The PDF417 codeword patterns: 17 modules as the low 17 bits, the leftmost

@@ -23,6 +23,7 @@
 #include "report/model/types/ppUtilsUnits.h"
 #include "report/output/pdf/ppPDFDevice.h"
 #include "tests/TestSupport.h"
+#include "tests/report/barcode/BarCodeReportFixture.h"
 #include "tests/report/barcode/BarCodeTestSupport.h"
 #include "tests/report/generation/DataLayoutSupport.h"
 #include "tests/report/generation/GenerationTestSupport.h"
@@ -419,34 +420,11 @@ TEST_F(ppBarCode2DTest, TheBarcodesAreOnThePaletteAndKnownToStreams) {
 
 namespace {
 
-class Report2DBarCode : public TTempFolderTest {
+class Report2DBarCode : public TBarCodeReportTest {
  protected:
-  void SetUp() override {
-    TTempFolderTest::SetUp();
-    EnsureGuiSystem();
-    ppSetScreenResolutionProvider([] { return 96; });
-    // The classes the layout names.
-    for (TClass c : {TppReport::StaticClass(), TppDetailBand::StaticClass(), Tpp2DBarCode::StaticClass(),
-                     TppDB2DBarCode::StaticClass(), TppDraw2DBarCode::StaticClass(), TppPDFDevice::StaticClass()})
-      (void)c;
-    owner = new TComponent(nullptr);
-    owner->SetName("Form1");
-  }
-  void TearDown() override {
-    if (report) report->Free();
-    Application()->ProcessMessages();
-    owner->Free();
-    ppSetScreenResolutionProvider(nullptr);
-    TTempFolderTest::TearDown();
-  }
-
-  // Prints the report to aFile without dialogs; page 1 at 300 dpi.
-  TPixels PrintToPdf(const std::string& aFile) {
-    report->SetDeviceType("PDF");
-    report->SetTextFileName(aFile);
-    report->SetShowPrintDialog(false);
-    report->SetShowCancelDialog(false);
-    report->PrintReport();
+  // Prints the report to aFile (PrintToPdf); its page 1 at 300 dpi.
+  TPixels PrintedPageOne(const std::string& aFile) {
+    PrintToPdf(aFile);
     return RenderPdfPage(aFile, 1, Path("page"));
   }
 
@@ -463,8 +441,6 @@ class Report2DBarCode : public TTempFolderTest {
     return DecodeAll(jobs);
   }
 
-  TComponent* owner = nullptr;
-  TppReport* report = nullptr;
 };
 
 // A PDF417 barcode of the layout: aLines are its own settings.
@@ -514,7 +490,7 @@ TEST_F(Report2DBarCode, PDF417AtSeveralLevelsReadsFromThePDF) {
   layout += "  end\nend\n";
   report = dynamic_cast<TppReport*>(ReadBinary(TextToBinary(layout), nullptr));
   ASSERT_NE(report, nullptr);
-  const TPixels page = PrintToPdf(Path("pdf417.pdf"));
+  const TPixels page = PrintedPageOne(Path("pdf417.pdf"));
   ASSERT_GT(page.width, 0);
   const std::vector<std::vector<TDecoded>> read = ReadStrips(page, kStrip, cases.size());
   for (size_t i = 0; i < cases.size(); ++i) {
@@ -562,7 +538,7 @@ TEST_F(Report2DBarCode, AValueBeyondCapacityPrintsTheBackgroundAndTheRunGoesOn) 
   TPixels page;
   {
     TppUserInterfaceScope scope(ui);
-    page = PrintToPdf(Path("capacity.pdf"));
+    page = PrintedPageOne(Path("capacity.pdf"));
   }
   EXPECT_EQ(ui.messages, std::vector<std::string>{});
   ASSERT_GT(page.width, 0);

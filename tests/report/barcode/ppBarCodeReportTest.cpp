@@ -29,44 +29,15 @@
 #include "report/model/types/ppUtilsUnits.h"
 #include "report/output/pdf/ppPDFDevice.h"
 #include "tests/TestSupport.h"
+#include "tests/report/barcode/BarCodeReportFixture.h"
 #include "tests/report/barcode/BarCodeTestSupport.h"
 #include "tests/report/generation/DataLayoutSupport.h"
 #include "tests/report/output/FileDeviceTesting.h"
 
 namespace {
 
-class BarCodeReport : public TTempFolderTest {
+class BarCodeReport : public TBarCodeReportTest {
  protected:
-  void SetUp() override {
-    TTempFolderTest::SetUp();
-    EnsureGuiSystem();
-    ppSetScreenResolutionProvider([] { return 96; });
-    // The classes the layouts name.
-    for (TClass c : {TppReport::StaticClass(), TppDetailBand::StaticClass(), TppBarCode::StaticClass(),
-                     TppDBBarCode::StaticClass(), TppDrawBarCode::StaticClass(), TppPDFDevice::StaticClass()})
-      (void)c;
-    owner = new TComponent(nullptr);
-    owner->SetName("Form1");
-  }
-  void TearDown() override {
-    if (report) report->Free();
-    Application()->ProcessMessages();
-    owner->Free();
-    ppSetScreenResolutionProvider(nullptr);
-    TTempFolderTest::TearDown();
-  }
-
-  // Prints the report to aFile without dialogs; the file passes qpdf's check.
-  void PrintToPdf(const std::string& aFile) {
-    report->SetDeviceType("PDF");
-    report->SetTextFileName(aFile);
-    report->SetShowPrintDialog(false);
-    report->SetShowCancelDialog(false);
-    report->PrintReport();
-    std::string out;
-    EXPECT_EQ(RunPdfTool("check '" + aFile + "'", out), 0) << out;
-  }
-
   // The layout of a report over pipeline aPipeline with a data-aware barcode
   // of aType on field "Code" in a detail band of aBandHeight.
   static std::string DataLayout(const std::string& aPipeline, const std::string& aType, Integer aBandHeight) {
@@ -131,8 +102,6 @@ class BarCodeReport : public TTempFolderTest {
 
   static constexpr Integer kMarginTop = 10000;
 
-  TComponent* owner = nullptr;
-  TppReport* report = nullptr;
 };
 
 // ---- every symbology, four orientations -------------------------------------------------------
