@@ -303,14 +303,14 @@ class TppCustomTemplateDialog : public TppForm {
   std::string nameField_;
 };
 
-class TppCustomTemplateErrorDialog : public TppForm {
+class TppCustomTemplateErrorDialog : public TppForm, public IppTemplateErrorDialog {
   FOLIAN_CLASS(TppCustomTemplateErrorDialog, TppForm)
 
  public:
   explicit TppCustomTemplateErrorDialog(TComponent* aOwner) : TppForm(aOwner) {}
 
-  virtual void GetErrorMessage(std::string& aMessage);        // abstract
-  virtual void SetErrorMessage(const std::string& aMessage);  // abstract
+  virtual void GetErrorMessage(std::string& aMessage);         // abstract
+  void SetErrorMessage(const std::string& aMessage) override;  // abstract
 };
 
 // ---- the registry --------------------------------------------------------------------------

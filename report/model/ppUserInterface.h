@@ -127,12 +127,22 @@ class IppAutoSearchDialog : public virtual IppForm {
   virtual void SetOnDialogClose(const TNotifyEvent& aValue) = 0;
 };
 
+// The dialog that tells of an error while a layout template is read and
+// asks whether to go on: mrIgnore goes on, mrAll ignores every further
+// error of that read, mrCancel stops it.
+class IppTemplateErrorDialog : public virtual IppForm {
+ public:
+  virtual void SetErrorMessage(const std::string& aMessage) = 0;
+};
+
 // The abstract dialog classes the form registry knows the forms by.
 inline constexpr const char* ppPreviewerClass = "TppCustomPreviewer";
 inline constexpr const char* ppPrintDialogClass = "TppCustomPrintDialog";
 inline constexpr const char* ppCancelDialogClass = "TppCustomCancelDialog";
 inline constexpr const char* ppNoDataDialogClass = "TppCustomNoDataDialog";
 inline constexpr const char* ppAutoSearchDialogClass = "TppCustomAutoSearchDialog";
+inline constexpr const char* ppTemplateDialogClass = "TppCustomTemplateDialog";
+inline constexpr const char* ppTemplateErrorDialogClass = "TppCustomTemplateErrorDialog";
 
 // The abstract dialog class of that name, for what describes the engine's
 // members to scripts; nullptr until the forms are linked and known.

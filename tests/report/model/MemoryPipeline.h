@@ -86,6 +86,64 @@ class TMemoryPipeline : public TppDataPipeline {
   }
   Integer OutstandingBookmarks() const { return static_cast<Integer>(bookmarks_.size()); }
 
+  // Only rows aFilter accepts are shown from the next open (nullptr: all).
+  void SetRowFilter(std::function<bool(const std::vector<Variant>&)> aFilter) { rowFilter_ = std::move(aFilter); }
+  // The value of column aName in row aRow (an index into all rows).
+  Variant RowValue(Integer aRow, const std::string& aName) const {
+    const Integer c = Column(aName);
+    if (aRow < 0 || static_cast<size_t>(aRow) >= rows_.size() || c < 0) return Null();
+    const auto& values = rows_[static_cast<size_t>(aRow)];
+    return static_cast<size_t>(c) < values.size() ? values[static_cast<size_t>(c)] : Variant();
+  }
+  Integer RowCount() const { return static_cast<Integer>(rows_.size()); }
+  // Calls of Edit, Insert and Post so far; the state of the change under way.
+  Integer editCalls = 0, insertCalls = 0, postCalls = 0;
+  bool Editing() const { return editing_; }
+
+  // ---- changing rows ----------------------------------------------------------------------------
+  bool Locate(const std::string& aFieldName, const Variant& aValue, TppLocateOptions aOptions) override {
+    const Integer c = Column(aFieldName);
+    if (!active_ || c < 0) return false;
+    const std::string wanted = VarToStr(aValue);
+    for (size_t i = 0; i < visible_.size(); ++i) {
+      const std::string have = VarToStr(RowValue(visible_[i], aFieldName));
+      const bool same = aOptions.Contains(TppLocateOption::CaseInsensitive) ? SameText(have, wanted) : have == wanted;
+      if (!same) continue;
+      cursor_ = static_cast<Integer>(i);
+      bof_ = eof_ = false;
+      return true;
+    }
+    return false;
+  }
+  void Edit() override {
+    ++editCalls;
+    if (CurrentRow() < 0) throw Exception(GetName() + ": no record to edit");
+    editing_ = true;
+  }
+  void Insert() override {
+    ++insertCalls;
+    rows_.emplace_back(columns_.size());
+    visible_.push_back(static_cast<Integer>(rows_.size()) - 1);
+    cursor_ = static_cast<Integer>(visible_.size()) - 1;
+    bof_ = eof_ = false;
+    editing_ = true;
+  }
+  void Post() override {
+    ++postCalls;
+    if (!editing_) throw Exception(GetName() + ": Post without Edit or Insert");
+    editing_ = false;
+  }
+  void SetFieldValue(const std::string& aFieldName, const Variant& aValue) override { Store(aFieldName, aValue); }
+  void SetFieldFromStream(const std::string& aFieldName, TStream* aStream) override {
+    std::string bytes(static_cast<size_t>(aStream->GetSize() - aStream->GetPosition()), '\0');
+    if (!bytes.empty()) aStream->ReadBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
+    Store(aFieldName, Variant(bytes));
+  }
+  void GetFieldAsStream(const std::string& aFieldName, TStream* aStream) override {
+    const std::string bytes = VarToStr(Value(aFieldName));
+    if (!bytes.empty()) aStream->WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
+  }
+
   // ---- data access ----------------------------------------------------------------------------
   bool IsDataSetBOF() override { return !active_ || bof_; }
   bool IsDataSetEOF() override { return !active_ || eof_; }
@@ -272,6 +330,14 @@ class TMemoryPipeline : public TppDataPipeline {
     bookmarks_[b] = {aRow, aPosition};
     return b;
   }
+  void Store(const std::string& aFieldName, const Variant& aValue) {
+    const Integer row = CurrentRow(), c = Column(aFieldName);
+    if (!editing_) throw Exception(GetName() + ": a field set outside Edit or Insert");
+    if (row < 0 || c < 0) throw Exception(GetName() + ": no field " + aFieldName);
+    auto& values = rows_[static_cast<size_t>(row)];
+    if (values.size() <= static_cast<size_t>(c)) values.resize(columns_.size());
+    values[static_cast<size_t>(c)] = aValue;
+  }
   Variant MasterKey() {
     auto* master = dynamic_cast<TMemoryPipeline*>(GetMasterDataPipeline());
     if (!master || GetLinkCount() == 0) return Null();
@@ -290,6 +356,7 @@ class TMemoryPipeline : public TppDataPipeline {
     for (size_t r = 0; r < rows_.size(); ++r) {
       if (linked && (c < 0 || VarIsNull(key) || VarCompareValue(rows_[r][static_cast<size_t>(c)], key) != vrEqual))
         continue;
+      if (rowFilter_ && !rowFilter_(rows_[r])) continue;
       visible_.push_back(static_cast<Integer>(r));
     }
   }
@@ -313,6 +380,8 @@ class TMemoryPipeline : public TppDataPipeline {
   bool eof_ = true;
   bool endless_ = false;
   bool stayClosed_ = false;
+  bool editing_ = false;
+  std::function<bool(const std::vector<Variant>&)> rowFilter_;
   std::optional<std::string> openFailure_;
   Integer failRecord_ = -1;
   std::string moveFailure_;
