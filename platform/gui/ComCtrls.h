@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/ImgList.h"
 #include "platform/gui/Controls.h"
 
 class QTreeWidgetItem;
@@ -42,7 +43,7 @@ class TTabSheet : public TWinControl {
   bool GetTabVisible() const { return tabVisible_; }
   void SetTabVisible(bool v);
   Integer GetImageIndex() const { return imageIndex_; }
-  void SetImageIndex(Integer v) { imageIndex_ = v; }
+  void SetImageIndex(Integer v);
 
   // A sheet in a page control always fills the page control's display area.
   void SetBounds(Integer left, Integer top, Integer width, Integer height) override;
@@ -100,6 +101,10 @@ class TPageControl : public TWinControl {
   void SetTabWidth(Integer v);
   bool GetHotTrack() const { return hotTrack_; }
   void SetHotTrack(bool v);
+  // The pictures of the tabs (not owned): a sheet's tab shows the image at
+  // its ImageIndex, none for an index outside the list.
+  TCustomImageList* GetImages() const { return images_; }
+  void SetImages(TCustomImageList* v);
   // The area the pages fill, in the page control's coordinates.
   TRect DisplayRect() const;
 
@@ -113,6 +118,7 @@ class TPageControl : public TWinControl {
   void SetChildOrder(TComponent* child, Integer order) override;
   void Loaded() override;
   void KeyDown(Word& key, TShiftState shift) override;
+  void Notification(TComponent* component, TOperation operation) override;
 
   // Platform-internal: the tab strip asks for the page of a tab; lays out
   // the strip and the pages.
@@ -147,6 +153,7 @@ class TPageControl : public TWinControl {
   Integer tabWidth_ = 0;
   bool hotTrack_ = false;
   bool syncing_ = false;
+  TCustomImageList* images_ = nullptr;
   TNotifyEvent onChange_;
   TTabChangingEvent onChanging_;
 };

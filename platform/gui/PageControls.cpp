@@ -1,5 +1,7 @@
 // Page controls and their tab sheets.
 #include <QFrame>
+#include <QIcon>
+#include <QPixmap>
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QTabBar>
@@ -10,10 +12,28 @@
 #include "platform/core/Messages.h"
 #include "platform/gui/ComCtrls.h"
 #include "platform/gui/Forms.h"
+#include "platform/internal/CanvasQt.h"
 #include "platform/internal/ComCtrlsPrivate.h"
 #include "platform/internal/ControlImpl.h"
 
 namespace {
+
+// Image `index` of `images` with its transparent parts left out; no icon
+// for an index outside the list.
+QIcon TabIcon(const TCustomImageList* images, Integer index) {
+  if (!images || index < 0 || index >= images->GetCount()) return QIcon();
+  TBitmap image, mask;
+  images->GetBitmap(index, &image);
+  images->GetMask(index, &mask);
+  QImage pixels = BitmapImage(image).convertToFormat(QImage::Format_ARGB32);
+  const QImage maskPixels = BitmapImage(mask).convertToFormat(QImage::Format_RGB32);
+  for (int y = 0; y < pixels.height(); ++y)
+    for (int x = 0; x < pixels.width(); ++x)
+      if (x < maskPixels.width() && y < maskPixels.height() && qGray(maskPixels.pixel(x, y)) > 127)
+        pixels.setPixel(x, y, 0);
+  return QIcon(QPixmap::fromImage(pixels));
+}
+
 
 // Places a child that is not a page the way every container does.
 void PlaceChildWidget(TControl* child, QWidget* container) {
@@ -152,6 +172,12 @@ void TTabSheet::SetBounds(Integer left, Integer top, Integer width, Integer heig
 }
 
 void TTabSheet::TextChanged() {
+  if (pageControl_) pageControl_->SyncTabs();
+}
+
+void TTabSheet::SetImageIndex(Integer v) {
+  if (imageIndex_ == v) return;
+  imageIndex_ = v;
   if (pageControl_) pageControl_->SyncTabs();
 }
 
@@ -351,6 +377,7 @@ void TPageControl::SyncTabs() {
   const std::vector<TTabSheet*> tabs = VisibleTabs();
   auto sheetAt = [bar](int i) { return static_cast<TTabSheet*>(bar->tabData(i).value<void*>()); };
   syncing_ = true;
+  if (images_) bar->setIconSize(QSize(images_->GetWidth(), images_->GetHeight()));
   for (int i = 0; i < static_cast<int>(tabs.size()); ++i) {
     TTabSheet* want = tabs[static_cast<size_t>(i)];
     if (i >= bar->count() || sheetAt(i) != want) {
@@ -366,6 +393,7 @@ void TPageControl::SyncTabs() {
     }
     const QString text = ToQ(want->GetCaption());
     if (bar->tabText(i) != text) bar->setTabText(i, text);
+    bar->setTabIcon(i, TabIcon(images_, want->GetImageIndex()));
   }
   while (bar->count() > static_cast<int>(tabs.size())) bar->removeTab(bar->count() - 1);
   const Integer current = GetTabIndex();
@@ -500,6 +528,22 @@ void TPageControl::SetTabWidth(Integer v) {
 void TPageControl::SetHotTrack(bool v) {
   hotTrack_ = v;
   ApplyTabStyle();
+}
+
+void TPageControl::SetImages(TCustomImageList* v) {
+  if (images_ == v) return;
+  if (images_) images_->RemoveFreeNotification(this);
+  images_ = v;
+  if (images_) images_->FreeNotification(this);
+  SyncTabs();
+}
+
+void TPageControl::Notification(TComponent* component, TOperation operation) {
+  TWinControl::Notification(component, operation);
+  if (operation == opRemove && component == images_) {
+    images_ = nullptr;
+    SyncTabs();
+  }
 }
 
 void TPageControl::SetBounds(Integer left, Integer top, Integer width, Integer height) {

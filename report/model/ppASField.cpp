@@ -199,12 +199,15 @@ std::string TppAutoSearchField::GetDescription() const {
   std::string text = ppLoadStr(isFirstCriterion_ ? kStrShowAllDataWhere : kStrAndThe);
   text += " " + fieldAlias_ + " ";
   if (showAllValues_) return text + ppLoadStr(kStrHasAnyValue);
-  const auto op = static_cast<size_t>(searchOperator_);
-  if (op < std::size(kOperatorTexts)) {
-    const OperatorText& t = kOperatorTexts[op];
-    text += ppLoadStr(IsDateType(dataType_) ? t.dateText : t.otherText);
-  }
+  if (const Integer id = GetOperatorStringId()) text += ppLoadStr(id);
   return text + " " + searchExpression_;
+}
+
+Integer TppAutoSearchField::GetOperatorStringId() const {
+  const auto op = static_cast<size_t>(searchOperator_);
+  if (op >= std::size(kOperatorTexts)) return 0;
+  const OperatorText& t = kOperatorTexts[op];
+  return IsDateType(dataType_) ? t.dateText : t.otherText;
 }
 
 // ---- TppAutoSearchGroup --------------------------------------------------------------------

@@ -85,6 +85,18 @@ class TppAutoSearchField : public TppRelative, public TppFieldProperties {
   void SetCriteriaEnabled(bool aValue) { criteriaEnabled_ = aValue; }
   const TNotifyEvent& GetOnChange() const { return onChange_; }
   void SetOnChange(const TNotifyEvent& aValue) { onChange_ = aValue; }
+  // The string number of the operator's phrase ("is equal to", "is before"
+  // ...): date and time fields have phrases of their own; 0 for an
+  // operator outside the list.
+  Integer GetOperatorStringId() const;
+
+  // ---- run-time links of the search dialog (not streamed, not owned) ---------------------------
+  // The panel that edits the criterion and the control that panel sits in,
+  // while the dialog exists; the dialog clears them when it goes.
+  TComponent* GetAutoSearchPanel() const { return autoSearchPanel_; }
+  void SetAutoSearchPanel(TComponent* aValue) { autoSearchPanel_ = aValue; }
+  TComponent* GetPanelContainer() const { return panelContainer_; }
+  void SetPanelContainer(TComponent* aValue) { panelContainer_ = aValue; }
 
  private:
   // Calls OnChange unless the field is being read or loaded.
@@ -101,6 +113,8 @@ class TppAutoSearchField : public TppRelative, public TppFieldProperties {
   bool isFirstCriterion_ = false;
   bool criteriaEnabled_ = true;
   TNotifyEvent onChange_;
+  TComponent* autoSearchPanel_ = nullptr;
+  TComponent* panelContainer_ = nullptr;
 };
 
 // The criteria of one data view: a page of the auto-search dialog. Its

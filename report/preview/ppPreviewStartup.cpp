@@ -1,6 +1,7 @@
 #include "report/preview/ppPreviewStartup.h"
 
 #include "report/forms/ppWindowUserInterface.h"
+#include "report/preview/ppASDlg.h"
 #include "report/preview/ppCDlg.h"
 #include "report/preview/ppNoDataDlg.h"
 #include "report/preview/ppPDlg.h"
@@ -15,4 +16,5 @@ void ppPreviewStartup() {
   ppRegisterPDlg();
   ppRegisterCDlg();
   ppRegisterNoDataDlg();
+  ppRegisterASDlg();
 }
