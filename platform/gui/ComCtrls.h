@@ -105,6 +105,9 @@ class TPageControl : public TWinControl {
   // its ImageIndex, none for an index outside the list.
   TCustomImageList* GetImages() const { return images_; }
   void SetImages(TCustomImageList* v);
+  // The rectangle of tab `tabIndex` in the tab strip, in the page control's
+  // coordinates; empty for an index outside the strip.
+  TRect TabRect(Integer tabIndex) const;
   // The area the pages fill, in the page control's coordinates.
   TRect DisplayRect() const;
 

@@ -405,6 +405,13 @@ void TPageControl::SyncTabs() {
   if (relayout || showBar) LayoutPages();
 }
 
+TRect TPageControl::TabRect(Integer tabIndex) const {
+  if (!widget_ || tabIndex < 0 || tabIndex >= widget_->bar->count()) return TRect{};
+  const QRect r = widget_->bar->tabRect(tabIndex);
+  const QPoint origin = widget_->bar->mapTo(widget_, QPoint(0, 0));
+  return Rect(origin.x() + r.left(), origin.y() + r.top(), origin.x() + r.right() + 1, origin.y() + r.bottom() + 1);
+}
+
 TRect TPageControl::DisplayRect() const {
   Integer w = GetWidth(), h = GetHeight();
   TRect r = Rect(0, 0, w, h);

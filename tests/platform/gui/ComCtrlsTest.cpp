@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QIcon>
+#include <QPixmap>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTabBar>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/Bitmaps.h"
 #include "platform/gui/ComCtrls.h"
 #include "platform/rtti/Filer.h"
 #include "platform/gui/Forms.h"
@@ -214,6 +217,57 @@ TEST(ComCtrlsPageControl, UserTabClicksAskOnChangingAndRunOnChange) {
     EXPECT_EQ(TabBarOf(pc)->currentIndex(), pc->GetTabIndex());
     EXPECT_TRUE(pc->GetActivePage()->Impl()->Widget()->isVisible());
   }
+  form->Hide();
+}
+
+// A tab shows the picture at its sheet's ImageIndex in the page control's
+// image list, with the list's transparent colour left out; an index outside
+// the list, or no list (also once the list is freed), shows none. TabRect
+// answers where a tab lies, in the page control's coordinates.
+TEST(ComCtrlsPageControl, TabsShowTheirImagesAndTellWhereTheyLie) {
+  auto form = TestForm();
+  auto* pc = Find<TPageControl>(form.get(), "PageControl1");
+  for (Integer i = 1; i < 3; ++i) pc->Pages(i)->SetTabVisible(true);
+  form->Show();
+  auto* images = new TImageList(nullptr);
+  images->SetWidth(5);
+  images->SetHeight(5);
+  TBitmap dot;
+  dot.SetSize(5, 5);  // white
+  dot.GetCanvas()->SetPixels(2, 2, clRed);
+  images->AddMasked(&dot, clWhite);
+  pc->SetImages(images);
+  QTabBar* bar = TabBarOf(pc);
+  EXPECT_EQ(bar->iconSize(), QSize(5, 5));
+  // A sheet's ImageIndex is 0 until set.
+  EXPECT_FALSE(bar->tabIcon(0).isNull());
+  pc->Pages(0)->SetImageIndex(-1);
+  pc->Pages(1)->SetImageIndex(0);
+  pc->Pages(2)->SetImageIndex(3);
+  EXPECT_TRUE(bar->tabIcon(0).isNull());
+  ASSERT_FALSE(bar->tabIcon(1).isNull());
+  EXPECT_TRUE(bar->tabIcon(2).isNull());
+  const QImage icon = bar->tabIcon(1).pixmap(5, 5).toImage().convertToFormat(QImage::Format_ARGB32);
+  EXPECT_EQ(qAlpha(icon.pixel(0, 0)), 0);
+  EXPECT_EQ(icon.pixel(2, 2), qRgba(255, 0, 0, 255));
+  pc->Pages(1)->SetImageIndex(-1);
+  EXPECT_TRUE(bar->tabIcon(1).isNull());
+  pc->Pages(1)->SetImageIndex(0);
+  images->Free();
+  EXPECT_EQ(pc->GetImages(), nullptr);
+  EXPECT_TRUE(bar->tabIcon(1).isNull());
+
+  for (int i = 0; i < 3; ++i) {
+    const TRect r = pc->TabRect(i);
+    const QRect q = bar->tabRect(i).translated(bar->mapTo(pc->Impl()->Widget(), QPoint(0, 0)));
+    EXPECT_EQ(r.Left, q.left());
+    EXPECT_EQ(r.Top, q.top());
+    EXPECT_EQ(r.Right, q.right() + 1);
+    EXPECT_EQ(r.Bottom, q.bottom() + 1);
+    EXPECT_GT(r.Right, r.Left);
+  }
+  EXPECT_EQ(pc->TabRect(3).Right, 0);
+  EXPECT_EQ(pc->TabRect(-1).Right, 0);
   form->Hide();
 }
 

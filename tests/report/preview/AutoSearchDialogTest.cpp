@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/FormatSettings.h"
+#include "platform/graphics/Bitmaps.h"
 #include "platform/graphics/GuiSystem.h"
 #include "platform/gui/Forms.h"
 #include "platform/testkit/InputInjection.h"
@@ -633,6 +634,15 @@ TEST_F(AutoSearchDialog, AFailedOKMarksTheTabsWithErrors) {
   ASSERT_NE(pages, nullptr);
   EXPECT_EQ(dialog->GetNotebook()->GetTabImages()->GetCount(), 1);
   EXPECT_EQ(dialog->GetNotebook()->GetTabImages()->GetWidth(), 5);
+  {
+    // The mark: a red dot; its white corners are left out.
+    TBitmap image, mask;
+    dialog->GetNotebook()->GetTabImages()->GetBitmap(0, &image);
+    dialog->GetNotebook()->GetTabImages()->GetMask(0, &mask);
+    EXPECT_EQ(image.GetCanvas()->GetPixels(2, 2), clRed);
+    EXPECT_EQ(mask.GetCanvas()->GetPixels(2, 2), clBlack);
+    EXPECT_EQ(mask.GetCanvas()->GetPixels(0, 0), clWhite);
+  }
   EXPECT_EQ(pages->GetImages(), dialog->GetNotebook()->GetTabImages());
 
   EXPECT_FALSE(PressOK());
