@@ -336,6 +336,22 @@ bool TControlImpl::KeyPressEvent(QKeyEvent* e) {
   return true;
 }
 
+bool TControlImpl::PassMouseToParent(QMouseEvent* e) {
+  TWinControl* parent = control_->GetParent();
+  while (parent && !(parent->Impl()->Widget() && parent->Impl()->Widget()->isEnabled())) parent = parent->GetParent();
+  if (!parent) return false;
+  const QPointF global = e->globalPosition();
+  const TPoint p = parent->ScreenToClient(TPoint{static_cast<Integer>(global.x()), static_cast<Integer>(global.y())});
+  const TMouseButton b = e->button() == Qt::RightButton ? mbRight : e->button() == Qt::MiddleButton ? mbMiddle : mbLeft;
+  const TShiftState shift = ShiftStateOf(e->modifiers(), e->buttons());
+  if (e->type() == QEvent::MouseButtonRelease) {
+    RunHandler([&] { parent->MouseUp(b, shift, p.X, p.Y); });
+  } else {
+    RunHandler([&] { parent->MouseDown(b, shift, p.X, p.Y); });
+  }
+  return true;
+}
+
 bool TControlImpl::OfferContextPopup(TControl* control, TPoint screenPt, bool keyboard) {
   QPointer<QWidget> alive(control->Impl()->Widget());
   bool handled = false;
@@ -358,8 +374,11 @@ bool TControlImpl::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
-      // A disabled control takes no mouse input.
-      if (!widget_->isEnabled()) return false;
+      // A disabled control takes no mouse input; its button presses and
+      // releases go to the nearest enabled control it sits in, as the window
+      // system hands them on.
+      if (!widget_->isEnabled())
+        return event->type() != QEvent::MouseMove && PassMouseToParent(static_cast<QMouseEvent*>(event));
       break;
     default:
       break;

@@ -60,14 +60,22 @@ class FormWindowFilter : public QObject {
 
 // Keeps a scroll box's surface as large as its children need whenever a
 // child widget on it moves or changes size (children are read with default
-// bounds first and get their own later).
+// bounds first and get their own later), and its aligned children fitted to
+// the visible part when that changes (a scroll bar coming or going).
 class ScrollSurfaceFilter : public QObject {
  public:
-  ScrollSurfaceFilter(TScrollBox* box, QWidget* surface) : QObject(surface), box_(box), surface_(surface) {
+  ScrollSurfaceFilter(TScrollBox* box, QWidget* surface, QWidget* viewport)
+      : QObject(surface), box_(box), surface_(surface), viewport_(viewport) {
     surface->installEventFilter(this);
+    viewport->installEventFilter(this);
   }
   bool eventFilter(QObject* watched, QEvent* e) override {
-    if (watched == surface_) {
+    if (watched == viewport_) {
+      if (e->type() == QEvent::Resize) {
+        box_->AlignControls();
+        box_->UpdateScrollRange();
+      }
+    } else if (watched == surface_) {
       if (e->type() == QEvent::ChildAdded) {
         if (auto* w = qobject_cast<QWidget*>(static_cast<QChildEvent*>(e)->child())) w->installEventFilter(this);
       } else if (e->type() == QEvent::ChildRemoved) {
@@ -82,6 +90,7 @@ class ScrollSurfaceFilter : public QObject {
  private:
   TScrollBox* box_;
   QWidget* surface_;
+  QWidget* viewport_;
 };
 
 // The frame a border style puts around the client area: (side, caption).
@@ -117,7 +126,7 @@ TScrollBox::TScrollBox(TComponent* owner) : TScrollingWinControl(owner) {
   area->setFrameShape(QFrame::StyledPanel);
   Impl()->Attach(area);
   Impl()->ChildContainer = [area]() -> QWidget* { return area->widget(); };
-  new ScrollSurfaceFilter(this, surface);  // owned by the surface
+  new ScrollSurfaceFilter(this, surface, area->viewport());  // owned by the surface
   Impl()->InsertChild = [this, area](TControl* child) {
     if (QWidget* cw = child->Impl()->Widget()) {
       cw->setParent(area->widget());
@@ -150,11 +159,24 @@ Integer TScrollBox::GetClientHeight() const {
 void TScrollBox::UpdateScrollRange() {
   auto* area = qobject_cast<QScrollArea*>(Impl()->Widget());
   if (!area) return;
+  // An aligned child stretches to the visible part along its side and
+  // needs no room beyond it there: the surface then covers the visible part
+  // at least, and grows only for what the other children need.
   Integer w = 0, h = 0;
+  bool aligned = false;
   for (Integer i = 0; i < ControlCount(); ++i) {
     TControl* c = Controls(i);
-    w = std::max(w, c->GetLeft() + c->GetWidth());
-    h = std::max(h, c->GetTop() + c->GetHeight());
+    const TAlign align = c->GetAlign();
+    aligned = aligned || align != alNone;
+    if (align == alNone || align == alLeft || align == alRight) w = std::max(w, c->GetLeft() + c->GetWidth());
+    if (align == alNone || align == alTop || align == alBottom) h = std::max(h, c->GetTop() + c->GetHeight());
+  }
+  if (aligned) {
+    // (A bar that is no longer needed goes, the visible part grows, and the
+    // surface follows it.)
+    const QSize visible = area->viewport()->size();
+    w = std::max(w, visible.width());
+    h = std::max(h, visible.height());
   }
   area->widget()->resize(std::max(w, 1), std::max(h, 1));
 }

@@ -9,6 +9,8 @@
 
 #include "platform/gui/Controls.h"
 
+class QMouseEvent;
+
 class TControlImpl : public QObject {
  public:
   explicit TControlImpl(TControl* control);
@@ -47,6 +49,9 @@ class TControlImpl : public QObject {
 
  private:
   bool KeyPressEvent(QKeyEvent* e);
+  // A button press or release on the disabled control, for the nearest
+  // enabled control it sits in; answers whether one took it.
+  bool PassMouseToParent(QMouseEvent* e);
   TControl* control_;
   QPointer<QWidget> widget_;
   bool mousePressedInside_ = false;

@@ -703,10 +703,11 @@ void TppAutoSearchNotebook::SizeToContents() {
       width = std::max(width, w);
       height = std::max(height, h);
     }
+    // The content is the page control with its frame and tab strip.
     pageControl_->SetWidth(width + kPageControlMargin);
     pageControl_->SetHeight(height + kPageControlMargin);
-    contentWidth_ = width;
-    contentHeight_ = height;
+    contentWidth_ = width + kPageControlMargin;
+    contentHeight_ = height + kPageControlMargin;
   } else if (scrollBox_) {
     measure(scrollBox_, contentWidth_, contentHeight_);
   }

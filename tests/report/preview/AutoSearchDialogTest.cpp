@@ -402,6 +402,17 @@ TEST_F(AutoSearchDialog, ShowAllDisablesTheInputsAndAClickOnThemEnablesThemAgain
   EXPECT_FALSE(amount->GetShowAllCheckBox()->GetChecked());
   EXPECT_TRUE(second->GetEnabled());
   EXPECT_TRUE(amount->GetAndLabel()->GetEnabled());
+  // The same with the pointer: the greyed edit hands its click to the panel.
+  city->GetShowAllCheckBox()->SetChecked(true);
+  dialog->Show();
+  Application()->ProcessMessages();
+  TEdit* cityEdit = city->GetEdit();
+  wm::inject::Click(cityEdit->ClientToScreen(TPoint{5, 5}));
+  wm::inject::Flush();
+  Application()->ProcessMessages();
+  EXPECT_FALSE(city->GetShowAllCheckBox()->GetChecked());
+  EXPECT_TRUE(cityEdit->GetEnabled());
+  dialog->Hide();
   EXPECT_TRUE(region->GetShowAllCheckBox()->GetChecked());
   EXPECT_FALSE(region->HitTest(2, 2));
   EXPECT_TRUE(region->HitTest(region->GetListBox()->GetLeft(), region->GetListBox()->GetTop()));
@@ -614,8 +625,10 @@ TEST_F(AutoSearchDialog, GroupsBecomeTabsOrderedByTabOrder) {
   EXPECT_TRUE(name->GetBottomLine()->GetVisible());
   EXPECT_FALSE(city->GetBottomLine()->GetVisible());
   EXPECT_EQ(fields[0]->GetPanelContainer(), pages->Pages(3)->Controls(0));
-  // The content is measured with the tab strip.
-  EXPECT_EQ(dialog->GetNotebook()->GetContentHeight(), 2 * 73 + 28);
+  // The content is the page control: the tallest tab with the tab strip,
+  // and a margin for the frame.
+  EXPECT_EQ(dialog->GetNotebook()->GetContentHeight(), 2 * 73 + 28 + 20);
+  EXPECT_EQ(dialog->GetClientHeight(), 42 + 2 * 73 + 28 + 20);
 }
 
 // A failed OK marks every tab with an error and clears the marks of tabs
