@@ -13,7 +13,10 @@
 #include "platform/gui/Forms.h"
 #include "platform/testkit/InputInjection.h"
 #include "report/preview/ppASCtrl.h"
+#include "report/generation/report/ppReport.h"
 #include "report/preview/ppASDlg.h"
+#include "report/preview/ppPopupMenuBase.h"
+#include "toolbar/items/ppTBItem.h"
 
 namespace {
 
@@ -737,35 +740,6 @@ TEST_F(AutoSearchDialog, ShownModallyTheFirstValueHasTheFocusAndEnterPressesOK) 
   EXPECT_EQ(fields[0]->GetPanelContainer(), nullptr);
 }
 
-// The designer's tab menu moves the active tab and renumbers both groups.
-TEST_F(AutoSearchDialog, TheDesignersTabMovesSwapTabsAndTheirTabOrder) {
-  TSearchTestDataView* a = View("A", 0);
-  TSearchTestDataView* b = View("B", 1);
-  Field("One", dtString, soEqual, "", false, a);
-  Field("Two", dtString, soEqual, "", false, b);
-  dialog.reset(new TppAutoSearchDialog(nullptr));
-  TList list;
-  for (TppAutoSearchField* f : fields) list.Add(f);
-  dialog->SetAutoSearchFields(&list);
-  dialog->Init();
-  TppAutoSearchNotebook* notebook = dialog->GetNotebook();
-  EXPECT_EQ(notebook->GetTabMenu(), nullptr);  // not in the designer
-  TPageControl* pages = notebook->GetPageControl();
-  pages->SetActivePageIndex(0);
-  EXPECT_FALSE(notebook->CanMoveTabLeft());
-  EXPECT_TRUE(notebook->CanMoveTabRight());
-  notebook->MoveTabRight();
-  EXPECT_EQ(pages->Pages(0)->GetCaption(), "B");
-  EXPECT_EQ(pages->Pages(1)->GetCaption(), "A");
-  EXPECT_EQ(pages->GetActivePageIndex(), 1);
-  EXPECT_EQ(notebook->GetSortedGroups()[0]->GetDescription(), "A");
-  EXPECT_EQ(notebook->GetSortedGroups()[0]->GetTabOrder(), 1);
-  EXPECT_EQ(notebook->GetSortedGroups()[1]->GetTabOrder(), 0);
-  EXPECT_FALSE(notebook->CanMoveTabRight());
-  notebook->MoveTabRight();  // nothing
-  EXPECT_EQ(pages->Pages(1)->GetCaption(), "A");
-}
-
 }  // namespace
 
 namespace {
@@ -781,6 +755,54 @@ TEST_F(AutoSearchDialog, APanelClassThatIsNoPanelIsRefused) {
     EXPECT_EQ(e.Message(), "TppAutoSearchNotebook.CreatePanel: TppAutoSearchDialog is not a search panel class.");
   }
   EXPECT_EQ(fields[0]->GetAutoSearchPanel(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A report in the designer gives the tabs a menu that moves the active tab
+// past its neighbour; both groups take their new places as TabOrder.
+TEST_F(AutoSearchDialog, InTheDesignerTheTabsMoveByTheirMenu) {
+  Field("One", dtString, soEqual, "", false, View("A", 0));
+  Field("Two", dtString, soEqual, "", false, View("B", 1));
+  Open();
+  EXPECT_EQ(dialog->GetNotebook()->GetTabMenu(), nullptr);  // no report in the designer
+
+  TComponentPtr<TppReport> report(new TppReport(nullptr));
+  report->AddState(pstDesigning);
+  dialog.reset(new TppAutoSearchDialog(nullptr));
+  dialog->SetReport(report.get());
+  TList list;
+  for (TppAutoSearchField* f : fields) list.Add(f);
+  dialog->SetAutoSearchFields(&list);
+  dialog->Init();
+  TppAutoSearchNotebook* notebook = dialog->GetNotebook();
+  TppPopupMenuBase* menu = notebook->GetTabMenu();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->Items()->Count(), 2);
+  TppTBCustomItem* left = menu->Items()->GetItem(0);
+  TppTBCustomItem* right = menu->Items()->GetItem(1);
+  EXPECT_EQ(left->GetCaption(), "Move Tab &Left");
+  EXPECT_EQ(right->GetCaption(), "Move Tab &Right");
+  TPageControl* pages = notebook->GetPageControl();
+  pages->SetActivePageIndex(0);
+  EXPECT_FALSE(notebook->CanMoveTabLeft());
+  EXPECT_TRUE(notebook->CanMoveTabRight());
+  right->Click();
+  EXPECT_EQ(pages->Pages(0)->GetCaption(), "B");
+  EXPECT_EQ(pages->Pages(1)->GetCaption(), "A");
+  EXPECT_EQ(pages->GetActivePageIndex(), 1);
+  EXPECT_EQ(notebook->GetSortedGroups()[0]->GetDescription(), "A");
+  EXPECT_EQ(notebook->GetSortedGroups()[0]->GetTabOrder(), 1);
+  EXPECT_EQ(notebook->GetSortedGroups()[1]->GetTabOrder(), 0);
+  EXPECT_FALSE(notebook->CanMoveTabRight());
+  notebook->MoveTabRight();  // the last tab: nothing
+  EXPECT_EQ(pages->Pages(1)->GetCaption(), "A");
+  left->Click();
+  EXPECT_EQ(pages->Pages(0)->GetCaption(), "A");
+  EXPECT_EQ(notebook->GetSortedGroups()[0]->GetTabOrder(), 0);
+  dialog.reset();
 }
 
 }  // namespace
