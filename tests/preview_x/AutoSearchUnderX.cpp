@@ -43,6 +43,7 @@
 #include "report/preview/ppPrvDlg.h"
 #include "report/preview/ppToolbarVexa.h"
 #include "report/preview/ppViewer.h"
+#include "tests/report/model/SearchDataView.h"
 #include "tests/report/preview/AutoSearchReport.h"
 #include "toolbar/themes/ppVexaNexus.h"
 
@@ -62,29 +63,6 @@ std::string ScreenBox(const TControl* aControl, const TRect& aRect) {
 std::string ScreenBox(const TControl* aControl) {
   return ScreenBox(aControl, Rect(0, 0, aControl->GetWidth(), aControl->GetHeight()));
 }
-
-// A data view as the criteria groups read it.
-class TUnderXDataView : public TComponent {
-  FOLIAN_CLASS(TUnderXDataView, TComponent)
-
- public:
-  explicit TUnderXDataView(TComponent* aOwner) : TComponent(aOwner) {}
-  std::string GetDescription() const { return description; }
-  void SetDescription(const std::string& v) { description = v; }
-  Integer GetAutoSearchTabOrder() const { return tabOrder; }
-  void SetAutoSearchTabOrder(Integer v) { tabOrder = v; }
-  std::string description;
-  Integer tabOrder = 0;
-};
-
-}  // namespace
-
-FOLIAN_IMPLEMENT_CLASS(TUnderXDataView, TComponent, [](TClassBuilder<TUnderXDataView>& b) {
-  b.Property("Description", &TUnderXDataView::GetDescription, &TUnderXDataView::SetDescription);
-  b.Property("AutoSearchTabOrder", &TUnderXDataView::GetAutoSearchTabOrder, &TUnderXDataView::SetAutoSearchTabOrder);
-})
-
-namespace {
 
 class TWatch {
  public:
@@ -201,10 +179,10 @@ int main(int argc, char** argv) {
     TMemoryPipeline* rows = nullptr;
     TppReport* report = NewAutoSearchReport(owner.get(), rows);
     if (tabs) {
-      auto* cities = new TUnderXDataView(owner.get());
+      auto* cities = new TSearchDataView(owner.get());
       cities->description = "Cities";
       cities->tabOrder = -1;
-      auto* quantities = new TUnderXDataView(owner.get());
+      auto* quantities = new TSearchDataView(owner.get());
       quantities->description = "Quantities";
       quantities->tabOrder = 5;
       report->GetAutoSearchField(0)->SetDataView(cities);

@@ -13,24 +13,9 @@
 #include "platform/rtti/ObjectText.h"
 #include "report/model/ppASField.h"
 #include "tests/TestSupport.h"
+#include "tests/report/model/SearchDataView.h"
 
 namespace {
-
-// A data view as the grouping reads it: any component publishing
-// "Description" and "AutoSearchTabOrder".
-class TASTestDataView : public TComponent {
-  FOLIAN_CLASS(TASTestDataView, TComponent)
-
- public:
-  explicit TASTestDataView(TComponent* aOwner) : TComponent(aOwner) {}
-  std::string GetDescription() const { return description; }
-  void SetDescription(const std::string& v) { description = v; }
-  Integer GetAutoSearchTabOrder() const { return tabOrder; }
-  void SetAutoSearchTabOrder(Integer v) { tabOrder = v; }
-
-  std::string description;
-  Integer tabOrder = 0;
-};
 
 // The report stand-in: root of a stream and parent of its criteria.
 class TASTestReport : public TppRelative {
@@ -42,11 +27,6 @@ class TASTestReport : public TppRelative {
 
 }  // namespace
 
-FOLIAN_IMPLEMENT_CLASS(TASTestDataView, TComponent, [](TClassBuilder<TASTestDataView>& b) {
-  b.Property("Description", &TASTestDataView::GetDescription, &TASTestDataView::SetDescription);
-  b.Property("AutoSearchTabOrder", &TASTestDataView::GetAutoSearchTabOrder,
-             &TASTestDataView::SetAutoSearchTabOrder);
-})
 FOLIAN_IMPLEMENT_CLASS(TASTestReport, TppRelative, nullptr)
 
 namespace {
@@ -485,7 +465,7 @@ TEST(AutoSearchField, AssignCopiesEveryPublishedPropertyIncludingPosition) {
 
 TEST(AutoSearchField, ForgetsAFreedDataViewAndPipeline) {
   FieldPtr f = NewField();
-  auto* view = new TASTestDataView(nullptr);
+  auto* view = new TSearchDataView(nullptr);
   auto* pipeline = new TppCommunicator(nullptr);
   f->SetDataView(view);
   f->SetDataPipeline(pipeline);
@@ -497,7 +477,7 @@ TEST(AutoSearchField, ForgetsAFreedDataViewAndPipeline) {
   EXPECT_EQ(f->GetDataPipeline(), nullptr);
 
   // And a freed field leaves its data view alone.
-  TComponentPtr<TASTestDataView> other(new TASTestDataView(nullptr));
+  TComponentPtr<TSearchDataView> other(new TSearchDataView(nullptr));
   FieldPtr g = NewField();
   g->SetDataView(other.get());
   g.reset();
@@ -512,7 +492,7 @@ struct AutoSearchGroups : ::testing::Test {
   void SetUp() override {
     report.reset(new TASTestReport(nullptr));
     for (const char* d : {"Orders", "Customers", "orders"}) {
-      auto* view = new TASTestDataView(report.get());
+      auto* view = new TSearchDataView(report.get());
       view->description = d;
       views.push_back(view);
     }
@@ -520,7 +500,7 @@ struct AutoSearchGroups : ::testing::Test {
     views[1]->tabOrder = 1;
     views[2]->tabOrder = 3;
   }
-  TppAutoSearchField* AddField(const char* aName, TASTestDataView* aView) {
+  TppAutoSearchField* AddField(const char* aName, TSearchDataView* aView) {
     auto* f = new TppAutoSearchField(report.get());
     f->SetParent(report.get());
     f->SetFieldName(aName);
@@ -540,7 +520,7 @@ struct AutoSearchGroups : ::testing::Test {
   }
 
   TComponentPtr<TASTestReport> report;
-  std::vector<TASTestDataView*> views;
+  std::vector<TSearchDataView*> views;
   std::vector<TppAutoSearchField*> fields;
 };
 
@@ -690,7 +670,7 @@ TEST(AutoSearchFieldBridge, DescribesReadsAndCallsItsMembers) {
 
   FieldPtr f = NewField(dtInteger, soInList);
   f->SetSearchExpression("4,5");
-  TASTestDataView view(nullptr);
+  TSearchDataView view(nullptr);
   f->SetDataView(&view);
   TraValue v;
   ASSERT_TRUE(w->ReadPropertyValue(f.get(), "ValueCount", v));

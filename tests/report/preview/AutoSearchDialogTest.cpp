@@ -16,25 +16,10 @@
 #include "report/generation/report/ppReport.h"
 #include "report/preview/ppASDlg.h"
 #include "report/preview/ppPopupMenuBase.h"
+#include "tests/report/model/SearchDataView.h"
 #include "toolbar/items/ppTBItem.h"
 
 namespace {
-
-// A data view as the grouping reads it: "Description" names the group (its
-// tab), "AutoSearchTabOrder" places it.
-class TSearchTestDataView : public TComponent {
-  FOLIAN_CLASS(TSearchTestDataView, TComponent)
-
- public:
-  explicit TSearchTestDataView(TComponent* aOwner) : TComponent(aOwner) {}
-  std::string GetDescription() const { return description; }
-  void SetDescription(const std::string& v) { description = v; }
-  Integer GetAutoSearchTabOrder() const { return tabOrder; }
-  void SetAutoSearchTabOrder(Integer v) { tabOrder = v; }
-
-  std::string description;
-  Integer tabOrder = 0;
-};
 
 // A between panel the test clicks as the user does.
 class TClickableBetweenPanel : public TppBetweenSearchPanel {
@@ -65,11 +50,6 @@ class THookedSearchDialog : public TppAutoSearchDialog {
 }  // namespace
 
 FOLIAN_IMPLEMENT_CLASS(TClickableBetweenPanel, TppBetweenSearchPanel, nullptr)
-FOLIAN_IMPLEMENT_CLASS(TSearchTestDataView, TComponent, [](TClassBuilder<TSearchTestDataView>& b) {
-  b.Property("Description", &TSearchTestDataView::GetDescription, &TSearchTestDataView::SetDescription);
-  b.Property("AutoSearchTabOrder", &TSearchTestDataView::GetAutoSearchTabOrder,
-             &TSearchTestDataView::SetAutoSearchTabOrder);
-})
 
 namespace {
 
@@ -87,7 +67,7 @@ class AutoSearchDialog : public ::testing::Test {
   // A criterion owned by the test, in the group of aView when given.
   TppAutoSearchField* Field(const std::string& aAlias, TppDataType aType, TppSearchOperatorType aOperator,
                             const std::string& aExpression = "", bool aMandatory = false,
-                            TSearchTestDataView* aView = nullptr) {
+                            TSearchDataView* aView = nullptr) {
     auto* field = new TppAutoSearchField(owner.get());
     field->SetFieldAlias(aAlias);
     field->SetDataType(aType);
@@ -98,8 +78,8 @@ class AutoSearchDialog : public ::testing::Test {
     fields.push_back(field);
     return field;
   }
-  TSearchTestDataView* View(const std::string& aDescription, Integer aTabOrder) {
-    auto* view = new TSearchTestDataView(owner.get());
+  TSearchDataView* View(const std::string& aDescription, Integer aTabOrder) {
+    auto* view = new TSearchDataView(owner.get());
     view->description = aDescription;
     view->tabOrder = aTabOrder;
     return view;
@@ -582,7 +562,7 @@ TEST_F(AutoSearchDialog, TheDialogSizesToItsContent) {
 // by TabOrder as numbers (negative ones first, equal ones as they came),
 // renumbered from 0; each criterion's panel on its group's tab.
 TEST_F(AutoSearchDialog, GroupsBecomeTabsOrderedByTabOrder) {
-  TSearchTestDataView* single = View("Orders", 5);
+  TSearchDataView* single = View("Orders", 5);
   Field("City", dtString, soEqual, "", false, single);
   Field("Amount", dtInteger, soEqual, "", false, single);
   Open();
@@ -591,10 +571,10 @@ TEST_F(AutoSearchDialog, GroupsBecomeTabsOrderedByTabOrder) {
   EXPECT_EQ(dialog->GetNotebook()->GetScrollBox()->GetAlign(), alClient);
 
   fields.clear();
-  TSearchTestDataView* orders = View("Orders", 10);
-  TSearchTestDataView* customers = View("Customers", -1);
-  TSearchTestDataView* items = View("Items", 2);
-  TSearchTestDataView* parts = View("Parts", 2);
+  TSearchDataView* orders = View("Orders", 10);
+  TSearchDataView* customers = View("Customers", -1);
+  TSearchDataView* items = View("Items", 2);
+  TSearchDataView* parts = View("Parts", 2);
   Field("Order No", dtInteger, soEqual, "", false, orders);
   Field("Name", dtString, soEqual, "", false, customers);
   Field("Item", dtString, soEqual, "", false, items);
@@ -638,9 +618,9 @@ TEST_F(AutoSearchDialog, GroupsBecomeTabsOrderedByTabOrder) {
 // without; the active tab is the last one whose panels validated so far
 // were all valid.
 TEST_F(AutoSearchDialog, AFailedOKMarksTheTabsWithErrors) {
-  TSearchTestDataView* customers = View("Customers", 0);
-  TSearchTestDataView* orders = View("Orders", 1);
-  TSearchTestDataView* items = View("Items", 2);
+  TSearchDataView* customers = View("Customers", 0);
+  TSearchDataView* orders = View("Orders", 1);
+  TSearchDataView* items = View("Items", 2);
   Field("Name", dtString, soEqual, "", false, customers);
   Field("Count", dtInteger, soEqual, "many", false, customers);
   Field("Order No", dtInteger, soEqual, "7", false, orders);
