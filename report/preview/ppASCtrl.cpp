@@ -119,16 +119,14 @@ bool ppValidateSearchValue(const std::string& aText, TppDataType aDataType, std:
 
 TppAutoSearchPanel::TppAutoSearchPanel(TComponent* aOwner) : TPanel(aOwner) {}
 
-void TppAutoSearchPanel::DisableInputs() {
-  lblLeadIn_->SetEnabled(false);
-  lblField_->SetEnabled(false);
-  lblOperator_->SetEnabled(false);
-}
+void TppAutoSearchPanel::DisableInputs() { SetInputsEnabled(false); }
 
-void TppAutoSearchPanel::EnableInputs() {
-  lblLeadIn_->SetEnabled(true);
-  lblField_->SetEnabled(true);
-  lblOperator_->SetEnabled(true);
+void TppAutoSearchPanel::EnableInputs() { SetInputsEnabled(true); }
+
+void TppAutoSearchPanel::SetInputsEnabled(bool aEnabled) {
+  lblLeadIn_->SetEnabled(aEnabled);
+  lblField_->SetEnabled(aEnabled);
+  lblOperator_->SetEnabled(aEnabled);
 }
 
 bool TppAutoSearchPanel::HitTest(Integer, Integer) { return false; }
@@ -289,14 +287,9 @@ bool TppAutoSearchPanel::ContainsPoint(const TControl* aControl, Integer aX, Int
 
 // ---- TppSimpleSearchPanel -------------------------------------------------------------------------
 
-void TppSimpleSearchPanel::DisableInputs() {
-  TppAutoSearchPanel::DisableInputs();
-  edtValue_->SetEnabled(false);
-}
-
-void TppSimpleSearchPanel::EnableInputs() {
-  TppAutoSearchPanel::EnableInputs();
-  edtValue_->SetEnabled(true);
+void TppSimpleSearchPanel::SetInputsEnabled(bool aEnabled) {
+  TppAutoSearchPanel::SetInputsEnabled(aEnabled);
+  edtValue_->SetEnabled(aEnabled);
 }
 
 bool TppSimpleSearchPanel::HitTest(Integer aX, Integer aY) { return ContainsPoint(edtValue_, aX, aY); }
@@ -350,16 +343,10 @@ void TppSimpleSearchPanel::ApplyValues() {
 
 // ---- TppBetweenSearchPanel ------------------------------------------------------------------------
 
-void TppBetweenSearchPanel::DisableInputs() {
-  TppSimpleSearchPanel::DisableInputs();
-  lblAnd_->SetEnabled(false);
-  edtSecond_->SetEnabled(false);
-}
-
-void TppBetweenSearchPanel::EnableInputs() {
-  TppSimpleSearchPanel::EnableInputs();
-  lblAnd_->SetEnabled(true);
-  edtSecond_->SetEnabled(true);
+void TppBetweenSearchPanel::SetInputsEnabled(bool aEnabled) {
+  TppSimpleSearchPanel::SetInputsEnabled(aEnabled);
+  lblAnd_->SetEnabled(aEnabled);
+  edtSecond_->SetEnabled(aEnabled);
 }
 
 bool TppBetweenSearchPanel::HitTest(Integer aX, Integer aY) {
@@ -432,18 +419,11 @@ void TppBetweenSearchPanel::ApplyValues() {
 
 // ---- TppInListSearchPanel -------------------------------------------------------------------------
 
-void TppInListSearchPanel::DisableInputs() {
-  TppSimpleSearchPanel::DisableInputs();
-  lstValues_->SetEnabled(false);
-  btnAdd_->SetEnabled(false);
-  btnRemove_->SetEnabled(false);
-}
-
-void TppInListSearchPanel::EnableInputs() {
-  TppSimpleSearchPanel::EnableInputs();
-  lstValues_->SetEnabled(true);
-  btnAdd_->SetEnabled(true);
-  btnRemove_->SetEnabled(true);
+void TppInListSearchPanel::SetInputsEnabled(bool aEnabled) {
+  TppSimpleSearchPanel::SetInputsEnabled(aEnabled);
+  lstValues_->SetEnabled(aEnabled);
+  btnAdd_->SetEnabled(aEnabled);
+  btnRemove_->SetEnabled(aEnabled);
 }
 
 bool TppInListSearchPanel::HitTest(Integer aX, Integer aY) {

@@ -44,7 +44,8 @@ class TppAutoSearchPanel : public TPanel {
  public:
   explicit TppAutoSearchPanel(TComponent* aOwner);
 
-  // Grey out (or enable) the sentence and the value controls.
+  // Grey out (or enable) the sentence and the value controls
+  // (SetInputsEnabled).
   virtual void DisableInputs();
   virtual void EnableInputs();
   // Whether the point (panel coordinates) lies on a value control, its
@@ -89,6 +90,8 @@ class TppAutoSearchPanel : public TPanel {
   TBevel* GetBottomLine() const { return bvlBottom_; }
 
  protected:
+  // Enables or greys out the sentence; descendants add their value controls.
+  virtual void SetInputsEnabled(bool aEnabled);
   void MouseDown(TMouseButton aButton, TShiftState aShift, Integer aX, Integer aY) override;
   // Checks the edit's text (a mandatory criterion needs one) and shows the
   // error beside it, or hides the error.
@@ -124,8 +127,6 @@ class TppSimpleSearchPanel : public TppAutoSearchPanel {
  public:
   explicit TppSimpleSearchPanel(TComponent* aOwner) : TppAutoSearchPanel(aOwner) {}
 
-  void DisableInputs() override;
-  void EnableInputs() override;
   bool HitTest(Integer aX, Integer aY) override;
   void ShowAllClick() override;
   Integer RequiredWidth() override;
@@ -135,6 +136,9 @@ class TppSimpleSearchPanel : public TppAutoSearchPanel {
   void FocusValue() override;
 
   TEdit* GetEdit() const { return edtValue_; }
+
+ protected:
+  void SetInputsEnabled(bool aEnabled) override;
 
  private:
   TEdit* edtValue_ = nullptr;
@@ -147,8 +151,6 @@ class TppBetweenSearchPanel : public TppSimpleSearchPanel {
  public:
   explicit TppBetweenSearchPanel(TComponent* aOwner) : TppSimpleSearchPanel(aOwner) {}
 
-  void DisableInputs() override;
-  void EnableInputs() override;
   bool HitTest(Integer aX, Integer aY) override;
   Integer RequiredWidth() override;
   void CreateControls() override;
@@ -158,6 +160,9 @@ class TppBetweenSearchPanel : public TppSimpleSearchPanel {
   TLabel* GetAndLabel() const { return lblAnd_; }
   TEdit* GetSecondEdit() const { return edtSecond_; }
   TShape* GetSecondMandatoryBullet() const { return shpMandatory2_; }
+
+ protected:
+  void SetInputsEnabled(bool aEnabled) override;
 
  private:
   TLabel* lblAnd_ = nullptr;
@@ -172,8 +177,6 @@ class TppInListSearchPanel : public TppSimpleSearchPanel {
  public:
   explicit TppInListSearchPanel(TComponent* aOwner) : TppSimpleSearchPanel(aOwner) {}
 
-  void DisableInputs() override;
-  void EnableInputs() override;
   bool HitTest(Integer aX, Integer aY) override;
   Integer RequiredWidth() override;
   void CreateControls() override;
@@ -188,6 +191,9 @@ class TppInListSearchPanel : public TppSimpleSearchPanel {
   TListBox* GetListBox() const { return lstValues_; }
   TButton* GetAddButton() const { return btnAdd_; }
   TButton* GetRemoveButton() const { return btnRemove_; }
+
+ protected:
+  void SetInputsEnabled(bool aEnabled) override;
 
  private:
   // A mandatory criterion needs at least one value.

@@ -86,9 +86,10 @@ class AutoSearchDialog : public ::testing::Test {
   }
 
   // The dialog over the criteria made so far, set up as the report sets it up.
-  TppAutoSearchDialog& Open(TppAutoSearchDialog* aDialog = nullptr) {
+  TppAutoSearchDialog& Open(TppAutoSearchDialog* aDialog = nullptr, TppProducer* aReport = nullptr) {
     dialog.reset(aDialog ? aDialog : new TppAutoSearchDialog(nullptr));
     dialog->SetLanguageIndex(0);
+    dialog->SetReport(aReport);
     TList list;
     for (TppAutoSearchField* f : fields) list.Add(f);
     dialog->SetAutoSearchFields(&list);
@@ -751,12 +752,7 @@ TEST_F(AutoSearchDialog, InTheDesignerTheTabsMoveByTheirMenu) {
 
   TComponentPtr<TppReport> report(new TppReport(nullptr));
   report->AddState(pstDesigning);
-  dialog.reset(new TppAutoSearchDialog(nullptr));
-  dialog->SetReport(report.get());
-  TList list;
-  for (TppAutoSearchField* f : fields) list.Add(f);
-  dialog->SetAutoSearchFields(&list);
-  dialog->Init();
+  Open(nullptr, report.get());
   TppAutoSearchNotebook* notebook = dialog->GetNotebook();
   TppPopupMenuBase* menu = notebook->GetTabMenu();
   ASSERT_NE(menu, nullptr);
