@@ -721,7 +721,6 @@ void TppAutoSearchNotebook::FocusFirstPanel() {
   TWinControl* container = scrollBox_;
   if (pageControl_ && pageControl_->PageCount() > 0) {
     TTabSheet* first = pageControl_->Pages(0);
-    pageControl_->SetActivePage(first);
     container = first->ControlCount() > 0 ? static_cast<TWinControl*>(first->Controls(0)) : nullptr;
   }
   if (!container) return;

@@ -230,7 +230,7 @@ class TppAutoSearchNotebook {
   // with an error is marked); only when all are valid are the values
   // written into the criteria. Answers whether all were valid.
   bool ValidateAll();
-  // Focuses the first panel (of the first tab).
+  // Focuses the first panel of the first tab (when that tab is showing).
   void FocusFirstPanel();
   // The designer's tab moves: the active tab changes place with its
   // neighbour, and both groups take their new positions as TabOrder.

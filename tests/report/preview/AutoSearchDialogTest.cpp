@@ -165,6 +165,12 @@ TEST_F(AutoSearchDialog, ValuesAreValidatedByDataTypeInTheUsersLocale) {
       {"1.2.3", dtExtended, "1.2.3 is not a valid number."},
       {"12.50", dtCurrency, ""},
       {"ten", dtCurrency, "ten is not a valid number."},
+      {"99999999999999999999/1/2020", dtDate, "99999999999999999999/1/2020 is not a valid date."},
+      {"1/1/2020 99999999999:00", dtDateTime, "1/1/2020 99999999999:00 is not a valid datetime."},
+      {"99999999999:00", dtTime, "99999999999:00 is not a valid time."},
+      {"1e99999", dtDouble, "1e99999 is not a valid number."},
+      {"$FFFFFFFFFF", dtInteger, "$FFFFFFFFFF is not a valid number."},
+      {",,,", dtInteger, ",,, is not a valid number."},
       {"anything at all", dtString, ""},
       {"x", dtMemo, ""},
   });
