@@ -6,6 +6,8 @@
 #include "report/preview/ppPDlg.h"
 #include "report/preview/ppPreview.h"
 #include "report/preview/ppPrvDlg.h"
+#include "report/preview/ppTmDlg.h"
+#include "report/preview/ppTmEDlg.h"
 
 void ppPreviewStartup() {
   // The engine shows these windows through the window-backed user interface.
@@ -15,4 +17,6 @@ void ppPreviewStartup() {
   ppRegisterPDlg();
   ppRegisterCDlg();
   ppRegisterNoDataDlg();
+  ppRegisterTmDlg();
+  ppRegisterTmEDlg();
 }
