@@ -21,7 +21,7 @@
 #include "report/model/ppDB.h"
 #include "report/model/settings/ppOutlineSettings.h"
 #include "report/model/scripting/ppRTTI.h"
-#include "report/model/settings/ppTmplat.h"
+#include "report/generation/report/ppReportTemplate.h"
 #include "report/model/types/ppUtilsUnits.h"
 #include "report/model/types/ppUtils.h"
 #include "report/model/types/ppUtilsStrings.h"
@@ -828,6 +828,12 @@ void TppCustomReport::Loaded() {
   // Stored column positions keep "." whatever the locale; they are parsed
   // with it as well, so nothing is rewritten here.
   inherited::Loaded();
+  // A layout kept in its template is reloaded from there (not while a
+  // template load reads this very report).
+  if (saveAsTemplate_ && !(GetState() & pstLoadingTemplate)) {
+    if (GetMainReport() != this) NotifyChildTemplateLoaded();
+    if (GetMainReport() != this || !ComponentState().Contains(csDesigning)) template_->Load();
+  }
 }
 
 void TppCustomReport::Convert(Integer aVersionNo) {

@@ -110,7 +110,8 @@ class TppCustomReport : public TppProducer, public IppCacheReport {
   // band converts; Modified.
   void Convert(Integer aVersionNo) override;
   // Pipelines resolved by name, the printer setup's loading, then the
-  // producer's (which converts older layouts).
+  // producer's (which converts older layouts); with SaveAsTemplate the
+  // template loads the layout from its source.
   void Loaded() override;
   // Takes over another report's settings, handlers and bands.
   void Transfer(TComponent* aSource) override;
