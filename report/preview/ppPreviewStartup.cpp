@@ -14,9 +14,9 @@ void ppPreviewStartup() {
   ppInstallWindowUserInterface();
   ppRegisterPreview();
   ppRegisterPrvDlg();
+  ppRegisterTmDlg();
+  ppRegisterTmEDlg();
   ppRegisterPDlg();
   ppRegisterCDlg();
   ppRegisterNoDataDlg();
-  ppRegisterTmDlg();
-  ppRegisterTmEDlg();
 }
