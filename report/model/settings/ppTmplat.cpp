@@ -359,7 +359,13 @@ void TppTemplate::DetectFormat(TStream& aStream) {
 
 void TppTemplate::LoadFromStream(TStream* aStream) {
   ignoreErrors_ = false;
-  if (!StartLoad()) return;
+  try {
+    if (!StartLoad()) return;
+  } catch (...) {
+    // What StartLoad set aside goes back.
+    EndLoad(false);
+    throw;
+  }
   TBusyCursor busy(GetShowBusyCursor());
   const auto forget = [this] {
     readComponent_ = nullptr;
@@ -402,12 +408,16 @@ void TppTemplate::LoadFromStream(TStream* aStream) {
   } catch (...) {
     forget();
     EndLoad(false);
-    if (AfterLoad) AfterLoad(GetOwner());
-    if (NotifyExplorer && OnExplorerAfterLoad) OnExplorerAfterLoad(GetOwner());
+    DoAfterLoad();
     throw;
   }
   forget();
+  // Taking what was read may still fail (EndLoad then gives back what it had).
+  const ScopeExit afterLoad([this] { DoAfterLoad(); });
   EndLoad(true);
+}
+
+void TppTemplate::DoAfterLoad() {
   if (AfterLoad) AfterLoad(GetOwner());
   if (NotifyExplorer && OnExplorerAfterLoad) OnExplorerAfterLoad(GetOwner());
 }

@@ -240,6 +240,8 @@ class TppTemplate : public TppCustomTemplate {
   // Finds Offset and Format in aStream; restores its position.
   void DetectFormat(TStream& aStream);
   bool FindRecord();
+  // AfterLoad, then the browser's handler.
+  void DoAfterLoad();
   // Runs aWrite between StartSave and EndSave with the busy cursor and
   // BeforeSave; a failure ends the save unsuccessfully and raises again.
   void RunSave(const std::function<void()>& aWrite, bool aBusyCursor);
