@@ -424,7 +424,7 @@ void TppTemplate::DoAfterLoad() {
 
 // ---- TppTemplate: saving ------------------------------------------------------------------------------
 
-void TppTemplate::WriteTemplate(TMemoryStream& aStream) {
+void TppTemplate::WriteTemplate(TStream& aStream) {
   TMemoryStream binary;
   {
     TWriter writer(binary, kFilerBufferSize);
@@ -533,10 +533,8 @@ void TppTemplate::SaveToDatabase() {
 void TppTemplate::SaveToStream(TStream* aStream) {
   RunSave(
       [this, aStream] {
-        TMemoryStream stream;
-        WriteTemplate(stream);
-        stream.SetPosition(0);
-        if (stream.GetSize() > 0) aStream->CopyFrom(stream, stream.GetSize());
+        // A header the stream holds already is skipped, not overwritten.
+        WriteTemplate(*aStream);
         DoAfterSave(aStream);
       },
       false);

@@ -311,6 +311,11 @@ TEST_F(Template, AnOffsetLeavesAHeaderTheAfterSaveHandlerFills) {
   TTmplThing* loaded = Load(stored);
   ASSERT_NE(loaded, nullptr);
   EXPECT_EQ(templ->offsetSeen, 8);
+  // A header the target holds already stays.
+  TStringStream target(std::string("PREFIXED"));
+  target.SetPosition(0);
+  templ->SaveToStream(&target);
+  EXPECT_EQ(target.GetDataString(), "PREFIXED" + stored.substr(8));
 }
 
 // ---- the template's own settings ----------------------------------------------------------------------------
