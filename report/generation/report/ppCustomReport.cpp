@@ -642,6 +642,11 @@ void TppCustomReport::ChangeOwner(TComponent* aNewOwner) {
   for (TppBand* band : std::vector<TppBand*>(bands_)) band->ChangeOwner(aNewOwner);
 }
 
+void TppCustomReport::LanguageChanged() {
+  inherited::LanguageChanged();
+  template_->SetLanguageIndex(GetLanguageIndex());
+}
+
 // ---- data pipelines --------------------------------------------------------------------------------------
 
 void TppCustomReport::GetDataPipelines(std::vector<TppDataPipeline*>& aList) const {

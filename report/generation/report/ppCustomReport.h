@@ -120,6 +120,9 @@ class TppCustomReport : public TppProducer, public IppCacheReport {
   void RemoveState(TppStateFlags aFlags) override;
   // Bands follow the report to its new owner.
   void ChangeOwner(TComponent* aNewOwner) override;
+  // The producer's step; the template's error dialog speaks the report's
+  // language.
+  void LanguageChanged() override;
   // evBeforeClose from the master pipeline outside printing empties the page caches.
   void EventNotify(TppCommunicator* aCommunicator, Integer aEventID, TraParamList* aParams) override;
 

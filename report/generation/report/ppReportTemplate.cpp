@@ -1,5 +1,7 @@
 #include "report/generation/report/ppReportTemplate.h"
 
+#include <exception>
+
 #include "platform/core/TextUtils.h"
 #include "platform/rtti/Filer.h"
 #include "report/generation/bands/ppBands.h"
@@ -124,12 +126,20 @@ void TppReportTemplate::CheckRead() {
 
 void TppReportTemplate::EndLoad(bool aSuccess) {
   TppCustomReport* report = GetReport();
+  std::exception_ptr failure;
   if (report && savedReport_) {
-    if (aSuccess && newReport_) {
-      report->Transfer(newReport_);
-      if (report->GetMainReport() != report) report->ResolveDataPipelines();
-    } else {
-      report->Transfer(savedReport_);
+    try {
+      if (aSuccess && newReport_) {
+        report->Transfer(newReport_);
+        if (report->GetMainReport() != report) report->ResolveDataPipelines();
+      } else {
+        report->Transfer(savedReport_);
+      }
+    } catch (...) {
+      // Taking the new layout failed: the report gets its own back, and the
+      // load fails once everything is tidied up.
+      failure = std::current_exception();
+      if (aSuccess && newReport_) report->Transfer(savedReport_);
     }
   }
   for (TppCustomReport** held : {&savedReport_, &newReport_}) {
@@ -148,6 +158,7 @@ void TppReportTemplate::EndLoad(bool aSuccess) {
     report->Reset();
     report->SetModified(false);
   }
+  if (failure) std::rethrow_exception(failure);
 }
 
 bool TppReportTemplate::StartSave() {

@@ -359,7 +359,13 @@ void TppTemplate::DetectFormat(TStream& aStream) {
 
 void TppTemplate::LoadFromStream(TStream* aStream) {
   ignoreErrors_ = false;
-  if (!StartLoad()) return;
+  try {
+    if (!StartLoad()) return;
+  } catch (...) {
+    // What StartLoad set aside goes back.
+    EndLoad(false);
+    throw;
+  }
   TBusyCursor busy(GetShowBusyCursor());
   const auto forget = [this] {
     readComponent_ = nullptr;
@@ -402,19 +408,23 @@ void TppTemplate::LoadFromStream(TStream* aStream) {
   } catch (...) {
     forget();
     EndLoad(false);
-    if (AfterLoad) AfterLoad(GetOwner());
-    if (NotifyExplorer && OnExplorerAfterLoad) OnExplorerAfterLoad(GetOwner());
+    DoAfterLoad();
     throw;
   }
   forget();
+  // Taking what was read may still fail (EndLoad then gives back what it had).
+  const ScopeExit afterLoad([this] { DoAfterLoad(); });
   EndLoad(true);
+}
+
+void TppTemplate::DoAfterLoad() {
   if (AfterLoad) AfterLoad(GetOwner());
   if (NotifyExplorer && OnExplorerAfterLoad) OnExplorerAfterLoad(GetOwner());
 }
 
 // ---- TppTemplate: saving ------------------------------------------------------------------------------
 
-void TppTemplate::WriteTemplate(TMemoryStream& aStream) {
+void TppTemplate::WriteTemplate(TStream& aStream) {
   TMemoryStream binary;
   {
     TWriter writer(binary, kFilerBufferSize);
@@ -523,10 +533,8 @@ void TppTemplate::SaveToDatabase() {
 void TppTemplate::SaveToStream(TStream* aStream) {
   RunSave(
       [this, aStream] {
-        TMemoryStream stream;
-        WriteTemplate(stream);
-        stream.SetPosition(0);
-        if (stream.GetSize() > 0) aStream->CopyFrom(stream, stream.GetSize());
+        // A header the stream holds already is skipped, not overwritten.
+        WriteTemplate(*aStream);
         DoAfterSave(aStream);
       },
       false);

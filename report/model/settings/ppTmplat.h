@@ -234,12 +234,14 @@ class TppTemplate : public TppCustomTemplate {
   virtual void CheckRead() {}
 
  private:
-  // The whole template (signature, owner, list end) in aStream, converted
-  // to text for ftASCII.
-  void WriteTemplate(TMemoryStream& aStream);
+  // Skips Offset bytes of aStream, then writes the whole template
+  // (signature, owner, list end), converted to text for ftASCII.
+  void WriteTemplate(TStream& aStream);
   // Finds Offset and Format in aStream; restores its position.
   void DetectFormat(TStream& aStream);
   bool FindRecord();
+  // AfterLoad, then the browser's handler.
+  void DoAfterLoad();
   // Runs aWrite between StartSave and EndSave with the busy cursor and
   // BeforeSave; a failure ends the save unsuccessfully and raises again.
   void RunSave(const std::function<void()>& aWrite, bool aBusyCursor);

@@ -305,3 +305,60 @@ TEST_F(ReportTemplate, NewEmptiesTheReport) {
 }
 
 }  // namespace
+
+namespace {
+
+// Scripts reach the template's settings, its report and root, and its load,
+// save and New methods through the bridges, which describe what they may
+// write.
+TEST_F(ReportTemplate, ScriptBridgesDescribeReadWriteAndCall) {
+  TppReportTemplate* t = report->GetTemplate();
+  const TraRTTI* w = TraRTTIClassRegistry::FindRTTIClass(TppReportTemplate::StaticClass());
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->ClassName(), "TraTppReportTemplateRTTI");
+  const TraRTTI* db = TraRTTIClassRegistry::FindRTTIClass(TppTemplateDBSettings::StaticClass());
+  ASSERT_NE(db, nullptr);
+  EXPECT_EQ(db->ClassName(), "TraTppTemplateDBSettingsRTTI");
+  TStringList names;
+  w->ListMemberNames(TppReportTemplate::StaticClass(), &names);
+  for (const char* n : {"Report", "Root", "ReadOnly", "FileExtension", "FileFilter", "LoadFromFile", "SaveToFile",
+                        "LoadFromDatabase", "SaveToDatabase", "New", "DatabaseSettings", "Description", "FileName",
+                        "Format", "Offset", "Owner", "SaveTo"})
+    EXPECT_GE(names.IndexOf(n), 0) << n;
+  const struct {
+    const char* name;
+    TraRTTIKind kind;
+    bool readOnly;
+  } members[] = {
+      {"Report", rkObject, true},       {"Root", rkObject, true},        {"ReadOnly", rkBoolean, true},
+      {"Description", rkString, true},  {"FileName", rkString, false},   {"Offset", rkInteger, false},
+      {"Format", rkEnum, false},        {"SaveTo", rkEnum, false},       {"DatabaseSettings", rkObject, true},
+      {"FileExtension", rkString, false}, {"Owner", rkObject, true},
+  };
+  for (const auto& m : members) {
+    TraMemberDescriptor d;
+    ASSERT_TRUE(w->DescribeMember(TppReportTemplate::StaticClass(), m.name, d)) << m.name;
+    EXPECT_EQ(d.DataType, m.kind) << m.name;
+    EXPECT_EQ(d.ReadOnly, m.readOnly) << m.name;
+  }
+  TraValue v;
+  ASSERT_TRUE(w->ReadPropertyValue(t, "Report", v));
+  EXPECT_EQ(std::get<TObject*>(v), report);
+  ASSERT_TRUE(w->ReadPropertyValue(t, "Root", v));
+  EXPECT_EQ(std::get<TObject*>(v), form.get());
+  ASSERT_TRUE(w->ReadPropertyValue(t, "FileExtension", v));
+  EXPECT_EQ(std::get<std::string>(v), "rtm");
+  ASSERT_TRUE(w->WritePropertyValue(t, "FileName", TraValue(std::in_place_type<std::string>, Path("s.rtm"))));
+  EXPECT_EQ(t->GetFileName(), Path("s.rtm"));
+  ASSERT_TRUE(w->ReadPropertyValue(t, "Description", v));
+  EXPECT_EQ(std::get<std::string>(v), Path("s.rtm"));
+  ASSERT_TRUE(w->InvokeMethod(t, "SaveToFile", nullptr));
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{"s.rtm"});
+  ASSERT_TRUE(w->InvokeMethod(t, "New", nullptr));
+  EXPECT_EQ(Find<TppLabel>("ppLabel1"), nullptr);
+  EXPECT_EQ(t->GetFileName(), "");
+  ASSERT_TRUE(db->WritePropertyValue(t->GetDatabaseSettings(), "Name", TraValue(std::in_place_type<std::string>, "x")));
+  EXPECT_EQ(t->GetDatabaseSettings()->GetName(), "x");
+}
+
+}  // namespace

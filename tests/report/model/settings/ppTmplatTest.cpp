@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/core/FormatSettings.h"
@@ -310,6 +311,11 @@ TEST_F(Template, AnOffsetLeavesAHeaderTheAfterSaveHandlerFills) {
   TTmplThing* loaded = Load(stored);
   ASSERT_NE(loaded, nullptr);
   EXPECT_EQ(templ->offsetSeen, 8);
+  // A header the target holds already stays.
+  TStringStream target(std::string("PREFIXED"));
+  target.SetPosition(0);
+  templ->SaveToStream(&target);
+  EXPECT_EQ(target.GetDataString(), "PREFIXED" + stored.substr(8));
 }
 
 // ---- the template's own settings ----------------------------------------------------------------------------
@@ -550,6 +556,25 @@ TEST_F(Template, ReadErrorsAskTheUserThroughTheErrorDialog) {
     }
     for (TppDialogOwner owner : ui.owners) EXPECT_EQ(owner, TppDialogOwner::Application);
   }
+}
+
+// On another thread (a background print) nobody is asked: the first read
+// error ends the load, even with a user interface that would answer.
+TEST_F(Template, AWorkerThreadsReadErrorsEndTheLoadUnasked) {
+  std::string text = Saved(ftASCII);
+  text.insert(text.find("  Caption"), "  Colour = 3\r\n");
+  std::string error;
+  TTemplateUserInterface ui;
+  ui.answers = {mrIgnore};
+  std::thread worker([&] {
+    TppUserInterfaceScope scope(ui);
+    error = MessageOf<Exception>([&] { Load(text); });
+  });
+  worker.join();
+  EXPECT_NE(error.find("does not exist"), std::string::npos) << error;
+  EXPECT_TRUE(ui.shown.empty());
+  EXPECT_TRUE(templ->read.empty());
+  EXPECT_EQ(target->ComponentCount(), 0);
 }
 
 }  // namespace
