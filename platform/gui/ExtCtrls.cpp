@@ -651,8 +651,9 @@ Integer THeader::GetSectionWidth(Integer index) const {
 
 void THeader::SetSectionWidth(Integer index, Integer width) {
   if (index < 0) return;
-  if (widths_.size() <= static_cast<size_t>(index)) widths_.resize(static_cast<size_t>(index) + 1, kDefaultSectionWidth);
-  widths_[static_cast<size_t>(index)] = std::max<Integer>(0, width);
+  const size_t i = static_cast<size_t>(index);
+  if (widths_.size() <= i) widths_.resize(i + 1, kDefaultSectionWidth);
+  widths_[i] = std::max<Integer>(0, width);
   Invalidate();
 }
 

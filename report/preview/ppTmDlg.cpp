@@ -22,16 +22,8 @@ constexpr const char* kReplaceIt = "Do you want to replace it?";
 constexpr const char* kNoName = "Please enter a template name.";
 
 // Lists the form in the dialog registry for the life of the program.
-struct TppTemplateDialogRegistration {
-  TppTemplateDialogRegistration() {
-    ppRegisterForm(TppCustomTemplateDialog::StaticClass(), TppTemplateDialog::StaticClass());
-  }
-  ~TppTemplateDialogRegistration() {
-    // A form registered in its place since stays.
-    if (ppGetFormClass(TppCustomTemplateDialog::StaticClass()) == TppTemplateDialog::StaticClass())
-      ppUnRegisterForm(TppCustomTemplateDialog::StaticClass());
-  }
-} templateDialogRegistration;
+const TppFormRegistration templateDialogRegistration(TppCustomTemplateDialog::StaticClass(),
+                                                     TppTemplateDialog::StaticClass());
 
 }  // namespace
 
@@ -193,7 +185,8 @@ void TppTemplateDialog::FormCloseQuery(TObject* /*aSender*/, bool& aCanClose) {
 
 bool TppTemplateDialog::TemplateExists(const std::string& aName) {
   TppDataPipeline* pipeline = GetDataPipeline();
-  return pipeline && pipeline->Locate(GetNameField(), Variant(aName), TppLocateOptions{TppLocateOption::CaseInsensitive});
+  return pipeline &&
+         pipeline->Locate(GetNameField(), Variant(aName), TppLocateOptions{TppLocateOption::CaseInsensitive});
 }
 
 void TppTemplateDialog::Refuse(const std::string& aMessage) {
@@ -202,6 +195,5 @@ void TppTemplateDialog::Refuse(const std::string& aMessage) {
 }
 
 void ppRegisterTmDlg() {
-  if (!ppGetFormClass(TppCustomTemplateDialog::StaticClass()))
-    ppRegisterForm(TppCustomTemplateDialog::StaticClass(), TppTemplateDialog::StaticClass());
+  ppRegisterFormOnce(TppCustomTemplateDialog::StaticClass(), TppTemplateDialog::StaticClass());
 }

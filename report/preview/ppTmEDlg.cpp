@@ -14,16 +14,8 @@ constexpr const char* kIgnore = "&Ignore";
 constexpr const char* kIgnoreAll = "Ignore &All";
 
 // Lists the form in the dialog registry for the life of the program.
-struct TppTemplateErrorDialogRegistration {
-  TppTemplateErrorDialogRegistration() {
-    ppRegisterForm(TppCustomTemplateErrorDialog::StaticClass(), TppTemplateErrorDialog::StaticClass());
-  }
-  ~TppTemplateErrorDialogRegistration() {
-    // A form registered in its place since stays.
-    if (ppGetFormClass(TppCustomTemplateErrorDialog::StaticClass()) == TppTemplateErrorDialog::StaticClass())
-      ppUnRegisterForm(TppCustomTemplateErrorDialog::StaticClass());
-  }
-} templateErrorDialogRegistration;
+const TppFormRegistration templateErrorDialogRegistration(TppCustomTemplateErrorDialog::StaticClass(),
+                                                          TppTemplateErrorDialog::StaticClass());
 
 }  // namespace
 
@@ -69,6 +61,5 @@ void TppTemplateErrorDialog::LanguageChanged() {
 }
 
 void ppRegisterTmEDlg() {
-  if (!ppGetFormClass(TppCustomTemplateErrorDialog::StaticClass()))
-    ppRegisterForm(TppCustomTemplateErrorDialog::StaticClass(), TppTemplateErrorDialog::StaticClass());
+  ppRegisterFormOnce(TppCustomTemplateErrorDialog::StaticClass(), TppTemplateErrorDialog::StaticClass());
 }

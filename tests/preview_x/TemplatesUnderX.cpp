@@ -30,9 +30,6 @@
 // A line is written again only when it changes; names and texts have "_"
 // for blanks. Exits 1 when something that should work fails.
 #include <cstdio>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 
 #include "platform/core/Exceptions.h"
@@ -51,32 +48,15 @@
 #include "report/preview/ppTmDlg.h"
 #include "report/preview/ppTmEDlg.h"
 #include "tests/TestSupport.h"
+#include "tests/preview_x/UnderXSupport.h"
 #include "tests/report/model/MemoryPipeline.h"
 
 namespace {
 
-std::ofstream logFile;
-
-void Log(const std::string& aLine) {
-  logFile << aLine << std::endl;  // flushed: the script reads it while we run
-}
-
-std::string Underscored(std::string aText) {
-  for (char& c : aText)
-    if (c == ' ' || c == '\r' || c == '\n') c = '_';
-  return aText;
-}
-
-std::string ScreenBox(TControl* aControl, TRect aRect) {
-  const TPoint topLeft = aControl->ClientToScreen(TPoint{aRect.Left, aRect.Top});
-  const TPoint bottomRight = aControl->ClientToScreen(TPoint{aRect.Right, aRect.Bottom});
-  return std::to_string(topLeft.X) + " " + std::to_string(topLeft.Y) + " " + std::to_string(bottomRight.X) + " " +
-         std::to_string(bottomRight.Y);
-}
-
-std::string ScreenBox(TControl* aControl) {
-  return ScreenBox(aControl, Rect(0, 0, aControl->GetWidth(), aControl->GetHeight()));
-}
+using underx::Log;
+using underx::LoggedMessageBox;
+using underx::ScreenBox;
+using underx::Underscored;
 
 // Writes where the shown template dialogs' controls are, each line again
 // only when it changed since it was last written (keyed by its subject).
@@ -96,15 +76,10 @@ class TWatch {
   }
 
   // A dialog closed: what is known of it is written afresh next time.
-  void Forget() { written_.clear(); }
+  void Forget() { lines_.Forget(); }
 
  private:
-  void Put(const std::string& aKey, const std::string& aLine) {
-    std::string& last = written_[aKey];
-    if (last == aLine) return;
-    last = aLine;
-    Log(aLine);
-  }
+  void Put(const std::string& aKey, const std::string& aLine) { lines_.Put(aKey, aLine); }
 
   void WatchNames(TppTemplateDialog& aDialog) {
     Put("caption", "caption " + Underscored(aDialog.GetCaption()));
@@ -134,27 +109,13 @@ class TWatch {
                                  {"btnCancel", aDialog.GetCancelButton()},
                                  {"btnIgnoreAll", aDialog.GetIgnoreAllButton()}})
       Put(std::string("control.") + name, std::string("control ") + name + " " + ScreenBox(control));
-    if (written_.count("error") == 0) {
-      written_["error"] = "shown";
-      Log("dialog error shown");
-    }
+    Put("shown", "dialog error shown");
   }
 
-  std::map<std::string, std::string> written_;
+  underx::TChangedLines lines_;
 };
 
 TWatch watch;
-
-// Shows the real message box, and logs when it opens and closes. A plain
-// function: the hook it is called through is replaced while it runs.
-TModalResult LoggedMessageBox(const TMessageBoxRequest& aRequest) {
-  Log("message " + Underscored(aRequest.Text));
-  SetMessageBoxHook(nullptr);
-  const TModalResult result = ShowMessageBox(aRequest);
-  SetMessageBoxHook(LoggedMessageBox);
-  Log("message closed");
-  return result;
-}
 
 // Asks for a template name in the template dialog, as an application does:
 // created through the dialog registry, shown modally, freed. Empty when
@@ -217,22 +178,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string folder = argv[2];
-  logFile.open(argv[3]);
+  underx::LogFile().open(argv[3]);
   try {
     EnsureGuiSystem();
     Application()->Initialize();
     ppPreviewStartup();
     ppPDFStartup();
 
-    // The classes the layout names.
-    for (TClass c : {TppReport::StaticClass(), TppLabel::StaticClass(), TppDetailBand::StaticClass(),
-                     TppHeaderBand::StaticClass()})
-      (void)c;
-    std::ifstream in(argv[1], std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    TComponentPtr<TComponent> read(ReadBinary(TextToBinary(text.str()), nullptr));
-    auto* report = dynamic_cast<TppReport*>(read.get());
+    TComponentPtr<TppReport> read(underx::ReadReportLayout(argv[1]));
+    TppReport* report = read.get();
     if (!report) {
       std::fprintf(stderr, "TemplatesUnderX: %s holds no report\n", argv[1]);
       return 1;
