@@ -51,14 +51,8 @@ class QuoteTemplate : public wiz::Wizard {
     aReport->SetTextFileName(aFile);
     aReport->PrintReport();
   }
-  static std::string Layout(TppCustomReport* aReport) {
-    TStringStream out;
-    TWriter writer(out);
-    writer.Root = aReport->Owner();
-    writer.WriteSignature();
-    writer.WriteComponent(aReport);
-    return out.GetDataString();
-  }
+  // The report as its form writes it.
+  static std::string Layout(TppCustomReport* aReport) { return BinaryInOwner(aReport); }
 
   TComponentPtr<TComponent> other;
   TTempFolder temp;

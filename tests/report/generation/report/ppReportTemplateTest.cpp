@@ -116,15 +116,8 @@ class ReportTemplate : public TTempFolderTest {
     ReadBinary(TextToBinary(aText), f.get());
     return f;
   }
-  // The report as its form writes it (names and references relative to it).
-  static std::string Layout(TppCustomReport* aReport) {
-    TStringStream out;
-    TWriter writer(out);
-    writer.Root = aReport->Owner();
-    writer.WriteSignature();
-    writer.WriteComponent(aReport);
-    return out.GetDataString();
-  }
+  // The report as its form writes it.
+  static std::string Layout(TppCustomReport* aReport) { return BinaryInOwner(aReport); }
   static std::string Saved(TppCustomReport* aReport, TppFormatType aFormat) {
     TppReportTemplate* t = aReport->GetTemplate();
     const TppFormatType old = t->GetFormat();
