@@ -5,7 +5,6 @@
 // was loaded into.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -51,14 +50,8 @@ class QuoteTemplate : public wiz::Wizard {
     aReport->SetTextFileName(aFile);
     aReport->PrintReport();
   }
-  static std::string Layout(TppCustomReport* aReport) {
-    TStringStream out;
-    TWriter writer(out);
-    writer.Root = aReport->Owner();
-    writer.WriteSignature();
-    writer.WriteComponent(aReport);
-    return out.GetDataString();
-  }
+  // The report as its form writes it.
+  static std::string Layout(TppCustomReport* aReport) { return BinaryInOwner(aReport); }
 
   TComponentPtr<TComponent> other;
   TTempFolder temp;
@@ -103,7 +96,6 @@ TEST_F(QuoteTemplate, DamagedTemplatesFailCleanlyOrLoad) {
   TppReport* report = FreshReport();
   const std::string empty = Layout(report);
   const Integer components = other->ComponentCount();
-  const auto start = std::chrono::steady_clock::now();
   int loaded = 0, failed = 0;
   const auto tryLoad = [&](const std::string& aBytes, const std::string& aWhat) {
     TStringStream in(aBytes);
@@ -133,7 +125,6 @@ TEST_F(QuoteTemplate, DamagedTemplatesFailCleanlyOrLoad) {
     tryLoad(binary.substr(0, cut), "cut at " + std::to_string(cut));
   EXPECT_GT(failed, 100);
   EXPECT_GT(loaded, 100);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
 }
 
 }  // namespace

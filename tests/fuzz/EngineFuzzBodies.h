@@ -157,16 +157,6 @@ inline void PrintToMemoryDevices(TppReport* aReport) {
   }
 }
 
-// The report as its form writes it.
-inline std::string ReportLayoutBytes(TppReport* aReport) {
-  TMemoryStream s;
-  TWriter writer(s);
-  writer.Root = aReport->Owner();
-  writer.WriteSignature();
-  writer.WriteComponent(aReport);
-  return StreamBytes(s);
-}
-
 // Untrusted bytes (after the selector byte) as a template loaded into a
 // report of the form.
 inline std::string FuzzTemplate(const uint8_t* data, size_t size) {
@@ -179,7 +169,7 @@ inline std::string FuzzTemplate(const uint8_t* data, size_t size) {
     const char header[16] = {16};
     bytes.insert(0, header, sizeof header);
   }
-  const std::string before = ReportLayoutBytes(report);
+  const std::string before = BinaryInOwner(report);
   const Integer components = form.owner->ComponentCount();
   TMemoryStream in;
   in.WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
@@ -188,7 +178,7 @@ inline std::string FuzzTemplate(const uint8_t* data, size_t size) {
     report->GetTemplate()->LoadFromStream(&in);
   } catch (const Exception&) {
     if (report->GetState() & pstLoadingTemplate) return "a failed template load left the report loading";
-    if (ReportLayoutBytes(report) != before) return "a failed template load changed the report";
+    if (BinaryInOwner(report) != before) return "a failed template load changed the report";
     if (form.owner->ComponentCount() != components) return "a failed template load changed the form";
     report->Free();
     return BookmarksLeft(form).empty() ? "" : "bookmarks left by a template that did not load";

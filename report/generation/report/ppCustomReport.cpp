@@ -539,7 +539,9 @@ void TppCustomReport::SetDataPipeline(TppDataPipeline* aValue) {
   // A subreport's child report tells its subreport: that comes with subreports.
   Notify(this, noDataChange);
   if (FindDesigner()) SendNotify(this, noDataChange);
-  if (IsReadingOrLoading()) return;
+  // A layout being read or taken from a template keeps its objects'
+  // pipelines as stored.
+  if (IsReadingOrLoading() || (GetState() & pstLoadingTemplate)) return;
   RepointDataAwareObjects(old, aValue);
   autoStop_ = dataPipeline_ == nullptr;
   Reset();

@@ -24,6 +24,21 @@ constexpr Integer kDesignerSaveStart = 1156;
 
 FOLIAN_IMPLEMENT_CLASS(TppReportTemplate, TppTemplate, nullptr)
 
+namespace {
+// Frees the report's groups (with their bands) and bands: a report leaves
+// them to their owner, and the saved copy has none.
+void FreeBandsAndGroups(TppCustomReport* aReport) {
+  while (aReport->GetGroupCount() > 0) aReport->GetGroup(aReport->GetGroupCount() - 1)->Free();
+  while (aReport->GetBandCount() > 0) aReport->GetBand(aReport->GetBandCount() - 1)->Free();
+}
+
+// Frees a report a load held, with what it still holds.
+void FreeHeldReport(TppCustomReport* aReport) {
+  FreeBandsAndGroups(aReport);
+  aReport->Free();
+}
+}  // namespace
+
 class TppReportTemplate::TReportLink : public TComponent {
  public:
   explicit TReportLink(TppReportTemplate& aTemplate) : TComponent(nullptr), template_(aTemplate) {}
@@ -54,7 +69,7 @@ TppReportTemplate::~TppReportTemplate() {
     TppCustomReport* saved = savedReport_;
     link_->Forget(saved);
     savedReport_ = nullptr;
-    saved->Free();
+    FreeHeldReport(saved);
   }
   if (newReport_) link_->Forget(newReport_);
   newReport_ = nullptr;
@@ -147,7 +162,7 @@ void TppReportTemplate::EndLoad(bool aSuccess) {
     if (!r) continue;
     link_->Forget(r);
     *held = nullptr;
-    r->Free();
+    FreeHeldReport(r);
   }
   if (report) {
     report->RemoveState(pstLoadingTemplate);
@@ -201,8 +216,7 @@ void TppReportTemplate::New() {
   TppDetailBand* detail = banded ? banded->GetDetailBand() : nullptr;
   TppDataPipeline* detailPipeline =
       detail && detail->GetDataPipeline() != report->GetDataPipeline() ? detail->GetDataPipeline() : nullptr;
-  while (report->GetGroupCount() > 0) report->GetGroup(report->GetGroupCount() - 1)->Free();
-  while (report->GetBandCount() > 0) report->GetBand(report->GetBandCount() - 1)->Free();
+  FreeBandsAndGroups(report);
   report->CreateDefaultBands();
   if (banded) {
     if (TppParameterList* parameters = banded->GetParameterList()) parameters->Free();

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "platform/core/FormatSettings.h"
 #include "platform/core/ScopeGuard.h"
@@ -77,6 +78,20 @@ const char* const kLayout = R"(object ppReport1: TppReport
 end
 )";
 
+// Hears when the components it watches are freed.
+class TFreeWatch : public TComponent {
+ public:
+  TFreeWatch() : TComponent(nullptr) {}
+  void Watch(TComponent* aComponent) { FreeNotification(aComponent); }
+  std::vector<TComponent*> freed;
+
+ protected:
+  void Notification(TComponent* aComponent, TOperation aOperation) override {
+    TComponent::Notification(aComponent, aOperation);
+    if (aOperation == opRemove) freed.push_back(aComponent);
+  }
+};
+
 // kLayout with its report's name, inside a form (the report's owner).
 std::string FormText(const std::string& aReportName = "ppReport1", const std::string& aReportExtra = "") {
   std::string layout = kLayout;
@@ -116,15 +131,8 @@ class ReportTemplate : public TTempFolderTest {
     ReadBinary(TextToBinary(aText), f.get());
     return f;
   }
-  // The report as its form writes it (names and references relative to it).
-  static std::string Layout(TppCustomReport* aReport) {
-    TStringStream out;
-    TWriter writer(out);
-    writer.Root = aReport->Owner();
-    writer.WriteSignature();
-    writer.WriteComponent(aReport);
-    return out.GetDataString();
-  }
+  // The report as its form writes it.
+  static std::string Layout(TppCustomReport* aReport) { return BinaryInOwner(aReport); }
   static std::string Saved(TppCustomReport* aReport, TppFormatType aFormat) {
     TppReportTemplate* t = aReport->GetTemplate();
     const TppFormatType old = t->GetFormat();
@@ -221,8 +229,12 @@ TEST_F(ReportTemplate, AFailedLoadLeavesTheReportAsItWas) {
 // one is renamed, and the layout's reference to it follows the new name.
 TEST_F(ReportTemplate, ClashingNamesAreRenamedAndReferencesFollow) {
   const std::string binary = Saved(report, ftBinary);
-  // The report's own memo goes when the layout replaces it.
-  Find<TppMemo>("ppMemo1")->SetName("ppMemoOld");
+  // The report's own memo goes when the layout replaces it, with its band.
+  TppMemo* old = Find<TppMemo>("ppMemo1");
+  old->SetName("ppMemoOld");
+  TFreeWatch watch;
+  watch.Watch(old);
+  watch.Watch(old->GetBand());
   auto* stranger = new TppMemo(form.get());
   stranger->SetName("ppMemo1");
   report->GetTemplate()->SetFileName(Path("kept.rtm"));
@@ -236,6 +248,7 @@ TEST_F(ReportTemplate, ClashingNamesAreRenamedAndReferencesFollow) {
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(second->GetName(), "ppMemo3");
   EXPECT_EQ(Find<TppMemo>("ppMemoOld"), nullptr);
+  EXPECT_EQ(watch.freed.size(), 2u);
   EXPECT_EQ(Find<TppMemo>("ppMemo1"), stranger);
   TppStretchable* first = second->GetShiftRelativeTo();
   ASSERT_NE(first, nullptr);
