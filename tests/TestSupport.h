@@ -30,6 +30,17 @@ inline std::string BinaryOf(TComponent* root) {
   return s.GetDataString();
 }
 
+// The binary form of `component` as its owner writes it: the signature and
+// the object, names and references relative to the owner.
+inline std::string BinaryInOwner(TComponent* component) {
+  TStringStream s;
+  TWriter writer(s);
+  writer.Root = component->Owner();
+  writer.WriteSignature();
+  writer.WriteComponent(component);
+  return s.GetDataString();
+}
+
 // Reads the binary form `binary` into `root` (nullptr: a component of the
 // stream's class is made) and answers the component read.
 inline TComponent* ReadBinary(const std::string& binary, TComponent* root) {

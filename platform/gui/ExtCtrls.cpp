@@ -626,6 +626,70 @@ void TTimer::Timer() {
 
 // ---- registration ------------------------------------------------------------------------------
 
+// ---- THeader ----------------------------------------------------------------------------------
+
+namespace {
+// A section's width until it is given one.
+constexpr Integer kDefaultSectionWidth = 64;
+// The text's distance from a section's left edge.
+constexpr Integer kSectionTextIndent = 4;
+}  // namespace
+
+FOLIAN_IMPLEMENT_CLASS(THeader, TGraphicControl, nullptr)
+
+THeader::THeader(TComponent* owner) : TGraphicControl(owner), sections_(std::make_unique<TStringList>()) {
+  SetBounds(0, 0, 250, 25);
+  sections_->SetOnChange([this](TStringList&) { Invalidate(); });
+}
+
+THeader::~THeader() = default;
+
+Integer THeader::GetSectionWidth(Integer index) const {
+  if (index < 0 || index >= sections_->GetCount()) return 0;
+  return static_cast<size_t>(index) < widths_.size() ? widths_[static_cast<size_t>(index)] : kDefaultSectionWidth;
+}
+
+void THeader::SetSectionWidth(Integer index, Integer width) {
+  if (index < 0) return;
+  const size_t i = static_cast<size_t>(index);
+  if (widths_.size() <= i) widths_.resize(i + 1, kDefaultSectionWidth);
+  widths_[i] = std::max<Integer>(0, width);
+  Invalidate();
+}
+
+TRect THeader::SectionRect(Integer index) const {
+  const Integer count = sections_->GetCount();
+  if (index < 0 || index > count) return Rect(0, 0, 0, 0);
+  Integer left = 0;
+  for (Integer i = 0; i < index; ++i) left += GetSectionWidth(i);
+  left = std::min(left, GetWidth());
+  const Integer right = index == count ? GetWidth() : std::min(left + GetSectionWidth(index), GetWidth());
+  return Rect(left, 0, right, GetHeight());
+}
+
+void THeader::SetParent(TWinControl* parent) {
+  TGraphicControl::SetParent(parent);
+  StackGraphicControl(this);
+}
+
+void THeader::Paint() {
+  TCanvas* canvas = GetCanvas();
+  canvas->GetFont()->Assign(GetFont());
+  const Integer count = sections_->GetCount();
+  for (Integer i = 0; i <= count; ++i) {
+    TRect r = SectionRect(i);
+    if (r.Right <= r.Left) continue;
+    Frame3D(canvas, r, clBtnHighlight, clBtnShadow, 1);
+    canvas->GetBrush()->SetColor(clBtnFace);
+    canvas->GetBrush()->SetStyle(bsSolid);
+    canvas->FillRect(r);
+    if (i == count) continue;
+    canvas->GetBrush()->SetStyle(bsClear);
+    r.Left += kSectionTextIndent - 1;
+    canvas->DrawText(sections_->Get(i), r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  }
+}
+
 // ---- TSplitter ---------------------------------------------------------------------------------
 
 FOLIAN_IMPLEMENT_CLASS(TSplitter, TGraphicControl, [](TClassBuilder<TSplitter>& b) {

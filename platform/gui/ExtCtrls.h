@@ -1,8 +1,9 @@
 #pragma once
 // The extra controls: panel, radio group, image, paint box, shape, bevel,
-// the timer and the manifest component.
+// header, the timer and the manifest component.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/graphics/Bitmaps.h"
 #include "platform/gui/Controls.h"
@@ -243,6 +244,40 @@ class TBevel : public TGraphicControl {
  private:
   TBevelShape shape_ = bsBox;
   TBevelStyle style_ = bsLowered;
+};
+
+// ---- THeader -----------------------------------------------------------------------------
+
+// A row of captioned sections over a list: each section is drawn raised, as
+// wide as its width, its text at the left, centred vertically; the room
+// after the last section is drawn as one raised cell without text. The
+// sections keep the widths they are given (the user does not resize them).
+class THeader : public TGraphicControl {
+  FOLIAN_CLASS(THeader, TGraphicControl)
+
+ public:
+  explicit THeader(TComponent* owner);
+  ~THeader() override;
+
+  // One line per section.
+  TStrings* GetSections() const { return sections_.get(); }
+  void SetSections(TStrings* v) { sections_->Assign(v); }
+  // A section's width; 0 for a section that does not exist. Widths below 0
+  // count as 0.
+  Integer GetSectionWidth(Integer index) const;
+  void SetSectionWidth(Integer index, Integer width);
+  // Where section `index` lies in the control (the room after the last
+  // section for index = the section count); empty for other indexes.
+  TRect SectionRect(Integer index) const;
+
+  void SetParent(TWinControl* parent) override;
+
+ protected:
+  void Paint() override;
+
+ private:
+  std::unique_ptr<TStringList> sections_;
+  std::vector<Integer> widths_;
 };
 
 // ---- TSplitter ---------------------------------------------------------------------------

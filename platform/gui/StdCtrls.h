@@ -430,6 +430,9 @@ class TCustomListBox : public TWinControl {
   bool GetSelected(Integer index) const;
   void SetSelected(Integer index, bool v);
   Integer SelCount() const;
+  // Where item `index` is shown, in the list's coordinates (scrolled out of
+  // view: outside its bounds); empty for an index out of bounds.
+  TRect ItemRect(Integer index) const;
   bool GetSorted() const { return sorted_; }
   void SetSorted(bool v);
   Integer GetItemHeight() const { return itemHeight_; }

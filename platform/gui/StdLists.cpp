@@ -527,6 +527,13 @@ Integer TCustomListBox::SelCount() const {
   return static_cast<Integer>(list->selectedItems().size());
 }
 
+TRect TCustomListBox::ItemRect(Integer index) const {
+  auto* list = qobject_cast<QListWidget*>(Impl()->Widget());
+  if (!list || index < 0 || index >= list->count()) return Rect(0, 0, 0, 0);
+  const QRect r = list->visualItemRect(list->item(index)).translated(list->viewport()->pos());
+  return Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
+}
+
 void TCustomListBox::SetSorted(bool v) {
   if (v == sorted_) return;
   sorted_ = v;

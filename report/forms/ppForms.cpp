@@ -288,6 +288,19 @@ TClass ppGetFormClass(TClass aAbstractClass) {
   return aAbstractClass ? ppGetFormClass(aAbstractClass->ClassName()) : nullptr;
 }
 
+void ppRegisterFormOnce(TClass aAbstractClass, TClass aFormClass) {
+  if (!ppGetFormClass(aAbstractClass)) ppRegisterForm(aAbstractClass, aFormClass);
+}
+
+TppFormRegistration::TppFormRegistration(TClass aAbstractClass, TClass aFormClass)
+    : abstractClass_(aAbstractClass), formClass_(aFormClass) {
+  ppRegisterForm(aAbstractClass, aFormClass);
+}
+
+TppFormRegistration::~TppFormRegistration() {
+  if (ppGetFormClass(abstractClass_) == formClass_) ppUnRegisterForm(abstractClass_);
+}
+
 TClass ppGetFormClassOrRaise(const std::string& aAbstractClass) {
   if (TClass formClass = ppGetFormClass(aAbstractClass)) return formClass;
   throw EFolianError(Format(kNoFormClassRegistered, {aAbstractClass}));

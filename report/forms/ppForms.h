@@ -329,6 +329,23 @@ void ppUnRegisterForm(TClass aAbstractClass);
 TClass ppGetFormClass(TClass aAbstractClass);
 // The same by the abstract class's name.
 TClass ppGetFormClass(const std::string& aAbstractClass);
+// Registers aFormClass for aAbstractClass unless a form is registered for
+// it already (a form another unit registered first stays).
+void ppRegisterFormOnce(TClass aAbstractClass, TClass aFormClass);
+// A concrete form's registration for the life of the program (a static
+// object of its unit): registers it when made; when it goes, removes the
+// registration unless a form was registered in its place since.
+class TppFormRegistration {
+ public:
+  TppFormRegistration(TClass aAbstractClass, TClass aFormClass);
+  ~TppFormRegistration();
+  TppFormRegistration(const TppFormRegistration&) = delete;
+  TppFormRegistration& operator=(const TppFormRegistration&) = delete;
+
+ private:
+  TClass abstractClass_;
+  TClass formClass_;
+};
 // As ppGetFormClass, but raises EFolianError "No form class registered for
 // <class>" instead of answering nullptr.
 TClass ppGetFormClassOrRaise(TClass aAbstractClass);

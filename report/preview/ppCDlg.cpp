@@ -12,16 +12,8 @@ namespace {
 constexpr Integer kButtonTextMargin = 30;
 
 // Lists the form in the dialog registry for the life of the program.
-struct TppCancelDialogRegistration {
-  TppCancelDialogRegistration() {
-    ppRegisterForm(TppCustomCancelDialog::StaticClass(), TppCancelDialog::StaticClass());
-  }
-  ~TppCancelDialogRegistration() {
-    // A form registered in its place since stays.
-    if (ppGetFormClass(TppCustomCancelDialog::StaticClass()) == TppCancelDialog::StaticClass())
-      ppUnRegisterForm(TppCustomCancelDialog::StaticClass());
-  }
-} cancelDialogRegistration;
+const TppFormRegistration cancelDialogRegistration(TppCustomCancelDialog::StaticClass(),
+                                                   TppCancelDialog::StaticClass());
 
 }  // namespace
 
@@ -72,7 +64,4 @@ void TppCancelDialog::LanguageChanged() {
   btnCancel_->SetLeft((GetWidth() - btnCancel_->GetWidth()) / 2);
 }
 
-void ppRegisterCDlg() {
-  if (!ppGetFormClass(TppCustomCancelDialog::StaticClass()))
-    ppRegisterForm(TppCustomCancelDialog::StaticClass(), TppCancelDialog::StaticClass());
-}
+void ppRegisterCDlg() { ppRegisterFormOnce(TppCustomCancelDialog::StaticClass(), TppCancelDialog::StaticClass()); }

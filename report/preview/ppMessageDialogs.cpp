@@ -5,8 +5,8 @@ namespace {
 constexpr Integer kFontHeight = -11;
 }  // namespace
 
-void ppSetUpMessageDialog(TForm* aForm, Integer aClientWidth, Integer aClientHeight) {
-  aForm->SetBorderIcons(TBorderIcons{});
+void ppSetUpDialog(TForm* aForm, Integer aClientWidth, Integer aClientHeight) {
+  aForm->SetBorderIcons(TBorderIcons{biSystemMenu});
   aForm->SetBorderStyle(bsDialog);
   aForm->SetClientWidth(aClientWidth);
   aForm->SetClientHeight(aClientHeight);
@@ -14,10 +14,15 @@ void ppSetUpMessageDialog(TForm* aForm, Integer aClientWidth, Integer aClientHei
   TFont* font = aForm->GetFont();
   font->SetName("MS Sans Serif");
   font->SetHeight(kFontHeight);
-  font->SetStyle(TFontStyles{fsBold});
   font->SetColor(clBlack);
-  aForm->SetCursor(crHourGlass);
   aForm->SetPosition(poScreenCenter);
+}
+
+void ppSetUpMessageDialog(TForm* aForm, Integer aClientWidth, Integer aClientHeight) {
+  ppSetUpDialog(aForm, aClientWidth, aClientHeight);
+  aForm->SetBorderIcons(TBorderIcons{});
+  aForm->GetFont()->SetStyle(TFontStyles{fsBold});
+  aForm->SetCursor(crHourGlass);
 }
 
 TMemo* ppCreateMessageMemo(TForm* aForm, Integer aLeft, Integer aTop, Integer aWidth, Integer aHeight,

@@ -8,16 +8,8 @@ FOLIAN_IMPLEMENT_CLASS(TppNoDataDialog, TppCustomNoDataDialog, nullptr)
 namespace {
 
 // Lists the form in the dialog registry for the life of the program.
-struct TppNoDataDialogRegistration {
-  TppNoDataDialogRegistration() {
-    ppRegisterForm(TppCustomNoDataDialog::StaticClass(), TppNoDataDialog::StaticClass());
-  }
-  ~TppNoDataDialogRegistration() {
-    // A form registered in its place since stays.
-    if (ppGetFormClass(TppCustomNoDataDialog::StaticClass()) == TppNoDataDialog::StaticClass())
-      ppUnRegisterForm(TppCustomNoDataDialog::StaticClass());
-  }
-} noDataDialogRegistration;
+const TppFormRegistration noDataDialogRegistration(TppCustomNoDataDialog::StaticClass(),
+                                                   TppNoDataDialog::StaticClass());
 
 }  // namespace
 
@@ -39,6 +31,5 @@ void TppNoDataDialog::LanguageChanged() {
 }
 
 void ppRegisterNoDataDlg() {
-  if (!ppGetFormClass(TppCustomNoDataDialog::StaticClass()))
-    ppRegisterForm(TppCustomNoDataDialog::StaticClass(), TppNoDataDialog::StaticClass());
+  ppRegisterFormOnce(TppCustomNoDataDialog::StaticClass(), TppNoDataDialog::StaticClass());
 }

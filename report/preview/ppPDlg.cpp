@@ -190,16 +190,7 @@ Integer WrappedLineCount(TCanvas* aCanvas, const std::string& aText, Integer aWi
 }
 
 // Lists the form in the dialog registry for the life of the program.
-struct TppPrintDialogRegistration {
-  TppPrintDialogRegistration() {
-    ppRegisterForm(TppCustomPrintDialog::StaticClass(), TppPrintDialog::StaticClass());
-  }
-  ~TppPrintDialogRegistration() {
-    // A form registered in its place since stays.
-    if (ppGetFormClass(TppCustomPrintDialog::StaticClass()) == TppPrintDialog::StaticClass())
-      ppUnRegisterForm(TppCustomPrintDialog::StaticClass());
-  }
-} printDialogRegistration;
+const TppFormRegistration printDialogRegistration(TppCustomPrintDialog::StaticClass(), TppPrintDialog::StaticClass());
 
 template <class C>
 C* Make(TComponent* aOwner, TWinControl* aParent, const char* aName, Integer aLeft, Integer aTop, Integer aWidth,
@@ -998,7 +989,4 @@ void TppPrintDialog::LayoutForLanguage() {
   SetClientHeight(printHeight + (fileRoom_ ? kPrintToFilePanelHeight : 0) + kBottomPanelHeight);
 }
 
-void ppRegisterPDlg() {
-  if (!ppGetFormClass(TppCustomPrintDialog::StaticClass()))
-    ppRegisterForm(TppCustomPrintDialog::StaticClass(), TppPrintDialog::StaticClass());
-}
+void ppRegisterPDlg() { ppRegisterFormOnce(TppCustomPrintDialog::StaticClass(), TppPrintDialog::StaticClass()); }

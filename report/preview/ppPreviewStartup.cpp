@@ -7,12 +7,16 @@
 #include "report/preview/ppPDlg.h"
 #include "report/preview/ppPreview.h"
 #include "report/preview/ppPrvDlg.h"
+#include "report/preview/ppTmDlg.h"
+#include "report/preview/ppTmEDlg.h"
 
 void ppPreviewStartup() {
   // The engine shows these windows through the window-backed user interface.
   ppInstallWindowUserInterface();
   ppRegisterPreview();
   ppRegisterPrvDlg();
+  ppRegisterTmDlg();
+  ppRegisterTmEDlg();
   ppRegisterPDlg();
   ppRegisterCDlg();
   ppRegisterNoDataDlg();

@@ -21,7 +21,7 @@
 #include "report/model/settings/ppOutlineReportSettings.h"
 #include "report/model/ppParameter.h"
 #include "report/model/settings/ppTextSearchSettings.h"
-#include "report/model/settings/ppTmplat.h"
+#include "report/generation/report/ppReportTemplate.h"
 #include "report/output/printers/ppPrinterSetup.h"
 #include "tests/app/WizardTesting.h"
 #include "tests/TestData.h"

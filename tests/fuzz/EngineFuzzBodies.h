@@ -7,7 +7,11 @@
 // form that owns in-memory pipelines of the names the test layouts use, then
 // printed in one job to a PDF, a delimited text, a report text and an archive
 // device, each writing into memory (the archive stages its pages in a
-// temporary file). FuzzReportStream takes them as a binary component stream
+// temporary file). An input whose first byte is kTemplateInput or
+// kTemplateAfterHeader is a layout template instead (binary or text), loaded
+// into a report of that form, as it is or behind a 16-byte header holding
+// its position; a load that fails must leave the report as it was, one that
+// succeeds prints as a layout does. FuzzReportStream takes them as a binary component stream
 // of whatever class it names, read with every report, band, group,
 // printable, page and draw command class registered, and writes what reads
 // back out.
@@ -37,6 +41,7 @@
 #include "report/generation/printables/ppGraphics.h"
 #include "report/generation/printables/ppMemo.h"
 #include "report/generation/report/ppReport.h"
+#include "report/generation/report/ppReportTemplate.h"
 #include "report/model/ppParameter.h"
 #include "report/model/ppUserInterface.h"
 #include "report/model/types/ppUtilsUnits.h"
@@ -130,11 +135,69 @@ struct TMemoryDevice {
   TComponentPtr<D> device{new D(nullptr)};
 };
 
-// Untrusted text as a layout, printed to the four file devices at once.
+// The first byte of a template input: the rest loads as it is, or behind
+// a header holding its position in the first four bytes.
+inline constexpr uint8_t kTemplateInput = 1;
+inline constexpr uint8_t kTemplateAfterHeader = 2;
+
+// Prints the report to the four file devices at once.
+inline void PrintToMemoryDevices(TppReport* aReport) {
+  // The devices go before the report, so that they leave its publisher.
+  TppPublisher* publisher = aReport->GetPublisher();
+  TMemoryDevice<TppPDFDevice> pdf(publisher);
+  TMemoryDevice<TppTextFileDevice> textFile(publisher);
+  TMemoryDevice<TppReportTextFileDevice> reportText(publisher);
+  TMemoryDevice<TppArchiveDevice> archive(publisher);
+  for (TppDevice* d : std::initializer_list<TppDevice*>{pdf.device.get(), textFile.device.get(),
+                                                        reportText.device.get(), archive.device.get()})
+    d->GetPageRequest()->SetPageSetting(psAll);
+  try {
+    aReport->PrintToDevices();
+  } catch (const Exception&) {
+  }
+}
+
+// Untrusted bytes (after the selector byte) as a template loaded into a
+// report of the form.
+inline std::string FuzzTemplate(const uint8_t* data, size_t size) {
+  TEngineFuzzForm form;
+  auto* report = new TppReport(form.owner.get());
+  report->SetName("ppReport1");
+  report->CreateDefaultBands();
+  std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+  if (data[0] == kTemplateAfterHeader) {
+    const char header[16] = {16};
+    bytes.insert(0, header, sizeof header);
+  }
+  const std::string before = BinaryInOwner(report);
+  const Integer components = form.owner->ComponentCount();
+  TMemoryStream in;
+  in.WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
+  in.SetPosition(0);
+  try {
+    report->GetTemplate()->LoadFromStream(&in);
+  } catch (const Exception&) {
+    if (report->GetState() & pstLoadingTemplate) return "a failed template load left the report loading";
+    if (BinaryInOwner(report) != before) return "a failed template load changed the report";
+    if (form.owner->ComponentCount() != components) return "a failed template load changed the form";
+    report->Free();
+    return BookmarksLeft(form).empty() ? "" : "bookmarks left by a template that did not load";
+  }
+  if (report->GetTemplate()->GetOffset() != 0) return "a template load kept the offset it found";
+  PrintToMemoryDevices(report);
+  report->Free();
+  const std::string left = BookmarksLeft(form);
+  if (!left.empty()) return "bookmarks left by a print run (" + left + ")";
+  return {};
+}
+
+// Untrusted text as a layout, printed to the four file devices at once (or a
+// template, by its first byte).
 inline std::string FuzzEngine(const uint8_t* data, size_t size) {
   PrepareEngine();
   // No dialog may open, whichever user interface the program installed.
   TppUserInterfaceScope windowless(ppWindowlessUserInterface());
+  if (size > 0 && (data[0] == kTemplateInput || data[0] == kTemplateAfterHeader)) return FuzzTemplate(data, size);
   const std::string text(reinterpret_cast<const char*>(data), size);
   TEngineFuzzForm form;
   TppReport* report = nullptr;
@@ -143,21 +206,7 @@ inline std::string FuzzEngine(const uint8_t* data, size_t size) {
   } catch (const Exception&) {
     return BookmarksLeft(form).empty() ? "" : "bookmarks left by a layout that did not read";
   }
-  {
-    // The devices go before the report, so that they leave its publisher.
-    TppPublisher* publisher = report->GetPublisher();
-    TMemoryDevice<TppPDFDevice> pdf(publisher);
-    TMemoryDevice<TppTextFileDevice> textFile(publisher);
-    TMemoryDevice<TppReportTextFileDevice> reportText(publisher);
-    TMemoryDevice<TppArchiveDevice> archive(publisher);
-    for (TppDevice* d : std::initializer_list<TppDevice*>{pdf.device.get(), textFile.device.get(),
-                                                          reportText.device.get(), archive.device.get()})
-      d->GetPageRequest()->SetPageSetting(psAll);
-    try {
-      report->PrintToDevices();
-    } catch (const Exception&) {
-    }
-  }
+  PrintToMemoryDevices(report);
   report->Free();
   const std::string left = BookmarksLeft(form);
   if (!left.empty()) return "bookmarks left by a print run (" + left + ")";

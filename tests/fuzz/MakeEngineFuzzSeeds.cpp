@@ -3,6 +3,8 @@
 // - <out>/engine: every report layout of tests/data/generation, and the
 //   quote's report from resources/TForm1.dfm cut down to a seed's size (its
 //   logo swapped for the small progressive JPEG, its first labels only);
+//   and three of them saved as templates (binary, text, and binary behind
+//   the header that holds its position), after their selector byte;
 // - <out>/report-stream: a few of those layouts as binary streams, and the
 //   pages the archive device stores for them, each as its own stream (a
 //   page carries the time it was printed, so each run writes them anew).
@@ -149,6 +151,24 @@ int main(int argc, char** argv) {
   layouts.emplace_back("quote", QuoteSeed(Load(root / "resources/TForm1.dfm"),
                                           PictureData(Load(root / "tests/data/generation/image-progressive.txt")), 12));
   for (const auto& [name, text] : layouts) Save(out / "engine" / ("seed-" + name + ".txt"), text);
+  for (const auto& [name, text] : layouts) {
+    TppFormatType format = ftBinary;
+    uint8_t selector = fuzz::kTemplateInput;
+    if (name == "quote")
+      format = ftASCII;
+    else if (name == "grouped-sums")
+      selector = fuzz::kTemplateAfterHeader;
+    else if (name != "one-page")
+      continue;
+    fuzz::TEngineFuzzForm form;
+    TppReport* report = ReadLayoutWithPipelines(text, form.pipelines);
+    report->GetTemplate()->SetFormat(format);
+    TMemoryStream stored;
+    report->GetTemplate()->SaveToStream(&stored);
+    report->Free();
+    Save(out / "engine" / ("seed-template-" + name + (format == ftASCII ? ".txt" : ".bin")),
+         std::string(1, static_cast<char>(selector)) + StreamBytes(stored));
+  }
 
   // The streams: a plain layout, groups, master and detail, a stretching
   // memo and the quote, with the pages each prints.

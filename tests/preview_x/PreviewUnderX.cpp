@@ -26,9 +26,6 @@
 // A line is written again only when it changes. Exits 1 when the report
 // cannot be read or printing raises.
 #include <cstdio>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -51,33 +48,18 @@
 #include "report/preview/ppToolbarVexa.h"
 #include "report/preview/ppViewer.h"
 #include "tests/TestSupport.h"
+#include "tests/preview_x/UnderXSupport.h"
 #include "tests/report/preview/TextInk.h"
 #include "toolbar/themes/ppVexaNexus.h"
 #include "toolbar/views/ppTBView.h"
 
 namespace {
 
-std::ofstream logFile;
-
-void Log(const std::string& aLine) {
-  logFile << aLine << std::endl;  // flushed: the script reads it while we run
-}
-
-std::string Underscored(std::string aText) {
-  for (char& c : aText)
-    if (c == ' ') c = '_';
-  return aText;
-}
-
-std::string Box(TPoint aTopLeft, TPoint aBottomRight) {
-  return std::to_string(aTopLeft.X) + " " + std::to_string(aTopLeft.Y) + " " + std::to_string(aBottomRight.X) + " " +
-         std::to_string(aBottomRight.Y);
-}
-
-std::string ScreenBox(TControl* aControl) {
-  const TPoint topLeft = aControl->ClientToScreen(TPoint{0, 0});
-  return Box(topLeft, TPoint{topLeft.X + aControl->GetWidth(), topLeft.Y + aControl->GetHeight()});
-}
+using underx::Box;
+using underx::Log;
+using underx::LoggedMessageBox;
+using underx::ScreenBox;
+using underx::Underscored;
 
 // Where a toolbar item lies on the screen; empty when it has no viewer.
 std::string ItemBox(TppToolbar* aToolbar, TppTBCustomItem* aItem) {
@@ -115,12 +97,7 @@ class TWatch {
   }
 
  private:
-  void Put(const std::string& aKey, const std::string& aLine) {
-    std::string& last = written_[aKey];
-    if (last == aLine) return;
-    last = aLine;
-    Log(aLine);
-  }
+  void Put(const std::string& aKey, const std::string& aLine) { lines_.Put(aKey, aLine); }
 
   void WatchPreview() {
     auto* form = dynamic_cast<TppPrintPreview*>(report_->GetPreviewForm());
@@ -178,8 +155,7 @@ class TWatch {
       if (dialogShown_) {
         dialogShown_ = false;
         Log("dialog closed");
-        for (auto it = written_.begin(); it != written_.end();)
-          it = it->first.starts_with("dialog.") ? written_.erase(it) : std::next(it);
+        lines_.Forget("dialog.");
       }
       return;
     }
@@ -207,21 +183,10 @@ class TWatch {
   }
 
   TppReport* report_;
-  std::map<std::string, std::string> written_;
+  underx::TChangedLines lines_;
   bool ready_ = false;
   bool dialogShown_ = false;
 };
-
-// Shows the real message box, and logs when it opens and closes. A plain
-// function: the hook it is called through is replaced while it runs.
-TModalResult LoggedMessageBox(const TMessageBoxRequest& aRequest) {
-  Log("message " + aRequest.Text);
-  SetMessageBoxHook(nullptr);
-  const TModalResult result = ShowMessageBox(aRequest);
-  SetMessageBoxHook(LoggedMessageBox);
-  Log("message closed");
-  return result;
-}
 
 }  // namespace
 
@@ -230,7 +195,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: PreviewUnderX <layout file> <theme> <log file>\n");
     return 2;
   }
-  logFile.open(argv[3]);
+  underx::LogFile().open(argv[3]);
   try {
     EnsureGuiSystem();
     Application()->Initialize();
@@ -241,13 +206,8 @@ int main(int argc, char** argv) {
     ppPreviewStartup();
     Log("theme " + ppGetCurrentThemeName());
 
-    // The classes the layout names.
-    for (TClass c : {TppReport::StaticClass(), TppLabel::StaticClass(), TppDetailBand::StaticClass()}) (void)c;
-    std::ifstream in(argv[1], std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    TComponentPtr<TComponent> read(ReadBinary(TextToBinary(text.str()), nullptr));
-    auto* report = dynamic_cast<TppReport*>(read.get());
+    TComponentPtr<TppReport> read(underx::ReadReportLayout(argv[1]));
+    TppReport* report = read.get();
     if (!report) {
       std::fprintf(stderr, "PreviewUnderX: %s holds no report\n", argv[1]);
       return 1;

@@ -21,7 +21,7 @@
 #include "report/model/ppDB.h"
 #include "report/model/settings/ppOutlineSettings.h"
 #include "report/model/scripting/ppRTTI.h"
-#include "report/model/settings/ppTmplat.h"
+#include "report/generation/report/ppReportTemplate.h"
 #include "report/model/types/ppUtilsUnits.h"
 #include "report/model/types/ppUtils.h"
 #include "report/model/types/ppUtilsStrings.h"
@@ -539,7 +539,9 @@ void TppCustomReport::SetDataPipeline(TppDataPipeline* aValue) {
   // A subreport's child report tells its subreport: that comes with subreports.
   Notify(this, noDataChange);
   if (FindDesigner()) SendNotify(this, noDataChange);
-  if (IsReadingOrLoading()) return;
+  // A layout being read or taken from a template keeps its objects'
+  // pipelines as stored.
+  if (IsReadingOrLoading() || (GetState() & pstLoadingTemplate)) return;
   RepointDataAwareObjects(old, aValue);
   autoStop_ = dataPipeline_ == nullptr;
   Reset();
@@ -640,6 +642,11 @@ void TppCustomReport::ChangeOwner(TComponent* aNewOwner) {
   inherited::ChangeOwner(aNewOwner);
   for (TppGroup* group : std::vector<TppGroup*>(groups_)) group->ChangeOwner(aNewOwner);
   for (TppBand* band : std::vector<TppBand*>(bands_)) band->ChangeOwner(aNewOwner);
+}
+
+void TppCustomReport::LanguageChanged() {
+  inherited::LanguageChanged();
+  template_->SetLanguageIndex(GetLanguageIndex());
 }
 
 // ---- data pipelines --------------------------------------------------------------------------------------
@@ -828,6 +835,12 @@ void TppCustomReport::Loaded() {
   // Stored column positions keep "." whatever the locale; they are parsed
   // with it as well, so nothing is rewritten here.
   inherited::Loaded();
+  // A layout kept in its template is reloaded from there (not while a
+  // template load reads this very report).
+  if (saveAsTemplate_ && !(GetState() & pstLoadingTemplate)) {
+    if (GetMainReport() != this) NotifyChildTemplateLoaded();
+    if (GetMainReport() != this || !ComponentState().Contains(csDesigning)) template_->Load();
+  }
 }
 
 void TppCustomReport::Convert(Integer aVersionNo) {

@@ -110,7 +110,8 @@ class TppCustomReport : public TppProducer, public IppCacheReport {
   // band converts; Modified.
   void Convert(Integer aVersionNo) override;
   // Pipelines resolved by name, the printer setup's loading, then the
-  // producer's (which converts older layouts).
+  // producer's (which converts older layouts); with SaveAsTemplate the
+  // template loads the layout from its source.
   void Loaded() override;
   // Takes over another report's settings, handlers and bands.
   void Transfer(TComponent* aSource) override;
@@ -119,6 +120,9 @@ class TppCustomReport : public TppProducer, public IppCacheReport {
   void RemoveState(TppStateFlags aFlags) override;
   // Bands follow the report to its new owner.
   void ChangeOwner(TComponent* aNewOwner) override;
+  // The producer's step; the template's error dialog speaks the report's
+  // language.
+  void LanguageChanged() override;
   // evBeforeClose from the master pipeline outside printing empties the page caches.
   void EventNotify(TppCommunicator* aCommunicator, Integer aEventID, TraParamList* aParams) override;
 

@@ -33,6 +33,8 @@ enum TppNotifyOperation : Integer {
 using TppStateFlags = Word;
 inline constexpr TppStateFlags pstDesigning = 0x0001;          // designer state: never set here
 inline constexpr TppStateFlags pstRenameWhileLoading = 0x0020; // a rename while loading keeps UserName in step
+inline constexpr TppStateFlags pstLoadingTemplate = 0x0080;    // a layout template is being loaded into it
+inline constexpr TppStateFlags pstSavingTemplate = 0x0100;     // its layout is being saved as a template
 
 // ---- event sets --------------------------------------------------------------------
 

@@ -16,8 +16,19 @@ namespace {
 
 using Body = std::string (*)(const uint8_t*, size_t);
 
+// A layout reads; a template seed loads into a report.
 bool LayoutReads(const std::string& aBytes) {
   fuzz::TEngineFuzzForm form;
+  if (!aBytes.empty() && (aBytes[0] == fuzz::kTemplateInput || aBytes[0] == fuzz::kTemplateAfterHeader)) {
+    auto* report = new TppReport(form.owner.get());
+    std::string bytes = aBytes.substr(1);
+    if (aBytes[0] == fuzz::kTemplateAfterHeader) bytes.insert(0, std::string(1, '\x10') + std::string(15, '\0'));
+    TStringStream in(bytes);
+    report->GetTemplate()->LoadFromStream(&in);
+    const bool loaded = report->GetBandCount() > 0;
+    report->Free();
+    return loaded;
+  }
   ReadLayoutWithPipelines(aBytes, form.pipelines)->Free();
   return true;
 }

@@ -9,7 +9,7 @@
 #include "platform/graphics/GuiSystem.h"
 #include "report/generation/report/ppReport.h"
 #include "report/model/ppDB.h"
-#include "report/model/settings/ppTmplat.h"
+#include "report/generation/report/ppReportTemplate.h"
 #include "tests/TestSupport.h"
 
 namespace {

@@ -1,0 +1,252 @@
+#include "report/generation/report/ppReportTemplate.h"
+
+#include <exception>
+
+#include "platform/core/TextUtils.h"
+#include "platform/rtti/Filer.h"
+#include "report/generation/bands/ppBands.h"
+#include "report/generation/bands/ppClassGroup.h"
+#include "report/generation/report/ppReport.h"
+#include "report/model/ppDB.h"
+#include "report/model/ppParameter.h"
+#include "report/model/types/ppUtilsStringIds.h"
+#include "report/model/types/ppUtilsStrings.h"
+
+namespace {
+// Designer notices of a template's work on its report.
+constexpr Integer kDesignerSourceNameChanged = 1124;
+constexpr Integer kDesignerLoadStart = 1146;
+constexpr Integer kDesignerLoadEnd = 1147;
+constexpr Integer kDesignerNewStart = 1154;
+constexpr Integer kDesignerNewEnd = 1155;
+constexpr Integer kDesignerSaveStart = 1156;
+}  // namespace
+
+FOLIAN_IMPLEMENT_CLASS(TppReportTemplate, TppTemplate, nullptr)
+
+namespace {
+// Frees the report's groups (with their bands) and bands: a report leaves
+// them to their owner, and the saved copy has none.
+void FreeBandsAndGroups(TppCustomReport* aReport) {
+  while (aReport->GetGroupCount() > 0) aReport->GetGroup(aReport->GetGroupCount() - 1)->Free();
+  while (aReport->GetBandCount() > 0) aReport->GetBand(aReport->GetBandCount() - 1)->Free();
+}
+
+// Frees a report a load held, with what it still holds.
+void FreeHeldReport(TppCustomReport* aReport) {
+  FreeBandsAndGroups(aReport);
+  aReport->Free();
+}
+}  // namespace
+
+class TppReportTemplate::TReportLink : public TComponent {
+ public:
+  explicit TReportLink(TppReportTemplate& aTemplate) : TComponent(nullptr), template_(aTemplate) {}
+  void Watch(TComponent* aComponent) {
+    if (aComponent) FreeNotification(aComponent);
+  }
+  void Forget(TComponent* aComponent) {
+    if (aComponent) RemoveFreeNotification(aComponent);
+  }
+
+ protected:
+  void Notification(TComponent* aComponent, TOperation aOperation) override {
+    TComponent::Notification(aComponent, aOperation);
+    if (aOperation != opRemove) return;
+    if (aComponent == template_.newReport_) template_.newReport_ = nullptr;
+    if (aComponent == template_.savedReport_) template_.savedReport_ = nullptr;
+  }
+
+ private:
+  TppReportTemplate& template_;
+};
+
+TppReportTemplate::TppReportTemplate(TComponent* aReport)
+    : TppTemplate(aReport), link_(std::make_unique<TReportLink>(*this)) {}
+
+TppReportTemplate::~TppReportTemplate() {
+  if (savedReport_) {
+    TppCustomReport* saved = savedReport_;
+    link_->Forget(saved);
+    savedReport_ = nullptr;
+    FreeHeldReport(saved);
+  }
+  if (newReport_) link_->Forget(newReport_);
+  newReport_ = nullptr;
+}
+
+TppCustomReport* TppReportTemplate::GetReport() const { return dynamic_cast<TppCustomReport*>(GetOwner()); }
+
+TComponent* TppReportTemplate::GetRoot() const {
+  TComponent* report = GetOwner();
+  if (!report) return nullptr;
+  return report->Owner() ? report->Owner() : report;
+}
+
+bool TppReportTemplate::StartLoad() {
+  if (!TppTemplate::StartLoad()) return false;
+  TppCustomReport* report = GetReport();
+  if (!report) return false;
+  // Not while the report converts an old layout or generates pages.
+  if (report->GetPrinting()) return false;
+  auto* copy = dynamic_cast<TppCustomReport*>(report->ClassType()->Create(nullptr));
+  if (!copy) return false;
+  savedReport_ = copy;
+  link_->Watch(copy);
+  copy->AddState(pstLoadingTemplate);
+  report->AddState(pstLoadingTemplate);
+  copy->Transfer(report);
+  report->NotifyDesigner(kDesignerLoadStart, report);
+  return true;
+}
+
+void TppReportTemplate::ComponentRead(TComponent* aComponent) {
+  auto* read = dynamic_cast<TppCustomReport*>(aComponent);
+  if (!read) return;
+  if (newReport_) link_->Forget(newReport_);
+  newReport_ = read;
+  link_->Watch(read);
+  read->AddState(pstLoadingTemplate);
+  auto* copy = dynamic_cast<TppReport*>(savedReport_);
+  if (auto* readReport = dynamic_cast<TppReport*>(read); readReport && copy)
+    readReport->SetTemplateNotification(copy->GetTemplateNotification());
+}
+
+void TppReportTemplate::ReaderSetName(TReader& aReader, TComponent* aComponent, std::string& aName) {
+  TppTemplate::ReaderSetName(aReader, aComponent, aName);
+  TppCustomReport* report = GetReport();
+  TComponent* form = report ? report->Owner() : nullptr;
+  if (!form || aComponent->Owner() != form || aReader.Root != form || aName.empty()) return;
+  TComponent* existing = form->FindComponent(aName);
+  if (!existing || existing == aComponent) return;
+  // The form already has a component of that name: the read one takes a
+  // free name, and references to the old name follow it.
+  if (auto* communicator = dynamic_cast<TppCommunicator*>(aComponent)) communicator->AddState(pstRenameWhileLoading);
+  const std::string newName = report->GetUniqueName(aComponent);
+  RenamedComponents().emplace_back(aName, newName);
+  aName = newName;
+}
+
+void TppReportTemplate::ReaderReferenceName(TReader& /*aReader*/, std::string& aName) {
+  for (const auto& [oldName, newName] : RenamedComponents())
+    if (SameText(aName, oldName)) {
+      aName = newName;
+      return;
+    }
+}
+
+void TppReportTemplate::CheckRead() {
+  if (!newReport_) throw EInvalidTemplateError(ppLoadStr(kStrInvalidTemplateFormat));
+}
+
+void TppReportTemplate::EndLoad(bool aSuccess) {
+  TppCustomReport* report = GetReport();
+  std::exception_ptr failure;
+  if (report && savedReport_) {
+    try {
+      if (aSuccess && newReport_) {
+        report->Transfer(newReport_);
+        if (report->GetMainReport() != report) report->ResolveDataPipelines();
+      } else {
+        report->Transfer(savedReport_);
+      }
+    } catch (...) {
+      // Taking the new layout failed: the report gets its own back, and the
+      // load fails once everything is tidied up.
+      failure = std::current_exception();
+      if (aSuccess && newReport_) report->Transfer(savedReport_);
+    }
+  }
+  for (TppCustomReport** held : {&savedReport_, &newReport_}) {
+    TppCustomReport* r = *held;
+    if (!r) continue;
+    link_->Forget(r);
+    *held = nullptr;
+    FreeHeldReport(r);
+  }
+  if (report) {
+    report->RemoveState(pstLoadingTemplate);
+    report->NotifyDesigner(kDesignerLoadEnd, report);
+  }
+  TppTemplate::EndLoad(aSuccess);
+  if (report) {
+    report->Reset();
+    report->SetModified(false);
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
+bool TppReportTemplate::StartSave() {
+  TppCustomReport* report = GetReport();
+  if (report) {
+    report->AddState(pstSavingTemplate);
+    report->NotifyDesigner(kDesignerSaveStart, report);
+  }
+  return true;
+}
+
+void TppReportTemplate::EndSave(bool aSuccess) {
+  TppCustomReport* report = GetReport();
+  if (!report) return;
+  if (aSuccess) report->SetModified(false);
+  report->RemoveState(pstSavingTemplate);
+}
+
+void TppReportTemplate::SourceNameChanged() {
+  if (TppCustomReport* report = GetReport()) report->NotifyDesigner(kDesignerSourceNameChanged, report);
+}
+
+void TppReportTemplate::DataPipelineChanged(TppDataPipeline* aPipeline) {
+  TppCustomReport* report = GetReport();
+  if (!report) return;
+  TppDataPipeline* old = GetDatabaseSettings()->GetDataPipeline();
+  if (old && old != report->GetDataPipeline()) report->RemoveNotify(old);
+  if (aPipeline) report->AddNotify(aPipeline);
+}
+
+void TppReportTemplate::New() {
+  TppCustomReport* report = GetReport();
+  if (!report) {
+    TppTemplate::New();
+    return;
+  }
+  report->NotifyDesigner(kDesignerNewStart, report);
+  report->NotifyClearing();
+  auto* banded = dynamic_cast<TppReport*>(report);
+  TppDetailBand* detail = banded ? banded->GetDetailBand() : nullptr;
+  TppDataPipeline* detailPipeline =
+      detail && detail->GetDataPipeline() != report->GetDataPipeline() ? detail->GetDataPipeline() : nullptr;
+  FreeBandsAndGroups(report);
+  report->CreateDefaultBands();
+  if (banded) {
+    if (TppParameterList* parameters = banded->GetParameterList()) parameters->Free();
+    if (detailPipeline) banded->GetDetailBand()->SetDataPipeline(detailPipeline);
+  }
+  SetDescription(std::string());
+  TppTemplate::New();
+  report->NotifyDesigner(kDesignerNewEnd, report);
+}
+
+// ---- script bridge ---------------------------------------------------------------------------------
+
+FOLIAN_IMPLEMENT_CLASS(TraTppReportTemplateRTTI, TraTppTemplateRTTI, nullptr)
+
+const TraMemberTable& TraTppReportTemplateRTTI::Members() {
+  using T = TppReportTemplate;
+  static const TraMemberTable table =
+      TraMembersOf<T>().Property("Report", [](T& t) { return t.GetReport(); }).Listed().Table();
+  return table;
+}
+
+namespace {
+struct TppReportTemplateRegistration {
+  TppReportTemplateRegistration() {
+    RegisterClass(TppReportTemplate::StaticClass());
+    ppRegisterRTTIClass(ppRTTIInstance<TraTppReportTemplateRTTI>());
+  }
+  ~TppReportTemplateRegistration() {
+    ppUnregisterRTTIClass(ppRTTIInstance<TraTppReportTemplateRTTI>());
+    UnRegisterClass(TppReportTemplate::StaticClass());
+  }
+} reportTemplateRegistration;
+}  // namespace

@@ -1,0 +1,65 @@
+#pragma once
+// The template a report owns: loading a layout replaces the report's bands,
+// groups and settings with the ones read, or, when the read fails, gives
+// the report back what it had. While a load runs the report carries
+// pstLoadingTemplate, while a save runs pstSavingTemplate.
+//
+// A load reads the layout into the report's form, next to the report: a
+// read component whose name the form already uses is renamed (and the
+// layout's references to it follow), the read report's contents are
+// transferred into the report, and the read report goes.
+#include <memory>
+#include <string>
+
+#include "report/model/settings/ppTmplat.h"
+
+class TppCustomReport;
+
+class TppReportTemplate : public TppTemplate {
+  FOLIAN_CLASS(TppReportTemplate, TppTemplate)
+
+ public:
+  explicit TppReportTemplate(TComponent* aReport);
+  ~TppReportTemplate() override;
+
+  TppCustomReport* GetReport() const;
+  // The report's owner, else the report itself.
+  TComponent* GetRoot() const override;
+  std::string GetFileExtension() const override { return "rtm"; }
+  std::string GetFileFilter() const override { return "Report file (*.rtm)|*.rtm"; }
+
+  // Empties the report: the default bands again, no groups, no parameters;
+  // the detail band keeps its own pipeline.
+  void New() override;
+
+ protected:
+  bool StartLoad() override;
+  void ComponentRead(TComponent* aComponent) override;
+  void ReaderSetName(TReader& aReader, TComponent* aComponent, std::string& aName) override;
+  void ReaderReferenceName(TReader& aReader, std::string& aName) override;
+  // A layout without a report raises EInvalidTemplateError: taking it would
+  // leave the report empty.
+  void CheckRead() override;
+  void EndLoad(bool aSuccess) override;
+  bool StartSave() override;
+  void EndSave(bool aSuccess) override;
+  void SourceNameChanged() override;
+  void DataPipelineChanged(TppDataPipeline* aPipeline) override;
+
+ private:
+  // Hears of the freeing of the two reports a load holds.
+  class TReportLink;
+
+  std::unique_ptr<TReportLink> link_;
+  TppCustomReport* savedReport_ = nullptr;  // owned while a load runs
+  TppCustomReport* newReport_ = nullptr;    // the report read
+};
+
+// Script bridge: Report (read-only).
+class TraTppReportTemplateRTTI
+    : public TraTableRTTI<TraTppReportTemplateRTTI, TppReportTemplate, TraTppTemplateRTTI> {
+  FOLIAN_CLASS(TraTppReportTemplateRTTI, TraTppTemplateRTTI)
+
+ public:
+  static const TraMemberTable& Members();
+};

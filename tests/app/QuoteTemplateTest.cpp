@@ -1,0 +1,130 @@
+// The quote layout kept as a template: saved from the wizard's form (binary
+// and text) and loaded into a fresh report, it prints the same PDF (every
+// word at the same place); the template with single bytes damaged all over
+// it, or cut short, either loads or fails without changing the report it
+// was loaded into.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/rtti/Filer.h"
+#include "report/generation/report/ppReport.h"
+#include "report/generation/report/ppReportTemplate.h"
+#include "report/model/ppUserInterface.h"
+#include "tests/TestSupport.h"
+#include "tests/app/WizardTesting.h"
+#include "tests/report/output/pdf/PdfWordBoxes.h"
+
+namespace {
+
+class QuoteTemplate : public wiz::Wizard {
+ protected:
+  void SetUp() override {
+    wiz::Wizard::SetUp();
+    other = TComponentPtr<TComponent>(new TComponent(nullptr));
+  }
+  void TearDown() override {
+    other.reset();
+    wiz::Wizard::TearDown();
+  }
+
+  std::string Saved(TppFormatType aFormat) {
+    TppReportTemplate* t = F().ppReport1->GetTemplate();
+    t->SetFormat(aFormat);
+    TStringStream out;
+    t->SaveToStream(&out);
+    t->SetFormat(ftBinary);
+    return out.GetDataString();
+  }
+  // A new report named as the quote's, in a form of its own.
+  TppReport* FreshReport() {
+    auto* report = new TppReport(other.get());
+    report->SetName("ppReport1");
+    return report;
+  }
+  static void PrintToPdf(TppReport* aReport, const std::string& aFile) {
+    aReport->SetDeviceType("PDF");
+    aReport->SetShowPrintDialog(false);
+    aReport->SetShowCancelDialog(false);
+    aReport->SetTextFileName(aFile);
+    aReport->PrintReport();
+  }
+  // The report as its form writes it.
+  static std::string Layout(TppCustomReport* aReport) { return BinaryInOwner(aReport); }
+
+  TComponentPtr<TComponent> other;
+  TTempFolder temp;
+};
+
+TEST_F(QuoteTemplate, LoadedIntoAFreshReportPrintsTheSamePdf) {
+  const std::string original = temp.Path("original.pdf");
+  const std::string binary = Saved(ftBinary);
+  const std::string text = Saved(ftASCII);
+  ASSERT_EQ(text.rfind("object ppReport1: TppReport", 0), 0u);
+  PrintToPdf(F().ppReport1, original);
+  const std::vector<TWordBox> expected = ReadWordBoxes(original);
+  ASSERT_GT(expected.size(), 50u);
+  for (const auto& [name, stored] : {std::pair{"binary", binary}, std::pair{"text", text}}) {
+    SCOPED_TRACE(name);
+    other = TComponentPtr<TComponent>(new TComponent(nullptr));
+    TppReport* fresh = FreshReport();
+    TStringStream in(stored);
+    fresh->GetTemplate()->LoadFromStream(&in);
+    const std::string file = temp.Path(std::string(name) + ".pdf");
+    PrintToPdf(fresh, file);
+    const std::vector<TWordBox> words = ReadWordBoxes(file);
+    ASSERT_EQ(words.size(), expected.size());
+    for (size_t i = 0; i < words.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(words[i].word, expected[i].word);
+      EXPECT_DOUBLE_EQ(words[i].xMin, expected[i].xMin);
+      EXPECT_DOUBLE_EQ(words[i].yMin, expected[i].yMin);
+      EXPECT_DOUBLE_EQ(words[i].xMax, expected[i].xMax);
+      EXPECT_DOUBLE_EQ(words[i].yMax, expected[i].yMax);
+    }
+  }
+}
+
+// Damaged templates: one byte changed at a few thousand places spread over
+// the whole stream, and cuts. A load may succeed (a changed caption or
+// picture byte still reads); when it fails it raises an engine or stream
+// error and the report keeps its layout and its form its components.
+TEST_F(QuoteTemplate, DamagedTemplatesFailCleanlyOrLoad) {
+  TppUserInterfaceScope windowless(ppWindowlessUserInterface());
+  const std::string binary = Saved(ftBinary);
+  TppReport* report = FreshReport();
+  const std::string empty = Layout(report);
+  const Integer components = other->ComponentCount();
+  int loaded = 0, failed = 0;
+  const auto tryLoad = [&](const std::string& aBytes, const std::string& aWhat) {
+    TStringStream in(aBytes);
+    try {
+      report->GetTemplate()->LoadFromStream(&in);
+    } catch (const Exception&) {
+      ++failed;
+      EXPECT_EQ(Layout(report), empty) << aWhat;
+      EXPECT_EQ(other->ComponentCount(), components) << aWhat;
+      EXPECT_FALSE(report->GetState() & pstLoadingTemplate) << aWhat;
+      return;
+    }
+    ++loaded;
+    // Start again from an empty report.
+    other = TComponentPtr<TComponent>(new TComponent(nullptr));
+    report = FreshReport();
+  };
+  const size_t kFlips = 1200;
+  for (size_t i = 0; i < kFlips; ++i) {
+    const size_t at = (i * binary.size()) / kFlips + (i * 7919) % 13;
+    if (at >= binary.size()) continue;
+    std::string bytes = binary;
+    bytes[at] = static_cast<char>(bytes[at] ^ (1 << (i % 8)) ^ (i % 3 == 0 ? 0xFF : 0));
+    tryLoad(bytes, "byte " + std::to_string(at));
+  }
+  for (size_t cut = 0; cut < binary.size(); cut += binary.size() / 100 + 1)
+    tryLoad(binary.substr(0, cut), "cut at " + std::to_string(cut));
+  EXPECT_GT(failed, 100);
+  EXPECT_GT(loaded, 100);
+}
+
+}  // namespace
