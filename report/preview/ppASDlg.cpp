@@ -19,16 +19,8 @@ constexpr Integer kMaxClientWidth = 1000;
 constexpr Integer kFontHeight = -11;
 
 // Lists the form in the dialog registry for the life of the program.
-struct TppAutoSearchDialogRegistration {
-  TppAutoSearchDialogRegistration() {
-    ppRegisterForm(TppCustomAutoSearchDialog::StaticClass(), TppAutoSearchDialog::StaticClass());
-  }
-  ~TppAutoSearchDialogRegistration() {
-    // A form registered in its place since stays.
-    if (ppGetFormClass(TppCustomAutoSearchDialog::StaticClass()) == TppAutoSearchDialog::StaticClass())
-      ppUnRegisterForm(TppCustomAutoSearchDialog::StaticClass());
-  }
-} autoSearchDialogRegistration;
+const TppFormRegistration autoSearchDialogRegistration(TppCustomAutoSearchDialog::StaticClass(),
+                                                       TppAutoSearchDialog::StaticClass());
 
 TButton* NewButton(TComponent* aOwner, TWinControl* aParent, const std::string& aName, const std::string& aCaption,
                    Integer aLeft) {
@@ -149,6 +141,5 @@ void TppAutoSearchDialog::FormActivate(TObject*) {
 }
 
 void ppRegisterASDlg() {
-  if (!ppGetFormClass(TppCustomAutoSearchDialog::StaticClass()))
-    ppRegisterForm(TppCustomAutoSearchDialog::StaticClass(), TppAutoSearchDialog::StaticClass());
+  ppRegisterFormOnce(TppCustomAutoSearchDialog::StaticClass(), TppAutoSearchDialog::StaticClass());
 }

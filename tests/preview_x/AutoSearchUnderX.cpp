@@ -26,8 +26,6 @@
 // printing raises.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -43,26 +41,15 @@
 #include "report/preview/ppPrvDlg.h"
 #include "report/preview/ppToolbarVexa.h"
 #include "report/preview/ppViewer.h"
+#include "tests/preview_x/UnderXSupport.h"
 #include "tests/report/model/SearchDataView.h"
 #include "tests/report/preview/AutoSearchReport.h"
 #include "toolbar/themes/ppVexaNexus.h"
 
 namespace {
 
-std::ofstream logFile;
-
-void Log(const std::string& aLine) {
-  logFile << aLine << std::endl;  // flushed: the script reads it while we run
-}
-
-std::string ScreenBox(const TControl* aControl, const TRect& aRect) {
-  const TPoint a = aControl->ClientToScreen(TPoint{aRect.Left, aRect.Top});
-  const TPoint b = aControl->ClientToScreen(TPoint{aRect.Right, aRect.Bottom});
-  return std::to_string(a.X) + " " + std::to_string(a.Y) + " " + std::to_string(b.X) + " " + std::to_string(b.Y);
-}
-std::string ScreenBox(const TControl* aControl) {
-  return ScreenBox(aControl, Rect(0, 0, aControl->GetWidth(), aControl->GetHeight()));
-}
+using underx::Log;
+using underx::ScreenBox;
 
 class TWatch {
  public:
@@ -87,12 +74,7 @@ class TWatch {
   }
 
  private:
-  void Put(const std::string& aKey, const std::string& aLine) {
-    std::string& last = written_[aKey];
-    if (last == aLine) return;
-    last = aLine;
-    Log(aLine);
-  }
+  void Put(const std::string& aKey, const std::string& aLine) { lines_.Put(aKey, aLine); }
 
   void WatchDialog() {
     IppAutoSearchDialog* form = report_->GetAutoSearchDialog();
@@ -152,7 +134,7 @@ class TWatch {
 
   TppReport* report_;
   std::string closeFile_;
-  std::map<std::string, std::string> written_;
+  underx::TChangedLines lines_;
   bool dialogShown_ = false;
   bool ready_ = false;
 };
@@ -165,7 +147,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const bool tabs = std::string(argv[1]) == "tabs";
-  logFile.open(argv[2]);
+  underx::LogFile().open(argv[2]);
   try {
     EnsureGuiSystem();
     Application()->Initialize();
