@@ -62,7 +62,10 @@ class TppReportTemplate::TReportLink : public TComponent {
 };
 
 TppReportTemplate::TppReportTemplate(TComponent* aReport)
-    : TppTemplate(aReport), link_(std::make_unique<TReportLink>(*this)) {}
+    : TppTemplate(aReport), link_(std::make_unique<TReportLink>(*this)) {
+  SetFileExtension("rtm");
+  SetFileFilter("Report file (*.rtm)|*.rtm");
+}
 
 TppReportTemplate::~TppReportTemplate() {
   if (savedReport_) {

@@ -22,11 +22,10 @@ class TppReportTemplate : public TppTemplate {
   explicit TppReportTemplate(TComponent* aReport);
   ~TppReportTemplate() override;
 
+  // FileExtension "rtm", FileFilter "Report file (*.rtm)|*.rtm".
   TppCustomReport* GetReport() const;
   // The report's owner, else the report itself.
   TComponent* GetRoot() const override;
-  std::string GetFileExtension() const override { return "rtm"; }
-  std::string GetFileFilter() const override { return "Report file (*.rtm)|*.rtm"; }
 
   // Empties the report: the default bands again, no groups, no parameters;
   // the detail band keeps its own pipeline.

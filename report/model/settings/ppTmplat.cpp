@@ -583,8 +583,8 @@ const TraMemberTable& TraTppTemplateRTTI::Members() {
   using T = TppTemplate;
   static const TraMemberTable table =
       TraMembersOf<T>()
-          .Property("FileExtension", [](T& t) { return t.GetFileExtension(); }, &T::SetFileExtension).Listed()
-          .Property("FileFilter", [](T& t) { return t.GetFileFilter(); }, &T::SetFileFilter).Listed()
+          .Property("FileExtension", &T::GetFileExtension, &T::SetFileExtension).Listed()
+          .Property("FileFilter", &T::GetFileFilter, &T::SetFileFilter).Listed()
           .Property("Root", [](T& t) { return t.GetRoot(); }).Listed()
           .Property("ReadOnly", [](T& t) { return t.IsReadOnly(); }).Listed()
           .Method("LoadFromDatabase", [](T& t, TraParamList&) { t.LoadFromDatabase(); }).Listed()

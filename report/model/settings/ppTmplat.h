@@ -149,9 +149,9 @@ class TppTemplate : public TppCustomTemplate {
   // The component that owns what a load reads and names are resolved in:
   // the owner's owner.
   virtual TComponent* GetRoot() const;
-  virtual std::string GetFileExtension() const { return fileExtension_; }
+  const std::string& GetFileExtension() const { return fileExtension_; }
   void SetFileExtension(const std::string& aValue) { fileExtension_ = aValue; }
-  virtual std::string GetFileFilter() const { return fileFilter_; }
+  const std::string& GetFileFilter() const { return fileFilter_; }
   void SetFileFilter(const std::string& aValue) { fileFilter_ = aValue; }
   Integer GetLanguageIndex() const { return languageIndex_; }
   void SetLanguageIndex(Integer aValue) { languageIndex_ = aValue; }

@@ -15,9 +15,11 @@
 #include "report/generation/printables/ppCtrls.h"
 #include "report/generation/printables/ppGraphics.h"
 #include "report/generation/printables/ppMemo.h"
+#include "report/generation/report/ppReportTemplate.h"
 #include "report/model/scripting/ppRTTI.h"
 #include "report/output/pages/ppPage.h"
 #include "tests/report/model/MemoryPipeline.h"
+#include "tests/report/output/FileDeviceTesting.h"
 
 namespace {
 
@@ -580,6 +582,10 @@ TEST(TppCustomReport, SettingsStreamWithTheLayoutAndDefaultsStayOut) {
   f.report->SetNoDataBehaviors(TppNoDataBehaviors{ndBlankReport, ndMessageOnPage});
   f.report->SetPageLimit(3);
   f.report->SetSaveAsTemplate(true);
+  // A report kept in its template loads it once read: the same layout here.
+  TTempFolder folder;
+  f.report->GetTemplate()->SetFileName(folder.Path("kept.rtm"));
+  f.report->GetTemplate()->SaveToFile();
   const std::string text = BinaryToText(BinaryOf(f.report));
   EXPECT_NE(text.find("NoDataBehaviors = [ndMessageOnPage, ndBlankReport]"), std::string::npos) << text;
   TGenerationFixture g;

@@ -361,6 +361,8 @@ TEST_F(ReportTemplate, ScriptBridgesDescribeReadWriteAndCall) {
   EXPECT_EQ(std::get<TObject*>(v), form.get());
   ASSERT_TRUE(w->ReadPropertyValue(t, "FileExtension", v));
   EXPECT_EQ(std::get<std::string>(v), "rtm");
+  ASSERT_TRUE(w->WritePropertyValue(t, "FileFilter", TraValue(std::in_place_type<std::string>, "Layouts|*.lay")));
+  EXPECT_EQ(t->GetFileFilter(), "Layouts|*.lay");
   ASSERT_TRUE(w->WritePropertyValue(t, "FileName", TraValue(std::in_place_type<std::string>, Path("s.rtm"))));
   EXPECT_EQ(t->GetFileName(), Path("s.rtm"));
   ASSERT_TRUE(w->ReadPropertyValue(t, "Description", v));

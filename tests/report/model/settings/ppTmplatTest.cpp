@@ -506,6 +506,22 @@ TEST_F(TemplateTable, MissingRecordsAndUnsuitableFieldsAreRefused) {
   EXPECT_EQ(table->RowCount(), 1);
 }
 
+// A field that cannot be read is the database's error, said as such.
+TEST_F(TemplateTable, AFieldThatCannotBeReadIsADatabaseError) {
+  class TFailingTable : public TMemoryPipeline {
+   public:
+    using TMemoryPipeline::TMemoryPipeline;
+    void GetFieldAsStream(const std::string&, TStream*) override { throw EDataError("connection lost"); }
+  };
+  auto* failing = new TFailingTable(form.get());
+  failing->AddColumn("Name", dtString);
+  failing->AddColumn("Layout", dtBLOB);
+  failing->AddRow({Variant("quote"), Variant(std::string("TPF0"))});
+  templ->GetDatabaseSettings()->SetDataPipeline(failing);
+  EXPECT_EQ(MessageOf<ETemplateLoadError>([&] { templ->Load(); }), "Error reading template from database.");
+  EXPECT_TRUE(templ->read.empty());
+}
+
 // A text field may name a template file instead of holding one.
 TEST_F(TemplateTable, ATextFieldMayNameTheTemplateFile) {
   WriteFileBytes(Path("stored.rtm"), Saved(ftASCII));
@@ -555,6 +571,8 @@ TEST_F(Template, ReadErrorsAskTheUserThroughTheErrorDialog) {
       EXPECT_NE(shown.find("\nIgnore the error and continue?"), std::string::npos) << shown;
     }
     for (TppDialogOwner owner : ui.owners) EXPECT_EQ(owner, TppDialogOwner::Application);
+    // The busy cursor came and went, whatever the outcome.
+    EXPECT_EQ(ui.busy, (std::vector<bool>{true, false}));
   }
 }
 
