@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/rtti/Filer.h"
@@ -86,16 +87,25 @@ TEST_F(QuoteTemplate, LoadedIntoAFreshReportPrintsTheSamePdf) {
   }
 }
 
-// Damaged templates: one byte changed at a few thousand places spread over
-// the whole stream, and cuts. A load may succeed (a changed caption or
-// picture byte still reads); when it fails it raises an engine or stream
-// error and the report keeps its layout and its form its components.
-TEST_F(QuoteTemplate, DamagedTemplatesFailCleanlyOrLoad) {
+// Damaged templates: one byte changed at 3,000 places spread over the whole
+// stream, and cuts. A load may succeed (a changed caption or picture byte
+// still reads); when it fails it raises an engine or stream error and the
+// report keeps its layout and its form its components. The places are dealt
+// out to four shards, which the test runner runs side by side.
+template <class Shard>
+class QuoteTemplateDamage : public QuoteTemplate {};
+using DamageShards = ::testing::Types<std::integral_constant<size_t, 0>, std::integral_constant<size_t, 1>,
+                                      std::integral_constant<size_t, 2>, std::integral_constant<size_t, 3>>;
+TYPED_TEST_SUITE(QuoteTemplateDamage, DamageShards);
+
+TYPED_TEST(QuoteTemplateDamage, DamagedTemplatesFailCleanlyOrLoad) {
+  constexpr size_t kShards = 4, kFlips = 3000;
+  const size_t shard = TypeParam::value;
   TppUserInterfaceScope windowless(ppWindowlessUserInterface());
-  const std::string binary = Saved(ftBinary);
-  TppReport* report = FreshReport();
-  const std::string empty = Layout(report);
-  const Integer components = other->ComponentCount();
+  const std::string binary = this->Saved(ftBinary);
+  TppReport* report = this->FreshReport();
+  const std::string empty = this->Layout(report);
+  const Integer components = this->other->ComponentCount();
   int loaded = 0, failed = 0;
   const auto tryLoad = [&](const std::string& aBytes, const std::string& aWhat) {
     TStringStream in(aBytes);
@@ -103,28 +113,28 @@ TEST_F(QuoteTemplate, DamagedTemplatesFailCleanlyOrLoad) {
       report->GetTemplate()->LoadFromStream(&in);
     } catch (const Exception&) {
       ++failed;
-      EXPECT_EQ(Layout(report), empty) << aWhat;
-      EXPECT_EQ(other->ComponentCount(), components) << aWhat;
+      EXPECT_EQ(this->Layout(report), empty) << aWhat;
+      EXPECT_EQ(this->other->ComponentCount(), components) << aWhat;
       EXPECT_FALSE(report->GetState() & pstLoadingTemplate) << aWhat;
       return;
     }
     ++loaded;
     // Start again from an empty report.
-    other = TComponentPtr<TComponent>(new TComponent(nullptr));
-    report = FreshReport();
+    this->other = TComponentPtr<TComponent>(new TComponent(nullptr));
+    report = this->FreshReport();
   };
-  const size_t kFlips = 1200;
-  for (size_t i = 0; i < kFlips; ++i) {
+  for (size_t i = shard; i < kFlips; i += kShards) {
     const size_t at = (i * binary.size()) / kFlips + (i * 7919) % 13;
     if (at >= binary.size()) continue;
     std::string bytes = binary;
     bytes[at] = static_cast<char>(bytes[at] ^ (1 << (i % 8)) ^ (i % 3 == 0 ? 0xFF : 0));
     tryLoad(bytes, "byte " + std::to_string(at));
   }
-  for (size_t cut = 0; cut < binary.size(); cut += binary.size() / 100 + 1)
+  const size_t step = binary.size() / 100 + 1;
+  for (size_t cut = shard * step; cut < binary.size(); cut += kShards * step)
     tryLoad(binary.substr(0, cut), "cut at " + std::to_string(cut));
-  EXPECT_GT(failed, 100);
-  EXPECT_GT(loaded, 100);
+  EXPECT_GT(failed, 50);
+  EXPECT_GT(loaded, 50);
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // tests/data/fuzz/report-stream): a layout prints to the four file devices or
 // raises a stream error, a report or page stream reads and writes back alike
 // or raises one, and no pipeline keeps a bookmark. Every layout seed reads,
-// and every stream seed reads as a report or a page.
+// and every stream seed reads as a report or a page. The kept layouts also
+// go through the template reader.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -60,6 +61,27 @@ TEST(EngineFuzzReplay, KeptInputsPrintOrRaiseStreamErrors) {
         bool reads = false;
         EXPECT_NO_THROW(reads = target.seedReads(bytes));
         EXPECT_TRUE(reads) << "a seed is not what its folder holds";
+      }
+    }
+  }
+}
+
+// Every kept layout, good or hostile, loaded as a template (as it is and
+// behind a header): it loads and prints, or it fails and leaves the report
+// as it was; the seeds load.
+TEST(EngineFuzzReplay, KeptLayoutsLoadAsTemplatesOrFailCleanly) {
+  for (const fuzz::TKeptInput& input : fuzz::KeptInputs({"engine"})) {
+    const std::string& bytes = input.bytes;
+    if (!bytes.empty() && (bytes[0] == fuzz::kTemplateInput || bytes[0] == fuzz::kTemplateAfterHeader)) continue;
+    SCOPED_TRACE(input.Label());
+    for (const uint8_t selector : {fuzz::kTemplateInput, fuzz::kTemplateAfterHeader}) {
+      const std::string asTemplate = std::string(1, static_cast<char>(selector)) + bytes;
+      EXPECT_EQ(fuzz::FaultOf(fuzz::FuzzEngine, asTemplate), "");
+      // A seed is a good layout: as a template it loads.
+      if (input.IsSeed()) {
+        bool loads = false;
+        EXPECT_NO_THROW(loads = LayoutReads(asTemplate));
+        EXPECT_TRUE(loads);
       }
     }
   }
