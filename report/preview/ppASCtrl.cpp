@@ -463,13 +463,14 @@ void TppInListSearchPanel::CreateControls() {
   lstValues_->SetBounds(std::max(RightOf(btnAdd_) + 10, RightOf(op) + 10), kEditTop, kListWidth, kListHeight);
   lstValues_->GetItems()->SetCommaText(field->GetSearchExpression());
 
-  TShape* bullet = GetMandatoryBullet();
-  bullet->SetLeft(RightOf(lstValues_) + 3);
-  bullet->SetTop(lstValues_->GetTop());
   TCheckBox* box = GetShowAllCheckBox();
   const Integer width = std::max(box->GetWidth(), lstValues_->GetWidth());
   box->SetBounds(lstValues_->GetLeft(), BottomOf(lstValues_) + 5, width, box->GetHeight());
   lstValues_->SetWidth(width);
+  // Beside the list at its final width.
+  TShape* bullet = GetMandatoryBullet();
+  bullet->SetLeft(RightOf(lstValues_) + 3);
+  bullet->SetTop(lstValues_->GetTop());
   SetHeight(kListPanelHeight);
   SetWidth(RightOf(lstValues_) + 5);
 }

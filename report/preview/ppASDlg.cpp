@@ -18,6 +18,13 @@ constexpr Integer kMinClientWidth = 438;
 constexpr Integer kMaxClientWidth = 1000;
 constexpr Integer kFontHeight = -11;
 
+// The panels hold the criteria they were built for.
+void CheckNotBuilt(const void* aNotebook, const char* aOperation) {
+  if (aNotebook)
+    throw EInvalidOperation(std::string("TppAutoSearchDialog.") + aOperation +
+                            ": the criteria cannot change once the dialog's controls are built");
+}
+
 // Lists the form in the dialog registry for the life of the program.
 const TppFormRegistration autoSearchDialogRegistration(TppCustomAutoSearchDialog::StaticClass(),
                                                        TppAutoSearchDialog::StaticClass());
@@ -93,9 +100,13 @@ void TppAutoSearchDialog::FormDestroy(TObject*) { notebook_.reset(); }
 
 TppAutoSearchGroups* TppAutoSearchDialog::GetAutoSearchGroups() { return autoSearchGroups_.get(); }
 
-void TppAutoSearchDialog::SetAutoSearchGroups(TppAutoSearchGroups* aValue) { autoSearchGroups_->Assign(aValue); }
+void TppAutoSearchDialog::SetAutoSearchGroups(TppAutoSearchGroups* aValue) {
+  CheckNotBuilt(notebook_.get(), "SetAutoSearchGroups");
+  autoSearchGroups_->Assign(aValue);
+}
 
 void TppAutoSearchDialog::SetAutoSearchFields(TList* aValue) {
+  CheckNotBuilt(notebook_.get(), "SetAutoSearchFields");
   std::vector<TppAutoSearchField*> fields;
   if (aValue)
     for (Integer i = 0; i < aValue->GetCount(); ++i) fields.push_back(static_cast<TppAutoSearchField*>(aValue->Get(i)));

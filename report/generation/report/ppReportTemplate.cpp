@@ -20,6 +20,8 @@ constexpr Integer kDesignerLoadEnd = 1147;
 constexpr Integer kDesignerNewStart = 1154;
 constexpr Integer kDesignerNewEnd = 1155;
 constexpr Integer kDesignerSaveStart = 1156;
+
+constexpr const char* kLoadWhilePrinting = "A template cannot be loaded while the report prints.";
 }  // namespace
 
 FOLIAN_IMPLEMENT_CLASS(TppReportTemplate, TppTemplate, nullptr)
@@ -55,6 +57,7 @@ class TppReportTemplate::TReportLink : public TComponent {
     if (aOperation != opRemove) return;
     if (aComponent == template_.newReport_) template_.newReport_ = nullptr;
     if (aComponent == template_.savedReport_) template_.savedReport_ = nullptr;
+    std::erase(template_.othersRead_, aComponent);
   }
 
  private:
@@ -76,6 +79,19 @@ TppReportTemplate::~TppReportTemplate() {
   }
   if (newReport_) link_->Forget(newReport_);
   newReport_ = nullptr;
+  FreeOthersRead();
+}
+
+void TppReportTemplate::FreeOthersRead() {
+  while (!othersRead_.empty()) {
+    TComponent* other = othersRead_.back();
+    othersRead_.pop_back();
+    link_->Forget(other);
+    if (auto* report = dynamic_cast<TppCustomReport*>(other))
+      FreeHeldReport(report);
+    else
+      other->Free();
+  }
 }
 
 TppCustomReport* TppReportTemplate::GetReport() const { return dynamic_cast<TppCustomReport*>(GetOwner()); }
@@ -90,8 +106,9 @@ bool TppReportTemplate::StartLoad() {
   if (!TppTemplate::StartLoad()) return false;
   TppCustomReport* report = GetReport();
   if (!report) return false;
-  // Not while the report converts an old layout or generates pages.
-  if (report->GetPrinting()) return false;
+  // Not while the report generates pages: they use the bands a load
+  // replaces.
+  if (report->GetPrinting()) throw ETemplateLoadError(kLoadWhilePrinting);
   auto* copy = dynamic_cast<TppCustomReport*>(report->ClassType()->Create(nullptr));
   if (!copy) return false;
   savedReport_ = copy;
@@ -105,8 +122,14 @@ bool TppReportTemplate::StartLoad() {
 
 void TppReportTemplate::ComponentRead(TComponent* aComponent) {
   auto* read = dynamic_cast<TppCustomReport*>(aComponent);
-  if (!read) return;
-  if (newReport_) link_->Forget(newReport_);
+  if (!read || newReport_) {
+    // Not a layout of one report: held to be freed when the load fails.
+    if (aComponent) {
+      othersRead_.push_back(aComponent);
+      link_->Watch(aComponent);
+    }
+    return;
+  }
   newReport_ = read;
   link_->Watch(read);
   read->AddState(pstLoadingTemplate);
@@ -139,12 +162,13 @@ void TppReportTemplate::ReaderReferenceName(TReader& /*aReader*/, std::string& a
 }
 
 void TppReportTemplate::CheckRead() {
-  if (!newReport_) throw EInvalidTemplateError(ppLoadStr(kStrInvalidTemplateFormat));
+  if (!newReport_ || !othersRead_.empty()) throw EInvalidTemplateError(ppLoadStr(kStrInvalidTemplateFormat));
 }
 
 void TppReportTemplate::EndLoad(bool aSuccess) {
   TppCustomReport* report = GetReport();
   std::exception_ptr failure;
+  FreeOthersRead();
   if (report && savedReport_) {
     try {
       if (aSuccess && newReport_) {

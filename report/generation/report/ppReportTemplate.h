@@ -10,6 +10,7 @@
 // transferred into the report, and the read report goes.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "report/model/settings/ppTmplat.h"
 
@@ -36,8 +37,9 @@ class TppReportTemplate : public TppTemplate {
   void ComponentRead(TComponent* aComponent) override;
   void ReaderSetName(TReader& aReader, TComponent* aComponent, std::string& aName) override;
   void ReaderReferenceName(TReader& aReader, std::string& aName) override;
-  // A layout without a report raises EInvalidTemplateError: taking it would
-  // leave the report empty.
+  // A layout is one report and nothing else: a stream without a report (it
+  // would leave the report empty), with two, or with other components beside
+  // it raises EInvalidTemplateError, and what it put into the form goes.
   void CheckRead() override;
   void EndLoad(bool aSuccess) override;
   bool StartSave() override;
@@ -46,12 +48,16 @@ class TppReportTemplate : public TppTemplate {
   void DataPipelineChanged(TppDataPipeline* aPipeline) override;
 
  private:
-  // Hears of the freeing of the two reports a load holds.
+  // Hears of the freeing of what a load holds.
   class TReportLink;
+
+  // Frees the components read beside the report.
+  void FreeOthersRead();
 
   std::unique_ptr<TReportLink> link_;
   TppCustomReport* savedReport_ = nullptr;  // owned while a load runs
   TppCustomReport* newReport_ = nullptr;    // the report read
+  std::vector<TComponent*> othersRead_;     // read beside it; owned while a load runs
 };
 
 // Script bridge: Report (read-only).

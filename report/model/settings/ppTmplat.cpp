@@ -447,7 +447,12 @@ void TppTemplate::WriteTemplate(TStream& aStream) {
 
 void TppTemplate::RunSave(const std::function<void()>& aWrite, bool aBusyCursor) {
   if (!StartSave()) return;
-  if (BeforeSave) BeforeSave(GetOwner());
+  try {
+    if (BeforeSave) BeforeSave(GetOwner());
+  } catch (...) {
+    EndSave(false);
+    throw;
+  }
   TBusyCursor busy(aBusyCursor);
   try {
     aWrite();

@@ -497,6 +497,10 @@ TEST_F(AutoSearchDialog, AMandatoryListNeedsAValue) {
   Field("City", dtString, soInList, "", true);
   Open();
   auto* panel = PanelAt<TppInListSearchPanel>(0);
+  // The black bullet beside the list, at its final width.
+  EXPECT_TRUE(panel->GetMandatoryBullet()->GetVisible());
+  EXPECT_EQ(panel->GetMandatoryBullet()->GetLeft(), RightOf(panel->GetListBox()) + 3);
+  EXPECT_EQ(panel->GetMandatoryBullet()->GetTop(), panel->GetListBox()->GetTop());
   EXPECT_FALSE(PressOK());
   EXPECT_EQ(panel->GetErrorLabel()->GetCaption(), "Search value must be entered.");
   EXPECT_EQ(panel->GetErrorLabel()->GetLeft(), panel->GetListBox()->GetLeft());
@@ -742,6 +746,20 @@ TEST_F(AutoSearchDialog, APanelClassThatIsNoPanelIsRefused) {
     EXPECT_EQ(e.Message(), "TppAutoSearchNotebook.CreatePanel: TppAutoSearchDialog is not a search panel class.");
   }
   EXPECT_EQ(fields[0]->GetAutoSearchPanel(), nullptr);
+}
+
+// The panels hold the criteria they were built for: once built, the dialog
+// takes no others (the panels would be left on freed groups).
+TEST_F(AutoSearchDialog, CriteriaCannotChangeOnceBuilt) {
+  Field("City", dtString, soEqual);
+  Open();
+  TList none;
+  EXPECT_THROW(dialog->SetAutoSearchFields(&none), EInvalidOperation);
+  EXPECT_THROW(dialog->SetAutoSearchGroups(dialog->GetAutoSearchGroups()), EInvalidOperation);
+  ASSERT_EQ(Panels().size(), 1u);
+  PanelAt<TppSimpleSearchPanel>(0)->GetEdit()->SetText("Split");
+  EXPECT_TRUE(PressOK());
+  EXPECT_EQ(fields[0]->GetSearchExpression(), "Split");
 }
 
 }  // namespace

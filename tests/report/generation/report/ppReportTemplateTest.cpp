@@ -6,6 +6,9 @@
 // New empties the report.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -14,6 +17,7 @@
 #include "platform/core/FormatSettings.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/graphics/GuiSystem.h"
+#include "platform/rtti/ObjectText.h"
 #include "report/generation/bands/ppBands.h"
 #include "report/generation/printables/ppCtrls.h"
 #include "report/generation/printables/ppMemo.h"
@@ -207,12 +211,21 @@ TEST_F(ReportTemplate, AFailedLoadLeavesTheReportAsItWas) {
   report->SetColumnWidth(3);  // differs from the template
   const std::string before = Layout(report);
   const Integer components = form->ComponentCount();
+  // A label alone, as a binary object (without "TPF0").
+  TStringStream labelText("object ppLabel9: TppLabel\r\nend\r\n"), labelBinary("");
+  ObjectTextToBinary(labelText, labelBinary);
+  const std::string label = labelBinary.GetDataString().substr(4);
+  const std::string reportObject = binary.substr(4, binary.size() - 5);
   const std::string cases[] = {
       binary.substr(0, binary.size() / 2),
       binary.substr(0, binary.size() - 2),
       text.substr(0, text.size() / 2),
       "TPF0" + std::string(40, '\xFF'),
       std::string("TPF0\0", 5),  // a well-formed template without a report
+      "object ppLabel9: TppLabel\r\nend\r\n",  // a component, but no report
+      "TPF0" + reportObject + reportObject + std::string(1, '\0'),  // two reports
+      "TPF0" + reportObject + label + std::string(1, '\0'),         // a report and a stranger
+      "TPF0" + label + reportObject + std::string(1, '\0'),
   };
   for (const std::string& bytes : cases) {
     SCOPED_TRACE(bytes.size());
@@ -280,10 +293,59 @@ TEST_F(ReportTemplate, OnlyASuccessfulSaveMarksTheReportSaved) {
   EXPECT_FALSE(report->GetState() & pstSavingTemplate);
   EXPECT_EQ(FolderNames(), std::vector<std::string>{});
   t->AfterSave = nullptr;
+  // A BeforeSave handler that fails fails the save as well.
+  t->BeforeSave = [](TObject*) { throw EWriteError("not now"); };
+  EXPECT_EQ(MessageOf<EWriteError>([&] { t->Save(); }), "not now");
+  EXPECT_TRUE(report->GetModified());
+  EXPECT_FALSE(report->GetState() & pstSavingTemplate);
+  t->BeforeSave = nullptr;
   t->Save();
   EXPECT_FALSE(report->GetModified());
   EXPECT_FALSE(report->GetState() & pstSavingTemplate);
   EXPECT_EQ(FolderNames(), std::vector<std::string>{"report.rtm"});
+}
+
+// The file itself cannot take the new template (it may grow only to a few
+// bytes, as on a full disk): the old template stays whole, no partial file
+// is left beside it, and the report stays modified.
+TEST_F(ReportTemplate, AWriteThatFailsKeepsTheOldFile) {
+  TppReportTemplate* t = report->GetTemplate();
+  t->SetFileName(Path("report.rtm"));
+  t->Save();
+  const std::string old = ReadFileBytes(Path("report.rtm"));
+  ASSERT_GT(old.size(), 256u);
+  report->SetColumnWidth(2);
+  ASSERT_TRUE(report->GetModified());
+  {
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const ScopeExit restore([&] {
+      setrlimit(RLIMIT_FSIZE, &before);
+      signal(SIGXFSZ, oldHandler);
+    });
+    EXPECT_THROW(t->Save(), Exception);
+  }
+  EXPECT_EQ(ReadFileBytes(Path("report.rtm")), old);
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{"report.rtm"});
+  EXPECT_TRUE(report->GetModified());
+  EXPECT_FALSE(report->GetState() & pstSavingTemplate);
+}
+
+// A report that generates pages keeps its layout: a load then is refused
+// with an error, not skipped as if it had loaded.
+TEST_F(ReportTemplate, ALoadWhileTheReportPrintsIsRefused) {
+  const std::string binary = Saved(report, ftBinary);
+  report->SetColumnWidth(3);
+  const std::string before = Layout(report);
+  report->SetPrinting(true);
+  EXPECT_THROW(Load(report, binary), ETemplateLoadError);
+  report->SetPrinting(false);
+  EXPECT_EQ(Layout(report), before);
+  EXPECT_FALSE(report->GetState() & pstLoadingTemplate);
 }
 
 // A report kept in its template loads the template's layout when it is read.
