@@ -262,7 +262,7 @@ class TppCustomAutoSearchDialog : public TppForm, public IppAutoSearchDialog {
   void SetOnDialogClose(const TNotifyEvent& aValue) override;
 };
 
-class TppCustomEmailDialog : public TppForm {
+class TppCustomEmailDialog : public TppForm, public IppEmailDialog {
   FOLIAN_CLASS(TppCustomEmailDialog, TppForm)
 
  public:
@@ -270,10 +270,12 @@ class TppCustomEmailDialog : public TppForm {
   ~TppCustomEmailDialog() override;
 
   // Copies aValue into EmailSettings.
-  virtual void SetEmailSettings(TppEmailSettings* aValue);
+  void SetEmailSettings(TppEmailSettings* aValue) override;
   virtual void EmailSettingsChanged();  // abstract
+  // The connection menu's Visible; no menu here.
+  void SetConnectionMenuVisible(bool /*aValue*/) override {}
 
-  TppEmailSettings* GetEmailSettings() const { return emailSettings_.get(); }
+  TppEmailSettings* GetEmailSettings() const override { return emailSettings_.get(); }
 
  private:
   std::unique_ptr<TppEmailSettings> emailSettings_;

@@ -26,6 +26,7 @@
 class TList;
 class TppAutoSearchGroups;
 class TppBackgroundPrintSettings;
+class TppEmailSettings;
 class TppPageRequest;
 class TppPrinter;
 class TppProducer;
@@ -135,6 +136,19 @@ class IppTemplateErrorDialog : public virtual IppForm {
   virtual void SetErrorMessage(const std::string& aMessage) = 0;
 };
 
+// The compose window of an e-mail: edits a copy of a report's e-mail
+// settings; a modal result of mrOk means the copy holds what to send.
+class IppEmailDialog : public virtual IppForm {
+ public:
+  // Copies aValue into the dialog's own settings and fills its controls.
+  virtual void SetEmailSettings(TppEmailSettings* aValue) = 0;
+  // The dialog's own settings (owned by the dialog).
+  virtual TppEmailSettings* GetEmailSettings() const = 0;
+  // Whether the dialog offers the mail connection's settings (its
+  // connection menu).
+  virtual void SetConnectionMenuVisible(bool aValue) = 0;
+};
+
 // The abstract dialog classes the form registry knows the forms by.
 inline constexpr const char* ppPreviewerClass = "TppCustomPreviewer";
 inline constexpr const char* ppPrintDialogClass = "TppCustomPrintDialog";
@@ -142,6 +156,7 @@ inline constexpr const char* ppCancelDialogClass = "TppCustomCancelDialog";
 inline constexpr const char* ppNoDataDialogClass = "TppCustomNoDataDialog";
 inline constexpr const char* ppAutoSearchDialogClass = "TppCustomAutoSearchDialog";
 inline constexpr const char* ppTemplateDialogClass = "TppCustomTemplateDialog";
+inline constexpr const char* ppEmailDialogClass = "TppCustomEmailDialog";
 inline constexpr const char* ppTemplateErrorDialogClass = "TppCustomTemplateErrorDialog";
 
 // The abstract dialog class of that name, for what describes the engine's
