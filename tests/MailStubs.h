@@ -27,7 +27,8 @@ class TMailStubs {
   // Puts the named stubs ("xdg-email", "sendmail") on an otherwise empty
   // PATH; aExitCode is what they answer.
   explicit TMailStubs(const std::vector<std::string>& aPrograms, int aExitCode = 0) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ppmail-XXXXXX").string();
+    // In /tmp itself: the tests point $TMPDIR at a folder they watch.
+    std::string pattern = "/tmp/ppmail-XXXXXX";
     if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a folder for the mail stubs");
     folder = pattern;
     bin = folder + "/bin";
@@ -80,6 +81,13 @@ class TMailStubs {
     std::istringstream in(Run(command));
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
+  }
+
+  // A fresh folder for the test's own files, removed with the stubs.
+  std::string WorkFolder() const {
+    const std::string work = folder + "/work";
+    std::filesystem::create_directories(work);
+    return work;
   }
 
   // The output of a shell command (its error output dropped).
