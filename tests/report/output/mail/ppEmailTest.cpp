@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics/GuiSystem.h"
@@ -20,6 +21,7 @@
 #include "report/output/files/ppFilDev.h"
 #include "report/output/mail/ppEmail.h"
 #include "report/output/mail/ppSMTPCustom.h"
+#include "report/output/mail/ppSMTPMapi.h"
 #include "report/output/pages/ppDrwCmd.h"
 #include "report/output/pages/ppPage.h"
 #include "report/output/pdf/ppPDFDevice.h"
@@ -59,6 +61,38 @@ class TOnePageReport : public TppProducer {
   TComponentPtr<TppPage> page{new TppPage(nullptr)};
 };
 
+// A transport that keeps what it was asked to send; it offers connection
+// settings.
+struct TTransportLog {
+  TLines calls;
+};
+TTransportLog* transportLog = nullptr;
+
+class TRecordingTransport : public TppSMTPCustom {
+ public:
+  static TppSMTPClass StaticSMTPClass() {
+    static const TppSMTPClassInfo info{"TRecordingTransport", []() -> std::unique_ptr<TppSMTPCustom> {
+                                         return std::make_unique<TRecordingTransport>();
+                                       }};
+    return &info;
+  }
+  TppSMTPClass SMTPClass() const override { return StaticSMTPClass(); }
+  bool IsConnected() const override { return false; }
+  bool ShowConnectionMenu() const override { return true; }
+  bool Connect() override { return true; }
+  bool Disconnect() override {
+    transportLog->calls.push_back("disconnect");
+    return true;
+  }
+  bool SendMail(TppEmailMessage* aMessage) override {
+    std::string line = "send " + GetHost() + " " + GetUserID() + " " + (GetPreviewEmail() ? "preview" : "direct");
+    for (Integer i = 0; i < aMessage->GetAttachments()->GetCount(); ++i)
+      line += " " + aMessage->GetAttachments()->Get(i).substr(aMessage->GetAttachments()->Get(i).rfind('/') + 1);
+    transportLog->calls.push_back(line);
+    return true;
+  }
+};
+
 // The preview's device, known by the name "Screen" as in the program.
 class TFakeScreenDevice : public TppDevice {
   FOLIAN_CLASS(TFakeScreenDevice, TppDevice)
@@ -81,6 +115,7 @@ struct TDialogLog {
   TLines calls;
   TModalResult result = mrOk;
   std::string subject;  // typed into the dialog
+  bool failOnce = false;  // the first ShowModal raises
 };
 TDialogLog* dialogLog = nullptr;
 
@@ -95,6 +130,10 @@ class TFakeEmailDialog : public TppCustomEmailDialog {
     dialogLog->calls.push_back(std::string("connection menu ") + (aValue ? "shown" : "hidden"));
   }
   TModalResult ShowModal() override {
+    if (std::exchange(dialogLog->failOnce, false)) {
+      dialogLog->calls.push_back("failed");
+      throw EFolianError("The window could not be shown.");
+    }
     dialogLog->calls.push_back("shown with file " + GetEmailSettings()->GetFileName());
     if (!dialogLog->subject.empty()) GetEmailSettings()->SetSubject(dialogLog->subject);
     return dialogLog->result;
@@ -352,11 +391,49 @@ TEST_F(Email, TheDialogEditsWhatIsSent) {
     EXPECT_FALSE(stubs.Called("xdg-email"));
     EXPECT_EQ(ui.messages, TLines{});
   }
+  {
+    SCOPED_TRACE("a dialog that fails to show is shown once more");
+    log.calls.clear();
+    log.result = mrOk;
+    log.failOnce = true;
+    TMailStubs stubs({"xdg-email"});
+    EXPECT_TRUE(Send(report.get()));
+    EXPECT_EQ(log.calls, (TLines{"connection menu hidden", "failed", "shown with file Quote", "freed"}));
+  }
   ppUnRegisterForm(TppCustomEmailDialog::StaticClass());
   // Without a dialog the settings go as they are.
   TMailStubs stubs({"xdg-email"});
   EXPECT_TRUE(Send(report.get()));
   EXPECT_EQ(stubs.Arguments("xdg-email")[2], "Your quote");
+  dialogLog = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// A transport class registered after the e-mail object was made takes over
+// at its next send, with the connection settings and the connection menu.
+TEST_F(Email, ANewlyRegisteredTransportTakesOverAtTheNextSend) {
+  TTransportLog transports;
+  transportLog = &transports;
+  TDialogLog dialogs;
+  dialogLog = &dialogs;
+  ppRegisterForm(TppCustomEmailDialog::StaticClass(), TFakeEmailDialog::StaticClass());
+  TppSMTPPlugIn::RegisterClass(TRecordingTransport::StaticSMTPClass());
+  TppEmailSettings* mail = report->GetEmailSettings();
+  mail->SetHostAddress("smtp.example.com");
+  mail->SetUserName("seller");
+  mail->SetShowEmailDialog(true);
+
+  EXPECT_TRUE(Send(report.get()));
+
+  TppSMTPPlugIn::RegisterClass(TppSMTPMapi::StaticSMTPClass());
+  ppUnRegisterForm(TppCustomEmailDialog::StaticClass());
+  EXPECT_EQ(transports.calls, (TLines{"send smtp.example.com seller preview Quote.pdf", "disconnect"}));
+  EXPECT_EQ(dialogs.calls.front(), "connection menu shown");
+  EXPECT_EQ(FolderNames(), TLines{});
+  transportLog = nullptr;
   dialogLog = nullptr;
 }
 

@@ -141,4 +141,14 @@ TEST_F(SMTPMapi, MissingAttachmentStopsTheSend) {
   EXPECT_FALSE(stubs.Called("sendmail"));
 }
 
+// A message that cannot be prepared is not sent half-made.
+TEST_F(SMTPMapi, AMessageThatCannotBePreparedIsNotSent) {
+  TMailStubs stubs({"xdg-email", "sendmail"});
+  transport.SetPreviewEmail(true);
+  EXPECT_FALSE(transport.SendMail(nullptr));
+  EXPECT_EQ(transport.GetLastResult(), ppMailFailure);
+  EXPECT_EQ(transport.GetEmailError().rfind("Undefined Falure: ", 0), 0u) << transport.GetEmailError();
+  EXPECT_FALSE(stubs.Called("xdg-email"));
+}
+
 }  // namespace
