@@ -27,6 +27,7 @@
 #include "report/output/pdf/ppPDFDevice.h"
 #include "report/output/printers/ppPrinterSetup.h"
 #include "tests/MailStubs.h"
+#include "tests/report/output/mail/RecordingTransport.h"
 #include "tests/report/model/RecordingUserInterface.h"
 #include "tests/report/output/FileDeviceTesting.h"
 
@@ -59,38 +60,6 @@ class TOnePageReport : public TppProducer {
     GetPublisher()->PublishPage(page.get());
   }
   TComponentPtr<TppPage> page{new TppPage(nullptr)};
-};
-
-// A transport that keeps what it was asked to send; it offers connection
-// settings.
-struct TTransportLog {
-  TLines calls;
-};
-TTransportLog* transportLog = nullptr;
-
-class TRecordingTransport : public TppSMTPCustom {
- public:
-  static TppSMTPClass StaticSMTPClass() {
-    static const TppSMTPClassInfo info{"TRecordingTransport", []() -> std::unique_ptr<TppSMTPCustom> {
-                                         return std::make_unique<TRecordingTransport>();
-                                       }};
-    return &info;
-  }
-  TppSMTPClass SMTPClass() const override { return StaticSMTPClass(); }
-  bool IsConnected() const override { return false; }
-  bool ShowConnectionMenu() const override { return true; }
-  bool Connect() override { return true; }
-  bool Disconnect() override {
-    transportLog->calls.push_back("disconnect");
-    return true;
-  }
-  bool SendMail(TppEmailMessage* aMessage) override {
-    std::string line = "send " + GetHost() + " " + GetUserID() + " " + (GetPreviewEmail() ? "preview" : "direct");
-    for (Integer i = 0; i < aMessage->GetAttachments()->GetCount(); ++i)
-      line += " " + aMessage->GetAttachments()->Get(i).substr(aMessage->GetAttachments()->Get(i).rfind('/') + 1);
-    transportLog->calls.push_back(line);
-    return true;
-  }
 };
 
 // The preview's device, known by the name "Screen" as in the program.
@@ -415,8 +384,8 @@ namespace {
 // A transport class registered after the e-mail object was made takes over
 // at its next send, with the connection settings and the connection menu.
 TEST_F(Email, ANewlyRegisteredTransportTakesOverAtTheNextSend) {
-  TTransportLog transports;
-  transportLog = &transports;
+  TLines transports;
+  TRecordingTransport::log = &transports;
   TDialogLog dialogs;
   dialogLog = &dialogs;
   ppRegisterForm(TppCustomEmailDialog::StaticClass(), TFakeEmailDialog::StaticClass());
@@ -430,10 +399,10 @@ TEST_F(Email, ANewlyRegisteredTransportTakesOverAtTheNextSend) {
 
   TppSMTPPlugIn::RegisterClass(TppSMTPMapi::StaticSMTPClass());
   ppUnRegisterForm(TppCustomEmailDialog::StaticClass());
-  EXPECT_EQ(transports.calls, (TLines{"send smtp.example.com seller preview Quote.pdf", "disconnect"}));
+  EXPECT_EQ(transports, (TLines{"send smtp.example.com seller preview Quote.pdf", "disconnect"}));
   EXPECT_EQ(dialogs.calls.front(), "connection menu shown");
   EXPECT_EQ(FolderNames(), TLines{});
-  transportLog = nullptr;
+  TRecordingTransport::log = nullptr;
   dialogLog = nullptr;
 }
 

@@ -9,6 +9,7 @@
 #include "report/output/mail/ppSMTPCustom.h"
 #include "report/output/mail/ppSMTPMapi.h"
 #include "tests/MailStubs.h"
+#include "tests/report/output/mail/RecordingTransport.h"
 
 namespace {
 
@@ -26,23 +27,6 @@ TEST(MailResultText, EveryCodeHasItsText) {
   for (const auto& c : cases) EXPECT_EQ(ppMailResultText(c.code), c.text) << c.code;
 }
 
-// A transport that only records.
-class TFakeTransport : public TppSMTPCustom {
- public:
-  static TppSMTPClass StaticSMTPClass() {
-    static const TppSMTPClassInfo info{"TFakeTransport", []() -> std::unique_ptr<TppSMTPCustom> {
-                                         return std::make_unique<TFakeTransport>();
-                                       }};
-    return &info;
-  }
-  TppSMTPClass SMTPClass() const override { return StaticSMTPClass(); }
-  bool IsConnected() const override { return false; }
-  bool ShowConnectionMenu() const override { return true; }
-  bool Connect() override { return true; }
-  bool Disconnect() override { return true; }
-  bool SendMail(TppEmailMessage*) override { return true; }
-};
-
 TEST(SMTPPlugIn, HoldsOneTransportClassTheDesktopClientByDefault) {
   EXPECT_EQ(TppSMTPPlugIn::GetClass(), TppSMTPMapi::StaticSMTPClass());
   auto transport = ppCreateDefaultMailTransport();
@@ -50,9 +34,9 @@ TEST(SMTPPlugIn, HoldsOneTransportClassTheDesktopClientByDefault) {
   EXPECT_EQ(transport->SMTPClass(), TppSMTPMapi::StaticSMTPClass());
   EXPECT_FALSE(transport->ShowConnectionMenu());
 
-  TppSMTPPlugIn::RegisterClass(TFakeTransport::StaticSMTPClass());
-  EXPECT_EQ(ppCreateDefaultMailTransport()->SMTPClass(), TFakeTransport::StaticSMTPClass());
-  TppSMTPPlugIn::UnRegisterClass(TFakeTransport::StaticSMTPClass());
+  TppSMTPPlugIn::RegisterClass(TRecordingTransport::StaticSMTPClass());
+  EXPECT_EQ(ppCreateDefaultMailTransport()->SMTPClass(), TRecordingTransport::StaticSMTPClass());
+  TppSMTPPlugIn::UnRegisterClass(TRecordingTransport::StaticSMTPClass());
   EXPECT_EQ(ppCreateDefaultMailTransport(), nullptr);
   TppSMTPPlugIn::RegisterClass(TppSMTPMapi::StaticSMTPClass());
 }
