@@ -131,9 +131,12 @@ void TppEmail::SendReports() {
   const auto done = ScopeExit([&] {
     const auto rest = ScopeExit([&] {
       message.reset();
+      // A message waiting in the user's composer still needs its files: the
+      // composer reads them when the user sends it.
+      const bool keep = sent_ && transport_->AttachmentsStillNeeded();
       for (const auto& [report, file] : generated_) {
         std::error_code ignored;
-        if (report->GetEmailSettings()->GetDeleteFileAfterSend()) fs::remove(file, ignored);
+        if (!keep && report->GetEmailSettings()->GetDeleteFileAfterSend()) fs::remove(file, ignored);
       }
       generated_.clear();
       if (!directory.empty()) { std::error_code ignored; fs::current_path(directory, ignored); }

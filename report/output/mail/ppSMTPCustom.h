@@ -76,6 +76,9 @@ class TppSMTPCustom : public TObject {
   // True when the message went out (or is in the user's composer); a failure
   // is told through SetEmailError and answers False.
   virtual bool SendMail(TppEmailMessage* aMessage) = 0;
+  // Whether the last message sent is still with the user's composer, which
+  // reads its attachments only when the user sends it: the files must stay.
+  virtual bool AttachmentsStillNeeded() const { return false; }
 
   // Status := aText, then DoStatusChange.
   void ChangeStatus(const std::string& aText);

@@ -97,9 +97,11 @@ bool TppSMTPMapi::SendMail(TppEmailMessage* aMessage) {
   } catch (const std::exception& e) {
     outcome = {TMailResult::Failed, e.what()};
   }
+  composed_ = false;
   if (prepared) outcome = GetPreviewEmail() ? ComposeMail(message) : SendMailDirect(message);
   lastResult_ = CodeOf(outcome.Result);
   if (lastResult_ == ppMailSuccess) {
+    composed_ = GetPreviewEmail();
     ChangeStatus(ppMailResultText(lastResult_));
     return true;
   }

@@ -41,10 +41,14 @@ class TppSMTPMapi : public TppSMTPCustom {
   // SetEmailError with the code's text, ": " and what the client said (the
   // missing file or program), and False.
   bool SendMail(TppEmailMessage* aMessage) override;
+  // True after a message was handed to the composer: the user sends it
+  // from there, later.
+  bool AttachmentsStillNeeded() const override { return composed_; }
   // The code of the last send (0 before any).
   Integer GetLastResult() const { return lastResult_; }
 
  private:
   bool connected_ = false;
+  bool composed_ = false;
   Integer lastResult_ = ppMailSuccess;
 };

@@ -41,7 +41,9 @@ TEST_F(PreviewEmail, TheButtonMailsTheReportAsAPdfAndThePreviewStaysUsable) {
                        out),
             0);
   EXPECT_NE(out.find("Pages:           3\n"), std::string::npos) << out;
-  EXPECT_FALSE(std::filesystem::exists(args[4])) << "the attachment made for the message is deleted";
+  // The composer reads the attachment when the user sends the message.
+  EXPECT_TRUE(std::filesystem::exists(args[4])) << "the attachment the composer holds is kept";
+  std::filesystem::remove(args[4]);
 
   // The preview still shows the report and turns its pages.
   EXPECT_EQ(report->GetDeviceType(), "Screen");

@@ -183,7 +183,9 @@ TEST_F(Email, QuoteGoesToTheComposerAsAPdfFromTheTemporaryFolder) {
                     "--attach", Path("Quote.pdf"), "ann@example.com", "bob@example.com"}));
   EXPECT_EQ(PdfCheck(stubs.AttachmentCopy(1)), "ok");
   EXPECT_EQ(status, (TLines{"Connected", "Success", "Disconnected"}));
-  EXPECT_EQ(FolderNames(), TLines{});
+  // The composer reads the attachment when the user sends the message, after
+  // xdg-email returned: the file stays.
+  EXPECT_EQ(FolderNames(), TLines{"Quote.pdf"});
   ExpectRestored(report.get());
   EXPECT_TRUE(report->GetEmail()->GetReports().empty());
 }
@@ -221,7 +223,7 @@ TEST_F(Email, TwoReportsMakeOneMessageWithTwoAttachmentsInOrder) {
     if (args[i] == "--attach") attached.push_back(args[i + 1]);
   EXPECT_EQ(attached, (TLines{Path("Quote.pdf"), Path("Invoice.pdf")}));
   EXPECT_EQ(PdfCheck(stubs.AttachmentCopy(2)), "ok");
-  EXPECT_EQ(FolderNames(), TLines{});
+  EXPECT_EQ(FolderNames(), (TLines{"Invoice.pdf", "Quote.pdf"}));
   ExpectRestored(report.get());
   ExpectRestored(second.get());
 }
@@ -314,11 +316,12 @@ TEST_F(Email, FailuresAreToldOnceAndLeaveNothingBehind) {
   }
 }
 
-// Only the file the send made is deleted: a file of the settings' name in
-// the current folder stays, and with the delete switch off the attachment
-// stays too.
+// Only the file the send made is deleted (once sendmail has read it): a
+// file of the settings' name in the current folder stays, and with the
+// delete switch off the attachment stays too.
 TEST_F(Email, OnlyTheGeneratedFileIsDeleted) {
-  TMailStubs stubs({"xdg-email"});
+  TMailStubs stubs({"xdg-email", "sendmail"});
+  report->GetEmailSettings()->SetPreviewInEmailClient(false);
   const fs::path before = fs::current_path();
   const std::string work = stubs.WorkFolder();
   fs::current_path(work);
