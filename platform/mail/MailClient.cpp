@@ -10,16 +10,22 @@
 #include <QString>
 #include <QStringList>
 #include <QSysInfo>
+#include <QTemporaryFile>
+#include <QDir>
 #include <QUuid>
 
 #include <mutex>
+#include <utility>
 
 #include "platform/core/Conversions.h"
 #include "platform/core/Messages.h"
 
 namespace {
 
-constexpr int kComposerWaitMs = 20000;
+// xdg-email returns once the message is handed over; one that starts the
+// mail client in the foreground stays until the user quits it, and the
+// message is then in the user's hands: the program is not kept waiting.
+constexpr int kComposerWaitMs = 3000;
 constexpr int kSendmailWaitMs = 60000;
 
 QString ToQt(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
@@ -72,11 +78,20 @@ std::string EncodedWords(const std::string& s) {
 }
 
 // A display name as a header phrase: plain words as they are, special
-// characters in a quoted string, anything not ASCII as encoded words.
-std::string Phrase(const std::string& aName) {
+// characters in a quoted string, anything not ASCII as encoded words (or,
+// for the composer, which takes UTF-8, as it is in the quoted string).
+std::string Phrase(const std::string& aName, bool aEncode = true) {
   const std::string name = OneLine(aName);
   if (name.empty()) return {};
-  if (!IsPlainAscii(name)) return EncodedWords(name);
+  if (aEncode && !IsPlainAscii(name)) return EncodedWords(name);
+  if (!aEncode && !IsPlainAscii(name)) {
+    std::string quoted = "\"";
+    for (char c : name) {
+      if (c == '"' || c == '\\') quoted += '\\';
+      quoted += c;
+    }
+    return quoted + "\"";
+  }
   if (name.find_first_of("()<>[]:;@\\,.\"") == std::string::npos) return name;
   std::string quoted = "\"";
   for (char c : name) {
@@ -86,15 +101,24 @@ std::string Phrase(const std::string& aName) {
   return quoted + "\"";
 }
 
-// One address of a list line: "Name <address>" or a bare address.
-std::string Mailbox(const std::string& aLine) {
+// A list line split into its display name (unquoted) and its address:
+// "Name <address>" or a bare address.
+std::pair<std::string, std::string> NameAndAddress(const std::string& aLine) {
   const std::string line = Trimmed(OneLine(aLine));
   const size_t open = line.rfind('<');
-  if (open == std::string::npos || line.back() != '>') return line;
+  if (open == std::string::npos || line.empty() || line.back() != '>') return {{}, line};
   std::string name = Trimmed(line.substr(0, open));
   if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
-  const std::string address = line.substr(open);
-  return name.empty() ? address : Phrase(name) + " " + address;
+  return {name, Trimmed(line.substr(open + 1, line.size() - open - 2))};
+}
+
+// One address of a list line as a mailbox: a phrase and "<address>", or the
+// bare address.
+std::string Mailbox(const std::string& aLine, bool aEncode = true) {
+  const auto [name, address] = NameAndAddress(aLine);
+  if (!name.empty()) return Phrase(name, aEncode) + " <" + address + ">";
+  // "<address>" stays in its brackets.
+  return aLine.find('<') != std::string::npos ? "<" + address + ">" : address;
 }
 
 std::string AddressHeader(const char* aName, const std::vector<std::string>& aList) {
@@ -136,8 +160,12 @@ std::string FileNameOf(const std::string& aPath) {
 
 // The attachments' problems are the same for both ways of sending.
 TMailOutcome CheckAttachments(const TMailMessage& aMessage) {
-  for (const std::string& file : aMessage.Attachments)
-    if (!QFileInfo(ToQt(file)).isFile()) return {TMailResult::AttachmentNotFound, Format(msg::MailAttachmentMissing, {file})};
+  for (const std::string& file : aMessage.Attachments) {
+    const QFileInfo info(ToQt(file));
+    if (!info.isFile()) return {TMailResult::AttachmentNotFound, Format(msg::MailAttachmentMissing, {file})};
+    if (!info.isReadable())
+      return {TMailResult::AttachmentOpenFailure, Format(msg::MailAttachmentUnreadable, {file})};
+  }
   return {TMailResult::Success, {}};
 }
 
@@ -172,6 +200,15 @@ TToolRun RunTool(const QString& aProgram, const QStringList& aArguments, const Q
   process->setArguments(aArguments);
   process->setProcessChannelMode(QProcess::SeparateChannels);
   process->setStandardOutputFile(QProcess::nullDevice());
+  // The error output goes to a file, not a pipe: a program left running (a
+  // composer) must not depend on this program reading it, or living.
+  QTemporaryFile errors(QDir::tempPath() + QStringLiteral("/mailerr-XXXXXX"));
+  if (errors.open()) {
+    errors.close();
+    process->setStandardErrorFile(errors.fileName());
+  } else {
+    process->setStandardErrorFile(QProcess::nullDevice());
+  }
   if (aInput.isEmpty()) process->setStandardInputFile(QProcess::nullDevice());
   process->start();
   if (!process->waitForStarted(10000)) {
@@ -198,7 +235,7 @@ TToolRun RunTool(const QString& aProgram, const QStringList& aArguments, const Q
     return run;
   }
   run.ExitCode = process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
-  run.Error = QString::fromLocal8Bit(process->readAllStandardError()).section('\n', 0, 0).trimmed().toStdString();
+  if (errors.open()) run.Error = QString::fromLocal8Bit(errors.read(4096)).section('\n', 0, 0).trimmed().toStdString();
   delete process;
   return run;
 }
@@ -214,15 +251,26 @@ TMailOutcome ComposeMail(const TMailMessage& aMessage) {
   const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
   if (program.isEmpty()) return {TMailResult::NotSupported, msg::MailNoComposer};
   if (TMailOutcome check = CheckAttachments(aMessage); check.Result != TMailResult::Success) return check;
-  const std::vector<std::string> to = Addresses(aMessage.To);
-  // A bare argument that starts with "-" would be read as an option.
-  for (const std::string& a : to)
-    if (a.front() == '-') return {TMailResult::InvalidRecipient, Format(msg::MailBadRecipient, {a})};
+  // Every recipient is a mailbox: an address (no blanks in it), with its
+  // display name quoted (a comma in it would split it). A bare argument
+  // starting with "-" would be read as an option, and one that is a
+  // "mailto:" link would replace the message's recipients and could attach
+  // files of its own.
+  std::vector<std::string> to, cc, bcc;
+  for (auto [list, out] : {std::pair{&aMessage.To, &to}, std::pair{&aMessage.Cc, &cc}, std::pair{&aMessage.Bcc, &bcc}})
+    for (const std::string& line : Addresses(*list)) {
+      const std::string address = NameAndAddress(line).second;
+      const bool link = QString::fromStdString(address).startsWith(QStringLiteral("mailto:"), Qt::CaseInsensitive);
+      if (address.empty() || address.front() == '-' || link || address.find('@') == std::string::npos ||
+          address.find_first_of(" \t\r\n") != std::string::npos)
+        return {TMailResult::InvalidRecipient, Format(msg::MailBadRecipient, {Trimmed(OneLine(line))})};
+      out->push_back(Mailbox(line, false));
+    }
 
   QStringList arguments{QStringLiteral("--utf8")};
   if (!aMessage.Subject.empty()) arguments << QStringLiteral("--subject") << ToQt(OneLine(aMessage.Subject));
-  for (const std::string& a : Addresses(aMessage.Cc)) arguments << QStringLiteral("--cc") << ToQt(a);
-  for (const std::string& a : Addresses(aMessage.Bcc)) arguments << QStringLiteral("--bcc") << ToQt(a);
+  for (const std::string& a : cc) arguments << QStringLiteral("--cc") << ToQt(a);
+  for (const std::string& a : bcc) arguments << QStringLiteral("--bcc") << ToQt(a);
   if (!aMessage.Body.empty()) arguments << QStringLiteral("--body") << ToQt(aMessage.Body);
   for (const std::string& file : aMessage.Attachments)
     arguments << QStringLiteral("--attach") << QFileInfo(ToQt(file)).absoluteFilePath();
@@ -234,6 +282,7 @@ TMailOutcome ComposeMail(const TMailMessage& aMessage) {
   if (!run.Finished || run.ExitCode == 0) return {TMailResult::Success, {}};
   switch (run.ExitCode) {
     case 2: return {TMailResult::AttachmentNotFound, WithReason(Format(msg::MailComposerFailed, {run.ExitCode}), run.Error)};
+    case 5: return {TMailResult::AttachmentOpenFailure, WithReason(Format(msg::MailComposerFailed, {run.ExitCode}), run.Error)};
     case 3: return {TMailResult::NotSupported, WithReason(msg::MailComposerNoClient, run.Error)};
     default: return {TMailResult::Failed, WithReason(Format(msg::MailComposerFailed, {run.ExitCode}), run.Error)};
   }
@@ -267,7 +316,8 @@ TMimeMessage BuildMimeMessage(const TMailMessage& aMessage, const std::string& a
 
   std::string& text = result.Text;
   if (!aMessage.FromAddress.empty()) {
-    const std::string address = "<" + Trimmed(OneLine(aMessage.FromAddress)) + ">";
+    // The address alone, also when it was given as "Name <address>".
+    const std::string address = "<" + NameAndAddress(aMessage.FromAddress).second + ">";
     const std::string name = Phrase(Trimmed(aMessage.FromName));
     text += "From: " + (name.empty() ? address : name + " " + address) + "\n";
   }
@@ -302,7 +352,7 @@ TMimeMessage BuildMimeMessage(const TMailMessage& aMessage, const std::string& a
   for (const std::string& file : aMessage.Attachments) {
     QFile in(ToQt(file));
     if (!in.open(QIODevice::ReadOnly)) {
-      result.Outcome = {TMailResult::AttachmentNotFound, Format(msg::MailAttachmentUnreadable, {file})};
+      result.Outcome = {TMailResult::AttachmentOpenFailure, Format(msg::MailAttachmentUnreadable, {file})};
       result.Text.clear();
       return result;
     }

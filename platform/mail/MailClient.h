@@ -28,8 +28,9 @@ struct TMailMessage {
 
 enum class TMailResult {
   Success,
-  AttachmentNotFound,  // an attachment does not exist or cannot be read
-  InvalidRecipient,    // a recipient the client would take for an option
+  AttachmentNotFound,     // an attachment does not exist
+  AttachmentOpenFailure,  // an attachment exists but cannot be read
+  InvalidRecipient,       // not an address (or one the client would take for an option or a link)
   NotSupported,        // the program needed is not installed, or has no mail client
   Failed               // the program failed or did not finish
 };

@@ -1,5 +1,6 @@
 #include "report/output/mail/ppEmail.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/core/ScopeGuard.h"
@@ -13,6 +14,11 @@
 #include "report/output/mail/ppSMTPCustom.h"
 #include "report/output/mail/ppSMTPMapi.h"
 #include "report/output/printers/ppPrinterSetup.h"
+
+namespace {
+// The attachment's name when the report's document has none.
+constexpr const char* kUntitled = "Report";
+}  // namespace
 
 namespace fs = std::filesystem;
 
@@ -60,7 +66,12 @@ TppDevice* TppEmail::GetScreenDevice(TppProducer* aReport) const {
 
 std::string TppEmail::BuildFileName(TppProducer* aReport, TppFileDevice* aDevice) const {
   std::string name = aReport->GetEmailSettings()->GetFileName();
-  if (name.empty()) name = aReport->GetPrinterSetup()->GetDocumentName();
+  if (name.empty()) {
+    // A document name is a title, not a path: its slashes are no folders.
+    name = aReport->GetPrinterSetup()->GetDocumentName();
+    std::replace(name.begin(), name.end(), '/', '_');
+    if (name.empty()) name = kUntitled;
+  }
   if (name.find('/') == std::string::npos) name = ppGetTempPath() + name;
   const std::string extension = aDevice->DefaultExt();
   if (extension.empty()) return name;
@@ -87,6 +98,8 @@ bool TppEmail::Send() {
     emailSettings_->Assign(current_->GetEmailSettings());
     if (emailSettings_->GetShowEmailDialog()) ShowEmailDialog();
     else SendReports();
+  } catch (const EAbort&) {
+    // The user cancelled: nothing to tell.
   } catch (const Exception& e) {
     error = e.Message();
   } catch (const std::exception& e) {
@@ -114,7 +127,7 @@ void TppEmail::ShowEmailDialog() {
   TModalResult result = mrNone;
   try {
     result = dialog->ShowModal();
-  } catch (const Exception&) {
+  } catch (const std::exception&) {
     result = dialog->ShowModal();
   }
   if (result != mrOk) return;
@@ -160,8 +173,17 @@ void TppEmail::ExportReport(TppProducer* aReport, TppEmailMessage& aMessage) {
   const bool producing = aReport->GetProducing();
   TppDevice* screen = nullptr;
   TppDevice* device = nullptr;
+  // Hears of the user cancelling the export (the report's own handler still
+  // runs).
+  bool cancelled = false;
+  const TNotifyEvent onCancel = aReport->GetOnCancel();
+  aReport->SetOnCancel(TNotifyEvent([&cancelled, onCancel](TObject* aSender) {
+    cancelled = true;
+    if (onCancel) onCancel(aSender);
+  }));
   // Whatever happens below, the report is given back as it was.
   const auto restore = ScopeExit([&] {
+    aReport->SetOnCancel(onCancel);
     if (device) device->Free();
     if (screen) screen->SetPublisher(aReport->GetPublisher());
     aReport->SetTextFileName(textFileName);
@@ -193,5 +215,11 @@ void TppEmail::ExportReport(TppProducer* aReport, TppEmailMessage& aMessage) {
   });
   if (producing) aReport->PrintNoConversion();
   else aReport->Print();
+  // A job the user cancelled sends nothing and needs no message; one that
+  // ended without writing the file must not mail what an earlier send left.
+  if (cancelled || aReport->GetCancelled()) throw EAbort("The report was cancelled.");
+  std::error_code error;
+  if (!fs::exists(fileName, error) || fs::last_write_time(fileName, error) == before)
+    throw EEmailError("The report was not written to \"" + fileName + "\".");
   aMessage.GetAttachments()->Add(fileName);
 }

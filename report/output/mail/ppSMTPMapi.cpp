@@ -65,6 +65,7 @@ Integer CodeOf(TMailResult aResult) {
   switch (aResult) {
     case TMailResult::Success: return ppMailSuccess;
     case TMailResult::AttachmentNotFound: return ppMailAttachmentNotFound;
+    case TMailResult::AttachmentOpenFailure: return ppMailAttachmentOpenFailure;
     case TMailResult::InvalidRecipient: return ppMailInvalidRecips;
     case TMailResult::NotSupported: return ppMailNotSupported;
     case TMailResult::Failed: break;

@@ -16,6 +16,7 @@ inline constexpr Integer ppMailSuccess = 0;
 inline constexpr Integer ppMailUserAbort = 1;
 inline constexpr Integer ppMailFailure = 2;
 inline constexpr Integer ppMailAttachmentNotFound = 11;
+inline constexpr Integer ppMailAttachmentOpenFailure = 12;
 inline constexpr Integer ppMailInvalidRecips = 25;
 inline constexpr Integer ppMailNotSupported = 26;
 // The text of a result code: "Success", "User Abort", "Undefined Falure" ...;

@@ -56,8 +56,27 @@ TEST_F(MailClient, ComposerGetsTheMessageAsOptionsThenTheRecipientsInOrder) {
   EXPECT_FALSE(stubs.Called("sendmail"));
 }
 
+// The composer gets every recipient whole: a display name with a comma or
+// quotes in a quoted string, one outside ASCII as it is (xdg-email takes
+// UTF-8), line breaks gone.
+TEST_F(MailClient, ComposerRecipientsAreMailboxes) {
+  TMailStubs stubs({"xdg-email"});
+  TMailMessage m;
+  m.To = {"Doe, Jane <jane@example.com>", "\xC5\xA0ime \xC4\x8Ci\xC4\x87 <sime@example.com>"};
+  m.Cc = {"Say \"Hi\" <hi@example.com>"};
+  m.Bcc = {"<plain@example.com>\r\nBcc: eve@example.com"};
+  const TMailOutcome outcome = ComposeMail(m);
+  ASSERT_EQ(outcome.Result, TMailResult::InvalidRecipient) << "a line break hides a second address";
+  m.Bcc = {"<plain@example.com>"};
+  ASSERT_EQ(ComposeMail(m).Result, TMailResult::Success);
+  EXPECT_EQ(stubs.Arguments("xdg-email"),
+            (TLines{"--utf8", "--cc", "\"Say \\\"Hi\\\"\" <hi@example.com>", "--bcc", "<plain@example.com>",
+                    "\"Doe, Jane\" <jane@example.com>", "\"\xC5\xA0ime \xC4\x8Ci\xC4\x87\" <sime@example.com>"}));
+}
+
 // xdg-email's exit codes: 0 handed over, 1 bad command line, 2 a file that
-// does not exist, 3 no tool to do it with, 4 the action failed.
+// does not exist, 3 no tool to do it with, 4 the action failed, 5 a file that
+// cannot be read.
 TEST_F(MailClient, ComposerExitCodesMapOntoResults) {
   const struct {
     int exit;
@@ -67,6 +86,7 @@ TEST_F(MailClient, ComposerExitCodesMapOntoResults) {
                {2, TMailResult::AttachmentNotFound},
                {3, TMailResult::NotSupported},
                {4, TMailResult::Failed},
+               {5, TMailResult::AttachmentOpenFailure},
                {9, TMailResult::Failed}};
   TMailMessage m;
   m.To = {"ann@example.com"};
@@ -89,6 +109,10 @@ TEST_F(MailClient, RefusesBeforeRunningAnything) {
   noFile.Attachments = {File("a.pdf", "a"), missing};
   TMailMessage option = good;
   option.To = {"--attach", "/home/user/.ssh/id_rsa"};
+  TMailMessage link = good;
+  link.Cc = {"MailTo:eve@example.com?attach=/etc/shadow"};
+  TMailMessage noAddress = good;
+  noAddress.Bcc = {"Jane Doe"};
   const struct {
     const char* what;
     std::vector<std::string> programs;
@@ -100,7 +124,9 @@ TEST_F(MailClient, RefusesBeforeRunningAnything) {
                {"no sendmail", {"xdg-email"}, &good, false, TMailResult::NotSupported, "sendmail"},
                {"missing attachment, composer", {"xdg-email"}, &noFile, true, TMailResult::AttachmentNotFound, missing},
                {"missing attachment, sendmail", {"sendmail"}, &noFile, false, TMailResult::AttachmentNotFound, missing},
-               {"option as recipient", {"xdg-email"}, &option, true, TMailResult::InvalidRecipient, "--attach"}};
+               {"option as recipient", {"xdg-email"}, &option, true, TMailResult::InvalidRecipient, "--attach"},
+               {"link as recipient", {"xdg-email"}, &link, true, TMailResult::InvalidRecipient, "MailTo:eve"},
+               {"no address", {"xdg-email"}, &noAddress, true, TMailResult::InvalidRecipient, "Jane Doe"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TMailStubs stubs(c.programs);

@@ -54,12 +54,18 @@ class TOnePageReport : public TppProducer {
   }
   void ProcessPageRequest(TObject* aPublisher, TppPageRequest* aRequest) override {
     TppProducer::ProcessPageRequest(aPublisher, aRequest);
+    if (cancelOnPage) {
+      // The user cancels the export.
+      Cancel();
+      return;
+    }
     page->Clear();
     SetPageFacts(page.get(), 1, 1);
     AddDrawText(page.get(), "Quote for " + GetPrinterSetup()->GetDocumentName(), 10000, 10000);
     GetPublisher()->PublishPage(page.get());
   }
   TComponentPtr<TppPage> page{new TppPage(nullptr)};
+  bool cancelOnPage = false;
 };
 
 // The preview's device, known by the name "Screen" as in the program.
@@ -159,8 +165,8 @@ class Email : public TTempFolderTest {
 
 // The seller's case: the quote, mailed as PDF, opens in the composer with the
 // recipients in order, the subject and body, and Quote.pdf from the temporary
-// folder attached, a PDF qpdf finds sound. Afterwards the file is gone and
-// the report's settings are as before.
+// folder attached, a PDF qpdf finds sound. Afterwards the file stays for the
+// composer and the report's settings are as before.
 TEST_F(Email, QuoteGoesToTheComposerAsAPdfFromTheTemporaryFolder) {
   TMailStubs stubs({"xdg-email"});
   TLines status;
@@ -313,6 +319,42 @@ TEST_F(Email, FailuresAreToldOnceAndLeaveNothingBehind) {
     ui.Clear();
     EXPECT_FALSE(report->GetEmail()->Send());
     EXPECT_EQ(ui.messages, TLines{"Report Not Found"});
+  }
+}
+
+// A cancelled export sends nothing and tells nothing, and an attachment an
+// earlier send left in the temporary folder is not mailed in its place.
+TEST_F(Email, ACancelledExportSendsNothing) {
+  TMailStubs stubs({"xdg-email", "sendmail"});
+  report->GetEmailSettings()->SetPreviewInEmailClient(false);
+  WriteFileBytes(Path("Quote.pdf"), "an earlier quote");
+  report->cancelOnPage = true;
+  EXPECT_FALSE(Send(report.get()));
+  EXPECT_EQ(ui.messages, TLines{});
+  EXPECT_FALSE(stubs.Called("sendmail"));
+  EXPECT_FALSE(stubs.Called("xdg-email"));
+  EXPECT_EQ(ReadFileBytes(Path("Quote.pdf")), "an earlier quote");
+  ExpectRestored(report.get());
+  EXPECT_FALSE(report->GetOnCancel());
+  report->cancelOnPage = false;
+  report->GetEmailSettings()->SetPreviewInEmailClient(true);
+  EXPECT_TRUE(Send(report.get()));
+  EXPECT_EQ(PdfCheck(stubs.AttachmentCopy(1)), "ok");
+}
+
+// A document name is a title: a slash in it is no folder, and a report
+// without one is still mailed.
+TEST_F(Email, DocumentNamesAreNoPaths) {
+  TMailStubs stubs({"xdg-email"});
+  for (const auto& [title, file] : {std::pair{"Q3/2024 Quote", "Q3_2024 Quote.pdf"}, std::pair{"", "Report.pdf"}}) {
+    SCOPED_TRACE(title);
+    report->GetPrinterSetup()->SetDocumentName(title);
+    EXPECT_TRUE(Send(report.get()));
+    EXPECT_EQ(ui.messages, TLines{});
+    const TLines args = stubs.Arguments("xdg-email");
+    const auto attach = std::find(args.begin(), args.end(), "--attach");
+    ASSERT_NE(attach, args.end());
+    EXPECT_EQ(*(attach + 1), Path(file));
   }
 }
 
