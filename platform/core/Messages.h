@@ -118,6 +118,18 @@ inline constexpr const char* DesktopNoOpener =
 inline constexpr const char* DesktopNoApplication =
     "The file \"%s\" was saved, but no application is set up to open files of type %s.";
 inline constexpr const char* DesktopOpenFailed = "The file \"%s\" was saved, but xdg-open could not be started.";
+// Mailing a file through the desktop's mail client.
+inline constexpr const char* MailNoComposer = "The mail client cannot be opened: xdg-email is not installed.";
+inline constexpr const char* MailComposerNoClient = "xdg-email found no mail client to compose the message with.";
+inline constexpr const char* MailComposerFailed = "xdg-email could not hand the message to the mail client (exit code %d).";
+inline constexpr const char* MailNoSendmail =
+    "The message cannot be sent without showing it: sendmail is not installed.";
+inline constexpr const char* MailSendmailFailed = "sendmail did not accept the message (exit code %d).";
+inline constexpr const char* MailToolNotStarted = "%s could not be started.";
+inline constexpr const char* MailToolTimedOut = "%s did not finish within %d seconds.";
+inline constexpr const char* MailAttachmentMissing = "The attachment \"%s\" does not exist.";
+inline constexpr const char* MailAttachmentUnreadable = "The attachment \"%s\" cannot be read.";
+inline constexpr const char* MailBadRecipient = "The recipient \"%s\" is not an address.";
 // The printer settings dialog: its title (the printer's name) and captions.
 inline constexpr const char* PrinterSettingsTitle = "%s Properties";
 inline constexpr const char* PrinterPaper = "Paper";

@@ -282,8 +282,8 @@ void TppCustomPreview::PreviewKeyDown(Word& aKey, TShiftState aShift) {
 }
 
 void TppCustomPreview::SendEmail() {
-  // The report's e-mail sending is not part of this program's producer:
-  // the action does nothing.
+  // The report tells the user itself when the message does not go.
+  if (TppProducer* report = GetReport()) report->SendMail();
 }
 
 void TppCustomPreview::SetStatusBar(TStatusBar* aStatusBar) {

@@ -19,6 +19,7 @@
 #include "report/model/types/ppUtilsStrings.h"
 #include "report/output/devices/ppDevice.h"
 #include "report/output/files/ppFilDev.h"
+#include "report/output/mail/ppEmail.h"
 #include "report/output/pdf/ppPDFDevice.h"
 #include "report/output/pages/ppPage.h"
 #include "report/output/printers/ppPrinter.h"
@@ -76,6 +77,7 @@ TppProducer::TppProducer(TComponent* aOwner)
     : TppRelative(aOwner),
       backgroundPrintSettings_(std::make_unique<TppBackgroundPrintSettings>()),
       emailSettings_(std::make_unique<TppEmailSettings>()),
+      email_(std::make_unique<TppEmail>()),
       icon_(std::make_unique<TIcon>()),
       pdfSettings_(std::make_unique<TppPDFSettings>()),
       previewFormSettings_(std::make_unique<TppPreviewFormSettings>()),
@@ -390,6 +392,11 @@ TppDevice* TppProducer::JobDevice() const {
 }
 
 // ---- the print run -------------------------------------------------------------------------------
+
+bool TppProducer::SendMail() {
+  email_->AddReport(this);
+  return email_->Send();
+}
 
 void TppProducer::Print() {
   if (convertedFromPre40_) RunConversionNotice();

@@ -34,6 +34,7 @@ class IppCancelDialog;
 class IppPreviewer;
 class IppPrintDialog;
 class TppDevice;
+class TppEmail;
 class TppEmailSettings;
 class TppPage;
 class TppPageDef;
@@ -142,6 +143,9 @@ class TppProducer : public TppRelative {
   virtual void Print();
   // Print without the conversion notice.
   virtual void PrintNoConversion();
+  // Mails the report as its EmailSettings say (TppEmail): true when the
+  // message went out; a failure has been shown to the user.
+  bool SendMail();
   // Runs the job on the publisher's devices (StartJob, RequestPages,
   // EndJob; EndJob also when one of the first two raises).
   virtual void PrintToDevices();
@@ -246,6 +250,8 @@ class TppProducer : public TppRelative {
   TppBackgroundPrintSettings* GetBackgroundPrintSettings() const { return backgroundPrintSettings_.get(); }
   void SetBackgroundPrintSettings(TppBackgroundPrintSettings* aValue);
   TppEmailSettings* GetEmailSettings() const { return emailSettings_.get(); }
+  // The e-mail object that mails this report (owned).
+  TppEmail* GetEmail() const { return email_.get(); }
   void SetEmailSettings(TppEmailSettings* aValue);
   TppPDFSettings* GetPDFSettings() const { return pdfSettings_.get(); }
   void SetPDFSettings(TppPDFSettings* aValue);
@@ -351,6 +357,7 @@ class TppProducer : public TppRelative {
   Integer currentPage_ = 1;
   std::string deviceType_ = "Screen";
   std::unique_ptr<TppEmailSettings> emailSettings_;
+  std::unique_ptr<TppEmail> email_;
   bool enableProcessMessages_ = true;
   // When the window system was last asked to process its messages.
   static constexpr Cardinal cMessageInterval = 10;

@@ -25,8 +25,7 @@ const TraMemberTable& TraTppProducerRTTI::Members() {
   static const TraMemberTable table =
       TraMembersOf<P>()
           .Method("Cancel", &P::Cancel).Listed()
-          // Mailing a report is not part of the print cycle yet: described only.
-          .Method("SendMail", nullptr).Listed()
+          .Method("SendMail", [](P& p) { p.SendMail(); }).Listed()
           .Property("AllowPrintToArchive", &P::GetAllowPrintToArchive, &P::SetAllowPrintToArchive).Listed()
           .Property("AllowPrintToFile", &P::GetAllowPrintToFile, &P::SetAllowPrintToFile).Listed()
           .Property("ArchiveFileName", &P::GetArchiveFileName, &P::SetArchiveFileName).Listed()
