@@ -1,5 +1,8 @@
 #include "report/preview/ppEmailLoginDlg.h"
 
+#include "platform/core/ScopeGuard.h"
+#include "platform/gui/Dialogs.h"
+#include "report/output/mail/ppSMTPCustom.h"
 #include "report/preview/ppMessageDialogs.h"
 
 FOLIAN_IMPLEMENT_CLASS(TppEmailLoginDialog, TppForm, nullptr)
@@ -81,4 +84,14 @@ void TppEmailLoginDialog::btnOkClick(TObject* /*aSender*/) {
   SetPassword(edtPass_->GetText());
 }
 
-void TppEmailLoginDialog::btnTestClick(TObject* /*aSender*/) {}
+void TppEmailLoginDialog::btnTestClick(TObject* /*aSender*/) {
+  std::unique_ptr<TppSMTPCustom> transport = ppCreateDefaultMailTransport();
+  if (!transport) return;
+  transport->SetHost(edtHostAddr_->GetText());
+  transport->SetUserID(edtUserName_->GetText());
+  transport->SetPassword(edtPass_->GetText());
+  // Logged off also when the log-on raises; the error then reaches the user
+  // through the application's exception handling.
+  const auto logOff = ScopeExit([&transport] { transport->Disconnect(); });
+  if (transport->Connect()) ShowMessage("Test Successful");
+}

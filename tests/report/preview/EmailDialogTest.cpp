@@ -12,11 +12,13 @@
 
 #include "platform/graphics/GuiSystem.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/core/Exceptions.h"
 #include "platform/gui/ExtCtrls.h"
 #include "platform/testkit/WindowTestKit.h"
 #include "report/forms/ppForms.h"
 #include "report/model/ppUserInterface.h"
 #include "report/output/files/ppFilDev.h"
+#include "report/output/mail/ppSMTPCustom.h"
 #include "report/output/pdf/ppPDFDevice.h"
 #include "report/output/printers/ppPrnDev.h"
 #include "report/preview/ppEmailDlg.h"
@@ -379,6 +381,115 @@ TEST_F(EmailDialog, LoginEditsTheHostAndCredentialsOfTheCopy) {
   EXPECT_EQ(dialog->GetEmailSettings()->GetHostAddress(), "smtp.example.org");
   EXPECT_EQ(dialog->GetEmailSettings()->GetUserName(), "ann");
   EXPECT_EQ(dialog->GetEmailSettings()->GetPassword(), "pw");
+}
+
+// A transport that records what the connection test asks of it; its
+// log-on answers Accept, or raises when Raise is set.
+class FakeTransport : public TppSMTPCustom {
+ public:
+  static inline bool Accept = true;
+  static inline bool Raise = false;
+  static inline std::vector<std::string> Calls;
+  static const TppSMTPClassInfo Info;
+
+  ~FakeTransport() override { Calls.push_back("freed"); }
+  TppSMTPClass SMTPClass() const override { return &Info; }
+  bool IsConnected() const override { return false; }
+  bool ShowConnectionMenu() const override { return true; }
+  bool Connect() override {
+    Calls.push_back("connect " + GetHost() + " " + GetUserID() + " " + GetPassword());
+    if (Raise) throw EFolianError("The mail host does not answer.");
+    return Accept;
+  }
+  bool Disconnect() override {
+    Calls.push_back("disconnect");
+    return true;
+  }
+  bool SendMail(TppEmailMessage*) override { return false; }
+};
+
+const TppSMTPClassInfo FakeTransport::Info{"FakeTransport", [] {
+  return std::unique_ptr<TppSMTPCustom>(new FakeTransport);
+}};
+
+class EmailLoginDialog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureGuiSystem();
+    previous_ = TppSMTPPlugIn::GetClass();
+    TppSMTPPlugIn::RegisterClass(&FakeTransport::Info);
+    FakeTransport::Calls.clear();
+    FakeTransport::Accept = true;
+    FakeTransport::Raise = false;
+    login.reset(new TppEmailLoginDialog(nullptr));
+  }
+  void TearDown() override {
+    if (previous_) TppSMTPPlugIn::RegisterClass(previous_);
+    else TppSMTPPlugIn::UnRegisterClass(&FakeTransport::Info);
+  }
+
+  TComponentPtr<TppEmailLoginDialog> login;
+
+ private:
+  TppSMTPClass previous_ = nullptr;
+};
+
+TEST_F(EmailLoginDialog, SettingAValueFillsItsBoxAndOKTakesTheBoxesBack) {
+  login->SetHostAddress("mail.example.com");
+  login->SetUserName("sales");
+  login->SetPassword("secret");
+  EXPECT_EQ(login->GetHostEdit()->GetText(), "mail.example.com");
+  EXPECT_EQ(login->GetUserEdit()->GetText(), "sales");
+  EXPECT_EQ(login->GetPasswordEdit()->GetText(), "secret");
+  login->GetHostEdit()->SetText("smtp.example.org");
+  login->GetUserEdit()->SetText("ann");
+  login->GetPasswordEdit()->SetText("pw");
+  EXPECT_EQ(login->GetHostAddress(), "mail.example.com");
+  login->btnOkClick(nullptr);
+  EXPECT_EQ(login->GetHostAddress(), "smtp.example.org");
+  EXPECT_EQ(login->GetUserName(), "ann");
+  EXPECT_EQ(login->GetPassword(), "pw");
+}
+
+// Test logs on with what the boxes hold, says so only when that worked,
+// and logs off and frees the transport in every case.
+TEST_F(EmailLoginDialog, TestLogsOnWithTheBoxesAndAlwaysLogsOff) {
+  struct Case {
+    bool accept, raise;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {true, false, {"Test Successful"}},
+      {false, false, {}},
+      {true, true, {}},
+  };
+  login->SetHostAddress("mail.example.com");
+  login->GetUserEdit()->SetText("ann");
+  login->GetPasswordEdit()->SetText("pw");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.accept) + std::to_string(c.raise));
+    FakeTransport::Calls.clear();
+    FakeTransport::Accept = c.accept;
+    FakeTransport::Raise = c.raise;
+    testkit::MessageBoxRecorder boxes;
+    if (c.raise) {
+      EXPECT_THROW(login->GetTestButton()->Click(), EFolianError);
+    } else {
+      login->GetTestButton()->Click();
+    }
+    std::vector<std::string> shown;
+    for (const TMessageBoxRequest& box : boxes.Shown()) shown.push_back(box.Text);
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(FakeTransport::Calls,
+              (std::vector<std::string>{"connect mail.example.com ann pw", "disconnect", "freed"}));
+  }
+  // Without a transport there is nothing to test.
+  TppSMTPPlugIn::UnRegisterClass(&FakeTransport::Info);
+  FakeTransport::Calls.clear();
+  testkit::MessageBoxRecorder boxes;
+  login->GetTestButton()->Click();
+  EXPECT_TRUE(boxes.Shown().empty());
+  EXPECT_TRUE(FakeTransport::Calls.empty());
 }
 
 }  // namespace
