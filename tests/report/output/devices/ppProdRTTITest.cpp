@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "report/model/settings/ppEmailSettings.h"
 #include "report/model/settings/ppPreviewFormSettings.h"
 #include "report/model/scripting/ppRTTI.h"
 #include "report/model/settings/ppTextSearchSettings.h"
@@ -13,6 +14,9 @@
 #include "report/output/devices/ppProd.h"
 #include "report/output/devices/ppProdRTTI.h"
 #include "report/output/devices/ppPublisher.h"
+#include "tests/MailStubs.h"
+#include "tests/report/model/RecordingUserInterface.h"
+#include "tests/report/output/FileDeviceTesting.h"
 
 namespace {
 
@@ -145,11 +149,20 @@ TEST(ProducerBridge, WritesTheOptionsAndReadsTheState) {
   }
 }
 
-TEST(ProducerBridge, CancelCancelsAndSendMailIsNotServed) {
+// SendMail mails the producer: here, with no mail client on the PATH, the
+// user is told so.
+TEST(ProducerBridge, CancelCancelsAndSendMailMailsTheProducer) {
   const TraRTTI* w = Bridge();
   ASSERT_NE(w, nullptr);
   ProducerPtr p(new TppProducer(nullptr));
   ASSERT_TRUE(w->InvokeMethod(p.get(), "cancel", nullptr));
   EXPECT_TRUE(p->GetCancelled());
-  EXPECT_FALSE(w->InvokeMethod(p.get(), "SendMail", nullptr));
+  TTempFolder temp;
+  p->GetEmailSettings()->SetFileName(temp.Path("mail"));
+  TRecordingUserInterface ui;
+  TppUserInterfaceScope scope(ui);
+  TMailStubs stubs({});
+  EXPECT_TRUE(w->InvokeMethod(p.get(), "SendMail", nullptr));
+  EXPECT_EQ(ui.messages, std::vector<std::string>{"Not Supported: The mail client cannot be opened: xdg-email is not installed."});
+  EXPECT_EQ(temp.Entries(), std::vector<std::string>{});
 }

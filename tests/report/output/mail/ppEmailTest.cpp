@@ -1,0 +1,409 @@
+// Mailing a report: each report exported as a PDF into the temporary folder,
+// attached to one message that the stub mail programs receive; the file
+// names; the report's own settings given back; every failure told to the user
+// once and nothing left behind; the e-mail dialog.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/graphics/GuiSystem.h"
+#include "platform/gui/Forms.h"
+#include "report/forms/ppForms.h"
+#include "report/forms/ppWindowUserInterface.h"
+#include "report/model/settings/ppEmailSettings.h"
+#include "report/output/devices/ppProd.h"
+#include "report/output/devices/ppPublisher.h"
+#include "report/output/files/ppFilDev.h"
+#include "report/output/mail/ppEmail.h"
+#include "report/output/mail/ppSMTPCustom.h"
+#include "report/output/mail/ppSMTPMapi.h"
+#include "report/output/pages/ppDrwCmd.h"
+#include "report/output/pages/ppPage.h"
+#include "report/output/pdf/ppPDFDevice.h"
+#include "report/output/printers/ppPrinterSetup.h"
+#include "tests/MailStubs.h"
+#include "tests/report/output/mail/RecordingTransport.h"
+#include "tests/report/model/RecordingUserInterface.h"
+#include "tests/report/output/FileDeviceTesting.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using TLines = std::vector<std::string>;
+
+// A report stand-in that "generates" one page with a line of text.
+class TOnePageReport : public TppProducer {
+ public:
+  explicit TOnePageReport(const std::string& aDocumentName) : TppProducer(nullptr) {
+    GetPrinterSetup()->SetDocumentName(aDocumentName);
+    SetShowPrintDialog(true);
+    SetShowCancelDialog(true);
+    SetTextFileName("before.txt");
+    TppEmailSettings* mail = GetEmailSettings();
+    mail->GetRecipients()->Add("ann@example.com");
+    mail->GetRecipients()->Add("bob@example.com");
+    mail->GetCarbonCopy()->Add("carl@example.com");
+    mail->SetSubject("Your quote");
+    mail->GetBody()->Add("Dear customer,");
+  }
+  void ProcessPageRequest(TObject* aPublisher, TppPageRequest* aRequest) override {
+    TppProducer::ProcessPageRequest(aPublisher, aRequest);
+    page->Clear();
+    SetPageFacts(page.get(), 1, 1);
+    AddDrawText(page.get(), "Quote for " + GetPrinterSetup()->GetDocumentName(), 10000, 10000);
+    GetPublisher()->PublishPage(page.get());
+  }
+  TComponentPtr<TppPage> page{new TppPage(nullptr)};
+};
+
+// The preview's device, known by the name "Screen" as in the program.
+class TFakeScreenDevice : public TppDevice {
+  FOLIAN_CLASS(TFakeScreenDevice, TppDevice)
+
+ public:
+  using TppDevice::TppDevice;
+};
+
+// Records the messages and makes the dialogs of the form registry.
+class TMailUserInterface : public TRecordingUserInterface {
+ public:
+  TComponent* CreateDialog(const std::string& aAbstractClass, TppDialogOwner aOwner, bool aRequired) override {
+    return ppWindowUserInterface().CreateDialog(aAbstractClass, aOwner, aRequired);
+  }
+};
+
+// The e-mail dialog as a test drives it: records what it was given and
+// answers what the test chose.
+struct TDialogLog {
+  TLines calls;
+  TModalResult result = mrOk;
+  std::string subject;  // typed into the dialog
+  bool failOnce = false;  // the first ShowModal raises
+};
+TDialogLog* dialogLog = nullptr;
+
+class TFakeEmailDialog : public TppCustomEmailDialog {
+  FOLIAN_CLASS(TFakeEmailDialog, TppCustomEmailDialog)
+
+ public:
+  explicit TFakeEmailDialog(TComponent* aOwner) : TppCustomEmailDialog(aOwner) {}
+  ~TFakeEmailDialog() override { dialogLog->calls.push_back("freed"); }
+  void EmailSettingsChanged() override {}
+  void SetConnectionMenuVisible(bool aValue) override {
+    dialogLog->calls.push_back(std::string("connection menu ") + (aValue ? "shown" : "hidden"));
+  }
+  TModalResult ShowModal() override {
+    if (std::exchange(dialogLog->failOnce, false)) {
+      dialogLog->calls.push_back("failed");
+      throw EFolianError("The window could not be shown.");
+    }
+    dialogLog->calls.push_back("shown with file " + GetEmailSettings()->GetFileName());
+    if (!dialogLog->subject.empty()) GetEmailSettings()->SetSubject(dialogLog->subject);
+    return dialogLog->result;
+  }
+};
+
+}  // namespace
+
+FOLIAN_IMPLEMENT_CLASS(TFakeEmailDialog, TppCustomEmailDialog, nullptr)
+FOLIAN_IMPLEMENT_CLASS(TFakeScreenDevice, TppDevice, nullptr)
+
+namespace {
+
+class Email : public TTempFolderTest {
+ protected:
+  void SetUp() override {
+    TTempFolderTest::SetUp();
+    EnsureGuiSystem();
+    ppRegisterDevice(TFakeScreenDevice::StaticClass(), "Screen");
+    report = std::make_unique<TOnePageReport>("Quote");
+  }
+  void TearDown() override {
+    second.reset();
+    report.reset();
+    ppUnRegisterDevice(TFakeScreenDevice::StaticClass());
+    Application()->ProcessMessages();
+    TTempFolderTest::TearDown();
+  }
+
+  bool Send(TppProducer* aReport) { return aReport->SendMail(); }
+
+  // The report's own print settings are as they were before the send.
+  void ExpectRestored(const TppProducer* aReport) {
+    EXPECT_TRUE(aReport->GetShowPrintDialog());
+    EXPECT_TRUE(aReport->GetShowCancelDialog());
+    EXPECT_EQ(aReport->GetDeviceType(), "Screen");
+    EXPECT_EQ(aReport->GetTextFileName(), "before.txt");
+  }
+
+  // qpdf's verdict on aFile.
+  static std::string PdfCheck(const std::string& aFile) {
+    std::string out;
+    const int code = RunCommand("PATH=/usr/bin:/bin " + kPython + " '" + FOLIAN_TEST_DATA +
+                                    "/../report/output/pdf/pdf_tools.py' check '" + aFile + "'",
+                                out);
+    return code == 0 ? "ok" : out;
+  }
+
+  TMailUserInterface ui;
+  TppUserInterfaceScope scope{ui};
+  std::unique_ptr<TOnePageReport> report;
+  std::unique_ptr<TOnePageReport> second;
+};
+
+// The seller's case: the quote, mailed as PDF, opens in the composer with the
+// recipients in order, the subject and body, and Quote.pdf from the temporary
+// folder attached, a PDF qpdf finds sound. Afterwards the file is gone and
+// the report's settings are as before.
+TEST_F(Email, QuoteGoesToTheComposerAsAPdfFromTheTemporaryFolder) {
+  TMailStubs stubs({"xdg-email"});
+  TLines status;
+  report->GetEmail()->GetTransport()->SetOnStatusChange(
+      [&](TObject* aSender) { status.push_back(static_cast<TppSMTPCustom*>(aSender)->GetStatus()); });
+  // An open preview's device is taken off for the export and given back.
+  TComponentPtr<TFakeScreenDevice> screen(new TFakeScreenDevice(nullptr));
+  screen->SetPublisher(report->GetPublisher());
+  Integer pagesOnScreen = 0;
+  screen->SetOnPageReceive([&](TObject*, TppPage*) { ++pagesOnScreen; });
+
+  EXPECT_TRUE(Send(report.get()));
+
+  EXPECT_EQ(pagesOnScreen, 0);
+  EXPECT_EQ(screen->GetPublisher(), report->GetPublisher());
+
+  EXPECT_EQ(ui.messages, TLines{});
+  EXPECT_EQ(stubs.Arguments("xdg-email"),
+            (TLines{"--utf8", "--subject", "Your quote", "--cc", "carl@example.com", "--body", "Dear customer,\r\n",
+                    "--attach", Path("Quote.pdf"), "ann@example.com", "bob@example.com"}));
+  EXPECT_EQ(PdfCheck(stubs.AttachmentCopy(1)), "ok");
+  EXPECT_EQ(status, (TLines{"Connected", "Success", "Disconnected"}));
+  EXPECT_EQ(FolderNames(), TLines{});
+  ExpectRestored(report.get());
+  EXPECT_TRUE(report->GetEmail()->GetReports().empty());
+}
+
+// Without showing the message it goes through sendmail, the PDF's bytes in
+// it; without sendmail the user hears that this is not supported.
+TEST_F(Email, WithoutPreviewTheMessageGoesThroughSendmail) {
+  report->GetEmailSettings()->SetPreviewInEmailClient(false);
+  {
+    TMailStubs stubs({"xdg-email", "sendmail"});
+    EXPECT_TRUE(Send(report.get()));
+    EXPECT_FALSE(stubs.Called("xdg-email"));
+    const TLines parsed = stubs.ParsedMessage();
+    EXPECT_NE(std::find(parsed.begin(), parsed.end(), "Attachment: Quote.pdf application/pdf unknown"), parsed.end())
+        << ::testing::PrintToString(parsed);
+    EXPECT_NE(stubs.Message().find("Subject: Your quote\n"), std::string::npos);
+  }
+  TMailStubs stubs({"xdg-email"});
+  EXPECT_FALSE(Send(report.get()));
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0], "Not Supported: The message cannot be sent without showing it: sendmail is not installed.");
+  EXPECT_EQ(ui.kinds[0], mtError);
+  EXPECT_EQ(FolderNames(), TLines{});
+}
+
+TEST_F(Email, TwoReportsMakeOneMessageWithTwoAttachmentsInOrder) {
+  TMailStubs stubs({"xdg-email"});
+  second = std::make_unique<TOnePageReport>("Invoice");
+  report->GetEmail()->AddReport(report.get());
+  report->GetEmail()->AddReport(second.get());
+  EXPECT_TRUE(report->GetEmail()->Send());
+  const TLines args = stubs.Arguments("xdg-email");
+  TLines attached;
+  for (size_t i = 0; i + 1 < args.size(); ++i)
+    if (args[i] == "--attach") attached.push_back(args[i + 1]);
+  EXPECT_EQ(attached, (TLines{Path("Quote.pdf"), Path("Invoice.pdf")}));
+  EXPECT_EQ(PdfCheck(stubs.AttachmentCopy(2)), "ok");
+  EXPECT_EQ(FolderNames(), TLines{});
+  ExpectRestored(report.get());
+  ExpectRestored(second.get());
+}
+
+TEST_F(Email, FileNamesGoIntoTheTemporaryFolderWithTheFormatsExtension) {
+  const struct {
+    const char* fileName;
+    std::string expected;
+  } cases[] = {{"", Path("Quote.pdf")},
+               {"Out.txt", Path("Out.pdf")},
+               {"Out.pdf", Path("Out.pdf")},
+               {"Out", Path("Out.pdf")},
+               {"Out.PDF", Path("Out.pdf")},
+               {"my.txt.notes.txt", Path("my.txt.notes.pdf")},
+               {"/srv/mail/offer", "/srv/mail/offer.pdf"},
+               {"/srv/v1.2/offer", "/srv/v1.2/offer.pdf"},
+               {"sub/offer.txt", "sub/offer.pdf"}};
+  TComponentPtr<TppPDFDevice> device(new TppPDFDevice(nullptr));
+  for (const auto& c : cases) {
+    report->GetEmailSettings()->SetFileName(c.fileName);
+    EXPECT_EQ(report->GetEmail()->BuildFileName(report.get(), device.get()), c.expected) << c.fileName;
+  }
+}
+
+// "Screen" and unknown formats name no file device: nothing is exported or
+// sent, the user is told why, and the report is as before.
+TEST_F(Email, FormatsThatNameNoFileDeviceSendNothing) {
+  const struct {
+    const char* format;
+    const char* message;
+  } cases[] = {{"Screen", "Invalid Device"},
+               {"Nonsense", "No file device found for ReportFormat, Nonsense"},
+               {"Printer", "Invalid Device"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format);
+    ui.Clear();
+    TMailStubs stubs({"xdg-email", "sendmail"});
+    report->GetEmailSettings()->SetReportFormat(c.format);
+    EXPECT_FALSE(Send(report.get()));
+    EXPECT_EQ(ui.messages, TLines{c.message});
+    EXPECT_FALSE(stubs.Called("xdg-email"));
+    EXPECT_FALSE(stubs.Called("sendmail"));
+    ExpectRestored(report.get());
+    EXPECT_EQ(FolderNames(), TLines{});
+  }
+}
+
+// Failures on the way are told to the user once, nothing is sent and no file
+// is left in the temporary folder.
+TEST_F(Email, FailuresAreToldOnceAndLeaveNothingBehind) {
+  {
+    SCOPED_TRACE("no mail client installed");
+    TMailStubs stubs({});
+    Integer errors = 0;
+    report->GetEmail()->GetTransport()->SetOnEmailError([&](TObject*, const std::string&) { ++errors; });
+    EXPECT_FALSE(Send(report.get()));
+    EXPECT_EQ(ui.messages, TLines{"Not Supported: The mail client cannot be opened: xdg-email is not installed."});
+    EXPECT_EQ(errors, 1);
+    EXPECT_EQ(FolderNames(), TLines{});
+  }
+  {
+    SCOPED_TRACE("the attachment cannot be written");
+    ui.Clear();
+    TMailStubs stubs({"xdg-email"});
+    report->GetEmailSettings()->SetFileName(folder + "/no such folder/Quote");
+    EXPECT_FALSE(Send(report.get()));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].find("no such folder/Quote.pdf"), std::string::npos) << ui.messages[0];
+    EXPECT_FALSE(stubs.Called("xdg-email"));
+    ExpectRestored(report.get());
+    report->GetEmailSettings()->SetFileName("");
+  }
+  {
+    SCOPED_TRACE("an extra attachment is missing");
+    ui.Clear();
+    TMailStubs stubs({"xdg-email"});
+    report->GetEmailSettings()->GetAttachments()->Add(folder + "/terms.pdf");
+    EXPECT_FALSE(Send(report.get()));
+    EXPECT_EQ(ui.messages,
+              TLines{"Attachment Not Found: The attachment \"" + folder + "/terms.pdf\" does not exist."});
+    EXPECT_FALSE(stubs.Called("xdg-email"));
+    EXPECT_EQ(FolderNames(), TLines{});
+    report->GetEmailSettings()->GetAttachments()->Clear();
+  }
+  {
+    SCOPED_TRACE("no report");
+    ui.Clear();
+    EXPECT_FALSE(report->GetEmail()->Send());
+    EXPECT_EQ(ui.messages, TLines{"Report Not Found"});
+  }
+}
+
+// Only the file the send made is deleted: a file of the settings' name in
+// the current folder stays, and with the delete switch off the attachment
+// stays too.
+TEST_F(Email, OnlyTheGeneratedFileIsDeleted) {
+  TMailStubs stubs({"xdg-email"});
+  const fs::path before = fs::current_path();
+  const std::string work = stubs.WorkFolder();
+  fs::current_path(work);
+  WriteFileBytes(work + "/Out.txt", "the user's own file");
+  report->GetEmailSettings()->SetFileName("Out.txt");
+  EXPECT_TRUE(Send(report.get()));
+  EXPECT_EQ(ReadFileBytes(work + "/Out.txt"), "the user's own file");
+  EXPECT_EQ(FolderNames(), TLines{});
+
+  report->GetEmailSettings()->SetDeleteFileAfterSend(false);
+  EXPECT_TRUE(Send(report.get()));
+  EXPECT_EQ(FolderNames(), TLines{"Out.pdf"});
+  fs::current_path(before);
+}
+
+// The dialog gets the settings with the document name as file name and no
+// connection menu; what the user typed is sent; Cancel sends nothing and
+// tells nothing.
+TEST_F(Email, TheDialogEditsWhatIsSent) {
+  TDialogLog log;
+  dialogLog = &log;
+  ppRegisterForm(TppCustomEmailDialog::StaticClass(), TFakeEmailDialog::StaticClass());
+  report->GetEmailSettings()->SetShowEmailDialog(true);
+  {
+    TMailStubs stubs({"xdg-email"});
+    log.subject = "Edited";
+    EXPECT_TRUE(Send(report.get()));
+    EXPECT_EQ(log.calls, (TLines{"connection menu hidden", "shown with file Quote", "freed"}));
+    const TLines args = stubs.Arguments("xdg-email");
+    ASSERT_GE(args.size(), 3u);
+    EXPECT_EQ(args[2], "Edited");
+  }
+  {
+    log.calls.clear();
+    log.result = mrCancel;
+    TMailStubs stubs({"xdg-email"});
+    EXPECT_FALSE(Send(report.get()));
+    EXPECT_EQ(log.calls, (TLines{"connection menu hidden", "shown with file Quote", "freed"}));
+    EXPECT_FALSE(stubs.Called("xdg-email"));
+    EXPECT_EQ(ui.messages, TLines{});
+  }
+  {
+    SCOPED_TRACE("a dialog that fails to show is shown once more");
+    log.calls.clear();
+    log.result = mrOk;
+    log.failOnce = true;
+    TMailStubs stubs({"xdg-email"});
+    EXPECT_TRUE(Send(report.get()));
+    EXPECT_EQ(log.calls, (TLines{"connection menu hidden", "failed", "shown with file Quote", "freed"}));
+  }
+  ppUnRegisterForm(TppCustomEmailDialog::StaticClass());
+  // Without a dialog the settings go as they are.
+  TMailStubs stubs({"xdg-email"});
+  EXPECT_TRUE(Send(report.get()));
+  EXPECT_EQ(stubs.Arguments("xdg-email")[2], "Your quote");
+  dialogLog = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// A transport class registered after the e-mail object was made takes over
+// at its next send, with the connection settings and the connection menu.
+TEST_F(Email, ANewlyRegisteredTransportTakesOverAtTheNextSend) {
+  TLines transports;
+  TRecordingTransport::log = &transports;
+  TDialogLog dialogs;
+  dialogLog = &dialogs;
+  ppRegisterForm(TppCustomEmailDialog::StaticClass(), TFakeEmailDialog::StaticClass());
+  TppSMTPPlugIn::RegisterClass(TRecordingTransport::StaticSMTPClass());
+  TppEmailSettings* mail = report->GetEmailSettings();
+  mail->SetHostAddress("smtp.example.com");
+  mail->SetUserName("seller");
+  mail->SetShowEmailDialog(true);
+
+  EXPECT_TRUE(Send(report.get()));
+
+  TppSMTPPlugIn::RegisterClass(TppSMTPMapi::StaticSMTPClass());
+  ppUnRegisterForm(TppCustomEmailDialog::StaticClass());
+  EXPECT_EQ(transports, (TLines{"send smtp.example.com seller preview Quote.pdf", "disconnect"}));
+  EXPECT_EQ(dialogs.calls.front(), "connection menu shown");
+  EXPECT_EQ(FolderNames(), TLines{});
+  TRecordingTransport::log = nullptr;
+  dialogLog = nullptr;
+}
+
+}  // namespace
