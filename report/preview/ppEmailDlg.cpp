@@ -271,14 +271,14 @@ void TppEmailDialog::CreateControls() {
 }
 
 void TppEmailDialog::CreateRows() {
-  CreateLabelRow(erFrom, "From", Str(kFrom), 55, false);
-  CreateLabelRow(erTo, "To", Str(kTo), 55, true);
-  CreateLabelRow(erCC, "CC", Str(kCC), 80, true);
-  CreateLabelRow(erBCC, "BCC", Str(kBCC), 105, false);
-  CreateLabelRow(erSubject, "Subject", Str(kSubject), 105, true);
+  CreateLabelRow(erFrom, "From", Str(kFrom), 55);
+  CreateLabelRow(erTo, "To", Str(kTo), 55);
+  CreateLabelRow(erCC, "CC", Str(kCC), 80);
+  CreateLabelRow(erBCC, "BCC", Str(kBCC), 105);
+  CreateLabelRow(erSubject, "Subject", Str(kSubject), 105);
   btnAttach_ = CreateButtonRow(erAttachments, "Attach", Str(kAttach) + "...", 130);
   btnAttach_->SetOnClick([this](TObject*) { AttachClick(); });
-  CreateLabelRow(erReplyTo, "ReplyTo", Str(kReplyTo), 130, false);
+  CreateLabelRow(erReplyTo, "ReplyTo", Str(kReplyTo), 130);
   btnFileName_ = CreateButtonRow(erFileName, "FileName", Str(kReport) + "...", 130);
   btnFileName_->SetOnClick([this](TObject*) { FileNameClick(); });
   CreateAdvancedPanel();
@@ -296,7 +296,7 @@ TEdit* TppEmailDialog::CreateRowEdit(TppEmailRow aRow, const std::string& aName,
 }
 
 void TppEmailDialog::CreateLabelRow(TppEmailRow aRow, const std::string& aName, const std::string& aCaption,
-                                    Integer aTop, bool /*aShown*/) {
+                                    Integer aTop) {
   TEdit* edit = CreateRowEdit(aRow, aName, aTop);
   auto* label = new TLabel(this);
   label->SetName("lbl" + aName);

@@ -217,8 +217,7 @@ class TppEmailDialog : public TppCustomEmailDialog {
   void CreateRows();
   void CreateAdvancedPanel();
   TEdit* CreateRowEdit(TppEmailRow aRow, const std::string& aName, Integer aTop);
-  void CreateLabelRow(TppEmailRow aRow, const std::string& aName, const std::string& aCaption, Integer aTop,
-                      bool aShown);
+  void CreateLabelRow(TppEmailRow aRow, const std::string& aName, const std::string& aCaption, Integer aTop);
   TButton* CreateButtonRow(TppEmailRow aRow, const std::string& aName, const std::string& aCaption,
                            Integer aTop);
 

@@ -3,9 +3,9 @@
 # driven with real pointer and key events (xdotool): EmailUnderX prints the
 # wizard's quote with e-mail on; the preview's e-mail button opens the
 # compose window filled in from the report's e-mail settings; BCC is shown
-# through the Options menu, a subject typed, Send clicked. A stand-in
-# xdg-email first on the PATH records its arguments and keeps the files it
-# is asked to attach: the attachment must be the quote as a PDF (qpdf
+# through the Options menu, a subject typed, Send clicked. The tests'
+# stand-in xdg-email first on the PATH records its arguments and keeps the
+# files it is asked to attach: the attachment must be the quote as a PDF (qpdf
 # --check, the quote's words through pdftotext), the recipients in order.
 # Then the login window alone. Screenshots in <folder>: email-preview.png,
 # email-compose.png, email-options.png, email-compose-bcc.png,
@@ -27,24 +27,11 @@ export XDG_CONFIG_HOME="$work/config"
 export TMPDIR="$work/tmp"
 mkdir -p "$XDG_CONFIG_HOME" "$TMPDIR"
 
-# The stand-in mail opener: one argument a line, the attachments copied.
-stub="$work/bin"
+# The tests' stand-in mail opener (tests/data/mail/xdg-email) first on the
+# PATH: it records its arguments and copies the files it is to attach.
 received="$work/received"
-mkdir -p "$stub" "$received"
-cat >"$stub/xdg-email" <<'STUB'
-#!/usr/bin/env bash
-out="$EMAIL_STUB_DIR"
-: >"$out/args"
-previous=
-for a in "$@"; do
-  printf '%s\n' "$a" >>"$out/args"
-  if [ "$previous" = --attach ]; then cp -- "$a" "$out/" || exit 2; fi
-  previous=$a
-done
-exit 0
-STUB
-chmod +x "$stub/xdg-email"
-export PATH="$stub:$PATH" EMAIL_STUB_DIR="$received"
+mkdir -p "$received"
+export PATH="$(cd "$(dirname "${BASH_SOURCE[0]}")/../data/mail" && pwd):$PATH" MAIL_STUB_DIR="$received"
 
 log="$work/email.log"
 program_pid=
@@ -128,8 +115,8 @@ click control btnSend
 expect_line 20 '^dialog email closed' "Send did not close the compose window"
 
 # ---- what the mail client was given -----------------------------------------------------
-wait_for 20 test -s "$received/args" || fail "xdg-email was not run"
-mapfile -t args <"$received/args"
+wait_for 20 test -s "$received/xdg-email.args" || fail "xdg-email was not run"
+mapfile -d '' -t args <"$received/xdg-email.args"
 expected=(--utf8 --subject "Ponuda za kaljevu pec" --cc prodaja@example.com --bcc arhiva@example.com)
 for ((i = 0; i < ${#expected[@]}; i++)); do
   [ "${args[i]:-}" = "${expected[i]}" ] || fail "argument $i is '${args[i]:-}', not '${expected[i]}': ${args[*]}"
@@ -137,11 +124,16 @@ done
 n=${#args[@]}
 [ "${args[n - 2]}" = kupac@example.com ] && [ "${args[n - 1]}" = "Ana Kovac <ana@example.com>" ] ||
   fail "the recipients are not last and in order: ${args[*]}"
-grep -qx -- --body "$received/args" || fail "no body given: ${args[*]}"
-attached=$(awk 'previous == "--attach" { print } { previous = $0 }' "$received/args")
-[ "$(printf '%s\n' "$attached" | wc -l)" -eq 1 ] || fail "not one attachment: $attached"
-case "$attached" in *.pdf) ;; *) fail "the attachment is no PDF: $attached" ;; esac
-pdf="$received/$(basename "$attached")"
+attached=()
+body=0
+for ((i = 1; i < n; i++)); do
+  [ "${args[i - 1]}" != --attach ] || attached+=("${args[i]}")
+  [ "${args[i - 1]}" != --body ] || body=1
+done
+[ "$body" -eq 1 ] || fail "no body given: ${args[*]}"
+[ "${#attached[@]}" -eq 1 ] || fail "not one attachment: ${attached[*]}"
+case "${attached[0]}" in *.pdf) ;; *) fail "the attachment is no PDF: ${attached[0]}" ;; esac
+pdf="$received/attachment1"
 qpdf --check "$pdf" >"$work/qpdf.out" 2>&1 || fail "the attachment fails qpdf --check: $(cat "$work/qpdf.out")"
 pdftotext -layout "$pdf" "$work/quote.txt" || fail "pdftotext cannot read the attachment"
 cp "$pdf" "$folder/email-attachment.pdf"
