@@ -13,7 +13,8 @@
 // mail client. "login" shows the login window with a host and a user name.
 // While the windows are open, a timer writes to the log, one line each and
 // flushed at once, whatever the script needs to aim and to check:
-//   "item email|close <left> <top> <right> <bottom>"   the preview's buttons
+//   "item email|close email|close <left> <top> <right> <bottom>"
+//                                          the preview's buttons
 //   "ready"                                the preview shows the first page
 //   "dialog email|login shown" / "dialog email|login closed <result>"
 //   "caption <text>"                       the shown window's caption
@@ -45,23 +46,14 @@
 #include "report/preview/ppViewer.h"
 #include "tests/preview_x/UnderXSupport.h"
 #include "toolbar/themes/ppVexaNexus.h"
-#include "toolbar/views/ppTBView.h"
 
 namespace {
 
-using underx::Box;
+using underx::ItemBox;
 using underx::Log;
 using underx::LoggedMessageBox;
 using underx::ScreenBox;
 using underx::Underscored;
-
-// Where a toolbar item lies on the screen; empty when it has no viewer.
-std::string ItemBox(TppToolbar* aToolbar, TppTBCustomItem* aItem) {
-  TppTBItemViewer* viewer = aToolbar->View() ? aToolbar->View()->Find(aItem) : nullptr;
-  if (!viewer) return {};
-  const TRect r = viewer->BoundsRect();
-  return Box(aToolbar->ClientToScreen(TPoint{r.Left, r.Top}), aToolbar->ClientToScreen(TPoint{r.Right, r.Bottom}));
-}
 
 class TWatch {
  public:
@@ -101,7 +93,7 @@ class TWatch {
                               {"close", preview->GetCancelButton()}}) {
       if (!item || !item->GetVisible()) continue;
       const std::string where = ItemBox(preview->GetToolbar(), item);
-      if (!where.empty()) Put(std::string("item.") + name, std::string("item ") + name + " " + where);
+      if (!where.empty()) Put(std::string("item.") + name, std::string("item ") + name + " " + name + " " + where);
     }
     TppViewer* viewer = preview->GetViewer();
     if (!ready_ && !viewer->GetBusy() && viewer->AbsolutePageNo() == 1) {

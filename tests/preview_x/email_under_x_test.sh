@@ -33,33 +33,12 @@ received="$work/received"
 mkdir -p "$received"
 export PATH="$(cd "$(dirname "${BASH_SOURCE[0]}")/../data/mail" && pwd):$PATH" MAIL_STUB_DIR="$received"
 
-log="$work/email.log"
-program_pid=
-program_ended() { ! kill -0 "$program_pid" 2>/dev/null; }
-# Waits up to $1 seconds for a log line matching $2; fails with $3.
-expect_line() {
-  local seconds=$1 pattern=$2 what=$3
-  seen() { grep -- "$pattern" "$log" >/dev/null || program_ended; }
-  wait_for "$seconds" seen || true
-  grep -- "$pattern" "$log" >/dev/null ||
-    fail "$what (no '$pattern'); log: $(tail -n 30 "$log" | tr '\n' '|') $(cat "$work/email.err")"
-}
-centre_of() {
-  awk -v kind="$1" -v name="$2" '$1 == kind && $2 == name { x = int(($3 + $5) / 2); y = int(($4 + $6) / 2) }
-    END { if (x != "") print x, y }' "$log"
-}
-click() {
-  local x y
-  read -r x y <<<"$(centre_of "$1" "$2")"
-  [ -n "${x:-}" ] || fail "no $1 '$2' in the log: $(tr '\n' '|' <"$log")"
-  xdotool mousemove "$x" "$y"
-  sleep 0.2
-  xdotool click 1
-}
-shot() { timeout 30 import -window root "$folder/email-$1.png" || fail "import could not take $1"; }
+# The log, waits, clicks and screenshots of the preview's tests.
+shot_prefix=email-
+source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/preview_session.sh"
 start() {
   : >"$log"
-  timeout 90 "$program" "$1" "$log" >"$work/email.out" 2>"$work/email.err" &
+  timeout 90 "$program" "$1" "$log" >"$work/preview.out" 2>"$work/preview.err" &
   program_pid=$!
   started+=("$program_pid")
 }
@@ -67,7 +46,7 @@ finish() {
   expect_line 20 '^done$' "EmailUnderX did not end"
   local status=0
   wait "$program_pid" || status=$?
-  [ "$status" -eq 0 ] || fail "EmailUnderX failed (status $status): $(cat "$work/email.err")"
+  [ "$status" -eq 0 ] || fail "EmailUnderX failed (status $status): $(cat "$work/preview.err")"
 }
 
 # ---- the quote's preview and its e-mail button ------------------------------------------
