@@ -217,15 +217,29 @@ TOpenDialog::THook TOpenDialog::SetHook(THook hook) {
 }
 
 bool TOpenDialog::Run(bool save) {
-  std::string chosen;
+  const bool multiple = !save && options_.Contains(ofAllowMultiSelect);
+  std::vector<std::string> chosen;
   if (FileHook()) {
-    chosen = FileHook()(*this, save);
+    const std::string answer = FileHook()(*this, save);
+    if (multiple) {
+      std::size_t start = 0;
+      while (start < answer.size()) {
+        std::size_t end = answer.find('\n', start);
+        if (end == std::string::npos) end = answer.size();
+        if (end > start) chosen.push_back(answer.substr(start, end - start));
+        start = end + 1;
+      }
+    } else if (!answer.empty()) {
+      chosen.push_back(answer);
+    }
   } else {
     EnsureGuiSystem();
     QFileDialog dlg;
     dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dlg.setFileMode(save ? QFileDialog::AnyFile
-                         : (options_.Contains(ofFileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
+    dlg.setFileMode(save       ? QFileDialog::AnyFile
+                    : multiple ? QFileDialog::ExistingFiles
+                    : options_.Contains(ofFileMustExist) ? QFileDialog::ExistingFile
+                                                         : QFileDialog::AnyFile);
     dlg.setWindowTitle(QString::fromStdString(title_));
     const QStringList filters = QtFilters(filter_);
     if (!filters.isEmpty()) {
@@ -237,11 +251,15 @@ bool TOpenDialog::Run(bool save) {
     if (!defaultExt_.empty()) dlg.setDefaultSuffix(QString::fromStdString(defaultExt_));
     if (!options_.Contains(ofOverwritePrompt)) dlg.setOption(QFileDialog::DontConfirmOverwrite);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
-    chosen = dlg.selectedFiles().front().toStdString();
+    for (const QString& file : dlg.selectedFiles()) {
+      chosen.push_back(file.toStdString());
+      if (!multiple) break;
+    }
     filterIndex_ = static_cast<Integer>(filters.indexOf(dlg.selectedNameFilter())) + 1;
   }
   if (chosen.empty()) return false;
-  fileName_ = chosen;
+  fileName_ = chosen.front();
+  files_ = std::move(chosen);
   return true;
 }
 

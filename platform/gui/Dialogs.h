@@ -72,8 +72,12 @@ class TOpenDialog : public TComponent {
 
  public:
   explicit TOpenDialog(TComponent* owner) : TComponent(owner) {}
-  // Shows the dialog; true when the user chose a file (FileName holds it).
+  // Shows the dialog; true when the user chose a file (FileName holds it;
+  // with ofAllowMultiSelect Files holds every file chosen, FileName the
+  // first).
   virtual bool Execute();
+  // The files chosen by the last Execute that succeeded.
+  const std::vector<std::string>& GetFiles() const { return files_; }
 
   std::string GetDefaultExt() const { return defaultExt_; }
   void SetDefaultExt(const std::string& v) { defaultExt_ = v; }
@@ -92,7 +96,8 @@ class TOpenDialog : public TComponent {
   void SetTitle(const std::string& v) { title_ = v; }
 
   // Tests answer file dialogs through a hook: it gets the dialog and
-  // answers the chosen file name, or empty for Cancel.
+  // answers the chosen file name, or empty for Cancel (with
+  // ofAllowMultiSelect: one name a line).
   using THook = std::function<std::string(TOpenDialog&, bool save)>;
   static THook SetHook(THook hook);
 
@@ -101,6 +106,7 @@ class TOpenDialog : public TComponent {
 
  private:
   std::string defaultExt_, fileName_, filter_, initialDir_, title_;
+  std::vector<std::string> files_;
   Integer filterIndex_ = 1;
   TOpenOptions options_{ofHideReadOnly, ofEnableSizing};
 };

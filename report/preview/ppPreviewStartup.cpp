@@ -3,6 +3,7 @@
 #include "report/forms/ppWindowUserInterface.h"
 #include "report/preview/ppASDlg.h"
 #include "report/preview/ppCDlg.h"
+#include "report/preview/ppEmailDlg.h"
 #include "report/preview/ppNoDataDlg.h"
 #include "report/preview/ppPDlg.h"
 #include "report/preview/ppPreview.h"
@@ -21,4 +22,5 @@ void ppPreviewStartup() {
   ppRegisterCDlg();
   ppRegisterNoDataDlg();
   ppRegisterASDlg();
+  ppRegisterEmailDlg();
 }

@@ -56,18 +56,11 @@
 namespace {
 
 using underx::Box;
+using underx::ItemBox;
 using underx::Log;
 using underx::LoggedMessageBox;
 using underx::ScreenBox;
 using underx::Underscored;
-
-// Where a toolbar item lies on the screen; empty when it has no viewer.
-std::string ItemBox(TppToolbar* aToolbar, TppTBCustomItem* aItem) {
-  TppTBItemViewer* viewer = aToolbar->View() ? aToolbar->View()->Find(aItem) : nullptr;
-  if (!viewer) return {};
-  const TRect r = viewer->BoundsRect();
-  return Box(aToolbar->ClientToScreen(TPoint{r.Left, r.Top}), aToolbar->ClientToScreen(TPoint{r.Right, r.Bottom}));
-}
 
 // Writes what the script aims at and checks, each line again only when it
 // changed since it was last written (keyed by the line's subject).

@@ -14,7 +14,9 @@
 #include "report/generation/bands/ppBands.h"
 #include "report/generation/printables/ppCtrls.h"
 #include "report/generation/report/ppReport.h"
+#include "report/preview/ppToolbarVexa.h"
 #include "tests/TestSupport.h"
+#include "toolbar/views/ppTBView.h"
 
 namespace underx {
 
@@ -70,6 +72,14 @@ inline std::string ScreenBox(TControl* aControl, TRect aRect) {
 // Where aControl lies on the screen.
 inline std::string ScreenBox(TControl* aControl) {
   return ScreenBox(aControl, TRect{0, 0, aControl->GetWidth(), aControl->GetHeight()});
+}
+
+// Where a toolbar item lies on the screen; empty when it has no viewer.
+inline std::string ItemBox(TppToolbar* aToolbar, TppTBCustomItem* aItem) {
+  TppTBItemViewer* viewer = aToolbar->View() ? aToolbar->View()->Find(aItem) : nullptr;
+  if (!viewer) return {};
+  const TRect r = viewer->BoundsRect();
+  return Box(aToolbar->ClientToScreen(TPoint{r.Left, r.Top}), aToolbar->ClientToScreen(TPoint{r.Right, r.Bottom}));
 }
 
 // A message box hook: shows the real message box, logging "message <text>"
