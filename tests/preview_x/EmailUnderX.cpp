@@ -16,7 +16,7 @@
 //   "item email|close email|close <left> <top> <right> <bottom>"
 //                                          the preview's buttons
 //   "ready"                                the preview shows the first page
-//   "dialog email|login shown" / "dialog email|login closed <result>"
+//   "dialog email|login shown" / "dialog email|login closed"
 //   "caption <text>"                       the shown window's caption
 //   "control <name> <left> <top> <right> <bottom>"   its controls and the
 //                                          compose window's Send and menus

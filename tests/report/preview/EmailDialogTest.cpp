@@ -149,8 +149,16 @@ TEST_F(EmailDialog, ShowingARowMovesTheRowsBelowAndTheBody) {
                         {erReplyTo, 25},    {erFileName, 25}, {erAdvanced, 48}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row);
-    std::vector<Integer> tops;
-    for (Integer r = erFrom; r <= erAdvanced; ++r) tops.push_back(dialog->GetRowControl(TppEmailRow(r))->GetTop());
+    std::vector<Integer> tops, captionTops;
+    // The row's label or button in front of it (none: -1).
+    const auto captionTop = [&](Integer r) {
+      TControl* caption = dialog->GetRowCaption(TppEmailRow(r));
+      return caption ? caption->GetTop() : -1;
+    };
+    for (Integer r = erFrom; r <= erAdvanced; ++r) {
+      tops.push_back(dialog->GetRowControl(TppEmailRow(r))->GetTop());
+      captionTops.push_back(captionTop(r));
+    }
     const Integer bodyTop = dialog->GetBody()->GetTop();
     const Integer bodyHeight = dialog->GetBody()->GetHeight();
 
@@ -158,8 +166,13 @@ TEST_F(EmailDialog, ShowingARowMovesTheRowsBelowAndTheBody) {
     EXPECT_TRUE(dialog->GetRowShown(c.row));
     EXPECT_TRUE(dialog->GetRowItem(c.row)->GetChecked());
     EXPECT_TRUE(dialog->GetRowControl(c.row)->GetVisible());
-    for (Integer r = erFrom; r <= erAdvanced; ++r)
-      EXPECT_EQ(dialog->GetRowControl(TppEmailRow(r))->GetTop(), tops[r] + (r > c.row ? c.step : 0)) << r;
+    for (Integer r = erFrom; r <= erAdvanced; ++r) {
+      const Integer moved = r > c.row ? c.step : 0;
+      EXPECT_EQ(dialog->GetRowControl(TppEmailRow(r))->GetTop(), tops[r] + moved) << r;
+      if (captionTops[r] >= 0) {
+        EXPECT_EQ(captionTop(r), captionTops[r] + moved) << r;
+      }
+    }
     EXPECT_EQ(dialog->GetBody()->GetTop(), bodyTop + c.step);
     EXPECT_EQ(dialog->GetBody()->GetHeight(), bodyHeight - c.step);
 
@@ -167,8 +180,10 @@ TEST_F(EmailDialog, ShowingARowMovesTheRowsBelowAndTheBody) {
     EXPECT_FALSE(dialog->GetRowShown(c.row));
     EXPECT_FALSE(dialog->GetRowItem(c.row)->GetChecked());
     EXPECT_FALSE(dialog->GetRowControl(c.row)->GetVisible());
-    for (Integer r = erFrom; r <= erAdvanced; ++r)
+    for (Integer r = erFrom; r <= erAdvanced; ++r) {
       EXPECT_EQ(dialog->GetRowControl(TppEmailRow(r))->GetTop(), tops[r]) << r;
+      EXPECT_EQ(captionTop(r), captionTops[r]) << r;
+    }
     EXPECT_EQ(dialog->GetBody()->GetTop(), bodyTop);
     EXPECT_EQ(dialog->GetBody()->GetHeight(), bodyHeight);
   }
