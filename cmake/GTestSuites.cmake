@@ -4,6 +4,8 @@
 #
 #   -D EXECUTABLE=<test program> -D OUTPUT=<file> -D WORKING_DIRECTORY=<dir>
 #   -D ENVIRONMENT=<VAR=value;...>
+#   -D THREADED=<regular expression>   suites whose whole name it matches
+#                                      get the label "threads"
 #
 # A process per test spent most of the suite's time starting processes (Qt,
 # fonts, the resources); a suite's tests share their fixture and are written
@@ -35,10 +37,14 @@ endif()
 
 set(_out "# Generated from ${EXECUTABLE} --gtest_list_tests: one test per suite.\n")
 foreach(_suite IN LISTS _suites)
+  set(_labels "")
+  if(THREADED AND _suite MATCHES "^(${THREADED})$")
+    set(_labels " LABELS threads")
+  endif()
   string(APPEND _out
     "add_test([=[${_suite}]=] [==[${EXECUTABLE}]==] [==[--gtest_filter=${_suite}.*]==] --gtest_also_run_disabled_tests)\n"
     "set_tests_properties([=[${_suite}]=] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==]"
-    " ENVIRONMENT [==[${ENVIRONMENT}]==])\n")
+    " ENVIRONMENT [==[${ENVIRONMENT}]==]${_labels})\n")
 endforeach()
 file(WRITE "${OUTPUT}.tmp" "${_out}")
 file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)

@@ -10,6 +10,11 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <chrono>
+#if defined(__SANITIZE_THREAD__)
+// ThreadSanitizer's run-time annotations.
+extern "C" void AnnotateIgnoreWritesBegin(const char* file, int line);
+extern "C" void AnnotateIgnoreWritesEnd(const char* file, int line);
+#endif
 
 #include "platform/gui/Forms.h"
 #include "platform/internal/WindowQueue.h"
@@ -55,9 +60,24 @@ TThreadQueue& MyQueue() {
   return *q;
 }
 
+// The GUI thread's wake-up event. It reaches that thread through Qt's event
+// queue, whose locks ThreadSanitizer cannot see (Qt is not built with it):
+// under it the event is made unobserved, as the events Qt makes itself are
+// (tests/sanitizers/tsan.supp), so that its reading there is no race.
+QEvent* NewWakeEvent() {
+#if defined(__SANITIZE_THREAD__)
+  AnnotateIgnoreWritesBegin(__FILE__, __LINE__);
+  auto* e = new QEvent(kWakeEvent);
+  AnnotateIgnoreWritesEnd(__FILE__, __LINE__);
+  return e;
+#else
+  return new QEvent(kWakeEvent);
+#endif
+}
+
 void WakeThread(TThreadQueue& q) {
   if (q.Gui) {
-    if (!q.WakePosted.exchange(true) && gDesktop) QCoreApplication::postEvent(gDesktop, new QEvent(kWakeEvent));
+    if (!q.WakePosted.exchange(true) && gDesktop) QCoreApplication::postEvent(gDesktop, NewWakeEvent());
   } else {
     q.Cond.notify_all();
   }
