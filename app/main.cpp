@@ -8,6 +8,7 @@
 #include "platform/core/FormatSettings.h"
 #include "platform/gui/Forms.h"
 #include "report/barcode/ppBarCod.h"
+#include "report/output/background/ppBackgroundPrint.h"
 #include "report/output/files/ppFilDev.h"
 #include "report/output/pdf/ppPDFDevice.h"
 #include "report/preview/ppPreviewStartup.h"
@@ -44,6 +45,9 @@ int main() {
     Application()->ShowException(Exception(e.what()));
     exitCode = 1;
   }
+  // A job still printing in the background is cancelled, and its worker
+  // has ended before the program's windows and fonts go.
+  ppBackgroundPrintShutdown();
   if (Form1) {
     Form1->Free();
     Form1 = nullptr;

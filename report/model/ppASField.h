@@ -192,6 +192,22 @@ class TppAutoSearchGroups : public TppRelative {
   void Assign(const TPersistent* aSource) override;
 };
 
+// What a report offers of its criteria to code that does not know the
+// report's class (the background printer copies them into the report it
+// re-creates on its worker).
+class IppAutoSearchReport {
+ public:
+  virtual ~IppAutoSearchReport() = default;
+  virtual Integer GetAutoSearchFieldCount() const = 0;
+  // nullptr for an index outside the list.
+  virtual TppAutoSearchField* GetAutoSearchField(Integer aIndex) const = 0;
+  // A new criterion of the report from a table and field description.
+  virtual TppAutoSearchField* CreateAutoSearchCriteria(const std::string& aTableName, const std::string& aFieldName,
+                                                       bool aMandatory, const std::string& aExpression,
+                                                       TppSearchOperatorType aOperator, TppDataType aDataType,
+                                                       const std::string& aFieldAlias) = 0;
+};
+
 // Script bridge of TppAutoSearchField: DataView (read-only object), Value
 // (read-only Variant), Values (indexed: "Index" -> "Result" Variant),
 // ValueCount (read-only integer) and the method DisableCriteria.

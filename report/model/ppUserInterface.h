@@ -187,6 +187,10 @@ class TppUserInterface {
   // Lets the window system handle the input that is pending (a click on a
   // cancel button among it). The engine keeps the rate at which it asks.
   virtual void ProcessMessages() {}
+  // Whether the job of the calling thread has been asked to stop from
+  // elsewhere (a background print being flushed); the producer asks as
+  // often as it would let input be handled.
+  virtual bool CancelRequested() { return false; }
   // Handles input for aMilliseconds, so that the user can read what was
   // just shown; without windows there is nobody to wait for.
   virtual void Pause(Cardinal /*aMilliseconds*/) {}

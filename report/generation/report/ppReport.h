@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "report/generation/report/ppCustomReport.h"
+#include "report/model/ppASField.h"
 #include "report/model/settings/ppOutlineReportSettings.h"
 
 class TList;
@@ -78,7 +79,7 @@ class TppBandedReport : public TppCustomReport {
 
 // ---- TppReport ------------------------------------------------------------------------------
 
-class TppReport : public TppBandedReport, public IppOutlineParticipant {
+class TppReport : public TppBandedReport, public IppOutlineParticipant, public IppAutoSearchReport {
   FOLIAN_CLASS(TppReport, TppBandedReport)
 
  public:
@@ -179,9 +180,9 @@ class TppReport : public TppBandedReport, public IppOutlineParticipant {
   void OutlineSettingsChanged() override;
 
   // ---- auto-search criteria ---------------------------------------------------------------------
-  Integer GetAutoSearchFieldCount() const { return static_cast<Integer>(autoSearchFields_.size()); }
+  Integer GetAutoSearchFieldCount() const override { return static_cast<Integer>(autoSearchFields_.size()); }
   // nullptr for an index outside the list.
-  TppAutoSearchField* GetAutoSearchField(Integer aIndex) const;
+  TppAutoSearchField* GetAutoSearchField(Integer aIndex) const override;
   // The first criterion of that pipeline and field name (ignoring case).
   TppAutoSearchField* AutoSearchCriteriaByName(const std::string& aDataPipelineName,
                                                const std::string& aFieldName) const;
@@ -195,7 +196,7 @@ class TppReport : public TppBandedReport, public IppOutlineParticipant {
   TppAutoSearchField* CreateAutoSearchCriteria(const std::string& aTableName, const std::string& aFieldName,
                                                bool aMandatory, const std::string& aExpression,
                                                TppSearchOperatorType aOperator, TppDataType aDataType,
-                                               const std::string& aFieldAlias);
+                                               const std::string& aFieldAlias) override;
   // The criteria's descriptions joined with " " (the first marked first).
   std::string GetAutoSearchDescription() const;
   // aLines := the descriptions of the criteria with a search expression.

@@ -17,6 +17,7 @@
 #include "report/model/types/ppUtils.h"
 #include "report/model/ppUserInterface.h"
 #include "report/model/types/ppUtilsStrings.h"
+#include "report/output/background/ppBackgroundPrint.h"
 #include "report/output/devices/ppDevice.h"
 #include "report/output/files/ppFilDev.h"
 #include "report/output/mail/ppEmail.h"
@@ -792,13 +793,11 @@ void TppProducer::PrintInBackground() {
   InternalPrintInBackground(nullptr, deviceType_, textFileName_, archiveFileName_);
 }
 
-void TppProducer::InternalPrintInBackground(TppPageRequest*, const std::string& aDeviceType, const std::string&,
-                                            const std::string&) {
+void TppProducer::InternalPrintInBackground(TppPageRequest* aPageRequest, const std::string& aDeviceType,
+                                            const std::string& aTextFileName, const std::string& aArchiveFileName) {
   if (aDeviceType == cScreenDevice)
     throw EBackgroundPrintError("TppProducer.InternalPrintInBackground: Cannot print to the screen in the background.");
-  // There is no background print manager in this program: the job cannot
-  // be taken, which is said rather than dropped silently.
-  throw EBackgroundPrintError("TppProducer.InternalPrintInBackground: Background printing is not available.");
+  ppBackgroundPrintManagerInstance()->Print(this, aPageRequest, aTextFileName, aArchiveFileName, aDeviceType);
 }
 
 void TppProducer::ProcessPageRequest(TObject* aPublisher, TppPageRequest* aPageRequest) {
@@ -812,6 +811,9 @@ void TppProducer::HandleGenerationError(const Exception& E) {
 }
 
 void TppProducer::ProcessMessages() {
+  // A job with no input to handle (on a background worker) may still be
+  // asked to stop.
+  if (!cancelled_ && ppUserInterface().CancelRequested()) Cancel();
   if (!enableProcessMessages_) return;
   // Generation asks after every object it places; the window system is
   // asked at most every few milliseconds, which keeps a cancel as quick to

@@ -831,16 +831,16 @@ TEST_F(Producer, BeforeAndAfterPrintAreBroadcastOncePerRunInOrder) {
   EXPECT_EQ(Join(log), "ev 1, ev 0");
 }
 
-// Background jobs have no worker in this program: a job for the background
-// is refused with a clear error, never dropped.
-TEST_F(Producer, BackgroundJobsAreRefusedWithAClearError) {
+// The screen is never printed in the background; any other device goes to
+// the background print manager, which takes reports only.
+TEST_F(Producer, BackgroundJobsAreRefusedForTheScreenAndForProducersThatAreNoReports) {
   struct Case {
     const char* deviceType;
     const char* message;
   };
   for (const Case& c :
        {Case{"Screen", "TppProducer.InternalPrintInBackground: Cannot print to the screen in the background."},
-        Case{"Printer", "TppProducer.InternalPrintInBackground: Background printing is not available."}}) {
+        Case{"Printer", "TppBackgroundPrintManager.Print: Background printing not supported for TppProducer"}}) {
     producer->SetDeviceType(c.deviceType);
     try {
       producer->PrintInBackground();

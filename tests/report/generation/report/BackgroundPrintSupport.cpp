@@ -1,0 +1,57 @@
+#include "tests/report/generation/report/BackgroundPrintSupport.h"
+
+#include "report/generation/report/ppReport.h"
+#include "report/model/types/ppTypes.h"
+#include "tests/report/generation/RowsReport.h"
+
+namespace {
+std::mutex gLogLock;
+std::vector<TModuleEvent> gLog;
+}  // namespace
+
+void TModuleLog::Add(const std::string& aWhat) {
+  std::lock_guard guard(gLogLock);
+  gLog.push_back({GetCurrentThreadId(), aWhat, std::chrono::steady_clock::now()});
+}
+
+std::vector<TModuleEvent> TModuleLog::Events() {
+  std::lock_guard guard(gLogLock);
+  return gLog;
+}
+
+void TModuleLog::Clear() {
+  std::lock_guard guard(gLogLock);
+  gLog.clear();
+}
+
+std::atomic<int> TRowsModule::Rows{120};
+std::atomic<int> TRowsModule::DelayMs{0};
+std::atomic<bool> TRowsModule::Fail{false};
+
+FOLIAN_IMPLEMENT_CLASS(TRowsModule, TComponent, nullptr)
+
+TRowsModule::TRowsModule(TComponent* aOwner) : TComponent(aOwner) {
+  if (DelayMs.load() > 0) Sleep(static_cast<Cardinal>(DelayMs.load()));
+  if (Fail.load()) throw EFolianError("The module cannot open its data.");
+  ReadRowsReport(*this, Rows.load(), "PDF");
+  TModuleLog::Add("create");
+}
+
+TRowsModule::~TRowsModule() { TModuleLog::Add("free"); }
+
+TppReport* TRowsModule::Report() const { return dynamic_cast<TppReport*>(FindComponent("ppReport1")); }
+
+bool WaitForBackgroundIdle(TppBackgroundPrintManager* aManager, int aTimeoutMs) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(aTimeoutMs);
+  while (aManager->RequestCount() > 0 || aManager->GetQueue()->GetCurrentThread()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    CheckSynchronize(20);
+  }
+  return true;
+}
+
+TReportedErrors::TReportedErrors(TppBackgroundPrintManager* aManager) : manager_(aManager) {
+  manager_->OnException = [this](TObject*, const Exception& E) { messages.push_back(E.Message()); };
+}
+
+TReportedErrors::~TReportedErrors() { manager_->OnException = nullptr; }

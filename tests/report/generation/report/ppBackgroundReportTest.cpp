@@ -1,0 +1,348 @@
+// Background printing: jobs snapshotted on the main thread, printed by one
+// worker at a time from a re-created report, and their errors reported on
+// the main thread, once.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/ScopeGuard.h"
+#include "platform/gui/Forms.h"
+#include "platform/io/Streams.h"
+#include "report/generation/bands/ppBands.h"
+#include "report/generation/printables/ppCtrls.h"
+#include "report/generation/report/ppReport.h"
+#include "report/model/ppASField.h"
+#include "report/model/ppUserInterface.h"
+#include "report/model/settings/ppBackgroundPrintSettings.h"
+#include "report/output/background/ppBackgroundPrint.h"
+#include "report/output/background/ppBackgroundRTTI.h"
+#include "report/output/pages/ppPage.h"
+#include "report/output/printers/ppPrinterSetup.h"
+#include "tests/TestSupport.h"
+#include "tests/report/output/FileDeviceTesting.h"
+#include "tests/report/generation/report/BackgroundPrintSupport.h"
+
+namespace {
+
+// The text of each page of a PDF file, as a reader finds it.
+std::vector<std::string> PdfPages(const std::string& aFile) {
+  std::string out;
+  if (RunPdfTool("text '" + aFile + "'", out) != 0) return {};
+  std::vector<std::string> pages;
+  std::istringstream in(out);
+  for (std::string page; std::getline(in, page, '\f');) pages.push_back(page);
+  if (!pages.empty() && pages.back().find_first_not_of(" \n") == std::string::npos) pages.pop_back();
+  return pages;
+}
+
+bool PdfChecks(const std::string& aFile, std::string& aReport) {
+  return RunPdfTool("check '" + aFile + "'", aReport) == 0;
+}
+
+class BackgroundPrint : public TTempFolderTest {
+ protected:
+  void SetUp() override {
+    TTempFolderTest::SetUp();
+    TRowsModule::Rows = 120;
+    TRowsModule::DelayMs = 0;
+    TRowsModule::Fail = false;
+    TModuleLog::Clear();
+  }
+  void TearDown() override {
+    // Nothing of a test may still print when the next one starts.
+    manager->Flush();
+    EXPECT_TRUE(WaitForBackgroundIdle(manager));
+    TRowsModule::DelayMs = 0;
+    TRowsModule::Fail = false;
+    TTempFolderTest::TearDown();
+  }
+
+  // A module on the main thread whose report prints to aFile in the
+  // background.
+  std::unique_ptr<TRowsModule> NewModule(const std::string& aFile) {
+    auto module = std::make_unique<TRowsModule>(nullptr);
+    TppReport* report = module->Report();
+    report->SetTextFileName(aFile);
+    report->GetBackgroundPrintSettings()->SetEnabled(true);
+    report->GetBackgroundPrintSettings()->SetActive(true);
+    return module;
+  }
+
+  // The same report printed in the foreground to aFile.
+  std::vector<std::string> ForegroundPages(const std::string& aFile) {
+    TRowsModule module(nullptr);
+    module.Report()->SetTextFileName(aFile);
+    module.Report()->Print();
+    return PdfPages(aFile);
+  }
+
+  TppBackgroundPrintManager* manager = ppBackgroundPrintManagerInstance();
+  TReportedErrors errors{manager};
+};
+
+// Two jobs queued at once: the queue holds both, the worker prints them one
+// after the other (the second module is made only after the first is gone),
+// off the main thread, and each file has the pages of a foreground print.
+TEST_F(BackgroundPrint, TwoJobsQueuedAtOncePrintOneAfterTheOther) {
+  const std::string first = Path("first.pdf"), second = Path("second.pdf");
+  auto a = NewModule(first);
+  auto b = NewModule(second);
+  TModuleLog::Clear();
+  a->Report()->Print();
+  b->Report()->Print();
+  EXPECT_EQ(manager->RequestCount(), 2);
+  EXPECT_FALSE(std::filesystem::exists(second));
+  ASSERT_TRUE(WaitForBackgroundIdle(manager));
+  EXPECT_EQ(errors.messages, std::vector<std::string>{});
+
+  const std::vector<TModuleEvent> log = TModuleLog::Events();
+  ASSERT_EQ(log.size(), 4u);
+  const std::vector<std::string> order = {log[0].what, log[1].what, log[2].what, log[3].what};
+  EXPECT_EQ(order, (std::vector<std::string>{"create", "free", "create", "free"}));
+  for (const TModuleEvent& e : log) EXPECT_NE(e.thread, MainThreadID());
+  EXPECT_EQ(log[0].thread, log[1].thread);
+  EXPECT_EQ(log[2].thread, log[3].thread);
+  EXPECT_LE(log[1].at, log[2].at);
+  std::printf("worker threads: %u then %u (main %u)\n", log[0].thread, log[2].thread, MainThreadID());
+
+  const std::vector<std::string> expected = ForegroundPages(Path("foreground.pdf"));
+  ASSERT_GE(expected.size(), 2u);
+  for (const std::string& file : {first, second}) {
+    SCOPED_TRACE(file);
+    std::string report;
+    EXPECT_TRUE(PdfChecks(file, report)) << report;
+    EXPECT_EQ(PdfPages(file), expected);
+  }
+}
+
+// Everything a job needs is taken when it is queued: changes to the report
+// afterwards do not reach the job.
+TEST_F(BackgroundPrint, TheRequestIsASnapshot) {
+  auto module = NewModule(Path("snapshot.pdf"));
+  TppReport* report = module->Report();
+  report->GetPrinterSetup()->SetDocumentName("Snapshot");
+  auto* pageRequest = new TppPageRequest;
+  const auto freeRequest = ScopeExit([pageRequest] { delete pageRequest; });
+  pageRequest->SetPageSetting(psPageList);
+  pageRequest->GetPageList()->Add("2");
+  TppBackgroundPrintRequest request(report, Path("t.pdf"), Path("a.raf"), "PDF", pageRequest);
+  pageRequest->SetPageSetting(psAll);
+  report->GetPrinterSetup()->SetDocumentName("Changed");
+  EXPECT_EQ(request.ProducerName, "ppReport1");
+  EXPECT_EQ(request.OwnerClass, TRowsModule::StaticClass());
+  EXPECT_EQ(request.ProducerClass, TppReport::StaticClass());
+  EXPECT_EQ(request.DeviceType, "PDF");
+  EXPECT_EQ(request.TextFileName, Path("t.pdf"));
+  EXPECT_EQ(request.ArchiveFileName, Path("a.raf"));
+  EXPECT_EQ(request.GetPageRequest()->GetPageSetting(), psPageList);
+  EXPECT_EQ(request.GetPrinterSetup()->GetDocumentName(), "Snapshot");
+  EXPECT_GT(request.GetTemplateStream()->GetSize(), 100);
+  EXPECT_EQ(request.GetAutoSearchGroups()->GetGroupCount(), 0);
+}
+
+// The job prints only the pages asked for, and the worker's report takes
+// the request's printer setup.
+TEST_F(BackgroundPrint, APageListReachesTheWorkersDevice) {
+  const std::string file = Path("page2.pdf");
+  auto module = NewModule(file);
+  TppPageRequest pages;
+  pages.SetPageSetting(psPageList);
+  pages.GetPageList()->Add("2");
+  module->Report()->InternalPrintInBackground(&pages, "PDF", file, "");
+  ASSERT_TRUE(WaitForBackgroundIdle(manager));
+  EXPECT_EQ(errors.messages, std::vector<std::string>{});
+  const std::vector<std::string> all = ForegroundPages(Path("all.pdf"));
+  ASSERT_GE(all.size(), 2u);
+  EXPECT_EQ(PdfPages(file), std::vector<std::string>{all[1]});
+}
+
+// Misuse is refused before anything is queued, with the messages that say
+// what is wrong.
+TEST_F(BackgroundPrint, RequestsThatCannotBeMadeAreRefused) {
+  auto module = NewModule(Path("x.pdf"));
+  TppReport* report = module->Report();
+  TppReport orphan(nullptr);
+  TComponent notAProducer(nullptr);
+  const struct {
+    TObject* producer;
+    std::string device;
+    std::string message;
+  } cases[] = {
+      {nullptr, "PDF", "TppBackgroundPrintRequest.Create: Producer cannot be nil for background printing."},
+      {&notAProducer, "PDF",
+       "TppBackgroundPrintRequest.Create: Object passed as producer is not a TppProducer but rather a TComponent"},
+      {&orphan, "PDF",
+       "TppBackgroundPrintRequest.Create: Owner of producer cannot be nil for background printing."},
+      {report, "Screen",
+       "TppBackgroundPrintRequest.Create: The producer's device cannot be a screen device for background "
+       "printing."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    EXPECT_EQ(MessageOf<EBackgroundPrintError>(
+                  [&] { TppBackgroundPrintRequest request(c.producer, "", "", c.device, nullptr); }),
+              c.message);
+  }
+  EXPECT_EQ(MessageOf<EBackgroundPrintError>([&] { report->InternalPrintInBackground(nullptr, "Screen", "", ""); }),
+            "TppProducer.InternalPrintInBackground: Cannot print to the screen in the background.");
+  EXPECT_EQ(MessageOf<EBackgroundPrintError>([&] { manager->Print(&notAProducer, nullptr, "", "", "PDF"); }),
+            "TppBackgroundPrintManager.Print: Background printing not supported for TComponent");
+  // A report without an owner: the request cannot be made; the user hears
+  // why, and nothing is queued.
+  manager->Print(&orphan, nullptr, Path("o.pdf"), "", "PDF");
+  EXPECT_EQ(manager->RequestCount(), 0);
+  EXPECT_EQ(errors.messages,
+            std::vector<std::string>{
+                "TppBackgroundPrintRequest.Create: Owner of producer cannot be nil for background printing."});
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{});
+}
+
+// A worker whose owner cannot be made, or whose owner holds no producer of
+// the name, prints nothing and says why when it ends; each error is told
+// once, not again after later jobs.
+TEST_F(BackgroundPrint, ContainerErrorsAreReportedOnceWhenTheWorkerEnds) {
+  auto module = NewModule(Path("fails.pdf"));
+  TRowsModule::Fail = true;
+  module->Report()->Print();
+  ASSERT_TRUE(WaitForBackgroundIdle(manager));
+  EXPECT_EQ(errors.messages, std::vector<std::string>{"EFolianError: The module cannot open its data."});
+  TRowsModule::Fail = false;
+
+  // The producer's name is not in the re-created owner.
+  TppReport* report = module->Report();
+  report->SetName("ppRenamed");
+  report->Print();
+  ASSERT_TRUE(WaitForBackgroundIdle(manager));
+  // A component of the producer's name that is no producer.
+  module->FindComponent("plRows")->SetName("plData");
+  report->SetName("plRows");
+  report->Print();
+  ASSERT_TRUE(WaitForBackgroundIdle(manager));
+
+  // A good job afterwards reports nothing.
+  auto good = NewModule(Path("good.pdf"));
+  good->Report()->Print();
+  ASSERT_TRUE(WaitForBackgroundIdle(manager));
+  EXPECT_EQ(errors.messages,
+            (std::vector<std::string>{
+                "EFolianError: The module cannot open its data.",
+                "TppBackgroundContainerAdapter.CreateContainer: Cannot find producer in owner: ppRenamed",
+                "TppBackgroundContainerAdapter.CreateContainer: Component found for plRows is not a TppProducer: "
+                "TRowsPipeline"}));
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{"good.pdf"});
+}
+
+// Without a handler, the error is shown to the user in a warning box, through
+// the engine's user interface.
+TEST_F(BackgroundPrint, WithoutAHandlerTheErrorIsShownAsAWarning) {
+  struct TShown : TppUserInterface {
+    void ShowMessage(const std::string& aText, TMsgDlgType aKind) override {
+      shown.push_back(aText);
+      kinds.push_back(aKind);
+    }
+    std::vector<std::string> shown;
+    std::vector<TMsgDlgType> kinds;
+  } ui;
+  TppUserInterfaceScope scope(ui);
+  manager->OnException = nullptr;
+  auto module = NewModule(Path("fails.pdf"));
+  TRowsModule::Fail = true;
+  module->Report()->Print();
+  ASSERT_TRUE(WaitForBackgroundIdle(manager));
+  EXPECT_EQ(ui.shown, std::vector<std::string>{"EFolianError: The module cannot open its data."});
+  EXPECT_EQ(ui.kinds, std::vector<TMsgDlgType>{mtWarning});
+}
+
+// A damaged template stream ends the job with the reader's error; no file
+// is written.
+TEST_F(BackgroundPrint, ADamagedTemplateIsReportedAndPrintsNothing) {
+  auto module = NewModule(Path("damaged.pdf"));
+  TppBackgroundPrintRequest request(module->Report(), Path("damaged.pdf"), "", "PDF", nullptr);
+  TMemoryStream* stream = request.GetTemplateStream();
+  // Cut the layout in the middle.
+  stream->SetSize(stream->GetSize() / 2);
+  TppBackgroundReportGenerator generator;
+  bool created = false;
+  generator.OnContainerCreated = [&](TObject*) { created = true; };
+  generator.ProcessRequest(&request);
+  EXPECT_TRUE(created);
+  EXPECT_TRUE(generator.GetErrorOccurred());
+  EXPECT_FALSE(generator.GetErrorMessage().empty());
+  EXPECT_EQ(generator.GetAdapter(), nullptr);
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{});
+}
+
+// A flush stops the running job and drops the queued one; the running
+// request stays until its worker has ended (the worker may still read it),
+// no half-written file is left and nothing is reported.
+TEST_F(BackgroundPrint, AFlushCancelsTheRunningJobAndDropsTheQueuedOnes) {
+  TRowsModule::Rows = 200000;
+  auto a = NewModule(Path("long.pdf"));
+  auto b = NewModule(Path("queued.pdf"));
+  a->Report()->Print();
+  b->Report()->Print();
+  TppBackgroundPrintThread* worker = manager->GetQueue()->GetCurrentThread();
+  ASSERT_NE(worker, nullptr);
+  ASSERT_TRUE(worker->GetContainerCreated());
+  // Let it print a while.
+  while (!worker->GetPrinting() && !worker->GetFinished()) CheckSynchronize(10);
+  Sleep(200);
+  manager->Flush();
+  EXPECT_EQ(manager->RequestCount(), 1);
+  ASSERT_TRUE(WaitForBackgroundIdle(manager, 60000));
+  EXPECT_EQ(manager->RequestCount(), 0);
+  EXPECT_EQ(errors.messages, std::vector<std::string>{});
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{});
+}
+
+// The program closing while a job runs: the job is cancelled and the worker
+// has ended when the shutdown returns.
+TEST_F(BackgroundPrint, ShuttingDownWaitsForTheWorker) {
+  TppBackgroundPrintManager local;
+  TReportedErrors localErrors(&local);
+  TRowsModule::Rows = 200000;
+  auto a = NewModule(Path("long.pdf"));
+  local.Print(a->Report(), nullptr, Path("long.pdf"), "", "PDF");
+  local.Print(a->Report(), nullptr, Path("long.pdf"), "", "PDF");
+  TppBackgroundPrintThread* worker = local.GetQueue()->GetCurrentThread();
+  ASSERT_NE(worker, nullptr);
+  while (!worker->GetPrinting() && !worker->GetFinished()) CheckSynchronize(10);
+  local.Shutdown();
+  EXPECT_EQ(local.GetQueue()->GetCurrentThread(), nullptr);
+  EXPECT_EQ(local.RequestCount(), 0);
+  EXPECT_EQ(localErrors.messages, std::vector<std::string>{});
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{});
+}
+
+// A report owned by a form: the form is never made on the worker; a
+// container without windows holds a fresh report of the same class and name.
+TEST_F(BackgroundPrint, AFormOwnerIsStoodInForByAContainer) {
+  EXPECT_TRUE(ppIsWindowedClass(TForm::StaticClass()));
+  EXPECT_FALSE(ppIsWindowedClass(TRowsModule::StaticClass()));
+  auto form = std::make_unique<TForm>(nullptr);
+  form->SetName("QuoteForm");
+  auto* report = new TppReport(form.get());
+  report->SetName("ppQuote");
+  report->CreateDefaultBands();
+  auto* label = new TppLabel(form.get());
+  label->SetName("ppTitle");
+  label->SetCaption("Backgroundlabel");
+  label->SetBand(report->GetDetailBand());
+  report->SetDeviceType("PDF");
+  report->SetShowPrintDialog(false);
+  report->SetShowCancelDialog(false);
+  report->SetTextFileName(Path("form.pdf"));
+  report->GetBackgroundPrintSettings()->SetEnabled(true);
+  report->GetBackgroundPrintSettings()->SetActive(true);
+  report->Print();
+  ASSERT_TRUE(WaitForBackgroundIdle(manager));
+  EXPECT_EQ(errors.messages, std::vector<std::string>{});
+  const std::vector<std::string> pages = PdfPages(Path("form.pdf"));
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_NE(pages[0].find("Backgroundlabel"), std::string::npos) << pages[0];
+}
+
+}  // namespace
