@@ -26,6 +26,7 @@
 #include "report/output/pages/ppPage.h"
 #include "report/output/printers/ppPrinterSetup.h"
 #include "tests/TestSupport.h"
+#include "tests/report/generation/DataLayoutSupport.h"
 #include "tests/report/output/FileDeviceTesting.h"
 #include "tests/report/generation/report/BackgroundPrintSupport.h"
 
@@ -350,6 +351,17 @@ TEST_F(BackgroundPrint, AFormOwnerIsStoodInForByAContainer) {
   const std::vector<std::string> pages = PdfPages(Path("form.pdf"));
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_NE(pages[0].find("Backgroundlabel"), std::string::npos) << pages[0];
+
+  // Data of the form would be missing on the worker: such a job is refused,
+  // and the user hears why.
+  TMemoryPipeline* data = NewDataPipeline(form.get(), "plData", {{"Name"}}, {{Variant("a")}});
+  report->SetDataPipeline(data);
+  report->SetTextFileName(Path("data.pdf"));
+  report->Print();
+  ASSERT_TRUE(WaitForBackgroundIdle(manager));
+  EXPECT_EQ(errors.messages, std::vector<std::string>{"TppBackgroundPrintRequest.Create: ppQuote uses plData of "
+                                                      "QuoteForm, which cannot be printed in the background."});
+  EXPECT_FALSE(std::filesystem::exists(Path("data.pdf")));
 }
 
 // The report's criteria go with the job: the worker's report has the same
