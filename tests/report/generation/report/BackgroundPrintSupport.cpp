@@ -6,6 +6,8 @@
 
 namespace {
 std::mutex gLogLock;
+// Manual reset, open at start: constructions run freely until a test holds them.
+TEvent gReleased(true, true);
 std::vector<TModuleEvent> gLog;
 }  // namespace
 
@@ -47,7 +49,11 @@ class TPrintListener : public TppCommunicator {
 
 FOLIAN_IMPLEMENT_CLASS(TRowsModule, TComponent, nullptr)
 
+void TRowsModule::Hold() { gReleased.ResetEvent(); }
+void TRowsModule::Release() { gReleased.SetEvent(); }
+
 TRowsModule::TRowsModule(TComponent* aOwner) : TComponent(aOwner) {
+  gReleased.WaitFor(60000);
   if (DelayMs.load() > 0) Sleep(static_cast<Cardinal>(DelayMs.load()));
   if (Fail.load()) throw EFolianError("The module cannot open its data.");
   TppReport* report = ReadRowsReport(*this, Rows.load(), "PDF");

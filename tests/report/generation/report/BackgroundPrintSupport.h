@@ -46,6 +46,9 @@ class TRowsModule : public TComponent {
   static std::atomic<int> Rows;
   // The constructor waits this long first (a slow data source).
   static std::atomic<int> DelayMs;
+  // While held, constructions wait until Release (at most a minute).
+  static void Hold();
+  static void Release();
   // The constructor fails with EFolianError "The module cannot open its data.".
   static std::atomic<bool> Fail;
   // The constructor gives the report this many criteria of its own.
