@@ -32,17 +32,6 @@
 
 namespace {
 
-// The text of each page of a PDF file, as a reader finds it.
-std::vector<std::string> PdfPages(const std::string& aFile) {
-  std::string out;
-  if (RunPdfTool("text '" + aFile + "'", out) != 0) return {};
-  std::vector<std::string> pages;
-  std::istringstream in(out);
-  for (std::string page; std::getline(in, page, '\f');) pages.push_back(page);
-  if (!pages.empty() && pages.back().find_first_not_of(" \n") == std::string::npos) pages.pop_back();
-  return pages;
-}
-
 bool PdfChecks(const std::string& aFile, std::string& aReport) {
   return RunPdfTool("check '" + aFile + "'", aReport) == 0;
 }
@@ -83,7 +72,7 @@ class BackgroundPrint : public TTempFolderTest {
     TRowsModule module(nullptr);
     module.Report()->SetTextFileName(aFile);
     module.Report()->Print();
-    return PdfPages(aFile);
+    return PdfPageTexts(aFile);
   }
 
   TppBackgroundPrintManager* manager = ppBackgroundPrintManagerInstance();
@@ -122,7 +111,7 @@ TEST_F(BackgroundPrint, TwoJobsQueuedAtOncePrintOneAfterTheOther) {
     SCOPED_TRACE(file);
     std::string report;
     EXPECT_TRUE(PdfChecks(file, report)) << report;
-    EXPECT_EQ(PdfPages(file), expected);
+    EXPECT_EQ(PdfPageTexts(file), expected);
   }
 }
 
@@ -164,7 +153,7 @@ TEST_F(BackgroundPrint, APageListReachesTheWorkersDevice) {
   EXPECT_EQ(errors.messages, std::vector<std::string>{});
   const std::vector<std::string> all = ForegroundPages(Path("all.pdf"));
   ASSERT_GE(all.size(), 2u);
-  EXPECT_EQ(PdfPages(file), std::vector<std::string>{all[1]});
+  EXPECT_EQ(PdfPageTexts(file), std::vector<std::string>{all[1]});
 }
 
 // Misuse is refused before anything is queued, with the messages that say
@@ -348,7 +337,7 @@ TEST_F(BackgroundPrint, AFormOwnerIsStoodInForByAContainer) {
   report->Print();
   ASSERT_TRUE(WaitForBackgroundIdle(manager));
   EXPECT_EQ(errors.messages, std::vector<std::string>{});
-  const std::vector<std::string> pages = PdfPages(Path("form.pdf"));
+  const std::vector<std::string> pages = PdfPageTexts(Path("form.pdf"));
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_NE(pages[0].find("Backgroundlabel"), std::string::npos) << pages[0];
 
