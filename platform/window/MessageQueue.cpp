@@ -62,8 +62,8 @@ TThreadQueue& MyQueue() {
 
 // The GUI thread's wake-up event. It reaches that thread through Qt's event
 // queue, whose locks ThreadSanitizer cannot see (Qt is not built with it):
-// under it the event is made unobserved, as the events Qt makes itself are
-// (tests/sanitizers/tsan.supp), so that its reading there is no race.
+// under it the event is made unobserved, so that reading it there is not
+// taken for a race.
 QEvent* NewWakeEvent() {
 #if defined(__SANITIZE_THREAD__)
   AnnotateIgnoreWritesBegin(__FILE__, __LINE__);
