@@ -120,12 +120,18 @@ TEST_F(BackgroundPrintOnCups, AQueueRemovedDuringTheJobIsReportedOnce) {
   TRowsModule::Rows = 40000;
   auto module = NewModule(cGoing, "", true);
   ASSERT_EQ(module->Report()->GetPrinterSetup()->GetPrinterName(), cGoing);
+  TModuleLog::Clear();
   module->Report()->Print();
   TppBackgroundPrintThread* worker = manager->GetQueue()->GetCurrentThread();
   ASSERT_NE(worker, nullptr);
-  // While the worker makes the pages, the queue goes.
-  ASSERT_TRUE(PollUntil([&] { return worker->GetPrinting(); }));
-  Sleep(300);
+  // Once the worker's job has started on the queue and makes its pages,
+  // the queue goes.
+  const auto started = [] {
+    for (const TModuleEvent& e : TModuleLog::Events())
+      if (e.what.rfind("print:", 0) == 0) return true;
+    return false;
+  };
+  ASSERT_TRUE(PollUntil(started, 60000));
   ASSERT_TRUE(worker->GetPrinting()) << "the job ended before the queue went";
   CommandOutput(std::string("lpadmin -x ") + cGoing + " 2>/dev/null");
   ASSERT_TRUE(WaitForBackgroundIdle(manager));

@@ -89,3 +89,12 @@ TReportedErrors::TReportedErrors(TppBackgroundPrintManager* aManager) : manager_
 }
 
 TReportedErrors::~TReportedErrors() { manager_->OnException = nullptr; }
+
+namespace {
+// As the program does before it closes: no worker outlives the tests.
+class TBackgroundShutdown : public ::testing::Environment {
+ public:
+  void TearDown() override { ppBackgroundPrintShutdown(); }
+};
+::testing::Environment* const backgroundShutdown = ::testing::AddGlobalTestEnvironment(new TBackgroundShutdown);
+}  // namespace

@@ -546,8 +546,15 @@ TEST_F(BackgroundPrintResponsiveness, TheMainThreadStaysResponsiveDuringALongJob
   const auto ms = [](Clock::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
   std::printf("queueing the job took %lld ms; %d turns of the loop, the longest %lld ms\n",
               static_cast<long long>(ms(click)), turns, static_cast<long long>(ms(longest)));
-  EXPECT_LT(ms(click), 100);
-  EXPECT_LT(ms(longest), 100);
+  // The sanitizers slow every thread down several times over; the bound
+  // holds for the program as it ships.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+  constexpr long long bound = 400;
+#else
+  constexpr long long bound = 100;
+#endif
+  EXPECT_LT(ms(click), bound);
+  EXPECT_LT(ms(longest), bound);
   EXPECT_EQ(errors.messages, std::vector<std::string>{});
   std::string info;
   ASSERT_EQ(RunPdfTool("info '" + file + "'", info), 0) << info;
