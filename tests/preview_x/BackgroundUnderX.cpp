@@ -22,6 +22,7 @@
 //                                   10 Last, 11 Close)
 //   "state page=<n> busy=<0|1> jobs=<n>"   the page shown, and how many
 //                                   background jobs printed at that moment
+//   "status <text>"                 the preview's status line ("Page 1 of 279")
 //   "ready"                         the preview shows page 1 and is idle
 //   "dialog shown" / "dialog closed"       the print dialog
 //   "value cbxPrinters <index> <entry>|<entry>..."
@@ -50,6 +51,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/Threads.h"
 #include "platform/graphics/GuiSystem.h"
+#include "platform/gui/ComCtrls.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Forms.h"
@@ -167,6 +169,9 @@ class TWatch {
       Put("preview.item" + tag, "item " + tag + " " + name + " " + where + " " + std::to_string(item->GetEnabled()) +
                                     " " + std::to_string(item->GetChecked()));
     }
+    TStatusBar* status = preview->GetStatusBar();
+    if (status && status->GetPanels()->Count() > 0)
+      Put("preview.status", "status " + Underscored(status->GetPanels()->Items(0)->GetText()));
     const bool busy = viewer->GetBusy();
     Put("preview.state", "state page=" + std::to_string(viewer->AbsolutePageNo()) +
                              " busy=" + std::to_string(busy) + " jobs=" + std::to_string(ppGetBackgroundPrintCount()));

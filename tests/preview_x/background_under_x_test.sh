@@ -80,6 +80,14 @@ close_main_window() {
   /usr/bin/python3 -B "$here/close_window.py" "$id" || fail "could not ask the main window to close"
 }
 
+# The report's page count, as the preview's status line tells it.
+page_count() {
+  local count
+  count=$(last '^status Page_[0-9]*_of_[0-9]*$' | sed 's/.*_of_//')
+  [ -n "$count" ] || fail "the preview's status line tells no page count: $(last '^status ')"
+  echo "$count"
+}
+
 # Waits up to $1 seconds for the program to end; fails unless with status 0.
 expect_exit() {
   wait_for "$1" program_ended || fail "the program did not end within $1 s: $(tail -n 5 "$log" | tr '\n' '|')"
@@ -163,6 +171,8 @@ trap 'rm -f "${printed[@]}"; stop_started' EXIT
 # ---- A. the preview answers while the job prints -----------------------------------------
 echo "--- A. turning pages while the job prints"
 start modal a
+pages=$(page_count)
+[ "$pages" -ge 200 ] || fail "the report has $pages pages: too few for a job that takes a while"
 shot a-preview
 print_in_background a
 n=$(lines)
@@ -176,13 +186,14 @@ sleep 0.3
 shot a-page2-while-printing
 n=$(lines)
 click item 10
-expect_line 60 '^state page=[0-9]\{3,\} busy=0 ' "Last page did not show a page past the hundredth" "$n"
-last_page=$(last '^state page=[0-9]\{3,\} busy=0 ' | sed 's/^state page=\([0-9]*\) .*/\1/')
-echo "last page: $(last '^state page=[0-9]\{3,\} busy=0 ')"
+expect_line 60 "^state page=$pages busy=0 " "Last page did not show page $pages" "$n"
+echo "last page: $(last "^state page=$pages busy=0 ")"
 sleep 0.3
 shot a-last-page
-expect_printed "$last_page"
-echo "longest pause of the main thread while the job printed: $(last '^gap ' | cut -d' ' -f2) ms"
+expect_printed "$pages"
+gap=$(last '^gap ' | cut -d' ' -f2)
+echo "longest pause between the main thread's 100 ms ticks while the job printed: $gap ms"
+[ "$gap" -lt 1000 ] || fail "the main thread paused for $gap ms while the job printed"
 [ "$(print_files)" -eq 0 ] || fail "the print file is left behind: $(ls "$TMPDIR")"
 n=$(lines)
 click item 11
@@ -194,7 +205,8 @@ echo "PASS A: pages turned while the job printed; the program ended cleanly"
 
 # ---- B. the preview closed while the job prints ------------------------------------------
 echo "--- B. closing the preview while the job prints"
-start modal b
+start modal b $((rows * 2))
+pages=$(page_count)
 print_in_background b
 n=$(lines)
 click item 11
@@ -202,7 +214,7 @@ expect_line 20 '^preview closed$' "the Close button did not close the preview" "
 [ "$(last '^jobs ')" = "jobs 1 requests=1" ] || fail "the job was not printing when the preview closed: $(last '^jobs ')"
 sleep 0.3
 shot b-preview-closed
-expect_printed "$last_page"
+expect_printed "$pages"
 close_main_window
 expect_exit 20
 echo "PASS B: the job completed after its preview closed"
@@ -216,6 +228,8 @@ wait_for 30 sh -c "[ \$(find '$TMPDIR' -maxdepth 1 -name 'folian-print-*' | wc -
 jobs_before=$(jobs_seen)
 before_pdfs="$(pdf_stamps)"
 [ "$(last '^jobs ')" = "jobs 1 requests=1" ] || fail "the job is not printing: $(last '^jobs ')"
+worker=$(last '^worker ' | cut -d' ' -f2)
+[ -d "/proc/$(program_app_pid)/task/$worker" ] || fail "the worker thread $worker is not running"
 shot c-before-close
 t0=$(date +%s%N)
 close_main_window
