@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "platform/core/ScopeGuard.h"
 #include "platform/io/Streams.h"
@@ -37,6 +38,42 @@ std::shared_ptr<TEvent> OpenNamedEvent(const std::string& aName) {
     events[aName] = event;
   }
   return event;
+}
+
+// aComponent and every component it writes into a stream with it, down
+// its children.
+void CollectLayout(TComponent* aComponent, TComponent* aRoot, std::set<const TObject*>& aLayout) {
+  if (!aLayout.insert(aComponent).second) return;
+  aComponent->GetChildren([&](TComponent* aChild) { CollectLayout(aChild, aRoot, aLayout); }, aRoot);
+}
+
+// The first component of aOwner outside aLayout that aObject (a component of
+// the layout, or an object it holds) refers to through a published
+// property; nullptr when there is none.
+TComponent* ReferenceOutside(const TObject* aObject, const TComponent* aOwner, const std::set<const TObject*>& aLayout,
+                             int aDepth = 0) {
+  if (!aObject || aDepth > 4) return nullptr;
+  // The pipelines a report and its components read are linked to them (and
+  // streamed by name).
+  if (const auto* communicator = dynamic_cast<const TppCommunicator*>(aObject)) {
+    for (Integer i = 0; i < communicator->GetNotifyLinkCount(); ++i) {
+      TppCommunicator* link = communicator->GetNotifyLink(i);
+      if (link && !aLayout.count(link) &&
+          (link->Owner() == aOwner || ClassDescendsFrom(link->ClassType(), "TppDataPipeline")))
+        return link;
+    }
+  }
+  for (const TPropInfo* prop : aObject->ClassType()->Properties()) {
+    if (!prop->PropType || prop->PropType->Kind != tkClass || !prop->GetObj) continue;
+    TObject* value = prop->GetObj(aObject);
+    if (!value || aLayout.count(value)) continue;
+    if (auto* component = dynamic_cast<TComponent*>(value)) {
+      if (component->Owner() == aOwner) return component;
+      continue;
+    }
+    if (TComponent* found = ReferenceOutside(value, aOwner, aLayout, aDepth + 1)) return found;
+  }
+  return nullptr;
 }
 
 std::string ExceptionText(const std::exception_ptr& aFailure) {
@@ -100,6 +137,18 @@ TppBackgroundPrintRequest::TppBackgroundPrintRequest(TObject* aProducer, const s
     throw EBackgroundPrintError(
         "TppBackgroundPrintRequest.Create: The producer's device cannot be a screen device for background "
         "printing.");
+  // An owner with windows is not made again on the worker, only the report
+  // is: what the report uses of its owner besides would be missing there,
+  // and the job would print something else than asked.
+  if (ppIsWindowedClass(owner->ClassType())) {
+    std::set<const TObject*> layout;
+    CollectLayout(producer, owner, layout);
+    for (const TObject* part : layout)
+      if (TComponent* outside = ReferenceOutside(part, owner, layout))
+        throw EBackgroundPrintError("TppBackgroundPrintRequest.Create: " + producer->GetName() + " uses " +
+                                    outside->GetName() + " of " + owner->GetName() +
+                                    ", which cannot be printed in the background.");
+  }
   ProducerName = producer->GetName();
   ProducerClass = producer->ClassType();
   DeviceType = aDeviceType;

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -165,4 +166,16 @@ inline int RunCommand(const std::string& aCommand, std::string& aOutput) {
 // text) with aArgs.
 inline int RunPdfTool(const std::string& aArgs, std::string& aOutput) {
   return RunCommand(kPython + " '" + FOLIAN_TEST_DATA + "/../report/output/pdf/pdf_tools.py' " + aArgs, aOutput);
+}
+
+// The text of each page of a PDF file as the PDF checker's text tool reads
+// it (pdftotext -layout), split at form feeds; none when the tool fails.
+inline std::vector<std::string> PdfPageTexts(const std::string& aFile) {
+  std::string out;
+  if (RunPdfTool("text '" + aFile + "'", out) != 0) return {};
+  std::vector<std::string> pages;
+  std::istringstream in(out);
+  for (std::string page; std::getline(in, page, '\f');) pages.push_back(page);
+  if (!pages.empty() && pages.back().find_first_not_of(" \n") == std::string::npos) pages.pop_back();
+  return pages;
 }

@@ -6,6 +6,8 @@
 
 namespace {
 std::mutex gLogLock;
+// Manual reset, open at start: constructions run freely until a test holds them.
+TEvent gReleased(true, true);
 std::vector<TModuleEvent> gLog;
 }  // namespace
 
@@ -27,17 +29,46 @@ void TModuleLog::Clear() {
 std::atomic<int> TRowsModule::Rows{120};
 std::atomic<int> TRowsModule::DelayMs{0};
 std::atomic<bool> TRowsModule::Fail{false};
+std::atomic<int> TRowsModule::OwnCriteria{0};
+
+namespace {
+// Logs the report's criteria when it starts to print.
+class TPrintListener : public TppCommunicator {
+ public:
+  explicit TPrintListener(TComponent* aOwner) : TppCommunicator(aOwner) {
+    SetEventSet(TppEventSet{evBeforePrint});
+  }
+  void EventNotify(TppCommunicator* aSender, Integer aEventID, TraParamList* aParams) override {
+    TppCommunicator::EventNotify(aSender, aEventID, aParams);
+    if (auto* report = dynamic_cast<TppReport*>(aSender))
+      TModuleLog::Add("print: " + std::to_string(report->GetAutoSearchFieldCount()) + " " +
+                      report->GetAutoSearchDescription());
+  }
+};
+}  // namespace
 
 FOLIAN_IMPLEMENT_CLASS(TRowsModule, TComponent, nullptr)
 
+void TRowsModule::Hold() { gReleased.ResetEvent(); }
+void TRowsModule::Release() { gReleased.SetEvent(); }
+
 TRowsModule::TRowsModule(TComponent* aOwner) : TComponent(aOwner) {
+  gReleased.WaitFor(60000);
   if (DelayMs.load() > 0) Sleep(static_cast<Cardinal>(DelayMs.load()));
   if (Fail.load()) throw EFolianError("The module cannot open its data.");
-  ReadRowsReport(*this, Rows.load(), "PDF");
+  TppReport* report = ReadRowsReport(*this, Rows.load(), "PDF");
+  for (int i = 0; i < OwnCriteria.load(); ++i)
+    report->CreateAutoSearchCriteria("plRows", "Name", soEqual, "Item " + std::to_string(i + 1), false);
+  auto* listener = new TPrintListener(nullptr);
+  listener_ = listener;
+  report->AddEventNotify(listener);
   TModuleLog::Add("create");
 }
 
-TRowsModule::~TRowsModule() { TModuleLog::Add("free"); }
+TRowsModule::~TRowsModule() {
+  listener_->Free();
+  TModuleLog::Add("free");
+}
 
 TppReport* TRowsModule::Report() const { return dynamic_cast<TppReport*>(FindComponent("ppReport1")); }
 

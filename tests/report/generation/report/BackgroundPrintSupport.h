@@ -20,7 +20,7 @@ class TppReport;
 // One construction or freeing of a module: which thread, what and when.
 struct TModuleEvent {
   TThreadID thread = 0;
-  std::string what;  // "create" or "free"
+  std::string what;  // "create", "free", or "print: " + the criteria when the report starts to print
   std::chrono::steady_clock::time_point at;
 };
 
@@ -46,8 +46,17 @@ class TRowsModule : public TComponent {
   static std::atomic<int> Rows;
   // The constructor waits this long first (a slow data source).
   static std::atomic<int> DelayMs;
+  // While held, constructions wait until Release (at most a minute).
+  static void Hold();
+  static void Release();
   // The constructor fails with EFolianError "The module cannot open its data.".
   static std::atomic<bool> Fail;
+  // The constructor gives the report this many criteria of its own.
+  static std::atomic<int> OwnCriteria;
+
+ private:
+  // Hears the report start to print.
+  TComponent* listener_ = nullptr;
 };
 
 // Waits on the main thread, serving the worker's calls, until the manager

@@ -92,13 +92,7 @@ class WholeEngineData : public TTempFolderTest {
     report->SetShowPrintDialog(false);
     report->SetShowCancelDialog(false);
     report->PrintReport();
-    std::string out;
-    if (RunPdfTool("text '" + file + "'", out) != 0) return {};
-    std::vector<std::string> pages;
-    std::istringstream in(out);
-    for (std::string page; std::getline(in, page, '\f');) pages.push_back(page);
-    if (!pages.empty() && pages.back().find_first_not_of(" \n") == std::string::npos) pages.pop_back();
-    return pages;
+    return PdfPageTexts(file);
   }
 
   // Every text of every page's commands is on the same page of the PDF.

@@ -3,7 +3,11 @@
 // the main thread, once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,21 +26,11 @@
 #include "report/output/pages/ppPage.h"
 #include "report/output/printers/ppPrinterSetup.h"
 #include "tests/TestSupport.h"
+#include "tests/report/generation/DataLayoutSupport.h"
 #include "tests/report/output/FileDeviceTesting.h"
 #include "tests/report/generation/report/BackgroundPrintSupport.h"
 
 namespace {
-
-// The text of each page of a PDF file, as a reader finds it.
-std::vector<std::string> PdfPages(const std::string& aFile) {
-  std::string out;
-  if (RunPdfTool("text '" + aFile + "'", out) != 0) return {};
-  std::vector<std::string> pages;
-  std::istringstream in(out);
-  for (std::string page; std::getline(in, page, '\f');) pages.push_back(page);
-  if (!pages.empty() && pages.back().find_first_not_of(" \n") == std::string::npos) pages.pop_back();
-  return pages;
-}
 
 bool PdfChecks(const std::string& aFile, std::string& aReport) {
   return RunPdfTool("check '" + aFile + "'", aReport) == 0;
@@ -49,6 +43,7 @@ class BackgroundPrint : public TTempFolderTest {
     TRowsModule::Rows = 120;
     TRowsModule::DelayMs = 0;
     TRowsModule::Fail = false;
+    TRowsModule::OwnCriteria = 0;
     TModuleLog::Clear();
   }
   void TearDown() override {
@@ -57,6 +52,7 @@ class BackgroundPrint : public TTempFolderTest {
     EXPECT_TRUE(WaitForBackgroundIdle(manager));
     TRowsModule::DelayMs = 0;
     TRowsModule::Fail = false;
+    TRowsModule::OwnCriteria = 0;
     TTempFolderTest::TearDown();
   }
 
@@ -76,7 +72,7 @@ class BackgroundPrint : public TTempFolderTest {
     TRowsModule module(nullptr);
     module.Report()->SetTextFileName(aFile);
     module.Report()->Print();
-    return PdfPages(aFile);
+    return PdfPageTexts(aFile);
   }
 
   TppBackgroundPrintManager* manager = ppBackgroundPrintManagerInstance();
@@ -98,7 +94,8 @@ TEST_F(BackgroundPrint, TwoJobsQueuedAtOncePrintOneAfterTheOther) {
   ASSERT_TRUE(WaitForBackgroundIdle(manager));
   EXPECT_EQ(errors.messages, std::vector<std::string>{});
 
-  const std::vector<TModuleEvent> log = TModuleLog::Events();
+  std::vector<TModuleEvent> log = TModuleLog::Events();
+  std::erase_if(log, [](const TModuleEvent& e) { return e.what != "create" && e.what != "free"; });
   ASSERT_EQ(log.size(), 4u);
   const std::vector<std::string> order = {log[0].what, log[1].what, log[2].what, log[3].what};
   EXPECT_EQ(order, (std::vector<std::string>{"create", "free", "create", "free"}));
@@ -114,7 +111,7 @@ TEST_F(BackgroundPrint, TwoJobsQueuedAtOncePrintOneAfterTheOther) {
     SCOPED_TRACE(file);
     std::string report;
     EXPECT_TRUE(PdfChecks(file, report)) << report;
-    EXPECT_EQ(PdfPages(file), expected);
+    EXPECT_EQ(PdfPageTexts(file), expected);
   }
 }
 
@@ -156,7 +153,7 @@ TEST_F(BackgroundPrint, APageListReachesTheWorkersDevice) {
   EXPECT_EQ(errors.messages, std::vector<std::string>{});
   const std::vector<std::string> all = ForegroundPages(Path("all.pdf"));
   ASSERT_GE(all.size(), 2u);
-  EXPECT_EQ(PdfPages(file), std::vector<std::string>{all[1]});
+  EXPECT_EQ(PdfPageTexts(file), std::vector<std::string>{all[1]});
 }
 
 // Misuse is refused before anything is queued, with the messages that say
@@ -340,9 +337,167 @@ TEST_F(BackgroundPrint, AFormOwnerIsStoodInForByAContainer) {
   report->Print();
   ASSERT_TRUE(WaitForBackgroundIdle(manager));
   EXPECT_EQ(errors.messages, std::vector<std::string>{});
-  const std::vector<std::string> pages = PdfPages(Path("form.pdf"));
+  const std::vector<std::string> pages = PdfPageTexts(Path("form.pdf"));
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_NE(pages[0].find("Backgroundlabel"), std::string::npos) << pages[0];
+
+  // Data of the form would be missing on the worker: such a job is refused,
+  // and the user hears why.
+  TMemoryPipeline* data = NewDataPipeline(form.get(), "plData", {{"Name"}}, {{Variant("a")}});
+  report->SetDataPipeline(data);
+  report->SetTextFileName(Path("data.pdf"));
+  report->Print();
+  ASSERT_TRUE(WaitForBackgroundIdle(manager));
+  EXPECT_EQ(errors.messages, std::vector<std::string>{"TppBackgroundPrintRequest.Create: ppQuote uses plData of "
+                                                      "QuoteForm, which cannot be printed in the background."});
+  EXPECT_FALSE(std::filesystem::exists(Path("data.pdf")));
+}
+
+// The report's criteria go with the job: the worker's report has the same
+// criteria with the values the user gave, whether the worker's report had
+// them already or makes them.
+TEST_F(BackgroundPrint, TheCriteriaAndTheirValuesGoWithTheJob) {
+  for (const int own : {0, 1}) {
+    SCOPED_TRACE(own);
+    TRowsModule::OwnCriteria = own;
+    auto module = NewModule(Path("criteria" + std::to_string(own) + ".pdf"));
+    TppReport* report = module->Report();
+    if (own == 0) report->CreateAutoSearchCriteria("plRows", "Name", soEqual, "Item 1", false);
+    ASSERT_EQ(report->GetAutoSearchFieldCount(), 1);
+    report->GetAutoSearchField(0)->SetSearchExpression("Item 7");
+    const std::string description = report->GetAutoSearchDescription();
+    TModuleLog::Clear();
+    report->Print();
+    ASSERT_TRUE(WaitForBackgroundIdle(manager));
+    EXPECT_EQ(errors.messages, std::vector<std::string>{});
+    std::vector<std::string> printed;
+    for (const TModuleEvent& e : TModuleLog::Events())
+      if (e.what.rfind("print:", 0) == 0) printed.push_back(e.what);
+    EXPECT_EQ(printed, std::vector<std::string>{"print: 1 " + description});
+  }
+}
+
+// A worker's report whose criteria differ from the job's prints nothing,
+// and the user hears why (the job does not end silently).
+TEST_F(BackgroundPrint, CriteriaThatDoNotMatchTheWorkersReportAreReported) {
+  TRowsModule::OwnCriteria = 2;
+  auto module = NewModule(Path("mismatch.pdf"));
+  TppReport* report = module->Report();
+  // The job carries one criterion; the worker's report makes two.
+  report->GetAutoSearchField(1)->Free();
+  ASSERT_EQ(report->GetAutoSearchFieldCount(), 1);
+  report->Print();
+  ASSERT_TRUE(WaitForBackgroundIdle(manager));
+  EXPECT_EQ(errors.messages,
+            std::vector<std::string>{"TppAutoSearchRTTI.CopyAutoSearchFields: The report in the background thread "
+                                     "has different autosearch fields than the request."});
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{});
+}
+
+// A Print clicked while the main thread waits for the worker's report (a
+// slow owner) joins the queue behind the running job: no second worker, no
+// deadlock, both print in turn.
+TEST_F(BackgroundPrint, APrintDuringTheWaitIsQueuedBehindTheRunningJob) {
+  TRowsModule::DelayMs = 600;
+  auto a = NewModule(Path("a.pdf"));
+  auto b = NewModule(Path("b.pdf"));
+  struct TClicking : TppUserInterface {
+    void ProcessMessages() override {
+      ++pumps;
+      if (second && pumps == 1) {
+        second->Print();
+        requestsAfter = manager->RequestCount();
+        workerAfter = manager->GetQueue()->GetCurrentThread();
+      }
+    }
+    TppReport* second = nullptr;
+    TppBackgroundPrintManager* manager = nullptr;
+    int pumps = 0;
+    Integer requestsAfter = 0;
+    TppBackgroundPrintThread* workerAfter = nullptr;
+  } ui;
+  ui.second = b->Report();
+  ui.manager = manager;
+  {
+    TppUserInterfaceScope scope(ui);
+    a->Report()->Print();
+    TppBackgroundPrintThread* first = manager->GetQueue()->GetCurrentThread();
+    EXPECT_GE(ui.pumps, 1);
+    EXPECT_EQ(ui.requestsAfter, 2);
+    EXPECT_EQ(ui.workerAfter, first);
+  }
+  TModuleLog::Clear();
+  TRowsModule::DelayMs = 0;
+  ASSERT_TRUE(WaitForBackgroundIdle(manager));
+  EXPECT_EQ(errors.messages, std::vector<std::string>{});
+  std::string report;
+  EXPECT_TRUE(PdfChecks(Path("a.pdf"), report)) << report;
+  EXPECT_TRUE(PdfChecks(Path("b.pdf"), report)) << report;
+}
+
+// The slow cases, each a suite of its own so that they run beside the rest.
+class BackgroundPrintTimeout : public BackgroundPrint {};
+class BackgroundPrintResponsiveness : public BackgroundPrint {};
+
+// A worker that takes longer than the wait to make its report: the main
+// thread stops waiting after ten seconds, the job still prints, and the
+// timeout is told once when the worker ends.
+TEST_F(BackgroundPrintTimeout, AContainerTooSlowToMakeIsReportedAndTheJobGoesOn) {
+  auto module = NewModule(Path("slow.pdf"));
+  // The module is made only after the main thread has given up waiting.
+  // (Making an owner holds the name space that the job's clean-up on the
+  // main thread takes too, so the click returns once it is made.)
+  TRowsModule::Hold();
+  std::thread releaser([] {
+    Sleep(11000);
+    TRowsModule::Release();
+  });
+  const auto join = ScopeExit([&] { releaser.join(); });
+  const auto start = std::chrono::steady_clock::now();
+  module->Report()->Print();
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, std::chrono::milliseconds(9900));
+  ASSERT_TRUE(WaitForBackgroundIdle(manager));
+  EXPECT_EQ(errors.messages,
+            std::vector<std::string>{"TppBackgroundPrintThread.PrintInBackground: 10 second timeout exceeded for "
+                                     "background printing thread to create report container"});
+  std::string report;
+  EXPECT_TRUE(PdfChecks(Path("slow.pdf"), report)) << report;
+}
+
+// While a job of 500 pages prints, the main thread's event loop is never
+// held up for more than 100 ms: not by the click that queues the job, nor
+// by anything the worker does.
+TEST_F(BackgroundPrintResponsiveness, TheMainThreadStaysResponsiveDuringALongJob) {
+  TRowsModule::Rows = 27500;
+  const std::string file = Path("long.pdf");
+  auto module = NewModule(file);
+  using Clock = std::chrono::steady_clock;
+  auto longest = Clock::duration::zero();
+  auto last = Clock::now();
+  module->Report()->Print();
+  const auto click = Clock::now() - last;
+  int turns = 0;
+  last = Clock::now();
+  while (manager->RequestCount() > 0 || manager->GetQueue()->GetCurrentThread()) {
+    ppUserInterface().ProcessMessages();
+    CheckSynchronize(5);
+    const auto now = Clock::now();
+    longest = std::max(longest, now - last);
+    last = now;
+    ++turns;
+  }
+  const auto ms = [](Clock::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
+  std::printf("queueing the job took %lld ms; %d turns of the loop, the longest %lld ms\n",
+              static_cast<long long>(ms(click)), turns, static_cast<long long>(ms(longest)));
+  EXPECT_LT(ms(click), 100);
+  EXPECT_LT(ms(longest), 100);
+  EXPECT_EQ(errors.messages, std::vector<std::string>{});
+  std::string info;
+  ASSERT_EQ(RunPdfTool("info '" + file + "'", info), 0) << info;
+  const size_t at = info.find("Pages:");
+  ASSERT_NE(at, std::string::npos) << info;
+  EXPECT_GE(std::stoi(info.substr(at + 6)), 500) << info;
 }
 
 }  // namespace

@@ -60,16 +60,6 @@ class PDFExport : public TTempFolderTest {
   static bool Checked(const std::string& aFile, std::string& aReport) {
     return RunPdfTool("check '" + aFile + "'", aReport) == 0;
   }
-  // pdftotext -layout of the file, its pages split at form feeds.
-  static std::vector<std::string> Pages(const std::string& aFile) {
-    std::string out;
-    if (RunPdfTool("text '" + aFile + "'", out) != 0) return {};
-    std::vector<std::string> pages;
-    std::istringstream in(out);
-    for (std::string page; std::getline(in, page, '\f');) pages.push_back(page);
-    if (!pages.empty() && pages.back().find_first_not_of(" \n") == std::string::npos) pages.pop_back();
-    return pages;
-  }
 
   TppReport* report = nullptr;
 };
@@ -105,7 +95,7 @@ TEST_F(PDFExport, EachCaptionStandsOnItsPage) {
   const std::string file = Path("quote.pdf");
   ASSERT_TRUE(Read(file));
   report->PrintReport();
-  const std::vector<std::string> pages = Pages(file);
+  const std::vector<std::string> pages = PdfPageTexts(file);
   ASSERT_EQ(pages.size(), 3u);
   const char* const captions[] = {"alphapage", "betapage", "gammapage"};
   for (size_t n = 0; n < pages.size(); ++n) {
@@ -172,7 +162,7 @@ TEST_F(PDFExport, TextOutsideTheSingleByteEncodingKeepsTheFileValid) {
   report->PrintReport();
   std::string qpdf;
   EXPECT_TRUE(Checked(file, qpdf)) << qpdf;
-  const std::vector<std::string> pages = Pages(file);
+  const std::vector<std::string> pages = PdfPageTexts(file);
   ASSERT_EQ(pages.size(), 3u);
   EXPECT_NE(pages[0].find("\xC4\x8D" "a\xC4\x8D" "ak \xE6\x9D\xB1\xE4\xBA\xAC \xF0\x9F\x98\x80 caf\xC3\xA9 (1\\2)"),
             std::string::npos)
