@@ -31,8 +31,8 @@ for tool in xdotool import qpdf pdftotext pdfinfo lpadmin lpstat; do
 done
 
 # Rows enough for a few hundred pages: the job prints for some seconds (for
-# the program closed while it prints, four times as many).
-rows=${BACKGROUND_ROWS:-15000}
+# the program closed while it prints, twice as many).
+rows=${BACKGROUND_ROWS:-30000}
 
 # A second queue made the default, so that the PDF queue has to be picked.
 lpadmin -p Draft -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd -E 2>/dev/null ||
@@ -205,7 +205,7 @@ echo "PASS A: pages turned while the job printed; the program ended cleanly"
 
 # ---- B. the preview closed while the job prints ------------------------------------------
 echo "--- B. closing the preview while the job prints"
-start modal b $((rows * 2))
+start modal b
 pages=$(page_count)
 print_in_background b
 n=$(lines)
@@ -221,7 +221,7 @@ echo "PASS B: the job completed after its preview closed"
 
 # ---- C. the program closed while the job prints ------------------------------------------
 echo "--- C. closing the program while the job prints"
-start modeless c $((rows * 4))
+start modeless c $((rows * 2))
 print_in_background c
 wait_for 30 sh -c "[ \$(find '$TMPDIR' -maxdepth 1 -name 'folian-print-*' | wc -l) -ge 1 ]" ||
   fail "no print file is being written while the job prints"
