@@ -179,39 +179,21 @@ class TWatch {
   }
 
   void WatchDialog() {
-    auto* dialog = dynamic_cast<TppPrintDialog*>(report_->GetPrintDialog());
-    const bool shown = dialog && dialog->Showing() && dialog->GetInitialized();
-    if (!shown) {
-      if (dialogShown_) {
-        dialogShown_ = false;
-        Log("dialog closed");
-        lines_.Forget("dialog.");
-      }
-      return;
-    }
+    TppPrintDialog* dialog = dialogWatch_.Find(report_);
+    if (!dialog) return;
     TCheckBox* background = dialog->GetBackgroundPrintingBox();
-    for (auto [name, control] : {std::pair<const char*, TControl*>{"cbxPrinters", dialog->GetPrinterCombo()},
-                                 {"cbxBackgroundPrinting", background},
-                                 {"btnOK", dialog->GetOKButton()}})
-      if (control->Showing())
-        Put(std::string("dialog.control.") + name, std::string("control ") + name + " " + ScreenBox(control));
-    TComboBox* printers = dialog->GetPrinterCombo();
-    std::string entries;
-    for (Integer i = 0; i < printers->GetItems()->GetCount(); ++i)
-      entries += (i ? "|" : "") + Underscored(printers->GetItems()->Get(i));
-    Put("dialog.printers", "value cbxPrinters " + std::to_string(printers->GetItemIndex()) + " " + entries);
+    dialogWatch_.PutControls(*dialog, {{"cbxPrinters", dialog->GetPrinterCombo()},
+                                       {"cbxBackgroundPrinting", background},
+                                       {"btnOK", dialog->GetOKButton()}});
     Put("dialog.background", "value cbxBackgroundPrinting " + std::to_string(background->Showing()) + " " +
                                  std::to_string(background->GetChecked()) + " " +
                                  Underscored(background->GetCaption()));
-    if (!dialogShown_) {
-      dialogShown_ = true;
-      Log("dialog shown");
-    }
+    dialogWatch_.Opened();
   }
 
   TppReport* report_;
   underx::TChangedLines lines_;
-  bool dialogShown_ = false;
+  underx::TPrintDialogWatch dialogWatch_{lines_};
   TClock::time_point lastTick_{};
   TClock::time_point jobStart_{};
   long long longestGap_ = 0;

@@ -104,7 +104,7 @@ print_files() { find "$TMPDIR" -maxdepth 1 -name 'folian-print-*' | wc -l; }
 # OK; waits until the job prints in the background. Sets before_pdfs and
 # completed_before.
 print_in_background() {
-  local n current entries target steps key i
+  local n
   before_pdfs="$(pdf_stamps)"
   completed_before=$(LC_ALL=C lpstat -W completed -o PDF 2>/dev/null | wc -l)
   n=$(lines)
@@ -112,16 +112,7 @@ print_in_background() {
   expect_line 20 '^dialog shown$' "Print did not open the print dialog" "$n"
   expect_line 10 '^value cbxBackgroundPrinting 1 0 Print_in_Background$' \
     "the dialog does not offer 'Print in Background', unticked" "$n"
-  read -r _ _ current entries <<<"$(last '^value cbxPrinters ')"
-  target=$(tr '|' '\n' <<<"$entries" | grep -n -x PDF | cut -d: -f1) || fail "the dialog does not offer PDF: $entries"
-  target=$((target - 1))
-  [ "$current" -ne "$target" ] || fail "PDF is chosen already ($entries); the test could not tell a pick"
-  click control cbxPrinters
-  steps=$((target - current))
-  if [ "$steps" -gt 0 ]; then key=Down; else key=Up; steps=$((-steps)); fi
-  for ((i = 0; i < steps; i++)); do xdotool key "$key"; sleep 0.1; done
-  xdotool key Return
-  expect_line 10 "^value cbxPrinters $target " "the PDF queue was not picked" "$n"
+  pick_printer PDF
   click control cbxBackgroundPrinting
   expect_line 10 '^value cbxBackgroundPrinting 1 1 ' "'Print in Background' did not tick" "$n"
   sleep 0.3
