@@ -28,7 +28,8 @@
 //   "value cbxPrinters <index> <entry>|<entry>..."
 //   "value cbxBackgroundPrinting <visible> <checked> <caption>"
 //   "jobs <n> requests=<n>"         background jobs printing, requests queued
-//   "worker <thread id>"            the worker that made the module's copy
+//   "worker <thread id>"            the worker that made the latest copy of
+//                                   the module
 //   "job ended"                     a worker's end was handled
 //   "job took <ms>"                 from when the timer first saw it print
 //   "gap <ms>"                      the longest pause between two ticks
@@ -80,6 +81,15 @@ using TClock = std::chrono::steady_clock;
 
 long long MsBetween(TClock::time_point aFrom, TClock::time_point aTo) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(aTo - aFrom).count();
+}
+
+// The thread id of the worker that made the latest copy of the module;
+// empty before any.
+std::string LastWorker() {
+  std::string worker;
+  for (const TModuleEvent& e : TModuleLog::Events())
+    if (e.what == "create" && e.thread != MainThreadID()) worker = std::to_string(e.thread);
+  return worker;
 }
 
 }  // namespace
@@ -147,8 +157,8 @@ class TWatch {
     if (jobs > 0 && jobStart_ == TClock::time_point{}) jobStart_ = aNow;
     if (jobs > 0 && lastTick_ != TClock::time_point{})
       longestGap_ = std::max(longestGap_, MsBetween(lastTick_, aNow));
-    for (const TModuleEvent& e : TModuleLog::Events())
-      if (e.what == "create" && e.thread != MainThreadID()) Put("worker", "worker " + std::to_string(e.thread));
+    const std::string worker = LastWorker();
+    if (!worker.empty()) Put("worker", "worker " + worker);
   }
 
   void WatchPreview() {
@@ -246,9 +256,7 @@ int main(int argc, char** argv) {
 
     // A job still printing is cancelled and its worker has ended before the
     // windows go.
-    std::string worker;
-    for (const TModuleEvent& e : TModuleLog::Events())
-      if (e.what == "create" && e.thread != MainThreadID()) worker = std::to_string(e.thread);
+    const std::string worker = LastWorker();
     const TClock::time_point start = TClock::now();
     ppBackgroundPrintShutdown();
     const bool alive = !worker.empty() && std::filesystem::exists("/proc/self/task/" + worker);
