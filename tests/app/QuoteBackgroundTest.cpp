@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/ScopeGuard.h"
+#include "platform/core/Threads.h"
 #include "report/generation/report/ppReport.h"
 #include "report/model/settings/ppBackgroundPrintSettings.h"
 #include "report/output/background/ppBackgroundPrint.h"
@@ -34,11 +36,18 @@ TEST_F(QuoteBackground, PrintsTheSamePdfAsTheForeground) {
   TppBackgroundPrintManager* manager = ppBackgroundPrintManagerInstance();
   std::vector<std::string> reported;
   manager->OnException = [&](TObject*, const Exception& E) { reported.push_back(E.Message()); };
+  const auto unhook = ScopeExit([&] {
+    manager->Shutdown();
+    manager->OnException = nullptr;
+  });
   const std::string foreground = temp.Path("foreground.pdf"), background = temp.Path("background.pdf");
   PrintToPdf(F().ppReport1, foreground, false);
   PrintToPdf(F().ppReport1, background, true);
-  while (manager->RequestCount() > 0 || manager->GetQueue()->GetCurrentThread()) CheckSynchronize(20);
-  manager->OnException = nullptr;
+  const Cardinal start = GetTickCount();
+  while (manager->RequestCount() > 0 || manager->GetQueue()->GetCurrentThread()) {
+    ASSERT_LT(GetTickCount() - start, 120000u) << "the background job never ended";
+    CheckSynchronize(20);
+  }
   EXPECT_EQ(reported, std::vector<std::string>{});
   const std::vector<TWordBox> expected = ReadWordBoxes(foreground);
   ASSERT_GT(expected.size(), 50u);

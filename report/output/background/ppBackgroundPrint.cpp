@@ -76,6 +76,24 @@ TComponent* ReferenceOutside(const TObject* aObject, const TComponent* aOwner, c
   return nullptr;
 }
 
+// Adds aMessage to aErrors on a line of its own, unless a line of aErrors
+// already says it.
+void AddErrorLine(std::string& aErrors, const std::string& aMessage) {
+  if (aMessage.empty()) return;
+  if (aErrors.empty()) {
+    aErrors = aMessage;
+    return;
+  }
+  for (size_t start = 0;;) {
+    const size_t end = aErrors.find("\r\n", start);
+    const size_t stop = end == std::string::npos ? aErrors.size() : end;
+    if (aErrors.compare(start, stop - start, aMessage) == 0) return;
+    if (end == std::string::npos) break;
+    start = end + 2;
+  }
+  aErrors += "\r\n" + aMessage;
+}
+
 std::string ExceptionText(const std::exception_ptr& aFailure) {
   try {
     std::rethrow_exception(aFailure);
@@ -137,18 +155,7 @@ TppBackgroundPrintRequest::TppBackgroundPrintRequest(TObject* aProducer, const s
     throw EBackgroundPrintError(
         "TppBackgroundPrintRequest.Create: The producer's device cannot be a screen device for background "
         "printing.");
-  // An owner with windows is not made again on the worker, only the report
-  // is: what the report uses of its owner besides would be missing there,
-  // and the job would print something else than asked.
-  if (ppIsWindowedClass(owner->ClassType())) {
-    std::set<const TObject*> layout;
-    CollectLayout(producer, owner, layout);
-    for (const TObject* part : layout)
-      if (TComponent* outside = ReferenceOutside(part, owner, layout))
-        throw EBackgroundPrintError("TppBackgroundPrintRequest.Create: " + producer->GetName() + " uses " +
-                                    outside->GetName() + " of " + owner->GetName() +
-                                    ", which cannot be printed in the background.");
-  }
+  CheckReachable(producer);
   ProducerName = producer->GetName();
   ProducerClass = producer->ClassType();
   DeviceType = aDeviceType;
@@ -167,6 +174,23 @@ TppBackgroundPrintRequest::TppBackgroundPrintRequest(TObject* aProducer, const s
 }
 
 TppBackgroundPrintRequest::~TppBackgroundPrintRequest() = default;
+
+void TppBackgroundPrintRequest::CheckReachable(TppProducer* aProducer) {
+  TComponent* owner = aProducer ? aProducer->GetOwner() : nullptr;
+  // An owner with windows is not made again on the worker, only the report
+  // is: what the report uses of its owner besides would be missing there,
+  // and the job would print something else than asked.
+  if (!owner || !ppIsWindowedClass(owner->ClassType())) return;
+  std::set<const TObject*> layout;
+  CollectLayout(aProducer, owner, layout);
+  for (const TObject* part : layout)
+    if (TComponent* outside = ReferenceOutside(part, owner, layout)) {
+      const TComponent* holder = outside->Owner() ? outside->Owner() : owner;
+      throw EBackgroundPrintError("TppBackgroundPrintRequest.Create: " + aProducer->GetName() + " uses " +
+                                  outside->GetName() + " of " + holder->GetName() +
+                                  ", which cannot be printed in the background.");
+    }
+}
 
 // ---- TppBackgroundContainer ----------------------------------------------------------------------
 
@@ -338,20 +362,7 @@ TppBackgroundReportGenerator::~TppBackgroundReportGenerator() {
 }
 
 void TppBackgroundReportGenerator::RecordError(const std::string& aMessage) {
-  if (aMessage.empty()) return;
-  if (errorMessage_.empty()) {
-    errorMessage_ = aMessage;
-    return;
-  }
-  // Each message once, on a line of its own.
-  for (size_t start = 0; start <= errorMessage_.size();) {
-    const size_t end = errorMessage_.find("\r\n", start);
-    const size_t stop = end == std::string::npos ? errorMessage_.size() : end;
-    if (errorMessage_.compare(start, stop - start, aMessage) == 0) return;
-    if (end == std::string::npos) break;
-    start = end + 2;
-  }
-  errorMessage_ += "\r\n" + aMessage;
+  AddErrorLine(errorMessage_, aMessage);
 }
 
 void TppBackgroundReportGenerator::ProcessRequest(TppBackgroundPrintRequest* aRequest) {
@@ -398,7 +409,11 @@ TppBackgroundPrintThread::~TppBackgroundPrintThread() {
   // A started worker is waited for: it uses this object to the end.
   if (GetSuspended()) return;
   Terminate();
-  WaitFor();
+  try {
+    WaitFor();
+  } catch (...) {
+    // What the main thread ran for the worker meanwhile has been handled.
+  }
 }
 
 bool TppBackgroundPrintThread::GetErrorOccurred() const {
@@ -413,10 +428,7 @@ std::string TppBackgroundPrintThread::GetErrorMessage() const {
 
 void TppBackgroundPrintThread::RecordError(const std::string& aMessage) {
   std::lock_guard guard(lock_);
-  if (errorMessage_.empty())
-    errorMessage_ = aMessage;
-  else if (errorMessage_.find(aMessage) == std::string::npos)
-    errorMessage_ += "\r\n" + aMessage;
+  AddErrorLine(errorMessage_, aMessage);
 }
 
 void TppBackgroundPrintThread::CancelJob() {
@@ -432,6 +444,8 @@ void TppBackgroundPrintThread::ContainerCreated(TObject*) {
 void TppBackgroundPrintThread::PrintInBackground(TppBackgroundPrintRequest* aRequest) {
   containerCreated_.store(false);
   request_ = aRequest;
+  // A signal left from an earlier worker must not end this wait.
+  threadSync_->ResetEvent();
   Resume();
   const Cardinal steps = cBackgroundContainerTimeout * (1000 / cBackgroundWaitStep);
   bool signalled = false;
@@ -498,10 +512,7 @@ TppBackgroundPrintQueue::~TppBackgroundPrintQueue() {
 
 void TppBackgroundPrintQueue::RecordError(const std::string& aMessage) {
   TCriticalSectionGuard guard(lock_);
-  if (errorMessage_.empty())
-    errorMessage_ = aMessage;
-  else
-    errorMessage_ += "\r\n" + aMessage;
+  AddErrorLine(errorMessage_, aMessage);
 }
 
 Integer TppBackgroundPrintQueue::GetRequestCount() const {
@@ -523,7 +534,25 @@ void TppBackgroundPrintQueue::Add(TppBackgroundPrintRequest* aRequest) {
   }
   requests_.emplace_back(aRequest);
   FreeFinishedThreads();
-  if (requests_.size() == 1) StartNextRequest();
+  if (requests_.size() == 1) StartNextRequestOrDrop();
+}
+
+void TppBackgroundPrintQueue::StartNextRequestOrDrop() {
+  try {
+    StartNextRequest();
+  } catch (...) {
+    // A request whose worker cannot start is dropped, so that the queue
+    // does not stall behind it.
+    if (currentThread_ && currentThread_->GetSuspended()) {
+      TppBackgroundPrintThread* failed = currentThread_;
+      currentThread_ = nullptr;
+      threads_.erase(std::remove_if(threads_.begin(), threads_.end(),
+                                    [failed](const auto& t) { return t.get() == failed; }),
+                     threads_.end());
+    }
+    if (!currentThread_ && !requests_.empty()) requests_.erase(requests_.begin());
+    throw;
+  }
 }
 
 void TppBackgroundPrintQueue::StartNextRequest() {
@@ -531,7 +560,6 @@ void TppBackgroundPrintQueue::StartNextRequest() {
     currentThread_ = nullptr;
     return;
   }
-  flushing_ = false;
   auto thread = std::make_unique<TppBackgroundPrintThread>(this);
   thread->SetPriority(ThreadPriority);
   thread->SetOnTerminate([this](TThread* aThread) {
@@ -563,13 +591,18 @@ void TppBackgroundPrintQueue::ThreadTerminated(TppBackgroundPrintThread* aThread
   if (ran != requests_.end()) requests_.erase(ran);
   // A job that was asked to stop is not reported as failing.
   if (aThread->GetErrorOccurred() && !aThread->GetCancelRequested()) RecordError(aThread->GetErrorMessage());
-  if (!currentThread_) StartNextRequest();
+  if (!currentThread_) {
+    try {
+      StartNextRequestOrDrop();
+    } catch (...) {
+      RecordError(ExceptionText(std::current_exception()));
+    }
+  }
   if (OnThreadTerminated) OnThreadTerminated(aThread);
 }
 
 void TppBackgroundPrintQueue::Flush() {
   TCriticalSectionGuard guard(lock_);
-  flushing_ = true;
   TppBackgroundPrintRequest* running = nullptr;
   if (currentThread_) {
     running = currentThread_->GetRequest();
@@ -628,6 +661,14 @@ void TppBackgroundPrintManager::Print(TObject* aProducer, const TppPageRequest* 
   if (!aProducer || !ClassDescendsFrom(aProducer->ClassType(), "TppCustomReport"))
     throw EBackgroundPrintError("TppBackgroundPrintManager.Print: Background printing not supported for " +
                                 (aProducer ? aProducer->ClassName() : std::string("nil")));
+  // A report that cannot print apart from its window is refused: the user
+  // hears why, and the jobs under way go on.
+  try {
+    TppBackgroundPrintRequest::CheckReachable(dynamic_cast<TppProducer*>(aProducer));
+  } catch (const EBackgroundPrintError& e) {
+    ReportError(e.Message());
+    return;
+  }
   std::unique_ptr<TppBackgroundPrintRequest> request;
   try {
     request = std::make_unique<TppBackgroundPrintRequest>(aProducer, aTextFileName, aArchiveFileName, aDeviceType,

@@ -71,6 +71,10 @@ class TppBackgroundPrintRequest : public TObject {
                             const std::string& aArchiveFileName, const std::string& aDeviceType,
                             const TppPageRequest* aPageRequest);
   ~TppBackgroundPrintRequest() override;
+  // Raises EBackgroundPrintError when aProducer's owner has windows (it is
+  // not made again on the worker) and the report uses other components of
+  // it, such as its pipelines.
+  static void CheckReachable(TppProducer* aProducer);
 
   std::string ProducerName;
   // The class of the producer itself: a container standing in for an owner
@@ -261,12 +265,14 @@ class TppBackgroundPrintQueue : public TObject {
 
  private:
   void StartNextRequest();
+  // StartNextRequest; a request whose worker cannot start is dropped and
+  // the error raised again.
+  void StartNextRequestOrDrop();
   // Frees the workers whose end was handled, unless a wait is on the stack.
   void FreeFinishedThreads();
 
   mutable TCriticalSection lock_;
   std::string errorMessage_;
-  bool flushing_ = false;
   Integer waits_ = 0;
   std::vector<std::unique_ptr<TppBackgroundPrintRequest>> requests_;
   TppBackgroundPrintThread* currentThread_ = nullptr;

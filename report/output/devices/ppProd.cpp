@@ -405,6 +405,9 @@ void TppProducer::Print() {
 }
 
 void TppProducer::PrintNoConversion() {
+  // Dialogs, and the wait for a background worker, handle input meanwhile:
+  // a producer freed by a handler then goes once the print is over.
+  TppGenerationLock lock(this);
   producing_ = true;
   if (deviceType_ == cScreenDevice) PrintToScreen();
   else PrintToPrinter();
@@ -489,7 +492,11 @@ void TppProducer::Notification(TComponent* aComponent, TOperation aOperation) {
 }
 
 void TppProducer::PrintToPrinter() {
-  if (cancelDialog_) return;
+  // A print asked for while this one shows its dialogs or hands its job to
+  // the background (both handle input) is not started over it.
+  if (cancelDialog_ || inPrintToPrinter_) return;
+  const auto active = RestoreOnExit(inPrintToPrinter_);
+  inPrintToPrinter_ = true;
   TClass deviceClass = ppGetDeviceClass(deviceType_);
   if (!deviceClass) {
     // No job runs, so none is under way.

@@ -374,6 +374,7 @@ class TppProducer : public TppRelative {
   IppPreviewer* previewForm_ = nullptr;
   std::unique_ptr<TppPreviewFormSettings> previewFormSettings_;
   bool cancelled_ = false;
+  bool inPrintToPrinter_ = false;
   TppPrinterDevice* printerDevice_ = nullptr;
   std::unique_ptr<TppPrinterSetup> printerSetup_;
   IppPrintDialog* printDialog_ = nullptr;

@@ -53,9 +53,12 @@ void TRowsModule::Hold() { gReleased.ResetEvent(); }
 void TRowsModule::Release() { gReleased.SetEvent(); }
 
 TRowsModule::TRowsModule(TComponent* aOwner) : TComponent(aOwner) {
+  // What this construction does is settled when it starts.
+  const bool fail = Fail.load();
+  const int delay = DelayMs.load();
   gReleased.WaitFor(60000);
-  if (DelayMs.load() > 0) Sleep(static_cast<Cardinal>(DelayMs.load()));
-  if (Fail.load()) throw EFolianError("The module cannot open its data.");
+  if (delay > 0) Sleep(static_cast<Cardinal>(delay));
+  if (fail) throw EFolianError("The module cannot open its data.");
   TppReport* report = ReadRowsReport(*this, Rows.load(), "PDF");
   for (int i = 0; i < OwnCriteria.load(); ++i)
     report->CreateAutoSearchCriteria("plRows", "Name", soEqual, "Item " + std::to_string(i + 1), false);

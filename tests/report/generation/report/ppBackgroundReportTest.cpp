@@ -267,7 +267,7 @@ TEST_F(BackgroundPrint, ADamagedTemplateIsReportedAndPrintsNothing) {
   generator.ProcessRequest(&request);
   EXPECT_TRUE(created);
   EXPECT_TRUE(generator.GetErrorOccurred());
-  EXPECT_FALSE(generator.GetErrorMessage().empty());
+  EXPECT_EQ(generator.GetErrorMessage(), "Stream read error");
   EXPECT_EQ(generator.GetAdapter(), nullptr);
   EXPECT_EQ(FolderNames(), std::vector<std::string>{});
 }
@@ -435,6 +435,48 @@ TEST_F(BackgroundPrint, APrintDuringTheWaitIsQueuedBehindTheRunningJob) {
   EXPECT_TRUE(PdfChecks(Path("b.pdf"), report)) << report;
 }
 
+// A job's end handled while the end of the job before it is still being
+// handled (the warning about the first job handles input, the second job's
+// end among it): the first worker is not freed while its handler is on the
+// stack, both ends are handled once, and the second job prints.
+TEST_F(BackgroundPrint, AJobEndingWhileTheLastEndIsToldIsHandledThere) {
+  auto failing = NewModule(Path("fails.pdf"));
+  auto next = NewModule(Path("next.pdf"));
+  struct TPumpingWarning : TppUserInterface {
+    void ShowMessage(const std::string& aText, TMsgDlgType) override {
+      shown.push_back(aText);
+      // As a message box does, input is handled until it is closed: here,
+      // until the next job has ended.
+      const Cardinal start = GetTickCount();
+      while ((manager->RequestCount() > 0 || manager->GetQueue()->GetCurrentThread() != nullptr) &&
+             GetTickCount() - start < 60000)
+        CheckSynchronize(20);
+      nestedEnds = ends;
+    }
+    TppBackgroundPrintManager* manager = nullptr;
+    std::vector<std::string> shown;
+    int ends = 0;
+    int nestedEnds = 0;
+  } ui;
+  ui.manager = manager;
+  manager->OnException = nullptr;
+  manager->OnThreadTerminated = [&](TObject*) { ++ui.ends; };
+  const auto unhook = ScopeExit([&] { manager->OnThreadTerminated = nullptr; });
+  TppUserInterfaceScope scope(ui);
+  TRowsModule::Fail = true;
+  failing->Report()->Print();
+  TRowsModule::Fail = false;
+  next->Report()->Print();
+  ASSERT_TRUE(WaitForBackgroundIdle(manager));
+  EXPECT_EQ(ui.shown, std::vector<std::string>{"EFolianError: The module cannot open its data."});
+  // The second end was handled inside the first one's message.
+  EXPECT_EQ(ui.nestedEnds, 1);
+  EXPECT_EQ(ui.ends, 2);
+  std::string report;
+  EXPECT_TRUE(PdfChecks(Path("next.pdf"), report)) << report;
+  EXPECT_FALSE(std::filesystem::exists(Path("fails.pdf")));
+}
+
 // The slow cases, each a suite of its own so that they run beside the rest.
 class BackgroundPrintTimeout : public BackgroundPrint {};
 class BackgroundPrintResponsiveness : public BackgroundPrint {};
@@ -444,17 +486,31 @@ class BackgroundPrintResponsiveness : public BackgroundPrint {};
 // timeout is told once when the worker ends.
 TEST_F(BackgroundPrintTimeout, AContainerTooSlowToMakeIsReportedAndTheJobGoesOn) {
   auto module = NewModule(Path("slow.pdf"));
-  // The module is made only after the main thread has given up waiting.
-  // (Making an owner holds the name space that the job's clean-up on the
-  // main thread takes too, so the click returns once it is made.)
+  // The module is made only after the main thread has given up waiting: a
+  // second after its last look for input. (Making an owner holds the name
+  // space that the job's clean-up on the main thread takes too, so the
+  // click returns once it is made.)
+  struct TCounting : TppUserInterface {
+    void ProcessMessages() override {
+      if (++pumps == 40) releaser = std::thread([] {
+          Sleep(1000);
+          TRowsModule::Release();
+        });
+    }
+    int pumps = 0;
+    std::thread releaser;
+  } ui;
   TRowsModule::Hold();
-  std::thread releaser([] {
-    Sleep(11000);
+  const auto release = ScopeExit([&] {
     TRowsModule::Release();
+    if (ui.releaser.joinable()) ui.releaser.join();
   });
-  const auto join = ScopeExit([&] { releaser.join(); });
   const auto start = std::chrono::steady_clock::now();
-  module->Report()->Print();
+  {
+    TppUserInterfaceScope scope(ui);
+    module->Report()->Print();
+  }
+  EXPECT_EQ(ui.pumps, 40);
   const auto waited = std::chrono::steady_clock::now() - start;
   EXPECT_GE(waited, std::chrono::milliseconds(9900));
   ASSERT_TRUE(WaitForBackgroundIdle(manager));
