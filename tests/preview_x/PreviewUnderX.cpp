@@ -27,7 +27,6 @@
 // cannot be read or printing raises.
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "platform/core/Exceptions.h"
 #include "platform/graphics/GuiSystem.h"
@@ -142,43 +141,24 @@ class TWatch {
   }
 
   void WatchDialog() {
-    auto* dialog = dynamic_cast<TppPrintDialog*>(report_->GetPrintDialog());
-    const bool shown = dialog && dialog->Showing() && dialog->GetInitialized();
-    if (!shown) {
-      if (dialogShown_) {
-        dialogShown_ = false;
-        Log("dialog closed");
-        lines_.Forget("dialog.");
-      }
-      return;
-    }
-    const std::vector<std::pair<const char*, TControl*>> controls = {
-        {"cbxPrinters", dialog->GetPrinterCombo()}, {"rdbAll", dialog->GetAllButton()},
-        {"rdbPages", dialog->GetPagesButton()},     {"edtPageRange", dialog->GetPageRangeEdit()},
-        {"edtCopies", dialog->GetCopiesEdit()},     {"cbxCollate", dialog->GetCollateBox()},
-        {"btnOK", dialog->GetOKButton()},           {"btnCancel", dialog->GetCancelButton()}};
-    for (const auto& [name, control] : controls)
-      if (control && control->Showing())
-        Put(std::string("dialog.control.") + name, std::string("control ") + name + " " + ScreenBox(control));
-    TComboBox* printers = dialog->GetPrinterCombo();
-    std::string entries;
-    for (Integer i = 0; i < printers->GetItems()->GetCount(); ++i)
-      entries += (i ? "|" : "") + Underscored(printers->GetItems()->Get(i));
-    Put("dialog.value.printers", "value cbxPrinters " + std::to_string(printers->GetItemIndex()) + " " + entries);
+    TppPrintDialog* dialog = dialogWatch_.Find(report_);
+    if (!dialog) return;
+    dialogWatch_.PutControls(
+        *dialog, {{"cbxPrinters", dialog->GetPrinterCombo()}, {"rdbAll", dialog->GetAllButton()},
+                  {"rdbPages", dialog->GetPagesButton()},     {"edtPageRange", dialog->GetPageRangeEdit()},
+                  {"edtCopies", dialog->GetCopiesEdit()},     {"cbxCollate", dialog->GetCollateBox()},
+                  {"btnOK", dialog->GetOKButton()},           {"btnCancel", dialog->GetCancelButton()}});
     Put("dialog.value.pages", std::string("value rdbPages ") + (dialog->GetPagesButton()->GetChecked() ? "1" : "0"));
     Put("dialog.value.range", "value edtPageRange " + dialog->GetPageRangeEdit()->GetText());
     Put("dialog.value.copies", "value edtCopies " + dialog->GetCopiesEdit()->GetText());
     Put("dialog.value.collate", std::string("value cbxCollate ") + (dialog->GetCollateBox()->GetChecked() ? "1" : "0"));
-    if (!dialogShown_) {
-      dialogShown_ = true;
-      Log("dialog shown");
-    }
+    dialogWatch_.Opened();
   }
 
   TppReport* report_;
   underx::TChangedLines lines_;
+  underx::TPrintDialogWatch dialogWatch_{lines_};
   bool ready_ = false;
-  bool dialogShown_ = false;
 };
 
 }  // namespace

@@ -5,15 +5,18 @@
 // word for it, where a control lies on the screen, and real message boxes
 // whose opening and end the log tells.
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "platform/gui/Controls.h"
 #include "platform/gui/Dialogs.h"
 #include "report/generation/bands/ppBands.h"
 #include "report/generation/printables/ppCtrls.h"
 #include "report/generation/report/ppReport.h"
+#include "report/preview/ppPDlg.h"
 #include "report/preview/ppToolbarVexa.h"
 #include "tests/TestSupport.h"
 #include "toolbar/views/ppTBView.h"
@@ -81,6 +84,52 @@ inline std::string ItemBox(TppToolbar* aToolbar, TppTBCustomItem* aItem) {
   const TRect r = viewer->BoundsRect();
   return Box(aToolbar->ClientToScreen(TPoint{r.Left, r.Top}), aToolbar->ClientToScreen(TPoint{r.Right, r.Bottom}));
 }
+
+// Tells what the script needs of a report's print dialog: its opening
+// ("dialog shown", once the caller has written its lines) and closing
+// ("dialog closed"; the lines keyed "dialog." are forgotten then), the
+// controls to aim at and the printers offered.
+class TPrintDialogWatch {
+ public:
+  explicit TPrintDialogWatch(TChangedLines& aLines) : lines_(aLines) {}
+
+  // The print dialog of aReport while it is shown and set up; nullptr
+  // otherwise.
+  TppPrintDialog* Find(TppProducer* aReport) {
+    auto* dialog = dynamic_cast<TppPrintDialog*>(aReport->GetPrintDialog());
+    if (dialog && dialog->Showing() && dialog->GetInitialized()) return dialog;
+    if (shown_) {
+      shown_ = false;
+      Log("dialog closed");
+      lines_.Forget("dialog.");
+    }
+    return nullptr;
+  }
+
+  // "control <name> <left> <top> <right> <bottom>" for each of aControls
+  // that shows, and "value cbxPrinters <index> <entry>|<entry>...".
+  void PutControls(TppPrintDialog& aDialog, std::initializer_list<std::pair<const char*, TControl*>> aControls) {
+    for (const auto& [name, control] : aControls)
+      if (control && control->Showing())
+        lines_.Put(std::string("dialog.control.") + name, std::string("control ") + name + " " + ScreenBox(control));
+    TComboBox* printers = aDialog.GetPrinterCombo();
+    std::string entries;
+    for (Integer i = 0; i < printers->GetItems()->GetCount(); ++i)
+      entries += (i ? "|" : "") + Underscored(printers->GetItems()->Get(i));
+    lines_.Put("dialog.value.printers", "value cbxPrinters " + std::to_string(printers->GetItemIndex()) + " " + entries);
+  }
+
+  // "dialog shown", once each time the dialog opens.
+  void Opened() {
+    if (shown_) return;
+    shown_ = true;
+    Log("dialog shown");
+  }
+
+ private:
+  TChangedLines& lines_;
+  bool shown_ = false;
+};
 
 // A message box hook: shows the real message box, logging "message <text>"
 // when it opens and "message closed" when it ends. A plain function: the

@@ -56,6 +56,24 @@ type_into() {
   xdotool key ctrl+a
   xdotool type --delay 60 "$3"
 }
+# In the print dialog: picks printer $1 from the printer list as a user does
+# (a click opens the list, arrow keys walk it, Return takes the entry) and
+# waits until the dialog has it. Fails when the dialog does not offer it or
+# has it chosen already (a pick could not be told).
+pick_printer() {
+  local n current entries target steps key i
+  n=$(lines)
+  read -r _ _ current entries <<<"$(last '^value cbxPrinters ')"
+  target=$(tr '|' '\n' <<<"$entries" | grep -n -x -- "$1" | cut -d: -f1) || fail "the dialog does not offer $1: $entries"
+  target=$((target - 1))
+  [ "$current" -ne "$target" ] || fail "$1 is chosen already ($entries); the test could not tell a pick"
+  click control cbxPrinters
+  steps=$((target - current))
+  if [ "$steps" -gt 0 ]; then key=Down; else key=Up; steps=$((-steps)); fi
+  for ((i = 0; i < steps; i++)); do xdotool key "$key"; sleep 0.1; done
+  xdotool key Return
+  expect_line 10 "^value cbxPrinters $target " "$1 was not picked" "$n"
+}
 shot() { timeout 30 import -window root "$folder/$shot_prefix$1.png" || fail "import could not take $1"; }
 end_preview() {
   click item 11

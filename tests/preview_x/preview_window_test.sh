@@ -83,17 +83,7 @@ completed_before=$(LC_ALL=C lpstat -W completed -o PDF 2>/dev/null | wc -l)
 n=$(lines)
 click item 0
 expect_line 20 '^dialog shown$' "Print did not open the print dialog" "$n"
-read -r _ _ current entries <<<"$(last '^value cbxPrinters ')"
-target=$(tr '|' '\n' <<<"$entries" | grep -n -x PDF | cut -d: -f1) || fail "the dialog does not offer PDF: $entries"
-target=$((target - 1))
-[ "$current" -ne "$target" ] || fail "PDF is chosen already ($entries); the test could not tell a pick"
-# The list opens on a click; arrow keys walk it and Return takes the entry.
-click control cbxPrinters
-steps=$((target - current))
-if [ "$steps" -gt 0 ]; then key=Down; else key=Up; steps=$((-steps)); fi
-for ((i = 0; i < steps; i++)); do xdotool key "$key"; sleep 0.1; done
-xdotool key Return
-expect_line 10 "^value cbxPrinters $target " "the PDF queue was not picked"
+pick_printer PDF
 click control rdbPages
 type_into control edtPageRange 2-3
 expect_line 10 '^value edtPageRange 2-3$' "the page range did not take 2-3"
