@@ -66,9 +66,9 @@ inline void PrepareEngine() {
   static const bool prepared = [] {
     for (TClass c : {TppReport::StaticClass(), TppDetailBand::StaticClass(), TppGroup::StaticClass(),
                      TppGroupHeaderBand::StaticClass(), TppLabel::StaticClass(), TppMemo::StaticClass(),
-                     TppPageBreak::StaticClass(), TppShape::StaticClass(), TppDBText::StaticClass(), TppSystemVariable::StaticClass(),
-                     TppVariable::StaticClass(), TppParameterList::StaticClass(), TppPage::StaticClass(),
-                     TppDrawText::StaticClass(), TppOutlineDrawCommand::StaticClass()})
+                     TppPageBreak::StaticClass(), TppShape::StaticClass(), TppDBText::StaticClass(),
+                     TppSystemVariable::StaticClass(), TppVariable::StaticClass(), TppParameterList::StaticClass(),
+                     TppPage::StaticClass(), TppDrawText::StaticClass(), TppOutlineDrawCommand::StaticClass()})
       (void)c;
     ppFileDevicesStartup();
     ppPDFStartup();
