@@ -41,6 +41,7 @@
 #include "report/generation/printables/ppGraphics.h"
 #include "report/generation/printables/ppMemo.h"
 #include "report/generation/printables/ppPageBreak.h"
+#include "report/generation/printables/ppRegion.h"
 #include "report/generation/report/ppReport.h"
 #include "report/generation/report/ppReportTemplate.h"
 #include "report/model/ppParameter.h"
@@ -66,9 +67,10 @@ inline void PrepareEngine() {
   static const bool prepared = [] {
     for (TClass c : {TppReport::StaticClass(), TppDetailBand::StaticClass(), TppGroup::StaticClass(),
                      TppGroupHeaderBand::StaticClass(), TppLabel::StaticClass(), TppMemo::StaticClass(),
-                     TppPageBreak::StaticClass(), TppShape::StaticClass(), TppDBText::StaticClass(),
-                     TppSystemVariable::StaticClass(), TppVariable::StaticClass(), TppParameterList::StaticClass(),
-                     TppPage::StaticClass(), TppDrawText::StaticClass(), TppOutlineDrawCommand::StaticClass()})
+                     TppPageBreak::StaticClass(), TppRegion::StaticClass(), TppShape::StaticClass(),
+                     TppDBText::StaticClass(), TppSystemVariable::StaticClass(), TppVariable::StaticClass(),
+                     TppParameterList::StaticClass(), TppPage::StaticClass(), TppDrawText::StaticClass(),
+                     TppOutlineDrawCommand::StaticClass()})
       (void)c;
     ppFileDevicesStartup();
     ppPDFStartup();

@@ -124,6 +124,15 @@ class TppStretchable : public TppComponent {
   // component: along the ShiftRelativeTo chain, else the engine's content
   // flag or the band's used space.
   bool ContentPrintedBefore();
+  // The walk state of the objects generated as part of this component
+  // (followers; a region's objects).
+  bool GetAllShiftersComplete() const { return allShiftersComplete_; }
+  void SetAllShiftersComplete(bool aValue) { allShiftersComplete_ = aValue; }
+  bool GetFirstPendingFound() const { return firstPendingFound_; }
+  void SetFirstPendingFound(bool aValue) { firstPendingFound_ = aValue; }
+  bool GetPendingIsOverflow() const { return pendingIsOverflow_; }
+  void SetPendingIsOverflow(bool aValue) { pendingIsOverflow_ = aValue; }
+  void SetFirstPendingShifter(Integer aValue) { firstPendingShifter_ = aValue; }
   // The shared part of the page record: byte 0 DrawComponent, byte 1 the
   // shifter-generation flag, bytes 4-7 the first pending shifter, byte 8
   // OverFlow, byte 9 PartialGeneration.
