@@ -7,16 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics/GuiSystem.h"
-#include "platform/gui/Forms.h"
 #include "report/generation/bands/ppBands.h"
 #include "report/generation/printables/ppCtrls.h"
 #include "report/generation/printables/ppMemo.h"
 #include "report/generation/printables/ppPageBreak.h"
 #include "report/generation/report/ppReport.h"
 #include "report/model/types/ppUtilsUnits.h"
-#include "tests/report/generation/DataLayoutSupport.h"
-#include "tests/report/generation/WholeEngineSupport.h"
+#include "tests/report/generation/LayoutPagesTest.h"
 
 namespace {
 
@@ -46,50 +43,18 @@ std::string Layout(const std::string& aDetail) {
          "end\n";
 }
 
-class PageBreakTest : public ::testing::Test {
+class PageBreakTest : public TLayoutPagesTest {
  protected:
   void SetUp() override {
-    EnsureGuiSystem();
-    ppSetScreenResolutionProvider([] { return 96; });
+    TLayoutPagesTest::SetUp();
     for (TClass c : {TppReport::StaticClass(), TppLabel::StaticClass(), TppPageBreak::StaticClass(),
                      TppDetailBand::StaticClass(), TppTitleBand::StaticClass(), TppSummaryBand::StaticClass()})
       (void)c;
-    owner = new TComponent(nullptr);
-    owner->SetName("Form1");
-    rows = NewDataPipeline(owner, "plRows", {{"Name"}}, {{Variant("a")}, {Variant("b")}, {Variant("c")}});
   }
-  void TearDown() override {
-    if (device) device->Free();
-    if (report) report->Free();
-    Application()->ProcessMessages();
-    owner->Free();
-    ppSetScreenResolutionProvider(nullptr);
-  }
-
-  // The pages of the layout, generated.
+  // The pages of the layout over three records.
   const std::vector<TReceivedPage>& Generate(const std::string& aDetail) {
-    report = ReadLayoutWithPipelines(Layout(aDetail), {rows});
-    device = new TWholeEngineDevice(nullptr);
-    device->SetPublisher(report->GetPublisher());
-    device->GetPageRequest()->SetPageSetting(psAll);
-    report->PrintToDevices();
-    return device->pages;
+    return TLayoutPagesTest::Generate(Layout(aDetail), {{"Name"}}, {{Variant("a")}, {Variant("b")}, {Variant("c")}});
   }
-
-  // The tops of aName's commands on each page (empty for a page without).
-  static std::vector<std::vector<Integer>> Tops(const std::vector<TReceivedPage>& aPages, const std::string& aName) {
-    std::vector<std::vector<Integer>> tops;
-    for (const TReceivedPage& page : aPages) {
-      tops.emplace_back();
-      for (const TCommand& c : page.Of(aName)) tops.back().push_back(c.top);
-    }
-    return tops;
-  }
-
-  TComponent* owner = nullptr;
-  TMemoryPipeline* rows = nullptr;
-  TppReport* report = nullptr;
-  TWholeEngineDevice* device = nullptr;
 };
 
 // Page tops: the margin (10 mm); the title takes 10 mm on the first page.

@@ -7,18 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics/GuiSystem.h"
-#include "platform/gui/Forms.h"
 #include "report/generation/bands/ppBands.h"
 #include "report/generation/data/ppCtrlsDB.h"
 #include "report/generation/printables/ppCtrls.h"
 #include "report/generation/printables/ppMemo.h"
 #include "report/generation/printables/ppRegion.h"
 #include "report/generation/report/ppReport.h"
-#include "report/model/types/ppUtilsUnits.h"
 #include "report/output/pages/ppDrwCmd.h"
-#include "tests/report/generation/DataLayoutSupport.h"
-#include "tests/report/generation/WholeEngineSupport.h"
+#include "tests/report/generation/LayoutPagesTest.h"
 
 namespace {
 
@@ -72,52 +68,21 @@ std::string Layout(const std::string& aRegionContents, bool aKeepTogether) {
          "      mmWidth = 150000\n" + aRegionContents + "    end\n  end\nend\n";
 }
 
-class RegionTest : public ::testing::Test {
+class RegionTest : public TLayoutPagesTest {
  protected:
   void SetUp() override {
-    EnsureGuiSystem();
-    ppSetScreenResolutionProvider([] { return 96; });
+    TLayoutPagesTest::SetUp();
     for (TClass c : {TppReport::StaticClass(), TppLabel::StaticClass(), TppRegion::StaticClass(),
-                     TppMemo::StaticClass(), TppDBText::StaticClass(), TppDetailBand::StaticClass()})
+                     TppMemo::StaticClass(), TppDBText::StaticClass(), TppDBCalc::StaticClass(),
+                     TppDetailBand::StaticClass()})
       (void)c;
-    owner = new TComponent(nullptr);
-    owner->SetName("Form1");
   }
-  void TearDown() override {
-    if (device) device->Free();
-    if (report) report->Free();
-    Application()->ProcessMessages();
-    owner->Free();
-    ppSetScreenResolutionProvider(nullptr);
-  }
-
+  // The pages of aLayout over aRecords records "R1", "R2" ... numbered 1, 2 ...
   const std::vector<TReceivedPage>& Generate(const std::string& aLayout, int aRecords) {
     std::vector<std::vector<Variant>> data;
     for (int i = 0; i < aRecords; ++i) data.push_back({Variant("R" + std::to_string(i + 1)), Variant(i + 1)});
-    rows = NewDataPipeline(owner, "plRows", {{"Name"}, {"Number", dtInteger}}, data);
-    report = ReadLayoutWithPipelines(aLayout, {rows});
-    device = new TWholeEngineDevice(nullptr);
-    device->SetPublisher(report->GetPublisher());
-    device->GetPageRequest()->SetPageSetting(psAll);
-    report->PrintToDevices();
-    return device->pages;
+    return TLayoutPagesTest::Generate(aLayout, {{"Name"}, {"Number", dtInteger}}, data);
   }
-
-  // The texts aName printed, page by page.
-  static std::vector<std::vector<std::string>> Texts(const std::vector<TReceivedPage>& aPages,
-                                                     const std::string& aName) {
-    std::vector<std::vector<std::string>> texts;
-    for (const TReceivedPage& page : aPages) {
-      texts.emplace_back();
-      for (const TCommand& c : page.Of(aName)) texts.back().push_back(c.text);
-    }
-    return texts;
-  }
-
-  TComponent* owner = nullptr;
-  TMemoryPipeline* rows = nullptr;
-  TppReport* report = nullptr;
-  TWholeEngineDevice* device = nullptr;
 };
 
 // The objects print inside the region, the region's frame around them, and

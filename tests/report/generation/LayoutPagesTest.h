@@ -1,0 +1,67 @@
+#pragma once
+// A fixture for tests that print a layout in text form over an in-memory
+// pipeline "plRows" (owned by "Form1") and look at the pages the report
+// publishes, command by command.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/graphics/GuiSystem.h"
+#include "platform/gui/Forms.h"
+#include "report/generation/report/ppReport.h"
+#include "report/model/types/ppUtilsUnits.h"
+#include "tests/report/generation/DataLayoutSupport.h"
+#include "tests/report/generation/WholeEngineSupport.h"
+
+class TLayoutPagesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureGuiSystem();
+    ppSetScreenResolutionProvider([] { return 96; });
+    owner = new TComponent(nullptr);
+    owner->SetName("Form1");
+  }
+  void TearDown() override {
+    if (device) device->Free();
+    if (report) report->Free();
+    Application()->ProcessMessages();
+    owner->Free();
+    ppSetScreenResolutionProvider(nullptr);
+  }
+
+  // The pages aLayout publishes over the pipeline of aColumns and aRows.
+  const std::vector<TReceivedPage>& Generate(const std::string& aLayout, const std::vector<TDataColumn>& aColumns,
+                                             const std::vector<std::vector<Variant>>& aRows) {
+    rows = NewDataPipeline(owner, "plRows", aColumns, aRows);
+    report = ReadLayoutWithPipelines(aLayout, {rows});
+    device = new TWholeEngineDevice(nullptr);
+    device->SetPublisher(report->GetPublisher());
+    device->GetPageRequest()->SetPageSetting(psAll);
+    report->PrintToDevices();
+    return device->pages;
+  }
+
+  // What aField of aName's commands holds, page by page.
+  template <class F>
+  static auto Each(const std::vector<TReceivedPage>& aPages, const std::string& aName, F aField) {
+    std::vector<std::vector<decltype(aField(TCommand{}))>> values;
+    for (const TReceivedPage& page : aPages) {
+      values.emplace_back();
+      for (const TCommand& c : page.Of(aName)) values.back().push_back(aField(c));
+    }
+    return values;
+  }
+  static std::vector<std::vector<Integer>> Tops(const std::vector<TReceivedPage>& aPages, const std::string& aName) {
+    return Each(aPages, aName, [](const TCommand& c) { return c.top; });
+  }
+  static std::vector<std::vector<std::string>> Texts(const std::vector<TReceivedPage>& aPages,
+                                                     const std::string& aName) {
+    return Each(aPages, aName, [](const TCommand& c) { return c.text; });
+  }
+
+  TComponent* owner = nullptr;
+  TMemoryPipeline* rows = nullptr;
+  TppReport* report = nullptr;
+  TWholeEngineDevice* device = nullptr;
+};
