@@ -12,6 +12,7 @@
 //   "viewer <bar> <caption> <l> <t> <r> <b>"         each entry's screen rectangle
 //   "popup <level> <l> <t> <r> <b>"                  an open popup (level 1, 2), or
 //   "popup <level> closed"
+//   "pselected <level> <caption|->"                 an open popup's selected line, once painted
 //   "pviewer <level> <caption> <l> <t> <r> <b>"      the entries of an open popup
 //   "current <name>"                                 after a theme switch has repainted
 //   "selected <caption|-> over=<0|1> capture=<0|1>"  the toolbar's selected entry, once painted
@@ -158,6 +159,7 @@ int main(int argc, char** argv) {
       const std::string key = "popup " + std::to_string(level);
       if (!w || !w->Visible()) {
         logOnce(key, key + " closed");
+        logOnce("pselected " + std::to_string(level), "pselected " + std::to_string(level) + " -");
         v = nullptr;
         continue;
       }
@@ -166,6 +168,14 @@ int main(int argc, char** argv) {
         block += "\n" + l;
       logOnce(key, block);
       v = w->View();
+      // The popup's selected line, logged once its look is painted.
+      TppTBItemViewer* line = v ? v->Selected() : nullptr;
+      const std::string picked =
+          "pselected " + std::to_string(level) + " " + (line ? CaptionWord(line->Item()->GetCaption()) : "-");
+      if (last["pselected " + std::to_string(level)] != picked) {
+        wm::FlushPaints();
+        logOnce("pselected " + std::to_string(level), picked);
+      }
     }
     // The toolbar's selected entry (hot under the pointer, pressed while the
     // view holds the capture), logged once its look is painted: the test

@@ -106,6 +106,8 @@ menu_shot() {
     read -r x y <<<"$(centre_of pviewer 2 Inner_one)"
     xdotool mousemove "$x" "$y"
   fi
+  inner_selected() { grep '^pselected 2 ' "$log" | tail -n 1 | grep -q '^pselected 2 Inner_one$'; }
+  wait_for 10 inner_selected || fail "$1: Inner one was not selected: $(grep '^pselected 2 ' "$log" | tail -n 1)"
   shot "$1"
   # Escape twice, a user's pace apart: the submenu, then the menu.
   xdotool key Escape
