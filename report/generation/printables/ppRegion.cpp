@@ -251,11 +251,6 @@ void TppCustomRegion::Notification(TComponent* aComponent, TOperation aOperation
   }
 }
 
-void TppCustomRegion::Notify(TppCommunicator* aCommunicator, TppNotifyOperation aOperation) {
-  TppStretchable::Notify(aCommunicator, aOperation);
-  if (aOperation == noRemove && aCommunicator == cacheManager_) cacheManager_ = nullptr;
-}
-
 // ---- geometry ---------------------------------------------------------------------------------
 
 void TppCustomRegion::Loaded() {

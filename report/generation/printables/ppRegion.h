@@ -74,7 +74,7 @@ class TppCustomRegion : public TppStretchable, public IppComponentRegion, public
   void BoundsChanged() override;
   void NotifyBoundsChange() override;
   void GetChildren(const TGetChildProc& aProc, TComponent* aRoot) override;
-  void Notify(TppCommunicator* aCommunicator, TppNotifyOperation aOperation) override;
+  // Forgets a freed object, and the private cache manager when it goes.
   void Notification(TComponent* aComponent, TOperation aOperation) override;
   void ResetGenerationState() override;
   void EnableDrawing() override;

@@ -520,12 +520,6 @@ Integer TppBackgroundPrintQueue::GetRequestCount() const {
   return static_cast<Integer>(requests_.size());
 }
 
-TppBackgroundPrintRequest* TppBackgroundPrintQueue::GetRequest(Integer aIndex) const {
-  TCriticalSectionGuard guard(lock_);
-  if (aIndex < 0 || aIndex >= static_cast<Integer>(requests_.size())) return nullptr;
-  return requests_[static_cast<size_t>(aIndex)].get();
-}
-
 void TppBackgroundPrintQueue::Add(TppBackgroundPrintRequest* aRequest) {
   TCriticalSectionGuard guard(lock_);
   if (!aRequest) {
@@ -623,20 +617,17 @@ void TppBackgroundPrintQueue::WaitForIdle() {
 
 void TppBackgroundPrintQueue::FreeFinishedThreads() {
   if (waits_ > 0) return;
-  for (TppBackgroundPrintThread* thread : finished_) {
-    // Not while the worker's end is being handled further up the stack:
-    // the worker waits for that handler to return.
-    if (!thread->GetEndHandled()) continue;
-    threads_.erase(std::remove_if(threads_.begin(), threads_.end(),
-                                  [thread](const auto& t) { return t.get() == thread; }),
-                   threads_.end());
-  }
-  finished_.erase(std::remove_if(finished_.begin(), finished_.end(),
-                                 [this](TppBackgroundPrintThread* t) {
-                                   return std::none_of(threads_.begin(), threads_.end(),
-                                                       [t](const auto& u) { return u.get() == t; });
-                                 }),
-                  finished_.end());
+  // Not while a worker's end is being handled further up the stack: the
+  // worker waits for that handler to return.
+  std::vector<TppBackgroundPrintThread*> done;
+  std::erase_if(finished_, [&done](TppBackgroundPrintThread* t) {
+    if (!t->GetEndHandled()) return false;
+    done.push_back(t);
+    return true;
+  });
+  std::erase_if(threads_, [&done](const auto& t) {
+    return std::find(done.begin(), done.end(), t.get()) != done.end();
+  });
 }
 
 // ---- TppBackgroundPrintManager -------------------------------------------------------------------

@@ -240,7 +240,6 @@ class TppBackgroundPrintQueue : public TObject {
   // running one is freed when its worker ends.
   void Flush();
   Integer GetRequestCount() const;
-  TppBackgroundPrintRequest* GetRequest(Integer aIndex) const;
   // The running worker; nullptr when idle.
   TppBackgroundPrintThread* GetCurrentThread() const { return currentThread_; }
   // Waits (on the main thread, serving the worker's calls) until no worker
