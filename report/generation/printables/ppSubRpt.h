@@ -34,6 +34,7 @@ class TppSubReport : public TppStretchable, public IppOutlineParticipant {
   // and pipeline, and the default bands of the print behaviour.
   void CreateReport(TppCustomReport* aMasterReport);
   TppChildReport* GetReport() const { return report_; }
+  TppCustomReport* GetReportAsCustom() const;
   // The child report's parent became this subreport (aReport) or another
   // one (nullptr): the old child is unlinked, the new one linked to the
   // report of the subreport's band.
@@ -61,7 +62,6 @@ class TppSubReport : public TppStretchable, public IppOutlineParticipant {
   // Only a pbChild subreport takes one; another subreport of the band that
   // used it loses it.
   void SetDrillDownComponent(TppComponent* aValue);
-  TppOutlineSettings* GetOutlineSettingsObject() const { return outlineSettings_.get(); }
   void SetOutlineSettings(TppOutlineSettings* aValue);
 
   // ---- drill-down --------------------------------------------------------------------------
@@ -75,6 +75,7 @@ class TppSubReport : public TppStretchable, public IppOutlineParticipant {
   TStringList* GetExpansions() const { return expansions_.get(); }
   Integer GetExpansionCount() const;
   std::string GetExpansion(Integer aIndex) const;
+  bool GetChildDataTraversed() const { return childDataTraversed_; }
   // Completed child runs in this generation.
   Integer GetCount() const { return expansionCount_; }
 
@@ -97,7 +98,6 @@ class TppSubReport : public TppStretchable, public IppOutlineParticipant {
   void Notify(TppCommunicator* aCommunicator, TppNotifyOperation aOperation) override;
   void EventNotify(TppCommunicator* aCommunicator, Integer aEventID, TraParamList* aParams) override;
   void ChangeOwner(TComponent* aNewOwner) override;
-  void GetChildren(const TGetChildProc& aProc, TComponent* aRoot) override;
   void DefineProperties(TFiler& aFiler) override;
   void Loaded() override;
 
@@ -181,6 +181,8 @@ class TppSubReport : public TppStretchable, public IppOutlineParticipant {
   Integer childPageNo_ = 1;
   Integer overflowPageNo_ = 0;
   Integer childPageCount_ = 0;
+  // The child's data has ended and its last page was reached.
+  bool childDataTraversed_ = false;
   bool childPageCountKnown_ = false;
   bool pageProduced_ = false;
   bool generating_ = false;
@@ -189,6 +191,9 @@ class TppSubReport : public TppStretchable, public IppOutlineParticipant {
   bool expansionsChanged_ = false;
   Integer savedStopPosition_ = 0;
   bool restoreStopPosition_ = false;
+  // Points at this subreport while it lives: the drill-down handlers on the
+  // component call it only then.
+  std::shared_ptr<TppSubReport*> alive_;
 };
 
 // Script bridge: Report, CreateReport, the drill-down state and keys, the

@@ -204,6 +204,7 @@ class TppCustomReport : public TppProducer, public IppCacheReport {
   bool CheckObjectsFit(Integer aWidth, const std::string& aMessage);
   // Band kinds (0..9) that CreateDefaultBands creates.
   const std::vector<Integer>& GetDefaultBands() const { return defaultBands_; }
+  void SetDefaultBands(const std::vector<Integer>& aValue) { defaultBands_ = aValue; }
   // Whether the publisher keeps finished pages; a report component decides.
   virtual bool GetCachePages() const { return false; }
 

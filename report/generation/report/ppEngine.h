@@ -93,6 +93,8 @@ class TppEngine : public TppCustomEngine {
   // detail band, else nullptr.
   TppBand* GetLastBand() const { return lastBand_; }
   Integer GetCachedPageCount() const { return cachedPageCount_; }
+  // The highest page generated in this run.
+  Integer GetHighestPageGenerated() const { return lastGeneratedPage_; }
   Integer GetWalkSection() const { return printSection_; }
   Integer GetWalkBandIndex() const { return bandIndex_; }
 

@@ -11,6 +11,7 @@
 #include "report/generation/bands/ppBands.h"
 #include "report/generation/bands/ppBandsGroup.h"
 #include "report/generation/printables/ppClass.h"
+#include "report/generation/printables/ppSubRpt.h"
 #include "report/generation/report/ppCustomEngine.h"
 #include "report/generation/report/ppEngine.h"
 #include "report/generation/report/ppOutline.h"
@@ -857,6 +858,13 @@ void TppChildReport::GetDescription(std::string& aText) const {
 
 void TppChildReport::GetExpansionKey(std::string&) {
   // Only a report inside a subreport adds to the key (none exist yet).
+}
+
+void TppChildReport::SetParent(TppRelative* aParent) {
+  auto* old = dynamic_cast<TppSubReport*>(GetParent());
+  TppBandedReport::SetParent(aParent);
+  if (old && old != aParent) old->SetReport(nullptr);
+  if (auto* subReport = dynamic_cast<TppSubReport*>(aParent)) subReport->SetReport(this);
 }
 
 void TppChildReport::Transfer(TComponent* aSource) {

@@ -335,6 +335,8 @@ class TppChildReport : public TppBandedReport {
   void GetExpansionKey(std::string& aKey) override;
   // The report's transfer; a child report is never its own template.
   void Transfer(TComponent* aSource) override;
+  // The old parent subreport forgets this report, the new one takes it.
+  void SetParent(TppRelative* aParent) override;
 };
 
 // ---- script bridges -----------------------------------------------------------------------------
