@@ -292,6 +292,9 @@ class TppEngine : public TppCustomEngine {
   // one and not yet applied, and the positions to return to after a request.
   Position heldMaster_, heldDetail_;
   bool heldValid_ = false;
+  // The held pair was taken at the end of a request of a report printing as
+  // a subreport: the next request continues the data from there.
+  bool heldForRequest_ = false;
   Position pendingMaster_, pendingDetail_;
   bool restorePending_ = false;
   Position requestMaster_, requestDetail_;

@@ -341,9 +341,23 @@ void TppReport::PrintToDevices() {
   TppBandedReport::PrintToDevices();
 }
 
-void TppReport::ResetChildEngines() {
-  // Child reports live in subreports, which this report does not hold yet.
+namespace {
+
+// Every child report's engine, and those of their child reports.
+void ResetChildEnginesOf(const TppCustomReport& aReport) {
+  std::vector<TppSubReport*> subReports;
+  aReport.GetSubReports(subReports);
+  for (TppSubReport* subReport : subReports) {
+    TppCustomReport* child = subReport->GetReport();
+    if (!child) continue;
+    child->GetEngine()->Reset();
+    ResetChildEnginesOf(*child);
+  }
 }
+
+}  // namespace
+
+void TppReport::ResetChildEngines() { ResetChildEnginesOf(*this); }
 
 void TppReport::ProcessPageRequest(TObject* aPublisher, TppPageRequest* aPageRequest) {
   // A handler may free the report while pages are generated: it goes once
@@ -442,10 +456,7 @@ TppCustomReport* TppReport::GetMainReport() {
   return this;
 }
 
-void TppReport::GetExpansionKey(std::string&) {
-  // Only a report inside a subreport adds to the key; subreports do not
-  // exist yet, so a report is always top-level.
-}
+void TppReport::GetExpansionKey(std::string& aKey) { AppendExpansionKey(aKey); }
 
 void TppReport::InitializeObjects() {
   std::vector<TppDataPipeline*> pipelines;
@@ -811,6 +822,13 @@ FOLIAN_IMPLEMENT_CLASS(TppChildReport, TppBandedReport, nullptr)
 TppChildReport::TppChildReport(TComponent* aOwner) : TppBandedReport(aOwner) {}
 
 TppCustomReport* TppChildReport::GetMainReport() {
+  // The report holding the subreport's band; a child report linked to its
+  // parent report by hand has that one.
+  if (TppSubReport* subReport = GetParentSubReport()) {
+    TppBand* band = subReport->GetBand();
+    TppCustomReport* holder = band ? band->GetReport() : nullptr;
+    return holder ? holder->GetMainReport() : nullptr;
+  }
   TppCustomReport* parent = GetParentReport();
   return parent ? parent->GetMainReport() : nullptr;
 }
@@ -852,12 +870,17 @@ void TppChildReport::SetModified(bool aValue) {
 }
 
 void TppChildReport::GetDescription(std::string& aText) const {
-  // The description of the parent subreport; subreports do not exist yet.
-  aText.clear();
+  if (TppSubReport* subReport = GetParentSubReport()) aText = subReport->GetDescription();
+  else aText.clear();
 }
 
-void TppChildReport::GetExpansionKey(std::string&) {
-  // Only a report inside a subreport adds to the key (none exist yet).
+void TppChildReport::GetExpansionKey(std::string& aKey) { AppendExpansionKey(aKey); }
+
+void TppChildReport::MakeUniqueUserName(TComponent* aComponent, std::string& aName) const {
+  // Subreports are named across the whole report tree.
+  TppCustomReport* main = const_cast<TppChildReport*>(this)->GetMainReport();
+  if (main && main != this && ppIsClassNamed(aComponent, "TppSubReport")) main->MakeUniqueUserName(aComponent, aName);
+  else TppBandedReport::MakeUniqueUserName(aComponent, aName);
 }
 
 void TppChildReport::SetParent(TppRelative* aParent) {
