@@ -190,31 +190,28 @@ void TppCustomReport::PrinterSetupChanged() {
       subReport->GetReport()->SetPrinterSetup(GetPrinterSetup());
 }
 
-void TppCustomReport::BroadcastBeforePrint() {
-  inherited::BroadcastBeforePrint();
+void TppCustomReport::ForEachChildReport(const std::function<void(TppCustomReport*)>& aProc) const {
   std::vector<TppSubReport*> subReports;
   GetSubReports(subReports);
   for (TppSubReport* subReport : subReports)
-    if (TppCustomReport* child = subReport->GetReport()) child->BroadcastBeforePrint();
+    if (TppCustomReport* child = subReport->GetReport()) aProc(child);
+}
+
+void TppCustomReport::BroadcastBeforePrint() {
+  inherited::BroadcastBeforePrint();
+  ForEachChildReport([](TppCustomReport* aChild) { aChild->BroadcastBeforePrint(); });
 }
 
 void TppCustomReport::BroadcastPrintStarting() {
   inherited::BroadcastPrintStarting();
-  std::vector<TppSubReport*> subReports;
-  GetSubReports(subReports);
-  for (TppSubReport* subReport : subReports)
-    if (TppCustomReport* child = subReport->GetReport()) child->BroadcastPrintStarting();
+  ForEachChildReport([](TppCustomReport* aChild) { aChild->BroadcastPrintStarting(); });
 }
 
 void TppCustomReport::BroadcastDestroying() {
-  std::vector<TppSubReport*> subReports;
-  GetSubReports(subReports);
-  for (TppSubReport* subReport : subReports) {
-    if (TppCustomReport* child = subReport->GetReport()) {
-      child->BroadcastAfterPrint();
-      child->BroadcastDestroying();
-    }
-  }
+  ForEachChildReport([](TppCustomReport* aChild) {
+    aChild->BroadcastAfterPrint();
+    aChild->BroadcastDestroying();
+  });
   BroadcastAfterPrint();
   inherited::BroadcastDestroying();
 }
@@ -672,23 +669,20 @@ void TppCustomReport::GetSubReports(std::vector<TppSubReport*>& aList) const {
   for (TppComponent* component : components) aList.push_back(static_cast<TppSubReport*>(component));
 }
 
-void TppCustomReport::GetChildReports(TStrings* aList) const {
-  std::vector<TppSubReport*> subReports;
-  GetSubReports(subReports);
-  for (TppSubReport* subReport : subReports)
-    if (TppCustomReport* child = subReport->GetReport()) aList->AddObject(subReport->GetCaption(), child);
-}
-
-void TppCustomReport::GetAllChildReports(TStrings* aList) const {
+void TppCustomReport::AddChildReports(TStrings* aList, bool aRecursive) const {
   std::vector<TppSubReport*> subReports;
   GetSubReports(subReports);
   for (TppSubReport* subReport : subReports) {
     TppCustomReport* child = subReport->GetReport();
     if (!child) continue;
     aList->AddObject(subReport->GetCaption(), child);
-    child->GetAllChildReports(aList);
+    if (aRecursive) child->AddChildReports(aList, true);
   }
 }
+
+void TppCustomReport::GetChildReports(TStrings* aList) const { AddChildReports(aList, false); }
+
+void TppCustomReport::GetAllChildReports(TStrings* aList) const { AddChildReports(aList, true); }
 
 void TppCustomReport::AppendExpansionKey(std::string& aKey) {
   // The key grows from the innermost report outwards.

@@ -227,6 +227,8 @@ class TppCustomReport : public TppProducer, public IppCacheReport {
   // recursively.
   void GetChildReports(TStrings* aList) const;
   void GetAllChildReports(TStrings* aList) const;
+  // aProc for the child report of every subreport in the bands.
+  void ForEachChildReport(const std::function<void(TppCustomReport*)>& aProc) const;
   // The report whose child this report is (a subreport's); nullptr for a
   // main report. The link is two-way: the parent being freed clears it.
   TppCustomReport* GetParentReport() const { return parentReport_; }
@@ -378,6 +380,7 @@ class TppCustomReport : public TppProducer, public IppCacheReport {
   void AppendExpansionKey(std::string& aKey);
 
  private:
+  void AddChildReports(TStrings* aList, bool aRecursive) const;
   // The page definition's paper width less both margins.
   Integer PrintableWidth() const;
   // A free of the report or of its owner waits for the lock: the engine stops.

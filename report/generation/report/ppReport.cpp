@@ -345,14 +345,10 @@ namespace {
 
 // Every child report's engine, and those of their child reports.
 void ResetChildEnginesOf(const TppCustomReport& aReport) {
-  std::vector<TppSubReport*> subReports;
-  aReport.GetSubReports(subReports);
-  for (TppSubReport* subReport : subReports) {
-    TppCustomReport* child = subReport->GetReport();
-    if (!child) continue;
-    child->GetEngine()->Reset();
-    ResetChildEnginesOf(*child);
-  }
+  aReport.ForEachChildReport([](TppCustomReport* aChild) {
+    aChild->GetEngine()->Reset();
+    ResetChildEnginesOf(*aChild);
+  });
 }
 
 }  // namespace
@@ -890,9 +886,26 @@ void TppChildReport::SetParent(TppRelative* aParent) {
   if (auto* subReport = dynamic_cast<TppSubReport*>(aParent)) subReport->SetReport(this);
 }
 
+void TppChildReport::PrinterSetupChanged() {
+  TppBandedReport::PrinterSetupChanged();
+  CheckParentPrinterSetup();
+}
+
+void TppChildReport::CheckParentPrinterSetup() {
+  // A setup of its own no longer follows the parent report's. (Not while a
+  // layout is read: the parent's setup may not have been read yet.)
+  if (ComponentState().Contains(csReading) || ComponentState().Contains(csLoading)) return;
+  TppSubReport* subReport = GetParentSubReport();
+  TppCustomReport* parent = GetParentReport();
+  if (subReport && parent && subReport->GetParentPrinterSetup() &&
+      !GetPrinterSetup()->IsEqual(parent->GetPrinterSetup()))
+    subReport->SetParentPrinterSetup(false);
+}
+
 void TppChildReport::Transfer(TComponent* aSource) {
   TppBandedReport::Transfer(aSource);
   SetSaveAsTemplate(false);
+  if (dynamic_cast<TppChildReport*>(aSource)) CheckParentPrinterSetup();
 }
 
 // ---- registration ---------------------------------------------------------------------------------

@@ -337,10 +337,17 @@ class TppChildReport : public TppBandedReport {
   // A subreport's name is asked of the main report (unique across the
   // report tree).
   void MakeUniqueUserName(TComponent* aComponent, std::string& aName) const override;
-  // The report's transfer; a child report is never its own template.
+  // The report's handling; then the parent subreport stops passing its
+  // report's setup on when the child's setup no longer equals it.
+  void PrinterSetupChanged() override;
+  // The report's transfer; a child report is never its own template; from
+  // another child report the printer setups are compared as above.
   void Transfer(TComponent* aSource) override;
   // The old parent subreport forgets this report, the new one takes it.
   void SetParent(TppRelative* aParent) override;
+
+ private:
+  void CheckParentPrinterSetup();
 };
 
 // ---- script bridges -----------------------------------------------------------------------------
