@@ -462,10 +462,15 @@ void TppEngine::BeginRequestPositions() {
   requestMasterPipeline_ = master;
   requestDetailPipeline_ = detail;
   // A report printing as a subreport goes on from where its previous
-  // request left its data (a new run opens the data afresh anyway).
-  if (heldForRequest_ && heldValid_ && (GetEngineState() & esInitialized)) {
-    ApplyPosition(master_, heldMaster_, false);
-    ApplyPosition(detail_, heldDetail_, false);
+  // request left its data, or from where the page-state cache of its main
+  // report put it back meanwhile (a new run opens the data afresh anyway).
+  if (report && report->GetPrintingAsSubReport() && (GetEngineState() & esInitialized)) {
+    if (restorePending_) {
+      RestoreBookmarks();
+    } else if (heldForRequest_ && heldValid_) {
+      ApplyPosition(master_, heldMaster_, false);
+      ApplyPosition(detail_, heldDetail_, false);
+    }
   }
   heldForRequest_ = false;
 }

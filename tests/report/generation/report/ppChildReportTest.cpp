@@ -1,9 +1,10 @@
 // The report's and the engine's paths for reports inside subreports: a child
-// report's links to its main report, a cancel reaching the report that is
-// generating, the outline parent of groups, a report printing as a
-// subreport continuing its data from one page request to the next, and the
-// pages of a section subreport (no page-top bands; no footer while its
-// child produces).
+// report's links to its main report and subreport (keys, names, cacheables,
+// printer setup, transfer), a cancel reaching the report that is generating,
+// the outline parent of groups, a report printing as a subreport continuing
+// its data from one page request to the next (also inside a real subreport,
+// longer than a page), and the pages of a section subreport (no page-top
+// bands; no footer while its child produces).
 #include <gtest/gtest.h>
 
 #include <map>
@@ -17,12 +18,16 @@
 #include "report/generation/bands/ppClassGroup.h"
 #include "report/generation/printables/ppCtrls.h"
 #include "report/generation/printables/ppMemo.h"
+#include "report/generation/printables/ppSubRpt.h"
 #include "report/generation/report/ppEngine.h"
 #include "report/generation/report/ppReport.h"
 #include "report/model/types/ppUtilsUnits.h"
 #include "report/output/pages/ppDrwCmd.h"
 #include "report/output/pages/ppPage.h"
+#include "report/output/printers/ppPrinterSetup.h"
+#include "report/output/devices/ppPublisher.h"
 #include "tests/report/generation/DataLayoutSupport.h"
+#include "tests/report/generation/WholeEngineSupport.h"
 
 namespace {
 
@@ -109,6 +114,153 @@ TEST_F(ChildReportPaths, ChildReportDefersToItsMainReport) {
   std::string description = "x";
   grandChild->GetDescription(description);
   EXPECT_EQ(description, "");
+}
+
+// A subreport named aUserName in aBand, with its child report.
+TppSubReport* AddSubReport(TComponent* aOwner, TppBand* aBand, const std::string& aUserName) {
+  auto* subReport = new TppSubReport(aOwner);
+  subReport->SetBand(aBand);
+  subReport->SetUserName(aUserName);
+  subReport->CreateReport(aBand->GetReport());
+  return subReport;
+}
+
+// A subreport in the report's detail band whose child report holds another
+// subreport: both child reports answer the report as their main report,
+// describe themselves as their subreports do and build their drill-down
+// keys from the innermost subreport's runs outwards; the report lists
+// them, names a new subreport across the whole tree, and reaches the
+// child reports' cacheables.
+TEST_F(ChildReportPaths, ChildReportsOfNestedSubReports) {
+  ReadRows(3);
+  TppSubReport* outer = AddSubReport(owner, report->GetDetailBand(), "SubReport1");
+  TppChildReport* child = outer->GetReport();
+  ASSERT_NE(child, nullptr);
+  TppSubReport* inner = AddSubReport(owner, child->GetDetailBand(), "SubReport3");
+  TppChildReport* grandChild = inner->GetReport();
+  ASSERT_NE(grandChild, nullptr);
+
+  EXPECT_EQ(child->GetMainReport(), report);
+  EXPECT_EQ(grandChild->GetMainReport(), report);
+  EXPECT_EQ(child->GetParentSubReport(), outer);
+  std::string description;
+  child->GetDescription(description);
+  EXPECT_EQ(description, outer->GetDescription());
+  std::string key;
+  grandChild->GetExpansionKey(key);
+  EXPECT_EQ(key, "       0|       0|");
+  key.clear();
+  report->GetExpansionKey(key);
+  EXPECT_EQ(key, "");
+
+  TStringList direct, all;
+  report->GetChildReports(&direct);
+  report->GetAllChildReports(&all);
+  ASSERT_EQ(direct.GetCount(), 1);
+  EXPECT_EQ(direct.Get(0), outer->GetCaption());
+  EXPECT_EQ(direct.GetObject(0), static_cast<TppCustomReport*>(child));
+  ASSERT_EQ(all.GetCount(), 2);
+  EXPECT_EQ(all.GetObject(1), static_cast<TppCustomReport*>(grandChild));
+  EXPECT_EQ(all.Get(1), inner->GetCaption());
+
+  // "SubReport2" is free in the tree; a label is named within its report.
+  TComponentPtr<TppSubReport> fresh(new TppSubReport(owner));
+  for (TppCustomReport* r : {static_cast<TppCustomReport*>(report), static_cast<TppCustomReport*>(grandChild)}) {
+    std::string name;
+    r->MakeUniqueUserName(fresh.get(), name);
+    EXPECT_EQ(name, "SubReport2") << r->ClassName();
+  }
+
+  std::vector<TppCacheable*> cacheables;
+  report->GetCacheables(cacheables);
+  auto holds = [&](TppCacheable* aObject) {
+    return std::find(cacheables.begin(), cacheables.end(), aObject) != cacheables.end();
+  };
+  EXPECT_TRUE(holds(outer));
+  EXPECT_TRUE(holds(inner));
+  EXPECT_TRUE(holds(child->GetEngine()));
+  EXPECT_TRUE(holds(grandChild->GetEngine()));
+  EXPECT_TRUE(holds(child->GetDetailBand()));
+}
+
+// A subreport's child report takes its report's printer setup while the
+// subreport's ParentPrinterSetup is on; a setup of the child's own that
+// differs switches it off, and the report's later changes stay away.
+TEST_F(ChildReportPaths, ChildReportFollowsTheParentPrinterSetupUntilItHasItsOwn) {
+  ReadRows(3);
+  TppSubReport* subReport = AddSubReport(owner, report->GetDetailBand(), "SubReport1");
+  TppChildReport* child = subReport->GetReport();
+  ASSERT_TRUE(subReport->GetParentPrinterSetup());
+  report->GetPrinterSetup()->SetCopies(2);
+  EXPECT_EQ(child->GetPrinterSetup()->GetCopies(), 2);
+  EXPECT_TRUE(subReport->GetParentPrinterSetup());
+
+  child->GetPrinterSetup()->SetCopies(3);
+  EXPECT_FALSE(subReport->GetParentPrinterSetup());
+  report->GetPrinterSetup()->SetCopies(4);
+  EXPECT_EQ(child->GetPrinterSetup()->GetCopies(), 3);
+}
+
+// Taking over a report's layout takes over its subreports: their child
+// reports answer the new report as their parent and main report.
+TEST_F(ChildReportPaths, TransferredSubReportsChildReportsFollow) {
+  ReadRows(3);
+  TppSubReport* subReport = AddSubReport(owner, report->GetDetailBand(), "SubReport1");
+  TppChildReport* child = subReport->GetReport();
+  TComponentPtr<TppReport> other(new TppReport(owner));
+  other->Transfer(report);
+  EXPECT_EQ(child->GetParentReport(), other.get());
+  EXPECT_EQ(child->GetMainReport(), other.get());
+}
+
+// A child report printed in the detail band of each of two master records,
+// each time longer than a page: every run prints all its rows once and in
+// order, the second from its first row again, continuing over the pages
+// (each page of the main report puts the child's data back where the page
+// before left it, and the child's next page request goes on from there).
+TEST_F(ChildReportPaths, ChildRunsLongerThanAPageContinueTheirData) {
+  std::vector<std::vector<Variant>> values;
+  for (int i = 1; i <= 40; ++i) values.push_back({Variant(std::string("A")), Variant("r" + std::to_string(i))});
+  rows = NewDataPipeline(owner, "plRows", {{"Cust"}, {"Item"}}, values);
+  TMemoryPipeline* masters = NewDataPipeline(owner, "plMasters", {{"Name"}}, {{Variant(std::string("m1"))},
+                                                                             {Variant(std::string("m2"))}});
+  report = new TppReport(owner);
+  report->SetName("ppReport1");
+  report->SetDataPipeline(masters);
+  report->SetAutoStop(false);
+  report->SetPageLimit(20);  // bounds a run that would not end
+  TppDetailBand* detail = report->GetDetailBand();
+  detail->SetmmHeight(10000);
+  TppSubReport* subReport = AddSubReport(owner, detail, "SubReport1");
+  subReport->SetmmTop(0);
+  subReport->SetmmHeight(5000);
+  subReport->SetDataPipeline(rows);
+  TppChildReport* child = subReport->GetReport();
+  child->SetAutoStop(false);
+  TppDetailBand* childDetail = child->GetDetailBand();
+  childDetail->SetmmHeight(10000);
+  auto* item = new TppDBMemo(owner);
+  item->SetName("ppItem");
+  item->SetBand(childDetail);
+  item->SetDataPipeline(rows);
+  item->SetDataField("Item");
+  item->SetmmTop(0);
+  item->SetmmHeight(5000);
+  item->SetmmWidth(40000);
+
+  TComponentPtr<TWholeEngineDevice> device(new TWholeEngineDevice(nullptr));
+  device->SetPublisher(report->GetPublisher());
+  device->GetPageRequest()->SetPageSetting(psAll);
+  report->PrintToDevices();
+  std::vector<std::string> items;
+  for (const TReceivedPage& page : device->pages)
+    for (const TCommand& c : page.commands)
+      if (c.name == item->GetUserName()) items.push_back(c.text.substr(0, c.text.find('\n')));
+  EXPECT_GE(device->pages.size(), 3u);
+  ASSERT_EQ(items.size(), 80u);
+  for (size_t i = 0; i < items.size(); ++i) EXPECT_EQ(items[i], "r" + std::to_string(i % 40 + 1)) << i;
+  device->SetPublisher(nullptr);
+  report->GetEngine()->Reset();
 }
 
 // Groups hang under one another, the first under its report; the search
