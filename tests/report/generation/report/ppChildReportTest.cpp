@@ -20,6 +20,7 @@
 #include "report/generation/printables/ppMemo.h"
 #include "report/generation/printables/ppSubRpt.h"
 #include "report/generation/report/ppEngine.h"
+#include "report/generation/report/ppOutline.h"
 #include "report/generation/report/ppReport.h"
 #include "report/model/types/ppUtilsUnits.h"
 #include "report/output/pages/ppDrwCmd.h"
@@ -130,7 +131,8 @@ TppSubReport* AddSubReport(TComponent* aOwner, TppBand* aBand, const std::string
 // describe themselves as their subreports do and build their drill-down
 // keys from the innermost subreport's runs outwards; the report lists
 // them, names a new subreport across the whole tree, and reaches the
-// child reports' cacheables.
+// child reports' cacheables; a child report's group hangs under its
+// subreport in the outline.
 TEST_F(ChildReportPaths, ChildReportsOfNestedSubReports) {
   ReadRows(3);
   TppSubReport* outer = AddSubReport(owner, report->GetDetailBand(), "SubReport1");
@@ -181,6 +183,32 @@ TEST_F(ChildReportPaths, ChildReportsOfNestedSubReports) {
   EXPECT_TRUE(holds(child->GetEngine()));
   EXPECT_TRUE(holds(grandChild->GetEngine()));
   EXPECT_TRUE(holds(child->GetDetailBand()));
+
+  // A child report's first group hangs under its subreport in the outline.
+  auto* group = new TppGroup(owner);
+  group->SetReport(child);
+  EXPECT_EQ(group->GetOutlineParent(), static_cast<IppOutlineParticipant*>(outer));
+}
+
+// A drill-down subreport inside a child report, collapsed, leaves the
+// outline the single node that says so; expanded by ExpandAll, the outline
+// is built as usual.
+TEST_F(ChildReportPaths, OutlineFindsACollapsedDrillDownInAChildReport) {
+  ReadRows(3);
+  TppChildReport* child = AddSubReport(owner, report->GetDetailBand(), "SubReport1")->GetReport();
+  TppSubReport* drillDown = AddSubReport(owner, child->GetDetailBand(), "SubReport2");
+  auto* label = new TppLabel(owner);
+  label->SetBand(child->GetDetailBand());
+  drillDown->SetDrillDownComponent(label);
+  ASSERT_TRUE(drillDown->IsDrillDown());
+  for (bool expandAll : {false, true}) {
+    drillDown->SetExpandAll(expandAll);
+    TComponentPtr<TppOutline> outline(new TppOutline(nullptr));
+    outline->SetReport(report);
+    outline->Initialize();
+    EXPECT_EQ(outline->GetNoOutlineNode() != nullptr, !expandAll) << expandAll;
+    EXPECT_EQ(outline->GetComplete(), !expandAll) << expandAll;
+  }
 }
 
 // A subreport's child report takes its report's printer setup while the
