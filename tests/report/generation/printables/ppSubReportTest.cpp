@@ -10,6 +10,8 @@
 #include "report/generation/data/ppCtrlsDB.h"
 #include "report/generation/printables/ppCtrls.h"
 #include "report/generation/printables/ppSubRpt.h"
+#include "report/generation/printables/ppRegion.h"
+#include "report/generation/report/ppEngine.h"
 #include "report/generation/report/ppReport.h"
 #include "tests/report/generation/LayoutPagesTest.h"
 
@@ -35,6 +37,18 @@ std::string Indent(const std::string& aText, int aSpaces) {
     start = end + 1;
   }
   return out;
+}
+
+std::string Label(const std::string& aName, Integer aTop, Integer aLeft = 2000) {
+  return "object pp" + aName + ": TppLabel\n  UserName = '" + aName + "'\n  AutoSize = False\n  Caption = '" + aName +
+         "'\n  Font.Name = 'Arial'\n  Font.Size = 10\n  Transparent = True\n  mmHeight = 5000\n  mmLeft = " +
+         std::to_string(aLeft) + "\n  mmTop = " + std::to_string(aTop) + "\n  mmWidth = 40000\nend\n";
+}
+
+// A band of aClass aHeight high holding aContents.
+std::string Band(const std::string& aClass, const std::string& aName, Integer aHeight, const std::string& aContents) {
+  return "object pp" + aName + ": " + aClass + "\n  mmHeight = " + std::to_string(aHeight) + "\n" +
+         Indent(aContents, 2) + "end\n";
 }
 
 const std::string kPage =
@@ -152,6 +166,136 @@ TEST_F(SubReportTest, SectionsMakeTheirOwnPagesNumberedPerSection) {
   report->Free();
   report = nullptr;
   EXPECT_TRUE(NoBookmarkLeft({customersPipeline, linesPipeline}));
+}
+
+TEST_F(SubReportTest, KeptTogetherChildMovesWholeToTheNextPageAndShowsNoHeaderOrFooter) {
+  MakeData(3, {2, 12, 1});
+  const std::string childBands = Band("TppHeaderBand", "ChildHeaderBand", 5000, Label("ChildHeader", 0)) +
+                                 Band("TppFooterBand", "ChildFooterBand", 5000, Label("ChildFooter", 0));
+  const auto& pages = GenerateWith(
+      Report("PrintHeight = phDynamic\nmmHeight = 12000\n",
+             DBText("Name", "plCustomers", "Name", 0) +
+                 SubReport("Lines", "KeepTogether = True\nmmHeight = 5000\nmmLeft = 0\nmmTop = 6000\nmmWidth = 190000\n",
+                           "plLines", DBText("Item", "plLines", "Item", 0, 20000), childBands)),
+      {customersPipeline, linesPipeline});
+  ASSERT_EQ(pages.size(), 2u);
+  // C2's twelve lines (60 mm) do not fit below it on the first page.
+  EXPECT_EQ(PageTexts(pages[0]), (std::vector<std::string>{"C1", "L1.1", "L1.2", "C2"}));
+  std::vector<std::string> second;
+  for (int n = 1; n <= 12; ++n) second.push_back("L2." + std::to_string(n));
+  second.push_back("C3");
+  second.push_back("L3.1");
+  EXPECT_EQ(PageTexts(pages[1]), second);
+  EXPECT_EQ(pages[1].Of("Item")[0].top, 10000);
+}
+
+TEST_F(SubReportTest, FixedFramesSideBySidePrintWhatFitsTheirFirstPage) {
+  MakeData(3, {2, 16, 1});
+  std::vector<std::vector<Variant>> notes;
+  for (int c = 1; c <= 3; ++c)
+    for (int n = 1; n <= 6; ++n) notes.push_back({Variant(c), Variant("N" + std::to_string(c) + "." + std::to_string(n))});
+  TMemoryPipeline* notesPipeline = NewDataPipeline(owner, "plNotes", {{"CustId"}, {"Note"}}, notes);
+  notesPipeline->AddLink(customersPipeline, "Id", "CustId");
+  const auto& pages = GenerateWith(
+      Report("mmHeight = 25000\n",
+             SubReport("Lines", "PrintBehavior = pbFixed\nmmHeight = 20000\nmmLeft = 0\nmmTop = 0\nmmWidth = 90000\n",
+                       "plLines", DBText("Item", "plLines", "Item", 0)) +
+                 SubReport("Notes",
+                           "PrintBehavior = pbFixed\nmmHeight = 20000\nmmLeft = 100000\nmmTop = 0\nmmWidth = 90000\n",
+                           "plNotes", DBText("Note", "plNotes", "Note", 0))),
+      {customersPipeline, linesPipeline, notesPipeline});
+  ASSERT_EQ(pages.size(), 1u);
+  // 20 mm frames of 5 mm rows: four rows each, beside one another.
+  EXPECT_EQ(Texts(pages, "Item")[0],
+            (std::vector<std::string>{"L1.1", "L1.2", "L2.1", "L2.2", "L2.3", "L2.4", "L3.1"}));
+  EXPECT_EQ(Texts(pages, "Note")[0].size(), 12u);
+  const auto items = pages[0].Of("Item");
+  const auto noteCommands = pages[0].Of("Note");
+  EXPECT_EQ(items[2].top, 10000 + 25000);
+  EXPECT_EQ(noteCommands[4].top, 10000 + 25000);
+  EXPECT_EQ(items[2].left, 10000 + 2000);
+  EXPECT_EQ(noteCommands[4].left, 10000 + 100000 + 2000);
+}
+
+TEST_F(SubReportTest, ChildDataFailingMidwayFailsTheReportCleanly) {
+  MakeData(3, {2, 16, 1});
+  linesPipeline->FailMoveOnto(10, "The line store went away.");
+  try {
+    GenerateWith(Report("PrintHeight = phDynamic\nmmHeight = 12000\n",
+                        DBText("Name", "plCustomers", "Name", 0) +
+                            SubReport("Lines", "mmHeight = 5000\nmmLeft = 0\nmmTop = 6000\nmmWidth = 190000\n",
+                                      "plLines", DBText("Item", "plLines", "Item", 0, 20000))),
+                 {customersPipeline, linesPipeline});
+    FAIL() << "no error";
+  } catch (const Exception& e) {
+    EXPECT_NE(std::string(e.Message()).find("The line store went away."), std::string::npos) << e.Message();
+  }
+  // The child engine is free for the next print, which fails the same way
+  // instead of hanging or printing half.
+  TppEngine* child = dynamic_cast<TppEngine*>(
+      dynamic_cast<TppSubReport*>(owner->FindComponent("ppLines"))->GetReport()->GetEngine());
+  ASSERT_NE(child, nullptr);
+  EXPECT_FALSE(child->GetGenerating());
+  EXPECT_FALSE(report->GetPrinting());
+}
+
+TEST_F(SubReportTest, PropertyWritersKeepSectionsOutOfRegions) {
+  MakeData(1, {1});
+  const std::string region =
+      "object ppRegion1: TppRegion\n  UserName = 'Region1'\n  mmHeight = 20000\n  mmLeft = 0\n  mmTop = 0\n"
+      "  mmWidth = 190000\n" +
+      Indent(SubReport("Inner", "mmHeight = 5000\nmmLeft = 0\nmmTop = 0\nmmWidth = 90000\n", "plLines",
+                       DBText("Item", "plLines", "Item", 0)),
+             2) +
+      "end\n";
+  GenerateWith(Report("mmHeight = 25000\n",
+                      region + SubReport("Outer", "mmHeight = 5000\nmmLeft = 100000\nmmTop = 0\nmmWidth = 90000\n",
+                                         "plLines", DBText("Item2", "plLines", "Item", 0))),
+               {customersPipeline, linesPipeline});
+  auto* inner = dynamic_cast<TppSubReport*>(owner->FindComponent("ppInner"));
+  auto* outer = dynamic_cast<TppSubReport*>(owner->FindComponent("ppOuter"));
+  ASSERT_TRUE(inner && outer);
+  ASSERT_NE(inner->GetRegion(), nullptr);
+  EXPECT_THROW(inner->SetPrintBehavior(pbSection), EInvalidPropertyError);
+  EXPECT_EQ(inner->GetPrintBehavior(), pbChild);
+  // A new print job would print sections: inside a region it changes nothing.
+  inner->SetNewPrintJob(true);
+  EXPECT_EQ(inner->GetPrintBehavior(), pbChild);
+  // Outside it switches to sections straight away.
+  EXPECT_TRUE(outer->GetStretch());
+  outer->SetNewPrintJob(true);
+  EXPECT_EQ(outer->GetPrintBehavior(), pbSection);
+  EXPECT_FALSE(outer->GetStretch());
+  outer->SetParentWidth(false);
+  EXPECT_TRUE(outer->GetParentWidth());
+  outer->SetResetPageNo(false);
+  EXPECT_FALSE(outer->GetResetPageNo());
+  EXPECT_THROW(outer->SetDrillDownComponent(inner), EInvalidPropertyError);
+  // Moved into the region, a section subreport prints as a fixed frame.
+  outer->SetRegion(inner->GetRegion());
+  EXPECT_EQ(outer->GetPrintBehavior(), pbFixed);
+  EXPECT_FALSE(outer->GetKeepTogether());
+  inner->SetResetPageNo(false);
+  EXPECT_TRUE(inner->GetResetPageNo());
+}
+
+TEST_F(SubReportTest, AChildReportCannotHoldTheSubreportItHangsUnder) {
+  MakeData(1, {1});
+  const std::string nested = SubReport("Inner", "mmHeight = 5000\nmmLeft = 0\nmmTop = 0\nmmWidth = 90000\n",
+                                       "plLines", DBText("Item", "plLines", "Item", 0));
+  GenerateWith(Report("mmHeight = 25000\n",
+                      SubReport("Outer", "mmHeight = 5000\nmmLeft = 0\nmmTop = 0\nmmWidth = 190000\n", "plLines",
+                                nested)),
+               {customersPipeline, linesPipeline});
+  auto* outer = dynamic_cast<TppSubReport*>(owner->FindComponent("ppOuter"));
+  auto* inner = dynamic_cast<TppSubReport*>(owner->FindComponent("ppInner"));
+  ASSERT_TRUE(outer && inner);
+  TppChildReport* outerChild = outer->GetReport();
+  ASSERT_EQ(inner->GetReport()->GetParentReport(), outerChild);
+  // The outer child under the inner subreport would print itself for ever.
+  EXPECT_ANY_THROW(outerChild->SetParent(inner));
+  EXPECT_EQ(outer->GetReport(), outerChild);
+  EXPECT_EQ(inner->GetReport()->GetParentReport(), outerChild);
 }
 
 }  // namespace
