@@ -3,7 +3,9 @@
 // side, and as sections whose pages join the document.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "report/generation/bands/ppBands.h"
@@ -43,6 +45,16 @@ std::string Label(const std::string& aName, Integer aTop, Integer aLeft = 2000) 
   return "object pp" + aName + ": TppLabel\n  UserName = '" + aName + "'\n  AutoSize = False\n  Caption = '" + aName +
          "'\n  Font.Name = 'Arial'\n  Font.Size = 10\n  Transparent = True\n  mmHeight = 5000\n  mmLeft = " +
          std::to_string(aLeft) + "\n  mmTop = " + std::to_string(aTop) + "\n  mmWidth = 40000\nend\n";
+}
+
+// A stretching memo of aLines lines "<aName> n" (10 pt, about 4.5 mm each).
+std::string Memo(const std::string& aName, Integer aTop, int aLines) {
+  std::string lines;
+  for (int i = 1; i <= aLines; ++i) lines += "    '" + aName + " " + std::to_string(i) + "'\n";
+  return "object pp" + aName + ": TppMemo\n  UserName = '" + aName +
+         "'\n  Font.Name = 'Arial'\n  Font.Size = 10\n  Lines.Strings = (\n" + lines +
+         "  )\n  Stretch = True\n  Transparent = True\n  mmHeight = 5000\n  mmLeft = 2000\n  mmTop = " +
+         std::to_string(aTop) + "\n  mmWidth = 80000\nend\n";
 }
 
 // A band of aClass aHeight high holding aContents.
@@ -296,6 +308,41 @@ TEST_F(SubReportTest, AChildReportCannotHoldTheSubreportItHangsUnder) {
   EXPECT_ANY_THROW(outerChild->SetParent(inner));
   EXPECT_EQ(outer->GetReport(), outerChild);
   EXPECT_EQ(inner->GetReport()->GetParentReport(), outerChild);
+}
+
+TEST_F(SubReportTest, ARegionBesideASectionKeepsItsLaterObjects) {
+  MakeData(2, {2, 2});
+  // The region's first memo runs over the page end; its second memo comes
+  // after it in the same bucket. While the section breaks the page off, the
+  // region stops at the long memo and goes on after the section.
+  const std::string region = "object ppRegion1: TppRegion\n  UserName = 'Region1'\n  Stretch = True\n"
+                             "  mmHeight = 12000\n  mmLeft = 0\n  mmTop = 0\n  mmWidth = 190000\n" +
+                             Indent(Memo("Long", 0, 25) + Memo("Tail", 6000, 1), 2) + "end\n";
+  const auto& pages = GenerateWith(
+      Report("PrintHeight = phDynamic\nmmHeight = 20000\n",
+             region + SubReport("Section",
+                                "PrintBehavior = pbSection\nmmHeight = 5000\nmmLeft = 0\nmmTop = 14000\nmmWidth = 190000\n",
+                                "plLines", DBText("Item", "plLines", "Item", 0, 20000))),
+      {customersPipeline, linesPipeline});
+  // Every line printed, in the document's order.
+  std::vector<std::string> lines;
+  for (const TReceivedPage& page : pages)
+    for (const std::string& text : PageTexts(page)) {
+      std::string line;
+      for (char c : text + "\n")
+        if (c != '\n') line += c;
+        else if (!line.empty()) lines.push_back(std::exchange(line, {}));
+    }
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "Tail 1"), 2);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "Long 25"), 2);
+  for (const char* item : {"L1.1", "L1.2", "L2.1", "L2.2"})
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), item), 1) << item;
+  // Each customer's section comes before the rest of its region.
+  const auto at = [&](const std::string& aLine, size_t aFrom = 0) {
+    return std::find(lines.begin() + static_cast<std::ptrdiff_t>(aFrom), lines.end(), aLine) - lines.begin();
+  };
+  EXPECT_LT(at("L1.2"), at("Tail 1"));
+  EXPECT_LT(at("Tail 1"), at("L2.1"));
 }
 
 }  // namespace
