@@ -227,6 +227,9 @@ TEST_F(SubReportTest, FixedFramesSideBySidePrintWhatFitsTheirFirstPage) {
   EXPECT_EQ(noteCommands[4].top, 10000 + 25000);
   EXPECT_EQ(items[2].left, 10000 + 2000);
   EXPECT_EQ(noteCommands[4].left, 10000 + 100000 + 2000);
+  // A frame's commands are clipped to the frame where it stands on the page.
+  EXPECT_EQ(noteCommands[4].area, (TRect{10000 + 100000, 10000 + 25000, 10000 + 190000, 10000 + 45000}));
+  EXPECT_EQ(items[0].area, (TRect{10000, 10000, 10000 + 90000, 10000 + 20000}));
 }
 
 TEST_F(SubReportTest, ChildDataFailingMidwayFailsTheReportCleanly) {
