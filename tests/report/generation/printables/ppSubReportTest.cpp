@@ -173,6 +173,22 @@ TEST_F(SubReportTest, SectionsMakeTheirOwnPagesNumberedPerSection) {
   EXPECT_EQ(items, (std::vector<size_t>{3, 15, 10, 1}));
   EXPECT_EQ(pages[3].Of("Item")[0].text, "L3.1");
   for (size_t i = 0; i < pages.size(); ++i) EXPECT_EQ(pages[i].absolutePageNo, static_cast<Integer>(i + 1));
+  // The subreport's 48-byte page record at the end of page 2 (the first
+  // page of the second section), its count learnt when the section ended.
+  auto* section = dynamic_cast<TppSubReport*>(owner->FindComponent("ppSection"));
+  ASSERT_NE(section, nullptr);
+  ASSERT_EQ(section->GetCacheRecordSize(), 48);
+  TppCacheRecord record(48);
+  section->ReadCacheRecord(2, record);
+  EXPECT_TRUE(record.GetBoolean(8));        // OverFlow
+  EXPECT_TRUE(record.GetBoolean(10));       // section started
+  EXPECT_EQ(record.GetInteger(12), 1);      // the second run
+  EXPECT_FALSE(record.GetBoolean(16));      // no fresh run pending
+  EXPECT_EQ(record.GetInteger(24), 1);      // the child's page at the overflow
+  EXPECT_FALSE(record.GetBoolean(28));      // not complete
+  EXPECT_EQ(record.GetInteger(32), 2);      // the child page to request next
+  EXPECT_EQ(record.GetInteger(36), 2);      // the section's page count
+  EXPECT_TRUE(record.GetBoolean(40));       // known
   // The child's runs keep their positions in the parent's page records only
   // as long as the report lives.
   report->Free();
@@ -235,21 +251,31 @@ TEST_F(SubReportTest, FixedFramesSideBySidePrintWhatFitsTheirFirstPage) {
 TEST_F(SubReportTest, ChildDataFailingMidwayFailsTheReportCleanly) {
   MakeData(3, {2, 16, 1});
   linesPipeline->FailMoveOnto(10, "The line store went away.");
+  report = ReadLayoutWithPipelines(
+      Report("PrintHeight = phDynamic\nmmHeight = 12000\n",
+             DBText("Name", "plCustomers", "Name", 0) +
+                 SubReport("Lines", "mmHeight = 5000\nmmLeft = 0\nmmTop = 6000\nmmWidth = 190000\n", "plLines",
+                           DBText("Item", "plLines", "Item", 0, 20000))),
+      {customersPipeline, linesPipeline});
+  // A page-state callback of the child engine: detached for each of the
+  // child's requests and put back, also when the request fails.
+  auto* lines = dynamic_cast<TppSubReport*>(owner->FindComponent("ppLines"));
+  ASSERT_NE(lines, nullptr);
+  auto* child = dynamic_cast<TppEngine*>(lines->GetReport()->GetEngine());
+  ASSERT_NE(child, nullptr);
+  child->Callbacks().CachedPageCount = [] { return 42; };
+  device = new TWholeEngineDevice(nullptr);
+  device->SetPublisher(report->GetPublisher());
+  device->GetPageRequest()->SetPageSetting(psAll);
   try {
-    GenerateWith(Report("PrintHeight = phDynamic\nmmHeight = 12000\n",
-                        DBText("Name", "plCustomers", "Name", 0) +
-                            SubReport("Lines", "mmHeight = 5000\nmmLeft = 0\nmmTop = 6000\nmmWidth = 190000\n",
-                                      "plLines", DBText("Item", "plLines", "Item", 0, 20000))),
-                 {customersPipeline, linesPipeline});
+    report->PrintToDevices();
     FAIL() << "no error";
   } catch (const Exception& e) {
     EXPECT_NE(std::string(e.Message()).find("The line store went away."), std::string::npos) << e.Message();
   }
-  // The child engine is free for the next print, which fails the same way
-  // instead of hanging or printing half.
-  TppEngine* child = dynamic_cast<TppEngine*>(
-      dynamic_cast<TppSubReport*>(owner->FindComponent("ppLines"))->GetReport()->GetEngine());
-  ASSERT_NE(child, nullptr);
+  ASSERT_TRUE(child->Callbacks().CachedPageCount);
+  EXPECT_EQ(child->Callbacks().CachedPageCount(), 42);
+  // Nothing is left generating: the next print can run.
   EXPECT_FALSE(child->GetGenerating());
   EXPECT_FALSE(report->GetPrinting());
 }
