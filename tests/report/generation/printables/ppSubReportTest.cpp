@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "report/generation/report/ppEngine.h"
 #include "report/generation/report/ppReport.h"
 #include "tests/report/generation/LayoutPagesTest.h"
+#include "tests/report/output/FileDeviceTesting.h"
 
 namespace {
 
@@ -117,6 +119,26 @@ class SubReportTest : public TLayoutPagesTest {
     return texts;
   }
 
+  // The report printed to a PDF file without dialogs: pdftotext's text of
+  // each page, each page's words joined by single spaces.
+  std::vector<std::string> PrintToPdf() {
+    const std::string file = pdfFolder.Path("report.pdf");
+    report->SetDeviceType("PDF");
+    report->SetTextFileName(file);
+    report->SetShowPrintDialog(false);
+    report->SetShowCancelDialog(false);
+    report->PrintReport();
+    std::vector<std::string> pages;
+    for (const std::string& text : PdfPageTexts(file)) {
+      std::string words;
+      std::istringstream in(text);
+      for (std::string word; in >> word;) words += (words.empty() ? "" : " ") + word;
+      pages.push_back(words);
+    }
+    return pages;
+  }
+
+  TTempFolder pdfFolder;
   TMemoryPipeline* customersPipeline = nullptr;
   TMemoryPipeline* linesPipeline = nullptr;
 };
@@ -145,6 +167,11 @@ TEST_F(SubReportTest, ChildRowsPrintBelowEachMasterRecordAndRunOverThePageEnd) {
   EXPECT_EQ(items[0].top, 10000 + 6000);
   EXPECT_EQ(items[1].top, 10000 + 6000 + 5000);
   EXPECT_EQ(items[0].left, 10000 + 20000);
+  // The PDF shows the same pages.
+  const std::vector<std::string> pdf = PrintToPdf();
+  ASSERT_EQ(pdf.size(), 2u);
+  EXPECT_EQ(pdf[0].substr(0, 19), "C1 L1.1 L1.2 C2 L2.");
+  EXPECT_NE(pdf[1].find("L2.16 C3 L3.1"), std::string::npos) << pdf[1];
 }
 
 TEST_F(SubReportTest, SectionsMakeTheirOwnPagesNumberedPerSection) {
@@ -173,6 +200,10 @@ TEST_F(SubReportTest, SectionsMakeTheirOwnPagesNumberedPerSection) {
   EXPECT_EQ(items, (std::vector<size_t>{3, 15, 10, 1}));
   EXPECT_EQ(pages[3].Of("Item")[0].text, "L3.1");
   for (size_t i = 0; i < pages.size(); ++i) EXPECT_EQ(pages[i].absolutePageNo, static_cast<Integer>(i + 1));
+  // The PDF numbers the sections' pages alike.
+  const std::vector<std::string> pdf = PrintToPdf();
+  ASSERT_EQ(pdf.size(), 4u);
+  for (size_t i = 0; i < pdf.size(); ++i) EXPECT_EQ(pdf[i].substr(0, 11), pageSets[i]) << pdf[i];
   // The subreport's 48-byte page record at the end of page 2 (the first
   // page of the second section), its count learnt when the section ended.
   auto* section = dynamic_cast<TppSubReport*>(owner->FindComponent("ppSection"));
