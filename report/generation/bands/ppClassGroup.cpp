@@ -759,10 +759,11 @@ void TppGroup::GetOutlineChildren(std::vector<IppOutlineParticipant*>& aList) co
 }
 
 IppOutlineParticipant* TppGroup::GetOutlineParent() const {
+  // Searched from the main report down: the first group of a child report
+  // hangs under its subreport.
   if (!report_) return nullptr;
-  const Integer index = GetGroupNo();
-  if (index > 0) return report_->GetGroup(index - 1);
-  return dynamic_cast<IppOutlineParticipant*>(report_);
+  TppCustomReport* main = report_->GetMainReport();
+  return TppCustomReport::FindOutlineParent(dynamic_cast<IppOutlineParticipant*>(main ? main : report_), this);
 }
 
 TClass TppGroup::GetNodeCreatorClass() const { return TppOutlineGroupNodeCreator::StaticClass(); }

@@ -16,8 +16,10 @@
 #include "report/generation/bands/ppBandsGroup.h"
 #include "report/generation/bands/ppClassGroup.h"
 #include "report/generation/printables/ppClass.h"
+#include "report/generation/printables/ppSubRpt.h"
 #include "report/generation/report/ppCustomEngine.h"
 #include "report/generation/report/ppEngine.h"
+#include "report/generation/report/ppReport.h"
 #include "report/model/ppDB.h"
 #include "report/model/settings/ppOutlineSettings.h"
 #include "report/model/scripting/ppRTTI.h"
@@ -181,6 +183,40 @@ void TppCustomReport::HandleGenerationError(const Exception& E) {
 void TppCustomReport::PrinterSetupChanged() {
   inherited::PrinterSetupChanged();
   GetPrinterSetup()->SetUnits(units_);
+  std::vector<TppSubReport*> subReports;
+  GetSubReports(subReports);
+  for (TppSubReport* subReport : subReports)
+    if (subReport->GetParentPrinterSetup() && subReport->GetReport())
+      subReport->GetReport()->SetPrinterSetup(GetPrinterSetup());
+}
+
+void TppCustomReport::BroadcastBeforePrint() {
+  inherited::BroadcastBeforePrint();
+  std::vector<TppSubReport*> subReports;
+  GetSubReports(subReports);
+  for (TppSubReport* subReport : subReports)
+    if (TppCustomReport* child = subReport->GetReport()) child->BroadcastBeforePrint();
+}
+
+void TppCustomReport::BroadcastPrintStarting() {
+  inherited::BroadcastPrintStarting();
+  std::vector<TppSubReport*> subReports;
+  GetSubReports(subReports);
+  for (TppSubReport* subReport : subReports)
+    if (TppCustomReport* child = subReport->GetReport()) child->BroadcastPrintStarting();
+}
+
+void TppCustomReport::BroadcastDestroying() {
+  std::vector<TppSubReport*> subReports;
+  GetSubReports(subReports);
+  for (TppSubReport* subReport : subReports) {
+    if (TppCustomReport* child = subReport->GetReport()) {
+      child->BroadcastAfterPrint();
+      child->BroadcastDestroying();
+    }
+  }
+  BroadcastAfterPrint();
+  inherited::BroadcastDestroying();
 }
 
 void TppCustomReport::PageLayoutChanged() {
@@ -536,7 +572,8 @@ void TppCustomReport::SetDataPipeline(TppDataPipeline* aValue) {
   dataPipeline_ = aValue;
   // Linked both ways, and listening for the pipeline's closing.
   if (dataPipeline_) dataPipeline_->AddEventNotify(this);
-  // A subreport's child report tells its subreport: that comes with subreports.
+  // A child report's subreport shows its child's pipeline.
+  if (TppSubReport* subReport = GetParentSubReport()) subReport->SetDataPipeline(aValue);
   Notify(this, noDataChange);
   if (FindDesigner()) SendNotify(this, noDataChange);
   // A layout being read or taken from a template keeps its objects'
@@ -623,6 +660,45 @@ void TppCustomReport::SetParentReport(TppCustomReport* aValue) {
   }
 }
 
+TppSubReport* TppCustomReport::GetParentSubReport() const {
+  // (Tested by class name, as the bands find their subreports.)
+  TppRelative* parent = GetParent();
+  return parent && ppIsClassNamed(parent, "TppSubReport") ? static_cast<TppSubReport*>(parent) : nullptr;
+}
+
+void TppCustomReport::GetSubReports(std::vector<TppSubReport*>& aList) const {
+  std::vector<TppComponent*> components;
+  for (TppBand* band : bands_) band->GetSubReports(components);
+  for (TppComponent* component : components) aList.push_back(static_cast<TppSubReport*>(component));
+}
+
+void TppCustomReport::GetChildReports(TStrings* aList) const {
+  std::vector<TppSubReport*> subReports;
+  GetSubReports(subReports);
+  for (TppSubReport* subReport : subReports)
+    if (TppCustomReport* child = subReport->GetReport()) aList->AddObject(subReport->GetCaption(), child);
+}
+
+void TppCustomReport::GetAllChildReports(TStrings* aList) const {
+  std::vector<TppSubReport*> subReports;
+  GetSubReports(subReports);
+  for (TppSubReport* subReport : subReports) {
+    TppCustomReport* child = subReport->GetReport();
+    if (!child) continue;
+    aList->AddObject(subReport->GetCaption(), child);
+    child->GetAllChildReports(aList);
+  }
+}
+
+void TppCustomReport::AppendExpansionKey(std::string& aKey) {
+  // The key grows from the innermost report outwards.
+  TppSubReport* subReport = GetParentSubReport();
+  if (!subReport) return;
+  aKey += Format("%8d", {subReport->GetCount()}) + "|";
+  if (TppCustomReport* holder = subReport->GetBand() ? subReport->GetBand()->GetReport() : nullptr)
+    holder->GetExpansionKey(aKey);
+}
+
 void TppCustomReport::AddState(TppStateFlags aFlags) {
   inherited::AddState(aFlags);
   for (TppBand* band : bands_) band->AddState(aFlags);
@@ -698,8 +774,19 @@ void TppCustomReport::NotifyClearing() { SendNotify(this, noReportClear); }
 
 // ---- outline ---------------------------------------------------------------------------------------------
 
+IppOutlineParticipant* TppCustomReport::FindOutlineParent(IppOutlineParticipant* aReport,
+                                                         const IppOutlineParticipant* aItem) {
+  if (!aReport || !aItem) return nullptr;
+  std::vector<IppOutlineParticipant*> children;
+  aReport->GetOutlineChildren(children);
+  if (std::find(children.begin(), children.end(), aItem) != children.end()) return aReport;
+  for (IppOutlineParticipant* child : children)
+    if (IppOutlineParticipant* found = FindOutlineParent(child, aItem)) return found;
+  return nullptr;
+}
+
 void TppCustomReport::GetOutlineChildren(std::vector<IppOutlineParticipant*>& aList) const {
-  // A band's participants are its subreports (none exist yet).
+  // A band's participants are its subreports.
   auto addBand = [&aList](TppBand* aBand) {
     std::vector<TppComponent*> subReports;
     aBand->GetSubReports(subReports);
@@ -752,10 +839,15 @@ void TppCustomReport::ForEachCacheable(const std::function<void(TppCacheManager*
                                        TppCacheManager* aManager) {
   if (engine_) aProc(aManager, engine_);
   for (TppGroup* group : groups_) aProc(aManager, group);
-  // Subreports' child reports come with their class.
   for (TppBand* band : bands_) {
     aProc(aManager, band);
-    for (Integer i = 0; i < band->GetObjectCount(); ++i) aProc(aManager, band->GetObject(i));
+    for (Integer i = 0; i < band->GetObjectCount(); ++i) {
+      TppComponent* object = band->GetObject(i);
+      aProc(aManager, object);
+      if (!ppIsClassNamed(object, "TppSubReport")) continue;
+      if (TppCustomReport* child = static_cast<TppSubReport*>(object)->GetReport())
+        child->ForEachCacheable(aProc, aManager);
+    }
   }
 }
 
@@ -769,20 +861,32 @@ void TppCustomReport::MakeUniqueUserName(TComponent* aComponent, std::string& aN
   if (!aComponent) return;
   const std::string& className = aComponent->ClassName();
   const std::string prefix = className.size() > 3 ? className.substr(3) : std::string();
-  TStringList numbers;
-  for (TppBand* band : bands_) {
-    for (Integer i = 0; i < band->GetObjectCount(); ++i) {
-      TppCommunicator* c = band->GetObjectCommunicator(i);
-      if (!c || c == aComponent || c->ClassType() != aComponent->ClassType()) continue;
-      const std::string name = c->GetUserName();
-      if (name.size() <= prefix.size() || !SameText(name.substr(0, prefix.size()), prefix)) continue;
-      const std::string digits = name.substr(prefix.size());
-      if (!std::all_of(digits.begin(), digits.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
-        continue;
-      if (digits.size() > 9) continue;
-      const Integer n = static_cast<Integer>(std::stol(digits));
-      if (n > 0) numbers.Add(Format("%8d", {n}));
+  // The objects that may use a name: the report's band objects; for a
+  // subreport every subreport of the report tree, whose child reports'
+  // subreports are named out of the same range.
+  std::vector<TppCommunicator*> candidates;
+  for (TppBand* band : bands_)
+    for (Integer i = 0; i < band->GetObjectCount(); ++i) candidates.push_back(band->GetObjectCommunicator(i));
+  if (ppIsClassNamed(aComponent, "TppSubReport")) {
+    TStringList children;
+    GetAllChildReports(&children);
+    for (Integer c = 0; c < children.GetCount(); ++c) {
+      auto* child = static_cast<TppCustomReport*>(children.GetObject(c));
+      std::vector<TppSubReport*> subReports;
+      child->GetSubReports(subReports);
+      candidates.insert(candidates.end(), subReports.begin(), subReports.end());
     }
+  }
+  TStringList numbers;
+  for (TppCommunicator* c : candidates) {
+    if (!c || c == aComponent || c->ClassType() != aComponent->ClassType()) continue;
+    const std::string name = c->GetUserName();
+    if (name.size() <= prefix.size() || !SameText(name.substr(0, prefix.size()), prefix)) continue;
+    const std::string digits = name.substr(prefix.size());
+    if (!std::all_of(digits.begin(), digits.end(), [](char ch) { return ch >= '0' && ch <= '9'; })) continue;
+    if (digits.size() > 9) continue;
+    const Integer n = static_cast<Integer>(std::stol(digits));
+    if (n > 0) numbers.Add(Format("%8d", {n}));
   }
   aName = prefix + std::to_string(ppFirstUnusedNumber(numbers));
 }
@@ -838,7 +942,7 @@ void TppCustomReport::Loaded() {
   // A layout kept in its template is reloaded from there (not while a
   // template load reads this very report).
   if (saveAsTemplate_ && !(GetState() & pstLoadingTemplate)) {
-    if (GetMainReport() != this) NotifyChildTemplateLoaded();
+    if (TppCustomReport* main = GetMainReport(); main && main != this) main->NotifyChildTemplateLoaded();
     if (GetMainReport() != this || !ComponentState().Contains(csDesigning)) template_->Load();
   }
 }
@@ -906,6 +1010,11 @@ void TppCustomReport::Transfer(TComponent* aSource) {
     if (dynamic_cast<TppGroupBand*>(band)) continue;
     band->SetReport(this);
     if (band->Owner() != Owner()) band->ChangeOwner(Owner());
+    // The child reports of its subreports are this report's children now.
+    std::vector<TppComponent*> subReports;
+    band->GetSubReports(subReports);
+    for (TppComponent* subReport : subReports)
+      if (TppCustomReport* child = static_cast<TppSubReport*>(subReport)->GetReport()) child->SetParentReport(this);
   }
   for (TppGroup* group : std::vector<TppGroup*>(source->groups_)) {
     group->SetReport(this);

@@ -33,6 +33,7 @@ class TppPage;
 class TppPrinter;
 class TppPrinterSetup;
 class TppReportTemplate;
+class TppSubReport;
 class TStringList;
 class TStrings;
 
@@ -100,8 +101,15 @@ class TppCustomReport : public TppProducer, public IppCacheReport {
   // stops (its cancel flag) and EPrintError "Cannot generate report.", two
   // line breaks and E's message is raised.
   [[noreturn]] void HandleGenerationError(const Exception& E) override;
-  // The printer setup takes the report's unit.
+  // The printer setup takes the report's unit; the child report of every
+  // subreport whose ParentPrinterSetup is on takes a copy of the setup.
   void PrinterSetupChanged() override;
+  // The producer's broadcasts, then the same for every child report.
+  void BroadcastBeforePrint() override;
+  void BroadcastPrintStarting() override;
+  // AfterPrint and Destroying for every child report first, then the
+  // report's own pending AfterPrint, then the producer's.
+  void BroadcastDestroying() override;
   // The producer's handling, then LayoutChanged.
   void PageLayoutChanged() override;
   // The producer's conversion; below 4100 AutoStop False; below 3000 the
@@ -204,10 +212,21 @@ class TppCustomReport : public TppProducer, public IppCacheReport {
   bool CheckObjectsFit(Integer aWidth, const std::string& aMessage);
   // Band kinds (0..9) that CreateDefaultBands creates.
   const std::vector<Integer>& GetDefaultBands() const { return defaultBands_; }
+  void SetDefaultBands(const std::vector<Integer>& aValue) { defaultBands_ = aValue; }
   // Whether the publisher keeps finished pages; a report component decides.
   virtual bool GetCachePages() const { return false; }
 
   // ---- run state -----------------------------------------------------------------------------
+  // The subreport whose child report this report is; nullptr for a main
+  // report.
+  TppSubReport* GetParentSubReport() const;
+  // Every subreport in the bands, in band and object order.
+  void GetSubReports(std::vector<TppSubReport*>& aList) const;
+  // (caption, child report) of every subreport in the bands that has a
+  // child report; GetAllChildReports also those of the child reports,
+  // recursively.
+  void GetChildReports(TStrings* aList) const;
+  void GetAllChildReports(TStrings* aList) const;
   // The report whose child this report is (a subreport's); nullptr for a
   // main report. The link is two-way: the parent being freed clears it.
   TppCustomReport* GetParentReport() const { return parentReport_; }
@@ -288,7 +307,8 @@ class TppCustomReport : public TppProducer, public IppCacheReport {
   // ---- naming --------------------------------------------------------------------------------
   // A band keeps its own user name; any other object gets its class name
   // without the first three letters followed by the smallest positive number
-  // no other object of that class in the report's bands uses.
+  // no other object of that class in the report's bands uses (for a
+  // subreport: no other subreport of the whole report tree).
   void MakeUniqueUserName(TComponent* aComponent, std::string& aName) const override;
   // Ignoring case: the report's, each band's and its objects', each group's
   // user name; then the owner's components (but no band, component or group).
@@ -318,6 +338,9 @@ class TppCustomReport : public TppProducer, public IppCacheReport {
   // before the detail band, then the first group's (else the detail band's),
   // then those of the remaining bands.
   void GetOutlineChildren(std::vector<IppOutlineParticipant*>& aList) const;
+  // The participant below aReport (aReport included) whose outline children
+  // hold aItem; nullptr when none.
+  static IppOutlineParticipant* FindOutlineParent(IppOutlineParticipant* aReport, const IppOutlineParticipant* aItem);
 
   // ---- page caches (IppCacheReport) ---------------------------------------------------------------
   void AddCacheManager(TppCacheManager* aManager) override;
@@ -329,8 +352,8 @@ class TppCustomReport : public TppProducer, public IppCacheReport {
   // Every registered cache manager tells its cacheables and cuts its cache
   // to no pages.
   void ClearPageCaches();
-  // aProc(aManager, cacheable) for the engine, each band and each band
-  // object.
+  // aProc(aManager, cacheable) for the engine, each group, each band and
+  // each band object, then for the child report of every subreport met.
   void ForEachCacheable(const std::function<void(TppCacheManager*, TppCacheable*)>& aProc,
                         TppCacheManager* aManager);
 
@@ -348,6 +371,11 @@ class TppCustomReport : public TppProducer, public IppCacheReport {
   // The row spacing an old layout's report carried (in Units; 0 when none).
   Single GetLegacyRowSpacing() const { return legacyRowSpacing_; }
   void SetLegacyRowSpacing(Single aValue) { legacyRowSpacing_ = aValue; }
+
+ protected:
+  // Key + the parent subreport's completed runs ("%8d") + "|", then the key
+  // of the report that holds the subreport; nothing for a main report.
+  void AppendExpansionKey(std::string& aKey);
 
  private:
   // The page definition's paper width less both margins.

@@ -227,6 +227,7 @@ void TppEngine::Reset() {
   // The run is over: the positions it kept are given back and the next run
   // opens the data again.
   UnlinkPipelines();
+  heldForRequest_ = false;
   while (!bookmarks_.empty()) FreeBookmark(bookmarks_.begin()->first);
   startBookmark_ = 0;
   previousStartBookmark_ = 0;
@@ -609,7 +610,14 @@ void TppEngine::GeneratePage() {
     Advance();
   }
   steppedBackAtPageEnd_ = false;
-  // Section-style subreport continuation pages are not handled yet.
+  if (GetEngineState() & (esSectionProducing | esSectionWaiting)) {
+    // A section subreport's child goes on producing pages: the page is its,
+    // without page-top bands, and the walk goes on where it stands.
+    StartPage();
+    SetContentPrinted(false);
+    WalkSections(printSection_, bandIndex_);
+    return;
+  }
   GeneratePageTopBands();
   if (printSection_ != psecGroupFooter) {
     AfterTraversal();
@@ -701,8 +709,13 @@ void TppEngine::WalkSections(Integer aSection, Integer aIndex) {
   // A pass through group headers, detail and group footers that generates
   // no band at all would repeat unchanged: the report has nothing further.
   Integer bandsAtCycleStart = GetReportBandCount();
+  // A section subreport waiting for a fresh page ends the walk after the
+  // section it was set in; on its continuation page it is still set when
+  // the walk begins, so the first pass does not test it.
+  bool firstPass = true;
   while (printSection_ <= psecGroupFooter && !pageFull_ && !GetCancelled() &&
-         (GetEngineState() & esSectionWaiting) == 0) {
+         (firstPass || (GetEngineState() & esSectionWaiting) == 0)) {
+    firstPass = false;
     if (columnMode_ && (columnEndPending_ || GetCurrentColumn() == 0)) {
       columnEndPending_ = false;
       StartColumn();

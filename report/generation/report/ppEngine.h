@@ -93,6 +93,8 @@ class TppEngine : public TppCustomEngine {
   // detail band, else nullptr.
   TppBand* GetLastBand() const { return lastBand_; }
   Integer GetCachedPageCount() const { return cachedPageCount_; }
+  // The highest page generated in this run.
+  Integer GetHighestPageGenerated() const { return lastGeneratedPage_; }
   Integer GetWalkSection() const { return printSection_; }
   Integer GetWalkBandIndex() const { return bandIndex_; }
 
@@ -290,6 +292,9 @@ class TppEngine : public TppCustomEngine {
   // one and not yet applied, and the positions to return to after a request.
   Position heldMaster_, heldDetail_;
   bool heldValid_ = false;
+  // The held pair was taken at the end of a request of a report printing as
+  // a subreport: the next request continues the data from there.
+  bool heldForRequest_ = false;
   Position pendingMaster_, pendingDetail_;
   bool restorePending_ = false;
   Position requestMaster_, requestDetail_;

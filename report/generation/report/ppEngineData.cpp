@@ -8,6 +8,7 @@
 #include "platform/core/Exceptions.h"
 #include "report/generation/bands/ppBands.h"
 #include "report/generation/printables/ppClass.h"
+#include "report/generation/printables/ppSubRpt.h"
 #include "report/generation/bands/ppBandsGroup.h"
 #include "report/generation/bands/ppClassGroup.h"
 #include "report/generation/report/ppCustomReport.h"
@@ -306,6 +307,18 @@ void TppEngine::UpdatePageNoGroups() {
     }
   }
   if (printSection_ == psecSummary) return;
+  // A section subreport that goes on over this page leaves the groups'
+  // last pages alone, unless it numbers its pages on from theirs.
+  if (GetEngineState() & (esSectionProducing | esSectionWaiting)) {
+    TppComponent* resume = nullptr;
+    if (printSection_ >= 0 && printSection_ < kSectionCount && bandIndex_ >= 0 &&
+        bandIndex_ < static_cast<Integer>(sections_[printSection_].size()))
+      if (auto* band = dynamic_cast<TppCustomBand*>(sections_[printSection_][bandIndex_]))
+        resume = band->GetCurrentObject();
+    const bool numberedOn = resume && ppIsClassNamed(resume, "TppSubReport") &&
+                            !static_cast<TppSubReport*>(resume)->GetResetPageNo();
+    if (!numberedOn) return;
+  }
   for (Integer i = 0; i < report->GetGroupCount(); ++i)
     if (report->GetGroup(i)->GetResetPageNo()) report->GetGroup(i)->UpdateLastPageNo();
 }
@@ -448,9 +461,24 @@ void TppEngine::BeginRequestPositions() {
   requestDetail_ = TakePosition(detail);
   requestMasterPipeline_ = master;
   requestDetailPipeline_ = detail;
+  // A report printing as a subreport goes on from where its previous
+  // request left its data (a new run opens the data afresh anyway).
+  if (heldForRequest_ && heldValid_ && (GetEngineState() & esInitialized)) {
+    ApplyPosition(master_, heldMaster_, false);
+    ApplyPosition(detail_, heldDetail_, false);
+  }
+  heldForRequest_ = false;
 }
 
 void TppEngine::EndRequestPositions() {
+  TppCustomReport* report = GetReport();
+  if (report && report->GetPrintingAsSubReport() && (GetEngineState() & esInitialized)) {
+    ReleaseHeld();
+    heldMaster_ = TakePosition(master_);
+    heldDetail_ = TakePosition(detail_);
+    heldValid_ = true;
+    heldForRequest_ = true;
+  }
   // The pipelines go back to where the request found them (one freed
   // meanwhile has been forgotten).
   ApplyPosition(requestMasterPipeline_, requestMaster_, false);

@@ -5,6 +5,8 @@
 
 #include "report/generation/report/ppCustomEngine.h"
 #include "report/generation/report/ppCustomReport.h"
+#include "report/generation/report/ppReport.h"
+#include "report/generation/printables/ppSubRpt.h"
 #include "report/output/pages/ppOutlineDrawCommand.h"
 
 FOLIAN_IMPLEMENT_CLASS(TppOutline, TppCommunicator, nullptr)
@@ -93,6 +95,22 @@ void TppOutline::Initialize() {
   nodeCreator_ = CreateNodeCreator(report_, nullptr);
   ListenToReport(true);
 }
+
+namespace {
+
+bool HoldsCollapsedDrillDown(const TppCustomReport& aReport) {
+  std::vector<TppSubReport*> subReports;
+  aReport.GetSubReports(subReports);
+  for (TppSubReport* subReport : subReports) {
+    if (subReport->IsDrillDown() && !subReport->GetExpandAll()) return true;
+    if (TppCustomReport* child = subReport->GetReport(); child && HoldsCollapsedDrillDown(*child)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool TppOutline::HasCollapsedDrillDown() const { return report_ && HoldsCollapsedDrillDown(*report_); }
 
 TppCustomEngine* TppOutline::GetEngine() const { return report_ ? report_->GetEngine() : nullptr; }
 

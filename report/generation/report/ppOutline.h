@@ -79,10 +79,9 @@ class TppOutline : public TppCommunicator {
   void SetOnNodeCreate(const TppOutlineNodeCreateCallback& aValue) { onNodeCreate_ = aValue; }
 
  protected:
-  // Whether the report holds a drill-down subreport that is not expanded,
-  // searched through every band and the subreports' child reports. Reports
-  // hold no subreports yet: the search finds none.
-  virtual bool HasCollapsedDrillDown() const { return false; }
+  // Whether the report holds a drill-down subreport without ExpandAll,
+  // searched through every band and the subreports' child reports.
+  virtual bool HasCollapsedDrillDown() const;
 
  private:
   // The page-end handling: moved keep-together runs dropped, every creator

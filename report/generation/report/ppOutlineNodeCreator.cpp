@@ -4,9 +4,12 @@
 
 #include "platform/core/TextUtils.h"
 #include "report/generation/bands/ppBand.h"
+#include "report/generation/printables/ppClass.h"
+#include "report/generation/printables/ppSubRpt.h"
 #include "report/generation/report/ppCustomEngine.h"
 #include "report/generation/report/ppCustomReport.h"
 #include "report/generation/report/ppOutline.h"
+#include "report/generation/report/ppReport.h"
 #include "report/model/types/ppUtilsStrings.h"
 #include "report/output/pages/ppOutlineNode.h"
 
@@ -189,7 +192,10 @@ TppOutlineReportNodeCreator::TppOutlineReportNodeCreator(TComponent* aOwner) : T
 }
 
 TppCustomReport* TppOutlineReportNodeCreator::GetReport() const {
-  return dynamic_cast<TppCustomReport*>(GetNodeCreatorComponent());
+  TComponent* participant = GetNodeCreatorComponent();
+  if (participant && ppIsClassNamed(participant, "TppSubReport"))
+    return static_cast<TppSubReport*>(participant)->GetReport();
+  return dynamic_cast<TppCustomReport*>(participant);
 }
 
 void TppOutlineReportNodeCreator::Init() {
@@ -208,9 +214,13 @@ void TppOutlineReportNodeCreator::EventNotify(TppCommunicator* aCommunicator, In
 }
 
 void TppOutlineReportNodeCreator::CreateReportNode() {
-  // Reports only: subreports (section-style ones get nodes too) come later.
+  // A report itself, or a subreport printing its child as sections (whose
+  // report is its child report).
   TppCustomReport* report = GetReport();
   if (!report) return;
+  TComponent* participant = GetNodeCreatorComponent();
+  const bool mainReport = participant == report;
+  if (!mainReport && static_cast<TppSubReport*>(participant)->GetPrintBehavior() != pbSection) return;
   if (GetCurrentNode() && GetCurrentNode()->GetOpen()) return;
 
   std::string description;
@@ -223,8 +233,11 @@ void TppOutlineReportNodeCreator::CreateReportNode() {
   TppOutlineSettings* settings = GetOutlineSettings();
   node->SetActive(settings ? settings->GetCreateNode() : true);
   node->SetCaption(caption);
-  node->SetNodeType(ntReport);
-  node->SetPageReference(std::max(GetAbsolutePageNo(), 1));
+  node->SetNodeType(mainReport ? ntReport : ntSubReport);
+  // Pages are the document's: a section's pages are numbered by the main report.
+  TppCustomReport* main = report->GetMainReport();
+  TppCustomEngine* engine = main ? main->GetEngine() : nullptr;
+  node->SetPageReference(std::max(engine ? engine->GetAbsolutePageNo() : GetAbsolutePageNo(), 1));
   SetCurrentNode(node);
   if (node->GetActive()) {
     bool freed = false;

@@ -98,8 +98,10 @@ class TppOutlineNodeCreator : public TppRelative {
   TppOutlineNode* offered_ = nullptr;
 };
 
-// The creator of report nodes: listens to its report for event 91 (a
-// generation run begins) and opens a report node when none is open.
+// The creator of report nodes: listens to its report (a subreport's: the
+// child report) for event 91 (a generation run begins) and opens a report
+// node when none is open; a subreport gets one only when it prints its
+// child as sections.
 class TppOutlineReportNodeCreator : public TppOutlineNodeCreator {
   FOLIAN_CLASS(TppOutlineReportNodeCreator, TppOutlineNodeCreator)
 
@@ -108,8 +110,7 @@ class TppOutlineReportNodeCreator : public TppOutlineNodeCreator {
 
   // Listens to its report.
   void Init() override;
-  // The participant when it is a report; a subreport's child report comes
-  // with subreports.
+  // The participant when it is a report; a subreport's child report.
   TppCustomReport* GetReport() const override;
   // Closes the CurrentNode when the report's engine reached its last page,
   // then the base page end.

@@ -11,6 +11,7 @@
 #include "report/generation/bands/ppBands.h"
 #include "report/generation/bands/ppBandsGroup.h"
 #include "report/generation/printables/ppClass.h"
+#include "report/generation/printables/ppSubRpt.h"
 #include "report/generation/report/ppCustomEngine.h"
 #include "report/generation/report/ppEngine.h"
 #include "report/generation/report/ppOutline.h"
@@ -340,9 +341,23 @@ void TppReport::PrintToDevices() {
   TppBandedReport::PrintToDevices();
 }
 
-void TppReport::ResetChildEngines() {
-  // Child reports live in subreports, which this report does not hold yet.
+namespace {
+
+// Every child report's engine, and those of their child reports.
+void ResetChildEnginesOf(const TppCustomReport& aReport) {
+  std::vector<TppSubReport*> subReports;
+  aReport.GetSubReports(subReports);
+  for (TppSubReport* subReport : subReports) {
+    TppCustomReport* child = subReport->GetReport();
+    if (!child) continue;
+    child->GetEngine()->Reset();
+    ResetChildEnginesOf(*child);
+  }
 }
+
+}  // namespace
+
+void TppReport::ResetChildEngines() { ResetChildEnginesOf(*this); }
 
 void TppReport::ProcessPageRequest(TObject* aPublisher, TppPageRequest* aPageRequest) {
   // A handler may free the report while pages are generated: it goes once
@@ -441,10 +456,7 @@ TppCustomReport* TppReport::GetMainReport() {
   return this;
 }
 
-void TppReport::GetExpansionKey(std::string&) {
-  // Only a report inside a subreport adds to the key; subreports do not
-  // exist yet, so a report is always top-level.
-}
+void TppReport::GetExpansionKey(std::string& aKey) { AppendExpansionKey(aKey); }
 
 void TppReport::InitializeObjects() {
   std::vector<TppDataPipeline*> pipelines;
@@ -810,6 +822,13 @@ FOLIAN_IMPLEMENT_CLASS(TppChildReport, TppBandedReport, nullptr)
 TppChildReport::TppChildReport(TComponent* aOwner) : TppBandedReport(aOwner) {}
 
 TppCustomReport* TppChildReport::GetMainReport() {
+  // The report holding the subreport's band; a child report linked to its
+  // parent report by hand has that one.
+  if (TppSubReport* subReport = GetParentSubReport()) {
+    TppBand* band = subReport->GetBand();
+    TppCustomReport* holder = band ? band->GetReport() : nullptr;
+    return holder ? holder->GetMainReport() : nullptr;
+  }
   TppCustomReport* parent = GetParentReport();
   return parent ? parent->GetMainReport() : nullptr;
 }
@@ -851,12 +870,24 @@ void TppChildReport::SetModified(bool aValue) {
 }
 
 void TppChildReport::GetDescription(std::string& aText) const {
-  // The description of the parent subreport; subreports do not exist yet.
-  aText.clear();
+  if (TppSubReport* subReport = GetParentSubReport()) aText = subReport->GetDescription();
+  else aText.clear();
 }
 
-void TppChildReport::GetExpansionKey(std::string&) {
-  // Only a report inside a subreport adds to the key (none exist yet).
+void TppChildReport::GetExpansionKey(std::string& aKey) { AppendExpansionKey(aKey); }
+
+void TppChildReport::MakeUniqueUserName(TComponent* aComponent, std::string& aName) const {
+  // Subreports are named across the whole report tree.
+  TppCustomReport* main = const_cast<TppChildReport*>(this)->GetMainReport();
+  if (main && main != this && ppIsClassNamed(aComponent, "TppSubReport")) main->MakeUniqueUserName(aComponent, aName);
+  else TppBandedReport::MakeUniqueUserName(aComponent, aName);
+}
+
+void TppChildReport::SetParent(TppRelative* aParent) {
+  auto* old = dynamic_cast<TppSubReport*>(GetParent());
+  TppBandedReport::SetParent(aParent);
+  if (old && old != aParent) old->SetReport(nullptr);
+  if (auto* subReport = dynamic_cast<TppSubReport*>(aParent)) subReport->SetReport(this);
 }
 
 void TppChildReport::Transfer(TComponent* aSource) {

@@ -145,7 +145,8 @@ class TppReport : public TppBandedReport, public IppOutlineParticipant, public I
   void GetDescription(std::string& aText) const override;
   // The parent report's main report; the report itself without a parent.
   TppCustomReport* GetMainReport() override;
-  // Only for a report inside a subreport (none yet): nothing here.
+  // For a report inside a subreport: the subreport's completed runs
+  // ("%8d") and "|", then the key of the report holding the subreport.
   void GetExpansionKey(std::string& aKey) override;
   // Every pipeline is told the full pipeline list; the inherited set-up;
   // an active master pipeline starts at its first record.
@@ -314,8 +315,8 @@ class TppChildReport : public TppBandedReport {
  public:
   explicit TppChildReport(TComponent* aOwner);
 
-  // The main report of the report that holds this child report (its parent
-  // report); nullptr without one.
+  // The main report of the report holding the parent subreport's band (of
+  // the parent report when there is no subreport); nullptr without one.
   TppCustomReport* GetMainReport() override;
   // Forwarded to the main report (empty / nothing without one).
   void GetJobStatus(std::string& aText) const override;
@@ -333,8 +334,13 @@ class TppChildReport : public TppBandedReport {
   // The parent subreport's description; empty without one.
   void GetDescription(std::string& aText) const override;
   void GetExpansionKey(std::string& aKey) override;
+  // A subreport's name is asked of the main report (unique across the
+  // report tree).
+  void MakeUniqueUserName(TComponent* aComponent, std::string& aName) const override;
   // The report's transfer; a child report is never its own template.
   void Transfer(TComponent* aSource) override;
+  // The old parent subreport forgets this report, the new one takes it.
+  void SetParent(TppRelative* aParent) override;
 };
 
 // ---- script bridges -----------------------------------------------------------------------------

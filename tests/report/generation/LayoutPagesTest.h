@@ -42,6 +42,17 @@ class TLayoutPagesTest : public ::testing::Test {
     return device->pages;
   }
 
+  // The pages aLayout publishes over aPipelines (made by the test on owner).
+  const std::vector<TReceivedPage>& GenerateWith(const std::string& aLayout,
+                                                 const std::vector<TppDataPipeline*>& aPipelines) {
+    report = ReadLayoutWithPipelines(aLayout, aPipelines);
+    device = new TWholeEngineDevice(nullptr);
+    device->SetPublisher(report->GetPublisher());
+    device->GetPageRequest()->SetPageSetting(psAll);
+    report->PrintToDevices();
+    return device->pages;
+  }
+
   // What aField of aName's commands holds, page by page.
   template <class F>
   static auto Each(const std::vector<TReceivedPage>& aPages, const std::string& aName, F aField) {

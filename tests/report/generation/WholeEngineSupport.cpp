@@ -17,6 +17,8 @@ void TWholeEngineDevice::ReceivePage(TppPage* aPage) {
   page.absolutePageNo = aPage->GetAbsolutePageNo();
   page.absolutePageCount = aPage->GetAbsolutePageCount();
   page.lastPage = aPage->GetLastPage();
+  page.pageNo = aPage->GetPageNo();
+  page.pageCount = aPage->GetPageCount();
   for (Integer i = 0; i < aPage->DrawCommandCount(); ++i) {
     TppDrawCommand* d = aPage->DrawCommands(i);
     TCommand c;

@@ -32,6 +32,9 @@ struct TReceivedPage {
   Integer absolutePageNo = 0;
   Integer absolutePageCount = 0;
   bool lastPage = false;
+  // The numbering the page shows ("Page N of M").
+  Integer pageNo = 0;
+  Integer pageCount = 0;
   std::vector<TCommand> commands;  // in page order
 
   // The commands made by the component of user name aName.

@@ -1,0 +1,950 @@
+#include "report/generation/printables/ppSubRpt.h"
+
+#include <algorithm>
+
+#include "platform/core/TextUtils.h"
+#include "platform/rtti/Filer.h"
+#include "platform/rtti/StringLists.h"
+#include "report/generation/bands/ppBands.h"
+#include "report/generation/bands/ppBandsGroup.h"
+#include "report/generation/bands/ppClassGroup.h"
+#include "report/generation/report/ppEngine.h"
+#include "report/generation/report/ppOutlineNodeCreator.h"
+#include "report/generation/report/ppReport.h"
+#include "report/model/ppDB.h"
+#include "report/model/types/ppUtils.h"
+#include "report/model/types/ppUtilsStringIds.h"
+#include "report/model/types/ppUtilsUnits.h"
+#include "report/output/devices/ppPublisher.h"
+#include "report/output/pages/ppDrawCommand.h"
+#include "report/output/pages/ppPage.h"
+#include "report/output/printers/ppPrnDev.h"
+#include "report/output/printers/ppPrinterSetup.h"
+
+namespace {
+
+constexpr Integer kSubReportRecordSize = 48;
+constexpr Integer kOffKeptTogether = 2;
+constexpr Integer kOffSectionStarted = 10;
+constexpr Integer kOffExpansionCount = 12;
+constexpr Integer kOffInProgress = 16;
+constexpr Integer kOffOverflowPage = 24;
+constexpr Integer kOffComplete = 28;
+constexpr Integer kOffPageNo = 32;
+constexpr Integer kOffPageCount = 36;
+constexpr Integer kOffPageCountKnown = 40;
+
+// Band kinds (TppBandType numbering) of a child's default band set.
+const std::vector<Integer> kChildBands{1, 4, 7};     // title, detail, summary
+const std::vector<Integer> kSectionBands{0, 4, 8};   // header, detail, footer
+
+TppEngine* EngineOf(const TppCustomReport* aReport) {
+  return aReport ? dynamic_cast<TppEngine*>(aReport->GetEngine()) : nullptr;
+}
+
+// The participant under aFrom whose children hold aItem; nullptr when none.
+IppOutlineParticipant* FindOutlineParentOf(IppOutlineParticipant* aFrom, IppOutlineParticipant* aItem) {
+  std::vector<IppOutlineParticipant*> children;
+  aFrom->GetOutlineChildren(children);
+  if (std::find(children.begin(), children.end(), aItem) != children.end()) return aFrom;
+  for (IppOutlineParticipant* child : children)
+    if (IppOutlineParticipant* found = FindOutlineParentOf(child, aItem)) return found;
+  return nullptr;
+}
+
+}  // namespace
+
+FOLIAN_IMPLEMENT_CLASS(TppSubReport, TppStretchable, [](TClassBuilder<TppSubReport>& b) {
+  using T = TppSubReport;
+  b.Property("Anchors", &T::GetAnchors, [](T* t, const TppAnchors& v) { t->SetAnchors(v); })
+      .Default(TppAnchors{atLeft, atTop}.Bits());
+  b.Property("DataPipeline", &T::GetDataPipeline, [](T* t, TppDataPipeline* v) { t->SetDataPipeline(v); })
+      .NotStored();
+  b.Property("DrillDownComponent", &T::GetDrillDownComponent, &T::SetDrillDownComponent);
+  b.Property("ExpandAll", &T::GetExpandAll, &T::SetExpandAll).Default(0);
+  b.Property("KeepTogether", &T::GetKeepTogether, &T::SetKeepTogether).Default(0);
+  b.Property("NewPrintJob", &T::GetNewPrintJob, &T::SetNewPrintJob).Default(0);
+  b.Property("OutlineSettings", &T::GetOutlineSettings, &T::SetOutlineSettings);
+  b.Property("ParentPrinterSetup", &T::GetParentPrinterSetup, &T::SetParentPrinterSetup).Default(1);
+  b.Property("ParentWidth", &T::GetParentWidth, [](T* t, const bool& v) { t->SetParentWidth(v); }).Default(1);
+  b.Property("PrintBehavior", &T::GetPrintBehavior, &T::SetPrintBehavior).Default(pbChild);
+  b.Property("ResetPageNo", &T::GetResetPageNo, &T::SetResetPageNo).Default(1);
+  b.Property("ShiftRelativeTo", &T::GetShiftRelativeTo, [](T* t, TppStretchable* v) { t->SetShiftRelativeTo(v); });
+  b.Property("TraverseAllData", &T::GetTraverseAllData, &T::SetTraverseAllData).Default(0);
+  b.Property("UserName", &T::GetUserName, [](T* t, const std::string& v) { t->SetUserName(v); });
+  b.Property("Visible", &T::GetVisible, [](T* t, const bool& v) { t->SetVisible(v); }).Default(1);
+  // Views in Units; the stream carries the thousandths of a millimetre.
+  b.Property("BottomOffset", &T::GetBottomOffset, &T::SetBottomOffset).NotStored();
+  b.Property("Height", &T::GetHeight, &T::SetHeight).NotStored();
+  b.Property("Left", &T::GetLeft, &T::SetLeft).NotStored();
+  b.Property("OverFlowOffset", &T::GetOverFlowOffset, &T::SetOverFlowOffset).NotStored();
+  b.Property("StopPosition", &T::GetStopPosition, &T::SetStopPosition).NotStored();
+  b.Property("Top", &T::GetTop, &T::SetTop).NotStored();
+  b.Property("Width", &T::GetWidth, &T::SetWidth).NotStored();
+})
+
+TppSubReport::TppSubReport(TComponent* aOwner)
+    : TppStretchable(aOwner),
+      expansions_(std::make_unique<TStringList>()),
+      outlineSettings_(std::make_unique<TppOutlineSettings>(this)),
+      alive_(std::make_shared<TppSubReport*>(this)) {
+  SetCacheRecordSize(kSubReportRecordSize);
+  TppPrintable::SetParentWidth(true);
+  SetmmHeight(ppToMMThousandths(utScreenPixels, true, nullptr, 19));
+  SetStretch(true);
+  TppEventSet events = GetEventSet();
+  events.Include(evEnginePageFinished);
+  SetEventSet(events);
+}
+
+TppSubReport::~TppSubReport() {
+  *alive_ = nullptr;
+  alive_.reset();
+  InstallDrillDownHandlers(false);
+  expansions_->Clear();
+  if (printerDevice_) {
+    TppPrinterDevice* device = printerDevice_;
+    printerDevice_ = nullptr;
+    device->Free();
+  }
+  if (report_) {
+    TppChildReport* child = report_;
+    report_ = nullptr;
+    RemoveNotify(child);
+    child->Free();
+  }
+}
+
+TppCustomReport* TppSubReport::GetReportAsCustom() const { return report_; }
+
+bool TppSubReport::Reading() const { return IsReadingOrLoading(); }
+
+TppCustomReport* TppSubReport::GetParentReport() const { return TppComponent::GetReport(); }
+
+TppCustomReport* TppSubReport::GetMainReport() const { return TppComponent::GetMainReport(); }
+
+// ---- the child report ------------------------------------------------------------------------
+
+void TppSubReport::CreateReport(TppCustomReport* aMasterReport) {
+  if (!aMasterReport || report_) return;
+  auto* child = dynamic_cast<TppChildReport*>(ppCreateComponent(aMasterReport, TppChildReport::StaticClass()));
+  if (!child) return;
+  child->SetParent(this);
+  if (aMasterReport->GetPrinterSetup() && child->GetPrinterSetup())
+    child->GetPrinterSetup()->Assign(aMasterReport->GetPrinterSetup());
+  child->SetUnits(GetUnits());
+  child->SetDataPipeline(GetDataPipeline());
+  ChooseDefaultBands();
+}
+
+void TppSubReport::SetReport(TppChildReport* aReport) {
+  if (aReport == report_) return;
+  if (TppChildReport* old = report_) {
+    report_ = nullptr;
+    if (auto* engine = old->GetEngine()) engine->Reset();
+    RemoveNotify(old);
+    old->SetParentReport(nullptr);
+    old->SetPrintingAsSubReport(false);
+  }
+  report_ = aReport;
+  if (!report_) return;
+  AddNotify(report_);
+  report_->SetParentReport(GetParentReport());
+  if (!Reading()) LanguageChanged();
+}
+
+void TppSubReport::ChooseDefaultBands() {
+  if (report_) report_->SetDefaultBands(printBehavior_ == pbChild ? kChildBands : kSectionBands);
+}
+
+void TppSubReport::DefineProperties(TFiler& aFiler) {
+  TppStretchable::DefineProperties(aFiler);
+  // An old layout's caption: read and dropped.
+  aFiler.DefineProperty("Caption", [](TReader& r) { r.ReadString(); }, nullptr, false);
+}
+
+void TppSubReport::Loaded() {
+  TppStretchable::Loaded();
+  // The child streamed inside the subreport knows its parent report now.
+  if (report_ && GetParentReport() && report_->GetParentReport() != GetParentReport())
+    report_->SetParentReport(GetParentReport());
+}
+
+void TppSubReport::SetBand(TppBand* aBand) {
+  TppStretchable::SetBand(aBand);
+  TppCustomReport* report = GetParentReport();
+  if (report_ && report && report_->GetParentReport() != report) report_->SetParentReport(report);
+}
+
+void TppSubReport::ChangeOwner(TComponent* aNewOwner) {
+  const TComponent* oldOwner = Owner();
+  TppStretchable::ChangeOwner(aNewOwner);
+  if (report_ && report_->Owner() == oldOwner) report_->ChangeOwner(aNewOwner);
+}
+
+void TppSubReport::SetDataPipeline(TppDataPipeline* aValue) {
+  if (aValue == GetDataPipeline()) return;
+  TppStretchable::SetDataPipeline(aValue);
+  DesignRepaint();
+  if (report_) report_->SetDataPipeline(aValue);
+}
+
+void TppSubReport::SetUserName(const std::string& aValue) { TppStretchable::SetUserName(aValue); }
+
+std::string TppSubReport::GetCaption() const {
+  if (TppDataPipeline* pipeline = GetDataPipeline()) return GetUserName() + ": " + pipeline->GetUserName();
+  return GetUserName() + ": " + ppLoadStr(kStrNoDataPipeline);
+}
+
+std::string TppSubReport::GetDescription() const { return GetCaption(); }
+
+void TppSubReport::SetUnits(TppUnitType aValue) {
+  TppStretchable::SetUnits(aValue);
+  if (report_ && !Reading()) report_->SetUnits(aValue);
+}
+
+void TppSubReport::LanguageChanged() {
+  if (!report_) return;
+  if (TppCustomReport* report = GetParentReport()) report_->SetLanguage(report->GetLanguage());
+  report_->LanguageChanged();
+}
+
+void TppSubReport::ReplaceDataFieldName(TppDataPipeline* aPipeline, const std::string& aOldName,
+                                        const std::string& aNewName) {
+  TppStretchable::ReplaceDataFieldName(aPipeline, aOldName, aNewName);
+  if (report_) report_->RenameDataField(aPipeline, aOldName, aNewName);
+}
+
+void TppSubReport::ReplaceDataPipeline(TppDataPipeline* aPipeline, const std::string& aUserName) {
+  TppStretchable::ReplaceDataPipeline(aPipeline, aUserName);
+  if (report_) report_->ReplaceDataPipeline(aPipeline, aUserName);
+}
+
+void TppSubReport::Notify(TppCommunicator* aCommunicator, TppNotifyOperation aOperation) {
+  TppStretchable::Notify(aCommunicator, aOperation);
+  if (aOperation != noRemove || !aCommunicator) return;
+  if (aCommunicator == drillDownComponent_) drillDownComponent_ = nullptr;
+  // The child report freed on its own (its owner went first).
+  if (aCommunicator == report_) report_ = nullptr;
+}
+
+void TppSubReport::EventNotify(TppCommunicator* aCommunicator, Integer aEventID, TraParamList* aParams) {
+  TppStretchable::EventNotify(aCommunicator, aEventID, aParams);
+  if (aEventID == evEnginePageFinished) PageEnded();
+}
+
+// ---- settings --------------------------------------------------------------------------------
+
+void TppSubReport::SetPrintBehavior(TppPrintBehaviorType aValue) {
+  if (aValue == pbSection && GetRegion())
+    throw EInvalidPropertyError("A subreport inside a region cannot print as sections.");
+  NotifyDesignerProperty("PrintBehavior");
+  printBehavior_ = aValue;
+  SetStretch(aValue == pbChild);
+  if (aValue == pbFixed) SetKeepTogether(false);
+  if (Reading()) return;
+  if (aValue == pbFixed) SetmmStopPosition(0);
+  if (aValue == pbSection) {
+    SetDrillDownComponent(nullptr);
+    TppPrintable::SetParentWidth(true);
+    TppStretchable::SetShiftRelativeTo(nullptr);
+  }
+  ChooseDefaultBands();
+  DesignChanged();
+  LayoutChanged();
+}
+
+void TppSubReport::SetNewPrintJob(bool aValue) {
+  newPrintJob_ = aValue;
+  // Straight to sections, without the writer's other effects; a subreport
+  // inside a region stays as it is (sections are not printed there).
+  if (aValue && !GetRegion()) {
+    printBehavior_ = pbSection;
+    SetStretch(false);
+  }
+  DesignChanged();
+  LayoutChanged();
+}
+
+void TppSubReport::SetResetPageNo(bool aValue) {
+  if (printBehavior_ != pbSection && !Reading()) return;
+  resetPageNo_ = aValue;
+}
+
+void TppSubReport::SetShiftRelativeTo(TppStretchable* aValue) {
+  if (aValue && printBehavior_ == pbSection && !Reading()) return;
+  TppStretchable::SetShiftRelativeTo(aValue);
+}
+
+void TppSubReport::SetParentWidth(bool aValue) {
+  if (!aValue && printBehavior_ == pbSection && !Reading()) return;
+  TppStretchable::SetParentWidth(aValue);
+}
+
+void TppSubReport::SetRegion(TppComponent* aRegion) {
+  TppStretchable::SetRegion(aRegion);
+  if (aRegion && printBehavior_ == pbSection) SetPrintBehavior(pbFixed);
+}
+
+void TppSubReport::SetParentPrinterSetup(bool aValue) {
+  parentPrinterSetup_ = aValue;
+  DesignChanged();
+  TppCustomReport* report = GetParentReport();
+  if (aValue && report_ && report && report->GetPrinterSetup() && report_->GetPrinterSetup() &&
+      !report_->GetPrinterSetup()->IsEqual(report->GetPrinterSetup()))
+    report_->GetPrinterSetup()->Assign(report->GetPrinterSetup());
+}
+
+void TppSubReport::SetTraverseAllData(bool aValue) {
+  traverseAllData_ = aValue;
+  LayoutChanged();
+}
+
+void TppSubReport::SetExpandAll(bool aValue) {
+  expandAll_ = aValue;
+  if (!Reading()) {
+    expansions_->Clear();
+    InstallDrillDownHandlers(!aValue);
+  }
+  DesignChanged();
+  LayoutChanged();
+}
+
+TppComponent* TppSubReport::GetDrillDownComponent() const {
+  // A component that left the band is no drill-down of this subreport.
+  if (drillDownComponent_ && !ComponentState().Contains(csWriting) && drillDownComponent_->GetBand() != GetBand() &&
+      !Reading())
+    const_cast<TppSubReport*>(this)->SetDrillDownComponent(nullptr);
+  return drillDownComponent_;
+}
+
+void TppSubReport::SetDrillDownComponent(TppComponent* aValue) {
+  if (aValue == drillDownComponent_) return;
+  if (aValue && printBehavior_ != pbChild && !Reading())
+    throw EInvalidPropertyError("Only a subreport printing as a child can be a drill-down.");
+  if (drillDownComponent_) {
+    InstallDrillDownHandlers(false);
+    RemoveNotify(drillDownComponent_);
+  }
+  drillDownComponent_ = aValue;
+  if (!aValue) {
+    DesignChanged();
+    LayoutChanged();
+    return;
+  }
+  AddNotify(aValue);
+  // One drill-down component serves one subreport of the band.
+  if (TppBand* band = GetBand())
+    for (Integer i = 0; i < band->GetObjectCount(); ++i)
+      if (auto* other = dynamic_cast<TppSubReport*>(band->GetObject(i)))
+        if (other != this && other->drillDownComponent_ == aValue) other->SetDrillDownComponent(nullptr);
+  DesignChanged();
+  LayoutChanged();
+}
+
+void TppSubReport::SetOutlineSettings(TppOutlineSettings* aValue) {
+  if (aValue) outlineSettings_->Assign(aValue);
+}
+
+// ---- drill-down --------------------------------------------------------------------------------
+
+std::string TppSubReport::CurrentReportKey() const {
+  TppCustomReport* report = GetParentReport();
+  std::string key;
+  if (report && report->GetMainReport() != report) report->GetExpansionKey(key);
+  return key;
+}
+
+std::string TppSubReport::CurrentExpansionKey() const {
+  return CurrentReportKey() + Format("%8d", {expansionCount_});
+}
+
+bool TppSubReport::DrillDownExpanded() const {
+  if (!IsDrillDown()) return false;
+  return expandAll_ || expansions_->IndexOf(CurrentExpansionKey()) >= 0;
+}
+
+Integer TppSubReport::GetExpansionCount() const { return expansions_->GetCount(); }
+
+std::string TppSubReport::GetExpansion(Integer aIndex) const {
+  if (aIndex < 0 || aIndex >= expansions_->GetCount()) return {};
+  return expansions_->GetStrings(aIndex);
+}
+
+void TppSubReport::InstallDrillDownHandlers(bool aInstall) {
+  TppComponent* component = drillDownComponent_;
+  if (!component) return;
+  if (!aInstall) {
+    component->SetOnDrawCommandCreate(nullptr);
+    component->SetOnDrawCommandClick(nullptr);
+    return;
+  }
+  // The handlers reach the subreport only while it lives.
+  std::weak_ptr<TppSubReport*> alive = alive_;
+  component->SetOnDrawCommandCreate(TppDrawCommandEvent([alive](TObject* aSender, TObject* aCommand) {
+    if (auto self = alive.lock()) (*self)->DrillDownCommandCreate(aSender, aCommand);
+  }));
+  component->SetOnDrawCommandClick(TppDrawCommandEvent([alive](TObject* aSender, TObject* aCommand) {
+    if (auto self = alive.lock()) (*self)->DrillDownCommandClick(aSender, aCommand);
+  }));
+}
+
+void TppSubReport::DrillDownCommandCreate(TObject*, TObject* aDrawCommand) {
+  if (auto* command = dynamic_cast<TppDrawCommand*>(aDrawCommand)) command->SetExpansionKey(CurrentExpansionKey());
+}
+
+void TppSubReport::DrillDownCommandClick(TObject*, TObject* aDrawCommand) {
+  auto* command = dynamic_cast<TppDrawCommand*>(aDrawCommand);
+  if (!command || IsPrinting()) return;
+  const Integer index = expansions_->IndexOf(command->GetExpansionKey());
+  if (index < 0)
+    expansions_->Add(command->GetExpansionKey());
+  else
+    expansions_->Delete(index);
+  command->SetRedrawPage(true);
+  // The pages from the clicked one on are generated again.
+  auto* main = dynamic_cast<TppReport*>(GetMainReport());
+  if (main) {
+    if (main->GetPassSetting() == psTwoPass) {
+      main->ClearPageCaches();
+      if (main->GetEngine()) main->GetEngine()->Reset();
+    } else {
+      Integer page = 0;
+      if (TppPage* clicked = command->GetPage()) page = clicked->GetAbsolutePageNo();
+      main->TruncatePageCache(std::max<Integer>(page - 1, 0));
+    }
+  }
+  expansionsChanged_ = true;
+}
+
+// ---- generation ------------------------------------------------------------------------------
+
+void TppSubReport::Initialize() {
+  TppStretchable::Initialize();
+  overflowPageNo_ = 0;
+  if (!report_) return;
+  report_->SetPrintingAsSubReport(true);
+  if (report_->GetPassSetting() == psTwoPass) report_->SetPassSetting(psOnePass);
+  if (printBehavior_ == pbChild) {
+    for (Integer type : {0, 8})
+      if (TppBand* band = report_->GetBandOfType(type)) band->SetVisible(false);
+  }
+  if (printBehavior_ != pbSection) {
+    if (IsDrillDown()) {
+      expansionsChanged_ = false;
+      if (!expandAll_) InstallDrillDownHandlers(true);
+    }
+  }
+  if (printBehavior_ == pbFixed && traverseAllData_) SetStretch(true);
+  if (printBehavior_ == pbSection) {
+    TppCustomReport* report = GetParentReport();
+    parentIsMainReport_ = report && report->GetMainReport() == report;
+  }
+  if (TppEngine* engine = EngineOf(report_)) {
+    engine->ExcludeEngineState(0xFFFF);
+    engine->Initialize();
+  }
+  report_->InitializeObjects();
+}
+
+void TppSubReport::Prepare() { expansionCount_ = 0; }
+
+void TppSubReport::ResetGenerationState() {
+  TppStretchable::ResetGenerationState();
+  sectionStarted_ = false;
+  childInProgress_ = false;
+  childComplete_ = false;
+  pageProduced_ = false;
+  childPageNo_ = 1;
+  childPageCount_ = 0;
+  childPageCountKnown_ = false;
+  if (printBehavior_ == pbSection) {
+    allSections_ = true;
+    if (TppBand* band = GetBand())
+      for (Integer i = 0; i < band->GetObjectCount(); ++i) {
+        auto* other = dynamic_cast<TppSubReport*>(band->GetObject(i));
+        if (!other || other->GetPrintBehavior() != pbSection) allSections_ = false;
+      }
+  }
+  if (TppEngine* engine = EngineOf(report_)) engine->Initialize();
+}
+
+void TppSubReport::BandPrintStarting() {
+  TppStretchable::BandPrintStarting();
+  generating_ = false;
+}
+
+void TppSubReport::BandPrintEnding() {
+  TppStretchable::BandPrintEnding();
+  if (restoreStopPosition_) {
+    SetmmStopPosition(savedStopPosition_);
+    restoreStopPosition_ = false;
+  }
+  if (printBehavior_ != pbSection && generating_ && childComplete_) ++expansionCount_;
+}
+
+Integer TppSubReport::CalcPrintTop() {
+  if (!(printBehavior_ == pbFixed && traverseAllData_)) return TppStretchable::CalcPrintTop();
+  SetOverFlow(false);
+  const Integer top = TppStretchable::CalcPrintTop();
+  savedStopPosition_ = GetmmStopPosition();
+  restoreStopPosition_ = true;
+  SetmmStopPosition(GetmmHeight() + top);
+  if (GetmmStopPosition() < GetPageBottom()) SetPageBottom(GetmmStopPosition() - GetmmBottomOffset());
+  return top;
+}
+
+void TppSubReport::GenerateContents() {
+  generating_ = true;
+  auto* main = dynamic_cast<TppReport*>(GetMainReport());
+  TppCustomReport* previous = main ? main->GetActiveReport() : nullptr;
+  if (main) main->SetActiveReport(report_);
+  try {
+    if (!report_) {
+      SetSpaceUsed(0);
+      SetOverFlow(false);
+    } else if (printBehavior_ == pbChild || (printBehavior_ == pbFixed && traverseAllData_)) {
+      GenerateChildInBand();
+    } else if (printBehavior_ == pbFixed) {
+      GenerateFixedChild();
+    } else {
+      GenerateSection();
+    }
+  } catch (...) {
+    if (main) main->SetActiveReport(previous);
+    throw;
+  }
+  if (main) main->SetActiveReport(previous);
+}
+
+void TppSubReport::StartChildRun(Integer aPageCount) {
+  childInProgress_ = true;
+  childPageCountKnown_ = false;
+  childComplete_ = false;
+  childPageNo_ = 1;
+  childPageCount_ = aPageCount;
+  overflowPageNo_ = 0;
+  if (TppCustomEngine* engine = report_->GetEngine()) engine->Reset();
+}
+
+void TppSubReport::FitChildPage(Integer aWidth, Integer aHeight) {
+  TppCustomEngine* engine = report_->GetEngine();
+  TppPageDef* def = engine ? engine->GetPageDef() : nullptr;
+  if (!def) return;
+  def->SetmmHeight(aHeight);
+  def->SetmmWidth(aWidth);
+  def->SetmmMarginLeft(0);
+  def->SetmmMarginRight(0);
+  def->SetmmMarginTop(0);
+  def->SetmmMarginBottom(0);
+}
+
+void TppSubReport::RequestChildPage() {
+  TppEngine* engine = EngineOf(report_);
+  if (!engine) return;
+  TppEngineCallbacks& callbacks = engine->Callbacks();
+  // The child's states live in the main report's page cache, saved with
+  // the parent's pages: the child engine must not use that cache itself.
+  auto restore = std::move(callbacks.RestorePage);
+  auto reset = std::move(callbacks.CacheReset);
+  auto save = std::move(callbacks.SavePage);
+  auto cached = std::move(callbacks.CachedPageCount);
+  callbacks.RestorePage = nullptr;
+  callbacks.CacheReset = nullptr;
+  callbacks.SavePage = nullptr;
+  callbacks.CachedPageCount = [this] { return overflowPageNo_; };
+  const auto putBack = [&] {
+    callbacks.RestorePage = std::move(restore);
+    callbacks.CacheReset = std::move(reset);
+    callbacks.SavePage = std::move(save);
+    callbacks.CachedPageCount = std::move(cached);
+  };
+  auto request = std::make_unique<TppPageRequest>();
+  request->SetPageSetting(psSinglePage);
+  request->SetPageRequested(childPageNo_);
+  try {
+    engine->SetGenerating(false);
+    engine->RequestPage(request.get());
+    if (engine->GetCancelled())
+      engine->Reset();
+    else
+      engine->SetGenerating(true);
+  } catch (...) {
+    putBack();
+    throw;
+  }
+  putBack();
+}
+
+void TppSubReport::GenerateChildInBand() {
+  if (!childInProgress_ && GetOverFlow() && !GetKeptTogether()) return;
+  TppCustomEngine* engine = report_->GetEngine();
+  if (!engine) return;
+  if (IsDrillDown() && !DrillDownExpanded()) {
+    engine->Reset();
+    childComplete_ = true;
+    SetOverFlow(false);
+    SetSpaceUsed(0);
+    return;
+  }
+  TppCustomReport* parent = GetParentReport();
+  if (parent && parent->GetPrinterSetup()) {
+    if (report_->GetPrinterSetup() && !report_->GetPrinterSetup()->IsEqual(parent->GetPrinterSetup()))
+      report_->GetPrinterSetup()->Assign(parent->GetPrinterSetup());
+    engine->GetPage()->SetPrinterSetup(parent->GetPrinterSetup());
+  }
+  const TRect& rect = GetPrintRect();
+  FitChildPage(rect.Right - rect.Left, rect.Bottom - rect.Top);
+  if (childInProgress_) {
+    engine->SetPageCountKnown(childPageCountKnown_);
+    engine->SetAbsolutePageCount(childPageCount_);
+  } else {
+    StartChildRun(1);
+    FitChildPage(rect.Right - rect.Left, rect.Bottom - rect.Top);
+  }
+  const bool keep = ShouldKeepTogether() && printBehavior_ != pbFixed;
+  RequestChildPage();
+  if (CanStretch()) {
+    childComplete_ = engine->GetLastPageReached();
+    SetOverFlow(!childComplete_);
+    SetSpaceUsed(engine->GetMaxBottom());
+  } else {
+    childComplete_ = true;
+    SetOverFlow(false);
+    SetSpaceUsed(GetmmHeight());
+  }
+  if (GetSpaceUsed() <= 0) {
+    overflowPageNo_ = 0;
+  } else if (GetOverFlow()) {
+    if (keep) {
+      SetKeptTogether(true);
+      SetSpaceUsed(0);
+      childInProgress_ = false;
+      return;
+    }
+    ++childPageNo_;
+    overflowPageNo_ = engine->GetAbsolutePageNo();
+  }
+  childPageCount_ = engine->GetAbsolutePageCount();
+  childDataTraversed_ = engine->GetDataEnded() && engine->GetLastPageReached();
+  if (childComplete_) childInProgress_ = false;
+  if (!GetOverFlow()) SetKeptTogether(false);
+}
+
+void TppSubReport::GenerateFixedChild() {
+  TppCustomEngine* engine = report_->GetEngine();
+  if (!engine) return;
+  TppCustomReport* parent = GetParentReport();
+  if (parent && parent->GetPrinterSetup()) engine->GetPage()->SetPrinterSetup(parent->GetPrinterSetup());
+  const TRect& rect = GetPrintRect();
+  if (GetPageBottom() - rect.Top < GetmmHeight()) {
+    // Not room enough: the frame waits for the next page.
+    SetOverFlow(true);
+    return;
+  }
+  FitChildPage(GetmmWidth(), GetmmHeight());
+  StartChildRun(1);
+  FitChildPage(GetmmWidth(), GetmmHeight());
+  RequestChildPage();
+  childComplete_ = true;
+  SetOverFlow(false);
+  SetSpaceUsed(GetmmHeight());
+  childPageCountKnown_ = engine->GetDataEnded() && engine->GetLastPageReached();
+}
+
+void TppSubReport::IncludeSectionState(Word aBits) {
+  TppCustomReport* report = GetParentReport();
+  if (!report) return;
+  if (aBits == esSectionWaiting || report->GetMainReport() == report)
+    report->IncludeEngineState(aBits);
+  else if (report->GetEngine())
+    report->GetEngine()->IncludeEngineState(aBits);
+}
+
+void TppSubReport::ExcludeSectionState(Word aBits) {
+  TppCustomReport* report = GetParentReport();
+  if (!report) return;
+  if (report->GetMainReport() == report)
+    report->ExcludeEngineState(aBits);
+  else if (report->GetEngine())
+    report->GetEngine()->ExcludeEngineState(aBits);
+}
+
+void TppSubReport::GenerateSection() {
+  SetSpaceUsed(0);
+  TppCustomReport* parent = GetParentReport();
+  TppCustomReport* main = GetMainReport();
+  TppEngine* parentEngine = EngineOf(parent);
+  TppEngine* mainEngine = EngineOf(main);
+  TppEngine* engine = EngineOf(report_);
+  auto* band = dynamic_cast<TppCustomBand*>(GetBand());
+  if (!engine || !parentEngine || !mainEngine) return;
+  bool freshRun = false;
+  if (!sectionStarted_) {
+    sectionStarted_ = true;
+    SetOverFlow(true);
+    for (Integer i = 0; i < report_->GetGroupCount(); ++i) {
+      TppGroup* group = report_->GetGroup(i);
+      if (group->GetNewPage())
+        if (auto* header = group->GetHeaderBand()) header->SetAlreadyPageBreak(true);
+    }
+    const Integer pageNo = mainEngine->GetAbsolutePageNo();
+    childInProgress_ = pageNo == 0 || pageNo > mainEngine->GetHighestPageGenerated();
+    childComplete_ = false;
+    IncludeSectionState(esSectionWaiting);
+    if (band) band->SetPrintingSection(true);
+    const bool bandUsedSpace = band && band->GetSpaceUsed() > 0;
+    if (bandUsedSpace || parentEngine->GetContentPrinted() || !allSections_) return;
+    if (mainEngine->GetAbsolutePageNo() == 1 && mainEngine->GetAbsolutePageCount() > 1) childInProgress_ = false;
+  }
+  if (childInProgress_) {
+    childInProgress_ = false;
+    freshRun = true;
+    childPageNo_ = 1;
+    childPageCount_ = 0;
+    overflowPageNo_ = 0;
+    childPageCountKnown_ = false;
+    childComplete_ = false;
+    engine->Reset();
+  } else {
+    engine->SetPageCountKnown(childPageCountKnown_);
+    engine->SetAbsolutePageCount(childPageCount_);
+  }
+  (void)freshRun;
+  if (parentEngine->GetEngineState() & esSectionWaiting) ExcludeSectionState(esSectionWaiting);
+  if ((parentEngine->GetEngineState() & esSectionProducing) == 0) IncludeSectionState(esSectionProducing);
+  if (band) band->SetPrintingSection(true);
+  if (report_->GetPrinterSetup() && !engine->GetPage()->GetPrinterSetup()->IsEqual(report_->GetPrinterSetup()))
+    engine->GetPage()->SetPrinterSetup(report_->GetPrinterSetup());
+  engine->GetPage()->SetReport(report_);
+
+  RequestChildPage();
+  pageProduced_ = engine->GetPage()->DrawCommandCount() > 0;
+  SetOverFlow(!engine->GetLastPageReached());
+  SetSpaceUsed(engine->GetMaxBottom());
+  childComplete_ = !GetOverFlow();
+  if (childComplete_) {
+    ExcludeSectionState(esSectionProducing);
+    IncludeSectionState(esSectionFinished);
+  }
+  if (GetSpaceUsed() < 1) {
+    overflowPageNo_ = 0;
+  } else if (GetOverFlow()) {
+    ++childPageNo_;
+    overflowPageNo_ = engine->GetAbsolutePageNo();
+  }
+  childPageCount_ = engine->GetAbsolutePageCount();
+  childPageCountKnown_ = engine->GetDataEnded() && engine->GetLastPageReached();
+  if (generating_) UpdateEarlierRecords();
+  parentEngine->AddEventNotify(this);
+
+  if (pageProduced_) {
+    TppPage* page = mainEngine->GetPage();
+    page->Assign(engine->GetPage());
+    if (newPrintJob_ && !printerDevice_ && main && main->GetDeviceType() == "Printer" && main->GetPrinting() &&
+        main->GetPublisher()) {
+      auto device = std::make_unique<TppPrinterDevice>(nullptr);
+      device->SetExclusive(true);
+      device->GetPrinter()->SetPrinterSetup(report_->GetPrinterSetup());
+      device->SetPublisher(main->GetPublisher());
+      printerDevice_ = device.release();
+      printerDevice_->StartJob();
+    }
+    if (!resetPageNo_) {
+      page->SetPageNo(parentEngine->GetPageNo());
+      page->SetPageCount(parentEngine->GetPageCount());
+      page->RecalcDependentCommands(nullptr);
+    }
+  }
+  if (childComplete_) {
+    ++expansionCount_;
+    sectionStarted_ = false;
+    childPageNo_ = 1;
+    childPageCount_ = 0;
+    overflowPageNo_ = 0;
+    childPageCountKnown_ = false;
+    engine->Reset();
+    engine->Initialize();
+  }
+}
+
+void TppSubReport::UpdateEarlierRecords() {
+  TppCustomReport* main = GetMainReport();
+  TppCustomEngine* mainEngine = main ? main->GetEngine() : nullptr;
+  if (!mainEngine || !mainEngine->GetPageCountKnown()) return;
+  if (mainEngine->GetAbsolutePageNo() != mainEngine->GetAbsolutePageCount()) return;
+  TppCacheRecord record(GetCacheRecordSize());
+  for (Integer page = GetCachePageCount(); page >= 1; --page) {
+    record.Clear();
+    ReadCacheRecord(page, record);
+    if (record.GetInteger(kOffExpansionCount) != expansionCount_) break;
+    record.SetBoolean(kOffInProgress, childInProgress_);
+    record.SetBoolean(kOffPageCountKnown, childPageCountKnown_);
+    record.SetInteger(kOffOverflowPage, overflowPageNo_);
+    record.SetInteger(kOffPageCount, report_->GetAbsolutePageCount());
+    WriteCacheRecord(page, record);
+  }
+}
+
+void TppSubReport::PageEnded() {
+  TppEngine* parentEngine = EngineOf(GetParentReport());
+  if (childComplete_) ExcludeSectionState(esSectionFinished);
+  if (!pageProduced_) return;
+  pageProduced_ = false;
+  TppCustomReport* main = GetMainReport();
+  const bool done = main && main->GetEngine() && main->GetEngine()->GetDonePrinting();
+  if ((childComplete_ || done) && printerDevice_) {
+    TppPrinterDevice* device = printerDevice_;
+    printerDevice_ = nullptr;
+    try {
+      device->EndJob();
+    } catch (...) {
+      device->Free();
+      throw;
+    }
+    device->Free();
+  }
+  if (parentIsMainReport_ && parentEngine) {
+    TppCustomReport* parent = GetParentReport();
+    if (parent->GetPrinterSetup()) parentEngine->GetPage()->SetPrinterSetup(parent->GetPrinterSetup());
+    parentEngine->GetPage()->SetReport(parent);
+  }
+}
+
+void TppSubReport::CreateDrawCommand(TppPage* aPage) {
+  if (!report_ || !aPage) return;
+  if (IsDrillDown() && !DrillDownExpanded()) return;
+  if (printBehavior_ == pbSection) return;
+  TppCustomEngine* engine = report_->GetEngine();
+  if (!engine) return;
+  TppPage* childPage = engine->GetPage();
+  TppPageDef* def = engine->GetPageDef();
+  const TRect& rect = GetPrintRect();
+  TRect area = rect;
+  if (def) {
+    area.Left += def->GetmmMarginLeft();
+    area.Top += def->GetmmMarginTop();
+    area.Right -= def->GetmmMarginRight();
+    area.Bottom -= def->GetmmMarginBottom();
+  }
+  // The child's commands move onto the parent's page.
+  while (childPage->DrawCommandCount() > 0) {
+    TppDrawCommand* command = childPage->DrawCommands(0);
+    command->SetLeft(command->GetLeft() + rect.Left);
+    command->SetTop(command->GetTop() + rect.Top);
+    command->SetPagePrintableArea(area);
+    command->SetPage(aPage);
+  }
+}
+
+// ---- page state --------------------------------------------------------------------------------
+
+void TppSubReport::WriteRecord(TppCacheRecord& aRecord) const {
+  WriteStretchRecord(aRecord);
+  aRecord.SetBoolean(kOffKeptTogether, GetKeptTogether());
+  aRecord.SetBoolean(kOffSectionStarted, sectionStarted_);
+  aRecord.SetInteger(kOffExpansionCount, expansionCount_);
+  aRecord.SetBoolean(kOffInProgress, childInProgress_);
+  aRecord.SetInteger(kOffOverflowPage, overflowPageNo_);
+  aRecord.SetBoolean(kOffComplete, childComplete_);
+  aRecord.SetInteger(kOffPageNo, childPageNo_);
+  aRecord.SetInteger(kOffPageCount, childPageCount_);
+  aRecord.SetBoolean(kOffPageCountKnown, childPageCountKnown_);
+}
+
+void TppSubReport::ReadRecord(const TppCacheRecord& aRecord) {
+  ReadStretchRecord(aRecord);
+  SetKeptTogether(aRecord.GetBoolean(kOffKeptTogether));
+  sectionStarted_ = aRecord.GetBoolean(kOffSectionStarted);
+  expansionCount_ = aRecord.GetInteger(kOffExpansionCount);
+  childInProgress_ = aRecord.GetBoolean(kOffInProgress);
+  overflowPageNo_ = aRecord.GetInteger(kOffOverflowPage);
+  childComplete_ = aRecord.GetBoolean(kOffComplete);
+  childPageNo_ = aRecord.GetInteger(kOffPageNo);
+  childPageCount_ = aRecord.GetInteger(kOffPageCount);
+  childPageCountKnown_ = aRecord.GetBoolean(kOffPageCountKnown);
+}
+
+void TppSubReport::SaveToCache(Integer aPage) {
+  TppCacheRecord record(GetCacheRecordSize());
+  WriteRecord(record);
+  WriteCacheRecord(aPage, record);
+}
+
+void TppSubReport::RestoreFromCache(Integer aPage) {
+  TppCacheRecord record(GetCacheRecordSize());
+  ReadCacheRecord(aPage, record);
+  ReadRecord(record);
+}
+
+// ---- outline ---------------------------------------------------------------------------------
+
+void TppSubReport::GetOutlineChildren(std::vector<IppOutlineParticipant*>& aList) const {
+  aList.clear();
+  if (report_) report_->GetOutlineChildren(aList);
+}
+
+IppOutlineParticipant* TppSubReport::GetOutlineParent() const {
+  TppCustomReport* main = GetMainReport();
+  if (!main) return nullptr;
+  auto* main_participant = dynamic_cast<IppOutlineParticipant*>(main);
+  return main_participant ? FindOutlineParentOf(main_participant, const_cast<TppSubReport*>(this)) : nullptr;
+}
+
+TClass TppSubReport::GetNodeCreatorClass() const { return TppOutlineReportNodeCreator::StaticClass(); }
+
+void TppSubReport::OutlineSettingsChanged() {
+  if (report_) report_->Reset();
+}
+
+// ---- script bridge ---------------------------------------------------------------------------
+
+FOLIAN_IMPLEMENT_CLASS(TraTppSubReportRTTI, TraTppStretchableRTTI, nullptr)
+
+const TraMemberTable& TraTppSubReportRTTI::Members() {
+  using S = TppSubReport;
+  static const TraMemberTable table =
+      TraMembersOf<S>()
+          .Property("Count", &S::GetCount).Listed()
+          .Property("CurrentExpansionKey", &S::CurrentExpansionKey).Listed()
+          .Property("CurrentReportKey", &S::CurrentReportKey).Listed()
+          .Property("DrillDownExpanded", &S::DrillDownExpanded).Listed()
+          .Property("ExpansionCount", &S::GetExpansionCount).Listed()
+          .Property("Report", &S::GetReportAsCustom).Class(TppCustomReport::StaticClass()).Listed()
+          .Property("DrillDownComponent", &S::GetDrillDownComponent, &S::SetDrillDownComponent).Listed()
+          .Property("ExpandAll", &S::GetExpandAll, &S::SetExpandAll).Listed()
+          .Property("NewPrintJob", &S::GetNewPrintJob, &S::SetNewPrintJob).Listed()
+          .Property("ParentPrinterSetup", &S::GetParentPrinterSetup, &S::SetParentPrinterSetup).Listed()
+          .Property("ResetPageNo", &S::GetResetPageNo, &S::SetResetPageNo).Listed()
+          .Property("TraverseAllData", &S::GetTraverseAllData, &S::SetTraverseAllData).Listed()
+          .Property("PrintBehavior", &S::GetPrintBehavior, &S::SetPrintBehavior).Listed()
+          .ArrayProperty("Expansions",
+                         [](TraParamList& p) {
+                           p.DeclareParam("Index", rkInteger);
+                           p.DeclareParam("Result", rkString);
+                         },
+                         [](S& s, TraParamList& p) {
+                           p.StoreParamValue("Result", TraValue(s.GetExpansion(TraParamValue<Integer>(p, "Index"))));
+                         })
+          .Method("CreateReport",
+                  [](S& s, TraParamList& p) {
+                    s.CreateReport(TraParamObject<TppReport>(p, "MasterReport"));
+                  },
+                  [](TraParamList& p) { p.DeclareParam("MasterReport", rkObject, TppReport::StaticClass()); })
+          .Listed()
+          .Table();
+  return table;
+}
+
+namespace {
+struct TppSubReportRegistration {
+  TppSubReportRegistration() {
+    RegisterClass(TppSubReport::StaticClass());
+    ppRegisterRTTIClass(ppRTTIInstance<TraTppSubReportRTTI>());
+  }
+  ~TppSubReportRegistration() {
+    ppUnregisterRTTIClass(ppRTTIInstance<TraTppSubReportRTTI>());
+    UnRegisterClass(TppSubReport::StaticClass());
+  }
+} gSubReportRegistration;
+}  // namespace
