@@ -11,6 +11,7 @@
 #include "report/generation/printables/ppPageBreak.h"
 #include "report/generation/printables/ppRegion.h"
 #include "report/generation/printables/ppRichTx.h"
+#include "report/generation/printables/ppSubRpt.h"
 #include "report/model/ppRegComp.h"
 
 namespace {
@@ -43,6 +44,7 @@ const TppPalettePlace kPalette[] = {
     {&TppDBCalc::StaticClass, kDataPage, 3, 164},
     {&TppDBImage::StaticClass, kDataPage, 4, 165},
     {&TppRegion::StaticClass, kAdvancedPage, 0, 368},
+    {&TppSubReport::StaticClass, kAdvancedPage, 1, 369},
     {&TppPageBreak::StaticClass, kAdvancedPage, 2, 1151},
 };
 
