@@ -42,6 +42,15 @@ TppEngine* EngineOf(const TppCustomReport* aReport) {
   return aReport ? dynamic_cast<TppEngine*>(aReport->GetEngine()) : nullptr;
 }
 
+// Between two page requests the child engine stands guarded as generating,
+// so that nothing else runs it: a reset clears the guard first.
+void ResetChildEngine(TppCustomReport* aReport) {
+  TppCustomEngine* engine = aReport ? aReport->GetEngine() : nullptr;
+  if (!engine) return;
+  engine->SetGenerating(false);
+  engine->Reset();
+}
+
 // The participant under aFrom whose children hold aItem; nullptr when none.
 IppOutlineParticipant* FindOutlineParentOf(IppOutlineParticipant* aFrom, IppOutlineParticipant* aItem) {
   std::vector<IppOutlineParticipant*> children;
@@ -141,7 +150,7 @@ void TppSubReport::SetReport(TppChildReport* aReport) {
   if (aReport == report_) return;
   if (TppChildReport* old = report_) {
     report_ = nullptr;
-    if (auto* engine = old->GetEngine()) engine->Reset();
+    ResetChildEngine(old);
     RemoveNotify(old);
     old->SetParentReport(nullptr);
     old->SetPrintingAsSubReport(false);
@@ -524,7 +533,7 @@ void TppSubReport::StartChildRun(Integer aPageCount) {
   childPageNo_ = 1;
   childPageCount_ = aPageCount;
   overflowPageNo_ = 0;
-  if (TppCustomEngine* engine = report_->GetEngine()) engine->Reset();
+  ResetChildEngine(report_);
 }
 
 void TppSubReport::FitChildPage(Integer aWidth, Integer aHeight) {
@@ -566,7 +575,7 @@ void TppSubReport::RequestChildPage() {
     engine->SetGenerating(false);
     engine->RequestPage(request.get());
     if (engine->GetCancelled())
-      engine->Reset();
+      ResetChildEngine(report_);
     else
       engine->SetGenerating(true);
   } catch (...) {
@@ -581,7 +590,7 @@ void TppSubReport::GenerateChildInBand() {
   TppCustomEngine* engine = report_->GetEngine();
   if (!engine) return;
   if (IsDrillDown() && !DrillDownExpanded()) {
-    engine->Reset();
+    ResetChildEngine(report_);
     childComplete_ = true;
     SetOverFlow(false);
     SetSpaceUsed(0);
@@ -705,7 +714,7 @@ void TppSubReport::GenerateSection() {
     overflowPageNo_ = 0;
     childPageCountKnown_ = false;
     childComplete_ = false;
-    engine->Reset();
+    ResetChildEngine(report_);
   } else {
     engine->SetPageCountKnown(childPageCountKnown_);
     engine->SetAbsolutePageCount(childPageCount_);
@@ -763,7 +772,7 @@ void TppSubReport::GenerateSection() {
     childPageCount_ = 0;
     overflowPageNo_ = 0;
     childPageCountKnown_ = false;
-    engine->Reset();
+    ResetChildEngine(report_);
     engine->Initialize();
   }
 }
@@ -771,8 +780,7 @@ void TppSubReport::GenerateSection() {
 void TppSubReport::UpdateEarlierRecords() {
   TppCustomReport* main = GetMainReport();
   TppCustomEngine* mainEngine = main ? main->GetEngine() : nullptr;
-  if (!mainEngine || !mainEngine->GetPageCountKnown()) return;
-  if (mainEngine->GetAbsolutePageNo() != mainEngine->GetAbsolutePageCount()) return;
+  if (!mainEngine || mainEngine->GetAbsolutePageNo() != mainEngine->GetAbsolutePageCount()) return;
   TppCacheRecord record(GetCacheRecordSize());
   for (Integer page = GetCachePageCount(); page >= 1; --page) {
     record.Clear();

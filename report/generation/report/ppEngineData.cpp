@@ -466,6 +466,11 @@ void TppEngine::BeginRequestPositions() {
   if (heldForRequest_ && heldValid_ && (GetEngineState() & esInitialized)) {
     ApplyPosition(master_, heldMaster_, false);
     ApplyPosition(detail_, heldDetail_, false);
+  } else if (report && report->GetPrintingAsSubReport() && (GetEngineState() & esInitialized)) {
+    // The parent's page was saved meanwhile (the held positions went into
+    // its page record) and restored for its next page: the data goes on
+    // from the restored positions.
+    RestoreBookmarks();
   }
   heldForRequest_ = false;
 }
