@@ -517,14 +517,9 @@ const TraMemberTable& TraTppCustomRegionRTTI::Members() {
 }
 
 namespace {
+// The region streams by name through its palette registration (ppPalette).
 struct TppRegionRegistration {
-  TppRegionRegistration() {
-    RegisterClasses({TppRegion::StaticClass()});
-    ppRegisterRTTIClass(ppRTTIInstance<TraTppCustomRegionRTTI>());
-  }
-  ~TppRegionRegistration() {
-    ppUnregisterRTTIClass(ppRTTIInstance<TraTppCustomRegionRTTI>());
-    UnRegisterClass(TppRegion::StaticClass());
-  }
+  TppRegionRegistration() { ppRegisterRTTIClass(ppRTTIInstance<TraTppCustomRegionRTTI>()); }
+  ~TppRegionRegistration() { ppUnregisterRTTIClass(ppRTTIInstance<TraTppCustomRegionRTTI>()); }
 } gRegionRegistration;
 }  // namespace

@@ -945,14 +945,9 @@ const TraMemberTable& TraTppSubReportRTTI::Members() {
 }
 
 namespace {
+// The subreport streams by name through its palette registration (ppPalette).
 struct TppSubReportRegistration {
-  TppSubReportRegistration() {
-    RegisterClass(TppSubReport::StaticClass());
-    ppRegisterRTTIClass(ppRTTIInstance<TraTppSubReportRTTI>());
-  }
-  ~TppSubReportRegistration() {
-    ppUnregisterRTTIClass(ppRTTIInstance<TraTppSubReportRTTI>());
-    UnRegisterClass(TppSubReport::StaticClass());
-  }
+  TppSubReportRegistration() { ppRegisterRTTIClass(ppRTTIInstance<TraTppSubReportRTTI>()); }
+  ~TppSubReportRegistration() { ppUnregisterRTTIClass(ppRTTIInstance<TraTppSubReportRTTI>()); }
 } gSubReportRegistration;
 }  // namespace
