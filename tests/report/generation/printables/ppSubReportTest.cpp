@@ -246,6 +246,10 @@ TEST_F(SubReportTest, KeptTogetherChildMovesWholeToTheNextPageAndShowsNoHeaderOr
   second.push_back("L3.1");
   EXPECT_EQ(PageTexts(pages[1]), second);
   EXPECT_EQ(pages[1].Of("Item")[0].top, 10000);
+  const std::vector<std::string> pdf = PrintToPdf();
+  ASSERT_EQ(pdf.size(), 2u);
+  EXPECT_EQ(pdf[0], "C1 L1.1 L1.2 C2");
+  EXPECT_EQ(pdf[1].substr(0, 10), "L2.1 L2.2 ");
 }
 
 TEST_F(SubReportTest, FixedFramesSideBySidePrintWhatFitsTheirFirstPage) {
@@ -277,6 +281,11 @@ TEST_F(SubReportTest, FixedFramesSideBySidePrintWhatFitsTheirFirstPage) {
   // A frame's commands are clipped to the frame where it stands on the page.
   EXPECT_EQ(noteCommands[4].area, (TRect{10000 + 100000, 10000 + 25000, 10000 + 190000, 10000 + 45000}));
   EXPECT_EQ(items[0].area, (TRect{10000, 10000, 10000 + 90000, 10000 + 20000}));
+  // In the PDF the frames stand side by side: each line holds a line item
+  // and a note.
+  const std::vector<std::string> pdf = PrintToPdf();
+  ASSERT_EQ(pdf.size(), 1u);
+  EXPECT_NE(pdf[0].find("L2.1 N2.1 L2.2 N2.2 L2.3 N2.3 L2.4 N2.4 L3.1"), std::string::npos) << pdf[0];
 }
 
 TEST_F(SubReportTest, ChildDataFailingMidwayFailsTheReportCleanly) {
