@@ -16,6 +16,7 @@
 #include "report/generation/printables/ppRegion.h"
 #include "report/generation/report/ppEngine.h"
 #include "report/generation/report/ppReport.h"
+#include "report/output/printers/ppPrinterSetup.h"
 #include "tests/report/generation/LayoutPagesTest.h"
 #include "tests/report/output/FileDeviceTesting.h"
 
@@ -167,6 +168,13 @@ TEST_F(SubReportTest, ChildRowsPrintBelowEachMasterRecordAndRunOverThePageEnd) {
   EXPECT_EQ(items[0].top, 10000 + 6000);
   EXPECT_EQ(items[1].top, 10000 + 6000 + 5000);
   EXPECT_EQ(items[0].left, 10000 + 20000);
+  // The child's stored page stays as the layout has it.
+  auto* lines = dynamic_cast<TppSubReport*>(owner->FindComponent("ppLines"));
+  ASSERT_NE(lines, nullptr);
+  const TppPageDef* def = lines->GetReport()->GetPrinterSetup()->GetPageDef();
+  EXPECT_EQ(def->GetmmHeight(), 100000);
+  EXPECT_EQ(def->GetmmMarginTop(), 10000);
+  EXPECT_EQ(def->GetmmMarginLeft(), 10000);
   // The PDF shows the same pages.
   const std::vector<std::string> pdf = PrintToPdf();
   ASSERT_EQ(pdf.size(), 2u);
