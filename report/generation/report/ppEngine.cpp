@@ -228,7 +228,15 @@ void TppEngine::Reset() {
   // opens the data again.
   UnlinkPipelines();
   heldForRequest_ = false;
-  while (!bookmarks_.empty()) FreeBookmark(bookmarks_.begin()->first);
+  // A report printing as a subreport starts a run for every record of its
+  // parent, while the parent's page records keep the positions of earlier
+  // runs (they go when the parent's page cache is cut back).
+  TppCustomReport* owner = GetReport();
+  const bool keepRecorded = owner && owner->GetPrintingAsSubReport();
+  std::vector<Integer> freed;
+  for (const auto& [handle, held] : bookmarks_)
+    if (!(keepRecorded && held.Stream)) freed.push_back(handle);
+  for (Integer handle : freed) FreeBookmark(handle);
   startBookmark_ = 0;
   previousStartBookmark_ = 0;
   keepTogetherGroup_ = nullptr;

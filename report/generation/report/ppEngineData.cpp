@@ -462,15 +462,15 @@ void TppEngine::BeginRequestPositions() {
   requestMasterPipeline_ = master;
   requestDetailPipeline_ = detail;
   // A report printing as a subreport goes on from where its previous
-  // request left its data, or from where the page-state cache of its main
-  // report put it back meanwhile (a new run opens the data afresh anyway).
-  if (report && report->GetPrintingAsSubReport() && (GetEngineState() & esInitialized)) {
-    if (restorePending_) {
-      RestoreBookmarks();
-    } else if (heldForRequest_ && heldValid_) {
-      ApplyPosition(master_, heldMaster_, false);
-      ApplyPosition(detail_, heldDetail_, false);
-    }
+  // request left its data (a new run opens the data afresh anyway).
+  if (heldForRequest_ && heldValid_ && (GetEngineState() & esInitialized)) {
+    ApplyPosition(master_, heldMaster_, false);
+    ApplyPosition(detail_, heldDetail_, false);
+  } else if (report && report->GetPrintingAsSubReport() && (GetEngineState() & esInitialized)) {
+    // The parent's page was saved meanwhile (the held positions went into
+    // its page record) and restored for its next page: the data goes on
+    // from the restored positions.
+    RestoreBookmarks();
   }
   heldForRequest_ = false;
 }
