@@ -27,6 +27,7 @@
 #include "report/output/pages/ppPage.h"
 #include "report/output/printers/ppPrinterSetup.h"
 #include "report/output/devices/ppPublisher.h"
+#include "report/output/pages/ppOutlineNode.h"
 #include "tests/report/generation/DataLayoutSupport.h"
 #include "tests/report/generation/WholeEngineSupport.h"
 
@@ -241,54 +242,95 @@ TEST_F(ChildReportPaths, TransferredSubReportsChildReportsFollow) {
   EXPECT_EQ(child->GetMainReport(), other.get());
 }
 
-// A child report printed in the detail band of each of two master records,
-// each time longer than a page: every run prints all its rows once and in
-// order, the second from its first row again, continuing over the pages
-// (each page of the main report puts the child's data back where the page
-// before left it, and the child's next page request goes on from there).
-TEST_F(ChildReportPaths, ChildRunsLongerThanAPageContinueTheirData) {
-  std::vector<std::vector<Variant>> values;
-  for (int i = 1; i <= 40; ++i) values.push_back({Variant(std::string("A")), Variant("r" + std::to_string(i))});
-  rows = NewDataPipeline(owner, "plRows", {{"Cust"}, {"Item"}}, values);
-  TMemoryPipeline* masters = NewDataPipeline(owner, "plMasters", {{"Name"}}, {{Variant(std::string("m1"))},
-                                                                             {Variant(std::string("m2"))}});
-  report = new TppReport(owner);
-  report->SetName("ppReport1");
-  report->SetDataPipeline(masters);
-  report->SetAutoStop(false);
-  report->SetPageLimit(20);  // bounds a run that would not end
-  TppDetailBand* detail = report->GetDetailBand();
-  detail->SetmmHeight(10000);
-  TppSubReport* subReport = AddSubReport(owner, detail, "SubReport1");
-  subReport->SetmmTop(0);
-  subReport->SetmmHeight(5000);
-  subReport->SetDataPipeline(rows);
-  TppChildReport* child = subReport->GetReport();
-  child->SetAutoStop(false);
-  TppDetailBand* childDetail = child->GetDetailBand();
-  childDetail->SetmmHeight(10000);
-  auto* item = new TppDBMemo(owner);
-  item->SetName("ppItem");
-  item->SetBand(childDetail);
-  item->SetDataPipeline(rows);
-  item->SetDataField("Item");
-  item->SetmmTop(0);
-  item->SetmmHeight(5000);
-  item->SetmmWidth(40000);
+// Two master records, each printing a child report of 40 rows of 10 mm in
+// its subreport (longer than a page); the pages the report publishes.
+class MasterWithChildRuns : public ChildReportPaths {
+ protected:
+  const std::vector<TReceivedPage>& Generate(TppPrintBehaviorType aBehavior, bool aOutline) {
+    std::vector<std::vector<Variant>> values;
+    for (int i = 1; i <= 40; ++i) values.push_back({Variant(std::string("A")), Variant("r" + std::to_string(i))});
+    rows = NewDataPipeline(owner, "plRows", {{"Cust"}, {"Item"}}, values);
+    TMemoryPipeline* masters =
+        NewDataPipeline(owner, "plMasters", {{"Name"}}, {{Variant(std::string("m1"))}, {Variant(std::string("m2"))}});
+    report = new TppReport(owner);
+    report->SetName("ppReport1");
+    report->SetDataPipeline(masters);
+    report->SetAutoStop(false);
+    report->SetPageLimit(20);  // bounds a run that would not end
+    report->GetOutlineSettings()->SetEnabled(aOutline);
+    TppDetailBand* detail = report->GetDetailBand();
+    detail->SetmmHeight(10000);
+    subReport = AddSubReport(owner, detail, "SubReport1");
+    subReport->SetPrintBehavior(aBehavior);
+    subReport->SetmmTop(0);
+    subReport->SetmmHeight(5000);
+    subReport->SetDataPipeline(rows);
+    TppChildReport* child = subReport->GetReport();
+    child->SetAutoStop(false);
+    TppDetailBand* childDetail = child->GetDetailBand();
+    childDetail->SetmmHeight(10000);
+    item = new TppDBMemo(owner);
+    item->SetName("ppItem");
+    item->SetBand(childDetail);
+    item->SetDataPipeline(rows);
+    item->SetDataField("Item");
+    item->SetmmTop(0);
+    item->SetmmHeight(5000);
+    item->SetmmWidth(40000);
+    device.reset(new TWholeEngineDevice(nullptr));
+    device->SetPublisher(report->GetPublisher());
+    device->GetPageRequest()->SetPageSetting(psAll);
+    report->PrintToDevices();
+    return device->pages;
+  }
+  void TearDown() override {
+    if (device) device->SetPublisher(nullptr);
+    device.reset();
+    ChildReportPaths::TearDown();
+  }
+  // Every row printed, in page order.
+  std::vector<std::string> Items() const {
+    std::vector<std::string> items;
+    for (const TReceivedPage& page : device->pages)
+      for (const TCommand& c : page.commands)
+        if (c.name == item->GetUserName()) items.push_back(c.text.substr(0, c.text.find('\n')));
+    return items;
+  }
 
-  TComponentPtr<TWholeEngineDevice> device(new TWholeEngineDevice(nullptr));
-  device->SetPublisher(report->GetPublisher());
-  device->GetPageRequest()->SetPageSetting(psAll);
-  report->PrintToDevices();
-  std::vector<std::string> items;
-  for (const TReceivedPage& page : device->pages)
-    for (const TCommand& c : page.commands)
-      if (c.name == item->GetUserName()) items.push_back(c.text.substr(0, c.text.find('\n')));
-  EXPECT_GE(device->pages.size(), 3u);
+  TppSubReport* subReport = nullptr;
+  TppDBMemo* item = nullptr;
+  TComponentPtr<TWholeEngineDevice> device;
+};
+
+// Every child run prints all its rows once and in order, the second from its
+// first row again, continuing over the pages (each page of the main report
+// puts the child's data back where the page before left it, and the child's
+// next page request goes on from there).
+TEST_F(MasterWithChildRuns, ChildRunsLongerThanAPageContinueTheirData) {
+  EXPECT_GE(Generate(pbChild, false).size(), 3u);
+  const std::vector<std::string> items = Items();
   ASSERT_EQ(items.size(), 80u);
   for (size_t i = 0; i < items.size(); ++i) EXPECT_EQ(items[i], "r" + std::to_string(i % 40 + 1)) << i;
-  device->SetPublisher(nullptr);
-  report->GetEngine()->Reset();
+}
+
+// Printed as sections, each child run gets a subreport node in the outline,
+// under the report's node, referring to the page its section starts on.
+TEST_F(MasterWithChildRuns, SectionRunsGetSubReportNodes) {
+  const auto& pages = Generate(pbSection, true);
+  ASSERT_GE(pages.size(), 3u);
+  TppOutlineNode* root = report->GetOutline()->GetRootNode();
+  ASSERT_EQ(root->GetChildCount(), 1);
+  TppOutlineNode* main = root->OutlineChild(0);
+  EXPECT_EQ(main->GetNodeType(), ntReport);
+  std::vector<std::pair<std::string, Integer>> sections;
+  for (Integer i = 0; i < main->GetChildCount(); ++i) {
+    TppOutlineNode* node = main->OutlineChild(i);
+    if (node->GetNodeType() == ntSubReport) sections.emplace_back(node->GetCaption(), node->GetPageReference());
+  }
+  ASSERT_EQ(sections.size(), 2u);
+  EXPECT_EQ(sections[0].first, "SubReport1");
+  EXPECT_LT(sections[0].second, sections[1].second);
+  EXPECT_EQ(Items().size(), 80u);
 }
 
 // Groups hang under one another, the first under its report; the search
