@@ -344,9 +344,13 @@ void TppReport::PrintToDevices() {
 
 namespace {
 
-// Every child report's engine, and those of their child reports.
+// Every child report's engine, and those of their child reports. Between
+// two page requests a subreport keeps its child's engine guarded as
+// generating (nothing else may run it): no run is under way before a job,
+// so the guard goes first.
 void ResetChildEnginesOf(const TppCustomReport& aReport) {
   aReport.ForEachChildReport([](TppCustomReport* aChild) {
+    aChild->GetEngine()->SetGenerating(false);
     aChild->GetEngine()->Reset();
     ResetChildEnginesOf(*aChild);
   });

@@ -191,6 +191,21 @@ TEST_F(ChildReportPaths, ChildReportsOfNestedSubReports) {
   EXPECT_EQ(group->GetOutlineParent(), static_cast<IppOutlineParticipant*>(outer));
 }
 
+// Before a job the report resets the engines of every child report down the
+// tree, also those a subreport left guarded between its page requests.
+TEST_F(ChildReportPaths, ChildEnginesResetBeforeAJob) {
+  ReadRows(3);
+  TppChildReport* child = AddSubReport(owner, report->GetDetailBand(), "SubReport1")->GetReport();
+  TppChildReport* grandChild = AddSubReport(owner, child->GetDetailBand(), "SubReport2")->GetReport();
+  for (TppCustomReport* r : {static_cast<TppCustomReport*>(child), static_cast<TppCustomReport*>(grandChild)}) {
+    r->GetEngine()->IncludeEngineState(esInitialized);
+    r->GetEngine()->SetGenerating(true);
+  }
+  report->ResetChildEngines();
+  for (TppCustomReport* r : {static_cast<TppCustomReport*>(child), static_cast<TppCustomReport*>(grandChild)})
+    EXPECT_EQ(r->GetEngine()->GetEngineState() & esInitialized, 0);
+}
+
 // A drill-down subreport inside a child report, collapsed, leaves the
 // outline the single node that says so; expanded by ExpandAll, the outline
 // is built as usual.
