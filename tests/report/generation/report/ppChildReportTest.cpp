@@ -33,25 +33,13 @@
 
 namespace {
 
-class ChildReportPaths : public ::testing::Test {
+class ChildReportPaths : public TDataReportTest {
  protected:
   void SetUp() override {
-    EnsureGuiSystem();
-    ppSetScreenResolutionProvider([] { return 96; });
+    TDataReportTest::SetUp();
     for (TClass c : {TppReport::StaticClass(), TppLabel::StaticClass(), TppDBMemo::StaticClass(),
                      TppDetailBand::StaticClass(), TppGroup::StaticClass(), TppGroupHeaderBand::StaticClass()})
       (void)c;
-    owner = new TComponent(nullptr);
-    owner->SetName("Form1");
-  }
-  void TearDown() override {
-    if (report) report->Free();
-    Application()->ProcessMessages();
-    if (rows) {
-      EXPECT_TRUE(NoBookmarkLeft({rows}));
-    }
-    owner->Free();
-    ppSetScreenResolutionProvider(nullptr);
   }
 
   // aCount rows "r1".."rN", all of customer "A", read into the grouped-rows
@@ -63,9 +51,6 @@ class ChildReportPaths : public ::testing::Test {
     report = ReadLayoutWithPipelines(TestDataText("generation/grouped-rows.txt"), {rows});
   }
 
-  TComponent* owner = nullptr;
-  TppReport* report = nullptr;
-  TMemoryPipeline* rows = nullptr;
 };
 
 // The texts of the commands of the component named aName, in page order.
@@ -301,7 +286,7 @@ class MasterWithChildRuns : public ChildReportPaths {
   void TearDown() override {
     if (device) device->SetPublisher(nullptr);
     device.reset();
-    ChildReportPaths::TearDown();
+    TDataReportTest::TearDown();
   }
   // Every row printed, in page order.
   std::vector<std::string> Items() const {

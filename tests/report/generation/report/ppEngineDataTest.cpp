@@ -33,26 +33,17 @@ std::string Line(std::string aText) {
   return aText;
 }
 
-class EngineData : public ::testing::Test {
+class EngineData : public TDataReportTest {
  protected:
   void SetUp() override {
-    EnsureGuiSystem();
-    ppSetScreenResolutionProvider([] { return 96; });
+    TDataReportTest::SetUp();
     for (TClass c : {TppReport::StaticClass(), TppLabel::StaticClass(), TppDBMemo::StaticClass(),
                      TppDetailBand::StaticClass(), TppGroup::StaticClass(), TppGroupHeaderBand::StaticClass()})
       (void)c;
-    owner = new TComponent(nullptr);
-    owner->SetName("Form1");
   }
   void TearDown() override {
     if (device) device->Free();
-    if (report) report->Free();
-    Application()->ProcessMessages();
-    if (rows) {
-      EXPECT_TRUE(NoBookmarkLeft({rows}));
-    }
-    owner->Free();
-    ppSetScreenResolutionProvider(nullptr);
+    TDataReportTest::TearDown();
   }
 
   // plRows with the columns Cust and Item and one row per entry.
@@ -96,10 +87,7 @@ class EngineData : public ::testing::Test {
     return texts;
   }
 
-  TComponent* owner = nullptr;
-  TppReport* report = nullptr;
   TWholeEngineDevice* device = nullptr;
-  TMemoryPipeline* rows = nullptr;
 };
 
 const std::vector<std::string> kBody = {"Cust", "Item", "LastItem", "End"};
