@@ -14,20 +14,11 @@
 #include "tests/report/generation/DataLayoutSupport.h"
 #include "tests/report/generation/WholeEngineSupport.h"
 
-class TLayoutPagesTest : public ::testing::Test {
+class TLayoutPagesTest : public TDataReportTest {
  protected:
-  void SetUp() override {
-    EnsureGuiSystem();
-    ppSetScreenResolutionProvider([] { return 96; });
-    owner = new TComponent(nullptr);
-    owner->SetName("Form1");
-  }
   void TearDown() override {
     if (device) device->Free();
-    if (report) report->Free();
-    Application()->ProcessMessages();
-    owner->Free();
-    ppSetScreenResolutionProvider(nullptr);
+    TDataReportTest::TearDown();
   }
 
   // The pages aLayout publishes over the pipeline of aColumns and aRows.
@@ -71,8 +62,5 @@ class TLayoutPagesTest : public ::testing::Test {
     return Each(aPages, aName, [](const TCommand& c) { return c.text; });
   }
 
-  TComponent* owner = nullptr;
-  TMemoryPipeline* rows = nullptr;
-  TppReport* report = nullptr;
   TWholeEngineDevice* device = nullptr;
 };

@@ -762,22 +762,11 @@ class TGroupReportDevice : public TWholeEngineDevice {
   std::string outline;
 };
 
-class GroupReport : public ::testing::Test {
+class GroupReport : public TDataReportTest {
  protected:
-  void SetUp() override {
-    EnsureGuiSystem();
-    ppSetScreenResolutionProvider([] { return 96; });
-    owner = new TComponent(nullptr);
-    owner->SetName("Form1");
-  }
   void TearDown() override {
     if (device) device->Free();
-    if (report) report->Free();
-    if (rows) {
-      EXPECT_TRUE(NoBookmarkLeft({rows}));
-    }
-    owner->Free();
-    ppSetScreenResolutionProvider(nullptr);
+    TDataReportTest::TearDown();
   }
   // Runs of aRuns[i] rows for customer "c<i+1>", items numbered through;
   // the grouped-rows layout (group on Cust, 10 mm bands, 26 fit a page).
@@ -807,10 +796,7 @@ class GroupReport : public ::testing::Test {
     return texts;
   }
 
-  TComponent* owner = nullptr;
-  TppReport* report = nullptr;
   TGroupReportDevice* device = nullptr;
-  TMemoryPipeline* rows = nullptr;
 };
 
 }  // namespace
