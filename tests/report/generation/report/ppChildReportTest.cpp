@@ -117,8 +117,8 @@ TppSubReport* AddSubReport(TComponent* aOwner, TppBand* aBand, const std::string
 // describe themselves as their subreports do and build their drill-down
 // keys from the innermost subreport's runs outwards; the report lists
 // them, names a new subreport across the whole tree, and reaches the
-// child reports' cacheables; a child report's group hangs under its
-// subreport in the outline.
+// child reports' cacheables; a subreport shows its child's pipeline, and
+// a child report's group hangs under its subreport in the outline.
 TEST_F(ChildReportPaths, ChildReportsOfNestedSubReports) {
   ReadRows(3);
   TppSubReport* outer = AddSubReport(owner, report->GetDetailBand(), "SubReport1");
@@ -170,6 +170,10 @@ TEST_F(ChildReportPaths, ChildReportsOfNestedSubReports) {
   EXPECT_TRUE(holds(grandChild->GetEngine()));
   EXPECT_TRUE(holds(child->GetDetailBand()));
 
+  // The subreport shows its child report's pipeline.
+  child->SetDataPipeline(rows);
+  EXPECT_EQ(outer->GetDataPipeline(), rows);
+
   // A child report's first group hangs under its subreport in the outline.
   auto* group = new TppGroup(owner);
   group->SetReport(child);
@@ -189,6 +193,36 @@ TEST_F(ChildReportPaths, ChildEnginesResetBeforeAJob) {
   report->ResetChildEngines();
   for (TppCustomReport* r : {static_cast<TppCustomReport*>(child), static_cast<TppCustomReport*>(grandChild)})
     EXPECT_EQ(r->GetEngine()->GetEngineState() & esInitialized, 0);
+}
+
+// The report's print broadcasts reach every child report down the tree:
+// BeforePrint and print starting; when the report goes, each child report
+// sends its pending AfterPrint and its destroying first.
+TEST_F(ChildReportPaths, PrintBroadcastsReachEveryChildReport) {
+  ReadRows(3);
+  TppChildReport* child = AddSubReport(owner, report->GetDetailBand(), "SubReport1")->GetReport();
+  TppChildReport* grandChild = AddSubReport(owner, child->GetDetailBand(), "SubReport2")->GetReport();
+  std::vector<std::string> heard;
+  auto* listener = new TppCommunicator(owner);
+  listener->SetEventSet({evAfterPrint, evBeforePrint, evPrintStarting, evProducerDestroying});
+  listener->SetOnEventNotify([&](TObject*, TppCommunicator* aSender, Integer aEventID, TraParamList*) {
+    heard.push_back(std::string(aSender == report ? "report" : aSender == child ? "child" : "grandChild") + ":" +
+                    std::to_string(aEventID));
+  });
+  for (TppCustomReport* r : {static_cast<TppCustomReport*>(report), static_cast<TppCustomReport*>(child),
+                             static_cast<TppCustomReport*>(grandChild)})
+    r->AddEventNotify(listener);
+  report->BroadcastBeforePrint();
+  report->BroadcastPrintStarting();
+  EXPECT_EQ(heard, (std::vector<std::string>{"report:1", "child:1", "grandChild:1", "report:70", "child:70",
+                                             "grandChild:70"}));
+  heard.clear();
+  report->BroadcastDestroying();
+  EXPECT_EQ(heard, (std::vector<std::string>{"child:0", "grandChild:0", "grandChild:71", "child:71", "report:0",
+                                             "report:71"}));
+  for (TppCustomReport* r : {static_cast<TppCustomReport*>(report), static_cast<TppCustomReport*>(child),
+                             static_cast<TppCustomReport*>(grandChild)})
+    r->RemoveEventNotify(listener);
 }
 
 // A drill-down subreport inside a child report, collapsed, leaves the
