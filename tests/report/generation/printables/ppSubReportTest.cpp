@@ -12,9 +12,11 @@
 #include "report/generation/printables/ppSubRpt.h"
 #include "report/generation/report/ppReport.h"
 #include "report/output/pages/ppDrwCmd.h"
+#include "report/output/pages/ppOutlineDrawCommand.h"
 #include "report/output/pages/ppPage.h"
 #include "tests/report/generation/LayoutPagesTest.h"
 #include "tests/report/generation/printables/SubReportLayouts.h"
+#include "tests/report/output/OutlineTestSupport.h"
 
 namespace {
 
@@ -94,19 +96,24 @@ TEST_F(SubReportTest, ChildRowsPrintBelowEachMasterRecordAndRunOverThePageEnd) {
   EXPECT_EQ(items[0].left, 10000 + 20000);
 }
 
-TEST_F(SubReportTest, SectionsMakeTheirOwnPagesNumberedPerSection) {
-  MakeData(3, {3, 25, 1});
+// Customers with 3, 25 and 1 lines, each customer's lines a section of
+// their own: a header band with "Page N of M" of the section and 15 lines a
+// page.
+std::string SectionsLayout(const std::string& aReportSettings = "PassSetting = psTwoPass\n") {
   const std::string header =
       "object ppSectionHeader: TppHeaderBand\n  mmHeight = 5000\n"
       "  object ppPageSet: TppSystemVariable\n    UserName = 'PageSet'\n    VarType = vtPageSetDesc\n"
       "    Font.Name = 'Arial'\n    Font.Size = 10\n    Transparent = True\n    mmHeight = 5000\n"
       "    mmLeft = 100000\n    mmTop = 0\n    mmWidth = 50000\n  end\nend\n";
-  const auto& pages = GenerateWith(
-      Report("mmHeight = 5000\n",
-             SubReport("Section", "PrintBehavior = pbSection\nmmHeight = 5000\nmmLeft = 0\nmmTop = 0\nmmWidth = 190000\n",
-                       "plLines", DBText("Item", "plLines", "Item", 0, 20000), header),
-             "PassSetting = psTwoPass\n"),
-      {customersPipeline, linesPipeline});
+  return Report("mmHeight = 5000\n",
+                SubReport("Section", "PrintBehavior = pbSection\nmmHeight = 5000\nmmLeft = 0\nmmTop = 0\nmmWidth = 190000\n",
+                          "plLines", DBText("Item", "plLines", "Item", 0, 20000), header),
+                "", aReportSettings);
+}
+
+TEST_F(SubReportTest, SectionsMakeTheirOwnPagesNumberedPerSection) {
+  MakeData(3, {3, 25, 1});
+  const auto& pages = GenerateWith(SectionsLayout(), {customersPipeline, linesPipeline});
   // 80 mm a page: the header and 15 lines.
   ASSERT_EQ(pages.size(), 4u);
   std::vector<std::string> pageSets;
@@ -238,4 +245,54 @@ TEST_F(DrillDownTest, ExpandAllShowsEveryRunAndTakesNoClicks) {
   EXPECT_EQ(Shown(0), expected);
   for (const TComponentPtr<TppPage>& page : shown->kept)
     for (Integer i = 0; i < page->DrawCommandCount(); ++i) EXPECT_FALSE(page->DrawCommands(i)->GetClickable());
+}
+
+// The outline of a report with subreports: each section run gets a node of
+// the subreport (captioned by its description before the colon) under the
+// report's, with the document's pages under it; a drill-down that is not
+// expanded leaves no outline but the one notice. Each page carries the
+// outline (complete: the first pass of a two-pass report has built it all).
+class SubReportOutline : public SubReportTest {
+ protected:
+  const std::string outline =
+      "OutlineSettings.CreateNode = True\nOutlineSettings.CreatePageNodes = True\nOutlineSettings.Enabled = True\n";
+  std::vector<std::string> Outlines(const std::string& aLayout) {
+    MakeData(3, {3, 25, 1});
+    report = ReadLayoutWithPipelines(aLayout, {customersPipeline, linesPipeline});
+    auto* keeping = new TKeepingDevice(nullptr);
+    device = keeping;
+    device->SetPublisher(report->GetPublisher());
+    device->GetPageRequest()->SetPageSetting(psAll);
+    report->PrintToDevices();
+    std::vector<std::string> trees;
+    for (const TComponentPtr<TppPage>& page : keeping->kept) {
+      auto* command = dynamic_cast<TppOutlineDrawCommand*>(page->GetOutlineDrawCommand());
+      trees.push_back(!command ? "<no outline>" : Shape(command->GetTree()) + (command->GetCompleted() ? "" : "..."));
+    }
+    return trees;
+  }
+};
+
+TEST_F(SubReportOutline, EachSectionRunHasItsNodeWithItsPages) {
+  const std::string tree = "(Main(Section(Page 1#1), Section(Page 2#2, Page 3#3), Section(Page 4#4)))";
+  EXPECT_EQ(Outlines(SectionsLayout("PassSetting = psTwoPass\n" + outline)), std::vector<std::string>(4, tree));
+}
+
+TEST_F(SubReportOutline, OnePassPagesCarryTheOutlineSoFar) {
+  EXPECT_EQ(Outlines(SectionsLayout("PassSetting = psOnePass\n" + outline)),
+            (std::vector<std::string>{"(Main(Section(Page 1#1)))...",
+                                      "(Main(Section(Page 1#1), Section(Page 2#2)))...",
+                                      "(Main(Section(Page 1#1), Section(Page 2#2, Page 3#3)))...",
+                                      "(Main(Section(Page 1#1), Section(Page 2#2, Page 3#3), Section(Page 4#4)))"}));
+}
+
+TEST_F(SubReportOutline, ACollapsedDrillDownLeavesTheNoticeAlone) {
+  EXPECT_EQ(Outlines(Report("PrintHeight = phDynamic\nmmHeight = 12000\n",
+                            DBText("Name", "plCustomers", "Name", 0) +
+                                SubReport("Lines",
+                                          "DrillDownComponent = ppName\nmmHeight = 5000\nmmLeft = 0\nmmTop = 6000\n"
+                                          "mmWidth = 190000\n",
+                                          "plLines", DBText("Item", "plLines", "Item", 0, 20000)),
+                            "", outline)),
+            std::vector<std::string>{"(NoOutline: DrillDown not supported)"});
 }
