@@ -9,6 +9,7 @@
 #include "report/generation/bands/ppBands.h"
 #include "report/generation/data/ppCtrlsDB.h"
 #include "report/generation/printables/ppCtrls.h"
+#include "report/generation/printables/ppRegion.h"
 #include "report/generation/printables/ppSubRpt.h"
 #include "report/generation/report/ppReport.h"
 #include "report/output/pages/ppDrwCmd.h"
@@ -295,4 +296,46 @@ TEST_F(SubReportOutline, ACollapsedDrillDownLeavesTheNoticeAlone) {
                                           "plLines", DBText("Item", "plLines", "Item", 0, 20000)),
                             "", outline)),
             std::vector<std::string>{"(NoOutline: DrillDown not supported)"});
+}
+
+// NewPrintJob makes a subreport print as sections, but never one inside a
+// region, where sections cannot print: there it keeps printing its child
+// rows in the band.
+TEST_F(SubReportTest, NewPrintJobInsideARegionKeepsTheChildRows) {
+  (void)TppRegion::StaticClass();
+  MakeData(2, {2, 3});
+  const auto& pages = GenerateWith(
+      Report("PrintHeight = phDynamic\nmmHeight = 12000\n",
+             DBText("Name", "plCustomers", "Name", 0) +
+                 "object ppRegion1: TppRegion\n  UserName = 'Region1'\n  Stretch = True\n  mmHeight = 6000\n"
+                 "  mmLeft = 0\n  mmTop = 6000\n  mmWidth = 190000\n" +
+                 Indent(SubReport("Lines",
+                                  "NewPrintJob = True\nmmHeight = 5000\nmmLeft = 0\nmmTop = 6000\nmmWidth = 190000\n",
+                                  "plLines", DBText("Item", "plLines", "Item", 0, 20000)),
+                        2) +
+                 "end\n"),
+      {customersPipeline, linesPipeline});
+  auto* sub = dynamic_cast<TppSubReport*>(owner->FindComponent("ppLines"));
+  ASSERT_NE(sub, nullptr);
+  ASSERT_NE(sub->GetRegion(), nullptr);
+  EXPECT_TRUE(sub->GetNewPrintJob());
+  EXPECT_EQ(sub->GetPrintBehavior(), pbChild);
+  std::vector<std::string> all;
+  for (const TReceivedPage& page : pages)
+    for (const std::string& text : PageTexts(page)) all.push_back(text);
+  EXPECT_EQ(all, (std::vector<std::string>{"C1", "L1.1", "L1.2", "C2", "L2.1", "L2.2", "L2.3"}));
+
+  // Set afterwards the same: in the region it stays, out of it it switches.
+  sub->SetNewPrintJob(false);
+  sub->SetNewPrintJob(true);
+  EXPECT_EQ(sub->GetPrintBehavior(), pbChild);
+  sub->SetNewPrintJob(false);
+  sub->SetRegion(nullptr);
+  sub->SetNewPrintJob(true);
+  EXPECT_EQ(sub->GetPrintBehavior(), pbSection);
+  // Back into the region, it prints as a fixed frame.
+  auto* region = dynamic_cast<TppComponent*>(owner->FindComponent("ppRegion1"));
+  ASSERT_NE(region, nullptr);
+  sub->SetRegion(region);
+  EXPECT_EQ(sub->GetPrintBehavior(), pbFixed);
 }
