@@ -40,16 +40,18 @@ inline const std::string kPage =
     "PrinterSetup.mmMarginTop = 10000\nPrinterSetup.mmPaperHeight = 100000\nPrinterSetup.mmPaperWidth = 210000\n"
     "Units = utMillimeters\n";
 
-// A subreport of aSettings whose child report walks aPipeline with a detail
-// band of 5 mm holding aChildContents (and aChildBands before it).
+// A subreport of aSettings whose child report (aChildSettings) walks
+// aPipeline with a detail band of 5 mm (aChildDetailSettings) holding
+// aChildContents (and aChildBands before it).
 inline std::string SubReport(const std::string& aName, const std::string& aSettings, const std::string& aPipeline,
                              const std::string& aChildContents, const std::string& aChildBands = "",
-                             const std::string& aChildSettings = "") {
+                             const std::string& aChildSettings = "", const std::string& aChildDetailSettings = "") {
   return "object pp" + aName + ": TppSubReport\n  UserName = '" + aName + "'\n" + Indent(aSettings, 2) +
          "  object pp" + aName + "Child: TppChildReport\n    AutoStop = False\n    Version = '10.09'\n" +
          Indent(aChildSettings, 4) + "    DataPipeline = " + aPipeline + "\n" + Indent(kPage, 4) +
-         Indent(aChildBands, 4) + "    object pp" + aName + "Detail: TppDetailBand\n      mmHeight = 5000\n" +
-         Indent(aChildContents, 6) + "    end\n  end\nend\n";
+         Indent(aChildBands, 4) + "    object pp" + aName + "Detail: TppDetailBand\n" +
+         Indent(aChildDetailSettings, 6) + "      mmHeight = 5000\n" + Indent(aChildContents, 6) +
+         "    end\n  end\nend\n";
 }
 
 // A report over plCustomers (aSettings) whose detail band (aDetailSettings)

@@ -135,7 +135,6 @@ TEST_F(SubReportTest, SectionsMakeTheirOwnPagesNumberedPerSection) {
   EXPECT_TRUE(NoBookmarkLeft({customersPipeline, linesPipeline}));
 }
 
-}  // namespace
 
 // A drill-down subreport prints nothing until its drill-down component is
 // clicked on a page: the click expands that one run (and only it), and the
@@ -339,3 +338,64 @@ TEST_F(SubReportTest, NewPrintJobInsideARegionKeepsTheChildRows) {
   sub->SetRegion(region);
   EXPECT_EQ(sub->GetPrintBehavior(), pbFixed);
 }
+
+// A drill-down inside a child report: its keys lead with the keys of the
+// reports around it, innermost first, so that a click on a line of the 2nd
+// customer expands that line's notes and not those of the same line number
+// of another customer. Expanded, the notes of every line print below it,
+// lines without notes between them.
+class NestedDrillDownTest : public DrillDownTest {
+ protected:
+  TKeepingDevice* PrintNested(const std::string& aNotesSettings) {
+    MakeData(2, {2, 3});
+    TMemoryPipeline* notes = NewDataPipeline(owner, "plNotes", {{"Item"}, {"Note"}},
+                                             {{Variant("L1.2"), Variant("N1.2")},
+                                              {Variant("L2.2"), Variant("N2.2a")},
+                                              {Variant("L2.2"), Variant("N2.2b")}});
+    notes->AddLink(linesPipeline, "Item", "Item");
+    report = ReadLayoutWithPipelines(
+        Report("PrintHeight = phDynamic\nmmHeight = 12000\n",
+               DBText("Name", "plCustomers", "Name", 0) +
+                   SubReport("Lines", "mmHeight = 5000\nmmLeft = 0\nmmTop = 6000\nmmWidth = 190000\n", "plLines",
+                             DBText("Item", "plLines", "Item", 0, 20000) +
+                                 SubReport("Notes",
+                                           "DrillDownComponent = ppItem\nmmHeight = 5000\nmmLeft = 0\nmmTop = 5000\n"
+                                           "mmWidth = 190000\n" + aNotesSettings,
+                                           "plNotes", DBText("Note", "plNotes", "Note", 0, 40000)),
+                             "", "", "PrintHeight = phDynamic\n")),
+        {customersPipeline, linesPipeline, notes});
+    auto* keeping = new TKeepingDevice(nullptr);
+    device = keeping;
+    device->SetPublisher(report->GetPublisher());
+    device->GetPageRequest()->SetPageSetting(psAll);
+    report->PrintToDevices();
+    return keeping;
+  }
+};
+
+TEST_F(NestedDrillDownTest, KeysTellTheOuterRunsApart) {
+  TKeepingDevice* shown = PrintNested("");
+  EXPECT_EQ(Shown(0), (std::vector<std::string>{"C1", "L1.1", "L1.2", "C2", "L2.1", "L2.2", "L2.3"}));
+  ASSERT_EQ(shown->kept.size(), 1u);
+  std::vector<std::string> keys;
+  TppPage* page = shown->kept[0].get();
+  for (Integer i = 0; i < page->DrawCommandCount(); ++i)
+    if (auto* text = dynamic_cast<TppDrawText*>(page->DrawCommands(i)); text && text->GetText().starts_with("L"))
+      keys.push_back(text->GetText() + "=" + text->GetExpansionKey());
+  EXPECT_EQ(keys, (std::vector<std::string>{"L1.1=       0|       0", "L1.2=       0|       1",
+                                            "L2.1=       1|       0", "L2.2=       1|       1",
+                                            "L2.3=       1|       2"}));
+  Click(page, "Item", "L2.2");
+  const size_t from = shown->pages.size();
+  shown->Show(1);
+  EXPECT_EQ(Shown(from),
+            (std::vector<std::string>{"C1", "L1.1", "L1.2", "C2", "L2.1", "L2.2", "N2.2a", "N2.2b", "L2.3"}));
+}
+
+TEST_F(NestedDrillDownTest, ExpandAllPrintsEveryLinesNotes) {
+  PrintNested("ExpandAll = True\n");
+  EXPECT_EQ(Shown(0), (std::vector<std::string>{"C1", "L1.1", "L1.2", "N1.2", "C2", "L2.1", "L2.2", "N2.2a",
+                                                "N2.2b", "L2.3"}));
+}
+
+}  // namespace
