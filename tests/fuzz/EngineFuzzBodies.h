@@ -42,6 +42,7 @@
 #include "report/generation/printables/ppMemo.h"
 #include "report/generation/printables/ppPageBreak.h"
 #include "report/generation/printables/ppRegion.h"
+#include "report/generation/printables/ppSubRpt.h"
 #include "report/generation/report/ppReport.h"
 #include "report/generation/report/ppReportTemplate.h"
 #include "report/model/ppParameter.h"
@@ -67,7 +68,7 @@ inline void PrepareEngine() {
   static const bool prepared = [] {
     for (TClass c : {TppReport::StaticClass(), TppDetailBand::StaticClass(), TppGroup::StaticClass(),
                      TppGroupHeaderBand::StaticClass(), TppLabel::StaticClass(), TppMemo::StaticClass(),
-                     TppPageBreak::StaticClass(), TppRegion::StaticClass(), TppShape::StaticClass(),
+                     TppPageBreak::StaticClass(), TppRegion::StaticClass(), TppSubReport::StaticClass(), TppShape::StaticClass(),
                      TppDBText::StaticClass(), TppSystemVariable::StaticClass(), TppVariable::StaticClass(),
                      TppParameterList::StaticClass(), TppPage::StaticClass(), TppDrawText::StaticClass(),
                      TppOutlineDrawCommand::StaticClass()})

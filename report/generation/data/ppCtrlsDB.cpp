@@ -681,18 +681,16 @@ const TraMemberTable& TraTppDBCalcRTTI::Members() {
 // ---- registrations ----------------------------------------------------------------------
 
 namespace {
-// Layouts name these classes; scripts reach them through their bridges.
+// Scripts reach these classes through their bridges (layouts name them
+// through their palette registration, ppPalette).
 struct TppCtrlsDBRegistration {
   TppCtrlsDBRegistration() {
-    RegisterClasses({TppDBText::StaticClass(), TppDBCalc::StaticClass()});
     ppRegisterRTTIClass(ppRTTIInstance<TraTppDBTextRTTI>());
     ppRegisterRTTIClass(ppRTTIInstance<TraTppDBCalcRTTI>());
   }
   ~TppCtrlsDBRegistration() {
     ppUnregisterRTTIClass(ppRTTIInstance<TraTppDBCalcRTTI>());
     ppUnregisterRTTIClass(ppRTTIInstance<TraTppDBTextRTTI>());
-    UnRegisterClass(TppDBCalc::StaticClass());
-    UnRegisterClass(TppDBText::StaticClass());
   }
 } ctrlsDBRegistration;
 }  // namespace

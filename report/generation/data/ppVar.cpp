@@ -402,17 +402,17 @@ const TraMemberTable& TraTppSystemVariableRTTI::Members() {
 // ---- unit registration ----------------------------------------------------------------
 
 namespace {
-// Layouts name these classes, so they are registered for streaming; the
-// bridge answers for system variables.
+// Old layouts still name the calculation, so it is registered for streaming,
+// though not on the palette (the system variable streams through its palette
+// registration, ppPalette); the bridge answers for system variables.
 struct TppVarRegistration {
   TppVarRegistration() {
-    RegisterClasses({TppSystemVariable::StaticClass(), TppCalc::StaticClass()});
+    RegisterClasses({TppCalc::StaticClass()});
     ppRegisterRTTIClass(ppRTTIInstance<TraTppSystemVariableRTTI>());
   }
   ~TppVarRegistration() {
     ppUnregisterRTTIClass(ppRTTIInstance<TraTppSystemVariableRTTI>());
     UnRegisterClass(TppCalc::StaticClass());
-    UnRegisterClass(TppSystemVariable::StaticClass());
   }
 } varRegistration;
 }  // namespace

@@ -667,16 +667,10 @@ const TraMemberTable& TraTppVariableRTTI::Members() {
 // ---- unit registration ----------------------------------------------------------------------------
 
 namespace {
-// Layouts name the class, so it is registered for streaming; the bridge
-// answers for it.
+// The bridge answers for the class (layouts name it through its palette
+// registration, ppPalette).
 struct TppVariableRegistration {
-  TppVariableRegistration() {
-    RegisterClasses({TppVariable::StaticClass()});
-    ppRegisterRTTIClass(ppRTTIInstance<TraTppVariableRTTI>());
-  }
-  ~TppVariableRegistration() {
-    ppUnregisterRTTIClass(ppRTTIInstance<TraTppVariableRTTI>());
-    UnRegisterClass(TppVariable::StaticClass());
-  }
+  TppVariableRegistration() { ppRegisterRTTIClass(ppRTTIInstance<TraTppVariableRTTI>()); }
+  ~TppVariableRegistration() { ppUnregisterRTTIClass(ppRTTIInstance<TraTppVariableRTTI>()); }
 } variableRegistration;
 }  // namespace

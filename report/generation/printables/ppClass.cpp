@@ -7,6 +7,7 @@
 #include "platform/core/TextUtils.h"
 #include "platform/rtti/Filer.h"
 #include "report/generation/bands/ppBand.h"
+#include "report/generation/printables/ppPalette.h"
 #include "report/generation/report/ppCustomReport.h"
 #include "report/model/ppDB.h"
 #include "report/output/pages/ppDrawCommand.h"
@@ -438,7 +439,11 @@ bool TraTppComponentRTTI::DescribeMember(TClass aClass, const std::string& aName
 
 namespace {
 struct TraComponentRTTIRegistration {
-  TraComponentRTTIRegistration() { ppRegisterRTTIClass(ppRTTIInstance<TraTppComponentRTTI>()); }
+  TraComponentRTTIRegistration() {
+    ppRegisterRTTIClass(ppRTTIInstance<TraTppComponentRTTI>());
+    // A program with report components has them all on the palette.
+    ppPaletteStartup();
+  }
   ~TraComponentRTTIRegistration() { ppUnregisterRTTIClass(ppRTTIInstance<TraTppComponentRTTI>()); }
 } componentRTTIRegistration;
 }  // namespace

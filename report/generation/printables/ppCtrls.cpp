@@ -604,15 +604,10 @@ const TraMemberTable& TraTppCustomTextRTTI::Members() {
 // ---- unit registration ------------------------------------------------------------------------------------------
 
 namespace {
-// The text classes stream by name and answer the script bridge.
+// The text classes answer the script bridge (the label streams by name
+// through its palette registration, ppPalette).
 struct TppCtrlsRegistration {
-  TppCtrlsRegistration() {
-    RegisterClasses({TppLabel::StaticClass()});
-    ppRegisterRTTIClass(ppRTTIInstance<TraTppCustomTextRTTI>());
-  }
-  ~TppCtrlsRegistration() {
-    ppUnregisterRTTIClass(ppRTTIInstance<TraTppCustomTextRTTI>());
-    UnRegisterClass(TppLabel::StaticClass());
-  }
+  TppCtrlsRegistration() { ppRegisterRTTIClass(ppRTTIInstance<TraTppCustomTextRTTI>()); }
+  ~TppCtrlsRegistration() { ppUnregisterRTTIClass(ppRTTIInstance<TraTppCustomTextRTTI>()); }
 } ctrlsRegistration;
 }  // namespace

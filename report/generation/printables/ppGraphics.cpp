@@ -763,11 +763,10 @@ const TraMemberTable& TraTppDBImageRTTI::Members() {
 // ---- unit registration ----------------------------------------------------------------------
 
 namespace {
-// The classes for layout streams and the bridges, while the program runs.
+// The bridges, while the program runs (the classes stream by name through
+// their palette registration, ppPalette).
 struct TppGraphicsRegistration {
   TppGraphicsRegistration() {
-    RegisterClasses({TppShape::StaticClass(), TppLine::StaticClass(), TppImage::StaticClass(),
-                     TppDBImage::StaticClass()});
     ppRegisterRTTIClass(ppRTTIInstance<TraTppCustomGraphicRTTI>());
     ppRegisterRTTIClass(ppRTTIInstance<TraTppShapeRTTI>());
     ppRegisterRTTIClass(ppRTTIInstance<TraTppLineRTTI>());
@@ -780,9 +779,6 @@ struct TppGraphicsRegistration {
     ppUnregisterRTTIClass(ppRTTIInstance<TraTppLineRTTI>());
     ppUnregisterRTTIClass(ppRTTIInstance<TraTppShapeRTTI>());
     ppUnregisterRTTIClass(ppRTTIInstance<TraTppCustomGraphicRTTI>());
-    for (TClass c : {TppDBImage::StaticClass(), TppImage::StaticClass(), TppLine::StaticClass(),
-                     TppShape::StaticClass()})
-      UnRegisterClass(c);
   }
 } graphicsRegistration;
 }  // namespace

@@ -546,16 +546,14 @@ const TraMemberTable& TraTppDBMemoRTTI::Members() {
 
 namespace {
 struct TppMemoRegistration {
+  // The memos stream by name through their palette registration (ppPalette).
   TppMemoRegistration() {
-    RegisterClasses({TppMemo::StaticClass(), TppDBMemo::StaticClass()});
     ppRegisterRTTIClass(ppRTTIInstance<TraTppCustomMemoRTTI>());
     ppRegisterRTTIClass(ppRTTIInstance<TraTppDBMemoRTTI>());
   }
   ~TppMemoRegistration() {
     ppUnregisterRTTIClass(ppRTTIInstance<TraTppDBMemoRTTI>());
     ppUnregisterRTTIClass(ppRTTIInstance<TraTppCustomMemoRTTI>());
-    UnRegisterClass(TppDBMemo::StaticClass());
-    UnRegisterClass(TppMemo::StaticClass());
   }
 } gMemoRegistration;
 }  // namespace

@@ -44,10 +44,3 @@ void TppPageBreak::GenerateContents() {
   }
   SetOverFlow(true);
 }
-
-namespace {
-struct TppPageBreakRegistration {
-  TppPageBreakRegistration() { RegisterClass(TppPageBreak::StaticClass()); }
-  ~TppPageBreakRegistration() { UnRegisterClass(TppPageBreak::StaticClass()); }
-} gPageBreakRegistration;
-}  // namespace

@@ -458,12 +458,10 @@ void TppCustomRegion::GenerateBucketObjects(const std::vector<TppComponent*>& aO
         maxStretchable_ = stretchable;
       }
     }
-    if (InSubReportBreak() && !object->GetGenerationComplete()) {
-      if (i < count - 1) {
-        SetGenerationComplete(true);
-        break;
-      }
-    }
+    // A section subreport breaks the page off: the walk stops at the first
+    // incomplete object. The region stays incomplete, so that the objects
+    // after it in the bucket print when the region goes on, not never.
+    if (InSubReportBreak() && !object->GetGenerationComplete() && i < count - 1) break;
     ProcessMessages();
   }
   if (lowest > GetCurrentPosition()) {
@@ -519,14 +517,9 @@ const TraMemberTable& TraTppCustomRegionRTTI::Members() {
 }
 
 namespace {
+// The region streams by name through its palette registration (ppPalette).
 struct TppRegionRegistration {
-  TppRegionRegistration() {
-    RegisterClasses({TppRegion::StaticClass()});
-    ppRegisterRTTIClass(ppRTTIInstance<TraTppCustomRegionRTTI>());
-  }
-  ~TppRegionRegistration() {
-    ppUnregisterRTTIClass(ppRTTIInstance<TraTppCustomRegionRTTI>());
-    UnRegisterClass(TppRegion::StaticClass());
-  }
+  TppRegionRegistration() { ppRegisterRTTIClass(ppRTTIInstance<TraTppCustomRegionRTTI>()); }
+  ~TppRegionRegistration() { ppUnregisterRTTIClass(ppRTTIInstance<TraTppCustomRegionRTTI>()); }
 } gRegionRegistration;
 }  // namespace

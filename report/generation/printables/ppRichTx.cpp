@@ -9,7 +9,6 @@
 #include "report/generation/bands/ppBand.h"
 #include "report/generation/report/ppCustomReport.h"
 #include "report/model/ppDB.h"
-#include "report/model/ppRegComp.h"
 #include "report/model/types/ppUtils.h"
 #include "report/model/types/ppUtilsStringIds.h"
 #include "report/model/types/ppUtilsStrings.h"
@@ -720,28 +719,15 @@ const TraMemberTable& TraTppDBRichTextRTTI::Members() {
 // ---- registrations ---------------------------------------------------------------------------
 
 namespace {
-// Palette places and hint strings of the rich texts.
-constexpr Integer kRichTextPalettePosition = 2;
-constexpr Integer kRichTextHint = 351;
-constexpr Integer kDBRichTextHint = 352;
-
+// The classes stream by name through their palette registration (ppPalette).
 struct TppRichTextRegistration {
   TppRichTextRegistration() {
-    // The palette registry also registers the classes for streaming.
-    ppRegisterComponent(TppRichText::StaticClass(), "Standard Components", kRichTextPalettePosition, kRichTextHint,
-                        "", 0);
-    ppRegisterComponent(TppDBRichText::StaticClass(), "Data Components", kRichTextPalettePosition, kDBRichTextHint,
-                        "", 0);
     ppRegisterRTTIClass(ppRTTIInstance<TraTppCustomRichTextRTTI>());
     ppRegisterRTTIClass(ppRTTIInstance<TraTppDBRichTextRTTI>());
   }
   ~TppRichTextRegistration() {
     ppUnregisterRTTIClass(ppRTTIInstance<TraTppDBRichTextRTTI>());
     ppUnregisterRTTIClass(ppRTTIInstance<TraTppCustomRichTextRTTI>());
-    if (ppGetUnRegisterComponentHook()) {
-      ppUnRegisterComponent(TppDBRichText::StaticClass());
-      ppUnRegisterComponent(TppRichText::StaticClass());
-    }
   }
 } gRichTextRegistration;
 }  // namespace

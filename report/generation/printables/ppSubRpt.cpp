@@ -51,16 +51,6 @@ void ResetChildEngine(TppCustomReport* aReport) {
   engine->Reset();
 }
 
-// The participant under aFrom whose children hold aItem; nullptr when none.
-IppOutlineParticipant* FindOutlineParentOf(IppOutlineParticipant* aFrom, IppOutlineParticipant* aItem) {
-  std::vector<IppOutlineParticipant*> children;
-  aFrom->GetOutlineChildren(children);
-  if (std::find(children.begin(), children.end(), aItem) != children.end()) return aFrom;
-  for (IppOutlineParticipant* child : children)
-    if (IppOutlineParticipant* found = FindOutlineParentOf(child, aItem)) return found;
-  return nullptr;
-}
-
 }  // namespace
 
 FOLIAN_IMPLEMENT_CLASS(TppSubReport, TppStretchable, [](TClassBuilder<TppSubReport>& b) {
@@ -537,21 +527,23 @@ void TppSubReport::StartChildRun(Integer aPageCount) {
   ResetChildEngine(report_);
 }
 
-void TppSubReport::FitChildPage(Integer aWidth, Integer aHeight) {
-  TppCustomEngine* engine = report_->GetEngine();
-  TppPageDef* def = engine ? engine->GetPageDef() : nullptr;
-  if (!def) return;
-  def->SetmmHeight(aHeight);
-  def->SetmmWidth(aWidth);
-  def->SetmmMarginLeft(0);
-  def->SetmmMarginRight(0);
-  def->SetmmMarginTop(0);
-  def->SetmmMarginBottom(0);
-}
-
-void TppSubReport::RequestChildPage() {
+void TppSubReport::RequestChildPage(Integer aWidth, Integer aHeight) {
   TppEngine* engine = EngineOf(report_);
   if (!engine) return;
+  // Inside the band the child lays out on the subreport's own space, without
+  // margins. The child's printer setup is its stored layout: it gets its
+  // page back after the request.
+  TppPageDef* def = aWidth > 0 ? engine->GetPageDef() : nullptr;
+  TppPageDef stored;
+  if (def) {
+    stored.Assign(def);
+    def->SetmmHeight(aHeight);
+    def->SetmmWidth(aWidth);
+    def->SetmmMarginLeft(0);
+    def->SetmmMarginRight(0);
+    def->SetmmMarginTop(0);
+    def->SetmmMarginBottom(0);
+  }
   TppEngineCallbacks& callbacks = engine->Callbacks();
   // The child's states live in the main report's page cache, saved with
   // the parent's pages: the child engine must not use that cache itself.
@@ -564,6 +556,7 @@ void TppSubReport::RequestChildPage() {
   callbacks.SavePage = nullptr;
   callbacks.CachedPageCount = [this] { return overflowPageNo_; };
   const auto putBack = [&] {
+    if (def) def->Assign(&stored);
     callbacks.RestorePage = std::move(restore);
     callbacks.CacheReset = std::move(reset);
     callbacks.SavePage = std::move(save);
@@ -597,23 +590,19 @@ void TppSubReport::GenerateChildInBand() {
     SetSpaceUsed(0);
     return;
   }
+  // The child's page is the parent's paper (the child's own setup, which
+  // ParentPrinterSetup keeps equal to it, stays as stored).
   TppCustomReport* parent = GetParentReport();
-  if (parent && parent->GetPrinterSetup()) {
-    if (report_->GetPrinterSetup() && !report_->GetPrinterSetup()->IsEqual(parent->GetPrinterSetup()))
-      report_->GetPrinterSetup()->Assign(parent->GetPrinterSetup());
-    engine->GetPage()->SetPrinterSetup(parent->GetPrinterSetup());
-  }
+  if (parent && parent->GetPrinterSetup()) engine->GetPage()->SetPrinterSetup(parent->GetPrinterSetup());
   const TRect& rect = GetPrintRect();
-  FitChildPage(rect.Right - rect.Left, rect.Bottom - rect.Top);
   if (childInProgress_) {
     engine->SetPageCountKnown(childPageCountKnown_);
     engine->SetAbsolutePageCount(childPageCount_);
   } else {
     StartChildRun(1);
-    FitChildPage(rect.Right - rect.Left, rect.Bottom - rect.Top);
   }
   const bool keep = ShouldKeepTogether() && printBehavior_ != pbFixed;
-  RequestChildPage();
+  RequestChildPage(rect.Right - rect.Left, rect.Bottom - rect.Top);
   if (CanStretch()) {
     childComplete_ = engine->GetLastPageReached();
     SetOverFlow(!childComplete_);
@@ -652,10 +641,8 @@ void TppSubReport::GenerateFixedChild() {
     SetOverFlow(true);
     return;
   }
-  FitChildPage(GetmmWidth(), GetmmHeight());
   StartChildRun(1);
-  FitChildPage(GetmmWidth(), GetmmHeight());
-  RequestChildPage();
+  RequestChildPage(GetmmWidth(), GetmmHeight());
   childComplete_ = true;
   SetOverFlow(false);
   SetSpaceUsed(GetmmHeight());
@@ -830,15 +817,11 @@ void TppSubReport::CreateDrawCommand(TppPage* aPage) {
   TppCustomEngine* engine = report_->GetEngine();
   if (!engine) return;
   TppPage* childPage = engine->GetPage();
-  TppPageDef* def = engine->GetPageDef();
+  // The child laid out without margins: its commands are clipped to the
+  // subreport's print rectangle, for a fixed frame too (its size alone would
+  // place the clip at the page's corner).
   const TRect& rect = GetPrintRect();
-  TRect area = rect;
-  if (def) {
-    area.Left += def->GetmmMarginLeft();
-    area.Top += def->GetmmMarginTop();
-    area.Right -= def->GetmmMarginRight();
-    area.Bottom -= def->GetmmMarginBottom();
-  }
+  const TRect area = rect;
   // The child's commands move onto the parent's page.
   while (childPage->DrawCommandCount() > 0) {
     TppDrawCommand* command = childPage->DrawCommands(0);
@@ -899,8 +882,8 @@ void TppSubReport::GetOutlineChildren(std::vector<IppOutlineParticipant*>& aList
 IppOutlineParticipant* TppSubReport::GetOutlineParent() const {
   TppCustomReport* main = GetMainReport();
   if (!main) return nullptr;
-  auto* main_participant = dynamic_cast<IppOutlineParticipant*>(main);
-  return main_participant ? FindOutlineParentOf(main_participant, const_cast<TppSubReport*>(this)) : nullptr;
+  auto* participant = dynamic_cast<IppOutlineParticipant*>(main);
+  return participant ? TppCustomReport::FindOutlineParent(participant, this) : nullptr;
 }
 
 TClass TppSubReport::GetNodeCreatorClass() const { return TppOutlineReportNodeCreator::StaticClass(); }
@@ -949,14 +932,9 @@ const TraMemberTable& TraTppSubReportRTTI::Members() {
 }
 
 namespace {
+// The subreport streams by name through its palette registration (ppPalette).
 struct TppSubReportRegistration {
-  TppSubReportRegistration() {
-    RegisterClass(TppSubReport::StaticClass());
-    ppRegisterRTTIClass(ppRTTIInstance<TraTppSubReportRTTI>());
-  }
-  ~TppSubReportRegistration() {
-    ppUnregisterRTTIClass(ppRTTIInstance<TraTppSubReportRTTI>());
-    UnRegisterClass(TppSubReport::StaticClass());
-  }
+  TppSubReportRegistration() { ppRegisterRTTIClass(ppRTTIInstance<TraTppSubReportRTTI>()); }
+  ~TppSubReportRegistration() { ppUnregisterRTTIClass(ppRTTIInstance<TraTppSubReportRTTI>()); }
 } gSubReportRegistration;
 }  // namespace

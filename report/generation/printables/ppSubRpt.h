@@ -130,7 +130,9 @@ class TppSubReport : public TppStretchable, public IppOutlineParticipant {
   // Runs the child engine for the child page to request next, with the page
   // cache callbacks of the child engine detached (put back also when the
   // request fails).
-  void RequestChildPage();
+  // aWidth and aHeight, when given, are the child page's size for the
+  // request (a child inside the band).
+  void RequestChildPage(Integer aWidth = 0, Integer aHeight = 0);
   // A fresh child run: page 1, no pages counted, the child engine reset.
   void StartChildRun(Integer aPageCount);
   // The parent engine finished a page.
@@ -139,8 +141,6 @@ class TppSubReport : public TppStretchable, public IppOutlineParticipant {
   // as the report's own operations decide.
   void IncludeSectionState(Word aBits);
   void ExcludeSectionState(Word aBits);
-  // The child page definition takes the print rectangle's size, no margins.
-  void FitChildPage(Integer aWidth, Integer aHeight);
   // The child's default band set for the print behaviour.
   void ChooseDefaultBands();
   // The drill-down handlers on (or off) the drill-down component.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_set>
 
 #include "platform/core/Lists.h"
 #include "platform/core/ScopeGuard.h"
@@ -884,6 +885,17 @@ void TppChildReport::MakeUniqueUserName(TComponent* aComponent, std::string& aNa
 }
 
 void TppChildReport::SetParent(TppRelative* aParent) {
+  // A subreport inside this report (however deep) cannot hold it: the
+  // report would contain itself and print itself for ever.
+  if (auto* subReport = dynamic_cast<TppSubReport*>(aParent)) {
+    std::unordered_set<const TppCustomReport*> seen;
+    for (TppCustomReport* r = subReport->GetBand() ? subReport->GetBand()->GetReport() : nullptr;
+         r && seen.insert(r).second;) {
+      if (r == this) throw EInvalidPropertyError("A report cannot be the report of a subreport inside it.");
+      TppSubReport* holder = dynamic_cast<TppSubReport*>(r->GetParent());
+      r = holder && holder->GetBand() ? holder->GetBand()->GetReport() : nullptr;
+    }
+  }
   auto* old = dynamic_cast<TppSubReport*>(GetParent());
   TppBandedReport::SetParent(aParent);
   if (old && old != aParent) old->SetReport(nullptr);

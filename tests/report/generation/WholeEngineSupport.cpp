@@ -28,6 +28,7 @@ void TWholeEngineDevice::ReceivePage(TppPage* aPage) {
     c.top = d->GetTop();
     c.width = d->GetWidth();
     c.height = d->GetHeight();
+    c.area = d->GetPagePrintableArea();
     if (auto* text = dynamic_cast<TppDrawText*>(d)) {
       c.text = text->GetText();
       if (TStrings* lines = text->GetWrappedText(); lines && lines->GetCount() > 0) c.text = lines->GetText();

@@ -20,7 +20,12 @@ struct TCommand {
   std::string name;
   Integer left = 0, top = 0, width = 0, height = 0;
   std::string text;
-  bool operator==(const TCommand&) const = default;
+  // The page's printable area the command is clipped to (not compared).
+  TRect area{};
+  bool operator==(const TCommand& o) const {
+    return name == o.name && left == o.left && top == o.top && width == o.width && height == o.height &&
+           text == o.text;
+  }
 };
 
 inline std::ostream& operator<<(std::ostream& aOut, const TCommand& c) {

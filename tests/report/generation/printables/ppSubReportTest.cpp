@@ -3,20 +3,26 @@
 // side, and as sections whose pages join the document.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "report/generation/bands/ppBands.h"
 #include "report/generation/data/ppCtrlsDB.h"
 #include "report/generation/printables/ppCtrls.h"
-#include "report/generation/printables/ppRegion.h"
 #include "report/generation/printables/ppSubRpt.h"
+#include "report/generation/printables/ppRegion.h"
+#include "report/generation/report/ppEngine.h"
 #include "report/generation/report/ppReport.h"
 #include "report/output/pages/ppDrwCmd.h"
 #include "report/output/pages/ppOutlineDrawCommand.h"
 #include "report/output/pages/ppPage.h"
+#include "report/output/printers/ppPrinterSetup.h"
 #include "tests/report/generation/LayoutPagesTest.h"
 #include "tests/report/generation/printables/SubReportLayouts.h"
+#include "tests/report/output/FileDeviceTesting.h"
 #include "tests/report/output/OutlineTestSupport.h"
 
 namespace {
@@ -43,6 +49,28 @@ class TKeepingDevice : public TWholeEngineDevice {
   std::vector<TComponentPtr<TppPage>> kept;
 };
 
+std::string Label(const std::string& aName, Integer aTop, Integer aLeft = 2000) {
+  return "object pp" + aName + ": TppLabel\n  UserName = '" + aName + "'\n  AutoSize = False\n  Caption = '" + aName +
+         "'\n  Font.Name = 'Arial'\n  Font.Size = 10\n  Transparent = True\n  mmHeight = 5000\n  mmLeft = " +
+         std::to_string(aLeft) + "\n  mmTop = " + std::to_string(aTop) + "\n  mmWidth = 40000\nend\n";
+}
+
+// A stretching memo of aLines lines "<aName> n" (10 pt, about 4.5 mm each).
+std::string Memo(const std::string& aName, Integer aTop, int aLines) {
+  std::string lines;
+  for (int i = 1; i <= aLines; ++i) lines += "    '" + aName + " " + std::to_string(i) + "'\n";
+  return "object pp" + aName + ": TppMemo\n  UserName = '" + aName +
+         "'\n  Font.Name = 'Arial'\n  Font.Size = 10\n  Lines.Strings = (\n" + lines +
+         "  )\n  Stretch = True\n  Transparent = True\n  mmHeight = 5000\n  mmLeft = 2000\n  mmTop = " +
+         std::to_string(aTop) + "\n  mmWidth = 80000\nend\n";
+}
+
+// A band of aClass aHeight high holding aContents.
+std::string Band(const std::string& aClass, const std::string& aName, Integer aHeight, const std::string& aContents) {
+  return "object pp" + aName + ": " + aClass + "\n  mmHeight = " + std::to_string(aHeight) + "\n" +
+         Indent(aContents, 2) + "end\n";
+}
+
 class SubReportTest : public TLayoutPagesTest {
  protected:
   void SetUp() override {
@@ -67,6 +95,26 @@ class SubReportTest : public TLayoutPagesTest {
     return texts;
   }
 
+  // The report printed to a PDF file without dialogs: pdftotext's text of
+  // each page, each page's words joined by single spaces.
+  std::vector<std::string> PrintToPdf() {
+    const std::string file = pdfFolder.Path("report.pdf");
+    report->SetDeviceType("PDF");
+    report->SetTextFileName(file);
+    report->SetShowPrintDialog(false);
+    report->SetShowCancelDialog(false);
+    report->PrintReport();
+    std::vector<std::string> pages;
+    for (const std::string& text : PdfPageTexts(file)) {
+      std::string words;
+      std::istringstream in(text);
+      for (std::string word; in >> word;) words += (words.empty() ? "" : " ") + word;
+      pages.push_back(words);
+    }
+    return pages;
+  }
+
+  TTempFolder pdfFolder;
   TMemoryPipeline* customersPipeline = nullptr;
   TMemoryPipeline* linesPipeline = nullptr;
 };
@@ -95,6 +143,18 @@ TEST_F(SubReportTest, ChildRowsPrintBelowEachMasterRecordAndRunOverThePageEnd) {
   EXPECT_EQ(items[0].top, 10000 + 6000);
   EXPECT_EQ(items[1].top, 10000 + 6000 + 5000);
   EXPECT_EQ(items[0].left, 10000 + 20000);
+  // The child's stored page stays as the layout has it.
+  auto* lines = dynamic_cast<TppSubReport*>(owner->FindComponent("ppLines"));
+  ASSERT_NE(lines, nullptr);
+  const TppPageDef* def = lines->GetReport()->GetPrinterSetup()->GetPageDef();
+  EXPECT_EQ(def->GetmmHeight(), 100000);
+  EXPECT_EQ(def->GetmmMarginTop(), 10000);
+  EXPECT_EQ(def->GetmmMarginLeft(), 10000);
+  // The PDF shows the same pages.
+  const std::vector<std::string> pdf = PrintToPdf();
+  ASSERT_EQ(pdf.size(), 2u);
+  EXPECT_EQ(pdf[0].substr(0, 19), "C1 L1.1 L1.2 C2 L2.");
+  EXPECT_NE(pdf[1].find("L2.16 C3 L3.1"), std::string::npos) << pdf[1];
 }
 
 // Customers with 3, 25 and 1 lines, each customer's lines a section of
@@ -128,6 +188,26 @@ TEST_F(SubReportTest, SectionsMakeTheirOwnPagesNumberedPerSection) {
   EXPECT_EQ(items, (std::vector<size_t>{3, 15, 10, 1}));
   EXPECT_EQ(pages[3].Of("Item")[0].text, "L3.1");
   for (size_t i = 0; i < pages.size(); ++i) EXPECT_EQ(pages[i].absolutePageNo, static_cast<Integer>(i + 1));
+  // The PDF numbers the sections' pages alike.
+  const std::vector<std::string> pdf = PrintToPdf();
+  ASSERT_EQ(pdf.size(), 4u);
+  for (size_t i = 0; i < pdf.size(); ++i) EXPECT_EQ(pdf[i].substr(0, 11), pageSets[i]) << pdf[i];
+  // The subreport's 48-byte page record at the end of page 2 (the first
+  // page of the second section), its count learnt when the section ended.
+  auto* section = dynamic_cast<TppSubReport*>(owner->FindComponent("ppSection"));
+  ASSERT_NE(section, nullptr);
+  ASSERT_EQ(section->GetCacheRecordSize(), 48);
+  TppCacheRecord record(48);
+  section->ReadCacheRecord(2, record);
+  EXPECT_TRUE(record.GetBoolean(8));        // OverFlow
+  EXPECT_TRUE(record.GetBoolean(10));       // section started
+  EXPECT_EQ(record.GetInteger(12), 1);      // the second run
+  EXPECT_FALSE(record.GetBoolean(16));      // no fresh run pending
+  EXPECT_EQ(record.GetInteger(24), 1);      // the child's page at the overflow
+  EXPECT_FALSE(record.GetBoolean(28));      // not complete
+  EXPECT_EQ(record.GetInteger(32), 2);      // the child page to request next
+  EXPECT_EQ(record.GetInteger(36), 2);      // the section's page count
+  EXPECT_TRUE(record.GetBoolean(40));       // known
   // The child's runs keep their positions in the parent's page records only
   // as long as the report lives.
   report->Free();
@@ -135,6 +215,192 @@ TEST_F(SubReportTest, SectionsMakeTheirOwnPagesNumberedPerSection) {
   EXPECT_TRUE(NoBookmarkLeft({customersPipeline, linesPipeline}));
 }
 
+TEST_F(SubReportTest, KeptTogetherChildMovesWholeToTheNextPageAndShowsNoHeaderOrFooter) {
+  MakeData(3, {2, 12, 1});
+  const std::string childBands = Band("TppHeaderBand", "ChildHeaderBand", 5000, Label("ChildHeader", 0)) +
+                                 Band("TppFooterBand", "ChildFooterBand", 5000, Label("ChildFooter", 0));
+  const auto& pages = GenerateWith(
+      Report("PrintHeight = phDynamic\nmmHeight = 12000\n",
+             DBText("Name", "plCustomers", "Name", 0) +
+                 SubReport("Lines", "KeepTogether = True\nmmHeight = 5000\nmmLeft = 0\nmmTop = 6000\nmmWidth = 190000\n",
+                           "plLines", DBText("Item", "plLines", "Item", 0, 20000), childBands)),
+      {customersPipeline, linesPipeline});
+  ASSERT_EQ(pages.size(), 2u);
+  // C2's twelve lines (60 mm) do not fit below it on the first page.
+  EXPECT_EQ(PageTexts(pages[0]), (std::vector<std::string>{"C1", "L1.1", "L1.2", "C2"}));
+  std::vector<std::string> second;
+  for (int n = 1; n <= 12; ++n) second.push_back("L2." + std::to_string(n));
+  second.push_back("C3");
+  second.push_back("L3.1");
+  EXPECT_EQ(PageTexts(pages[1]), second);
+  EXPECT_EQ(pages[1].Of("Item")[0].top, 10000);
+  const std::vector<std::string> pdf = PrintToPdf();
+  ASSERT_EQ(pdf.size(), 2u);
+  EXPECT_EQ(pdf[0], "C1 L1.1 L1.2 C2");
+  EXPECT_EQ(pdf[1].substr(0, 10), "L2.1 L2.2 ");
+}
+
+TEST_F(SubReportTest, FixedFramesSideBySidePrintWhatFitsTheirFirstPage) {
+  MakeData(3, {2, 16, 1});
+  std::vector<std::vector<Variant>> notes;
+  for (int c = 1; c <= 3; ++c)
+    for (int n = 1; n <= 6; ++n) notes.push_back({Variant(c), Variant("N" + std::to_string(c) + "." + std::to_string(n))});
+  TMemoryPipeline* notesPipeline = NewDataPipeline(owner, "plNotes", {{"CustId"}, {"Note"}}, notes);
+  notesPipeline->AddLink(customersPipeline, "Id", "CustId");
+  const auto& pages = GenerateWith(
+      Report("mmHeight = 25000\n",
+             SubReport("Lines", "PrintBehavior = pbFixed\nmmHeight = 20000\nmmLeft = 0\nmmTop = 0\nmmWidth = 90000\n",
+                       "plLines", DBText("Item", "plLines", "Item", 0)) +
+                 SubReport("Notes",
+                           "PrintBehavior = pbFixed\nmmHeight = 20000\nmmLeft = 100000\nmmTop = 0\nmmWidth = 90000\n",
+                           "plNotes", DBText("Note", "plNotes", "Note", 0))),
+      {customersPipeline, linesPipeline, notesPipeline});
+  ASSERT_EQ(pages.size(), 1u);
+  // 20 mm frames of 5 mm rows: four rows each, beside one another.
+  EXPECT_EQ(Texts(pages, "Item")[0],
+            (std::vector<std::string>{"L1.1", "L1.2", "L2.1", "L2.2", "L2.3", "L2.4", "L3.1"}));
+  EXPECT_EQ(Texts(pages, "Note")[0].size(), 12u);
+  const auto items = pages[0].Of("Item");
+  const auto noteCommands = pages[0].Of("Note");
+  EXPECT_EQ(items[2].top, 10000 + 25000);
+  EXPECT_EQ(noteCommands[4].top, 10000 + 25000);
+  EXPECT_EQ(items[2].left, 10000 + 2000);
+  EXPECT_EQ(noteCommands[4].left, 10000 + 100000 + 2000);
+  // A frame's commands are clipped to the frame where it stands on the page.
+  EXPECT_EQ(noteCommands[4].area, (TRect{10000 + 100000, 10000 + 25000, 10000 + 190000, 10000 + 45000}));
+  EXPECT_EQ(items[0].area, (TRect{10000, 10000, 10000 + 90000, 10000 + 20000}));
+  // In the PDF the frames stand side by side: each line holds a line item
+  // and a note.
+  const std::vector<std::string> pdf = PrintToPdf();
+  ASSERT_EQ(pdf.size(), 1u);
+  EXPECT_NE(pdf[0].find("L2.1 N2.1 L2.2 N2.2 L2.3 N2.3 L2.4 N2.4 L3.1"), std::string::npos) << pdf[0];
+}
+
+TEST_F(SubReportTest, ChildDataFailingMidwayFailsTheReportCleanly) {
+  MakeData(3, {2, 16, 1});
+  linesPipeline->FailMoveOnto(10, "The line store went away.");
+  report = ReadLayoutWithPipelines(
+      Report("PrintHeight = phDynamic\nmmHeight = 12000\n",
+             DBText("Name", "plCustomers", "Name", 0) +
+                 SubReport("Lines", "mmHeight = 5000\nmmLeft = 0\nmmTop = 6000\nmmWidth = 190000\n", "plLines",
+                           DBText("Item", "plLines", "Item", 0, 20000))),
+      {customersPipeline, linesPipeline});
+  // A page-state callback of the child engine: detached for each of the
+  // child's requests and put back, also when the request fails.
+  auto* lines = dynamic_cast<TppSubReport*>(owner->FindComponent("ppLines"));
+  ASSERT_NE(lines, nullptr);
+  auto* child = dynamic_cast<TppEngine*>(lines->GetReport()->GetEngine());
+  ASSERT_NE(child, nullptr);
+  child->Callbacks().CachedPageCount = [] { return 42; };
+  device = new TWholeEngineDevice(nullptr);
+  device->SetPublisher(report->GetPublisher());
+  device->GetPageRequest()->SetPageSetting(psAll);
+  try {
+    report->PrintToDevices();
+    FAIL() << "no error";
+  } catch (const Exception& e) {
+    EXPECT_NE(std::string(e.Message()).find("The line store went away."), std::string::npos) << e.Message();
+  }
+  ASSERT_TRUE(child->Callbacks().CachedPageCount);
+  EXPECT_EQ(child->Callbacks().CachedPageCount(), 42);
+  // Nothing is left generating: the next print can run.
+  EXPECT_FALSE(child->GetGenerating());
+  EXPECT_FALSE(report->GetPrinting());
+}
+
+TEST_F(SubReportTest, PropertyWritersKeepSectionsOutOfRegions) {
+  MakeData(1, {1});
+  const std::string region =
+      "object ppRegion1: TppRegion\n  UserName = 'Region1'\n  mmHeight = 20000\n  mmLeft = 0\n  mmTop = 0\n"
+      "  mmWidth = 190000\n" +
+      Indent(SubReport("Inner", "mmHeight = 5000\nmmLeft = 0\nmmTop = 0\nmmWidth = 90000\n", "plLines",
+                       DBText("Item", "plLines", "Item", 0)),
+             2) +
+      "end\n";
+  GenerateWith(Report("mmHeight = 25000\n",
+                      region + SubReport("Outer", "mmHeight = 5000\nmmLeft = 100000\nmmTop = 0\nmmWidth = 90000\n",
+                                         "plLines", DBText("Item2", "plLines", "Item", 0))),
+               {customersPipeline, linesPipeline});
+  auto* inner = dynamic_cast<TppSubReport*>(owner->FindComponent("ppInner"));
+  auto* outer = dynamic_cast<TppSubReport*>(owner->FindComponent("ppOuter"));
+  ASSERT_TRUE(inner && outer);
+  ASSERT_NE(inner->GetRegion(), nullptr);
+  EXPECT_THROW(inner->SetPrintBehavior(pbSection), EInvalidPropertyError);
+  EXPECT_EQ(inner->GetPrintBehavior(), pbChild);
+  // A new print job would print sections: inside a region it changes nothing.
+  inner->SetNewPrintJob(true);
+  EXPECT_EQ(inner->GetPrintBehavior(), pbChild);
+  // Outside it switches to sections straight away.
+  EXPECT_TRUE(outer->GetStretch());
+  outer->SetNewPrintJob(true);
+  EXPECT_EQ(outer->GetPrintBehavior(), pbSection);
+  EXPECT_FALSE(outer->GetStretch());
+  outer->SetParentWidth(false);
+  EXPECT_TRUE(outer->GetParentWidth());
+  outer->SetResetPageNo(false);
+  EXPECT_FALSE(outer->GetResetPageNo());
+  EXPECT_THROW(outer->SetDrillDownComponent(inner), EInvalidPropertyError);
+  // Moved into the region, a section subreport prints as a fixed frame.
+  outer->SetRegion(inner->GetRegion());
+  EXPECT_EQ(outer->GetPrintBehavior(), pbFixed);
+  EXPECT_FALSE(outer->GetKeepTogether());
+  inner->SetResetPageNo(false);
+  EXPECT_TRUE(inner->GetResetPageNo());
+}
+
+TEST_F(SubReportTest, AChildReportCannotHoldTheSubreportItHangsUnder) {
+  MakeData(1, {1});
+  const std::string nested = SubReport("Inner", "mmHeight = 5000\nmmLeft = 0\nmmTop = 0\nmmWidth = 90000\n",
+                                       "plLines", DBText("Item", "plLines", "Item", 0));
+  GenerateWith(Report("mmHeight = 25000\n",
+                      SubReport("Outer", "mmHeight = 5000\nmmLeft = 0\nmmTop = 0\nmmWidth = 190000\n", "plLines",
+                                nested)),
+               {customersPipeline, linesPipeline});
+  auto* outer = dynamic_cast<TppSubReport*>(owner->FindComponent("ppOuter"));
+  auto* inner = dynamic_cast<TppSubReport*>(owner->FindComponent("ppInner"));
+  ASSERT_TRUE(outer && inner);
+  TppChildReport* outerChild = outer->GetReport();
+  ASSERT_EQ(inner->GetReport()->GetParentReport(), outerChild);
+  // The outer child under the inner subreport would print itself for ever.
+  EXPECT_ANY_THROW(outerChild->SetParent(inner));
+  EXPECT_EQ(outer->GetReport(), outerChild);
+  EXPECT_EQ(inner->GetReport()->GetParentReport(), outerChild);
+}
+
+TEST_F(SubReportTest, ARegionBesideASectionKeepsItsLaterObjects) {
+  MakeData(2, {2, 2});
+  // The region's first memo runs over the page end; its second memo comes
+  // after it in the same bucket. While the section breaks the page off, the
+  // region stops at the long memo and goes on after the section.
+  const std::string region = "object ppRegion1: TppRegion\n  UserName = 'Region1'\n  Stretch = True\n"
+                             "  mmHeight = 12000\n  mmLeft = 0\n  mmTop = 0\n  mmWidth = 190000\n" +
+                             Indent(Memo("Long", 0, 25) + Memo("Tail", 6000, 1), 2) + "end\n";
+  const auto& pages = GenerateWith(
+      Report("PrintHeight = phDynamic\nmmHeight = 20000\n",
+             region + SubReport("Section",
+                                "PrintBehavior = pbSection\nmmHeight = 5000\nmmLeft = 0\nmmTop = 14000\nmmWidth = 190000\n",
+                                "plLines", DBText("Item", "plLines", "Item", 0, 20000))),
+      {customersPipeline, linesPipeline});
+  // Every line printed, in the document's order.
+  std::vector<std::string> lines;
+  for (const TReceivedPage& page : pages)
+    for (const std::string& text : PageTexts(page)) {
+      std::string line;
+      for (char c : text + "\n")
+        if (c != '\n') line += c;
+        else if (!line.empty()) lines.push_back(std::exchange(line, {}));
+    }
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "Tail 1"), 2);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "Long 25"), 2);
+  for (const char* item : {"L1.1", "L1.2", "L2.1", "L2.2"})
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), item), 1) << item;
+  // Each customer's section comes before the rest of its region.
+  const auto at = [&](const std::string& aLine, size_t aFrom = 0) {
+    return std::find(lines.begin() + static_cast<std::ptrdiff_t>(aFrom), lines.end(), aLine) - lines.begin();
+  };
+  EXPECT_LT(at("L1.2"), at("Tail 1"));
+  EXPECT_LT(at("Tail 1"), at("L2.1"));
+}
 
 // A drill-down subreport prints nothing until its drill-down component is
 // clicked on a page: the click expands that one run (and only it), and the
@@ -298,8 +564,8 @@ TEST_F(SubReportOutline, ACollapsedDrillDownLeavesTheNoticeAlone) {
 }
 
 // NewPrintJob makes a subreport print as sections, but never one inside a
-// region, where sections cannot print: there it keeps printing its child
-// rows in the band.
+// region, where sections cannot print: read from a layout, it keeps printing
+// its child rows in the band.
 TEST_F(SubReportTest, NewPrintJobInsideARegionKeepsTheChildRows) {
   (void)TppRegion::StaticClass();
   MakeData(2, {2, 3});
@@ -323,20 +589,6 @@ TEST_F(SubReportTest, NewPrintJobInsideARegionKeepsTheChildRows) {
   for (const TReceivedPage& page : pages)
     for (const std::string& text : PageTexts(page)) all.push_back(text);
   EXPECT_EQ(all, (std::vector<std::string>{"C1", "L1.1", "L1.2", "C2", "L2.1", "L2.2", "L2.3"}));
-
-  // Set afterwards the same: in the region it stays, out of it it switches.
-  sub->SetNewPrintJob(false);
-  sub->SetNewPrintJob(true);
-  EXPECT_EQ(sub->GetPrintBehavior(), pbChild);
-  sub->SetNewPrintJob(false);
-  sub->SetRegion(nullptr);
-  sub->SetNewPrintJob(true);
-  EXPECT_EQ(sub->GetPrintBehavior(), pbSection);
-  // Back into the region, it prints as a fixed frame.
-  auto* region = dynamic_cast<TppComponent*>(owner->FindComponent("ppRegion1"));
-  ASSERT_NE(region, nullptr);
-  sub->SetRegion(region);
-  EXPECT_EQ(sub->GetPrintBehavior(), pbFixed);
 }
 
 // A drill-down inside a child report: its keys lead with the keys of the
