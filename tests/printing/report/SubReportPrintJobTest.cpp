@@ -5,7 +5,6 @@
 // sends no job.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -17,23 +16,12 @@
 #include "report/generation/printables/ppSubRpt.h"
 #include "report/generation/report/ppReport.h"
 #include "report/model/types/ppUtilsUnits.h"
-#include "report/output/printers/ppPrinterSetup.h"
 #include "tests/printing/PrivateCups.h"
 #include "tests/report/generation/printables/SubReportLayouts.h"
 
 namespace {
 
 using namespace subreportlayouts;
-
-// The completed jobs of aQueue numbered above aAfter, in order.
-std::vector<int> CompletedJobsAfter(const std::string& aQueue, int aAfter) {
-  std::vector<int> jobs;
-  for (const std::string& line : LinesOf(CommandOutput("LC_ALL=C lpstat -W completed -o " + aQueue + " 2>/dev/null")))
-    if (line.rfind(aQueue + "-", 0) == 0)
-      if (const int job = std::atoi(line.c_str() + aQueue.size() + 1); job > aAfter) jobs.push_back(job);
-  std::sort(jobs.begin(), jobs.end());
-  return jobs;
-}
 
 class SubReportPrintJobs : public ::testing::Test {
  protected:

@@ -415,8 +415,8 @@ namespace {
 
 using namespace subreportlayouts;
 
-// The preview window over a report of three customers whose lines print as
-// sections (3, 25 and 1 lines: 1, 2 and 1 pages).
+// The preview window over a report of three customers with 3, 25 and 1
+// lines, and subreports printing them.
 class SubReportOutlinePreview : public previewtest::PreviewWindowTest {
  protected:
   void SetUp() override {
@@ -447,10 +447,7 @@ const std::string kOutlineOn =
 }  // namespace
 
 TEST_F(SubReportOutlinePreview, TheTreeShowsEachSectionWithItsPages) {
-  OpenOn(Report("mmHeight = 5000\n",
-                SubReport("Section", "PrintBehavior = pbSection\nmmHeight = 5000\nmmLeft = 0\nmmTop = 0\nmmWidth = 190000\n",
-                          "plLines", DBText("Item", "plLines", "Item", 0, 20000)),
-                "", kOutlineOn));
+  OpenOn(SectionsLayout(kOutlineOn));
   TppOutlineViewer* tree = preview->GetOutlineViewer();
   ASSERT_NE(tree, nullptr);
   EXPECT_TRUE(tree->GetCompleted());
@@ -462,11 +459,6 @@ TEST_F(SubReportOutlinePreview, TheTreeShowsEachSectionWithItsPages) {
 }
 
 TEST_F(SubReportOutlinePreview, ACollapsedDrillDownShowsTheNoticeAlone) {
-  OpenOn(Report("PrintHeight = phDynamic\nmmHeight = 12000\n",
-                DBText("Name", "plCustomers", "Name", 0) +
-                    SubReport("Lines",
-                              "DrillDownComponent = ppName\nmmHeight = 5000\nmmLeft = 0\nmmTop = 6000\nmmWidth = 190000\n",
-                              "plLines", DBText("Item", "plLines", "Item", 0, 20000)),
-                "", kOutlineOn));
+  OpenOn(DrillDownLayout("", kOutlineOn));
   EXPECT_EQ(Walk(preview->GetOutlineViewer()), "NoOutline: DrillDown not supported:0");
 }

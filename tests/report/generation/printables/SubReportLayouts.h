@@ -64,6 +64,32 @@ inline std::string Report(const std::string& aDetailSettings, const std::string&
          "  end\nend\n";
 }
 
+// Customers with 3, 25 and 1 lines, each customer's lines a section of
+// their own: a header band with "Page N of M" of the section and 15 lines a
+// page.
+inline std::string SectionsLayout(const std::string& aReportSettings = "PassSetting = psTwoPass\n") {
+  const std::string header =
+      "object ppSectionHeader: TppHeaderBand\n  mmHeight = 5000\n"
+      "  object ppPageSet: TppSystemVariable\n    UserName = 'PageSet'\n    VarType = vtPageSetDesc\n"
+      "    Font.Name = 'Arial'\n    Font.Size = 10\n    Transparent = True\n    mmHeight = 5000\n"
+      "    mmLeft = 100000\n    mmTop = 0\n    mmWidth = 50000\n  end\nend\n";
+  return Report("mmHeight = 5000\n",
+                SubReport("Section", "PrintBehavior = pbSection\nmmHeight = 5000\nmmLeft = 0\nmmTop = 0\nmmWidth = 190000\n",
+                          "plLines", DBText("Item", "plLines", "Item", 0, 20000), header),
+                "", aReportSettings);
+}
+
+// Customers whose lines print below them on a click on the customer's name.
+inline std::string DrillDownLayout(const std::string& aSubReportSettings, const std::string& aReportSettings) {
+  return Report("PrintHeight = phDynamic\nmmHeight = 12000\n",
+                DBText("Name", "plCustomers", "Name", 0) +
+                    SubReport("Lines",
+                              "DrillDownComponent = ppName\nmmHeight = 5000\nmmLeft = 0\nmmTop = 6000\n"
+                              "mmWidth = 190000\n" + aSubReportSettings,
+                              "plLines", DBText("Item", "plLines", "Item", 0, 20000)),
+                "", aReportSettings);
+}
+
 // The customers pipeline plCustomers (Id, Name) and the lines pipeline
 // plLines (CustId, Item) on aOwner: aCustomers customers C1.. with aLines[c-1]
 // lines each, L<c>.<n>; the lines follow their customer.

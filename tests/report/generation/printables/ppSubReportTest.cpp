@@ -84,6 +84,16 @@ class SubReportTest : public TLayoutPagesTest {
     customersPipeline = data.customers;
     linesPipeline = data.lines;
   }
+  // aLayout printed over aPipelines to a device that keeps the pages.
+  TKeepingDevice* GenerateKept(const std::string& aLayout, const std::vector<TppDataPipeline*>& aPipelines) {
+    report = ReadLayoutWithPipelines(aLayout, aPipelines);
+    auto* keeping = new TKeepingDevice(nullptr);
+    device = keeping;
+    device->SetPublisher(report->GetPublisher());
+    device->GetPageRequest()->SetPageSetting(psAll);
+    report->PrintToDevices();
+    return keeping;
+  }
   // Every text of the page, top to bottom.
   static std::vector<std::string> PageTexts(const TReceivedPage& aPage) {
     std::vector<TCommand> commands = aPage.commands;
@@ -155,21 +165,6 @@ TEST_F(SubReportTest, ChildRowsPrintBelowEachMasterRecordAndRunOverThePageEnd) {
   ASSERT_EQ(pdf.size(), 2u);
   EXPECT_EQ(pdf[0].substr(0, 19), "C1 L1.1 L1.2 C2 L2.");
   EXPECT_NE(pdf[1].find("L2.16 C3 L3.1"), std::string::npos) << pdf[1];
-}
-
-// Customers with 3, 25 and 1 lines, each customer's lines a section of
-// their own: a header band with "Page N of M" of the section and 15 lines a
-// page.
-std::string SectionsLayout(const std::string& aReportSettings = "PassSetting = psTwoPass\n") {
-  const std::string header =
-      "object ppSectionHeader: TppHeaderBand\n  mmHeight = 5000\n"
-      "  object ppPageSet: TppSystemVariable\n    UserName = 'PageSet'\n    VarType = vtPageSetDesc\n"
-      "    Font.Name = 'Arial'\n    Font.Size = 10\n    Transparent = True\n    mmHeight = 5000\n"
-      "    mmLeft = 100000\n    mmTop = 0\n    mmWidth = 50000\n  end\nend\n";
-  return Report("mmHeight = 5000\n",
-                SubReport("Section", "PrintBehavior = pbSection\nmmHeight = 5000\nmmLeft = 0\nmmTop = 0\nmmWidth = 190000\n",
-                          "plLines", DBText("Item", "plLines", "Item", 0, 20000), header),
-                "", aReportSettings);
 }
 
 TEST_F(SubReportTest, SectionsMakeTheirOwnPagesNumberedPerSection) {
@@ -435,21 +430,7 @@ class DrillDownTest : public SubReportTest {
   }
   TKeepingDevice* Print(const std::string& aSubReportSettings, const std::string& aReportSettings) {
     MakeData(3, {2, 20, 2});
-    report = ReadLayoutWithPipelines(
-        Report("PrintHeight = phDynamic\nmmHeight = 12000\n",
-               DBText("Name", "plCustomers", "Name", 0) +
-                   SubReport("Lines",
-                             "DrillDownComponent = ppName\nmmHeight = 5000\nmmLeft = 0\nmmTop = 6000\n"
-                             "mmWidth = 190000\n" + aSubReportSettings,
-                             "plLines", DBText("Item", "plLines", "Item", 0, 20000)),
-               "", aReportSettings),
-        {customersPipeline, linesPipeline});
-    auto* keeping = new TKeepingDevice(nullptr);
-    device = keeping;
-    device->SetPublisher(report->GetPublisher());
-    device->GetPageRequest()->SetPageSetting(psAll);
-    report->PrintToDevices();
-    return keeping;
+    return GenerateKept(DrillDownLayout(aSubReportSettings, aReportSettings), {customersPipeline, linesPipeline});
   }
   std::vector<std::string> Lines(int aCustomer, int aCount) {
     std::vector<std::string> lines;
@@ -524,12 +505,7 @@ class SubReportOutline : public SubReportTest {
       "OutlineSettings.CreateNode = True\nOutlineSettings.CreatePageNodes = True\nOutlineSettings.Enabled = True\n";
   std::vector<std::string> Outlines(const std::string& aLayout) {
     MakeData(3, {3, 25, 1});
-    report = ReadLayoutWithPipelines(aLayout, {customersPipeline, linesPipeline});
-    auto* keeping = new TKeepingDevice(nullptr);
-    device = keeping;
-    device->SetPublisher(report->GetPublisher());
-    device->GetPageRequest()->SetPageSetting(psAll);
-    report->PrintToDevices();
+    TKeepingDevice* keeping = GenerateKept(aLayout, {customersPipeline, linesPipeline});
     std::vector<std::string> trees;
     for (const TComponentPtr<TppPage>& page : keeping->kept) {
       auto* command = dynamic_cast<TppOutlineDrawCommand*>(page->GetOutlineDrawCommand());
@@ -553,14 +529,7 @@ TEST_F(SubReportOutline, OnePassPagesCarryTheOutlineSoFar) {
 }
 
 TEST_F(SubReportOutline, ACollapsedDrillDownLeavesTheNoticeAlone) {
-  EXPECT_EQ(Outlines(Report("PrintHeight = phDynamic\nmmHeight = 12000\n",
-                            DBText("Name", "plCustomers", "Name", 0) +
-                                SubReport("Lines",
-                                          "DrillDownComponent = ppName\nmmHeight = 5000\nmmLeft = 0\nmmTop = 6000\n"
-                                          "mmWidth = 190000\n",
-                                          "plLines", DBText("Item", "plLines", "Item", 0, 20000)),
-                            "", outline)),
-            std::vector<std::string>{"(NoOutline: DrillDown not supported)"});
+  EXPECT_EQ(Outlines(DrillDownLayout("", outline)), std::vector<std::string>{"(NoOutline: DrillDown not supported)"});
 }
 
 // NewPrintJob makes a subreport print as sections, but never one inside a
@@ -605,7 +574,7 @@ class NestedDrillDownTest : public DrillDownTest {
                                               {Variant("L2.2"), Variant("N2.2a")},
                                               {Variant("L2.2"), Variant("N2.2b")}});
     notes->AddLink(linesPipeline, "Item", "Item");
-    report = ReadLayoutWithPipelines(
+    return GenerateKept(
         Report("PrintHeight = phDynamic\nmmHeight = 12000\n",
                DBText("Name", "plCustomers", "Name", 0) +
                    SubReport("Lines", "mmHeight = 5000\nmmLeft = 0\nmmTop = 6000\nmmWidth = 190000\n", "plLines",
@@ -616,12 +585,6 @@ class NestedDrillDownTest : public DrillDownTest {
                                            "plNotes", DBText("Note", "plNotes", "Note", 0, 40000)),
                              "", "", "PrintHeight = phDynamic\n")),
         {customersPipeline, linesPipeline, notes});
-    auto* keeping = new TKeepingDevice(nullptr);
-    device = keeping;
-    device->SetPublisher(report->GetPublisher());
-    device->GetPageRequest()->SetPageSetting(psAll);
-    report->PrintToDevices();
-    return keeping;
   }
 };
 
