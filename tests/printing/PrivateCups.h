@@ -126,12 +126,20 @@ inline std::string PageText(const fs::path& aPdf, int aPage) {
   return CommandOutput("pdftotext -f " + n + " -l " + n + " " + Shell(aPdf.string()) + " - 2>/dev/null");
 }
 
+// The completed jobs of aQueue numbered above aAfter, in order.
+inline std::vector<int> CompletedJobsAfter(const std::string& aQueue, int aAfter) {
+  std::vector<int> jobs;
+  for (const std::string& line : LinesOf(CommandOutput("LC_ALL=C lpstat -W completed -o " + aQueue + " 2>/dev/null")))
+    if (line.rfind(aQueue + "-", 0) == 0)
+      if (const int job = std::atoi(line.c_str() + aQueue.size() + 1); job > aAfter) jobs.push_back(job);
+  std::sort(jobs.begin(), jobs.end());
+  return jobs;
+}
+
 // The newest completed job of aQueue; 0 when there is none.
 inline int LastCompletedJob(const std::string& aQueue) {
-  int last = 0;
-  for (const std::string& line : LinesOf(CommandOutput("LC_ALL=C lpstat -W completed -o " + aQueue + " 2>/dev/null")))
-    if (line.rfind(aQueue + "-", 0) == 0) last = std::max(last, std::atoi(line.c_str() + aQueue.size() + 1));
-  return last;
+  const std::vector<int> jobs = CompletedJobsAfter(aQueue, 0);
+  return jobs.empty() ? 0 : jobs.back();
 }
 
 // The document of a job as the spooler received it (the server keeps it

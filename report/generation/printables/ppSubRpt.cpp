@@ -454,6 +454,7 @@ void TppSubReport::ResetGenerationState() {
   childInProgress_ = false;
   childComplete_ = false;
   pageProduced_ = false;
+  sectionEndsOnPage_ = false;
   childPageNo_ = 1;
   childPageCount_ = 0;
   childPageCountKnown_ = false;
@@ -720,6 +721,7 @@ void TppSubReport::GenerateSection() {
   SetSpaceUsed(engine->GetMaxBottom());
   childComplete_ = !GetOverFlow();
   if (childComplete_) {
+    sectionEndsOnPage_ = true;
     ExcludeSectionState(esSectionProducing);
     IncludeSectionState(esSectionFinished);
   }
@@ -783,12 +785,14 @@ void TppSubReport::UpdateEarlierRecords() {
 
 void TppSubReport::PageEnded() {
   TppEngine* parentEngine = EngineOf(GetParentReport());
-  if (childComplete_) ExcludeSectionState(esSectionFinished);
+  const bool sectionEnded = childComplete_ || sectionEndsOnPage_;
+  sectionEndsOnPage_ = false;
+  if (sectionEnded) ExcludeSectionState(esSectionFinished);
   if (!pageProduced_) return;
   pageProduced_ = false;
   TppCustomReport* main = GetMainReport();
   const bool done = main && main->GetEngine() && main->GetEngine()->GetDonePrinting();
-  if ((childComplete_ || done) && printerDevice_) {
+  if ((sectionEnded || done) && printerDevice_) {
     TppPrinterDevice* device = printerDevice_;
     printerDevice_ = nullptr;
     try {

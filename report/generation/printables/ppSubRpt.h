@@ -185,6 +185,10 @@ class TppSubReport : public TppStretchable, public IppOutlineParticipant {
   bool childDataTraversed_ = false;
   bool childPageCountKnown_ = false;
   bool pageProduced_ = false;
+  // A section's last page was produced on the page now ending. The next
+  // record's section may have started on it meanwhile (and cleared the
+  // complete flag): the page end still ends this section's job.
+  bool sectionEndsOnPage_ = false;
   bool generating_ = false;
   bool parentIsMainReport_ = false;
   bool allSections_ = false;

@@ -408,8 +408,10 @@ void TppEngine::ApplyPosition(TppDataPipeline* aPipeline, const Position& aPosit
   } else if (aPosition.LastRecord) {
     aPipeline->SetRecordIndex(aPosition.RecordIndex);
     aPipeline->Last();
-  } else if (aPosition.HasBookmark && it != bookmarks_.end() && it->second.Pipeline == aPipeline &&
-             aPipeline->Active()) {
+  } else if (!aPosition.NoRecords && aPosition.HasBookmark && it != bookmarks_.end() &&
+             it->second.Pipeline == aPipeline && aPipeline->Active()) {
+    // (A pipeline that had no records stood on none: there is no record to
+    // go back to.)
     aPipeline->SetRecordIndex(aPosition.RecordIndex);
     aPipeline->GotoBookmark(it->second.Bookmark);
   }

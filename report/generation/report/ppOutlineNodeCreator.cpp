@@ -167,7 +167,11 @@ TppCustomEngine* TppOutlineNodeCreator::GetEngine() const {
 }
 
 Integer TppOutlineNodeCreator::GetAbsolutePageNo() const {
-  TppCustomEngine* engine = GetEngine();
+  // Nodes point at pages of the document, which the main report numbers: a
+  // child report's engine counts the pages of its own run.
+  TppCustomEngine* engine = nullptr;
+  if (auto* main = dynamic_cast<TppCustomReport*>(mainReport_)) engine = main->GetEngine();
+  if (!engine) engine = GetEngine();
   return engine ? engine->GetAbsolutePageNo() : 0;
 }
 

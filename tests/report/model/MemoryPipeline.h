@@ -12,7 +12,8 @@
 // Linked to a master through one key column (AddLink), the pipeline shows
 // only the rows whose key equals the master's current key, as a data set
 // filtered by its master does; it refilters (and announces a data change)
-// when the master moves. The linked moves announce a data change too.
+// when the master moves, also when the master is itself linked. The linked
+// moves announce a data change too.
 //
 // For data-driven reports: CreateFields gives every column a TppField (the
 // data-aware components look their field up among them); FailOpen,
@@ -212,6 +213,7 @@ class TMemoryPipeline : public TppDataPipeline {
       bof_ = eof_ = false;
     }
     TppDataPipeline::GotoBookmark(aBookmark);
+    DetailsFollow();
   }
   Integer CompareBookmarks(TppBookmark a, TppBookmark b) override {
     const Integer ra = RowOf(a), rb = RowOf(b);
@@ -278,6 +280,7 @@ class TMemoryPipeline : public TppDataPipeline {
     Refilter();
     StandOnFirst();
     DataChange();
+    DetailsFollow();
   }
   void LinkedLast() override {
     Refilter();
@@ -285,10 +288,12 @@ class TMemoryPipeline : public TppDataPipeline {
     eof_ = true;
     bof_ = visible_.empty();
     DataChange();
+    DetailsFollow();
   }
   Integer LinkedMoveBy(Integer aCount) override {
     const Integer moved = MoveDataSetBy(aCount);
     DataChange();
+    DetailsFollow();
     return moved;
   }
   // The master moved: show its detail rows.
@@ -342,6 +347,18 @@ class TMemoryPipeline : public TppDataPipeline {
     auto* master = dynamic_cast<TMemoryPipeline*>(GetMasterDataPipeline());
     if (!master || GetLinkCount() == 0) return Null();
     return master->Value(GetLink(0)->GetMasterFieldName());
+  }
+  // A linked pipeline's own details follow its moves as data sets filtered
+  // by their master do, whether or not the pipeline announces the move (a
+  // linked pipeline announces nothing before its links are initialised).
+  void DetailsFollow() {
+    if (!IsLinked()) return;  // an unlinked master announces every move
+    std::vector<TMemoryPipeline*> details;
+    for (Integer i = 0; i < GetEventListenerCount(); ++i)
+      if (auto* d = dynamic_cast<TMemoryPipeline*>(GetEventListener(i)); d && d->GetMasterDataPipeline() == this)
+        details.push_back(d);
+    for (TMemoryPipeline* d : details)
+      if (d->active_ && d->IsLinked()) d->LinkedFirst();
   }
   void StandOnFirst() {
     cursor_ = 0;

@@ -1,7 +1,8 @@
 // The preview's outline tree: built from the outline each page carries,
 // following the pages (the "...more..." tail while pages are generated),
 // collapsing, its popup menu with event 101, and clicks that show a node's
-// page in the viewer of a three-page report.
+// page in the viewer of a three-page report; in the preview window, the
+// nodes of a report's subreports.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -26,7 +27,11 @@
 #include "report/preview/ppPopupMenuBase.h"
 #include "report/preview/ppScreenDevice.h"
 #include "report/preview/ppViewer.h"
+#include "report/generation/data/ppCtrlsDB.h"
+#include "report/generation/printables/ppSubRpt.h"
+#include "tests/report/generation/printables/SubReportLayouts.h"
 #include "tests/report/preview/PreviewTestSupport.h"
+#include "tests/report/preview/PreviewWindowTest.h"
 #include "toolbar/items/ppTBItem.h"
 #include "toolbar/themes/controls/ppVexaItems.h"
 
@@ -402,4 +407,58 @@ TEST(PopupMenuBase, AMenuMadeThroughCreateBuildsItsItems) {
   EXPECT_EQ(items->GetItem(1)->GetTag(), -1);
   EXPECT_EQ(items->GetItem(2)->GetCaption(), "Whole Word");
   EXPECT_EQ(menu->GetOwner(), owner.get());
+}
+
+// ---- a report with subreports in the preview window ---------------------------------------------
+
+namespace {
+
+using namespace subreportlayouts;
+
+// The preview window over a report of three customers with 3, 25 and 1
+// lines, and subreports printing them.
+class SubReportOutlinePreview : public previewtest::PreviewWindowTest {
+ protected:
+  void SetUp() override {
+    PreviewWindowTest::SetUp();
+    (void)TppSubReport::StaticClass();
+    (void)TppDBText::StaticClass();
+    owner = new TComponent(nullptr);
+    owner->SetName("Form1");
+  }
+  void TearDown() override {
+    PreviewWindowTest::TearDown();
+    owner->Free();
+  }
+  void OpenOn(const std::string& aLayout) {
+    const TCustomerData data = MakeCustomerData(owner, 3, {3, 25, 1});
+    report.reset(ReadLayoutWithPipelines(aLayout, {data.customers, data.lines}));
+    ASSERT_NE(report, nullptr);
+    report->SetModalPreview(false);
+    Open();
+  }
+  TComponent* owner = nullptr;
+};
+
+const std::string kOutlineOn =
+    "DeviceType = 'Screen'\nPassSetting = psTwoPass\nOutlineSettings.CreateNode = True\n"
+    "OutlineSettings.CreatePageNodes = True\nOutlineSettings.Enabled = True\nOutlineSettings.Visible = True\n";
+
+}  // namespace
+
+TEST_F(SubReportOutlinePreview, TheTreeShowsEachSectionWithItsPages) {
+  OpenOn(SectionsLayout(kOutlineOn));
+  TppOutlineViewer* tree = preview->GetOutlineViewer();
+  ASSERT_NE(tree, nullptr);
+  EXPECT_TRUE(tree->GetCompleted());
+  EXPECT_EQ(Walk(tree), "Main:0+ Section:1+ Page 1:2 Section:1+ Page 2:2 Page 3:2 Section:1+ Page 4:2");
+  // A section's page node shows its page.
+  tree->SetSelected(NodeByText(tree, "Page 3"));
+  Application()->ProcessMessages();
+  EXPECT_EQ(viewer->AbsolutePageNo(), 3);
+}
+
+TEST_F(SubReportOutlinePreview, ACollapsedDrillDownShowsTheNoticeAlone) {
+  OpenOn(DrillDownLayout("", kOutlineOn));
+  EXPECT_EQ(Walk(preview->GetOutlineViewer()), "NoOutline: DrillDown not supported:0");
 }

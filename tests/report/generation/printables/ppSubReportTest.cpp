@@ -16,33 +16,38 @@
 #include "report/generation/printables/ppRegion.h"
 #include "report/generation/report/ppEngine.h"
 #include "report/generation/report/ppReport.h"
+#include "report/output/pages/ppDrwCmd.h"
+#include "report/output/pages/ppOutlineDrawCommand.h"
+#include "report/output/pages/ppPage.h"
 #include "report/output/printers/ppPrinterSetup.h"
 #include "tests/report/generation/LayoutPagesTest.h"
+#include "tests/report/generation/printables/SubReportLayouts.h"
 #include "tests/report/output/FileDeviceTesting.h"
+#include "tests/report/output/OutlineTestSupport.h"
 
 namespace {
 
-std::string DBText(const std::string& aName, const std::string& aPipeline, const std::string& aField, Integer aTop,
-                   Integer aLeft = 2000) {
-  return "object pp" + aName + ": TppDBText\n  UserName = '" + aName + "'\n  DataField = '" + aField +
-         "'\n  DataPipeline = " + aPipeline +
-         "\n  Font.Name = 'Arial'\n  Font.Size = 10\n  Transparent = True\n  mmHeight = 5000\n  mmLeft = " +
-         std::to_string(aLeft) + "\n  mmTop = " + std::to_string(aTop) + "\n  mmWidth = 40000\nend\n";
-}
+using namespace subreportlayouts;
 
-// Indents every line of aText by aSpaces.
-std::string Indent(const std::string& aText, int aSpaces) {
-  std::string out;
-  const std::string pad(static_cast<size_t>(aSpaces), ' ');
-  size_t start = 0;
-  while (start < aText.size()) {
-    const size_t end = aText.find('\n', start);
-    out += pad + aText.substr(start, end - start) + "\n";
-    if (end == std::string::npos) break;
-    start = end + 1;
+// Keeps a copy of every final page it is sent, as the preview's screen
+// device does: the copies' commands answer clicks as the page's did.
+class TKeepingDevice : public TWholeEngineDevice {
+ public:
+  explicit TKeepingDevice(TComponent* aOwner) : TWholeEngineDevice(aOwner) {}
+  void ReceivePage(TppPage* aPage) override {
+    TWholeEngineDevice::ReceivePage(aPage);
+    if (!GetPageIsRequested() || GetPageIsPreliminary()) return;
+    kept.emplace_back(new TppPage(nullptr));
+    kept.back()->Assign(aPage);
   }
-  return out;
-}
+  // What the preview does when asked for page aPageNo alone.
+  void Show(Integer aPageNo) {
+    GetPageRequest()->SetPageSetting(psSinglePage);
+    GetPageRequest()->SetPageRequested(aPageNo);
+    RequestPages();
+  }
+  std::vector<TComponentPtr<TppPage>> kept;
+};
 
 std::string Label(const std::string& aName, Integer aTop, Integer aLeft = 2000) {
   return "object pp" + aName + ": TppLabel\n  UserName = '" + aName + "'\n  AutoSize = False\n  Caption = '" + aName +
@@ -66,30 +71,6 @@ std::string Band(const std::string& aClass, const std::string& aName, Integer aH
          Indent(aContents, 2) + "end\n";
 }
 
-const std::string kPage =
-    "PrinterSetup.mmMarginBottom = 10000\nPrinterSetup.mmMarginLeft = 10000\nPrinterSetup.mmMarginRight = 10000\n"
-    "PrinterSetup.mmMarginTop = 10000\nPrinterSetup.mmPaperHeight = 100000\nPrinterSetup.mmPaperWidth = 210000\n"
-    "Units = utMillimeters\n";
-
-// A subreport of aSettings whose child report walks aPipeline with a detail
-// band of 5 mm holding aChildContents (and aChildBands before it).
-std::string SubReport(const std::string& aName, const std::string& aSettings, const std::string& aPipeline,
-                      const std::string& aChildContents, const std::string& aChildBands = "") {
-  return "object pp" + aName + ": TppSubReport\n  UserName = '" + aName + "'\n" + Indent(aSettings, 2) +
-         "  object pp" + aName + "Child: TppChildReport\n    AutoStop = False\n    Version = '10.09'\n    DataPipeline = " + aPipeline +
-         "\n" + Indent(kPage, 4) + Indent(aChildBands, 4) + "    object pp" + aName +
-         "Detail: TppDetailBand\n      mmHeight = 5000\n" + Indent(aChildContents, 6) + "    end\n  end\nend\n";
-}
-
-// A report over plCustomers whose detail band (aDetailSettings) holds aContents.
-std::string Report(const std::string& aDetailSettings, const std::string& aContents,
-                   const std::string& aBands = "") {
-  return "object ppReport1: TppReport\n  AutoStop = False\n  DataPipeline = plCustomers\n  Version = '10.09'\n" +
-         Indent(kPage, 2) +
-         Indent(aBands, 2) + "  object ppDetailBand1: TppDetailBand\n" + Indent(aDetailSettings, 4) +
-         Indent(aContents, 4) + "  end\nend\n";
-}
-
 class SubReportTest : public TLayoutPagesTest {
  protected:
   void SetUp() override {
@@ -99,15 +80,19 @@ class SubReportTest : public TLayoutPagesTest {
   }
   // aCustomers customers C1.. with aLines lines each (L<customer>.<n>).
   void MakeData(int aCustomers, const std::vector<int>& aLines) {
-    std::vector<std::vector<Variant>> customers, lines;
-    for (int c = 1; c <= aCustomers; ++c) {
-      customers.push_back({Variant(c), Variant("C" + std::to_string(c))});
-      for (int n = 1; n <= aLines[static_cast<size_t>(c - 1)]; ++n)
-        lines.push_back({Variant(c), Variant("L" + std::to_string(c) + "." + std::to_string(n))});
-    }
-    customersPipeline = NewDataPipeline(owner, "plCustomers", {{"Id"}, {"Name"}}, customers);
-    linesPipeline = NewDataPipeline(owner, "plLines", {{"CustId"}, {"Item"}}, lines);
-    linesPipeline->AddLink(customersPipeline, "Id", "CustId");
+    const TCustomerData data = MakeCustomerData(owner, aCustomers, aLines);
+    customersPipeline = data.customers;
+    linesPipeline = data.lines;
+  }
+  // aLayout printed over aPipelines to a device that keeps the pages.
+  TKeepingDevice* GenerateKept(const std::string& aLayout, const std::vector<TppDataPipeline*>& aPipelines) {
+    report = ReadLayoutWithPipelines(aLayout, aPipelines);
+    auto* keeping = new TKeepingDevice(nullptr);
+    device = keeping;
+    device->SetPublisher(report->GetPublisher());
+    device->GetPageRequest()->SetPageSetting(psAll);
+    report->PrintToDevices();
+    return keeping;
   }
   // Every text of the page, top to bottom.
   static std::vector<std::string> PageTexts(const TReceivedPage& aPage) {
@@ -184,17 +169,7 @@ TEST_F(SubReportTest, ChildRowsPrintBelowEachMasterRecordAndRunOverThePageEnd) {
 
 TEST_F(SubReportTest, SectionsMakeTheirOwnPagesNumberedPerSection) {
   MakeData(3, {3, 25, 1});
-  const std::string header =
-      "object ppSectionHeader: TppHeaderBand\n  mmHeight = 5000\n"
-      "  object ppPageSet: TppSystemVariable\n    UserName = 'PageSet'\n    VarType = vtPageSetDesc\n"
-      "    Font.Name = 'Arial'\n    Font.Size = 10\n    Transparent = True\n    mmHeight = 5000\n"
-      "    mmLeft = 100000\n    mmTop = 0\n    mmWidth = 50000\n  end\nend\n";
-  const auto& pages = GenerateWith(
-      Report("mmHeight = 5000\n",
-             SubReport("Section", "PrintBehavior = pbSection\nmmHeight = 5000\nmmLeft = 0\nmmTop = 0\nmmWidth = 190000\n",
-                       "plLines", DBText("Item", "plLines", "Item", 0, 20000), header),
-             "PassSetting = psTwoPass\n"),
-      {customersPipeline, linesPipeline});
+  const auto& pages = GenerateWith(SectionsLayout(), {customersPipeline, linesPipeline});
   // 80 mm a page: the header and 15 lines.
   ASSERT_EQ(pages.size(), 4u);
   std::vector<std::string> pageSets;
@@ -420,6 +395,222 @@ TEST_F(SubReportTest, ARegionBesideASectionKeepsItsLaterObjects) {
   };
   EXPECT_LT(at("L1.2"), at("Tail 1"));
   EXPECT_LT(at("Tail 1"), at("L2.1"));
+}
+
+// A drill-down subreport prints nothing until its drill-down component is
+// clicked on a page: the click expands that one run (and only it), and the
+// page asked for again shows it; a second click folds it again. ExpandAll
+// shows every run. Both ways a report can cache its pages are covered: a
+// two-pass report drops its pages, a one-pass report those from the clicked
+// one on.
+class DrillDownTest : public SubReportTest {
+ protected:
+  // Clicks the command of aName showing aText on the kept page aPage and,
+  // when the click asks for it, has the pages of the report shown again
+  // from the first.
+  void Click(TppPage* aPage, const std::string& aName, const std::string& aText) {
+    TppDrawCommand* target = nullptr;
+    for (Integer i = 0; i < aPage->DrawCommandCount(); ++i) {
+      auto* text = dynamic_cast<TppDrawText*>(aPage->DrawCommands(i));
+      auto* component = text ? dynamic_cast<TppComponent*>(text->GetClickComponent()) : nullptr;
+      if (component && component->GetUserName() == aName && text->GetText() == aText) target = text;
+    }
+    ASSERT_NE(target, nullptr) << aText;
+    ASSERT_TRUE(target->GetClickable());
+    target->Click();
+    ASSERT_TRUE(target->GetRedrawPage());
+    target->SetRedrawPage(false);
+  }
+  // The texts of the pages shown since aFrom, one page after the other.
+  std::vector<std::string> Shown(size_t aFrom) const {
+    std::vector<std::string> all;
+    for (size_t i = aFrom; i < device->pages.size(); ++i)
+      for (const std::string& text : PageTexts(device->pages[i])) all.push_back(text);
+    return all;
+  }
+  TKeepingDevice* Print(const std::string& aSubReportSettings, const std::string& aReportSettings) {
+    MakeData(3, {2, 20, 2});
+    return GenerateKept(DrillDownLayout(aSubReportSettings, aReportSettings), {customersPipeline, linesPipeline});
+  }
+  std::vector<std::string> Lines(int aCustomer, int aCount) {
+    std::vector<std::string> lines;
+    for (int n = 1; n <= aCount; ++n) lines.push_back("L" + std::to_string(aCustomer) + "." + std::to_string(n));
+    return lines;
+  }
+};
+
+class DrillDownClick : public DrillDownTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DrillDownClick, ExpandsThatRunAloneAndASecondClickFoldsIt) {
+  {
+    TKeepingDevice* shown = Print("", GetParam());
+    EXPECT_EQ(Shown(0), (std::vector<std::string>{"C1", "C2", "C3"}));
+    ASSERT_EQ(shown->kept.size(), 1u);
+    // The drill-down key of a run: the report's key (none in the main
+    // report) and the run's number.
+    auto* sub = dynamic_cast<TppSubReport*>(owner->FindComponent("ppLines"));
+    ASSERT_NE(sub, nullptr);
+    std::vector<std::string> keys;
+    TppPage* page = shown->kept[0].get();
+    for (Integer i = 0; i < page->DrawCommandCount(); ++i)
+      if (auto* text = dynamic_cast<TppDrawText*>(page->DrawCommands(i)); text && text->GetText().starts_with("C"))
+        keys.push_back(text->GetExpansionKey());
+    EXPECT_EQ(keys, (std::vector<std::string>{"       0", "       1", "       2"}));
+
+    Click(page, "Name", "C2");
+    EXPECT_EQ(sub->GetExpansionCount(), 1);
+    EXPECT_EQ(sub->GetExpansion(0), "       1");
+    size_t from = shown->pages.size();
+    shown->Show(1);
+    shown->Show(2);
+    std::vector<std::string> expected{"C1", "C2"};
+    for (const std::string& line : Lines(2, 20)) expected.push_back(line);
+    expected.push_back("C3");
+    EXPECT_EQ(Shown(from), expected);
+    ASSERT_EQ(shown->pages.size(), from + 2);
+    EXPECT_EQ(shown->pages[from + 1].absolutePageNo, 2);
+
+    // The regenerated page's C2 folds the run again.
+    Click(shown->kept[from].get(), "Name", "C2");
+    EXPECT_EQ(sub->GetExpansionCount(), 0);
+    from = shown->pages.size();
+    shown->Show(1);
+    EXPECT_EQ(Shown(from), (std::vector<std::string>{"C1", "C2", "C3"}));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Passes, DrillDownClick,
+                         ::testing::Values("PassSetting = psOnePass\n", "PassSetting = psTwoPass\n"));
+
+TEST_F(DrillDownTest, ExpandAllShowsEveryRunAndTakesNoClicks) {
+  TKeepingDevice* shown = Print("ExpandAll = True\n", "");
+  std::vector<std::string> expected;
+  for (int c = 1; c <= 3; ++c) {
+    expected.push_back("C" + std::to_string(c));
+    for (const std::string& line : Lines(c, c == 2 ? 20 : 2)) expected.push_back(line);
+  }
+  EXPECT_EQ(Shown(0), expected);
+  for (const TComponentPtr<TppPage>& page : shown->kept)
+    for (Integer i = 0; i < page->DrawCommandCount(); ++i) EXPECT_FALSE(page->DrawCommands(i)->GetClickable());
+}
+
+// The outline of a report with subreports: each section run gets a node of
+// the subreport (captioned by its description before the colon) under the
+// report's, with the document's pages under it; a drill-down that is not
+// expanded leaves no outline but the one notice. Each page carries the
+// outline (complete: the first pass of a two-pass report has built it all).
+class SubReportOutline : public SubReportTest {
+ protected:
+  const std::string outline =
+      "OutlineSettings.CreateNode = True\nOutlineSettings.CreatePageNodes = True\nOutlineSettings.Enabled = True\n";
+  std::vector<std::string> Outlines(const std::string& aLayout) {
+    MakeData(3, {3, 25, 1});
+    TKeepingDevice* keeping = GenerateKept(aLayout, {customersPipeline, linesPipeline});
+    std::vector<std::string> trees;
+    for (const TComponentPtr<TppPage>& page : keeping->kept) {
+      auto* command = dynamic_cast<TppOutlineDrawCommand*>(page->GetOutlineDrawCommand());
+      trees.push_back(!command ? "<no outline>" : Shape(command->GetTree()) + (command->GetCompleted() ? "" : "..."));
+    }
+    return trees;
+  }
+};
+
+TEST_F(SubReportOutline, EachSectionRunHasItsNodeWithItsPages) {
+  const std::string tree = "(Main(Section(Page 1#1), Section(Page 2#2, Page 3#3), Section(Page 4#4)))";
+  EXPECT_EQ(Outlines(SectionsLayout("PassSetting = psTwoPass\n" + outline)), std::vector<std::string>(4, tree));
+}
+
+TEST_F(SubReportOutline, OnePassPagesCarryTheOutlineSoFar) {
+  EXPECT_EQ(Outlines(SectionsLayout("PassSetting = psOnePass\n" + outline)),
+            (std::vector<std::string>{"(Main(Section(Page 1#1)))...",
+                                      "(Main(Section(Page 1#1), Section(Page 2#2)))...",
+                                      "(Main(Section(Page 1#1), Section(Page 2#2, Page 3#3)))...",
+                                      "(Main(Section(Page 1#1), Section(Page 2#2, Page 3#3), Section(Page 4#4)))"}));
+}
+
+TEST_F(SubReportOutline, ACollapsedDrillDownLeavesTheNoticeAlone) {
+  EXPECT_EQ(Outlines(DrillDownLayout("", outline)), std::vector<std::string>{"(NoOutline: DrillDown not supported)"});
+}
+
+// NewPrintJob makes a subreport print as sections, but never one inside a
+// region, where sections cannot print: read from a layout, it keeps printing
+// its child rows in the band.
+TEST_F(SubReportTest, NewPrintJobInsideARegionKeepsTheChildRows) {
+  (void)TppRegion::StaticClass();
+  MakeData(2, {2, 3});
+  const auto& pages = GenerateWith(
+      Report("PrintHeight = phDynamic\nmmHeight = 12000\n",
+             DBText("Name", "plCustomers", "Name", 0) +
+                 "object ppRegion1: TppRegion\n  UserName = 'Region1'\n  Stretch = True\n  mmHeight = 6000\n"
+                 "  mmLeft = 0\n  mmTop = 6000\n  mmWidth = 190000\n" +
+                 Indent(SubReport("Lines",
+                                  "NewPrintJob = True\nmmHeight = 5000\nmmLeft = 0\nmmTop = 6000\nmmWidth = 190000\n",
+                                  "plLines", DBText("Item", "plLines", "Item", 0, 20000)),
+                        2) +
+                 "end\n"),
+      {customersPipeline, linesPipeline});
+  auto* sub = dynamic_cast<TppSubReport*>(owner->FindComponent("ppLines"));
+  ASSERT_NE(sub, nullptr);
+  ASSERT_NE(sub->GetRegion(), nullptr);
+  EXPECT_TRUE(sub->GetNewPrintJob());
+  EXPECT_EQ(sub->GetPrintBehavior(), pbChild);
+  std::vector<std::string> all;
+  for (const TReceivedPage& page : pages)
+    for (const std::string& text : PageTexts(page)) all.push_back(text);
+  EXPECT_EQ(all, (std::vector<std::string>{"C1", "L1.1", "L1.2", "C2", "L2.1", "L2.2", "L2.3"}));
+}
+
+// A drill-down inside a child report: its keys lead with the keys of the
+// reports around it, innermost first, so that a click on a line of the 2nd
+// customer expands that line's notes and not those of the same line number
+// of another customer. Expanded, the notes of every line print below it,
+// lines without notes between them.
+class NestedDrillDownTest : public DrillDownTest {
+ protected:
+  TKeepingDevice* PrintNested(const std::string& aNotesSettings) {
+    MakeData(2, {2, 3});
+    TMemoryPipeline* notes = NewDataPipeline(owner, "plNotes", {{"Item"}, {"Note"}},
+                                             {{Variant("L1.2"), Variant("N1.2")},
+                                              {Variant("L2.2"), Variant("N2.2a")},
+                                              {Variant("L2.2"), Variant("N2.2b")}});
+    notes->AddLink(linesPipeline, "Item", "Item");
+    return GenerateKept(
+        Report("PrintHeight = phDynamic\nmmHeight = 12000\n",
+               DBText("Name", "plCustomers", "Name", 0) +
+                   SubReport("Lines", "mmHeight = 5000\nmmLeft = 0\nmmTop = 6000\nmmWidth = 190000\n", "plLines",
+                             DBText("Item", "plLines", "Item", 0, 20000) +
+                                 SubReport("Notes",
+                                           "DrillDownComponent = ppItem\nmmHeight = 5000\nmmLeft = 0\nmmTop = 5000\n"
+                                           "mmWidth = 190000\n" + aNotesSettings,
+                                           "plNotes", DBText("Note", "plNotes", "Note", 0, 40000)),
+                             "", "", "PrintHeight = phDynamic\n")),
+        {customersPipeline, linesPipeline, notes});
+  }
+};
+
+TEST_F(NestedDrillDownTest, KeysTellTheOuterRunsApart) {
+  TKeepingDevice* shown = PrintNested("");
+  EXPECT_EQ(Shown(0), (std::vector<std::string>{"C1", "L1.1", "L1.2", "C2", "L2.1", "L2.2", "L2.3"}));
+  ASSERT_EQ(shown->kept.size(), 1u);
+  std::vector<std::string> keys;
+  TppPage* page = shown->kept[0].get();
+  for (Integer i = 0; i < page->DrawCommandCount(); ++i)
+    if (auto* text = dynamic_cast<TppDrawText*>(page->DrawCommands(i)); text && text->GetText().starts_with("L"))
+      keys.push_back(text->GetText() + "=" + text->GetExpansionKey());
+  EXPECT_EQ(keys, (std::vector<std::string>{"L1.1=       0|       0", "L1.2=       0|       1",
+                                            "L2.1=       1|       0", "L2.2=       1|       1",
+                                            "L2.3=       1|       2"}));
+  Click(page, "Item", "L2.2");
+  const size_t from = shown->pages.size();
+  shown->Show(1);
+  EXPECT_EQ(Shown(from),
+            (std::vector<std::string>{"C1", "L1.1", "L1.2", "C2", "L2.1", "L2.2", "N2.2a", "N2.2b", "L2.3"}));
+}
+
+TEST_F(NestedDrillDownTest, ExpandAllPrintsEveryLinesNotes) {
+  PrintNested("ExpandAll = True\n");
+  EXPECT_EQ(Shown(0), (std::vector<std::string>{"C1", "L1.1", "L1.2", "N1.2", "C2", "L2.1", "L2.2", "N2.2a",
+                                                "N2.2b", "L2.3"}));
 }
 
 }  // namespace
