@@ -133,6 +133,9 @@ class TppStretchable : public TppComponent {
   bool GetPendingIsOverflow() const { return pendingIsOverflow_; }
   void SetPendingIsOverflow(bool aValue) { pendingIsOverflow_ = aValue; }
   void SetFirstPendingShifter(Integer aValue) { firstPendingShifter_ = aValue; }
+  // Stretch alone, without the writer's consequences for the anchors, the
+  // followers, the region or the band.
+  void SetStretchOnly(bool aValue) { stretch_ = aValue; }
   // The shared part of the page record: byte 0 DrawComponent, byte 1 the
   // shifter-generation flag, bytes 4-7 the first pending shifter, byte 8
   // OverFlow, byte 9 PartialGeneration.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/ScopeGuard.h"
 #include "platform/core/TextUtils.h"
 #include "platform/rtti/Filer.h"
 #include "platform/rtti/StringLists.h"
@@ -223,8 +224,12 @@ void TppSubReport::Notify(TppCommunicator* aCommunicator, TppNotifyOperation aOp
   TppStretchable::Notify(aCommunicator, aOperation);
   if (aOperation != noRemove || !aCommunicator) return;
   if (aCommunicator == drillDownComponent_) drillDownComponent_ = nullptr;
-  // The child report freed on its own (its owner went first).
-  if (aCommunicator == report_) report_ = nullptr;
+  // The child report freed on its own: the parent's pages made with it are
+  // generated again without it.
+  if (aCommunicator == report_) {
+    report_ = nullptr;
+    if (!ComponentState().Contains(csDestroying)) LayoutChanged();
+  }
 }
 
 void TppSubReport::EventNotify(TppCommunicator* aCommunicator, Integer aEventID, TraParamList* aParams) {
@@ -259,7 +264,7 @@ void TppSubReport::SetNewPrintJob(bool aValue) {
   // inside a region stays as it is (sections are not printed there).
   if (aValue && !GetRegion()) {
     printBehavior_ = pbSection;
-    SetStretch(false);
+    SetStretchOnly(false);
   }
   DesignChanged();
   LayoutChanged();
@@ -421,20 +426,23 @@ void TppSubReport::DrillDownCommandClick(TObject*, TObject* aDrawCommand) {
 void TppSubReport::Initialize() {
   TppStretchable::Initialize();
   overflowPageNo_ = 0;
+  // A job that failed or was cancelled may have left a section's job open.
+  DropPrinterDevice(true);
   if (!report_) return;
+  // Only the main report runs passes, and rows in the band have no page of
+  // their own: both hold for this run only (the engine reads them), the
+  // child's layout stays as stored.
   report_->SetPrintingAsSubReport(true);
-  if (report_->GetPassSetting() == psTwoPass) report_->SetPassSetting(psOnePass);
-  if (printBehavior_ == pbChild) {
-    for (Integer type : {0, 8})
-      if (TppBand* band = report_->GetBandOfType(type)) band->SetVisible(false);
-  }
+  report_->SetPageBandsHidden(printBehavior_ == pbChild);
   if (printBehavior_ != pbSection) {
     if (IsDrillDown()) {
       expansionsChanged_ = false;
       if (!expandAll_) InstallDrillDownHandlers(true);
     }
   }
-  if (printBehavior_ == pbFixed && traverseAllData_) SetStretch(true);
+  // A fixed frame over all its data stretches from page to page, its band
+  // keeping its height.
+  if (printBehavior_ == pbFixed && traverseAllData_) SetStretchOnly(true);
   if (printBehavior_ == pbSection) {
     TppCustomReport* report = GetParentReport();
     parentIsMainReport_ = report && report->GetMainReport() == report;
@@ -446,10 +454,41 @@ void TppSubReport::Initialize() {
   report_->InitializeObjects();
 }
 
+void TppSubReport::DropPrinterDevice(bool aCancel) {
+  TppPrinterDevice* device = printerDevice_;
+  if (!device) return;
+  printerDevice_ = nullptr;
+  const auto freeDevice = ScopeExit([device] { device->Free(); });
+  if (aCancel)
+    device->CancelJob();
+  else
+    device->EndJob();
+}
+
+void TppSubReport::GenerateOnPage() {
+  // Hidden meanwhile: a pending child run or section is dropped, so that
+  // the band and the parent's pages go on without it.
+  if (!GetVisible() && (GetOverFlow() || sectionStarted_)) {
+    AbandonSection();
+    childInProgress_ = false;
+    SetOverFlow(false);
+  }
+  TppStretchable::GenerateOnPage();
+}
+
+void TppSubReport::AbandonSection() {
+  if (!sectionStarted_ && !pageProduced_) return;
+  sectionStarted_ = false;
+  childInProgress_ = false;
+  ExcludeSectionState(esSectionWaiting | esSectionProducing | esSectionFinished);
+  if (auto* band = dynamic_cast<TppCustomBand*>(GetBand())) band->SetPrintingSection(false);
+}
+
 void TppSubReport::Prepare() { expansionCount_ = 0; }
 
 void TppSubReport::ResetGenerationState() {
   TppStretchable::ResetGenerationState();
+  DropPrinterDevice(true);
   sectionStarted_ = false;
   childInProgress_ = false;
   childComplete_ = false;
@@ -481,6 +520,9 @@ void TppSubReport::BandPrintEnding() {
     restoreStopPosition_ = false;
   }
   if (printBehavior_ != pbSection && generating_ && childComplete_) ++expansionCount_;
+  // A section that waits or produces but was not generated in this band
+  // (hidden meanwhile, say) gives the page back to its parent.
+  if (printBehavior_ == pbSection && !generating_ && sectionStarted_) AbandonSection();
 }
 
 Integer TppSubReport::CalcPrintTop() {
@@ -501,6 +543,9 @@ void TppSubReport::GenerateContents() {
   if (main) main->SetActiveReport(report_);
   try {
     if (!report_) {
+      // The child went (freed meanwhile): nothing prints, and no section
+      // state of its stays behind to hold the parent's pages.
+      AbandonSection();
       SetSpaceUsed(0);
       SetOverFlow(false);
     } else if (printBehavior_ == pbChild || (printBehavior_ == pbFixed && traverseAllData_)) {
@@ -636,16 +681,24 @@ void TppSubReport::GenerateFixedChild() {
   TppCustomReport* parent = GetParentReport();
   if (parent && parent->GetPrinterSetup()) engine->GetPage()->SetPrinterSetup(parent->GetPrinterSetup());
   const TRect& rect = GetPrintRect();
-  if (GetPageBottom() - rect.Top < GetmmHeight()) {
-    // Not room enough: the frame waits for the next page.
-    SetOverFlow(true);
-    return;
+  Integer height = GetmmHeight();
+  if (GetPageBottom() - rect.Top < height) {
+    // Not room enough: the frame waits for the next page, once (the flag
+    // goes into the page record). Taller than what that page leaves, it
+    // prints what fits there instead of waiting for ever.
+    if (!GetKeptTogether()) {
+      SetKeptTogether(true);
+      SetOverFlow(true);
+      return;
+    }
+    height = std::max<Integer>(GetPageBottom() - rect.Top, 0);
   }
+  SetKeptTogether(false);
   StartChildRun(1);
-  RequestChildPage(GetmmWidth(), GetmmHeight());
+  RequestChildPage(GetmmWidth(), height);
   childComplete_ = true;
   SetOverFlow(false);
-  SetSpaceUsed(GetmmHeight());
+  SetSpaceUsed(height);
   childPageCountKnown_ = engine->GetDataEnded() && engine->GetLastPageReached();
 }
 
@@ -715,7 +768,14 @@ void TppSubReport::GenerateSection() {
     engine->GetPage()->SetPrinterSetup(report_->GetPrinterSetup());
   engine->GetPage()->SetReport(report_);
 
-  RequestChildPage();
+  try {
+    RequestChildPage();
+  } catch (...) {
+    // The section's own job goes with the failed run.
+    DropPrinterDevice(true);
+    AbandonSection();
+    throw;
+  }
   pageProduced_ = engine->GetPage()->DrawCommandCount() > 0;
   SetOverFlow(!engine->GetLastPageReached());
   SetSpaceUsed(engine->GetMaxBottom());
@@ -791,18 +851,12 @@ void TppSubReport::PageEnded() {
   if (!pageProduced_) return;
   pageProduced_ = false;
   TppCustomReport* main = GetMainReport();
-  const bool done = main && main->GetEngine() && main->GetEngine()->GetDonePrinting();
-  if ((sectionEnded || done) && printerDevice_) {
-    TppPrinterDevice* device = printerDevice_;
-    printerDevice_ = nullptr;
-    try {
-      device->EndJob();
-    } catch (...) {
-      device->Free();
-      throw;
-    }
-    device->Free();
-  }
+  TppCustomEngine* mainEngine = main ? main->GetEngine() : nullptr;
+  const bool done = mainEngine && mainEngine->GetDonePrinting();
+  if (mainEngine && mainEngine->GetCancelled())
+    DropPrinterDevice(true);
+  else if (sectionEnded || done)
+    DropPrinterDevice(false);
   if (parentIsMainReport_ && parentEngine) {
     TppCustomReport* parent = GetParentReport();
     if (parent->GetPrinterSetup()) parentEngine->GetPage()->SetPrinterSetup(parent->GetPrinterSetup());

@@ -106,6 +106,7 @@ class TppSubReport : public TppStretchable, public IppOutlineParticipant {
   void Prepare() override;
   void ResetGenerationState() override;
   Integer CalcPrintTop() override;
+  void GenerateOnPage() override;
   void BandPrintStarting() override;
   void BandPrintEnding() override;
   void CreateDrawCommand(TppPage* aPage) override;
@@ -137,6 +138,10 @@ class TppSubReport : public TppStretchable, public IppOutlineParticipant {
   void StartChildRun(Integer aPageCount);
   // The parent engine finished a page.
   void PageEnded();
+  // The section's own print job ends (or is cancelled) and its device goes.
+  void DropPrinterDevice(bool aCancel);
+  // A section that cannot go on: its run states leave the parent's engine.
+  void AbandonSection();
   // Section run states go to the report's engine, and up to the main report
   // as the report's own operations decide.
   void IncludeSectionState(Word aBits);

@@ -39,8 +39,9 @@ Integer TppCustomEngine::GetPageBottom() {
   Int64 bottom = pageDef ? Int64{pageDef->GetmmHeight()} - pageDef->GetmmMarginBottom() : 0;
   for (Integer i = 0; i < report_->GetBandCount(); ++i) {
     TppBand* band = report_->GetBand(i);
-    if (band->GetVisible() && (band->GetBandFlags() & (bfFooter | bfColumnFooter)) != 0)
-      bottom -= band->GetmmHeight();
+    const Word flags = band->GetBandFlags();
+    if ((flags & bfFooter) != 0 && (flags & bfColumnFooter) == 0 && report_->GetPageBandsHidden()) continue;
+    if (band->GetVisible() && (flags & (bfFooter | bfColumnFooter)) != 0) bottom -= band->GetmmHeight();
   }
   return static_cast<Integer>(std::max<Int64>(bottom, INT32_MIN));
 }

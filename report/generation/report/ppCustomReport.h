@@ -234,6 +234,10 @@ class TppCustomReport : public TppProducer, public IppCacheReport {
   TppCustomReport* GetParentReport() const { return parentReport_; }
   void SetParentReport(TppCustomReport* aValue);
   bool GetPrintingAsSubReport() const { return printingAsSubReport_; }
+  // For a run inside a subreport's band: the engine leaves the header and
+  // footer bands out (they keep their own Visible).
+  bool GetPageBandsHidden() const { return pageBandsHidden_; }
+  void SetPageBandsHidden(bool aValue) { pageBandsHidden_ = aValue; }
   void SetPrintingAsSubReport(bool aValue) { printingAsSubReport_ = aValue; }
   // The engine (owned; created with the report).
   TppCustomEngine* GetEngine() const { return engine_; }
@@ -398,6 +402,7 @@ class TppCustomReport : public TppProducer, public IppCacheReport {
   TppDataPipeline* dataPipeline_ = nullptr;
   TppPassSettingType passSetting_ = psOnePass;
   bool printingAsSubReport_ = false;
+  bool pageBandsHidden_ = false;
   TppCustomEngine* engine_ = nullptr;
   Single legacyRowSpacing_ = 0;
   TppCustomReport* parentReport_ = nullptr;

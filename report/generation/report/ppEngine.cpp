@@ -115,10 +115,18 @@ void TppEngine::RunPageLoop() {
   }
 }
 
+TppPassSettingType TppEngine::OwnPassSetting() const {
+  // Only the main report runs passes: a report printing inside a subreport
+  // generates once, whatever its layout says.
+  const TppCustomReport* report = GetReport();
+  if (!report || report->GetPrintingAsSubReport() || dynamic_cast<const TppChildReport*>(report)) return psOnePass;
+  return report->GetPassSetting();
+}
+
 void TppEngine::SetPassState() {
   TppCustomReport* report = GetReport();
   ExcludeEngineState(esFirstPass | esSecondPass);
-  const bool twoPass = report && report->GetPassSetting() == psTwoPass;
+  const bool twoPass = report && OwnPassSetting() == psTwoPass;
   IncludeEngineState(!twoPass || !GetPageCountKnown() ? esFirstPass : esSecondPass);
   if (GetFirstPass()) {
     if (firstPassStarted_) return;
@@ -178,7 +186,7 @@ void TppEngine::NoDataAtStart() {
   bool showDialog = !secondPassStarted_;
   bool addDrawCommand = false;
   ShowNoData(dialog, showDialog, addDrawCommand, nullptr);
-  if (report->GetPassSetting() == psTwoPass) secondPassStarted_ = true;
+  if (OwnPassSetting() == psTwoPass) secondPassStarted_ = true;
 }
 
 void TppEngine::NoDataAtPageEnd() {
@@ -464,7 +472,7 @@ void TppEngine::WritePageFacts() {
   page->SetFirstPage(no == 1);
   if (report) page->SetLanguageIndex(report->GetLanguageIndex());
   page->SetLastPage(GetLastPageReached() && no == GetAbsolutePageCount());
-  const TppPassSettingType pass = report ? report->GetPassSetting() : psOnePass;
+  const TppPassSettingType pass = OwnPassSetting();
   page->SetPassSetting(pass);
   if ((GetEngineState() & (esSectionWaiting | esSectionProducing | esSectionFinished)) == 0) {
     page->SetPageNo(GetPageNo());
@@ -544,6 +552,9 @@ void TppEngine::Initialize() {
       else if (flags & bfColumnFooter) section = psecColumnFooter;
       else if (flags & bfFooter) section = psecFooter;
       else if (flags & bfSummary) section = psecSummary;
+      // A report printing as rows of a subreport has no page of its own:
+      // its header and footer bands stay out.
+      if ((section == psecHeader || section == psecFooter) && report->GetPageBandsHidden()) section = -1;
       if (section >= 0) sections_[section].push_back(band);
     }
     for (Integer section : {psecSummary, psecGroupFooter, psecDetail})

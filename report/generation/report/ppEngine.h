@@ -150,6 +150,9 @@ class TppEngine : public TppCustomEngine {
                                            bfGroupFooter | bfColumnFooter | bfFooter | bfSummary;
 
   void RunPageLoop();
+  // The report's pass setting; one pass for a report printing inside a
+  // subreport.
+  TppPassSettingType OwnPassSetting() const;
   // Before every page (and when a run starts): the pass bits; the start of
   // each pass is announced once per run.
   void SetPassState();

@@ -356,6 +356,16 @@ void ResetChildEnginesOf(const TppCustomReport& aReport) {
   });
 }
 
+// Between two page requests of the report nothing runs the child engines:
+// their guards go, so that a layout change resets them as it resets the
+// report's own engine.
+void ReleaseChildEnginesOf(const TppCustomReport& aReport) {
+  aReport.ForEachChildReport([](TppCustomReport* aChild) {
+    aChild->GetEngine()->SetGenerating(false);
+    ReleaseChildEnginesOf(*aChild);
+  });
+}
+
 }  // namespace
 
 void TppReport::ResetChildEngines() { ResetChildEnginesOf(*this); }
@@ -398,6 +408,7 @@ void TppReport::ProcessPageRequest(TObject* aPublisher, TppPageRequest* aPageReq
     AbandonRun(*engine);
     throw;
   }
+  ReleaseChildEnginesOf(*this);
   SetPrinting(false);
   if (engine->GetCancelled()) engine->Reset();
   // A report without data that asks for a blank page ends its job here.
@@ -409,6 +420,7 @@ void TppReport::ProcessPageRequest(TObject* aPublisher, TppPageRequest* aPageReq
 void TppReport::AbandonRun(TppCustomEngine& aEngine) {
   aEngine.SetGenerating(false);
   aEngine.Reset();
+  ResetChildEngines();
   SetPrinting(false);
 }
 

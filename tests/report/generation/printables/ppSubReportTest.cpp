@@ -614,3 +614,105 @@ TEST_F(NestedDrillDownTest, ExpandAllPrintsEveryLinesNotes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A fixed frame taller than a page waits for the next page once, then
+// prints what fits there (instead of waiting for ever).
+TEST_F(SubReportTest, AFixedFrameTallerThanThePagePrintsWhatFitsAfterWaitingOnce) {
+  MakeData(1, {30});
+  const auto& pages = GenerateWith(
+      Report("PrintHeight = phDynamic\nmmHeight = 12000\n",
+             DBText("Name", "plCustomers", "Name", 0) +
+                 SubReport("Lines",
+                           "PrintBehavior = pbFixed\nmmHeight = 90000\nmmLeft = 0\nmmTop = 6000\nmmWidth = 190000\n",
+                           "plLines", DBText("Item", "plLines", "Item", 0, 20000)),
+             "", "PageLimit = 30\n"),
+      {customersPipeline, linesPipeline});
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_TRUE(pages[0].Of("Item").empty());
+  // 80 mm of the fresh page: 16 rows of 5 mm.
+  const auto items = Texts(pages, "Item")[1];
+  ASSERT_EQ(items.size(), 16u);
+  EXPECT_EQ(items.front(), "L1.1");
+  EXPECT_EQ(items.back(), "L1.16");
+}
+
+// Printing leaves the stored layout as it was: the child's pass setting and
+// its header band's visibility; the band of a fixed frame over all its data
+// keeps its static height.
+TEST_F(SubReportTest, PrintingLeavesTheStoredLayoutAlone) {
+  MakeData(2, {2, 12});
+  const std::string childBands = Band("TppHeaderBand", "ChildHeaderBand", 5000, Label("ChildHeader", 0));
+  GenerateWith(
+      Report("PrintHeight = phDynamic\nmmHeight = 12000\n",
+             DBText("Name", "plCustomers", "Name", 0) +
+                 SubReport("Lines", "mmHeight = 5000\nmmLeft = 0\nmmTop = 6000\nmmWidth = 190000\n", "plLines",
+                           DBText("Item", "plLines", "Item", 0, 20000), childBands, "PassSetting = psTwoPass\n")),
+      {customersPipeline, linesPipeline});
+  auto* lines = dynamic_cast<TppSubReport*>(owner->FindComponent("ppLines"));
+  ASSERT_NE(lines, nullptr);
+  EXPECT_EQ(lines->GetReport()->GetPassSetting(), psTwoPass);
+  EXPECT_TRUE(lines->GetReport()->GetBandOfType(0)->GetVisible());
+  EXPECT_TRUE(device->pages[0].Of("ChildHeader").empty());
+}
+
+TEST_F(SubReportTest, AFixedFrameOverAllItsDataKeepsItsBandStatic) {
+  MakeData(1, {12});
+  GenerateWith(Report("mmHeight = 30000\n",
+                      SubReport("Frame",
+                                "PrintBehavior = pbFixed\nTraverseAllData = True\nmmHeight = 20000\nmmLeft = 0\n"
+                                "mmTop = 0\nmmWidth = 90000\n",
+                                "plLines", DBText("Line", "plLines", "Item", 0))),
+               {customersPipeline, linesPipeline});
+  auto* frame = dynamic_cast<TppSubReport*>(owner->FindComponent("ppFrame"));
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->GetBand()->GetPrintHeight(), phStatic);
+}
+
+// A child report freed after a preview: the subreport prints nothing, and
+// the pages asked for again come without it.
+TEST_F(SubReportTest, AChildFreedAfterAPreviewLeavesTheSubreportEmpty) {
+  MakeData(3, {3, 25, 1});
+  TKeepingDevice* shown = GenerateKept(SectionsLayout("PassSetting = psOnePass\n"), {customersPipeline, linesPipeline});
+  auto* section = dynamic_cast<TppSubReport*>(owner->FindComponent("ppSection"));
+  ASSERT_NE(section, nullptr);
+  section->GetReport()->Free();
+  EXPECT_EQ(section->GetReport(), nullptr);
+  shown->pages.clear();
+  shown->Show(2);
+  report->PrintToDevices();
+  ASSERT_FALSE(shown->pages.empty());
+  for (const TReceivedPage& page : shown->pages) EXPECT_TRUE(page.Of("Item").empty());
+}
+
+// A section hidden while it waits for a fresh page gives the pages back to
+// its parent: the report goes on and ends.
+TEST_F(SubReportTest, ASectionHiddenWhileItWaitsGivesThePagesBack) {
+  MakeData(3, {3, 25, 1});
+  report = ReadLayoutWithPipelines(
+      Report("mmHeight = 12000\n",
+             DBText("Name", "plCustomers", "Name", 0) +
+                 SubReport("Section", "PrintBehavior = pbSection\nmmHeight = 5000\nmmLeft = 0\nmmTop = 6000\nmmWidth = 190000\n",
+                           "plLines", DBText("Item", "plLines", "Item", 0, 20000))),
+      {customersPipeline, linesPipeline});
+  auto* section = dynamic_cast<TppSubReport*>(owner->FindComponent("ppSection"));
+  ASSERT_NE(section, nullptr);
+  TppCustomEngine* engine = report->GetEngine();
+  report->SetOnEndPage([&](TObject*) {
+    if (engine->GetAbsolutePageNo() == 1) section->SetVisible(false);
+  });
+  device = new TWholeEngineDevice(nullptr);
+  device->SetPublisher(report->GetPublisher());
+  device->GetPageRequest()->SetPageSetting(psAll);
+  report->SetPageLimit(10);
+  report->PrintToDevices();
+  ASSERT_LT(device->pages.size(), 10u);
+  std::vector<std::string> names;
+  for (const TReceivedPage& page : device->pages)
+    for (const TCommand& c : page.Of("Name")) names.push_back(c.text);
+  EXPECT_EQ(names, (std::vector<std::string>{"C1", "C2", "C3"}));
+  EXPECT_EQ(engine->GetEngineState() & (esSectionWaiting | esSectionProducing | esSectionFinished), 0);
+}
+
+}  // namespace
