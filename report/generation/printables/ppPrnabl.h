@@ -229,6 +229,9 @@ class TppPrintable : public TppCacheable {
   const TppDrawCommandEvent& GetOnDrawCommandCreate() const { return onDrawCommandCreate_; }
   void SetOnDrawCommandCreate(const TppDrawCommandEvent& aValue) { onDrawCommandCreate_ = aValue; }
   const TppDrawCommandEvent& GetOnDrawCommandClick() const { return onDrawCommandClick_; }
+  // Points at this object until it is destroyed (then at nullptr): handlers
+  // that may outlive it hold a copy and call it only while it lives.
+  std::shared_ptr<TppPrintable*> GetSelfReference() const { return self_; }
   void SetOnDrawCommandClick(const TppDrawCommandEvent& aValue) { onDrawCommandClick_ = aValue; }
 
   // The class of the command CreateDrawCommand makes; nullptr draws nothing.

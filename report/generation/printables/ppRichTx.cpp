@@ -38,13 +38,7 @@ void DescribeRichText(TClassBuilder<T>& b) {
   b.Property("Transparent", &T::GetTransparent, [](T* t, const bool& v) { t->SetTransparent(v); }).Default(0);
   b.Property("UserName", &T::GetUserName, &T::SetUserName);
   b.Property("Visible", &T::GetVisible, [](T* t, const bool& v) { t->SetVisible(v); }).Default(1);
-  // Views in Units; the streams carry the mm values.
-  b.Property("BottomOffset", &T::GetBottomOffset, &T::SetBottomOffset).NotStored();
-  b.Property("Height", &T::GetHeight, &T::SetHeight).NotStored();
-  b.Property("Left", &T::GetLeft, &T::SetLeft).NotStored();
-  b.Property("OverFlowOffset", &T::GetOverFlowOffset, &T::SetOverFlowOffset).NotStored();
-  b.Property("Top", &T::GetTop, &T::SetTop).NotStored();
-  b.Property("Width", &T::GetWidth, &T::SetWidth).NotStored();
+  ppDescribeStretchableViews(b);
 }
 }  // namespace
 

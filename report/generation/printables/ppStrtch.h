@@ -172,6 +172,20 @@ class TppStretchable : public TppComponent {
   friend bool ppValidShiftRelativeTo(TppComponent* aComponent, TppStretchable* aTarget);
 };
 
+// Publishes a stretchable's geometry views in the report's Units (not
+// stored: the stream carries the thousandths of a millimetre), in their
+// published order; StopPosition among them when aStopPosition.
+template <class T>
+void ppDescribeStretchableViews(TClassBuilder<T>& b, bool aStopPosition = false) {
+  b.Property("BottomOffset", &T::GetBottomOffset, &T::SetBottomOffset).NotStored();
+  b.Property("Height", &T::GetHeight, &T::SetHeight).NotStored();
+  b.Property("Left", &T::GetLeft, &T::SetLeft).NotStored();
+  b.Property("OverFlowOffset", &T::GetOverFlowOffset, &T::SetOverFlowOffset).NotStored();
+  if (aStopPosition) b.Property("StopPosition", &T::GetStopPosition, &T::SetStopPosition).NotStored();
+  b.Property("Top", &T::GetTop, &T::SetTop).NotStored();
+  b.Property("Width", &T::GetWidth, &T::SetWidth).NotStored();
+}
+
 // True for a nil target; False when aComponent is a region and aTarget lies
 // in it, or when aComponent occurs in the chain aTarget, aTarget's
 // ShiftRelativeTo, and so on (which also refuses aComponent itself).

@@ -73,21 +73,13 @@ FOLIAN_IMPLEMENT_CLASS(TppSubReport, TppStretchable, [](TClassBuilder<TppSubRepo
   b.Property("TraverseAllData", &T::GetTraverseAllData, &T::SetTraverseAllData).Default(0);
   b.Property("UserName", &T::GetUserName, [](T* t, const std::string& v) { t->SetUserName(v); });
   b.Property("Visible", &T::GetVisible, [](T* t, const bool& v) { t->SetVisible(v); }).Default(1);
-  // Views in Units; the stream carries the thousandths of a millimetre.
-  b.Property("BottomOffset", &T::GetBottomOffset, &T::SetBottomOffset).NotStored();
-  b.Property("Height", &T::GetHeight, &T::SetHeight).NotStored();
-  b.Property("Left", &T::GetLeft, &T::SetLeft).NotStored();
-  b.Property("OverFlowOffset", &T::GetOverFlowOffset, &T::SetOverFlowOffset).NotStored();
-  b.Property("StopPosition", &T::GetStopPosition, &T::SetStopPosition).NotStored();
-  b.Property("Top", &T::GetTop, &T::SetTop).NotStored();
-  b.Property("Width", &T::GetWidth, &T::SetWidth).NotStored();
+  ppDescribeStretchableViews(b, true);
 })
 
 TppSubReport::TppSubReport(TComponent* aOwner)
     : TppStretchable(aOwner),
       expansions_(std::make_unique<TStringList>()),
-      outlineSettings_(std::make_unique<TppOutlineSettings>(this)),
-      alive_(std::make_shared<TppSubReport*>(this)) {
+      outlineSettings_(std::make_unique<TppOutlineSettings>(this)) {
   SetCacheRecordSize(kSubReportRecordSize);
   TppPrintable::SetParentWidth(true);
   SetmmHeight(ppToMMThousandths(utScreenPixels, true, nullptr, 19));
@@ -98,8 +90,6 @@ TppSubReport::TppSubReport(TComponent* aOwner)
 }
 
 TppSubReport::~TppSubReport() {
-  *alive_ = nullptr;
-  alive_.reset();
   InstallDrillDownHandlers(false);
   expansions_->Clear();
   if (printerDevice_) {
@@ -188,8 +178,6 @@ void TppSubReport::SetDataPipeline(TppDataPipeline* aValue) {
   DesignRepaint();
   if (report_) report_->SetDataPipeline(aValue);
 }
-
-void TppSubReport::SetUserName(const std::string& aValue) { TppStretchable::SetUserName(aValue); }
 
 std::string TppSubReport::GetCaption() const {
   if (TppDataPipeline* pipeline = GetDataPipeline()) return GetUserName() + ": " + pipeline->GetUserName();
@@ -384,12 +372,12 @@ void TppSubReport::InstallDrillDownHandlers(bool aInstall) {
     return;
   }
   // The handlers reach the subreport only while it lives.
-  std::weak_ptr<TppSubReport*> alive = alive_;
-  component->SetOnDrawCommandCreate(TppDrawCommandEvent([alive](TObject* aSender, TObject* aCommand) {
-    if (auto self = alive.lock()) (*self)->DrillDownCommandCreate(aSender, aCommand);
+  std::shared_ptr<TppPrintable*> self = GetSelfReference();
+  component->SetOnDrawCommandCreate(TppDrawCommandEvent([self](TObject* aSender, TObject* aCommand) {
+    if (*self) static_cast<TppSubReport*>(*self)->DrillDownCommandCreate(aSender, aCommand);
   }));
-  component->SetOnDrawCommandClick(TppDrawCommandEvent([alive](TObject* aSender, TObject* aCommand) {
-    if (auto self = alive.lock()) (*self)->DrillDownCommandClick(aSender, aCommand);
+  component->SetOnDrawCommandClick(TppDrawCommandEvent([self](TObject* aSender, TObject* aCommand) {
+    if (*self) static_cast<TppSubReport*>(*self)->DrillDownCommandClick(aSender, aCommand);
   }));
 }
 
@@ -729,7 +717,6 @@ void TppSubReport::GenerateSection() {
   TppEngine* engine = EngineOf(report_);
   auto* band = dynamic_cast<TppCustomBand*>(GetBand());
   if (!engine || !parentEngine || !mainEngine) return;
-  bool freshRun = false;
   if (!sectionStarted_) {
     sectionStarted_ = true;
     SetOverFlow(true);
@@ -749,7 +736,6 @@ void TppSubReport::GenerateSection() {
   }
   if (childInProgress_) {
     childInProgress_ = false;
-    freshRun = true;
     childPageNo_ = 1;
     childPageCount_ = 0;
     overflowPageNo_ = 0;
@@ -760,7 +746,6 @@ void TppSubReport::GenerateSection() {
     engine->SetPageCountKnown(childPageCountKnown_);
     engine->SetAbsolutePageCount(childPageCount_);
   }
-  (void)freshRun;
   if (parentEngine->GetEngineState() & esSectionWaiting) ExcludeSectionState(esSectionWaiting);
   if ((parentEngine->GetEngineState() & esSectionProducing) == 0) IncludeSectionState(esSectionProducing);
   if (band) band->SetPrintingSection(true);

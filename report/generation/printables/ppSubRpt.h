@@ -81,7 +81,6 @@ class TppSubReport : public TppStretchable, public IppOutlineParticipant {
 
   // ---- overrides -----------------------------------------------------------------------------
   void SetDataPipeline(TppDataPipeline* aValue) override;
-  void SetUserName(const std::string& aValue) override;
   std::string GetCaption() const override;
   std::string GetDescription() const override;
   void SetBand(TppBand* aBand) override;
@@ -200,9 +199,6 @@ class TppSubReport : public TppStretchable, public IppOutlineParticipant {
   bool expansionsChanged_ = false;
   Integer savedStopPosition_ = 0;
   bool restoreStopPosition_ = false;
-  // Points at this subreport while it lives: the drill-down handlers on the
-  // component call it only then.
-  std::shared_ptr<TppSubReport*> alive_;
 };
 
 // Script bridge: Report, CreateReport, the drill-down state and keys, the
