@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <system_error>
 #include <vector>
@@ -21,6 +22,8 @@
 #include "platform/core/Messages.h"
 
 namespace {
+
+constexpr const char* kFolderCreateError = "Cannot create folder \"%s\". %s";
 
 std::string WithSlash(std::string path) {
   if (path.empty() || path.back() != '/') path += '/';
@@ -185,6 +188,84 @@ void CommitTempFile(TTempFileStream& aTemp, const std::string& aTarget) {
     ::fsync(dir);
     ::close(dir);
   }
+}
+
+std::string CreateTempFolder(const std::string& aFolder, const std::string& aPrefix) {
+  std::string folder = aFolder.empty() ? GetTempFolder() : WithSlash(aFolder);
+  if (!IsAbsolute(folder.c_str())) {
+    std::error_code error;
+    const std::filesystem::path current = std::filesystem::current_path(error);
+    if (error) {
+      const std::string reason = SysErrorMessage(error.value());
+      throw EFCreateError(Format(kFolderCreateError, {folder + aPrefix, reason}), reason);
+    }
+    folder = WithSlash(current.string()) + folder;
+  }
+  const std::string pattern = folder + Sanitized(aPrefix) + "XXXXXX";
+  std::string name = pattern;
+  if (!::mkdtemp(name.data())) {
+    const std::string reason = SysErrorMessage(errno);
+    throw EFCreateError(Format(kFolderCreateError, {pattern, reason}), reason);
+  }
+  return WithSlash(name);
+}
+
+bool RemoveFolderTree(const std::string& aFolder) {
+  std::error_code error;
+  std::filesystem::remove_all(aFolder, error);
+  return !error;
+}
+
+namespace {
+
+// Whether link() failed because the file system has no second links.
+bool LinksUnsupported(int err) { return err == EPERM || err == EXDEV || err == EMLINK || err == EOPNOTSUPP; }
+
+// Copies aFile to the new file aNewName; answers 0, or the system's error
+// number (the new file removed again).
+int CopyToNewFile(const std::string& aFile, const std::string& aNewName) {
+  const int from = ::open(aFile.c_str(), O_RDONLY | O_CLOEXEC);
+  if (from < 0) return errno;
+  struct stat st {};
+  if (::fstat(from, &st) != 0) {
+    const int err = errno;
+    ::close(from);
+    return err;
+  }
+  const int to = ::open(aNewName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, st.st_mode & 07777);
+  if (to < 0) {
+    const int err = errno;
+    ::close(from);
+    return err;
+  }
+  int err = 0;
+  std::vector<char> buffer(1 << 16);
+  while (err == 0) {
+    const ssize_t n = ::read(from, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) err = errno;
+    if (n <= 0) break;
+    for (ssize_t done = 0; done < n && err == 0;) {
+      const ssize_t w = ::write(to, buffer.data() + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno != EINTR) err = errno;
+      if (w > 0) done += w;
+    }
+  }
+  if (err == 0 && ::fsync(to) != 0) err = errno;
+  if (::close(to) != 0 && err == 0) err = errno;
+  ::close(from);
+  if (err != 0) ::unlink(aNewName.c_str());
+  return err;
+}
+
+}  // namespace
+
+void LinkFileExclusive(const std::string& aFile, const std::string& aNewName) {
+  int err = ::link(aFile.c_str(), aNewName.c_str()) == 0 ? 0 : errno;
+  if (LinksUnsupported(err)) err = CopyToNewFile(aFile, aNewName);
+  if (err == 0) return;
+  const std::string reason = SysErrorMessage(err);
+  throw EFCreateError(Format(msg::FCreateError, {aNewName, reason}), reason);
 }
 
 // ---- locks and deletion --------------------------------------------------------------

@@ -57,6 +57,28 @@ class TTempFileStream : public THandleStream {
 // temporary file is deleted then and aTarget is unchanged.
 void CommitTempFile(TTempFileStream& aTemp, const std::string& aTarget);
 
+// A new empty folder that only the user may enter (mode 0700), named aPrefix
+// + six random characters, in aFolder (the temporary-files folder when
+// aFolder is empty; a relative aFolder is taken from the current folder). It
+// is created exclusively: an existing file, folder or link of the chosen name
+// is never used. A "/" in aPrefix becomes "_". Answers the folder's absolute
+// path, ending in "/". Raises EFCreateError "Cannot create folder \"%s\". %s"
+// with the system's reason.
+std::string CreateTempFolder(const std::string& aFolder, const std::string& aPrefix);
+
+// Removes aFolder with everything in it; a link in it is removed itself, the
+// file or folder it names is never touched. False when something could not
+// be removed; true when aFolder is gone (also when it was not there).
+bool RemoveFolderTree(const std::string& aFolder);
+
+// Gives the file aFile the further name aNewName, never replacing anything:
+// a second link to the same file, or where the file system has none, a copy
+// with the file's permission bits, flushed to disk. Raises EFCreateError
+// "Cannot create file \"%s\". %s" (aNewName) with the system's reason ("File
+// exists" when aNewName, or a link of that name, is there already); a copy
+// that fails on the way is removed again.
+void LinkFileExclusive(const std::string& aFile, const std::string& aNewName);
+
 // ---- locks and deletion --------------------------------------------------------------
 
 // Takes an exclusive advisory lock on the file open in aStream, without

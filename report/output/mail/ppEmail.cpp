@@ -4,9 +4,11 @@
 #include <filesystem>
 
 #include "platform/core/ScopeGuard.h"
+#include "platform/io/Files.h"
 #include "report/model/ppUserInterface.h"
 #include "report/model/settings/ppEmailSettings.h"
 #include "report/model/types/ppUtils.h"
+#include "report/model/types/ppUtilsStrings.h"
 #include "report/output/devices/ppDevice.h"
 #include "report/output/devices/ppProd.h"
 #include "report/output/devices/ppPublisher.h"
@@ -140,18 +142,16 @@ void TppEmail::SendReports() {
   std::unique_ptr<TppEmailMessage> message = CreateMessage();
   std::error_code ec;
   const fs::path directory = fs::current_path(ec);
-  generated_.clear();
+  exportFolders_.clear();
   const auto done = ScopeExit([&] {
     const auto rest = ScopeExit([&] {
       message.reset();
       // A message waiting in the user's composer still needs its files: the
       // composer reads them when the user sends it.
       const bool keep = sent_ && transport_->AttachmentsStillNeeded();
-      for (const auto& [report, file] : generated_) {
-        std::error_code ignored;
-        if (!keep && report->GetEmailSettings()->GetDeleteFileAfterSend()) fs::remove(file, ignored);
-      }
-      generated_.clear();
+      for (const TExportFolder& folder : exportFolders_)
+        if (!keep || !folder.attached) RemoveFolderTree(folder.path);
+      exportFolders_.clear();
       if (!directory.empty()) { std::error_code ignored; fs::current_path(directory, ignored); }
     });
     transport_->Disconnect();
@@ -202,24 +202,42 @@ void TppEmail::ExportReport(TppProducer* aReport, TppEmailMessage& aMessage) {
   if (screen) screen->SetPublisher(nullptr);
   auto* fileDevice = dynamic_cast<TppFileDevice*>(device);
   if (!fileDevice) throw EEmailError("Invalid Device");
+  // The name the user sees; the export is written under its last part into
+  // a folder of this send's own, so no file of that name is ever replaced.
   const std::string fileName = BuildFileName(aReport, fileDevice);
-  aReport->SetTextFileName(fileName);
-  // A file of that name from before is not this send's until the export
-  // has written it.
-  std::error_code ec;
-  const auto before = fs::exists(fileName, ec) ? fs::last_write_time(fileName, ec) : fs::file_time_type::min();
-  const auto noteWritten = ScopeExit([&] {
-    std::error_code error;
-    if (fs::exists(fileName, error) && fs::last_write_time(fileName, error) != before)
-      generated_.emplace_back(aReport, fileName);
-  });
-  if (producing) aReport->PrintNoConversion();
-  else aReport->Print();
-  // A job the user cancelled sends nothing and needs no message; one that
-  // ended without writing the file must not mail what an earlier send left.
+  const size_t slash = fileName.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string(".") : fileName.substr(0, slash + 1);
+  std::string exportName;
+  try {
+    exportName = CreateTempFolder(folder, ".mail-");
+  } catch (const EStreamError& e) {
+    throw EEmailError(MessageWithReason(ppLoadStrFormat(kStrUnableToOpenFile, {fileName}), e.Reason()));
+  }
+  exportFolders_.push_back({exportName, false});
+  exportName += fileName.substr(slash + 1);
+  aReport->SetTextFileName(exportName);
+  try {
+    if (producing) aReport->PrintNoConversion();
+    else aReport->Print();
+  } catch (Exception& e) {
+    // The user chose the name; the folder it was written in is this send's.
+    std::string text = e.Message();
+    for (size_t at = text.find(exportName); at != std::string::npos; at = text.find(exportName, at + fileName.size()))
+      text.replace(at, exportName.size(), fileName);
+    e.SetMessage(text);
+    throw;
+  }
+  // A job the user cancelled sends nothing and needs no message.
   if (cancelled || aReport->GetCancelled()) throw EAbort("The report was cancelled.");
   std::error_code error;
-  if (!fs::exists(fileName, error) || fs::last_write_time(fileName, error) == before)
-    throw EEmailError("The report was not written to \"" + fileName + "\".");
+  if (!fs::exists(exportName, error)) throw EEmailError("The report was not written to \"" + fileName + "\".");
+  if (aReport->GetEmailSettings()->GetDeleteFileAfterSend()) {
+    exportFolders_.back().attached = true;
+    aMessage.GetAttachments()->Add(exportName);
+    return;
+  }
+  // The file stays after the send under the name the user chose, unless a
+  // file of that name is there already.
+  LinkFileExclusive(exportName, fileName);
   aMessage.GetAttachments()->Add(fileName);
 }

@@ -8,7 +8,6 @@
 // (without a registered dialog the reports are sent at once).
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "platform/rtti/Component.h"
@@ -57,7 +56,9 @@ class TppEmail {
   // The attachment's file name: aReport's EmailSettings.FileName, else its
   // document name; a name without "/" goes into the temporary-files folder;
   // the device's default extension is appended when the name has none and
-  // replaces the last one when it differs.
+  // replaces the last one when it differs. The export is written under this
+  // name's last part into a fresh folder of the send's own beside it (see
+  // SendReports); a file the name already names is never touched.
   std::string BuildFileName(TppProducer* aReport, TppFileDevice* aDevice) const;
 
   TppEmailSettings* GetEmailSettings() const { return emailSettings_.get(); }
@@ -67,8 +68,14 @@ class TppEmail {
  protected:
   // Exports every report, attaches the files and hands the message to the
   // transport; afterwards in every case: the transport disconnects and the
-  // files this send made are deleted (for reports whose settings ask so).
-  // Raises on failure.
+  // files this send made are deleted with their folders. Each report is
+  // exported into a new private folder in the folder of its BuildFileName,
+  // under that name's last part, and attached from there. Where the report's
+  // settings keep the file after the send (DeleteFileAfterSend off), the
+  // export is given the BuildFileName itself before the message goes, and
+  // attached under it; a file already there is not replaced: the send stops
+  // with the error. The files stay while the user's composer holds the
+  // message (it reads them when the user sends it). Raises on failure.
   void SendReports();
 
  private:
@@ -79,7 +86,13 @@ class TppEmail {
   std::vector<TppProducer*> reports_;
   TppProducer* current_ = nullptr;
   std::unique_ptr<TppSMTPCustom> transport_;
-  // The files this send wrote, with the report each belongs to.
-  std::vector<std::pair<TppProducer*, std::string>> generated_;
+  // The folders this send made for its exports, and whether the message
+  // attaches the export from there (else it went out under the user's name
+  // and its folder is only scaffolding).
+  struct TExportFolder {
+    std::string path;
+    bool attached = false;
+  };
+  std::vector<TExportFolder> exportFolders_;
   bool sent_ = false;
 };

@@ -1,4 +1,5 @@
-// The user's folders, temporary files and exclusive file locks.
+// The user's folders, temporary files and folders, further names for a file
+// and exclusive file locks.
 #include "platform/io/Files.h"
 
 #include <fcntl.h>
@@ -152,6 +153,81 @@ TEST_F(FilesTest, TempFilesGoToTmpDirAndStayInTheirFolder) {
   const std::string message = MessageOf<EFCreateError>([&] { TTempFileStream file(missing, "cch", ".tmp"); });
   EXPECT_EQ(message.rfind("Cannot create file \"" + missing + "/cch", 0), 0u) << message;
   EXPECT_NE(message.find("No such file or directory"), std::string::npos) << message;
+}
+
+// A folder is new, private, where it was asked for (a relative folder from
+// the current one) and never one that was there; one that cannot be made is
+// named with the reason.
+TEST_F(FilesTest, TempFoldersAreNewPrivateAndWhereAsked) {
+  setenv("TMPDIR", folder.c_str(), 1);
+  std::set<std::string> made;
+  for (int i = 0; i < 50; ++i) {
+    const std::string path = CreateTempFolder("", ".mail-");
+    ASSERT_TRUE(made.insert(path).second) << path;
+    ASSERT_EQ(path.back(), '/');
+    const std::filesystem::path p(path.substr(0, path.size() - 1));
+    ASSERT_EQ(p.parent_path(), folder);
+    ASSERT_EQ(p.filename().string().rfind(".mail-", 0), 0u);
+    ASSERT_EQ(p.filename().string().size(), 6u + 6u);
+    struct stat st {};
+    ASSERT_EQ(::lstat(p.c_str(), &st), 0);
+    ASSERT_TRUE(S_ISDIR(st.st_mode));
+    ASSERT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_TRUE(std::filesystem::is_empty(p));
+  }
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::create_directory(folder + "/sub");
+  std::filesystem::current_path(folder);
+  const std::string relative = CreateTempFolder("sub", "../x");
+  std::filesystem::current_path(before);
+  EXPECT_EQ(std::filesystem::path(relative.substr(0, relative.size() - 1)).parent_path(), folder + "/sub");
+
+  const std::string missing = folder + "/missing";
+  const std::string message = MessageOf<EFCreateError>([&] { CreateTempFolder(missing, "m-"); });
+  EXPECT_EQ(message, "Cannot create folder \"" + missing + "/m-XXXXXX\". No such file or directory");
+}
+
+// A folder goes with everything in it, but a link in it takes nothing along
+// that it names.
+TEST_F(FilesTest, RemovingAFolderTreeNeverFollowsItsLinks) {
+  const std::string outside = folder + "/outside";
+  std::filesystem::create_directory(outside);
+  std::ofstream(outside + "/keep.txt") << "kept";
+  const std::string tree = CreateTempFolder(folder, "t-");
+  std::filesystem::create_directories(tree + "a/b");
+  std::ofstream(tree + "a/b/f.txt") << "gone";
+  std::filesystem::create_directory_symlink(outside, tree + "a/to-outside");
+  std::filesystem::create_symlink(outside + "/keep.txt", tree + "keep-link");
+  EXPECT_TRUE(RemoveFolderTree(tree));
+  EXPECT_FALSE(std::filesystem::exists(tree));
+  EXPECT_EQ(ReadFile(outside + "/keep.txt"), "kept");
+  EXPECT_TRUE(RemoveFolderTree(tree));  // already gone
+}
+
+// A file gets a further name only where nothing is: an existing file, a link
+// (even one to nowhere) or a folder of that name stays as it was.
+TEST_F(FilesTest, AFurtherNameNeverReplacesWhatIsThere) {
+  const std::string file = folder + "/export.pdf";
+  std::ofstream(file) << "the export";
+  const std::string fresh = folder + "/Quote.pdf";
+  LinkFileExclusive(file, fresh);
+  EXPECT_EQ(ReadFile(fresh), "the export");
+  std::filesystem::remove(file);
+  EXPECT_EQ(ReadFile(fresh), "the export");  // the new name is the file, not a link to the old one
+
+  std::ofstream(file) << "a second export";
+  const std::string dangling = folder + "/dangling.pdf";
+  std::filesystem::create_symlink(folder + "/nowhere", dangling);
+  std::filesystem::create_directory(folder + "/dir.pdf");
+  for (const std::string& taken : {fresh, dangling, folder + "/dir.pdf"}) {
+    EXPECT_EQ(MessageOf<EFCreateError>([&] { LinkFileExclusive(file, taken); }),
+              "Cannot create file \"" + taken + "\". File exists");
+  }
+  EXPECT_EQ(ReadFile(fresh), "the export");
+  EXPECT_FALSE(std::filesystem::exists(folder + "/nowhere"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dangling));
+  EXPECT_EQ(MessageOf<EFCreateError>([&] { LinkFileExclusive(folder + "/no such file", folder + "/x.pdf"); }),
+            "Cannot create file \"" + folder + "/x.pdf\". No such file or directory");
 }
 
 // ---- commit ----------------------------------------------------------------------------

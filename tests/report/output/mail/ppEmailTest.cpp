@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "report/output/pdf/ppPDFDevice.h"
 #include "report/output/printers/ppPrinterSetup.h"
 #include "tests/MailStubs.h"
+#include "tests/PresentFiles.h"
 #include "tests/report/output/mail/RecordingTransport.h"
 #include "tests/report/model/RecordingUserInterface.h"
 #include "tests/report/output/FileDeviceTesting.h"
@@ -36,6 +38,17 @@ namespace fs = std::filesystem;
 namespace {
 
 using TLines = std::vector<std::string>;
+
+// aText with the random part of each folder a send makes for its exports
+// (".mail-" and six characters) shown as "?".
+std::string Masked(const std::string& aText) {
+  static const std::regex sendFolder(R"(\.mail-[A-Za-z0-9]{6})");
+  return std::regex_replace(aText, sendFolder, ".mail-?");
+}
+TLines Masked(TLines aLines) {
+  for (std::string& line : aLines) line = Masked(line);
+  return aLines;
+}
 
 // A report stand-in that "generates" one page with a line of text.
 class TOnePageReport : public TppProducer {
@@ -164,9 +177,10 @@ class Email : public TTempFolderTest {
 };
 
 // The seller's case: the quote, mailed as PDF, opens in the composer with the
-// recipients in order, the subject and body, and Quote.pdf from the temporary
-// folder attached, a PDF qpdf finds sound. Afterwards the file stays for the
-// composer and the report's settings are as before.
+// recipients in order, the subject and body, and Quote.pdf from a folder of
+// the send's own in the temporary folder attached, a PDF qpdf finds sound.
+// Afterwards the file stays for the composer and the report's settings are as
+// before.
 TEST_F(Email, QuoteGoesToTheComposerAsAPdfFromTheTemporaryFolder) {
   TMailStubs stubs({"xdg-email"});
   TLines status;
@@ -184,14 +198,14 @@ TEST_F(Email, QuoteGoesToTheComposerAsAPdfFromTheTemporaryFolder) {
   EXPECT_EQ(screen->GetPublisher(), report->GetPublisher());
 
   EXPECT_EQ(ui.messages, TLines{});
-  EXPECT_EQ(stubs.Arguments("xdg-email"),
+  EXPECT_EQ(Masked(stubs.Arguments("xdg-email")),
             (TLines{"--utf8", "--subject", "Your quote", "--cc", "carl@example.com", "--body", "Dear customer,\r\n",
-                    "--attach", Path("Quote.pdf"), "ann@example.com", "bob@example.com"}));
+                    "--attach", Path(".mail-?/Quote.pdf"), "ann@example.com", "bob@example.com"}));
   EXPECT_EQ(PdfCheck(stubs.AttachmentCopy(1)), "ok");
   EXPECT_EQ(status, (TLines{"Connected", "Success", "Disconnected"}));
   // The composer reads the attachment when the user sends the message, after
-  // xdg-email returned: the file stays.
-  EXPECT_EQ(FolderNames(), TLines{"Quote.pdf"});
+  // xdg-email returned: the file stays, in its folder.
+  EXPECT_EQ(Masked(FolderNames()), TLines{".mail-?"});
   ExpectRestored(report.get());
   EXPECT_TRUE(report->GetEmail()->GetReports().empty());
 }
@@ -227,9 +241,9 @@ TEST_F(Email, TwoReportsMakeOneMessageWithTwoAttachmentsInOrder) {
   TLines attached;
   for (size_t i = 0; i + 1 < args.size(); ++i)
     if (args[i] == "--attach") attached.push_back(args[i + 1]);
-  EXPECT_EQ(attached, (TLines{Path("Quote.pdf"), Path("Invoice.pdf")}));
+  EXPECT_EQ(Masked(attached), (TLines{Path(".mail-?/Quote.pdf"), Path(".mail-?/Invoice.pdf")}));
   EXPECT_EQ(PdfCheck(stubs.AttachmentCopy(2)), "ok");
-  EXPECT_EQ(FolderNames(), (TLines{"Invoice.pdf", "Quote.pdf"}));
+  EXPECT_EQ(Masked(FolderNames()), (TLines{".mail-?", ".mail-?"}));
   ExpectRestored(report.get());
   ExpectRestored(second.get());
 }
@@ -354,7 +368,7 @@ TEST_F(Email, DocumentNamesAreNoPaths) {
     const TLines args = stubs.Arguments("xdg-email");
     const auto attach = std::find(args.begin(), args.end(), "--attach");
     ASSERT_NE(attach, args.end());
-    EXPECT_EQ(*(attach + 1), Path(file));
+    EXPECT_EQ(Masked(*(attach + 1)), Path(std::string(".mail-?/") + file));
   }
 }
 
@@ -450,5 +464,110 @@ TEST_F(Email, ANewlyRegisteredTransportTakesOverAtTheNextSend) {
   TRecordingTransport::log = nullptr;
   dialogLog = nullptr;
 }
+
+}  // namespace
+
+namespace {
+
+// Where the attachment's name points: into the temporary folder (the
+// settings name no folder) or into the folder the settings' FileName names.
+enum class TMailPlace { TemporaryFolder, NamedFolder };
+// How the send ends.
+enum class TMailEnd {
+  Composed,          // in the user's composer, which still reads the file
+  SentDirectly,      // through sendmail
+  TransportFailed,   // the mail client answers an error
+  Cancelled,         // the user cancels the export
+  KeptButNameTaken,  // the file is to stay after the send, but its name is taken
+};
+struct TMailCase {
+  TMailPlace place;
+  TMailEnd end;
+};
+
+std::string CaseName(const TMailCase& aCase) {
+  static const char* const places[] = {"TemporaryFolder", "NamedFolder"};
+  static const char* const ends[] = {"Composed", "SentDirectly", "TransportFailed", "Cancelled", "KeptButNameTaken"};
+  return std::string(places[static_cast<int>(aCase.place)]) + "_" + ends[static_cast<int>(aCase.end)];
+}
+void PrintTo(const TMailCase& aCase, std::ostream* aOut) { *aOut << CaseName(aCase); }
+
+// The paths below aFolder (folders end in "/"), sorted, the folders a send
+// makes masked; the GUI system's runtime folder left out.
+TLines Tree(const std::string& aFolder) {
+  TLines paths;
+  for (const auto& entry : fs::recursive_directory_iterator(aFolder)) {
+    const std::string path = fs::relative(entry.path(), aFolder).string();
+    if (path.rfind("runtime-", 0) == 0) continue;
+    paths.push_back(Masked(path) + (entry.is_directory() ? "/" : ""));
+  }
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+class EmailOverAUsersFile : public TPresentFilesTest<Email, TMailCase> {
+ protected:
+  // The folder the settings' FileName names, outside the temporary folder.
+  TTempFolder namedFolder;
+  const std::string named = namedFolder.path;
+};
+
+// A user's file of the attachment's name, in the temporary folder and in the
+// folder the settings name, is byte for byte as it was however the send
+// ends; the attachment keeps the name, and nothing of the send stays behind
+// but the file the user's composer still reads.
+TEST_P(EmailOverAUsersFile, StaysAsItWasAndTheSendLeavesNothingBehind) {
+  const auto [place, end] = GetParam();
+  TMailStubs stubs({end == TMailEnd::SentDirectly ? "sendmail" : "xdg-email"},
+                   end == TMailEnd::TransportFailed ? 1 : 0);
+  presentFiles.Place(Path("Quote.pdf"));
+  presentFiles.Place(named + "/Quote.pdf");
+  if (place == TMailPlace::NamedFolder) report->GetEmailSettings()->SetFileName(named + "/Quote.txt");
+  const std::string target = place == TMailPlace::NamedFolder ? named : folder;
+  report->GetEmailSettings()->SetPreviewInEmailClient(end != TMailEnd::SentDirectly);
+  report->cancelOnPage = end == TMailEnd::Cancelled;
+  report->GetEmailSettings()->SetDeleteFileAfterSend(end != TMailEnd::KeptButNameTaken);
+
+  const bool sent = Send(report.get());
+
+  EXPECT_EQ(sent, end == TMailEnd::Composed || end == TMailEnd::SentDirectly);
+  TLines told;
+  if (end == TMailEnd::TransportFailed) told = {"Undefined Falure: xdg-email could not hand the message to the mail client (exit code 1)."};
+  if (end == TMailEnd::KeptButNameTaken) told = {"Cannot create file \"" + target + "/Quote.pdf\". File exists"};
+  EXPECT_EQ(ui.messages, told);
+  TLines leftInTarget{"Quote.pdf"};
+  if (end == TMailEnd::Composed) {
+    // The composer reads the file when the user sends the message.
+    const TLines args = stubs.Arguments("xdg-email");
+    const auto attach = std::find(args.begin(), args.end(), "--attach");
+    ASSERT_NE(attach, args.end());
+    EXPECT_EQ(Masked(*(attach + 1)), target + "/.mail-?/Quote.pdf");
+    EXPECT_EQ(PdfCheck(*(attach + 1)), "ok");
+    leftInTarget = {".mail-?/", ".mail-?/Quote.pdf", "Quote.pdf"};
+  }
+  if (end == TMailEnd::SentDirectly) {
+    const TLines parsed = stubs.ParsedMessage();
+    EXPECT_NE(std::find(parsed.begin(), parsed.end(), "Attachment: Quote.pdf application/pdf unknown"), parsed.end())
+        << ::testing::PrintToString(parsed);
+  }
+  if (end == TMailEnd::Cancelled || end == TMailEnd::KeptButNameTaken) {
+    EXPECT_FALSE(stubs.Called("xdg-email"));
+  }
+  EXPECT_EQ(Tree(target), leftInTarget);
+  EXPECT_EQ(Tree(place == TMailPlace::NamedFolder ? folder : named), TLines{"Quote.pdf"});
+  ExpectRestored(report.get());
+}
+
+std::vector<TMailCase> AllMailCases() {
+  std::vector<TMailCase> cases;
+  for (TMailPlace place : {TMailPlace::TemporaryFolder, TMailPlace::NamedFolder})
+    for (TMailEnd end : {TMailEnd::Composed, TMailEnd::SentDirectly, TMailEnd::TransportFailed, TMailEnd::Cancelled,
+                         TMailEnd::KeptButNameTaken})
+      cases.push_back({place, end});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, EmailOverAUsersFile, ::testing::ValuesIn(AllMailCases()),
+                         [](const auto& aInfo) { return CaseName(aInfo.param); });
 
 }  // namespace
