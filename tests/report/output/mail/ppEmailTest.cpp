@@ -317,6 +317,20 @@ TEST_F(Email, FailuresAreToldOnceAndLeaveNothingBehind) {
     report->GetEmailSettings()->SetFileName("");
   }
   {
+    SCOPED_TRACE("a name the export cannot be written under");
+    ui.Clear();
+    TMailStubs stubs({"xdg-email"});
+    // The user's name fits the file system; the export's working name beside
+    // it does not.
+    const std::string longName = std::string(250, 'q');
+    report->GetEmailSettings()->SetFileName(longName);
+    EXPECT_FALSE(Send(report.get()));
+    EXPECT_EQ(ui.messages, TLines{"Unable to open file: " + Path(longName + ".pdf") + ". File name too long"});
+    EXPECT_FALSE(stubs.Called("xdg-email"));
+    EXPECT_EQ(FolderNames(), TLines{});
+    report->GetEmailSettings()->SetFileName("");
+  }
+  {
     SCOPED_TRACE("an extra attachment is missing");
     ui.Clear();
     TMailStubs stubs({"xdg-email"});
