@@ -743,6 +743,14 @@ void TppSubReport::GenerateSection() {
     childComplete_ = false;
     ResetChildEngine(report_);
   } else {
+    if (childPageNo_ == 1) {
+      // The run's first page generated again (the second pass, a page
+      // shown again): the child's data opens afresh on the master it is
+      // for. The positions the restored page record holds were taken when
+      // the previous run ended, on the previous master.
+      ResetChildEngine(report_);
+      engine->Initialize();
+    }
     engine->SetPageCountKnown(childPageCountKnown_);
     engine->SetAbsolutePageCount(childPageCount_);
   }
@@ -825,6 +833,7 @@ void TppSubReport::UpdateEarlierRecords() {
     record.SetInteger(kOffOverflowPage, overflowPageNo_);
     record.SetInteger(kOffPageCount, report_->GetAbsolutePageCount());
     WriteCacheRecord(page, record);
+    ++recordsRewritten_;
   }
 }
 

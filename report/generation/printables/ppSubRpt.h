@@ -78,6 +78,10 @@ class TppSubReport : public TppStretchable, public IppOutlineParticipant {
   bool GetChildDataTraversed() const { return childDataTraversed_; }
   // Completed child runs in this generation.
   Integer GetCount() const { return expansionCount_; }
+  // How many page records of earlier pages the sections have rewritten
+  // since the subreport was made (what keeping a section run's pages up to
+  // date has cost).
+  Int64 GetRecordsRewritten() const { return recordsRewritten_; }
 
   // ---- overrides -----------------------------------------------------------------------------
   void SetDataPipeline(TppDataPipeline* aValue) override;
@@ -198,6 +202,7 @@ class TppSubReport : public TppStretchable, public IppOutlineParticipant {
   bool allSections_ = false;
   bool expansionsChanged_ = false;
   Integer savedStopPosition_ = 0;
+  Int64 recordsRewritten_ = 0;
   bool restoreStopPosition_ = false;
 };
 
