@@ -115,6 +115,7 @@ class TppSubReport : public TppStretchable, public IppOutlineParticipant {
   void CreateDrawCommand(TppPage* aPage) override;
   void SaveToCache(Integer aPage) override;
   void RestoreFromCache(Integer aPage) override;
+  void ClearCache(Integer aPageCount) override;
 
   // ---- outline (IppOutlineParticipant) ------------------------------------------------------
   void GetOutlineChildren(std::vector<IppOutlineParticipant*>& aList) const override;
@@ -166,8 +167,15 @@ class TppSubReport : public TppStretchable, public IppOutlineParticipant {
   void WriteRecord(TppCacheRecord& aRecord) const;
   void ReadRecord(const TppCacheRecord& aRecord);
   // Section step 7: the page records of earlier pages of this child run learn
-  // the run's final page count.
+  // the run's final page count. The values are kept in runRecords_ for the
+  // records of the run saved so far (a restored page reads them there), and
+  // written into the records once, when the run ends, when one of those
+  // records is saved again or when the cache is cut back.
   void UpdateEarlierRecords();
+  // aRecord, the record of aPage, with the values pending for it (if any).
+  void ApplyRunRecords(Integer aPage, TppCacheRecord& aRecord) const;
+  // The pending values into their records below aPageCount (-1: all).
+  void WriteRunRecords(Integer aPageCount);
 
   TppChildReport* report_ = nullptr;  // owned
   std::unique_ptr<TStringList> expansions_;
@@ -203,6 +211,18 @@ class TppSubReport : public TppStretchable, public IppOutlineParticipant {
   bool expansionsChanged_ = false;
   Integer savedStopPosition_ = 0;
   Int64 recordsRewritten_ = 0;
+  // What section step 7 last gave the page records FirstPage..LastPage of
+  // the run ExpansionCount, not yet written into them.
+  struct TRunRecords {
+    bool Pending = false;
+    Integer ExpansionCount = 0;
+    Integer FirstPage = 0;
+    Integer LastPage = 0;
+    bool InProgress = false;
+    bool PageCountKnown = false;
+    Integer OverflowPage = 0;
+    Integer PageCount = 0;
+  } runRecords_;
   bool restoreStopPosition_ = false;
 };
 

@@ -105,7 +105,9 @@ inline int ShownRows(const TMasterDetailSetup& aSetup, int aMaster) {
   return aSetup.print == TDetailPrint::Fixed ? std::min(rows, 4) : rows;
 }
 
-class MasterDetailTest : public TLayoutPagesTest, public ::testing::WithParamInterface<TMasterDetailSetup> {
+// The master/detail reports of any setup (MasterDetailTest below tries
+// each of them).
+class TMasterDetailFixture : public TLayoutPagesTest {
  protected:
   void SetUp() override {
     TLayoutPagesTest::SetUp();
@@ -136,7 +138,7 @@ class MasterDetailTest : public TLayoutPagesTest, public ::testing::WithParamInt
   }
 
   // The pages the layout of aSetup publishes.
-  const std::vector<TReceivedPage>& Print(const TMasterDetailSetup& aSetup = GetParam()) {
+  const std::vector<TReceivedPage>& Print(const TMasterDetailSetup& aSetup) {
     data = subreportlayouts::MakeCustomerData(owner, static_cast<int>(aSetup.details.size()), aSetup.details);
     return GenerateWith(MasterDetailLayout(aSetup), {data.customers, data.lines});
   }
@@ -160,7 +162,7 @@ class MasterDetailTest : public TLayoutPagesTest, public ::testing::WithParamInt
   // masters in order (a section of no rows may show none); else shows the
   // texts.
   ::testing::AssertionResult EveryRowOnceUnderItsMaster(const std::vector<TReceivedPage>& aPages,
-                                                        const TMasterDetailSetup& aSetup = GetParam()) const {
+                                                        const TMasterDetailSetup& aSetup) const {
     const std::vector<std::string> texts = NamesAndRows(aPages);
     std::vector<std::string> rows, expectedRows, masters, expectedMasters;
     std::string fault;
@@ -193,4 +195,15 @@ class MasterDetailTest : public TLayoutPagesTest, public ::testing::WithParamInt
   }
 
   subreportlayouts::TCustomerData data;
+};
+
+// Tried with each setup of MasterDetailSetups.
+class MasterDetailTest : public TMasterDetailFixture, public ::testing::WithParamInterface<TMasterDetailSetup> {
+ protected:
+  using TMasterDetailFixture::EveryRowOnceUnderItsMaster;
+  using TMasterDetailFixture::Print;
+  const std::vector<TReceivedPage>& Print() { return Print(GetParam()); }
+  ::testing::AssertionResult EveryRowOnceUnderItsMaster(const std::vector<TReceivedPage>& aPages) const {
+    return EveryRowOnceUnderItsMaster(aPages, GetParam());
+  }
 };
