@@ -18,6 +18,21 @@ TEST_P(SubReportMasterDetail, EveryRowPrintsOnceBelowItsMaster) {
   EXPECT_TRUE(EveryRowOnceUnderItsMaster(Print()));
 }
 
+// Each page asked for again, first to last (as the preview does when it
+// shows the pages once more), comes from the page records and shows what it
+// showed first.
+TEST_P(SubReportMasterDetail, APageShownAgainShowsTheSameRows) {
+  const std::vector<TReceivedPage> first = Print();
+  for (size_t n = 1; n <= first.size(); ++n) {
+    device->pages.clear();
+    device->GetPageRequest()->SetPageSetting(psSinglePage);
+    device->GetPageRequest()->SetPageRequested(static_cast<Integer>(n));
+    device->RequestPages();
+    ASSERT_EQ(device->pages.size(), 1u) << "page " << n;
+    EXPECT_EQ(NamesAndRows(device->pages), NamesAndRows({first[n - 1]})) << "page " << n;
+  }
+}
+
 // Detail data that fails on the third row of a master ends the print with
 // the data's error, and leaves nothing generating and no position held in
 // the data; without such a master everything prints.
