@@ -166,11 +166,12 @@ class TppSubReport : public TppStretchable, public IppOutlineParticipant {
   // child page count (36), page count known (40).
   void WriteRecord(TppCacheRecord& aRecord) const;
   void ReadRecord(const TppCacheRecord& aRecord);
-  // Section step 7: the page records of earlier pages of this child run learn
-  // the run's final page count. The values are kept in runRecords_ for the
-  // records of the run saved so far (a restored page reads them there), and
-  // written into the records once, when the run ends, when one of those
-  // records is saved again or when the cache is cut back.
+  // While the report's last known page is generated, the page records of
+  // the earlier pages of this section run learn the run's page count as it
+  // grows. The values are kept in runRecords_ for the records of the run
+  // saved so far (a restored page reads them there), and written into the
+  // records once: when the run ends, when one of those records is saved
+  // again or when the cache is cut back.
   void UpdateEarlierRecords();
   // aRecord, the record of aPage, with the values pending for it (if any).
   void ApplyRunRecords(Integer aPage, TppCacheRecord& aRecord) const;
@@ -211,8 +212,8 @@ class TppSubReport : public TppStretchable, public IppOutlineParticipant {
   bool expansionsChanged_ = false;
   Integer savedStopPosition_ = 0;
   Int64 recordsRewritten_ = 0;
-  // What section step 7 last gave the page records FirstPage..LastPage of
-  // the run ExpansionCount, not yet written into them.
+  // What UpdateEarlierRecords last gave the page records FirstPage..LastPage
+  // of the section run ExpansionCount, not yet written into them.
   struct TRunRecords {
     bool Pending = false;
     Integer ExpansionCount = 0;
