@@ -743,6 +743,14 @@ void TppSubReport::GenerateSection() {
     childComplete_ = false;
     ResetChildEngine(report_);
   } else {
+    if (childPageNo_ == 1) {
+      // The run's first page generated again (the second pass, a page
+      // shown again): the child's data opens afresh on the master it is
+      // for. The positions the restored page record holds were taken when
+      // the previous run ended, on the previous master.
+      ResetChildEngine(report_);
+      engine->Initialize();
+    }
     engine->SetPageCountKnown(childPageCountKnown_);
     engine->SetAbsolutePageCount(childPageCount_);
   }
@@ -815,17 +823,61 @@ void TppSubReport::UpdateEarlierRecords() {
   TppCustomReport* main = GetMainReport();
   TppCustomEngine* mainEngine = main ? main->GetEngine() : nullptr;
   if (!mainEngine || mainEngine->GetAbsolutePageNo() != mainEngine->GetAbsolutePageCount()) return;
+  // The records this run's pages saved, backwards from the last saved page
+  // while they belong to this run: those already known are not read again,
+  // and none is written before the run ends (a page restored meanwhile
+  // reads the values from here).
+  const Integer last = GetCachePageCount();
+  const bool extends = runRecords_.Pending && runRecords_.ExpansionCount == expansionCount_ &&
+                       runRecords_.LastPage <= last;
+  const Integer known = extends ? runRecords_.LastPage : 0;
   TppCacheRecord record(GetCacheRecordSize());
-  for (Integer page = GetCachePageCount(); page >= 1; --page) {
+  Integer first = last + 1;
+  while (first > known + 1) {
+    record.Clear();
+    ReadCacheRecord(first - 1, record);
+    if (record.GetInteger(kOffExpansionCount) != expansionCount_) break;
+    --first;
+  }
+  if (extends && first == known + 1) {
+    first = runRecords_.FirstPage;
+  } else {
+    WriteRunRecords(-1);
+  }
+  runRecords_.Pending = first <= last;
+  runRecords_.ExpansionCount = expansionCount_;
+  runRecords_.FirstPage = first;
+  runRecords_.LastPage = last;
+  runRecords_.InProgress = childInProgress_;
+  runRecords_.PageCountKnown = childPageCountKnown_;
+  runRecords_.OverflowPage = overflowPageNo_;
+  runRecords_.PageCount = report_->GetAbsolutePageCount();
+  // A run that ended gets no further values.
+  if (childComplete_) WriteRunRecords(-1);
+}
+
+void TppSubReport::ApplyRunRecords(Integer aPage, TppCacheRecord& aRecord) const {
+  if (!runRecords_.Pending || aPage < runRecords_.FirstPage || aPage > runRecords_.LastPage ||
+      aRecord.GetInteger(kOffExpansionCount) != runRecords_.ExpansionCount)
+    return;
+  aRecord.SetBoolean(kOffInProgress, runRecords_.InProgress);
+  aRecord.SetBoolean(kOffPageCountKnown, runRecords_.PageCountKnown);
+  aRecord.SetInteger(kOffOverflowPage, runRecords_.OverflowPage);
+  aRecord.SetInteger(kOffPageCount, runRecords_.PageCount);
+}
+
+void TppSubReport::WriteRunRecords(Integer aPageCount) {
+  if (!runRecords_.Pending) return;
+  const Integer last = aPageCount < 0 ? runRecords_.LastPage : std::min(runRecords_.LastPage, aPageCount - 1);
+  TppCacheRecord record(GetCacheRecordSize());
+  for (Integer page = runRecords_.FirstPage; page <= last; ++page) {
     record.Clear();
     ReadCacheRecord(page, record);
-    if (record.GetInteger(kOffExpansionCount) != expansionCount_) break;
-    record.SetBoolean(kOffInProgress, childInProgress_);
-    record.SetBoolean(kOffPageCountKnown, childPageCountKnown_);
-    record.SetInteger(kOffOverflowPage, overflowPageNo_);
-    record.SetInteger(kOffPageCount, report_->GetAbsolutePageCount());
+    ApplyRunRecords(page, record);
     WriteCacheRecord(page, record);
+    ++recordsRewritten_;
   }
+  runRecords_.Pending = false;
 }
 
 void TppSubReport::PageEnded() {
@@ -900,6 +952,9 @@ void TppSubReport::ReadRecord(const TppCacheRecord& aRecord) {
 }
 
 void TppSubReport::SaveToCache(Integer aPage) {
+  // A record saved again over one the run's values are pending for: the
+  // values go into the records first, the new record replaces its own.
+  if (runRecords_.Pending && aPage >= runRecords_.FirstPage && aPage <= runRecords_.LastPage) WriteRunRecords(-1);
   TppCacheRecord record(GetCacheRecordSize());
   WriteRecord(record);
   WriteCacheRecord(aPage, record);
@@ -908,7 +963,14 @@ void TppSubReport::SaveToCache(Integer aPage) {
 void TppSubReport::RestoreFromCache(Integer aPage) {
   TppCacheRecord record(GetCacheRecordSize());
   ReadCacheRecord(aPage, record);
+  ApplyRunRecords(aPage, record);
   ReadRecord(record);
+}
+
+void TppSubReport::ClearCache(Integer aPageCount) {
+  TppStretchable::ClearCache(aPageCount);
+  // The pages kept get the values pending for them; the rest go.
+  WriteRunRecords(aPageCount);
 }
 
 // ---- outline ---------------------------------------------------------------------------------

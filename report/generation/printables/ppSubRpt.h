@@ -78,6 +78,10 @@ class TppSubReport : public TppStretchable, public IppOutlineParticipant {
   bool GetChildDataTraversed() const { return childDataTraversed_; }
   // Completed child runs in this generation.
   Integer GetCount() const { return expansionCount_; }
+  // How many page records of earlier pages the sections have rewritten
+  // since the subreport was made (what keeping a section run's pages up to
+  // date has cost).
+  Int64 GetRecordsRewritten() const { return recordsRewritten_; }
 
   // ---- overrides -----------------------------------------------------------------------------
   void SetDataPipeline(TppDataPipeline* aValue) override;
@@ -111,6 +115,7 @@ class TppSubReport : public TppStretchable, public IppOutlineParticipant {
   void CreateDrawCommand(TppPage* aPage) override;
   void SaveToCache(Integer aPage) override;
   void RestoreFromCache(Integer aPage) override;
+  void ClearCache(Integer aPageCount) override;
 
   // ---- outline (IppOutlineParticipant) ------------------------------------------------------
   void GetOutlineChildren(std::vector<IppOutlineParticipant*>& aList) const override;
@@ -161,9 +166,17 @@ class TppSubReport : public TppStretchable, public IppOutlineParticipant {
   // child page count (36), page count known (40).
   void WriteRecord(TppCacheRecord& aRecord) const;
   void ReadRecord(const TppCacheRecord& aRecord);
-  // Section step 7: the page records of earlier pages of this child run learn
-  // the run's final page count.
+  // While the report's last known page is generated, the page records of
+  // the earlier pages of this section run learn the run's page count as it
+  // grows. The values are kept in runRecords_ for the records of the run
+  // saved so far (a restored page reads them there), and written into the
+  // records once: when the run ends, when one of those records is saved
+  // again or when the cache is cut back.
   void UpdateEarlierRecords();
+  // aRecord, the record of aPage, with the values pending for it (if any).
+  void ApplyRunRecords(Integer aPage, TppCacheRecord& aRecord) const;
+  // The pending values into their records below aPageCount (-1: all).
+  void WriteRunRecords(Integer aPageCount);
 
   TppChildReport* report_ = nullptr;  // owned
   std::unique_ptr<TStringList> expansions_;
@@ -198,6 +211,19 @@ class TppSubReport : public TppStretchable, public IppOutlineParticipant {
   bool allSections_ = false;
   bool expansionsChanged_ = false;
   Integer savedStopPosition_ = 0;
+  Int64 recordsRewritten_ = 0;
+  // What UpdateEarlierRecords last gave the page records FirstPage..LastPage
+  // of the section run ExpansionCount, not yet written into them.
+  struct TRunRecords {
+    bool Pending = false;
+    Integer ExpansionCount = 0;
+    Integer FirstPage = 0;
+    Integer LastPage = 0;
+    bool InProgress = false;
+    bool PageCountKnown = false;
+    Integer OverflowPage = 0;
+    Integer PageCount = 0;
+  } runRecords_;
   bool restoreStopPosition_ = false;
 };
 

@@ -11,6 +11,7 @@
 #include "platform/gui/Forms.h"
 #include "report/generation/report/ppReport.h"
 #include "report/model/types/ppUtilsUnits.h"
+#include "report/output/pages/ppPage.h"
 #include "tests/report/generation/DataLayoutSupport.h"
 #include "tests/report/generation/WholeEngineSupport.h"
 

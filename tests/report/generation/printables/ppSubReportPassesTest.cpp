@@ -1,0 +1,105 @@
+// Master/detail reports through a subreport: every detail row of every
+// master prints once, in order, below its master, however the subreport
+// prints, in one pass and in two, whatever the masters' row counts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "report/generation/report/ppEngine.h"
+#include "tests/report/generation/printables/MasterDetailTest.h"
+
+namespace {
+
+class SubReportMasterDetail : public MasterDetailTest {};
+
+TEST_P(SubReportMasterDetail, EveryRowPrintsOnceBelowItsMaster) {
+  EXPECT_TRUE(EveryRowOnceUnderItsMaster(Print()));
+}
+
+// Each page asked for again, first to last (as the preview does when it
+// shows the pages once more), comes from the page records and shows what it
+// showed first.
+TEST_P(SubReportMasterDetail, APageShownAgainShowsTheSameRows) {
+  const std::vector<TReceivedPage> first = Print();
+  for (size_t n = 1; n <= first.size(); ++n) {
+    device->pages.clear();
+    device->GetPageRequest()->SetPageSetting(psSinglePage);
+    device->GetPageRequest()->SetPageRequested(static_cast<Integer>(n));
+    device->RequestPages();
+    ASSERT_EQ(device->pages.size(), 1u) << "page " << n;
+    EXPECT_EQ(NamesAndRows(device->pages), NamesAndRows({first[n - 1]})) << "page " << n;
+  }
+}
+
+// Detail data that fails on the third row of a master ends the print with
+// the data's error, and leaves nothing generating and no position held in
+// the data; without such a master everything prints.
+TEST_P(SubReportMasterDetail, FailingDetailDataEndsThePrintWithItsError) {
+  const TMasterDetailSetup& setup = GetParam();
+  data = subreportlayouts::MakeCustomerData(owner, static_cast<int>(setup.details.size()), setup.details);
+  data.lines->FailMoveOnto(2, "The line store went away.");
+  report = ReadLayoutWithPipelines(MasterDetailLayout(setup), {data.customers, data.lines});
+  device = new TWholeEngineDevice(nullptr);
+  device->SetPublisher(report->GetPublisher());
+  device->GetPageRequest()->SetPageSetting(psAll);
+  const bool fails = std::any_of(setup.details.begin(), setup.details.end(), [](int rows) { return rows >= 3; });
+  std::string error;
+  try {
+    report->PrintToDevices();
+  } catch (const Exception& e) {
+    error = e.Message();
+  }
+  if (fails) {
+    EXPECT_NE(error.find("The line store went away."), std::string::npos) << error;
+  } else {
+    EXPECT_EQ(error, "");
+    EXPECT_TRUE(EveryRowOnceUnderItsMaster(device->pages));
+  }
+  EXPECT_FALSE(report->GetPrinting());
+  auto* lines = dynamic_cast<TppSubReport*>(owner->FindComponent("ppLines"));
+  ASSERT_NE(lines, nullptr);
+  EXPECT_FALSE(lines->GetReport()->GetEngine()->GetGenerating());
+}
+
+INSTANTIATE_TEST_SUITE_P(All, SubReportMasterDetail, ::testing::ValuesIn(MasterDetailSetups()), MasterDetailSetupName);
+
+}  // namespace
+
+namespace {
+
+// The page records of a section run's pages learn the run's page count as
+// it grows; each record is brought up to date once, so that ten times the
+// pages of a section, or ten times the sections, cost ten times the
+// rewrites, not a hundred times.
+class SectionRecordRewrites : public TMasterDetailFixture, public ::testing::WithParamInterface<bool> {
+ protected:
+  // The records rewritten printing aDetails as sections.
+  Int64 Rewrites(const std::vector<int>& aDetails) {
+    Print({TDetailPrint::Section, GetParam(), aDetails});
+    auto* lines = dynamic_cast<TppSubReport*>(owner->FindComponent("ppLines"));
+    const Int64 count = lines ? lines->GetRecordsRewritten() : -1;
+    Discard();
+    return count;
+  }
+};
+
+TEST_P(SectionRecordRewrites, GrowWithThePagesNotTheirSquare) {
+  // 14 rows a page below the section's header.
+  const Int64 tenPages = Rewrites({14 * 10});
+  const Int64 hundredPages = Rewrites({14 * 100});
+  EXPECT_GE(tenPages, 9);
+  EXPECT_LE(hundredPages, 11 * tenPages) << tenPages << " rewrites for 10 pages";
+  const Int64 tenSections = Rewrites(std::vector<int>(10, 1));
+  const Int64 hundredSections = Rewrites(std::vector<int>(100, 1));
+  EXPECT_GE(tenSections, 9);
+  EXPECT_LE(hundredSections, 11 * tenSections) << tenSections << " rewrites for 10 sections";
+}
+
+INSTANTIATE_TEST_SUITE_P(Passes, SectionRecordRewrites, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& aInfo) {
+                           return std::string(aInfo.param ? "TwoPass" : "OnePass");
+                         });
+
+}  // namespace
