@@ -23,6 +23,18 @@ TppDataPipeline::TppDataPipeline(TComponent* aOwner) : TppRelative(aOwner) {
 // communicator's notice (both are linked with it).
 TppDataPipeline::~TppDataPipeline() = default;
 
+void TppDataPipeline::Destroying() {
+  const bool markedByOwner = !ComponentState().Contains(csDestroying) && Owner() &&
+                             Owner()->ComponentState().Contains(csDestroying);
+  TppRelative::Destroying();
+  if (markedByOwner) return;
+  try {
+    SendNotify(this, noRemove);
+  } catch (...) {
+    // A partner that failed here hears again as the pipeline goes.
+  }
+}
+
 // ---- data access of descendants ------------------------------------------------------
 
 bool TppDataPipeline::IsDataSetBOF() { Abstract(); }

@@ -88,6 +88,11 @@ class TppDataPipeline : public TppRelative {
  public:
   explicit TppDataPipeline(TComponent* aOwner);
   ~TppDataPipeline() override;
+  // Being freed: the linked partners hear of it now, while the pipeline is
+  // whole, so that what they still do with it (their bookmarks given back)
+  // reaches the data set's own class. When its owner marks it first, it
+  // tells them as it is freed itself, still whole.
+  void Destroying() override;
 
   // ---- data access of descendants (the base raises EAbstractError) -----------------
   virtual bool IsDataSetBOF();

@@ -542,6 +542,15 @@ void TppCustomText::PropertiesToDrawCommand(TppDrawCommand* aDrawCommand) {
 
 // ---- streaming -------------------------------------------------------------------------------------------
 
+void TppCustomText::ConvertVersion(Integer aVersion) {
+  TppCustomComponent::ConvertVersion(aVersion);
+  // Old layouts named the handler that sees each saved text on the text.
+  if (aVersion >= 3100 || legacySaveHandler_.empty()) return;
+  TppBand* band = GetBand();
+  TppCustomReport* report = band ? band->GetReport() : nullptr;
+  if (report) report->AssignOnSaveTextByName(legacySaveHandler_);
+}
+
 void TppCustomText::DefineProperties(TFiler& aFiler) {
   TppCustomComponent::DefineProperties(aFiler);
   aFiler.DefineProperty(

@@ -159,6 +159,9 @@ class TppCustomText : public TppCustomComponent {
   // GetValueText as OnGetText and the evGetText listeners leave it.
   std::string GetText() const override;
   void MeasureContent() override;
+  // Inherited; below 3100 a save handler the text named (its legacy "OnSave")
+  // becomes the report's OnSaveText.
+  void ConvertVersion(Integer aVersion) override;
   // "OnSave" (read only) and, for a rotated text, "RotatedOriginLeft" and
   // "RotatedOriginTop".
   void DefineProperties(TFiler& aFiler) override;

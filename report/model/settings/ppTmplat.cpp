@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/core/Conversions.h"
+#include "platform/core/Messages.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/core/Threads.h"
 #include "platform/io/Files.h"
@@ -476,7 +478,8 @@ void TppTemplate::Save() {
 void TppTemplate::WriteFile(TMemoryStream& aStream) {
   // The new file is written beside the old one and takes its place only when
   // complete; a link is written through to the file it names.
-  fs::path target(GetFileName());
+  const std::string& fileName = GetFileName();
+  fs::path target(fileName);
   std::error_code error;
   if (fs::is_symlink(target, error)) {
     const fs::path resolved = fs::canonical(target, error);
@@ -484,16 +487,23 @@ void TppTemplate::WriteFile(TMemoryStream& aStream) {
   }
   std::string folder = target.parent_path().string();
   if (folder.empty()) folder = ".";
-  TTempFileStream file(folder, "." + target.filename().string(), ".tmp");
   try {
-    aStream.SetPosition(0);
-    file.CopyFrom(aStream, aStream.GetSize());
-  } catch (...) {
-    file.Close();
-    DeleteFile(file.GetFileName());
-    throw;
+    TTempFileStream file(folder, "." + target.filename().string(), ".tmp");
+    try {
+      aStream.SetPosition(0);
+      file.CopyFrom(aStream, aStream.GetSize());
+    } catch (...) {
+      file.Close();
+      DeleteFile(file.GetFileName());
+      throw;
+    }
+    CommitTempFile(file, target.string());
+  } catch (const EStreamError& e) {
+    // Whichever step failed (making the hidden file beside it, writing it,
+    // putting it in place), the user hears of the file they chose and why.
+    const std::string reason = e.Reason().empty() ? e.Message() : e.Reason();
+    throw EFCreateError(Format(msg::FCreateError, {fileName, reason}), reason);
   }
-  CommitTempFile(file, target.string());
 }
 
 void TppTemplate::SaveToFile() {

@@ -346,6 +346,12 @@ void TppProducer::DoOnPrintingComplete() {
   if (onPrintingComplete_) onPrintingComplete_(this);
 }
 
+void TppProducer::AssignOnSaveTextByName(const std::string& aMethodName) {
+  if (!Owner()) return;
+  const TMethod method = MethodByName(Owner(), aMethodName);
+  if (method.Code) onSaveText_ = TppSaveTextEvent::FromMethod(method);
+}
+
 void TppProducer::DoOnSaveText(std::string& aText, TppPage*) {
   if (onSaveText_) onSaveText_(this, aText);
   TraParamList params;

@@ -309,6 +309,10 @@ class TppProducer : public TppRelative {
   void SetOnPrintDialogClose(const TNotifyEvent& v) { onPrintDialogClose_ = v; }
   const TppSaveTextEvent& GetOnSaveText() const { return onSaveText_; }
   void SetOnSaveText(const TppSaveTextEvent& v) { onSaveText_ = v; }
+  // Binds OnSaveText to the owner's published method aMethodName (the
+  // handler an old layout's text names); nothing without an owner, or when
+  // the owner publishes no method of that name.
+  void AssignOnSaveTextByName(const std::string& aMethodName);
   const TNotifyEvent& GetOnPrintingComplete() const { return onPrintingComplete_; }
   void SetOnPrintingComplete(const TNotifyEvent& v) { onPrintingComplete_ = v; }
 

@@ -146,6 +146,46 @@ TEST_F(EngineData, PagesEndBetweenRecordsAndComeOutAgainTheSame) {
   }
 }
 
+// A pipeline freed before the report whose page records still keep
+// positions in it: the report gives every one of them back while the
+// pipeline is still whole (the test pipeline's own destructor reports any
+// left), forgets the pipeline, and neither asking for pages again nor
+// freeing the report reaches it afterwards. Once as the form frees its
+// components (the pipeline made after the report goes first), once freed
+// by hand between two requests.
+TEST_F(EngineData, APipelineFreedBeforeTheReportTakesItsPositionsAlong) {
+  for (const bool byForm : {false, true}) {
+    SCOPED_TRACE(byForm ? "freed with the form" : "freed by hand");
+    TComponentPtr<TComponent> form(new TComponent(nullptr));
+    form->SetName("Form2");
+    std::vector<std::vector<Variant>> values;
+    for (int i = 1; i <= 60; ++i) values.push_back({Variant(S("A")), Variant("r" + std::to_string(i))});
+    TMemoryPipeline* data = NewDataPipeline(form.get(), "plRows", {{"Cust"}, {"Item"}}, values);
+    TppReport* own = ReadLayoutWithPipelines(TestDataText("generation/grouped-rows.txt"), {data});
+    // The form frees its components last first: the pipeline is moved last.
+    form->RemoveComponent(data);
+    form->InsertComponent(data);
+    TComponentPtr<TWholeEngineDevice> pages(new TWholeEngineDevice(nullptr));
+    pages->SetPublisher(own->GetPublisher());
+    own->PrintToDevices();
+    ASSERT_GE(pages->pages.size(), 3u);
+    ASSERT_GT(data->OutstandingBookmarks(), 0);
+    if (byForm) {
+      pages.reset();
+      form.reset();
+      continue;
+    }
+    data->Free();
+    EXPECT_EQ(own->GetDataPipeline(), nullptr);
+    pages->pages.clear();
+    pages->GetPageRequest()->SetPageSetting(psSinglePage);
+    pages->GetPageRequest()->SetPageRequested(2);
+    own->PrintToDevices();
+    pages.reset();
+    own->Free();
+  }
+}
+
 // A data set that fails on record 30: the job ends with the engine's error
 // and the data set's message; no bookmark is left behind.
 TEST_F(EngineData, DataFailingMidwayEndsTheJobWithTheEnginesError) {

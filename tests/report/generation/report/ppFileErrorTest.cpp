@@ -1,8 +1,9 @@
 // A report printed to a file that cannot be written says why, for every
-// file device alike: a full disk, a read-only disk, a folder the user may not
-// write, a file the user may not replace, a folder in the way of the file and
-// a folder that does not exist. Nothing is left beside the file, partial or
-// temporary, and an older file of that name keeps its bytes.
+// file device alike, and so does a report's template saved to such a file:
+// a full disk, a read-only disk, a folder the user may not write, a file the
+// user may not replace, a folder in the way of the file and a folder that
+// does not exist. Nothing is left beside the file, partial or temporary, and
+// an older file of that name keeps its bytes.
 //
 // Each case runs on a small disk of its own: a memory file system mounted in
 // a private user and mount namespace. The test program runs this test again
@@ -30,6 +31,7 @@
 #include "report/generation/bands/ppBands.h"
 #include "report/generation/printables/ppCtrls.h"
 #include "report/generation/report/ppReport.h"
+#include "report/generation/report/ppReportTemplate.h"
 #include "report/model/types/ppUtilsUnits.h"
 #include "tests/TestSupport.h"
 #include "tests/report/output/FileDeviceTesting.h"
@@ -76,6 +78,22 @@ class TPermissionBitsBite {
   bool ok_ = false;
 };
 
+// A small memory disk mounted at aPath (made when missing) while the object
+// lives; unmounted on every way out of the test.
+struct TDisk {
+  explicit TDisk(const std::string& aPath) : path(aPath) {
+    fs::create_directory(path);
+    ok = ::mount("tmpfs", path.c_str(), "tmpfs", 0, "size=64k,mode=0755") == 0;
+  }
+  ~TDisk() {
+    if (ok) ::umount(path.c_str());
+  }
+  TDisk(const TDisk&) = delete;
+  TDisk& operator=(const TDisk&) = delete;
+  std::string path;
+  bool ok = false;
+};
+
 struct TDevice {
   const char* type;
   const char* ext;
@@ -91,9 +109,53 @@ struct TCase {
   bool writeError = false;
   // The print runs with the permission bits in force, for root as well.
   bool bitsBite = false;
+  // The file's own mode bits forbid writing it.
+  bool readOnlyFile = false;
 };
 
 const std::string kOld = "older bytes";
+
+// The ways a disk refuses a file, each prepared on a fresh small disk.
+std::vector<TCase> DiskCases() {
+  const auto fill = [](const std::string& aDisk, const std::string& aFile) {
+    WriteFileBytes(aFile, kOld);
+    // Whatever room is left goes to one file: the disk is full.
+    FILE* filler = std::fopen((aDisk + "/filler").c_str(), "wb");
+    ASSERT_NE(filler, nullptr);
+    const std::string block(4096, 'f');
+    while (std::fwrite(block.data(), 1, block.size(), filler) == block.size()) {}
+    std::fclose(filler);
+  };
+  return {
+      {"full disk", fill, "No space left on device", true},
+      {"read-only disk",
+       [](const std::string& aDisk, const std::string& aFile) {
+         WriteFileBytes(aFile, kOld);
+         ASSERT_EQ(::mount(nullptr, aDisk.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
+             << std::strerror(errno);
+       },
+       "Read-only file system"},
+      {"folder not writable",
+       [](const std::string& aDisk, const std::string& aFile) {
+         WriteFileBytes(aFile, kOld);
+         ::chmod(aDisk.c_str(), 0555);
+       },
+       "Permission denied", false, true},
+      {"file not writable",
+       [](const std::string&, const std::string& aFile) {
+         WriteFileBytes(aFile, kOld);
+         ::chmod(aFile.c_str(), 0444);
+       },
+       "Permission denied", false, true, true},
+      {"folder in the way",
+       [](const std::string&, const std::string& aFile) {
+         fs::create_directory(aFile);
+         WriteFileBytes(aFile + "/inside", kOld);
+       },
+       "Is a directory"},
+      {"missing folder", [](const std::string&, const std::string&) {}, "No such file or directory"},
+  };
+}
 
 // Temporary files (the archive's staging file) go to a folder of the test's
 // own, which must be empty again after each case.
@@ -142,44 +204,7 @@ TEST_F(FileErrors, EveryFileDeviceNamesTheCause) {
     return;
   }
 
-  const auto fill = [](const std::string& aDisk, const std::string& aFile) {
-    WriteFileBytes(aFile, kOld);
-    // Whatever room is left goes to one file: the disk is full.
-    FILE* filler = std::fopen((aDisk + "/filler").c_str(), "wb");
-    ASSERT_NE(filler, nullptr);
-    const std::string block(4096, 'f');
-    while (std::fwrite(block.data(), 1, block.size(), filler) == block.size()) {}
-    std::fclose(filler);
-  };
-  const std::vector<TCase> cases = {
-      {"full disk", fill, "No space left on device", true},
-      {"read-only disk",
-       [](const std::string& aDisk, const std::string& aFile) {
-         WriteFileBytes(aFile, kOld);
-         ASSERT_EQ(::mount(nullptr, aDisk.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
-             << std::strerror(errno);
-       },
-       "Read-only file system"},
-      {"folder not writable",
-       [](const std::string& aDisk, const std::string& aFile) {
-         WriteFileBytes(aFile, kOld);
-         ::chmod(aDisk.c_str(), 0555);
-       },
-       "Permission denied", false, true},
-      {"file not writable",
-       [](const std::string&, const std::string& aFile) {
-         WriteFileBytes(aFile, kOld);
-         ::chmod(aFile.c_str(), 0444);
-       },
-       "Permission denied", false, true},
-      {"folder in the way",
-       [](const std::string&, const std::string& aFile) {
-         fs::create_directory(aFile);
-         WriteFileBytes(aFile + "/inside", kOld);
-       },
-       "Is a directory"},
-      {"missing folder", [](const std::string&, const std::string&) {}, "No such file or directory"},
-  };
+  const std::vector<TCase> cases = DiskCases();
   const std::vector<TDevice> devices = {
       {"PDF", "pdf"}, {"TextFile", "txt"}, {"ReportTextFile", "txt"}, {"ArchiveFile", "raf"}};
 
@@ -188,8 +213,8 @@ TEST_F(FileErrors, EveryFileDeviceNamesTheCause) {
     for (const TDevice& d : devices) {
       SCOPED_TRACE(std::string(c.name) + ", " + d.type);
       const std::string disk = std::string(disks) + "/" + std::to_string(++n);
-      fs::create_directory(disk);
-      ASSERT_EQ(::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k,mode=0755"), 0) << std::strerror(errno);
+      const TDisk mounted(disk);
+      ASSERT_TRUE(mounted.ok) << std::strerror(errno);
       const std::string folder = std::string(c.name) == "missing folder" ? disk + "/missing" : disk;
       const std::string file = folder + "/quote." + d.ext;
       c.prepare(disk, file);
@@ -223,8 +248,50 @@ TEST_F(FileErrors, EveryFileDeviceNamesTheCause) {
       report->Free();
       EXPECT_EQ(Contents(disk), before);
       EXPECT_EQ(FolderNames(), std::vector<std::string>{});
-      ::umount(disk.c_str());
     }
+  }
+}
+
+// A report's template saved to a file the disk refuses: the message names
+// the file the user chose (never the hidden file the new template is first
+// written to) and the system's reason; a file whose mode bits forbid
+// writing it is refused as read-only. The older file keeps its bytes and
+// nothing is left beside it.
+TEST_F(FileErrors, ATemplateSaveNamesTheUsersFileAndTheCause) {
+  const char* disks = ::getenv(kDisksVariable);
+  if (!disks) {
+    std::string why;
+    if (!RunInNamespace(why)) GTEST_SKIP() << why;
+    return;
+  }
+  int n = 0;
+  for (const TCase& c : DiskCases()) {
+    SCOPED_TRACE(c.name);
+    const std::string disk = std::string(disks) + "/" + std::to_string(++n);
+    const TDisk mounted(disk);
+    ASSERT_TRUE(mounted.ok) << std::strerror(errno);
+    const std::string folder = std::string(c.name) == "missing folder" ? disk + "/missing" : disk;
+    const std::string file = folder + "/quote.rtm";
+    c.prepare(disk, file);
+    const std::map<std::string, std::string> before = Contents(disk);
+
+    auto* report =
+        dynamic_cast<TppReport*>(ReadBinary(TextToBinary(TestDataText("generation/pdf-export.txt")), nullptr));
+    ASSERT_TRUE(report);
+    report->GetTemplate()->SetFileName(file);
+    std::string message;
+    {
+      std::unique_ptr<TPermissionBitsBite> bits;
+      if (c.bitsBite) {
+        bits = std::make_unique<TPermissionBitsBite>();
+        ASSERT_TRUE(bits->Ok()) << std::strerror(errno);
+      }
+      message = MessageOf<Exception>([&] { report->GetTemplate()->Save(); });
+    }
+    EXPECT_EQ(message, c.readOnlyFile ? "File is read-only." : "Cannot create file \"" + file + "\". " + c.reason);
+    report->Free();
+    EXPECT_EQ(Contents(disk), before);
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{});
   }
 }
 

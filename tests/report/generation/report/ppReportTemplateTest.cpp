@@ -21,9 +21,11 @@
 #include "report/generation/bands/ppBands.h"
 #include "report/generation/printables/ppCtrls.h"
 #include "report/generation/printables/ppMemo.h"
+#include "report/generation/printables/ppSubRpt.h"
 #include "report/generation/report/ppReport.h"
 #include "report/generation/report/ppReportTemplate.h"
 #include "report/model/types/ppUtilsUnits.h"
+#include "report/output/printers/ppPrinterSetup.h"
 #include "tests/TestSupport.h"
 #include "tests/report/output/FileDeviceTesting.h"
 
@@ -333,6 +335,46 @@ TEST_F(ReportTemplate, AWriteThatFailsKeepsTheOldFile) {
   EXPECT_EQ(FolderNames(), std::vector<std::string>{"report.rtm"});
   EXPECT_TRUE(report->GetModified());
   EXPECT_FALSE(report->GetState() & pstSavingTemplate);
+}
+
+// A subreport's child report with a paper of its own (Letter turned, to
+// the thousandth of a millimetre, not the parent's A4) comes back from the
+// template with exactly that paper, in the binary and the text form, and
+// saves again to the same bytes.
+TEST_F(ReportTemplate, AChildReportsOwnPaperComesBackExactly) {
+  for (TClass c : {TppSubReport::StaticClass(), TppChildReport::StaticClass()}) (void)c;
+  for (const TppUnitType units : {utMillimeters, utInches, utScreenPixels}) {
+    SCOPED_TRACE(static_cast<int>(units));
+    form = NewForm();
+    report = Find<TppReport>("ppReport1");
+    report->SetUnits(units);
+    auto* subReport = new TppSubReport(form.get());
+    subReport->SetName("ppSubReport1");
+    subReport->SetBand(report->GetDetailBand());
+    subReport->CreateReport(report);
+    TppChildReport* child = subReport->GetReport();
+    ASSERT_NE(child, nullptr);
+    subReport->SetParentPrinterSetup(false);
+    child->GetPrinterSetup()->SetOrientation(poLandscape);
+    child->GetPrinterSetup()->GetPageDef()->SetmmWidth(279401);
+    child->GetPrinterSetup()->GetPageDef()->SetmmHeight(215900);
+    const std::string binary = Saved(report, ftBinary);
+    for (const std::string& stored : {binary, BinaryToCrLfText(binary)}) {
+      TComponentPtr<TComponent> other(new TComponent(nullptr));
+      auto* fresh = new TppReport(other.get());
+      fresh->SetName("ppReport1");
+      Load(fresh, stored);
+      auto* loaded = dynamic_cast<TppSubReport*>(other->FindComponent("ppSubReport1"));
+      ASSERT_NE(loaded, nullptr);
+      ASSERT_NE(loaded->GetReport(), nullptr);
+      TppPrinterSetup* setup = loaded->GetReport()->GetPrinterSetup();
+      EXPECT_EQ(setup->GetPageDef()->GetmmWidth(), 279401);
+      EXPECT_EQ(setup->GetPageDef()->GetmmHeight(), 215900);
+      EXPECT_EQ(setup->GetOrientation(), poLandscape);
+      EXPECT_FALSE(loaded->GetParentPrinterSetup());
+      EXPECT_EQ(Saved(fresh, ftBinary), binary);
+    }
+  }
 }
 
 // A report that generates pages keeps its layout: a load then is refused

@@ -30,6 +30,8 @@
 #include "report/output/devices/ppPublisher.h"
 #include "tests/TestSupport.h"
 #include "tests/report/model/MemoryPipeline.h"
+#include "tests/report/model/RecordingUserInterface.h"
+#include "tests/report/output/FileDeviceTesting.h"
 
 namespace {
 
@@ -124,9 +126,28 @@ class TReportTestAutoSearchDialog : public TppCustomAutoSearchDialog {
   }
 };
 
+// A form with the published save handler that old layouts name by
+// identifier: it keeps the texts it is given and marks each one.
+class TSaveHandlerForm : public TComponent {
+  FOLIAN_CLASS(TSaveHandlerForm, TComponent)
+
+ public:
+  explicit TSaveHandlerForm(TComponent* aOwner) : TComponent(aOwner) {}
+  void LabelSave(TObject* aSender, std::string& aText) {
+    saved.push_back(aText);
+    senders.push_back(aSender);
+    aText = "<" + aText + ">";
+  }
+  std::vector<std::string> saved;
+  std::vector<TObject*> senders;
+};
+
 }  // namespace
 
 FOLIAN_IMPLEMENT_CLASS(TCollectingDevice, TppDevice, nullptr)
+FOLIAN_IMPLEMENT_CLASS(TSaveHandlerForm, TComponent, [](TClassBuilder<TSaveHandlerForm>& b) {
+  b.Method("LabelSave", &TSaveHandlerForm::LabelSave);
+})
 FOLIAN_IMPLEMENT_CLASS(TReportTestPreview, TppCustomPreviewer, nullptr)
 FOLIAN_IMPLEMENT_CLASS(TReportTestAutoSearchDialog, TppCustomAutoSearchDialog, nullptr)
 
@@ -609,6 +630,61 @@ TEST_F(ReportTest, OldRowSpacingThatIsNoLengthIsRefusedWhileReading) {
     }
     EXPECT_EQ(error, c.error ? c.error : "");
     EXPECT_EQ(again->GetLegacyRowSpacing(), c.rowSpacing);
+  }
+}
+
+// A layout older than 3.1 names its saved text's handler on the text; read
+// into a form, the handler becomes the report's OnSaveText, bound to the
+// form's published method of that name, so a delimited text export passes
+// each saved text through it and writes what it makes of it. A newer layout,
+// or a name the form does not publish, binds nothing (the text is written
+// as it is), as with a band's old print handler.
+TEST_F(ReportTest, OldLayoutsBindTheirTextsSaveHandlerToTheReport) {
+  struct Case {
+    const char* version;
+    const char* handler;
+    bool bound;
+  };
+  for (const Case& c : {Case{"3.09", "LabelSave", true}, Case{"3.0", "LabelSave", true},
+                        Case{"3.1", "LabelSave", false}, Case{"3.09", "MissingSave", false}}) {
+    SCOPED_TRACE(std::string(c.version) + " " + c.handler);
+    TRecordingUserInterface ui;
+    TppUserInterfaceScope scope(ui);
+    TTempFolder folder;
+    const std::string file = folder.Path("quote.txt");
+    const std::string text = std::string("object Form2: TSaveHandlerForm\n") +
+                             "  object ppReport2: TppReport\n"
+                             "    DeviceType = 'TextFile'\n"
+                             "    ShowCancelDialog = False\n"
+                             "    ShowPrintDialog = False\n"
+                             "    TextFileName = '" + file + "'\n"
+                             "    Version = '" + c.version + "'\n"
+                             "    object ppDetailBand2: TppDetailBand\n"
+                             "      Save = True\n"
+                             "      mmHeight = 10000\n"
+                             "      object ppLabel2: TppLabel\n"
+                             "        Caption = 'stove'\n"
+                             + (*c.handler ? "        OnSave = " + std::string(c.handler) + "\n" : std::string()) +
+                             "        Save = True\n"
+                             "        mmHeight = 5000\n"
+                             "        mmWidth = 30000\n"
+                             "      end\n"
+                             "    end\n"
+                             "  end\n"
+                             "end\n";
+    TComponentPtr<TSaveHandlerForm> form(new TSaveHandlerForm(nullptr));
+    ReadBinary(TextToBinary(text), form.get());
+    auto* old = dynamic_cast<TppReport*>(form->FindComponent("ppReport2"));
+    ASSERT_NE(old, nullptr);
+    EXPECT_EQ(static_cast<bool>(old->GetOnSaveText()), c.bound);
+    // Layouts that old do not stop by themselves: this one has no data.
+    old->SetAutoStop(true);
+    old->PrintReport();
+    const std::string written = ReadFileBytes(file);
+    EXPECT_EQ(form->saved, c.bound ? TLog{"stove"} : TLog{});
+    EXPECT_EQ(form->senders, c.bound ? std::vector<TObject*>{old} : std::vector<TObject*>{});
+    EXPECT_NE(written.find(c.bound ? "<stove>" : "stove"), std::string::npos) << written;
+    EXPECT_EQ(written.find('<') != std::string::npos, c.bound) << written;
   }
 }
 

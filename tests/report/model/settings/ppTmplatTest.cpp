@@ -406,13 +406,25 @@ TEST_F(Template, AFailedSaveKeepsTheOldFileAndSaysSo) {
             }),
             "disk full");
   EXPECT_EQ(templ->calls, (std::vector<std::string>{"StartSave", "EndSave(failed)"}));
-  // A folder that does not exist: nothing is made.
+  // A folder that does not exist, or a file where the folder should be:
+  // nothing is made, and the message names the file asked for (not the
+  // hidden one the template is first written to) and the reason.
   templ->AfterSave = nullptr;
-  templ->calls.clear();
-  templ->SetFileName(Path("missing/layout.rtm"));
-  EXPECT_THROW(templ->SaveToFile(), Exception);
-  EXPECT_EQ(templ->calls, (std::vector<std::string>{"StartSave", "EndSave(failed)"}));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+  WriteFileBytes(Path("plain"), "plain");
+  const struct {
+    std::string file;
+    const char* reason;
+  } refused[] = {{Path("missing/layout.rtm"), "No such file or directory"},
+                 {Path("plain/layout.rtm"), "Not a directory"}};
+  for (const auto& c : refused) {
+    templ->calls.clear();
+    templ->SetFileName(c.file);
+    EXPECT_EQ(MessageOf<EFCreateError>([&] { templ->SaveToFile(); }),
+              "Cannot create file \"" + c.file + "\". " + c.reason);
+    EXPECT_EQ(templ->calls, (std::vector<std::string>{"StartSave", "EndSave(failed)"}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 2);
+    EXPECT_EQ(ReadFileBytes(file), "old contents");
+  }
 }
 
 // ---- a database table --------------------------------------------------------------------------------------------
