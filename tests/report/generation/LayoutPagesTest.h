@@ -11,7 +11,7 @@
 #include "platform/gui/Forms.h"
 #include "report/generation/report/ppReport.h"
 #include "report/model/types/ppUtilsUnits.h"
-#include "tests/report/generation/DataLayoutSupport.h"
+#include "tests/report/generation/DataReportTest.h"
 #include "tests/report/generation/WholeEngineSupport.h"
 
 class TLayoutPagesTest : public TDataReportTest {
