@@ -31,6 +31,7 @@
 #include "platform/io/Streams.h"
 #include "platform/rtti/Component.h"
 #include "platform/rtti/Filer.h"
+#include "report/barcode/ppBarCod.h"
 #include "report/generation/bands/ppBands.h"
 #include "report/generation/bands/ppBandsGroup.h"
 #include "report/generation/bands/ppClassGroup.h"
@@ -42,6 +43,7 @@
 #include "report/generation/printables/ppMemo.h"
 #include "report/generation/printables/ppPageBreak.h"
 #include "report/generation/printables/ppRegion.h"
+#include "report/generation/printables/ppRichTx.h"
 #include "report/generation/printables/ppSubRpt.h"
 #include "report/generation/report/ppReport.h"
 #include "report/generation/report/ppReportTemplate.h"
@@ -61,18 +63,20 @@
 namespace fuzz {
 
 // Links the units whose start-up registers the engine's stream classes (a
-// static library drops a unit nothing refers to), the file devices and the
-// PDF device, and sets up what printing needs once: the GUI system for
+// static library drops a unit nothing refers to), the barcodes (1D and 2D),
+// the file devices and the PDF device, and sets up what printing needs once: the GUI system for
 // fonts and images, and the screen at 96 dpi.
 inline void PrepareEngine() {
   static const bool prepared = [] {
     for (TClass c : {TppReport::StaticClass(), TppDetailBand::StaticClass(), TppGroup::StaticClass(),
                      TppGroupHeaderBand::StaticClass(), TppLabel::StaticClass(), TppMemo::StaticClass(),
                      TppPageBreak::StaticClass(), TppRegion::StaticClass(), TppSubReport::StaticClass(), TppShape::StaticClass(),
+                     TppRichText::StaticClass(), TppDBRichText::StaticClass(),
                      TppDBText::StaticClass(), TppSystemVariable::StaticClass(), TppVariable::StaticClass(),
                      TppParameterList::StaticClass(), TppPage::StaticClass(), TppDrawText::StaticClass(),
                      TppOutlineDrawCommand::StaticClass()})
       (void)c;
+    ppBarCodeStartup();
     ppFileDevicesStartup();
     ppPDFStartup();
     EnsureGuiSystem();

@@ -1,10 +1,13 @@
 // Writes the seed inputs of the engine's fuzz targets from the test layouts
 // and the quote's layout:
-// - <out>/engine: every report layout of tests/data/generation, and the
+// - <out>/engine: every report layout of tests/data/generation, the
 //   quote's report from resources/TForm1.dfm cut down to a seed's size (its
-//   logo swapped for the small progressive JPEG, its first labels only);
-//   and three of them saved as templates (binary, text, and binary behind
-//   the header that holds its position), after their selector byte;
+//   logo swapped for the small progressive JPEG, its first labels only),
+//   and small layouts of the later components (nested subreports of each
+//   print behaviour, a region beside a section, rich text over pages and
+//   per record, barcodes per record); and three of them saved as templates
+//   (binary, text, and binary behind the header that holds its position),
+//   after their selector byte;
 // - <out>/report-stream: a few of those layouts as binary streams, and the
 //   pages the archive device stores for them, each as its own stream (a
 //   page carries the time it was printed, so each run writes them anew).
@@ -21,6 +24,7 @@
 
 #include "platform/core/ByteOrder.h"
 #include "tests/fuzz/EngineFuzzBodies.h"
+#include "tests/report/generation/printables/SubReportLayouts.h"
 #include "tests/report/output/FileDeviceTesting.h"
 
 namespace {
@@ -127,6 +131,96 @@ std::vector<std::string> ArchivedPages(const std::string& layout) {
   return pages;
 }
 
+// Layouts of the later components over the fuzz form's pipelines (plRows:
+// Region, Cust, Item, Amount; plCustomers: CustNo, Name; plOrders: CustNo,
+// OrderNo, linked to the customers), on the subreport tests' short page.
+std::vector<std::pair<std::string, std::string>> ComponentLayouts() {
+  using namespace subreportlayouts;
+  std::vector<std::pair<std::string, std::string>> layouts;
+  const std::string customer = DBText("Name", "plCustomers", "Name", 0);
+  // A customer's orders in a subreport of each behaviour, each order with
+  // the rows in a child subreport nested in it.
+  const std::string rows =
+      SubReport("Rows", "mmHeight = 5000\nmmLeft = 0\nmmTop = 5000\nmmWidth = 190000\n", "plRows",
+                DBText("Item", "plRows", "Item", 0, 40000));
+  const struct {
+    const char* name;
+    std::string settings;
+  } behaviours[] = {
+      {"child", "KeepTogether = True\nmmHeight = 5000\n"},
+      {"fixed", "PrintBehavior = pbFixed\nTraverseAllData = True\nmmHeight = 30000\n"},
+      {"section", "PrintBehavior = pbSection\nNewPrintJob = False\nResetPageNo = False\nmmHeight = 5000\n"},
+  };
+  for (const auto& b : behaviours)
+    layouts.emplace_back(
+        std::string("subreport-nested-") + b.name,
+        Report("PrintHeight = phDynamic\nmmHeight = 12000\n",
+               customer + SubReport("Orders", b.settings + "mmLeft = 0\nmmTop = 6000\nmmWidth = 190000\n", "plOrders",
+                                    DBText("OrderNo", "plOrders", "OrderNo", 0, 20000) + rows,
+                                    "", "", "PrintHeight = phDynamic\n")));
+  // A region with a stretching memo beside a section of the orders.
+  const std::string region =
+      "object ppRegion1: TppRegion\n  UserName = 'Region1'\n  Caption = 'Region1'\n  KeepTogether = True\n"
+      "  Stretch = True\n  Brush.Color = clSilver\n  Pen.Width = 2\n  mmHeight = 20000\n  mmLeft = 0\n"
+      "  mmTop = 0\n  mmWidth = 90000\n" +
+      subreportlayouts::Indent(customer, 2) +
+      "  object ppMemo1: TppMemo\n    UserName = 'Memo1'\n    Lines.Strings = (\n      'One'\n      'Two'\n"
+      "      'Three'\n      'Four'\n    )\n    Stretch = True\n    mmHeight = 5000\n    mmLeft = 2000\n"
+      "    mmTop = 6000\n    mmWidth = 60000\n  end\nend\n";
+  layouts.emplace_back(
+      "region-beside-section",
+      Report("PrintHeight = phDynamic\nmmHeight = 22000\n",
+             region + SubReport("Orders", "PrintBehavior = pbSection\nmmHeight = 5000\nmmLeft = 100000\nmmTop = 0\n"
+                                          "mmWidth = 90000\n",
+                                "plOrders", DBText("OrderNo", "plOrders", "OrderNo", 0, 20000))));
+  // Rich text running over pages (no data), with a page break below it;
+  // and a field's rich text per record.
+  std::string paragraphs;
+  for (int i = 1; i <= 40; ++i)
+    paragraphs += "Paragraph " + std::to_string(i) + (i % 3 ? "" : " \\b bold\\b0") + "\\par ";
+  layouts.emplace_back(
+      "rich-text-pages",
+      "object ppReport1: TppReport\n  Version = '10.09'\n" + subreportlayouts::Indent(kPage, 2) +
+          "  object ppDetailBand1: TppDetailBand\n    PrintHeight = phDynamic\n    mmHeight = 20000\n"
+          "    object ppRichText1: TppRichText\n      UserName = 'RichText1'\n      KeepTogether = False\n"
+          "      RichText = '{\\rtf1\\ansi " + paragraphs + "}'\n      Stretch = True\n      mmHeight = 5000\n"
+          "      mmLeft = 0\n      mmTop = 0\n      mmWidth = 150000\n    end\n"
+          "    object ppPageBreak1: TppPageBreak\n      UserName = 'PageBreak1'\n      ShiftRelativeTo = ppRichText1\n"
+          "      mmTop = 10000\n    end\n  end\nend\n");
+  layouts.emplace_back(
+      "rich-text-per-record",
+      "object ppReport1: TppReport\n  DataPipeline = plRows\n  Version = '10.09'\n" +
+          subreportlayouts::Indent(kPage, 2) +
+          "  object ppDetailBand1: TppDetailBand\n    PrintHeight = phDynamic\n    mmHeight = 8000\n"
+          "    object ppDBRichText1: TppDBRichText\n      UserName = 'DBRichText1'\n      DataField = 'Item'\n"
+          "      DataPipeline = plRows\n      Stretch = True\n      mmHeight = 5000\n      mmLeft = 0\n"
+          "      mmTop = 0\n      mmWidth = 100000\n    end\n  end\nend\n");
+  // A barcode of each kind per record, a static one with an add-on in the
+  // header, a MaxiCode in the summary.
+  layouts.emplace_back(
+      "barcode-per-record",
+      "object ppReport1: TppReport\n  DataPipeline = plRows\n  Version = '10.09'\n" +
+          subreportlayouts::Indent(kPage, 2) +
+          "  object ppHeaderBand1: TppHeaderBand\n    mmHeight = 20000\n"
+          "    object ppBarCode1: TppBarCode\n      UserName = 'BarCode1'\n      BarCodeType = bcEAN_13\n"
+          "      AddOnCode = '12345'\n      Data = '501234567890'\n      mmLeft = 0\n      mmTop = 0\n    end\n"
+          "  end\n"
+          "  object ppDetailBand1: TppDetailBand\n    mmHeight = 25000\n"
+          "    object ppDBBarCode1: TppDBBarCode\n      UserName = 'DBBarCode1'\n      BarCodeType = bcCode128\n"
+          "      AutoEncode = True\n      DataField = 'Item'\n      DataPipeline = plRows\n      mmLeft = 0\n"
+          "      mmTop = 0\n    end\n"
+          "    object ppDB2DBarCode1: TppDB2DBarCode\n      UserName = 'DB2DBarCode1'\n      BarCodeType = bcPDF417\n"
+          "      DataField = 'Cust'\n      DataPipeline = plRows\n      mmLeft = 80000\n      mmTop = 0\n    end\n"
+          "  end\n"
+          "  object ppSummaryBand1: TppSummaryBand\n    mmHeight = 40000\n"
+          "    object ppMaxiCode1: Tpp2DBarCode\n      UserName = 'MaxiCode1'\n      BarCodeType = bcMaxicode\n"
+          "      Mode = cmMode4\n      Data = 'Summary'\n      mmLeft = 0\n      mmTop = 0\n    end\n"
+          "    object ppBarCode2: TppBarCode\n      UserName = 'BarCode2'\n      BarCodeType = bcInt2of5\n"
+          "      BearerBars = True\n      Orientation = orTopToBottom\n      Data = '12345670'\n      mmLeft = 80000\n"
+          "      mmTop = 0\n    end\n  end\nend\n");
+  return layouts;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -150,6 +244,7 @@ int main(int argc, char** argv) {
   }
   layouts.emplace_back("quote", QuoteSeed(Load(root / "resources/TForm1.dfm"),
                                           PictureData(Load(root / "tests/data/generation/image-progressive.txt")), 12));
+  for (auto& layout : ComponentLayouts()) layouts.push_back(std::move(layout));
   for (const auto& [name, text] : layouts) Save(out / "engine" / ("seed-" + name + ".txt"), text);
   for (const auto& [name, text] : layouts) {
     TppFormatType format = ftBinary;

@@ -102,6 +102,7 @@ void TppEngine::RunPageLoop() {
   // count for the next.
   emptyPages_ = 0;
   stuckBand_ = nullptr;
+  ForgetRepeats();
   Initialize();
   if (GetReport()) GetReport()->NotifyGenerationStart();
   SelectFirstPage();
@@ -1092,18 +1093,6 @@ void TppEngine::RemoveLastPageBands() {
     page->RemoveDrawCommand(command);
     command->Free();
   }
-}
-
-void TppEngine::EndRunWithoutProgress() {
-  TppCustomReport* report = GetReport();
-  if (!report || report->GetMainReport() != report || report->GetPrintingAsSubReport()) return;
-  // A page limit already bounds the run, and its pages are what was asked for.
-  if (report->GetPageLimit() > 0 || GetLastPageReached() || GetCancelled() || stuckBand_) return;
-  if (GetObjectsPlaced() != pageStartObjects_ || recordsRead_ != pageStartRecords_) return;
-  // Nothing was placed and no record read: the next page would start where
-  // this one did and come out the same, for ever. This page is the last, as
-  // if the page limit were reached here.
-  PageLimitReached();
 }
 
 void TppEngine::CheckEmptyPage() {

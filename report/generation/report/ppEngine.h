@@ -30,6 +30,7 @@
 class TppBand;
 class IppNoDataDialog;
 class TppDataPipeline;
+class TppDrawCommand;
 class TppGroup;
 class TppPageRequest;
 
@@ -197,10 +198,23 @@ class TppEngine : public TppCustomEngine {
   // Pages that end on a band that used no space while no body band used
   // space either; a band that cannot fit on an empty page fails after a few.
   void CheckEmptyPage();
-  // A main report's page on which no component was placed and no record
-  // read ends the run as its last page, unless a page limit bounds the run
-  // or a band is stuck on it (that one has its own error).
+  // A main report's page that reads no record, neither by it nor by its
+  // child reports: on the first page, when no component was placed either,
+  // it ends the run as its last page (the report has nothing to print);
+  // later, when its body repeats the page before it for a run of pages (or,
+  // on pages laid out but not drawn, after a long run of them), the run
+  // fails with an EPrintError naming the report. Not where a page limit
+  // bounds the run, or a band is stuck on the page (that one has its own
+  // error).
   void EndRunWithoutProgress();
+  // A record the detail moved on to, counted for this engine and for the
+  // main report's, which judges whether its pages move on.
+  void CountRecordRead();
+  // The body of the last page that read no record, kept to tell whether the
+  // next one repeats it.
+  void KeepBody(const TppPage* aPage);
+  bool RepeatsKeptBody(const TppPage* aPage) const;
+  void ForgetRepeats();
   void WritePageRecord(TppCacheRecord& aRecord) const;
   // Page end (and run start): positions taken for the record, then the
   // page-state cache saves the page unless the page count is known or the
@@ -254,6 +268,13 @@ class TppEngine : public TppCustomEngine {
   Int64 recordsRead_ = 0;
   Int64 pageStartRecords_ = 0;
   Int64 pageStartObjects_ = 0;
+  // The body commands of the last page that read no record (none kept while
+  // pages read records), the pages in a row that repeated it, and those in a
+  // row not drawn that read no record.
+  std::vector<TComponentPtr<TppDrawCommand>> keptBody_;
+  bool bodyKept_ = false;
+  Integer repeatedPages_ = 0;
+  Integer undrawnPages_ = 0;
 
   // ---- data traversal ----
   TppDataPipeline* master_ = nullptr;

@@ -157,7 +157,7 @@ void TppEngine::NextRecord() {
   ExcludePrintState(bfGroupHeader | bfColumnHeader | bfHeader);
   IncludePrintState(bfDetail);
   if (dataEnded_) return;
-  if (master_) ++recordsRead_;
+  if (master_) CountRecordRead();
   Advance();
   if (master_ && master_->GetEOF()) {
     dataEnded_ = true;

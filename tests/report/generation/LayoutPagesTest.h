@@ -12,7 +12,7 @@
 #include "report/generation/report/ppReport.h"
 #include "report/model/types/ppUtilsUnits.h"
 #include "report/output/pages/ppPage.h"
-#include "tests/report/generation/DataLayoutSupport.h"
+#include "tests/report/generation/DataReportTest.h"
 #include "tests/report/generation/WholeEngineSupport.h"
 
 class TLayoutPagesTest : public TDataReportTest {

@@ -25,7 +25,7 @@
 #include "report/output/pages/ppOutlineDrawCommand.h"
 #include "report/output/pages/ppOutlineNode.h"
 #include "tests/TestSupport.h"
-#include "tests/report/generation/DataLayoutSupport.h"
+#include "tests/report/generation/DataReportTest.h"
 #include "tests/report/generation/WholeEngineSupport.h"
 
 namespace {

@@ -1,18 +1,26 @@
 // Layouts that would keep the engine busy for ever end in bounded work: a
-// page on which nothing is placed and no record is read ends the run as its
-// last page (a report with no bands of its own prints one empty page, to any
-// device), while pages that read records or hold a band that cannot fit, and
-// runs a page limit bounds, go on as before; and sizes and counts beyond any
-// real report are refused where the layout is read, naming the property.
+// first page on which nothing is placed and no record is read ends the run
+// as its last page (a report with no bands of its own prints one empty page,
+// to any device), and pages that repeat the one before them without reading
+// a record, the report's own or a child report's, end the run with an error
+// naming the report; while pages that read records, a body that goes on
+// over pages, a band that cannot fit, and runs a page limit or a handler
+// bounds, go on as before; and sizes and counts beyond any real report are
+// refused where the layout is read, naming the property.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/graphics/GuiSystem.h"
 #include "platform/gui/Forms.h"
 #include "report/generation/bands/ppBands.h"
+#include "report/generation/data/ppCtrlsDB.h"
+#include "report/generation/data/ppVar.h"
 #include "report/generation/printables/ppCtrls.h"
+#include "report/generation/printables/ppMemo.h"
+#include "report/generation/printables/ppSubRpt.h"
 #include "report/generation/report/ppCustomEngine.h"
 #include "report/generation/report/ppReport.h"
 #include "report/model/types/ppUtilsUnits.h"
@@ -21,6 +29,7 @@
 #include "tests/TestSupport.h"
 #include "tests/report/generation/DataLayoutSupport.h"
 #include "tests/report/generation/WholeEngineSupport.h"
+#include "tests/report/generation/printables/SubReportLayouts.h"
 #include "tests/report/output/FileDeviceTesting.h"
 
 namespace {
@@ -53,7 +62,8 @@ class BoundedRun : public TTempFolderTest {
     ppSetScreenResolutionProvider([] { return 96; });
     ppSetPrinterCanvasProvider(nullptr);
     for (TClass c : {TppReport::StaticClass(), TppLabel::StaticClass(), TppDetailBand::StaticClass(),
-                     TppTitleBand::StaticClass(), TppHeaderBand::StaticClass()})
+                     TppTitleBand::StaticClass(), TppHeaderBand::StaticClass(), TppMemo::StaticClass(),
+                     TppSubReport::StaticClass(), TppDBText::StaticClass(), TppSystemVariable::StaticClass()})
       (void)c;
   }
   void TearDown() override {
@@ -91,6 +101,23 @@ class BoundedRun : public TTempFolderTest {
     report->PrintToDevices();
     return device->pages;
   }
+
+  // Request() to its end: the engine's error ("" when none). A run past
+  // kRunaway pages is cancelled, so that a run that never ends fails.
+  std::string RequestBounded() {
+    const TNotifyEvent handler = report->GetOnEndPage();
+    report->SetOnEndPage([this, handler](TObject* aSender) {
+      if (handler) handler(aSender);
+      if (report->GetAbsolutePageNo() >= kRunaway) report->GetEngine()->SetCancelled(true);
+    });
+    try {
+      Request();
+    } catch (const Exception& e) {
+      return e.Message();
+    }
+    return "";
+  }
+  static constexpr Integer kRunaway = 400;
 
   TComponent* owner = nullptr;
   TppReport* report = nullptr;
@@ -150,6 +177,106 @@ TEST_F(BoundedRun, APageThatPlacesNothingAndReadsNoRecordIsTheLast) {
       }
       EXPECT_EQ(pages[p].Of("Label1").size(), static_cast<Integer>(p) + 1 == c.labelPage ? 1u : 0u);
     }
+    EXPECT_FALSE(report->GetEngine()->GetGenerating());
+  }
+}
+
+// The detail band's label, and a memo of aLines lines (Line 1 ..).
+const std::string kDetailLabel = "    object ppLabel1: TppLabel\n      UserName = 'Label1'\n      Caption = 'Again'\n"
+                                 "      mmHeight = 5000\n      mmWidth = 30000\n    end\n";
+std::string Memo(Integer aLines) {
+  std::string lines;
+  for (Integer i = 1; i <= aLines; ++i) lines += "        'Line " + std::to_string(i) + "'\n";
+  return "    object ppMemo1: TppMemo\n      UserName = 'Memo1'\n      Font.Name = 'Arial'\n      Font.Size = 10\n"
+         "      Lines.Strings = (\n" + lines + "      )\n      Stretch = True\n      mmHeight = 5000\n"
+         "      mmWidth = 100000\n    end\n";
+}
+
+// A report whose pages repeat the page before them and read no record ends
+// with an error naming it, after a bounded number of pages: a detail band
+// that prints again and again without data, and a subreport whose child
+// report does so (AutoStop off, a pipeline it cannot read) below a main
+// report that would end by itself, as a child and as sections. Pages that
+// move on go on: records read, by the report or by a child report, a memo
+// running over many pages; and runs a page limit, a Stop or a cancel from
+// a handler bound end as those ask.
+TEST_F(BoundedRun, PagesThatRepeatWithoutReadingARecordEndWithAnError) {
+  using subreportlayouts::Indent;
+  using subreportlayouts::SubReport;
+  const std::string header = Band("ppHeaderBand1", "TppHeaderBand", 10000,
+                                  "    object ppPageNo: TppSystemVariable\n      UserName = 'PageNo'\n"
+                                  "      VarType = vtPageNo\n      mmHeight = 5000\n      mmWidth = 30000\n    end\n");
+  // A main report without data that prints its detail once, holding a
+  // subreport of aSettings over aPipeline whose child prints aContents.
+  // (A child stretches its band; sections take the pages after it.)
+  auto withSubReport = [&](const std::string& aSettings, const std::string& aPipeline) {
+    const bool sections = aSettings.find("pbSection") != std::string::npos;
+    return Report("", header + "  object ppDetailBand1: TppDetailBand\n" +
+                          (sections ? "" : "    PrintHeight = phDynamic\n") + "    mmHeight = 10000\n" +
+                          Indent(SubReport("Lines", aSettings + "mmHeight = 5000\nmmWidth = 190000\n", aPipeline,
+                                           subreportlayouts::DBText("Item", "plRows", "Item", 0)),
+                                 4) +
+                          "  end\n");
+  };
+  struct Case {
+    const char* what;
+    std::string layout;
+    Integer rows;
+    std::function<void(TppReport*)> startPage, endPage;  // the handlers of OnStartPage and OnEndPage
+    size_t pages;
+    std::string error;  // "" : none
+  };
+  const std::string repeating = "  AutoStop = False\n";
+  const std::string neverEnds =
+      "Report ppReport1 never ends: 20 pages in a row repeat the one before them and read no record";
+  const Case cases[] = {
+      {"a detail that prints again without data",
+       Report(repeating, header + Band("ppDetailBand1", "TppDetailBand", 10000, kDetailLabel)),
+       0, nullptr, nullptr, 20, neverEnds + " (it has AutoStop off and no data pipeline)"},
+      {"a child report that prints again without data, as a child", withSubReport("", "plMissing"), 0, nullptr,
+       nullptr, 20,
+       neverEnds + " (ppLinesChild has AutoStop off and no data pipeline)"},
+      {"a child report that prints again without data, as sections",
+       withSubReport("PrintBehavior = pbSection\n", "plMissing"), 0, nullptr, nullptr, 20,
+       neverEnds + " (ppLinesChild has AutoStop off and no data pipeline)"},
+      {"a child report reading 900 records", withSubReport("", "plRows"), 900, nullptr, nullptr, 17, ""},
+      {"sections reading 900 records", withSubReport("PrintBehavior = pbSection\n", "plRows"), 900, nullptr,
+       nullptr, 57, ""},
+      {"a detail reading 900 records",
+       Report(repeating + "  DataPipeline = plRows\n",
+              header + Band("ppDetailBand1", "TppDetailBand", 10000, kDetailLabel)),
+       900, nullptr, nullptr, 34, ""},
+      {"a memo of 2000 lines",
+       Report("", Band("ppDetailBand1", "TppDetailBand", 10000, "    PrintHeight = phDynamic\n" + Memo(2000))), 0,
+       nullptr, nullptr, 29, ""},
+      {"a repeating detail that a page limit of 30 ends",
+       Report(repeating + "  PageLimit = 30\n", Band("ppDetailBand1", "TppDetailBand", 10000, kDetailLabel)), 0,
+       nullptr, nullptr, 30, ""},
+      {"a repeating detail that a handler stops on page 12",
+       Report(repeating, Band("ppDetailBand1", "TppDetailBand", 10000, kDetailLabel)), 0,
+       [](TppReport* aReport) {
+         if (aReport->GetAbsolutePageNo() == 12) aReport->Stop();
+       },
+       nullptr, 12, ""},
+      {"a repeating detail that a handler cancels on page 12",
+       Report(repeating, Band("ppDetailBand1", "TppDetailBand", 10000, kDetailLabel)), 0, nullptr,
+       [](TppReport* aReport) {
+         if (aReport->GetAbsolutePageNo() == 12) aReport->GetEngine()->SetCancelled(true);
+       },
+       12, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_THROW(Read(c.layout, c.rows));
+    if (c.startPage) report->SetOnStartPage([this, &c](TObject*) { c.startPage(report); });
+    if (c.endPage) report->SetOnEndPage([this, &c](TObject*) { c.endPage(report); });
+    const std::string error = RequestBounded();
+    if (c.error.empty()) {
+      EXPECT_EQ(error, "");
+    } else {
+      EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+    EXPECT_EQ(device->pages.size(), c.pages);
     EXPECT_FALSE(report->GetEngine()->GetGenerating());
   }
 }

@@ -28,7 +28,7 @@
 #include "report/output/printers/ppPrinterSetup.h"
 #include "report/output/devices/ppPublisher.h"
 #include "report/output/pages/ppOutlineNode.h"
-#include "tests/report/generation/DataLayoutSupport.h"
+#include "tests/report/generation/DataReportTest.h"
 #include "tests/report/generation/WholeEngineSupport.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "report/generation/report/ppReport.h"
 #include "report/model/types/ppUtilsUnits.h"
 #include "report/output/devices/ppPublisher.h"
-#include "tests/report/generation/DataLayoutSupport.h"
+#include "tests/report/generation/DataReportTest.h"
 #include "tests/report/generation/WholeEngineSupport.h"
 
 namespace {
