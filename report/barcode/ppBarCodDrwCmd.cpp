@@ -124,16 +124,6 @@ class TSymbolMapper {
     }
   }
 
-  // The device pixel of the symbol's pixel (x, y).
-  TPoint MapPixel(Integer x, Integer y) const {
-    switch (orientation_) {
-      case orRightToLeft: return TPoint{x0_ + ex_ - x - 1, y0_ + ey_ - y - 1};
-      case orTopToBottom: return TPoint{x0_ + ex_ - y - 1, y0_ + x};
-      case orBottomToTop: return TPoint{x0_ + y, y0_ + ey_ - x - 1};
-      default: return TPoint{x0_ + x, y0_ + y};
-    }
-  }
-
   // Where text whose cell's top left lies at (x, y) in symbol space starts
   // on the device, and the angle it is turned by (degrees, anticlockwise).
   TPoint TextOrigin(Integer x, Integer y) const {
@@ -240,6 +230,7 @@ void TppDrawBarCode::Assign(const TPersistent* aSource) {
   orientation_ = source->orientation_;
   printHumanReadable_ = source->printHumanReadable_;
   transparent_ = source->transparent_;
+  measuredPixelsPerInch_ = source->measuredPixelsPerInch_;
 }
 
 bool TppDrawBarCode::IsEqual(const TppDrawCommand* aCommand) const {
@@ -291,6 +282,7 @@ void TppDrawBarCode::CalcSize(TppPrinter* aPrinter) {
   TCanvas* canvas = printer->GetCanvas();
   if (!canvas) return;
   const TPoint resolution = ppBarCodeUsableResolution(printer->GetPixelsPerInch());
+  measuredPixelsPerInch_ = std::max(resolution.X, resolution.Y);
   const bool horizontal = IsHorizontal(orientation_);
   // Built before the canvas is taken: an encoding message may wait for the
   // user.
@@ -362,9 +354,12 @@ std::unique_ptr<TMetafile> TppDrawBarCode::CreateMetafile() {
   const auto restore = RestoreOnExit(printing_);
   printing_ = true;
   // A printer of its own: the process-wide one keeps the printer and the
-  // resolution others measure with.
+  // resolution others measure with. It measures at the resolution the
+  // command's box was measured at, so that the modules come out as wide as
+  // they were counted there.
   TppPrinter printer;
   printer.SetPrinterName("Screen");
+  printer.SetStandInPixelsPerInch(measuredPixelsPerInch_);
   std::unique_ptr<TBitmap> screen;
   TCanvas* reference = nullptr;
   if (printer.GetDeviceContext()) {
@@ -383,20 +378,26 @@ std::unique_ptr<TMetafile> TppDrawBarCode::CreateMetafile() {
       std::max(0, ppBarCodeRound(ppFromMMThousandths(GetWidth(), utPrinterPixels, false, &printer)));
   const Integer height =
       std::max(0, ppBarCodeRound(ppFromMMThousandths(GetHeight(), utPrinterPixels, true, &printer)));
+  const TPoint offset = ppBarCodeBorderOffset(GetBorder(), resolution);
+  // The picture holds the whole symbol: one larger at this resolution than
+  // the box it was measured for (a command measured elsewhere, a border
+  // moving it) is shrunk into the command's rectangle with the picture
+  // rather than cut off at its edge.
+  Render(reference, 0, 0, resolution, false);
+  const bool horizontal = IsHorizontal(orientation_);
+  const Integer frameWidth = std::max(width, offset.X + (horizontal ? length_ : height_));
+  const Integer frameHeight = std::max(height, offset.Y + (horizontal ? height_ : length_));
   auto metafile = std::make_unique<TMetafile>();
-  metafile->SetFrame(width, height, reference->GetDeviceCaps(LOGPIXELSY));
+  metafile->SetFrame(frameWidth, frameHeight, reference->GetDeviceCaps(LOGPIXELSY));
   {
     TppMetaFileCanvas canvas(metafile.get(), reference);
-    const TRect whole = Rect(0, 0, width, height);
-    // The picture is the command's rectangle: a symbol wider or taller at
-    // this resolution than the command stays inside it.
+    const TRect whole = Rect(0, 0, frameWidth, frameHeight);
     canvas.SetClipRect(whole);
     if (!transparent_) {
       canvas.GetBrush()->SetStyle(bsSolid);
       canvas.GetBrush()->SetColor(color_);
       canvas.FillRect(whole);
     }
-    const TPoint offset = ppBarCodeBorderOffset(GetBorder(), resolution);
     Render(&canvas, offset.X, offset.Y, resolution, true);
     if (ppBarCodeBorderVisible(GetBorder())) GetBorder()->DrawOnCanvas(&canvas, whole);
   }
@@ -684,20 +685,16 @@ void TppDrawBarCode::Render(TCanvas* aCanvas, Integer aX0, Integer aY0, const TP
     // Nine modules after the main symbol; the right quiet zone follows it.
     const Integer xa = q + n + 9 * m;
     const Integer top = aCanvas->TextHeight("0");
+    // Each line one pixel wide, filled as the bars are: a picture stretched
+    // onto a finer device (the zoomed screen) widens it with the module
+    // instead of keeping a hairline.
+    brush->SetStyle(bsSolid);
+    brush->SetColor(barColor_);
     for (Integer i = 0; i < addOnLength; ++i) {
       if (addOnModules_[static_cast<size_t>(i)] != '1' || top >= b) continue;
-      // The line's first and last pixels on the device, drawn from the
-      // smaller to one past the larger.
-      const TPoint first = map.MapPixel(xa + i, top);
-      const TPoint last = map.MapPixel(xa + i, b - 1);
-      const TPoint from{std::min(first.X, last.X), std::min(first.Y, last.Y)};
-      const TPoint to{std::max(first.X, last.X), std::max(first.Y, last.Y)};
-      aCanvas->MoveTo(from.X, from.Y);
-      if (from.X == to.X)
-        aCanvas->LineTo(to.X, to.Y + 1);
-      else
-        aCanvas->LineTo(to.X + 1, to.Y);
+      fillBar(xa + i, top, xa + i + 1, b);
     }
+    brush->SetColor(color_);
     if (printHumanReadable_) {
       const std::string& code = symbol_.AddOnCode;
       text(xa + addOnLength - aCanvas->TextWidth(code), 0, code);

@@ -3,8 +3,9 @@
 // its component's barcode settings, measures the symbol for a device and
 // draws it: on the printer directly on the page canvas at the printer's
 // resolution; on the screen and the PDF writer's rasteriser (any raster
-// device with a canvas) through a picture built at the resolution of a
-// private "Screen" printer and stretched into the command's rectangle.
+// device with a canvas) through a picture built at the resolution the
+// command was measured at (that of a private "Screen" printer when it was
+// not measured here) and stretched into the command's rectangle.
 // Every measure and draw builds the module strings again for the device's
 // resolution (ppBarCodeEncoders.h).
 //
@@ -33,8 +34,8 @@ class TppDrawBarCode : public TppDrawCommand {
   explicit TppDrawBarCode(TComponent* aOwner);
   ~TppDrawBarCode() override;
 
-  // Every published property (the font by value) after the draw command's
-  // own fields.
+  // Every published property (the font by value) and the resolution it was
+  // measured at after the draw command's own fields.
   void Assign(const TPersistent* aSource) override;
   bool IsEqual(const TppDrawCommand* aCommand) const override;
   // A printer device: DrawOnPrinter; a raster device with a canvas (the
@@ -43,16 +44,24 @@ class TppDrawBarCode : public TppDrawCommand {
 
   // Width and Height (thousandths of a millimetre) become the symbol's size
   // on aPrinter (the shared measuring printer when nullptr); vertical
-  // orientations exchange them.
+  // orientations exchange them. The printer's resolution is kept for the
+  // picture (GetPicturePixelsPerInch).
   void CalcSize(TppPrinter* aPrinter);
+  // The resolution CalcSize measured at (the larger of the printer's two),
+  // which the command's picture is built at; 0 before CalcSize, and for a
+  // command read from a stream.
+  Integer GetPicturePixelsPerInch() const override { return measuredPixelsPerInch_; }
   // Renders on the printer's page canvas; the printing flag is set
   // meanwhile (and given back on every exit).
   bool DrawOnPrinter(TppPrinterDevice* aDevice);
   // Stretches CreateMetafile's picture into the command's rectangle.
   bool DrawOnScreen(TppRasterDevice* aDevice);
-  // The symbol drawn at a private "Screen" printer's resolution into a
-  // picture of the command's size (the caller owns it). The process-wide
-  // printer is not touched.
+  // The symbol drawn into a picture of the command's size (the caller owns
+  // it), on a private "Screen" printer measuring at GetPicturePixelsPerInch
+  // (the screen's when 0). The process-wide printer is not touched. At the
+  // resolution the command was measured at the symbol fills the picture
+  // exactly; a symbol that comes out larger at another resolution is drawn
+  // whole and shrunk into the picture, never cut off.
   std::unique_ptr<TMetafile> CreateMetafile();
   // Measures at the canvas's resolution (LOGPIXELSX, LOGPIXELSY), drawing
   // nothing: L and H afterwards.
@@ -137,6 +146,7 @@ class TppDrawBarCode : public TppDrawCommand {
   Integer length_ = 0;
   Integer height_ = 0;
   Integer quietZone_ = 0;
+  Integer measuredPixelsPerInch_ = 0;
   bool printing_ = false;
   bool errorReported_ = false;
   std::string encoding_;      // the symbol being built: type, AutoEncode, Data as given

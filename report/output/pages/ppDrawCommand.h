@@ -38,6 +38,10 @@ class TppDrawCommand : public TppRelative {
   // Recomputes a dependent command from its page; True when a device showing
   // it should redraw it. False here.
   virtual bool Recalculate() { return false; }
+  // The resolution (pixels per inch) a device that turns the command into a
+  // picture should draw it at to keep the detail it was measured with; 0,
+  // here, for the device's own.
+  virtual Integer GetPicturePixelsPerInch() const { return 0; }
 
   // Copies band, Clickable, DataType, device rectangle, expansion key, Height,
   // Left, the click handler with its printable, Tag, Top, Width and the border

@@ -11,16 +11,13 @@
 #include "report/output/pages/ppDrawCommand.h"
 #include "report/output/pages/ppDrwCmd.h"
 #include "report/output/pdf/ppPDFImage.h"
+#include "report/output/pdf/ppPDFUtils.h"
+#include "report/model/settings/ppPDFSettings.h"
 #include "report/output/devices/ppRasterRender.h"
+#include "report/output/printers/ppPrinter.h"
 
 FOLIAN_IMPLEMENT_CLASS(TppRasterSurface, TppRasterDevice, nullptr)
 
-namespace {
-// Thousandths of a millimetre in screen pixels at 100 %, truncated.
-Integer ScreenPixels(Integer aMMThousandths, bool aVertical) {
-  return static_cast<Integer>(Trunc(ppFromMMThousandths(aMMThousandths, utScreenPixels, aVertical, nullptr)));
-}
-}  // namespace
 
 // ---- TppRasterSurface ------------------------------------------------------------------
 
@@ -32,11 +29,16 @@ TppRasterSurface::~TppRasterSurface() = default;
 
 TCanvas* TppRasterSurface::GetCanvas() const { return bitmap_->GetCanvas(); }
 
+Integer TppRasterSurface::Pixels(Integer aMMThousandths) const {
+  if (pixelsPerInch_ <= 0)
+    return static_cast<Integer>(Trunc(ppFromMMThousandths(aMMThousandths, utScreenPixels, false, nullptr)));
+  return static_cast<Integer>(Round(static_cast<Extended>(aMMThousandths) * pixelsPerInch_ / 25400));
+}
+
 void TppRasterSurface::NewPage(Integer aWidth, Integer aHeight, TColor aColor) {
   auto bitmap = std::make_unique<TBitmap>();
   bitmap->SetPixelFormat(pf24bit);
-  bitmap->SetSize(std::max(0, origin_.X + ScreenPixels(aWidth, false)),
-                  std::max(0, origin_.Y + ScreenPixels(aHeight, true)));
+  bitmap->SetSize(std::max(0, origin_.X + Pixels(aWidth)), std::max(0, origin_.Y + Pixels(aHeight)));
   TCanvas* canvas = bitmap->GetCanvas();
   canvas->GetBrush()->SetStyle(bsSolid);
   canvas->GetBrush()->SetColor(aColor);
@@ -45,18 +47,18 @@ void TppRasterSurface::NewPage(Integer aWidth, Integer aHeight, TColor aColor) {
 }
 
 TRect TppRasterSurface::CalcDrawCommandBounds(const TppDrawCommand* aCommand) const {
-  const Integer left = origin_.X + ScreenPixels(aCommand->GetLeft(), false);
-  const Integer top = origin_.Y + ScreenPixels(aCommand->GetTop(), true);
-  return Rect(left, top, left + ScreenPixels(aCommand->GetWidth(), false),
-              top + ScreenPixels(aCommand->GetHeight(), true));
+  const Integer left = origin_.X + Pixels(aCommand->GetLeft());
+  const Integer top = origin_.Y + Pixels(aCommand->GetTop());
+  return Rect(left, top, left + Pixels(aCommand->GetWidth()), top + Pixels(aCommand->GetHeight()));
 }
 
 TppRasterRenderer TppRasterSurface::Renderer() const {
-  // The screen's drawing at 100 %.
+  // The screen's drawing, at 100 % or zoomed to the surface's resolution.
   TppRasterScale scale;
   scale.Units = utScreenPixels;
   const Integer ppi = ppScreenPixelsPerInch();
   scale.PixelsPerInch = TPoint{ppi, ppi};
+  if (pixelsPerInch_ > 0 && ppi > 0) scale.HScale = scale.VScale = static_cast<double>(pixelsPerInch_) / ppi;
   scale.ScaleFonts = true;
   scale.FitMemos = true;
   return TppRasterRenderer(GetCanvas(), scale);
@@ -76,7 +78,8 @@ void TppRasterSurface::DrawBorder(const TppDrawCommand* aCommand, const TRect& a
 
 // ---- rasterising -----------------------------------------------------------------------
 
-std::unique_ptr<TBitmap> ppRasterizeDrawCommand(TppDrawCommand* aCommand, TColor aBackground) {
+std::unique_ptr<TBitmap> ppRasterizeDrawCommand(TppDrawCommand* aCommand, TColor aBackground,
+                                                Integer aMaxPixelsPerInch) {
   auto cutOut = std::make_unique<TBitmap>();
   cutOut->SetPixelFormat(pf24bit);
   if (!aCommand) return cutOut;
@@ -84,12 +87,21 @@ std::unique_ptr<TBitmap> ppRasterizeDrawCommand(TppDrawCommand* aCommand, TColor
   const auto restore = ScopeExit([&] { aCommand->SetDrawRect(savedRect); });
 
   TComponentPtr<TppRasterSurface> surface{new TppRasterSurface(nullptr)};
+  Integer ppi = aCommand->GetPicturePixelsPerInch();
+  if (aMaxPixelsPerInch > 0) ppi = std::min(ppi, aMaxPixelsPerInch);
+  if (ppi > ppScreenPixelsPerInch()) surface->SetPixelsPerInch(ppi);
   // A command of no width or height (or a negative one) draws nothing.
   TRect r = surface->CalcDrawCommandBounds(aCommand);
   if (r.Right <= r.Left || r.Bottom <= r.Top) return cutOut;
   // A command reaching past the page's left or top edge moves the page's
-  // origin into the bitmap, so that all of it is drawn.
-  surface->SetOrigin(TPoint{std::max(0, -r.Left), std::max(0, -r.Top)});
+  // origin into the bitmap, so that all of it is drawn. At a finer
+  // resolution than the screen's only the command's part of the page is
+  // drawn, its rectangle at the bitmap's corner: a whole page at 600 dpi
+  // would take hundreds of megabytes for every command on it.
+  if (surface->GetPixelsPerInch() > 0)
+    surface->SetOrigin(TPoint{-r.Left, -r.Top});
+  else
+    surface->SetOrigin(TPoint{std::max(0, -r.Left), std::max(0, -r.Top)});
   // Summed wide: a huge box gives a page too large for a bitmap, not a
   // wrapped-around size.
   const auto extent = [](Integer aStart, Integer aSize) {
@@ -119,7 +131,10 @@ TClass TppPDFRendererGeneric::DrawCommandClass() { return TppDrawCommand::Static
 void TppPDFRendererGeneric::Render() {
   TppDrawCommand* command = GetDrawCommand();
   if (!command) return;
-  const std::unique_ptr<TBitmap> bitmap = ppRasterizeDrawCommand(command, clWhite);
+  // No finer than the resolution the document measures at.
+  TppPrinter* printer = GetPrinter();
+  const TPoint ppi = printer ? printer->GetPixelsPerInch() : TPoint{0, 0};
+  const std::unique_ptr<TBitmap> bitmap = ppRasterizeDrawCommand(command, clWhite, std::max(ppi.X, ppi.Y));
 
   TComponentPtr<TppDrawImage> image{new TppDrawImage(nullptr)};
   image->GetPicture()->SetGraphic(bitmap.get());
@@ -131,7 +146,18 @@ void TppPDFRendererGeneric::Render() {
   images_.push_back(std::move(image));
 
   TppDrawImage* drawn = images_.back().get();
-  imageRenderer_->SetSettings(GetSettings());
+  // A picture finer than the screen's fills its box as it is: stretched
+  // into it rather than shown at its screen size, and not reduced to that.
+  TppPDFSettings fine;
+  TppPDFSettings* settings = GetSettings();
+  if (bitmap->GetWidth() > TppPDFUtils::MicronsToScreenPixels(command->GetWidth()) ||
+      bitmap->GetHeight() > TppPDFUtils::MicronsToScreenPixels(command->GetHeight())) {
+    drawn->SetStretch(true);
+    if (settings) fine.Assign(settings);
+    fine.SetScaleImages(false);
+    settings = &fine;
+  }
+  imageRenderer_->SetSettings(settings);
   imageRenderer_->SetXref(GetXref());
   imageRenderer_->SetContentStream(GetContentStream());
   imageRenderer_->SetPageHeight(GetPageHeight());

@@ -10,6 +10,8 @@
 #include "platform/graphics/Bitmaps.h"
 #include "platform/graphics/GuiSystem.h"
 #include "platform/testkit/PngFiles.h"
+#include "report/barcode/ppBarCod.h"
+#include "report/barcode/ppBarCode2D.h"
 #include "tests/report/output/FileDeviceTesting.h"
 
 // ---- symbols -----------------------------------------------------------------------------------
@@ -71,6 +73,21 @@ bool TPixels::HasInk() const {
   return std::any_of(pixels.begin(), pixels.end(), [](TColor c) {
     return (c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF) < 3 * 128;
   });
+}
+
+TRect TPixels::InkBounds() const {
+  TRect bounds{0, 0, 0, 0};
+  bool any = false;
+  for (Integer y = 0; y < height; ++y)
+    for (Integer x = 0; x < width; ++x) {
+      const TColor c = At(x, y);
+      if ((c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF) >= 3 * 128) continue;
+      if (!any) bounds = Rect(x, y, x + 1, y + 1);
+      bounds = Rect(std::min(bounds.Left, x), std::min(bounds.Top, y), std::max(bounds.Right, x + 1),
+                    std::max(bounds.Bottom, y + 1));
+      any = true;
+    }
+  return bounds;
 }
 
 TPixels RenderBarCode(TppDrawBarCode& aCommand, Integer aResolution, Integer aMargin) {
@@ -175,6 +192,50 @@ TPixels RenderPdfPage(const std::string& aPdf, Integer aPage, const std::string&
   return page;
 }
 
+void CollectBarCodeBoxes(TComponent* aOwner, std::map<std::string, TRect>& aBoxes, TppPage* aCopies) {
+  for (Integer i = 0; i < aOwner->ComponentCount(); ++i) {
+    auto* component = dynamic_cast<TppPrintable*>(aOwner->Components(i));
+    if (!dynamic_cast<TppCustomBarCode*>(component) && !dynamic_cast<Tpp2DBarCode*>(component)) continue;
+    component->SetOnDrawCommandCreate([&aBoxes, aCopies, name = component->GetName()](TObject*, TObject* aCommand) {
+      const auto* command = dynamic_cast<const TppDrawCommand*>(aCommand);
+      if (!command) return;
+      aBoxes[name] = Rect(command->GetLeft(), command->GetTop(), command->GetLeft() + command->GetWidth(),
+                          command->GetTop() + command->GetHeight());
+      if (!aCopies) return;
+      auto* copy = dynamic_cast<TppDrawCommand*>(command->ClassType()->Create(nullptr));
+      copy->Assign(command);
+      aCopies->AddDrawCommand(copy);
+    });
+  }
+}
+
+void ExpectInkInsideRects(const TPixels& aPage, const std::map<std::string, TRect>& aRects, Integer aAround) {
+  for (const auto& [name, rect] : aRects) {
+    SCOPED_TRACE(name);
+    const TRect around = Rect(rect.Left - aAround, rect.Top - aAround, rect.Right + aAround, rect.Bottom + aAround);
+    const TPixels region = aPage.Crop(around);
+    ASSERT_TRUE(region.HasInk()) << "no ink about the box";
+    const TRect ink = region.InkBounds();
+    const Integer left = std::max(0, around.Left), top = std::max(0, around.Top);
+    // Two pixels either way: the boxes' rounding to the page's pixels, and
+    // a renderer smoothing a picture's edge over the next pixel.
+    EXPECT_GE(ink.Left + left, rect.Left - 2);
+    EXPECT_GE(ink.Top + top, rect.Top - 2);
+    EXPECT_LE(ink.Right + left, rect.Right + 2);
+    EXPECT_LE(ink.Bottom + top, rect.Bottom + 2);
+  }
+}
+
+void ExpectInkInsideBoxes(const TPixels& aPage, const std::map<std::string, TRect>& aBoxes, Integer aAround,
+                          Integer aResolution, const TPoint& aOrigin) {
+  const auto at = [aResolution](Integer aMicrons) { return AtResolution(aMicrons, aResolution); };
+  std::map<std::string, TRect> rects;
+  for (const auto& [name, box] : aBoxes)
+    rects[name] = Rect(aOrigin.X + at(box.Left), aOrigin.Y + at(box.Top), aOrigin.X + at(box.Right),
+                       aOrigin.Y + at(box.Bottom));
+  ExpectInkInsideRects(aPage, rects, at(aAround));
+}
+
 void KeepPictures(const TTempFolder& aFolder) {
   const char* keep = std::getenv("FOLIAN_KEEP_BARCODE_PICTURES");
   if (!keep) return;
@@ -237,14 +298,16 @@ std::string BarCodeGridLayout(const std::string& aReportLines) {
   return layout + "  end\nend\n";
 }
 
-void ExpectBarCodeGridRead(const TPixels& aPage, const TTempFolder& aFolder) {
+void ExpectBarCodeGridRead(const TPixels& aPage, const TTempFolder& aFolder, Integer aResolution,
+                           const TPoint& aOrigin) {
+  const auto at = [aResolution](Integer aMicrons) { return AtResolution(aMicrons, aResolution); };
   std::vector<TDecodeJob> jobs;
   for (size_t row = 0; row < kGridSymbols.size(); ++row)
     for (size_t column = 0; column < 4; ++column) {
       const Integer left = kGridMargin + static_cast<Integer>(column) * kCellWidth;
       const Integer top = kGridMargin + static_cast<Integer>(row) * kCellHeight;
-      const TPixels cell =
-          aPage.Crop(Rect(At300(left), At300(top), At300(left + kCellWidth), At300(top + kCellHeight)));
+      const TPixels cell = aPage.Crop(Rect(aOrigin.X + at(left), aOrigin.Y + at(top),
+                                           aOrigin.X + at(left + kCellWidth), aOrigin.Y + at(top + kCellHeight)));
       const std::string png = aFolder.Path("cell" + std::to_string(row) + "x" + std::to_string(column) + ".png");
       EXPECT_TRUE(WritePng(cell, png)) << png;
       jobs.push_back({png, TDecoder::Zbar, {"upca.enable", "upce.enable", "ean2.enable", "ean5.enable"}});

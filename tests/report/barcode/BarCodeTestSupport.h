@@ -24,6 +24,7 @@
 //   UPC-E as EAN-13 unless enabled ("upca.enable", "upce.enable"), and an
 //   add-on as a symbol of its own ("EAN-2", "EAN-5") only when enabled
 //   ("ean2.enable", "ean5.enable").
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,7 @@
 #include "report/barcode/ppBarCode2DDrawCmd.h"
 #include "report/barcode/ppQv2DBarC.h"
 #include "report/model/types/ppTypes.h"
+#include "report/output/pages/ppPage.h"
 #include "tests/report/model/RecordingUserInterface.h"
 #include "tests/report/output/FileDeviceTesting.h"
 
@@ -66,6 +68,9 @@ struct TPixels {
   TPixels Crop(const TRect& aRect) const;
   // Whether any pixel is darker than mid grey.
   bool HasInk() const;
+  // The smallest rectangle holding every pixel darker than mid grey (empty,
+  // all zero, when there is none).
+  TRect InkBounds() const;
 };
 
 // The command measured and drawn at aResolution pixels per inch on a white
@@ -98,8 +103,29 @@ bool ReadPng(const std::string& aFileName, TPixels& aPixels);
 // cannot be rendered.
 TPixels RenderPdfPage(const std::string& aPdf, Integer aPage, const std::string& aPrefix);
 
-// Thousandths of a millimetre as pixels at 300 dpi.
+// Thousandths of a millimetre as pixels at 300 dpi, or at aResolution.
 inline Integer At300(Integer aMicrons) { return static_cast<Integer>(aMicrons * 300LL / 25400); }
+inline Integer AtResolution(Integer aMicrons, Integer aResolution) {
+  return static_cast<Integer>(aMicrons * static_cast<Int64>(aResolution) / 25400);
+}
+
+// ---- boxes -------------------------------------------------------------------------------------
+
+// The box (Left, Top, Right, Bottom; page microns) of every draw command the
+// barcode components (1D and 2D) owned by aOwner create while its report
+// prints, by component name: collected through each component's
+// OnDrawCommandCreate, which this sets (the last command's box when a
+// component prints more than once). With aCopies, a copy of each command
+// goes onto that page too. aBoxes and aCopies have to outlive the print.
+void CollectBarCodeBoxes(TComponent* aOwner, std::map<std::string, TRect>& aBoxes, TppPage* aCopies = nullptr);
+// Each rectangle's symbol on aPage (pixels of aPage): the ink within
+// aAround pixels of the rectangle lies inside it (to two pixels), and there
+// is ink.
+void ExpectInkInsideRects(const TPixels& aPage, const std::map<std::string, TRect>& aRects, Integer aAround);
+// The same for boxes in page microns on a page at aResolution dpi whose
+// top-left corner lies at aOrigin, aAround in microns.
+void ExpectInkInsideBoxes(const TPixels& aPage, const std::map<std::string, TRect>& aBoxes, Integer aAround,
+                          Integer aResolution = 300, const TPoint& aOrigin = TPoint{0, 0});
 
 // For a look at the pictures a test read: with FOLIAN_KEEP_BARCODE_PICTURES
 // set to a folder, the PNG files of aFolder are copied there.
@@ -114,13 +140,15 @@ void KeepPictures(const TTempFolder& aFolder);
 // so that it keeps a quiet zone within its cell. aReportLines: more lines
 // of the report's own properties ("  DeviceType = 'Printer'\n" ...).
 std::string BarCodeGridLayout(const std::string& aReportLines);
-// Reads every cell of the grid, cut out of aPage (the page at 300 dpi),
-// with zbarimg: each reads as the data it was printed from, with its
-// add-on. The cells' pictures are written to aFolder. (In a PDF a symbol is
-// a picture at the screen's resolution, a module of 0.01 inch one pixel at
-// 96 dpi and 3.125 pixels at 300: ZXingReader 1.4 misses a Code 128 symbol
-// at one phase of that grid, which zbarimg reads at every resolution.)
-void ExpectBarCodeGridRead(const TPixels& aPage, const TTempFolder& aFolder);
+// Reads every cell of the grid, cut out of aPage (the page at aResolution
+// dpi, its top-left corner at aOrigin), with zbarimg: each reads as the data
+// it was printed from, with its add-on. The cells' pictures are written to
+// aFolder. (In a PDF a symbol measured at the screen's resolution is a
+// picture at that resolution, a module of 0.01 inch one pixel at 96 dpi and
+// 3.125 pixels at 300: ZXingReader 1.4 misses a Code 128 symbol at one phase
+// of that grid, which zbarimg reads at every resolution.)
+void ExpectBarCodeGridRead(const TPixels& aPage, const TTempFolder& aFolder, Integer aResolution = 300,
+                           const TPoint& aOrigin = TPoint{0, 0});
 
 // ---- decoders ----------------------------------------------------------------------------------
 

@@ -767,8 +767,10 @@ TEST_F(BarCodeDrawing, TheScreenLeavesTheSharedPrinterAsItWas) {
     TComponentPtr<TppRasterSurface> surface(new TppRasterSurface(nullptr));
     surface->NewPage(101600, 101600, clWhite);
     command->Draw(surface.get());
-    // At 96 dpi: one pixel a narrow module, three a wide one.
-    EXPECT_EQ(command->GetModuleString().size(), 85u);
+    // The picture is built at the resolution the box was measured at (at the
+    // screen's 96 dpi the symbol, a pixel a module, would no longer match
+    // its box).
+    EXPECT_EQ(command->GetModuleString().size(), 510u);
     EXPECT_EQ(shared->GetPrinterName(), "Office");
     EXPECT_EQ(shared->GetPixelsPerInch(), ppi);
     command->CalcSize(nullptr);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "tests/report/generation/DataLayoutSupport.h"
 #include "tests/report/generation/GenerationTestSupport.h"
 #include "tests/report/model/RecordingUserInterface.h"
+#include "tests/report/output/printers/ReportPrinterResolution.h"
 
 namespace {
 
@@ -500,6 +502,55 @@ TEST_F(Report2DBarCode, PDF417AtSeveralLevelsReadsFromThePDF) {
   }
   KeepPictures(temp);
 }
+
+// The 2D symbols with the report's printer measuring at each resolution of
+// the axis: a PDF417 symbol reads back from the PDF, and its ink and a
+// MaxiCode symbol's lie inside the boxes they were measured for. (Both are
+// sized in screen pixels whatever the printer; ZXingReader reads MaxiCode
+// only from a clean picture of the symbol alone, which a PDF rendered by
+// poppler is not.)
+class Report2DBarCodeAtPrinterResolution : public Report2DBarCode, public TReportPrinterResolutionParam {
+ protected:
+  void SetUp() override {
+    Report2DBarCode::SetUp();
+    MeasureAtParam();
+  }
+};
+
+TEST_P(Report2DBarCodeAtPrinterResolution, PDF417ReadsAndBothSymbolsLieInsideTheirBoxesInThePDF) {
+  if (!HaveZXingReader()) GTEST_SKIP() << "ZXingReader is not installed";
+  constexpr Integer kStrip = 50000;
+  const std::string layout =
+      "object ppReport1: TppReport\n" + std::string(kReportPrinterOnScreenEntry) +
+      "  PrinterSetup.mmMarginBottom = 10000\n"
+      "  PrinterSetup.mmMarginLeft = 10000\n"
+      "  PrinterSetup.mmMarginRight = 10000\n"
+      "  PrinterSetup.mmMarginTop = 10000\n"
+      "  PrinterSetup.mmPaperHeight = 297000\n"
+      "  PrinterSetup.mmPaperWidth = 210000\n"
+      "  Units = utMillimeters\n"
+      "  Version = '10.09'\n"
+      "  object ppDetailBand1: TppDetailBand\n"
+      "    mmHeight = 260000\n" +
+      BarCode2D("bcPDF417", 3000, "Printer axis 417", "") +
+      BarCode2D("bcMaxi", kStrip + 3000, "Printer axis maxi", "      BarCodeType = bcMaxicode\n") + "  end\nend\n";
+  report = dynamic_cast<TppReport*>(ReadBinary(TextToBinary(layout), nullptr));
+  ASSERT_NE(report, nullptr);
+  MeasureRunAtParam(report);
+  std::map<std::string, TRect> boxes;
+  CollectBarCodeBoxes(report, boxes);
+  const TPixels page = PrintedPageOne(Path("axis.pdf"));
+  ASSERT_GT(page.width, 0);
+  EXPECT_EQ(boxes.size(), 2u);
+  ExpectInkInsideBoxes(page, boxes, 3000);
+  const std::vector<std::vector<TDecoded>> read = ReadStrips(page, kStrip, 1);
+  KeepPictures(temp);
+  ASSERT_EQ(read[0].size(), 1u) << Describe(read[0]);
+  EXPECT_EQ(read[0][0].text, "Printer axis 417");
+}
+
+INSTANTIATE_TEST_SUITE_P(ReportPrinter, Report2DBarCodeAtPrinterResolution, ReportPrinterResolutions(),
+                         ReportPrinterResolutionName);
 
 // A value beyond what a symbol holds does not end the print run: its band
 // shows the symbol's background only, the others print and read, and

@@ -4,11 +4,17 @@
 // it was printed from.
 // - A page of fixed barcodes, every symbology the decoders read in the four
 //   orientations, one to a cell of a grid (the cell is cut out of the page
-//   and read alone). The PDF carries each symbol as a picture drawn at the
-//   screen's resolution, one pixel to a module of 0.01 inch at 96 dpi, which
-//   at 300 dpi becomes 3.125 pixels: ZXingReader (1.4) misses a Code 128
-//   symbol at one phase of that grid that zbarimg reads at every resolution,
-//   so the grid is read by zbarimg (which keeps Codabar's start and stop).
+//   and read alone), with the report's printer measuring at each resolution
+//   of the axis (none, 96, 300, 600 and 1200 dpi): every symbol reads whole
+//   and its ink lies inside the box it was measured for. (A picture built at
+//   the screen's 96 dpi for a box measured at 600 lost the stop character, the
+//   start or the add-on, widened by rounding modules to a screen's pixels.)
+//   The PDF carries each symbol as a picture at the resolution it was measured
+//   at (at most the PDF's 600 dpi); at the screen's, one pixel to a module of
+//   0.01 inch becomes 3.125 pixels at 300 dpi: ZXingReader (1.4) misses a
+//   Code 128 symbol at one phase of that grid that zbarimg reads at every
+//   resolution, so the grid is read by zbarimg (which keeps Codabar's start
+//   and stop).
 // - A data-aware barcode in a detail band over 1,000 records: the first, a
 //   middle and the last page read as the records' values, in order.
 // - A data-aware EAN-13 barcode over values valid and not: the valid ones
@@ -17,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,11 +35,13 @@
 #include "report/generation/report/ppReport.h"
 #include "report/model/types/ppUtilsUnits.h"
 #include "report/output/pdf/ppPDFDevice.h"
+#include "report/output/pdf/ppPDFGeneric.h"
 #include "tests/TestSupport.h"
 #include "tests/report/barcode/BarCodeReportFixture.h"
 #include "tests/report/barcode/BarCodeTestSupport.h"
 #include "tests/report/generation/DataLayoutSupport.h"
 #include "tests/report/output/FileDeviceTesting.h"
+#include "tests/report/output/printers/ReportPrinterResolution.h"
 
 namespace {
 
@@ -104,18 +113,65 @@ class BarCodeReport : public TBarCodeReportTest {
 
 };
 
-// ---- every symbology, four orientations -------------------------------------------------------
+// ---- every symbology, four orientations, every printer resolution ------------------------------
 
-TEST_F(BarCodeReport, EverySymbologyInFourOrientationsReadsFromThePDF) {
-  report = dynamic_cast<TppReport*>(ReadBinary(TextToBinary(BarCodeGridLayout("")), nullptr));
+class BarCodeReportAtPrinterResolution : public BarCodeReport, public TReportPrinterResolutionParam {
+ protected:
+  void SetUp() override {
+    BarCodeReport::SetUp();
+    MeasureAtParam();
+  }
+};
+
+TEST_P(BarCodeReportAtPrinterResolution, EverySymbologyInFourOrientationsReadsWholeInsideItsBoxInThePDF) {
+  report = dynamic_cast<TppReport*>(ReadBinary(TextToBinary(BarCodeGridLayout(kReportPrinterOnScreenEntry)), nullptr));
   ASSERT_NE(report, nullptr);
+  MeasureRunAtParam(report);
+  std::map<std::string, TRect> boxes;
+  CollectBarCodeBoxes(report, boxes);
   const std::string file = Path("grid.pdf");
   PrintToPdf(file);
   ASSERT_EQ(PageCount(file), 1);
   const TPixels page = RenderPage(file, 1);
   ASSERT_GT(page.width, 0);
+  EXPECT_EQ(boxes.size(), 32u);
+  ExpectInkInsideBoxes(page, boxes, 3000);
   ExpectBarCodeGridRead(page, temp);
 }
+
+// The same grid drawn as the screen draws it (a raster device: the preview's
+// screen device is one), at 100 % and at 240 dpi, the preview's largest zoom:
+// every symbol's ink lies inside its box at both, and at 240 dpi (a module
+// of 0.01 inch 2.4 pixels) every symbol reads whole. (At 100 % a box
+// measured at 600 dpi gives a module 0.96 of a screen pixel: the symbol
+// fits, but no picture of whole pixels can carry it.)
+TEST_P(BarCodeReportAtPrinterResolution, EverySymbologyInFourOrientationsReadsWholeInsideItsBoxOnTheScreen) {
+  report = dynamic_cast<TppReport*>(ReadBinary(TextToBinary(BarCodeGridLayout(kReportPrinterOnScreenEntry)), nullptr));
+  ASSERT_NE(report, nullptr);
+  MeasureRunAtParam(report);
+  std::map<std::string, TRect> boxes;
+  TComponentPtr<TppPage> shown{new TppPage(nullptr)};
+  CollectBarCodeBoxes(report, boxes, shown.get());
+  PrintToPdf(Path("grid.pdf"));
+  ASSERT_EQ(shown->DrawCommandCount(), 32);
+  for (const Integer resolution : {0, 240}) {
+    SCOPED_TRACE("screen at " + std::to_string(resolution) + " dpi");
+    TComponentPtr<TppRasterSurface> screen{new TppRasterSurface(nullptr)};
+    screen->SetPixelsPerInch(resolution);
+    screen->NewPage(297000, 420000, clWhite);
+    std::map<std::string, TRect> rects;
+    for (Integer i = 0; i < shown->DrawCommandCount(); ++i) {
+      shown->DrawCommands(i)->Draw(screen.get());
+      rects["symbol " + std::to_string(i)] = shown->DrawCommands(i)->GetDrawRect();
+    }
+    const TPixels pixels = PixelsOf(*screen->GetBitmap());
+    ExpectInkInsideRects(pixels, rects, 10);
+    if (resolution > 0) ExpectBarCodeGridRead(pixels, temp, resolution);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ReportPrinter, BarCodeReportAtPrinterResolution, ReportPrinterResolutions(),
+                         ReportPrinterResolutionName);
 
 // ---- a data-aware barcode over 1,000 records -----------------------------------------------------
 
