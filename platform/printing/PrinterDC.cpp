@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QIODevice>
 #include <QImage>
 #include <QMarginsF>
 #include <QPageLayout>
@@ -12,12 +13,14 @@
 #include <QPdfWriter>
 #include <QString>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <system_error>
 #include <tuple>
 #include <utility>
 
@@ -440,6 +443,111 @@ bool ApplyPrinterSettingChoices(const std::string& aPrinter, TPaperSizeLookup aL
   return true;
 }
 
+namespace {
+
+// The job's spool file, which the PDF writer writes through. It keeps the
+// first failed write (a later write that happens to fit must not hide the
+// hole it left), so that a full disk ends the job at the page where it shows
+// instead of a truncated document going to the printer.
+class TSpoolFile final : public QIODevice {
+ public:
+  // Takes the open descriptor aFile.
+  explicit TSpoolFile(int aFile) : fd_(aFile) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+  ~TSpoolFile() override {
+    QIODevice::close();
+    if (fd_ >= 0) ::close(fd_);
+  }
+  TSpoolFile(const TSpoolFile&) = delete;
+  TSpoolFile& operator=(const TSpoolFile&) = delete;
+
+  // Writes out what is buffered; false once any write has failed.
+  bool Flush() {
+    if (cause_.empty() && !buffer_.empty()) WriteOut();
+    return cause_.empty();
+  }
+  // The system's reason for the first failed write; empty while none failed.
+  const std::string& Cause() const { return cause_; }
+
+ protected:
+  qint64 readData(char*, qint64) override { return -1; }
+  qint64 writeData(const char* aData, qint64 aCount) override {
+    if (!cause_.empty()) return -1;
+    buffer_.append(aData, static_cast<size_t>(aCount));
+    if (buffer_.size() >= kBufferSize && !WriteOut()) return -1;
+    return aCount;
+  }
+
+ private:
+  static constexpr size_t kBufferSize = 1 << 16;
+
+  bool WriteOut() {
+    size_t done = 0;
+    while (done < buffer_.size()) {
+      const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        cause_ = std::generic_category().message(n < 0 ? errno : ENOSPC);
+        return false;
+      }
+      done += static_cast<size_t>(n);
+    }
+    buffer_.clear();
+    return true;
+  }
+
+  int fd_;
+  std::string buffer_;
+  std::string cause_;
+};
+
+// Watches a job's printer while the job is drawn: the spooler is asked at
+// each page whether it still has the printer, so that a queue removed
+// meanwhile ends the job at once rather than after its last page. Only a
+// printer the spooler had when the job started is watched, and only its
+// answer that the printer is not there counts: a spooler that cannot be
+// asked just now may answer again by the time the document goes.
+class TPrinterWatch {
+ public:
+  explicit TPrinterWatch(const std::string& aPrinter) {
+    std::string name, instance;
+    http_t* http = fConnection.Get();
+    if (!http || !SplitDestinationName(aPrinter, name, instance)) return;
+    cups_dest_t* dest = cupsGetNamedDest(http, name.c_str(), instance.empty() ? nullptr : instance.c_str());
+    if (!dest) return;
+    if (const char* uri = cupsGetOption("printer-uri-supported", dest->num_options, dest->options)) fUri = uri;
+    cupsFreeDests(1, dest);
+    if (!fUri.empty() && Ask() != IPP_STATUS_OK) fUri.clear();
+  }
+
+  // False when the spooler says the printer is gone; aCause then says so.
+  // A spooler that gives no answer is not asked again during the job.
+  bool Present(std::string& aCause) {
+    if (fUri.empty()) return true;
+    const ipp_status_t status = Ask();
+    if (status == IPP_STATUS_ERROR_NOT_FOUND) {
+      aCause = "the printer is no longer known to the spooler";
+      return false;
+    }
+    if (status >= IPP_STATUS_ERROR_BAD_REQUEST) fUri.clear();
+    return true;
+  }
+
+ private:
+  ipp_status_t Ask() {
+    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, fUri.c_str());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-state");
+    ippDelete(cupsDoRequest(fConnection.Get(), request, "/"));
+    return cupsLastError();
+  }
+
+  // A page waits for the answer a few seconds at most.
+  TSpoolerConnection fConnection{kConnectMilliseconds, 5.0};
+  std::string fUri;
+};
+
+}  // namespace
+
 struct TPrinterDC::Impl {
   std::string Printer;
   TPaperSizeLookup Lookup = nullptr;
@@ -454,8 +562,10 @@ struct TPrinterDC::Impl {
   Integer Pages = 0;
   std::string Title;
   std::string FileName;
+  std::unique_ptr<TSpoolFile> File;
   std::unique_ptr<QPdfWriter> Writer;
   std::unique_ptr<QPainter> Painter;
+  std::unique_ptr<TPrinterWatch> Watch;
 
   std::string Fail(const std::string& aCause) const { return Printer + ": " + aCause; }
 
@@ -529,11 +639,24 @@ struct TPrinterDC::Impl {
     if (Painter && Painter->isActive()) Painter->end();
     Painter.reset();
     Writer.reset();
+    File.reset();
+    Watch.reset();
     if (!FileName.empty()) std::filesystem::remove(FileName);
     FileName.clear();
     Printing = false;
     InPage = false;
     Measure();
+  }
+
+  // The pages drawn so far are in the spool file and the printer is still
+  // there; otherwise the job is discarded and fails with the cause.
+  void CheckJob() {
+    std::string cause;
+    if (!File->Flush()) cause = "cannot write the document to print: " + File->Cause();
+    else if (Watch) Watch->Present(cause);
+    if (cause.empty()) return;
+    Discard();
+    throw EPrinterError(Fail(cause));
   }
 
   void Submit();
@@ -656,16 +779,19 @@ void TPrinterDC::StartDoc(const std::string& aDocumentName) {
   EnsureGuiSystem();
   std::string pattern = (std::filesystem::temp_directory_path() / "folian-print-XXXXXX.pdf").string();
   const int fd = ::mkstemps(pattern.data(), 4);
-  if (fd < 0) throw EPrinterError(impl_->Fail("cannot create a temporary file for the job"));
-  ::close(fd);
+  if (fd < 0)
+    throw EPrinterError(
+        impl_->Fail("cannot create a temporary file for the job: " + std::generic_category().message(errno)));
   impl_->FileName = pattern;
-  impl_->Writer = std::make_unique<QPdfWriter>(QString::fromStdString(pattern));
+  impl_->File = std::make_unique<TSpoolFile>(fd);
+  impl_->Writer = std::make_unique<QPdfWriter>(impl_->File.get());
   impl_->Writer->setTitle(QString::fromStdString(aDocumentName));
   impl_->Writer->setCreator(QStringLiteral("Folian"));
   impl_->Title = aDocumentName;
   impl_->Pages = 0;
   impl_->Printing = true;
   impl_->InPage = false;
+  impl_->Watch = std::make_unique<TPrinterWatch>(impl_->Printer);
 }
 
 void TPrinterDC::StartPage() {
@@ -689,6 +815,8 @@ void TPrinterDC::StartPage() {
     d.Discard();
     throw EPrinterError(d.Fail("cannot start a new page"));
   }
+  // A job that can no longer print ends here, before another page is drawn.
+  d.CheckJob();
   // The context's origin is the printable area's corner, as on paper.
   d.Painter->resetTransform();
   d.Painter->translate(d.Metrics.OffsetX, d.Metrics.OffsetY);
@@ -714,6 +842,7 @@ void TPrinterDC::EndDoc() {
   d.Writer.reset();
   try {
     if (!ended) throw EPrinterError(d.Fail("cannot write the document to print"));
+    if (!d.File->Flush()) throw EPrinterError(d.Fail("cannot write the document to print: " + d.File->Cause()));
     if (anything) d.Submit();
   } catch (...) {
     d.Discard();

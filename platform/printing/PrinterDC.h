@@ -14,7 +14,9 @@
 //   resolution; EndDoc hands the document to the spooler as one job with its
 //   title, copies, collation, sides and medium. Every failure of the job
 //   raises EPrinterError naming the printer and the cause; AbortDoc discards
-//   what was drawn and sends nothing.
+//   what was drawn and sends nothing. A job that can no longer print fails
+//   at the next page rather than at its end: its spool file cannot be
+//   written (a full disk), or the spooler no longer has the printer.
 #include <memory>
 #include <string>
 #include <vector>
@@ -128,6 +130,10 @@ class TPrinterDC {
   // Starts a job titled aDocumentName. EPrinterError when one is running. A job
   // that ends without a page sends nothing.
   void StartDoc(const std::string& aDocumentName);
+  // Starts the next page. EPrinterError when the pages so far could not be
+  // written to the job's spool file or the spooler says the printer is gone
+  // (asked at every page; a spooler that gives no answer is not asked again
+  // in the job): the job is then discarded, as by AbortDoc.
   void StartPage();
   void EndPage();
   // Ends the job and hands it to the spooler. EPrinterError with the cause

@@ -408,30 +408,43 @@ TEST_F(PrivatePrinter, AbortedJobSendsNothingAndLeavesNoFile) {
   EXPECT_EQ(JobCount("all"), jobs);
 }
 
-TEST_F(PrivatePrinter, JobToAVanishedPrinterRaisesAnErrorNamingIt) {
-  const std::string ppd = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd";
-  CommandOutput("lpadmin -p Vanishing -v cups-pdf:/ -P '" + ppd + "' -E 2>/dev/null");
-  const size_t jobs = JobCount("all");
-  const size_t tempFiles = JobTempFiles();
-  TPrinterDC dc("Vanishing", A4(), TestPaperSize);
-  dc.StartDoc(UniqueTitle("Lost"));
-  dc.StartPage();
-  dc.Canvas()->TextOut(100, 100, "lost");
-  dc.EndPage();
-  CommandOutput("lpadmin -x Vanishing 2>/dev/null");
-  try {
-    dc.EndDoc();
-    ADD_FAILURE() << "EndDoc printed to a printer that is gone";
-  } catch (const EPrinterError& e) {
-    EXPECT_EQ(e.Message().rfind("Vanishing: ", 0), 0u) << e.Message();
-    EXPECT_GT(e.Message().size(), std::string("Vanishing: ").size()) << "the cause is missing";
+// A queue removed while a job is drawn fails the job at its next step: the
+// next page, which is then never started, or the end. Either way the error
+// names the printer and the cause, nothing reaches the spooler and no job
+// file stays.
+TEST_F(PrivatePrinter, JobToAVanishedPrinterFailsAtItsNextStepNamingIt) {
+  const struct {
+    const char* step;
+    void (*run)(TPrinterDC&);
+  } cases[] = {{"next page", [](TPrinterDC& aDc) { aDc.StartPage(); }},
+               {"end", [](TPrinterDC& aDc) { aDc.EndDoc(); }}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.step);
+    AddPdfQueue("Vanishing");
+    const size_t jobs = JobCount("all");
+    const size_t tempFiles = JobTempFiles();
+    TPrinterDC dc("Vanishing", A4(), TestPaperSize);
+    dc.StartDoc(UniqueTitle("Lost"));
+    dc.StartPage();
+    dc.Canvas()->TextOut(100, 100, "lost");
+    dc.EndPage();
+    RemoveQueue("Vanishing");
+    std::string message = "<nothing raised>";
+    try {
+      c.run(dc);
+    } catch (const EPrinterError& e) {
+      message = e.Message();
+    }
+    EXPECT_EQ(message.rfind("Vanishing: ", 0), 0u) << message;
+    EXPECT_GT(message.size(), std::string("Vanishing: ").size()) << "the cause is missing";
+    EXPECT_FALSE(dc.Printing());
+    EXPECT_EQ(dc.PageCount(), 1);
+    EXPECT_EQ(JobTempFiles(), tempFiles);
+    EXPECT_EQ(JobCount("all"), jobs);
+    // The context takes the next job again (and fails it the same way).
+    dc.StartDoc("again");
+    dc.AbortDoc();
   }
-  EXPECT_FALSE(dc.Printing());
-  EXPECT_EQ(JobTempFiles(), tempFiles);
-  EXPECT_EQ(JobCount("all"), jobs);
-  // The context takes the next job again (and fails it the same way).
-  dc.StartDoc("again");
-  dc.AbortDoc();
 }
 
 TEST_F(PrivatePrinter, UnknownPrinterRaisesAnErrorNamingIt) {

@@ -66,6 +66,16 @@ inline std::vector<std::string> LinesOf(const std::string& aText) {
   return lines;
 }
 
+// ---- queues ---------------------------------------------------------------------------
+
+// Adds a cups-pdf queue aName to the server, as the PDF queue is made.
+inline void AddPdfQueue(const std::string& aName) {
+  CommandOutput("lpadmin -p " + aName + " -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd -E 2>/dev/null");
+}
+
+// Removes queue aName from the server; it is gone when this returns.
+inline void RemoveQueue(const std::string& aName) { CommandOutput("lpadmin -x " + aName + " 2>/dev/null"); }
+
 // ---- jobs and their documents --------------------------------------------------------
 
 namespace fs = std::filesystem;

@@ -156,6 +156,12 @@ void TppFileDevice::RaiseUnableToOpen(const std::string& aFileName, const std::s
   throw EPrintError(MessageWithReason(ppLoadStrFormat(kStrUnableToOpenFile, {aFileName}), aReason));
 }
 
+EWriteError TppFileDevice::NamedWriteError(const EWriteError& aError, const std::string& aFileName) {
+  const std::string text = "Unable to write file: ";
+  if (aFileName.empty() || aError.Message().rfind(text, 0) == 0) return aError;
+  return EWriteError(MessageWithReason(text + aFileName + ".", aError.Reason()), aError.Reason());
+}
+
 void TppFileDevice::FailJob() {
   jobFailed_ = true;
   DiscardFile();
@@ -184,6 +190,9 @@ void TppFileDevice::ReceivePage(TppPage* aPage) {
     // and closed the file.
     if (GetCancelled() || !GetStream() || GetPageIsPreliminary()) return;
     WritePage(aPage);
+  } catch (const EWriteError& e) {
+    FailJob();
+    throw NamedWriteError(e, fileName_);
   } catch (...) {
     FailJob();
     throw;

@@ -77,7 +77,7 @@ class TppFileDevice : public TppStreamDevice {
   // The inherited handling; then, for a requested page, the progress text and,
   // unless the page is preliminary or the job was cancelled or failed
   // meanwhile, WritePage. An exception marks the job failed (FailJob), so that
-  // its end discards the file, and passes on.
+  // its end discards the file, and passes on; a write error names FileName.
   void ReceivePage(TppPage* aPage) override;
 
   TStream* CreateStream() override;
@@ -105,6 +105,9 @@ class TppFileDevice : public TppStreamDevice {
 
   const std::string& GetFileName() const { return fileName_; }
   bool GetCreateFile() const { return createFile_; }
+  // The current (or last) job failed: its output was discarded, and nothing
+  // more is written for it.
+  bool GetJobFailed() const { return jobFailed_; }
 
  protected:
   // Writes one requested, final page: each kind's own output. Nothing here.
@@ -112,12 +115,17 @@ class TppFileDevice : public TppStreamDevice {
   // Marks the job failed and discards the output; a kind that holds more
   // than the file (a staging file) releases it too. Called again, nothing more.
   virtual void FailJob();
-  bool GetJobFailed() const { return jobFailed_; }
   // Closes and deletes the temporary file, if any.
   void DiscardFile();
   // Raises EPrintError "Unable to open file: <aFileName>." followed by
   // aReason, the system's reason (nothing when empty).
   [[noreturn]] static void RaiseUnableToOpen(const std::string& aFileName, const std::string& aReason);
+  // A stream's write error worded with the file it wrote for: "Unable to
+  // write file: <aFileName>." followed by the system's reason. An error
+  // already worded so, or one without a file name (a stream the device was
+  // given), passes on as it is. A device names the file the user chose,
+  // whichever of its files failed.
+  static EWriteError NamedWriteError(const EWriteError& aError, const std::string& aFileName);
 
  private:
   void CommitFile();

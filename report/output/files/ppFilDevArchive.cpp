@@ -90,6 +90,10 @@ void TppArchiveDevice::EndJob() {
       unsigned char bytes[4];
       StoreInt32(bytes, dataOffset);
       archive.WriteBuffer(bytes, 4);
+    } catch (const EWriteError& e) {
+      FailJob();
+      TppFileDevice::EndJob();
+      throw NamedWriteError(e, GetFileName());
     } catch (...) {
       FailJob();
       TppFileDevice::EndJob();

@@ -40,13 +40,19 @@ void TppPDFDevice::StartJob() {
   ReleaseDocument();
   TppFileDevice::StartJob();
   if (!GetBusy() || !GetStream()) return;
-  try {
-    BeginDocument();
-  } catch (...) {
-    // Nothing of a document that could not begin is kept.
+  // Nothing of a document that could not begin is kept.
+  const auto fail = [this] {
     FailJob();
     ReleaseDocument();
     TppFileDevice::EndJob();
+  };
+  try {
+    BeginDocument();
+  } catch (const EWriteError& e) {
+    fail();
+    throw NamedWriteError(e, GetFileName());
+  } catch (...) {
+    fail();
     throw;
   }
 }
@@ -136,6 +142,10 @@ void TppPDFDevice::EndJob() {
     if (GetBusy() && !GetCancelled() && !GetJobFailed() && GetStream() && xref_) {
       try {
         EndDocument();
+      } catch (const EWriteError& e) {
+        FailJob();
+        TppFileDevice::EndJob();
+        throw NamedWriteError(e, GetFileName());
       } catch (...) {
         FailJob();
         TppFileDevice::EndJob();

@@ -64,6 +64,7 @@ void TppPrinterDevice::StartJob() {
   canvas_ = PrinterCanvas();
   firstPage_ = true;
   collatedPass_ = 1;
+  jobFailed_ = false;
 }
 
 void TppPrinterDevice::ReceivePage(TppPage* aPage) {
@@ -76,11 +77,31 @@ void TppPrinterDevice::ReceivePage(TppPage* aPage) {
   if (!setup->GetCollation() && !setup->GetDelegateCopies() && aPage->GetPrinterSetup())
     copies = aPage->GetPrinterSetup()->GetCopies();
   lastPageNo_ = aPage->GetAbsolutePageNo();
-  for (Integer i = 0; i < copies; ++i) {
-    StartPrinterPage(aPage);
-    DrawPage(aPage);
-    EndPrinterPage();
+  try {
+    for (Integer i = 0; i < copies; ++i) {
+      StartPrinterPage(aPage);
+      DrawPage(aPage);
+      EndPrinterPage();
+    }
+  } catch (...) {
+    FailJob();
+    throw;
   }
+}
+
+void TppPrinterDevice::FailJob() {
+  // The printer can take no more of the job (its queue went, its spool file
+  // cannot be written): what was drawn is discarded and the job is over for
+  // the device. The failure goes on to whoever asked for the pages.
+  jobFailed_ = true;
+  if (canvas_) {
+    canvas_ = nullptr;
+    try {
+      PrinterAbortDoc();
+    } catch (...) {
+    }
+  }
+  TppRasterDevice::EndJob();
 }
 
 void TppPrinterDevice::StartPrinterPage(TppPage* aPage) {

@@ -43,6 +43,9 @@ class TppPrinterDevice : public TppRasterDevice {
   virtual bool IsLastCopy();
 
   TppPrinter* GetPrinter() const { return printer_.get(); }
+  // The current (or last) job failed on the printer while a page printed:
+  // nothing of it was handed to the spooler and no page follows.
+  bool GetJobFailed() const { return jobFailed_; }
   // The command's position on the printer page (printer pixels, page offset
   // included).
   TRect CalcDrawRect(const TppDrawCommand* aCommand);
@@ -71,6 +74,9 @@ class TppPrinterDevice : public TppRasterDevice {
   TCanvas* Canvas() const { return canvas_; }
 
  private:
+  // A printer failure during a page: the document is discarded and the
+  // device's job ends.
+  void FailJob();
   void StartPrinterPage(TppPage* aPage);
   void EndPrinterPage();
   // TppDevice::PageProgressText with the printer's document and printer name.
@@ -82,6 +88,7 @@ class TppPrinterDevice : public TppRasterDevice {
   TCanvas* canvas_ = nullptr;
   Integer collatedPass_ = 1;
   bool firstPage_ = false;
+  bool jobFailed_ = false;
   Integer lastPageNo_ = 0;
   TPoint pageOffset_{0, 0};
 };

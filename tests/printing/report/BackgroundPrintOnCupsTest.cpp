@@ -114,8 +114,7 @@ TEST_F(BackgroundPrintOnCups, TwoJobsQueuedAtOnceReachThePrinterAndTheFileInTurn
 // The queue goes away while the worker prints to it: the job fails, the
 // user hears of it once, and the next job prints.
 TEST_F(BackgroundPrintOnCups, AQueueRemovedDuringTheJobIsReportedOnce) {
-  CommandOutput(std::string("lpadmin -p ") + cGoing +
-                " -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd -E 2>/dev/null");
+  AddPdfQueue(cGoing);
   ppGetPrinterList()->Refresh();
   TRowsModule::Rows = 40000;
   auto module = NewModule(cGoing, "", true);
@@ -133,7 +132,7 @@ TEST_F(BackgroundPrintOnCups, AQueueRemovedDuringTheJobIsReportedOnce) {
   };
   ASSERT_TRUE(PollUntil(started, 60000));
   ASSERT_TRUE(worker->GetPrinting()) << "the job ended before the queue went";
-  CommandOutput(std::string("lpadmin -x ") + cGoing + " 2>/dev/null");
+  RemoveQueue(cGoing);
   ASSERT_TRUE(WaitForBackgroundIdle(manager));
   ASSERT_EQ(errors.messages.size(), 1u);
   std::printf("reported: %s\n", errors.messages[0].c_str());

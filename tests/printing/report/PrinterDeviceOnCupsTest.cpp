@@ -31,8 +31,7 @@ class PrivateServerPrinterList : public ::testing::Environment {
   void SetUp() override {
     if (!PrivateCupsDir()) return;
     ::setenv("LANG", "en_US.UTF-8", 1);
-    CommandOutput(std::string("lpadmin -p ") + cVanishing +
-                  " -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd -E 2>/dev/null");
+    AddPdfQueue(cVanishing);
     CommandOutput("lpadmin -p Raw -v file:/dev/null -m raw -E 2>/dev/null");
     ppGetPrinterList();
   }
@@ -275,7 +274,7 @@ TEST_F(ReportOnCups, PrinterRemovedDuringTheJobIsReportedByName) {
   ASSERT_EQ(setup->GetPrinterName(), cVanishing) << "the printer list was built without the queue";
   onPage = [](TppPage* aPage) {
     aPage->AddDrawCommand(Word(cWords[aPage->GetAbsolutePageNo()]));
-    if (aPage->GetAbsolutePageNo() == 2) CommandOutput(std::string("lpadmin -x ") + cVanishing + " 2>/dev/null");
+    if (aPage->GetAbsolutePageNo() == 2) RemoveQueue(cVanishing);
   };
   const size_t jobs = JobCount("all");
   producer.pageCount = 3;

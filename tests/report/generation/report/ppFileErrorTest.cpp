@@ -35,14 +35,11 @@
 #include "report/model/types/ppUtilsUnits.h"
 #include "tests/TestSupport.h"
 #include "tests/report/output/FileDeviceTesting.h"
+#include "tests/report/output/SmallDisk.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Set in the copy of the program that runs inside the namespace: the folder
-// its disks are mounted in.
-constexpr const char* kDisksVariable = "FOLIAN_FILE_ERROR_DISKS";
 
 // Every file in and under aFolder (hidden ones included) with its bytes;
 // folders as "<name>/".
@@ -78,22 +75,6 @@ class TPermissionBitsBite {
   bool ok_ = false;
 };
 
-// A small memory disk mounted at aPath (made when missing) while the object
-// lives; unmounted on every way out of the test.
-struct TDisk {
-  explicit TDisk(const std::string& aPath) : path(aPath) {
-    fs::create_directory(path);
-    ok = ::mount("tmpfs", path.c_str(), "tmpfs", 0, "size=64k,mode=0755") == 0;
-  }
-  ~TDisk() {
-    if (ok) ::umount(path.c_str());
-  }
-  TDisk(const TDisk&) = delete;
-  TDisk& operator=(const TDisk&) = delete;
-  std::string path;
-  bool ok = false;
-};
-
 struct TDevice {
   const char* type;
   const char* ext;
@@ -104,7 +85,7 @@ struct TCase {
   // Prepares the disk (mounted at aDisk) for a print to aFile.
   std::function<void(const std::string& aDisk, const std::string& aFile)> prepare;
   // The message after "Unable to open file: <file>. ", or, with writeError,
-  // after "Stream write error. ".
+  // after "Unable to write file: <file>. ".
   const char* reason;
   bool writeError = false;
   // The print runs with the permission bits in force, for root as well.
@@ -115,16 +96,12 @@ struct TCase {
 
 const std::string kOld = "older bytes";
 
-// The ways a disk refuses a file, each prepared on a fresh small disk.
-std::vector<TCase> DiskCases() {
-  const auto fill = [](const std::string& aDisk, const std::string& aFile) {
+// The ways a disk refuses a file, each prepared on a fresh small disk (the
+// one aSmall holds when the case is prepared).
+std::vector<TCase> DiskCases(std::unique_ptr<TSmallDisk>& aSmall) {
+  const auto fill = [&aSmall](const std::string&, const std::string& aFile) {
     WriteFileBytes(aFile, kOld);
-    // Whatever room is left goes to one file: the disk is full.
-    FILE* filler = std::fopen((aDisk + "/filler").c_str(), "wb");
-    ASSERT_NE(filler, nullptr);
-    const std::string block(4096, 'f');
-    while (std::fwrite(block.data(), 1, block.size(), filler) == block.size()) {}
-    std::fclose(filler);
+    aSmall->Fill();
   };
   return {
       {"full disk", fill, "No space left on device", true},
@@ -172,39 +149,18 @@ class FileErrors : public TTempFolderTest {
     ppSetScreenResolutionProvider(nullptr);
     TTempFolderTest::TearDown();
   }
-
-  // Runs this test again inside a private user and mount namespace; false
-  // (with the reason in aWhy) when the system does not allow mounting there.
-  static bool RunInNamespace(std::string& aWhy) {
-    TTempFolder disks;
-    std::string out;
-    // Error output joins the output, to be shown.
-    const std::string probe = "{ unshare -rm mount -t tmpfs -o size=16k tmpfs '" + disks.path + "' 2>&1; }";
-    if (RunCommand(probe, out) != 0) {
-      aWhy = "no tmpfs can be mounted in a private namespace here (" + out + ")";
-      return false;
-    }
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
-    const std::string command = "{ env -u GTEST_OUTPUT " + std::string(kDisksVariable) + "='" + disks.path +
-                                "' unshare -rm '" + self + "' --gtest_filter='" + test->test_suite_name() + "." +
-                                test->name() + "' 2>&1; }";
-    const int status = RunCommand(command, out);
-    EXPECT_EQ(status, 0) << out;
-    EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
-    return true;
-  }
 };
 
 TEST_F(FileErrors, EveryFileDeviceNamesTheCause) {
-  const char* disks = ::getenv(kDisksVariable);
+  const char* disks = PrivateMountFolder();
   if (!disks) {
     std::string why;
-    if (!RunInNamespace(why)) GTEST_SKIP() << why;
+    if (!RunTestWithPrivateMounts(why)) GTEST_SKIP() << why;
     return;
   }
 
-  const std::vector<TCase> cases = DiskCases();
+  std::unique_ptr<TSmallDisk> small;
+  const std::vector<TCase> cases = DiskCases(small);
   const std::vector<TDevice> devices = {
       {"PDF", "pdf"}, {"TextFile", "txt"}, {"ReportTextFile", "txt"}, {"ArchiveFile", "raf"}};
 
@@ -212,9 +168,9 @@ TEST_F(FileErrors, EveryFileDeviceNamesTheCause) {
   for (const TCase& c : cases) {
     for (const TDevice& d : devices) {
       SCOPED_TRACE(std::string(c.name) + ", " + d.type);
-      const std::string disk = std::string(disks) + "/" + std::to_string(++n);
-      const TDisk mounted(disk);
-      ASSERT_TRUE(mounted.ok) << std::strerror(errno);
+      small = std::make_unique<TSmallDisk>(std::string(disks) + "/" + std::to_string(++n));
+      ASSERT_TRUE(small->Mounted());
+      const std::string disk = small->path;
       const std::string folder = std::string(c.name) == "missing folder" ? disk + "/missing" : disk;
       const std::string file = folder + "/quote." + d.ext;
       c.prepare(disk, file);
@@ -241,13 +197,14 @@ TEST_F(FileErrors, EveryFileDeviceNamesTheCause) {
         message = MessageOf<Exception>([&] { report->PrintReport(); });
       }
       const std::string expected = c.writeError
-                                       ? "Cannot generate report.\n\nStream write error. " + std::string(c.reason)
+                                       ? "Cannot generate report.\n\nUnable to write file: " + file + ". " + c.reason
                                        : "Unable to open file: " + file + ". " + c.reason;
       EXPECT_EQ(message, expected);
       EXPECT_FALSE(report->GetProducing());
       report->Free();
       EXPECT_EQ(Contents(disk), before);
       EXPECT_EQ(FolderNames(), std::vector<std::string>{});
+      small.reset();
     }
   }
 }
@@ -258,18 +215,19 @@ TEST_F(FileErrors, EveryFileDeviceNamesTheCause) {
 // writing it is refused as read-only. The older file keeps its bytes and
 // nothing is left beside it.
 TEST_F(FileErrors, ATemplateSaveNamesTheUsersFileAndTheCause) {
-  const char* disks = ::getenv(kDisksVariable);
+  const char* disks = PrivateMountFolder();
   if (!disks) {
     std::string why;
-    if (!RunInNamespace(why)) GTEST_SKIP() << why;
+    if (!RunTestWithPrivateMounts(why)) GTEST_SKIP() << why;
     return;
   }
+  std::unique_ptr<TSmallDisk> small;
   int n = 0;
-  for (const TCase& c : DiskCases()) {
+  for (const TCase& c : DiskCases(small)) {
     SCOPED_TRACE(c.name);
-    const std::string disk = std::string(disks) + "/" + std::to_string(++n);
-    const TDisk mounted(disk);
-    ASSERT_TRUE(mounted.ok) << std::strerror(errno);
+    small = std::make_unique<TSmallDisk>(std::string(disks) + "/" + std::to_string(++n));
+    ASSERT_TRUE(small->Mounted());
+    const std::string disk = small->path;
     const std::string folder = std::string(c.name) == "missing folder" ? disk + "/missing" : disk;
     const std::string file = folder + "/quote.rtm";
     c.prepare(disk, file);
@@ -292,6 +250,7 @@ TEST_F(FileErrors, ATemplateSaveNamesTheUsersFileAndTheCause) {
     report->Free();
     EXPECT_EQ(Contents(disk), before);
     EXPECT_EQ(FolderNames(), std::vector<std::string>{});
+    small.reset();
   }
 }
 
