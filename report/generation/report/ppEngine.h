@@ -143,7 +143,7 @@ class TppEngine : public TppCustomEngine {
   // The page-state record: 0 advance after column, 1 last column, 2 data
   // ended, 3 traversal pending, 4 walk section, 8 walk band index, 12 report
   // band count, 16 master moved, 17 detail moved, 18 run-state bits, 20 due
-  // band kinds, 24 and 46 the master's and the detail's positions.
+  // band kinds, 22 stepped back at page end, 24 and 46 the pipelines' positions.
   static constexpr Integer kEngineRecordSize = 68;
   static constexpr Word kSavedEngineState = esNoData | esInitialized | esSummaryGenerating | esTitleGenerating |
                                             esSectionWaiting | esSectionProducing;

@@ -18,6 +18,8 @@
 
 namespace {
 
+// Whether the page ended stepped back from a record it had reached.
+constexpr Integer kSteppedBack = 22;
 // Where the master's and the detail's positions lie in the page record: no
 // records, last record, first record, has bookmark (a byte each), the
 // bookmark's handle, the traversal count and the record index (4 bytes each).
@@ -530,6 +532,12 @@ void TppEngine::WritePageRecord(TppCacheRecord& aRecord) const {
   aRecord.SetBoolean(17, detailMoved_);
   aRecord.SetWord(18, static_cast<Word>(GetEngineState() & kSavedEngineState));
   aRecord.SetWord(20, static_cast<Word>(GetPrintState() & kSavedPrintState));
+  // A report printing as a subreport has no page-state cache of its own: its
+  // page ends stepped back from the record it reached, and its next page
+  // makes that advance again. The positions saved here are the stepped-back
+  // ones, so the flag goes with them: a page generated again after any other
+  // goes on from the record after them.
+  aRecord.SetBoolean(kSteppedBack, steppedBackAtPageEnd_);
 }
 
 void TppEngine::SaveToCache(Integer aPage) {
@@ -578,6 +586,7 @@ void TppEngine::RestoreFromCache(Integer aPage) {
   SetReportBandCount(record.GetInteger(12));
   masterMoved_ = record.GetBoolean(16);
   detailMoved_ = record.GetBoolean(17);
+  steppedBackAtPageEnd_ = record.GetBoolean(kSteppedBack);
   ExcludeEngineState(kSavedEngineState);
   IncludeEngineState(static_cast<Word>(record.GetWord(18) & kSavedEngineState));
   ExcludePrintState(kSavedPrintState);
@@ -587,6 +596,9 @@ void TppEngine::RestoreFromCache(Integer aPage) {
     pendingMaster_ = ReadPosition(record, kMasterPosition);
     pendingDetail_ = ReadPosition(record, kDetailPosition);
     restorePending_ = true;
+    // A report printing as a subreport goes on from the restored record, not
+    // from its first page: whatever it generated since, that page comes next.
+    if (GetReport() && GetReport()->GetPrintingAsSubReport()) lastGeneratedPage_ = 0;
   }
 }
 

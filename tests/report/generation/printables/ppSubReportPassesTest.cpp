@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "report/generation/report/ppEngine.h"
@@ -18,18 +19,33 @@ TEST_P(SubReportMasterDetail, EveryRowPrintsOnceBelowItsMaster) {
   EXPECT_TRUE(EveryRowOnceUnderItsMaster(Print()));
 }
 
-// Each page asked for again, first to last (as the preview does when it
-// shows the pages once more), comes from the page records and shows what it
-// showed first.
+// Each page asked for again comes from the page records and shows what it
+// showed first, whatever page was asked for before it: first to last (as
+// the preview shows the pages once more), last to first (as a preview
+// without its page cache goes back) and scattered (last, first, middle, ...).
 TEST_P(SubReportMasterDetail, APageShownAgainShowsTheSameRows) {
   const std::vector<TReceivedPage> first = Print();
-  for (size_t n = 1; n <= first.size(); ++n) {
-    device->pages.clear();
-    device->GetPageRequest()->SetPageSetting(psSinglePage);
-    device->GetPageRequest()->SetPageRequested(static_cast<Integer>(n));
-    device->RequestPages();
-    ASSERT_EQ(device->pages.size(), 1u) << "page " << n;
-    EXPECT_EQ(NamesAndRows(device->pages), NamesAndRows({first[n - 1]})) << "page " << n;
+  const size_t count = first.size();
+  ASSERT_GT(count, 0u);
+  std::vector<size_t> forward(count), backward(count), scattered;
+  for (size_t n = 1; n <= count; ++n) forward[n - 1] = backward[count - n] = n;
+  for (size_t n : {count, size_t{1}, (count + 1) / 2})
+    if (std::find(scattered.begin(), scattered.end(), n) == scattered.end()) scattered.push_back(n);
+  for (size_t low = 2, high = count - 1; low <= high; ++low, --high) {
+    for (size_t n : {high, low})
+      if (std::find(scattered.begin(), scattered.end(), n) == scattered.end()) scattered.push_back(n);
+  }
+  for (const auto& [order, pages] : {std::pair{"first to last", forward}, std::pair{"last to first", backward},
+                                     std::pair{"scattered", scattered}}) {
+    ASSERT_EQ(pages.size(), count) << order;
+    for (size_t n : pages) {
+      device->pages.clear();
+      device->GetPageRequest()->SetPageSetting(psSinglePage);
+      device->GetPageRequest()->SetPageRequested(static_cast<Integer>(n));
+      device->RequestPages();
+      ASSERT_EQ(device->pages.size(), 1u) << order << ", page " << n;
+      EXPECT_EQ(NamesAndRows(device->pages), NamesAndRows({first[n - 1]})) << order << ", page " << n;
+    }
   }
 }
 
