@@ -187,8 +187,12 @@ std::string TppSubReport::GetCaption() const {
 std::string TppSubReport::GetDescription() const { return GetCaption(); }
 
 void TppSubReport::SetUnits(TppUnitType aValue) {
+  // Only a change of unit reaches the child: joining a band of the same unit
+  // (a template's bands moving into their report) leaves the child's own
+  // unit, and with it its paper size, as stored.
+  const bool changed = aValue != GetUnits();
   TppStretchable::SetUnits(aValue);
-  if (report_ && !Reading()) report_->SetUnits(aValue);
+  if (changed && report_ && !Reading()) report_->SetUnits(aValue);
 }
 
 void TppSubReport::LanguageChanged() {

@@ -342,37 +342,46 @@ TEST_F(ReportTemplate, AWriteThatFailsKeepsTheOldFile) {
 // template with exactly that paper, in the binary and the text form, and
 // saves again to the same bytes.
 TEST_F(ReportTemplate, AChildReportsOwnPaperComesBackExactly) {
+  // The child's units against its parent's: the default unit (inches) is not
+  // written, and a unit change normally re-measures a named paper.
   for (TClass c : {TppSubReport::StaticClass(), TppChildReport::StaticClass()}) (void)c;
-  for (const TppUnitType units : {utMillimeters, utInches, utScreenPixels}) {
-    SCOPED_TRACE(static_cast<int>(units));
-    form = NewForm();
-    report = Find<TppReport>("ppReport1");
-    report->SetUnits(units);
-    auto* subReport = new TppSubReport(form.get());
-    subReport->SetName("ppSubReport1");
-    subReport->SetBand(report->GetDetailBand());
-    subReport->CreateReport(report);
-    TppChildReport* child = subReport->GetReport();
-    ASSERT_NE(child, nullptr);
-    subReport->SetParentPrinterSetup(false);
-    child->GetPrinterSetup()->SetOrientation(poLandscape);
-    child->GetPrinterSetup()->GetPageDef()->SetmmWidth(279401);
-    child->GetPrinterSetup()->GetPageDef()->SetmmHeight(215900);
-    const std::string binary = Saved(report, ftBinary);
-    for (const std::string& stored : {binary, BinaryToCrLfText(binary)}) {
-      TComponentPtr<TComponent> other(new TComponent(nullptr));
-      auto* fresh = new TppReport(other.get());
-      fresh->SetName("ppReport1");
-      Load(fresh, stored);
-      auto* loaded = dynamic_cast<TppSubReport*>(other->FindComponent("ppSubReport1"));
-      ASSERT_NE(loaded, nullptr);
-      ASSERT_NE(loaded->GetReport(), nullptr);
-      TppPrinterSetup* setup = loaded->GetReport()->GetPrinterSetup();
-      EXPECT_EQ(setup->GetPageDef()->GetmmWidth(), 279401);
-      EXPECT_EQ(setup->GetPageDef()->GetmmHeight(), 215900);
-      EXPECT_EQ(setup->GetOrientation(), poLandscape);
-      EXPECT_FALSE(loaded->GetParentPrinterSetup());
-      EXPECT_EQ(Saved(fresh, ftBinary), binary);
+  const TppUnitType allUnits[] = {utInches, utMillimeters, utMMThousandths, utScreenPixels, utPrinterPixels};
+  for (const TppUnitType parentUnits : allUnits) {
+    for (const TppUnitType childUnits : allUnits) {
+      SCOPED_TRACE("parent " + std::to_string(parentUnits) + ", child " + std::to_string(childUnits));
+      form = NewForm();
+      report = Find<TppReport>("ppReport1");
+      report->SetUnits(parentUnits);
+      auto* subReport = new TppSubReport(form.get());
+      subReport->SetName("ppSubReport1");
+      subReport->SetBand(report->GetDetailBand());
+      subReport->CreateReport(report);
+      TppChildReport* child = subReport->GetReport();
+      ASSERT_NE(child, nullptr);
+      subReport->SetParentPrinterSetup(false);
+      child->SetUnits(childUnits);
+      child->GetPrinterSetup()->SetOrientation(poLandscape);
+      child->GetPrinterSetup()->GetPageDef()->SetmmWidth(279401);
+      child->GetPrinterSetup()->GetPageDef()->SetmmHeight(215900);
+      const std::string binary = Saved(report, ftBinary);
+      for (const std::string& stored : {binary, BinaryToCrLfText(binary)}) {
+        TComponentPtr<TComponent> other(new TComponent(nullptr));
+        auto* fresh = new TppReport(other.get());
+        fresh->SetName("ppReport1");
+        Load(fresh, stored);
+        auto* loaded = dynamic_cast<TppSubReport*>(other->FindComponent("ppSubReport1"));
+        ASSERT_NE(loaded, nullptr);
+        ASSERT_NE(loaded->GetReport(), nullptr);
+        EXPECT_EQ(fresh->GetUnits(), parentUnits);
+        EXPECT_EQ(loaded->GetReport()->GetUnits(), childUnits);
+        TppPrinterSetup* setup = loaded->GetReport()->GetPrinterSetup();
+        EXPECT_EQ(setup->GetUnits(), childUnits);
+        EXPECT_EQ(setup->GetPageDef()->GetmmWidth(), 279401);
+        EXPECT_EQ(setup->GetPageDef()->GetmmHeight(), 215900);
+        EXPECT_EQ(setup->GetOrientation(), poLandscape);
+        EXPECT_FALSE(loaded->GetParentPrinterSetup());
+        EXPECT_EQ(Saved(fresh, ftBinary), binary);
+      }
     }
   }
 }
