@@ -445,6 +445,20 @@ class Report2DBarCode : public TBarCodeReportTest {
 
 };
 
+// A report on A4 paper with 10 mm margins, in millimetres, with aLines
+// among its properties; its bands follow.
+std::string A4Report(const std::string& aLines) {
+  return "object ppReport1: TppReport\n" + aLines +
+         "  PrinterSetup.mmMarginBottom = 10000\n"
+         "  PrinterSetup.mmMarginLeft = 10000\n"
+         "  PrinterSetup.mmMarginRight = 10000\n"
+         "  PrinterSetup.mmMarginTop = 10000\n"
+         "  PrinterSetup.mmPaperHeight = 297000\n"
+         "  PrinterSetup.mmPaperWidth = 210000\n"
+         "  Units = utMillimeters\n"
+         "  Version = '10.09'\n";
+}
+
 // A PDF417 barcode of the layout: aLines are its own settings.
 std::string BarCode2D(const std::string& aName, Integer aTop, const std::string& aData, const std::string& aLines) {
   return "    object " + aName + ": Tpp2DBarCode\n"
@@ -475,15 +489,7 @@ TEST_F(Report2DBarCode, PDF417AtSeveralLevelsReadsFromThePDF) {
   };
   constexpr Integer kStrip = 50000;
   std::string layout =
-      "object ppReport1: TppReport\n"
-      "  PrinterSetup.mmMarginBottom = 10000\n"
-      "  PrinterSetup.mmMarginLeft = 10000\n"
-      "  PrinterSetup.mmMarginRight = 10000\n"
-      "  PrinterSetup.mmMarginTop = 10000\n"
-      "  PrinterSetup.mmPaperHeight = 297000\n"
-      "  PrinterSetup.mmPaperWidth = 210000\n"
-      "  Units = utMillimeters\n"
-      "  Version = '10.09'\n"
+      A4Report("") +
       "  object ppDetailBand1: TppDetailBand\n"
       "    mmHeight = 260000\n";
   for (size_t i = 0; i < cases.size(); ++i)
@@ -521,15 +527,7 @@ TEST_P(Report2DBarCodeAtPrinterResolution, PDF417ReadsAndBothSymbolsLieInsideThe
   if (!HaveZXingReader()) GTEST_SKIP() << "ZXingReader is not installed";
   constexpr Integer kStrip = 50000;
   const std::string layout =
-      "object ppReport1: TppReport\n" + std::string(kReportPrinterOnScreenEntry) +
-      "  PrinterSetup.mmMarginBottom = 10000\n"
-      "  PrinterSetup.mmMarginLeft = 10000\n"
-      "  PrinterSetup.mmMarginRight = 10000\n"
-      "  PrinterSetup.mmMarginTop = 10000\n"
-      "  PrinterSetup.mmPaperHeight = 297000\n"
-      "  PrinterSetup.mmPaperWidth = 210000\n"
-      "  Units = utMillimeters\n"
-      "  Version = '10.09'\n"
+      A4Report(kReportPrinterOnScreenEntry) +
       "  object ppDetailBand1: TppDetailBand\n"
       "    mmHeight = 260000\n" +
       BarCode2D("bcPDF417", 3000, "Printer axis 417", "") +
@@ -561,17 +559,8 @@ TEST_F(Report2DBarCode, AValueBeyondCapacityPrintsTheBackgroundAndTheRunGoesOn) 
       owner, "plCodes", {{"Code"}}, {{Variant("first row")}, {Variant(std::string(3000, 'x'))}, {Variant("third row")}});
   constexpr Integer kBand = 40000;
   const std::string layout =
-      "object ppReport1: TppReport\n"
-      "  AutoStop = False\n"
-      "  DataPipeline = plCodes\n"
-      "  PrinterSetup.mmMarginBottom = 10000\n"
-      "  PrinterSetup.mmMarginLeft = 10000\n"
-      "  PrinterSetup.mmMarginRight = 10000\n"
-      "  PrinterSetup.mmMarginTop = 10000\n"
-      "  PrinterSetup.mmPaperHeight = 297000\n"
-      "  PrinterSetup.mmPaperWidth = 210000\n"
-      "  Units = utMillimeters\n"
-      "  Version = '10.09'\n"
+      A4Report("  AutoStop = False\n"
+               "  DataPipeline = plCodes\n") +
       "  object ppDetailBand1: TppDetailBand\n"
       "    mmHeight = " + std::to_string(kBand) + "\n"
       "    object ppDB2DBarCode1: TppDB2DBarCode\n"
