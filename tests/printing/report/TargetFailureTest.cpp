@@ -131,7 +131,9 @@ TEST_P(TargetFails, TheFirstFailedWriteEndsTheJob) {
   EXPECT_FALSE(report->GetProducing());
   EXPECT_EQ(report->GetPrinterDevice(), nullptr);
   EXPECT_EQ(report->GetFileDevice(), nullptr);
-  if (c.Target.IsPrinter()) EXPECT_EQ(JobCount("all"), jobs) << "a job of the failed print reached the queue";
+  if (c.Target.IsPrinter()) {
+    EXPECT_EQ(JobCount("all"), jobs) << "a job of the failed print reached the queue";
+  }
   // Nothing half written: the older file keeps its bytes, and nothing else
   // is left on the disk (the job's temporary files included).
   if (const TSmallDisk* disk = target.Disk()) {
@@ -139,7 +141,9 @@ TEST_P(TargetFails, TheFirstFailedWriteEndsTheJob) {
     if (!c.Target.IsPrinter()) expected.insert(std::filesystem::path(target.Name()).filename());
     EXPECT_EQ(NamesIn(disk->path), expected);
   }
-  if (!c.Target.IsPrinter()) EXPECT_EQ(ReadFileBytes(target.Name()), kOld);
+  if (!c.Target.IsPrinter()) {
+    EXPECT_EQ(ReadFileBytes(target.Name()), kOld);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, TargetFails, ::testing::ValuesIn(TargetFailureCases()), TargetFailureName);
