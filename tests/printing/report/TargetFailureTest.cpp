@@ -75,7 +75,9 @@ class TargetFails : public TTempFolderTest, public ::testing::WithParamInterface
 
 TEST_P(TargetFails, TheFirstFailedWriteEndsTheJob) {
   const TTargetFailureCase& c = GetParam();
-  if (c.Target.IsPrinter() && !PrivateCupsDir()) GTEST_SKIP() << "needs the CUPS server of private_cups.sh";
+  if (c.Target.IsPrinter()) {
+    ASSERT_TRUE(PrivateCupsDir()) << "run under tests/printing/private_cups.sh (its private CUPS server)";
+  }
   const char* disks = PrivateMountFolder();
   if (c.NeedsMounts() && !disks) {
     std::string why;

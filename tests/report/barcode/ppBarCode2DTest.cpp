@@ -524,7 +524,7 @@ class Report2DBarCodeAtPrinterResolution : public Report2DBarCode, public TRepor
 };
 
 TEST_P(Report2DBarCodeAtPrinterResolution, PDF417ReadsAndBothSymbolsLieInsideTheirBoxesInThePDF) {
-  if (!HaveZXingReader()) GTEST_SKIP() << "ZXingReader is not installed";
+  ASSERT_TRUE(HaveZXingReader()) << "ZXingReader is missing: install zxing-cpp-tools";
   constexpr Integer kStrip = 50000;
   const std::string layout =
       A4Report(kReportPrinterOnScreenEntry) +
