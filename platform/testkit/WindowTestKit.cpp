@@ -1,5 +1,6 @@
 #include "platform/testkit/WindowTestKit.h"
 
+#include <cstdlib>
 #include <chrono>
 
 #include <QApplication>
@@ -140,8 +141,19 @@ void Pump(int ms) {
   } while (Clock::now() < end);
 }
 
+int WaitLimitMs() {
+  static const int limit = [] {
+    const char* text = std::getenv("FOLIAN_TEST_WAIT");
+    long seconds = text ? std::strtol(text, nullptr, 10) : 0;
+    if (seconds <= 0 || seconds > 24 * 3600) seconds = 120;
+    return static_cast<int>(seconds * 1000);
+  }();
+  return limit;
+}
+
 bool WaitUntil(const std::function<bool()>& done, int ms) {
   EnsureGuiSystem();
+  if (ms < 0) ms = WaitLimitMs();
   const auto end = Clock::now() + std::chrono::milliseconds(ms);
   while (!done()) {
     if (Clock::now() >= end) return false;

@@ -31,11 +31,16 @@ void RunWaitingMessages();
 // messages, the window system's events while it waits) for about `ms`
 // milliseconds (0: what is waiting).
 void Pump(int ms = 0);
+// How long a test waits for any one effect before it fails, in
+// milliseconds: the environment's FOLIAN_TEST_WAIT seconds (scripts/test
+// sets it; a slow machine raises it), 120 s without it.
+int WaitLimitMs();
 // Runs the thread's messages, the window system's events and the calls
-// other threads synchronize until `done` answers true or about `ms`
-// milliseconds have passed; answers whether `done` came true. A test waits
-// for an effect with this, never for a fixed time.
-bool WaitUntil(const std::function<bool()>& done, int ms = 5000);
+// other threads synchronize until `done` answers true or `ms` milliseconds
+// have passed (by default the wait limit above); answers whether `done`
+// came true. A test waits for an effect with this, never for a fixed time;
+// a shorter `ms` is for showing that something does not happen in a span.
+bool WaitUntil(const std::function<bool()>& done, int ms = -1);
 // Saves what the form shows (its client area) as a PNG.
 bool SaveScreenshot(TCustomForm* form, const std::string& pngPath);
 
