@@ -3,8 +3,8 @@
 # package: without a terminal and without password-less sudo it installs
 # nothing and names the command to run as root; with password-less sudo it
 # installs through `sudo -n`; at a terminal it installs through `sudo`,
-# which asks for the password there. With every package present it calls
-# neither sudo nor apt-get. sudo, apt-get, dpkg-query and id are stand-ins
+# which asks for the password there. With every package present it queries
+# the package database once and calls neither sudo nor apt-get. sudo, apt-get, dpkg-query and id are stand-ins
 # that log their calls.
 set -euo pipefail
 setup="$1"
@@ -17,15 +17,27 @@ cat >"$bin/id" <<'STUB'
 #!/bin/sh
 echo 1000
 STUB
-# Every package is installed but zint, unless FAKE_ALL_INSTALLED is set.
+# Every package is installed but zint, unless FAKE_ALL_INSTALLED is set;
+# -W -f FORMAT PACKAGE... as dpkg-query prints it.
 cat >"$bin/dpkg-query" <<'STUB'
-#!/bin/sh
-for last; do :; done
-if [ "$last" = zint ] && [ -z "${FAKE_ALL_INSTALLED:-}" ]; then
-  printf 'unknown ok not-installed'
-else
-  printf 'install ok installed'
-fi
+#!/usr/bin/env bash
+echo "dpkg-query" >>"$FAKE_LOG"
+format='${Package}\n' packages=()
+while [ $# -gt 0 ]; do
+  case $1 in
+    -W) ;;
+    -f | --showformat) shift; format=$1 ;;
+    -f=* | --showformat=*) format=${1#*=} ;;
+    *) packages+=("$1") ;;
+  esac
+  shift
+done
+for p in "${packages[@]}"; do
+  status="install ok installed"
+  if [ "$p" = zint ] && [ -z "${FAKE_ALL_INSTALLED:-}" ]; then status="unknown ok not-installed"; fi
+  line=${format//'${Package}'/$p}
+  printf '%b' "${line//'${Status}'/$status}"
+done
 STUB
 # sudo -n works only with FAKE_PASSWORDLESS; plain sudo "asks" at the
 # terminal, so it fails without one.
@@ -80,7 +92,9 @@ grep -q "^apt-get install .*zint (DEBIAN_FRONTEND=noninteractive)" "$log" || fai
 
 run "all installed" none FAKE_ALL_INSTALLED=1
 [ "$status" -eq 0 ] || fail "all installed" "setup failed ($status)"
-[ ! -s "$log" ] || fail "all installed" "sudo or apt-get was called"
+# One query of the package database, whatever the number of packages: a
+# process per package made it take seconds on a busy machine.
+[ "$(cat "$log")" = "dpkg-query" ] || fail "all installed" "not one dpkg-query and nothing else"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "scripts/setup: all cases pass"
