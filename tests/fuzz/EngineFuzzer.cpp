@@ -2,6 +2,9 @@
 // whole engine to the PDF, text, report text and archive devices.
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
 
 #include "tests/fuzz/EngineFuzzBodies.h"
 
@@ -12,7 +15,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string fault = fuzz::FuzzEngine(data, size);
+  std::string fault = fuzz::FuzzEngine(data, size);
+  // The in-memory pipelines report a misuse (a bookmark freed twice, one
+  // gone to after it was freed) to the test framework, outside any test.
+  if (fault.empty() && ::testing::UnitTest::GetInstance()->ad_hoc_test_result().Failed())
+    fault = "an in-memory pipeline reported a misuse (above)";
   if (!fault.empty()) {
     std::fprintf(stderr, "FAULT: %s\n", fault.c_str());
     std::abort();

@@ -1,8 +1,10 @@
 #pragma once
-// What the replay tests share: the inputs a fuzz target keeps in
-// tests/data/fuzz/<target>/ (its seeds, seed-*, and the reproducers of the
-// faults it found), and a body's run over one of them. Only the replay
-// tests include this; the fuzzer programs do not.
+// The inputs a fuzz target keeps in tests/data/fuzz/<target>/ (its seeds,
+// seed-*, and the reproducers of the faults it found), and a body's run over
+// one input. Each target's replay program (ReplayMain.cpp) runs it over all
+// of them; the tests that include this check what the seeds must be (valid
+// files of their kind) and run the bodies over inputs made from the kept
+// ones. The fuzzer programs do not include it.
 #include <algorithm>
 #include <cstdint>
 #include <exception>
@@ -40,6 +42,13 @@ inline std::vector<TKeptInput> KeptInputs(std::initializer_list<const char*> aFo
                       std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())});
   }
   return inputs;
+}
+
+// The seeds among them.
+inline std::vector<TKeptInput> KeptSeeds(std::initializer_list<const char*> aFolders) {
+  std::vector<TKeptInput> seeds = KeptInputs(aFolders);
+  std::erase_if(seeds, [](const TKeptInput& aInput) { return !aInput.IsSeed(); });
+  return seeds;
 }
 
 // The fault a body reports for aBytes; an exception that escapes it (the

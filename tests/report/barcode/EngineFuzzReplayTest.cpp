@@ -1,10 +1,8 @@
-// Replays the kept inputs of the engine's fuzz targets (their seeds and the
-// reproducers of faults found, in tests/data/fuzz/engine and
-// tests/data/fuzz/report-stream): a layout prints to the four file devices or
-// raises a stream error, a report or page stream reads and writes back alike
-// or raises one, and no pipeline keeps a bookmark. Every layout seed reads,
-// and every stream seed reads as a report or a page. The kept layouts also
-// go through the template reader.
+// The kept inputs of the engine's fuzz targets (tests/data/fuzz/engine and
+// tests/data/fuzz/report-stream), which fuzz_engine_replay and
+// fuzz_report_stream_replay run through the targets: every layout seed
+// reads, and every stream seed reads as a report or a page. The kept
+// layouts also go through the template reader.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,8 +12,6 @@
 #include "tests/fuzz/KeptInputs.h"
 
 namespace {
-
-using Body = std::string (*)(const uint8_t*, size_t);
 
 // A layout reads; a template seed loads into a report.
 bool LayoutReads(const std::string& aBytes) {
@@ -41,27 +37,23 @@ bool StreamReads(const std::string& aBytes) {
   return dynamic_cast<TppReport*>(root.get()) || dynamic_cast<TppPage*>(root.get());
 }
 
-TEST(EngineFuzzReplay, KeptInputsPrintOrRaiseStreamErrors) {
+TEST(EngineFuzzReplay, KeptSeedsReadAsWhatTheirFolderHolds) {
   const struct {
     const char* folder;
-    Body body;
     bool (*seedReads)(const std::string&);
   } targets[] = {
-      {"engine", fuzz::FuzzEngine, LayoutReads},
-      {"report-stream", fuzz::FuzzReportStream, StreamReads},
+      {"engine", LayoutReads},
+      {"report-stream", StreamReads},
   };
+  fuzz::PrepareEngine();
   for (const auto& target : targets) {
-    const std::vector<fuzz::TKeptInput> inputs = fuzz::KeptInputs({target.folder});
-    EXPECT_GE(inputs.size(), 5u) << "the kept inputs of " << target.folder << " are missing";
-    for (const fuzz::TKeptInput& input : inputs) {
-      SCOPED_TRACE(input.Label());
-      const std::string& bytes = input.bytes;
-      EXPECT_EQ(fuzz::FaultOf(target.body, bytes), "");
-      if (input.IsSeed()) {
-        bool reads = false;
-        EXPECT_NO_THROW(reads = target.seedReads(bytes));
-        EXPECT_TRUE(reads) << "a seed is not what its folder holds";
-      }
+    const std::vector<fuzz::TKeptInput> seeds = fuzz::KeptSeeds({target.folder});
+    EXPECT_GE(seeds.size(), 5u) << "the seeds of " << target.folder << " are missing";
+    for (const fuzz::TKeptInput& seed : seeds) {
+      SCOPED_TRACE(seed.Label());
+      bool reads = false;
+      EXPECT_NO_THROW(reads = target.seedReads(seed.bytes));
+      EXPECT_TRUE(reads) << "a seed is not what its folder holds";
     }
   }
 }
