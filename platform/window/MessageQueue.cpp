@@ -268,6 +268,9 @@ void NotifyFetch(TThreadQueue& q, bool removed, TMsg& msg) {
 
 // Looks through the queue without handling the window system's events.
 bool PeekCore(TThreadQueue& q, TMsg& out, TWndHandle wnd, Cardinal first, Cardinal last, bool remove) {
+  // The look counts from its start: a timer falling due while it runs stays
+  // new to the next wait, which would otherwise turn until its deadline.
+  const auto lookStart = Clock::now();
   TakeIncoming(q);
   bool found = false;
   for (std::size_t i = 0; i < q.Local.size();) {
@@ -343,7 +346,7 @@ bool PeekCore(TThreadQueue& q, TMsg& out, TWndHandle wnd, Cardinal first, Cardin
     std::lock_guard lock(q.Mutex);
     q.SeenSerial = q.Incoming.empty() ? q.NextSerial : q.Incoming.front().Serial;
   }
-  q.LastLook = Clock::now();
+  q.LastLook = lookStart;
   if (found) {
     gMessagePos = out.Pt;
     gMessageShift = out.Shift;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/testkit/WindowTestKit.h"
 #include "tests/platform/window/WindowTestSupport.h"
 
 using namespace wtest;
@@ -469,6 +470,30 @@ TEST_F(QueueTest, SendFromAnotherThreadIsRefused) {
     }
   }).join();
   EXPECT_TRUE(raised);
+}
+
+// A timer that falls due while the queue is being looked through (after the
+// look at the timers, before the look ends) is still new to the next wait:
+// the wait returns for it instead of turning until its deadline, and a loop
+// waiting for the tick never hangs. Each round's timer falls due within a
+// millisecond, so that some fall due in the middle of a look.
+TEST_F(QueueTest, ATimerDueDuringALookIsNotMissed) {
+  TMessageWindow w;
+  int ticks = 0;
+  w.OnMessage = [&](TMessage& m, bool&) { ticks += m.Msg == WM_TIMER; };
+  for (int round = 0; round < 500; ++round) {
+    wm::SetTimer(w.Handle(), 1, 1);
+    const int before = ticks;
+    TMsg m;
+    while (ticks == before) {
+      if (wm::Peek(m, NoWindow, 0, 0, wm::PM_REMOVE)) {
+        wm::Dispatch(m);
+        continue;
+      }
+      ASSERT_TRUE(wm::WaitFor(testkit::WaitLimitMs())) << "round " << round << ": the due timer was never seen";
+    }
+  }
+  wm::KillTimer(w.Handle(), 1);
 }
 
 }  // namespace
