@@ -11,7 +11,7 @@
 #   B. (modal preview) the preview is closed while the job prints; the job
 #      still completes the same way;
 #   C. (modeless preview) the main window is closed while the job prints:
-#      the program ends at once with status 0, its worker ended, the job
+#      the program ends with status 0, its worker ended, the job
 #      cancelled whole (nothing reaches the queue) and its temporary print
 #      file removed.
 # In each run the main window is closed at the end, as the user closes the
