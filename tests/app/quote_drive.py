@@ -35,7 +35,7 @@ from gi.repository import GLib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "gui"))
 import dfmlayout  # noqa: E402
-from atspi_tree import find_application  # noqa: E402
+from atspi_tree import WAIT_LIMIT, find_application  # noqa: E402
 
 TOLERANCE = 3  # pixels between a control's place in the form file and on the screen
 
@@ -106,14 +106,14 @@ def collect(acc, depth=0, out=None):
 
 
 def xdo(*args):
-    subprocess.run(["xdotool"] + [str(a) for a in args], check=True, timeout=20)
+    subprocess.run(["xdotool"] + [str(a) for a in args], check=True, timeout=WAIT_LIMIT)
 
 
 class Wizard:
     def __init__(self, pid, form_path, folder):
         self.form = dfmlayout.load(form_path)
         self.folder = folder
-        self.app = find_application(pid, 30)
+        self.app = find_application(pid)
         if self.app is None:
             fail("no application with pid %d on the accessibility bus" % pid)
         self.nodes = []
@@ -121,7 +121,7 @@ class Wizard:
     # ---- reading the screen ------------------------------------------------------
     def refresh(self):
         # While the program generates pages it may not answer for a while.
-        deadline = time.monotonic() + 30
+        deadline = time.monotonic() + WAIT_LIMIT
         while True:
             try:
                 self.nodes = collect(self.app)
@@ -217,11 +217,10 @@ class Wizard:
 
     # ---- acting ------------------------------------------------------------------
     def click_at(self, x, y):
-        """Moves the pointer there, lets the program see it arrive, and
-        clicks. Callers wait for the click's effect themselves."""
-        xdo("mousemove", x, y)
-        time.sleep(0.05)
-        xdo("click", 1)
+        """Moves the pointer there and clicks (the X server hands the program
+        the pointer's arrival before the press). Callers wait for the
+        click's effect themselves."""
+        xdo("mousemove", x, y, "click", 1)
 
     def click(self, node):
         self.click_at(*node.centre())
@@ -236,11 +235,11 @@ class Wizard:
         """Clicks a radio button or check box on its box, at the left end of
         the item, once it takes input (a choice may enable it), and waits
         until its checked state has turned."""
-        self.wait(10, "the %s %r is not enabled" % (role, name), lambda: self.find(role, name, within).enabled)
+        self.wait("the %s %r is not enabled" % (role, name), lambda: self.find(role, name, within).enabled)
         n = self.find(role, name, within)
         self.click_at(n.rect[0] + 7, n.rect[1] + n.rect[3] // 2)
         want = True if role == "radio button" else not n.checked
-        self.wait(10, "a click on the %s %r did not %s it" % (role, name, "check" if want else "uncheck"),
+        self.wait("a click on the %s %r did not %s it" % (role, name, "check" if want else "uncheck"),
                   lambda: self.find(role, name, within).checked == want)
 
     def retype(self, node, text):
@@ -250,8 +249,10 @@ class Wizard:
         xdo("key", "End", *(["BackSpace"] * (len(node.text or "") + 1)))
         xdo("type", "--delay", 40, text)
 
-    def wait(self, seconds, what, test):
-        deadline = time.monotonic() + seconds
+    def wait(self, what, test):
+        """Waits until test() answers true, up to the wait limit; fails with
+        what (and the last error met) when it does not."""
+        deadline = time.monotonic() + WAIT_LIMIT
         last_error = None
         while True:
             try:
@@ -261,11 +262,11 @@ class Wizard:
             except Failure as e:
                 last_error = e
             if time.monotonic() > deadline:
-                fail("%s%s" % (what, " (%s)" % last_error if last_error else ""))
+                fail("%s within %g s%s" % (what, WAIT_LIMIT, " (%s)" % last_error if last_error else ""))
             time.sleep(0.15)
 
     def wait_page(self, caption):
-        self.wait(15, "the page %r did not show" % caption, lambda: self.page()[0] == caption)
+        self.wait("the page %r did not show" % caption, lambda: self.page()[0] == caption)
 
     def next(self, caption):
         self.click(self.find("push button", "Dalje >>>"))
@@ -273,7 +274,7 @@ class Wizard:
 
     def shot(self, name):
         path = os.path.join(self.folder, name + ".png")
-        subprocess.run(["import", "-window", "root", path], check=True, timeout=30)
+        subprocess.run(["import", "-window", "root", path], check=True, timeout=WAIT_LIMIT)
         print("screenshot", path)
 
     def expect(self, values):
@@ -286,7 +287,7 @@ class Wizard:
                         if self.text_of(k) != v]
             return not wrong
         try:
-            self.wait(10, "values", right)
+            self.wait("values", right)
         except Failure as e:
             fail("values: " + (", ".join(wrong) if wrong else str(e)))
         print("PASS " + ", ".join("%s %s" % kv for kv in values.items()))
@@ -319,11 +320,11 @@ def choose_size(w, item):
         entry.update(n.rect for n in items if n.name == item)
         return len(entry) == 1
     try:
-        w.wait(10, "the size list did not open", opened)
+        w.wait("the size list did not open", opened)
     except Failure as e:
         fail("the open size list shows no single %r: %s (%s)" % (item, [str(n) for n in items][:4], e))
     w.click(Node(items[[n.rect for n in items].index(entry.pop())].acc, 0))
-    w.wait(10, "the size %r was not chosen" % item,
+    w.wait("the size %r was not chosen" % item,
            lambda: w.control("dimenzije_peci", "combo box").name == item)
 
 
@@ -334,7 +335,7 @@ def step1(w, installation=True):
     w.click_radio("Orah")
     if not installation:
         w.click_radio("NE prihvatam montazu vasih majstora")
-    w.wait(10, "step 1 did not enable Next", lambda: w.find("push button", "Dalje >>>").enabled)
+    w.wait("step 1 did not enable Next", lambda: w.find("push button", "Dalje >>>").enabled)
     w.expect({"Edit1": "48", "Edit3": "475", "Edit2": "22800"})
     selected = [n.name for n in w.nodes if n.showing and n.role == "radio button" and n.checked]
     wanted = ["Prihvatam montazu vasih majstora" if installation else "NE prihvatam montazu vasih majstora"]
@@ -391,30 +392,28 @@ def enter_quantity(w, edit, text):
             else:
                 break
             # Over the list's right margin, where no edit takes the wheel.
-            xdo("mousemove", viewport.rect[0] + viewport.rect[2] - 6, viewport.centre()[1])
-            time.sleep(0.05)
             before = content.rect
-            xdo("click", button)
-            w.wait(10, "a turn of the wheel did not scroll %s" % obj.parent.name,
+            xdo("mousemove", viewport.rect[0] + viewport.rect[2] - 6, viewport.centre()[1], "click", button)
+            w.wait("a turn of the wheel did not scroll %s" % obj.parent.name,
                    lambda: w.scroll_content(obj.parent.name) != before)
         else:
             fail("%s did not scroll into view" % edit)
     node = w.control(edit, "text")
     w.retype(node, text)
-    deadline = time.monotonic() + 5
+    deadline = time.monotonic() + WAIT_LIMIT
     while node.acc.queryText().getText(0, -1) != text:
         if time.monotonic() > deadline:
             fail("%s did not take %r: %r" % (edit, text, node.acc.queryText().getText(0, -1)))
         time.sleep(0.1)
 
 
-def wait_new_window(w, what, before, seconds=30):
+def wait_new_window(w, what, before):
     found = []
 
     def appeared():
         found[:] = [n for n in w.windows() if n.acc not in before and n.name != w.form.string("Caption")]
         return len(found) == 1
-    w.wait(seconds, what, appeared)
+    w.wait(what, appeared)
     return found[0]
 
 
@@ -445,9 +444,9 @@ def pick_from_list(w, combo, item, not_open, not_picked):
     def listed():
         return [n for n in w.nodes if n.role == "list item" and n.showing and n.name == item and
                 n.rect[2] > 0 and n.rect[1] > 0]
-    w.wait(10, not_open, lambda: len(listed()) >= 1)
+    w.wait(not_open, lambda: len(listed()) >= 1)
     w.click(listed()[0])
-    w.wait(10, not_picked, lambda: any(n.role == "combo box" and n.name == item for n in w.nodes if n.showing))
+    w.wait(not_picked, lambda: any(n.role == "combo box" and n.name == item for n in w.nodes if n.showing))
 
 
 def print_from_preview(w, folder, pdf_folder, name):
@@ -479,7 +478,7 @@ def print_from_preview(w, folder, pdf_folder, name):
     w.refresh()
     dialog = [n for n in w.windows() if n.name == dialog.name][0]
     w.click(button_in(w, dialog, ("OK", "&OK")))
-    w.wait(20, "OK did not close the print dialog",
+    w.wait("OK did not close the print dialog",
            lambda: not any(n.name == dialog.name for n in w.windows()))
 
     def new_pdf():
@@ -494,10 +493,10 @@ def print_from_preview(w, folder, pdf_folder, name):
             if subprocess.run(["pdfinfo", path], capture_output=True).returncode == 0:
                 return path
         return None
-    deadline = time.monotonic() + 90
+    deadline = time.monotonic() + WAIT_LIMIT
     while not new_pdf():
         if time.monotonic() > deadline:
-            fail("no PDF from the PDF queue within 90 s: %s" % lpstat("-W", "all", "-o"))
+            fail("no PDF from the PDF queue within %g s: %s" % (WAIT_LIMIT, lpstat("-W", "all", "-o")))
         time.sleep(0.5)
     printed = new_pdf()
     shutil.copy(printed, os.path.join(folder, name + ".pdf"))
@@ -540,7 +539,7 @@ def print_to_pdf_file(w, folder, name):
     def box_checked():
         return any(n.role == "check box" and n.rect == boxes[0].rect and n.checked
                    for n in in_window(w, [d for d in w.windows() if d.name == dialog.name][0]))
-    w.wait(10, "a click did not check 'Print to File'", box_checked)
+    w.wait("a click did not check 'Print to File'", box_checked)
     # The file type list: the one combo box below "Print to File".
     combos = [c for c in in_window(w, [d for d in w.windows() if d.name == dialog.name][0])
               if c.role == "combo box" and c.rect[1] > ly + lh]
@@ -549,7 +548,7 @@ def print_to_pdf_file(w, folder, name):
     if combos[0].name != "PDF File":
         pick_from_list(w, combos[0], "PDF File", "the file type list did not open",
                        "the type 'PDF File' was not picked")
-    w.wait(10, "the type 'PDF File' was not picked",
+    w.wait("the type 'PDF File' was not picked",
            lambda: any(n.role == "combo box" and n.name == "PDF File" for n in w.nodes if n.showing))
     # The file name edit: the wide one on the line of the type's "Where:".
     w.refresh()
@@ -560,27 +559,27 @@ def print_to_pdf_file(w, folder, name):
     w.click(edits[0])
     xdo("key", "ctrl+a", "BackSpace")
     xdo("type", "--delay", 20, target)
-    w.wait(10, "the file name was not taken",
+    w.wait("the file name was not taken",
            lambda: any(n.role == "text" and n.text == target for n in w.nodes if n.showing))
     w.shot(name + "-print-to-file")
     w.refresh()
     window = [d for d in w.windows() if d.name == dialog.name][0]
     w.click(button_in(w, window, ("OK", "&OK")))
-    w.wait(30, "OK did not close the print dialog",
+    w.wait("OK did not close the print dialog",
            lambda: not any(n.name == dialog.name for n in w.windows()))
     # The file is made in full before the print returns, but the preview may
     # still be busy; a file pdfinfo reads is the end.
-    deadline = time.monotonic() + 60
+    deadline = time.monotonic() + WAIT_LIMIT
     while not (os.path.exists(target) and
                subprocess.run(["pdfinfo", target], capture_output=True).returncode == 0):
         if time.monotonic() > deadline:
-            fail("no readable %s within 60 s" % target)
+            fail("no readable %s within %g s" % (target, WAIT_LIMIT))
         time.sleep(0.5)
     print("PASS printed to the PDF file %s" % os.path.basename(target))
 
 
 def lpstat(*args):
-    return subprocess.run(["lpstat"] + list(args), capture_output=True, text=True, timeout=20,
+    return subprocess.run(["lpstat"] + list(args), capture_output=True, text=True, timeout=WAIT_LIMIT,
                           env=dict(os.environ, LC_ALL="C")).stdout
 
 
@@ -620,7 +619,7 @@ def open_preview(w, name):
         buttons = [n for n in in_window(w, window) if n.role in ("push button", "toggle button")]
         return any(n.name in ("Close", "&Close") for n in buttons) and \
             any(n.name in ("Print", "&Print") and n.enabled for n in buttons)
-    w.wait(30, "the preview did not get ready (Close, Print enabled)", ready)
+    w.wait("the preview did not get ready (Close, Print enabled)", ready)
     print("preview %r at %s" % (preview.name, preview.rect))
     w.shot(name + "-preview")
     return preview
@@ -636,6 +635,8 @@ def click_wizard_under_preview(w, preview, values):
     if inside((x, y, 1, 1), preview.rect):
         fail("the preview covers the wizard's restart button; nothing to click")
     w.click_at(x, y)
+    # Nothing happens: a second in which the preview must stay and the
+    # wizard keep its step and values.
     time.sleep(1)
     w.refresh()
     if not any(n.name == preview.name for n in w.windows()):
@@ -652,7 +653,7 @@ def close_preview(w, preview, values):
     w.refresh()
     window = [n for n in w.windows() if n.name == preview.name][0]
     w.click(button_in(w, window, ("Close", "&Close")))
-    w.wait(20, "Close did not close the preview", lambda: len(w.windows()) == 1)
+    w.wait("Close did not close the preview", lambda: len(w.windows()) == 1)
     w.wait_page("Cena kaljeve peci")
     now = closing_values(w)
     if now != values:

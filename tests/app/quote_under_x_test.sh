@@ -50,7 +50,7 @@ rm -f "$folder"/*.png "$folder"/*.pdf "$folder"/*.rows "$folder"/*.values "$fold
 pdf_folder="$(getent passwd "$(id -un)" | cut -d: -f6)/PDF"
 mkdir -p "$pdf_folder"
 
-start_program 280 "$program"
+start_program "$program"
 app_pid=$APP_PID
 echo "cenapeci pid $app_pid"
 
@@ -58,7 +58,7 @@ date_before=$(date +%-d-%b-%Y)
 for scenario in example many; do
   echo "--- $scenario"
   kill -0 "$app_pid" 2>/dev/null || fail "the program ended: $(tail -n 5 "$work/program.err")"
-  timeout 200 /usr/bin/python3 -B "$here/quote_drive.py" "$app_pid" "$form" "$folder" "$pdf_folder" "$scenario" ||
+  timeout "$run_limit" /usr/bin/python3 -B "$here/quote_drive.py" "$app_pid" "$form" "$folder" "$pdf_folder" "$scenario" ||
     fail "the $scenario quote (see above); program: $(tail -n 5 "$work/program.err" | tr '\n' '|')"
 done
 date_after=$(date +%-d-%b-%Y)

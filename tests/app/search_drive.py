@@ -28,6 +28,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "gui"))
 import quote_drive as qd  # noqa: E402
 import screenshot_image  # noqa: E402
+from atspi_tree import WAIT_LIMIT  # noqa: E402
 from quote_drive import Failure, fail, xdo  # noqa: E402
 
 WORD = "dinara"
@@ -164,7 +165,7 @@ def wait_found(w, preview, pattern, what):
         text[:] = [status(w, preview)[1]]
         return re.match(pattern, text[0]) is not None
     try:
-        w.wait(20, what, shows)
+        w.wait(what, shows)
     except Failure:
         fail("%s: the status bar reads %r" % (what, text[0] if text else None))
     return text[0]
@@ -173,6 +174,30 @@ def wait_found(w, preview, pattern, what):
 def shot(w, name):
     w.shot(name)
     return screenshot_image.Image(os.path.join(w.folder, name + ".png"))
+
+
+def rows_of(picture, area):
+    """The pixels of the page viewer's box, row by row."""
+    x0, y0, width, height = area
+    width = min(width, picture.width - x0)
+    height = min(height, picture.height - y0)
+    return [picture.pixels[((y0 + y) * picture.width + x0) * 3:((y0 + y) * picture.width + x0 + width) * 3]
+            for y in range(height)]
+
+
+def settled_shot(w, name, area):
+    """A screenshot once the page viewer has painted what it shows: taken
+    again until two in a row show the same pixels in its box (up to the wait
+    limit)."""
+    deadline = time.monotonic() + WAIT_LIMIT
+    last = shot(w, name)
+    while True:
+        now = shot(w, name)
+        if rows_of(now, area) == rows_of(last, area):
+            return now
+        if time.monotonic() > deadline:
+            fail("the page viewer did not stop changing within %g s (%s)" % (WAIT_LIMIT, name))
+        last = now
 
 
 def two_page_quote(w):
@@ -202,13 +227,11 @@ def main(argv):
         xdo("search", "--sync", "--name", "^%s$" % preview.name, "windowmove", 0, 0, "windowsize", 1280, 1000)
         window, _ = preview_nodes(w, preview)
         w.click(qd.button_in(w, window, ("Whole Page",)))
-        time.sleep(1)
         window, _ = preview_nodes(w, preview)
         w.click(qd.button_in(w, window, ("Show the Find Text Toolbar",)))
-        w.wait(10, "the toolbar's button showed no find-text pane", lambda: pane_parts(w, preview))
-        time.sleep(0.5)
+        w.wait("the toolbar's button showed no find-text pane", lambda: pane_parts(w, preview))
         area = viewer_area(w, preview)
-        w.shot("search-pane")
+        settled_shot(w, "search-pane", area)
 
         # Show All (the quote's layout starts the pane with it): the count
         # of the hits found, each painted on the page shown; the page
@@ -219,15 +242,13 @@ def main(argv):
         if "Show All" not in found:
             fail("the status does not name Show All: %r" % found)
         page = status(w, preview)[0]
-        time.sleep(0.5)
-        after = shot(w, "search-show-all")
+        after = settled_shot(w, "search-show-all", area)
         _, arrows, _, done = pane_parts(w, preview)
         if any(a.enabled for a in arrows):
             fail("with Show All the arrow buttons take clicks")
         w.click(done)
-        w.wait(10, "Done did not clear the search", lambda: status(w, preview)[1] == "")
-        time.sleep(0.5)
-        clean = shot(w, "search-cleared")
+        w.wait("Done did not clear the search", lambda: status(w, preview)[1] == "")
+        clean = settled_shot(w, "search-cleared", area)
         colour, groups = blobs(clean, after, area)
         print("status %r on %r; highlight colour %s; painted %s" % (found, page, colour, groups[:10]))
         if len(groups) != count:
@@ -237,28 +258,25 @@ def main(argv):
         # Show All off in the pane's menu (a right click on the pane): the
         # hits one at a time, Next going from one to the next, page by page.
         box, arrows, find, done = pane_parts(w, preview)
-        xdo("mousemove", box.rect[0] + box.rect[2] + 3, box.rect[1] + 3)
-        time.sleep(0.05)
-        xdo("click", 3)
-        w.wait(10, "a right click on the pane opened no menu",
+        xdo("mousemove", box.rect[0] + box.rect[2] + 3, box.rect[1] + 3, "click", 3)
+        w.wait("a right click on the pane opened no menu",
                lambda: any(n.name == "Show All" and n.showing for n in w.nodes))
         item = [n for n in w.nodes if n.name == "Show All" and n.showing][0]
         w.shot("search-menu")
         w.click(item)
-        w.wait(10, "the menu stayed open", lambda: not any(n.name == "Show All" and n.showing and n.role != "label"
+        w.wait("the menu stayed open", lambda: not any(n.name == "Show All" and n.showing and n.role != "label"
                                                               for n in w.nodes))
         # From the first page, a word of every page's footer.
         window, _ = preview_nodes(w, preview)
         w.click(qd.button_in(w, window, ("First Page",)))
-        w.wait(10, "First Page did not show page 1", lambda: status(w, preview)[0].startswith("Page 1 "))
+        w.wait("First Page did not show page 1", lambda: status(w, preview)[0].startswith("Page 1 "))
         find_word(w, preview, WALK_WORD)
         wait_found(w, preview, r"Found 1 of \d+", "Enter without Show All did not go to the first hit")
         walked = []
         n = 1
         while True:
-            time.sleep(0.5)
             text = status(w, preview)
-            picture = shot(w, "search-hit-%d" % n)
+            picture = settled_shot(w, "search-hit-%d" % n, area)
             painted = highlights(picture, area, colour)
             if len(painted) != 1:
                 fail("hit %d (%r): %d places painted: %s" % (n, text, len(painted), painted[:10]))

@@ -30,11 +30,11 @@ export XDG_CONFIG_HOME="$work/config"
 mkdir -p "$XDG_CONFIG_HOME" "$folder"
 rm -f "$folder"/search-*.png
 
-start_program 200 "$program"
+start_program "$program"
 app_pid=$APP_PID
 echo "cenapeci pid $app_pid"
 
-timeout 180 /usr/bin/python3 -B "$here/search_drive.py" "$app_pid" "$form" "$folder" ||
+timeout "$run_limit" /usr/bin/python3 -B "$here/search_drive.py" "$app_pid" "$form" "$folder" ||
   fail "the text search (see above); program: $(tail -n 5 "$work/program.err" | tr '\n' '|')"
 echo "screenshots in $folder: $(ls "$folder" | grep '^search-.*\.png$' | tr '\n' ' ')"
 echo "all checks passed"

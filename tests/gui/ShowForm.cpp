@@ -5,10 +5,12 @@
 //   ShowForm <form.dfm> [seconds]
 //
 // Prints "READY" on standard output once the window is on the screen and
-// painted, then runs the event loop until the seconds (default 60) have
-// passed or the process gets SIGTERM or SIGINT.
+// has painted itself, then runs the event loop until the seconds (default
+// 60) have passed or the process gets SIGTERM or SIGINT. Each wait for the
+// window lasts at most the tests' wait limit (FOLIAN_TEST_WAIT).
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QWidget>
 #include <QWindow>
 #include <csignal>
@@ -48,6 +50,16 @@ bool RunUntil(int ms, Done done) {
   return done();
 }
 
+// Notes the window's first paint.
+class TPaintSeen : public QObject {
+ public:
+  bool seen = false;
+  bool eventFilter(QObject* aWatched, QEvent* aEvent) override {
+    if (aEvent->type() == QEvent::Paint) seen = true;
+    return QObject::eventFilter(aWatched, aEvent);
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -56,8 +68,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int seconds = argc == 3 ? std::atoi(argv[2]) : 60;
-  if (seconds <= 0 || seconds > 3600) {
-    std::fprintf(stderr, "ShowForm: seconds must be 1..3600\n");
+  if (seconds <= 0 || seconds > 86400) {
+    std::fprintf(stderr, "ShowForm: seconds must be 1..86400\n");
     return 2;
   }
   std::signal(SIGTERM, RequestStop);
@@ -68,15 +80,23 @@ int main(int argc, char** argv) {
     TComponentPtr<TCustomForm> form(testkit::CreateFormFromText(TForm::StaticClass(), ReadFile(argv[1])));
     form->Show();
     QWidget* window = form->Impl()->Widget();
-    const bool exposed = RunUntil(10000, [window] {
+    TPaintSeen painted;
+    window->installEventFilter(&painted);
+    const int limit = testkit::WaitLimitMs();
+    const bool exposed = RunUntil(limit, [window] {
       return window->windowHandle() && window->windowHandle()->isExposed();
     });
     if (!exposed) {
-      std::fprintf(stderr, "ShowForm: the window was not exposed within 10 s\n");
+      std::fprintf(stderr, "ShowForm: the window was not exposed within %d ms\n", limit);
       return 1;
     }
-    // Let the first paint and any layout that follows it settle.
-    RunUntil(500, [] { return false; });
+    // The window paints itself and its controls in one pass and puts the
+    // result on the screen before the event loop takes the next event.
+    if (!RunUntil(limit, [&painted] { return painted.seen; })) {
+      std::fprintf(stderr, "ShowForm: the window did not paint within %d ms\n", limit);
+      return 1;
+    }
+    window->removeEventFilter(&painted);
     std::printf("READY\n");
     std::fflush(stdout);
     RunUntil(seconds * 1000, [] { return false; });

@@ -5,20 +5,38 @@ import time
 
 import pyatspi
 
+from wait_limit import WAIT_LIMIT
 
-def find_application(pid, seconds):
-    """The accessible application of process pid, waiting up to seconds for
-    it to join the bus; None when it does not."""
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
+
+def applications():
+    """(pid, name) of each application on the bus now."""
+    seen = []
+    for app in pyatspi.Registry.getDesktop(0):
+        try:
+            if app is not None:
+                seen.append((app.get_process_id(), app.name))
+        except Exception:  # an application that went away meanwhile
+            continue
+    return seen
+
+
+def find_application(pid):
+    """The accessible application of process pid, waiting up to the wait
+    limit for it to join the bus; None (and what the bus held, printed) when
+    it does not."""
+    deadline = time.monotonic() + WAIT_LIMIT
+    while True:
         for app in pyatspi.Registry.getDesktop(0):
             try:
                 if app is not None and app.get_process_id() == pid:
                     return app
             except Exception:  # an application that went away meanwhile
                 continue
+        if time.monotonic() > deadline:
+            print("no application with pid %d on the accessibility bus within %g s; the bus held %r"
+                  % (pid, WAIT_LIMIT, applications()))
+            return None
         time.sleep(0.2)
-    return None
 
 
 class Node:
@@ -63,20 +81,23 @@ def collect(acc, make_node=Node, depth=0, out=None):
     return out
 
 
-def read_application(pid, ready, seconds=20):
+def read_application(pid, ready):
     """The objects of the application of process pid, read again until
-    ready(nodes) answers true or seconds have passed (the windows' objects
-    may still be arriving), and printed; None when the application does not
-    join the bus."""
-    app = find_application(pid, 30)
+    ready(nodes) answers true or the wait limit has passed (the windows'
+    objects may still be arriving), and printed; None when the application
+    does not join the bus."""
+    app = find_application(pid)
     if app is None:
         print("FAIL: no application with pid %d on the accessibility bus" % pid)
         return None
     print("application %r (pid %d)" % (app.name, pid))
-    deadline = time.monotonic() + seconds
+    deadline = time.monotonic() + WAIT_LIMIT
     while True:
         nodes = collect(app)
-        if ready(nodes) or time.monotonic() > deadline:
+        if ready(nodes):
+            break
+        if time.monotonic() > deadline:
+            print("the objects read did not become complete within %g s; what was read:" % WAIT_LIMIT)
             break
         time.sleep(0.2)
     for n in nodes:

@@ -5,11 +5,13 @@ The screenshot is read through ImageMagick's `convert` as a binary PPM.
 
 import subprocess
 
+from wait_limit import WAIT_LIMIT
+
 
 class Image:
     def __init__(self, path):
         data = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], capture_output=True, check=True,
-                              timeout=60).stdout
+                              timeout=WAIT_LIMIT).stdout
         fields, pos = [], 0
         while len(fields) < 4:  # magic, width, height, maximum value
             while data[pos:pos + 1].isspace():

@@ -20,6 +20,6 @@ export QT_QPA_PLATFORM=xcb
 start_form "$showform" "$form"
 
 rm -f "$shot"
-timeout 30 import -window root "$shot" || fail "import could not take the screenshot"
+timeout "$wait_limit" import -window root "$shot" || fail "import could not take the screenshot"
 echo "screenshot: $shot"
-timeout 60 /usr/bin/python3 -B "$here/check_screenshot.py" "$shot" "$form"
+timeout "$wait_limit" /usr/bin/python3 -B "$here/check_screenshot.py" "$shot" "$form"

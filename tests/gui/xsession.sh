@@ -1,9 +1,21 @@
 # Shared by the window tests that need a real X server (sourced, not run).
 #
-# Each test runs its own Xvfb on a free display from :90 up (and, for the
-# accessibility test, its own D-Bus session bus and accessibility bus), keeps
-# everything it makes in a temporary folder, bounds every wait, and on exit
-# stops every process it started, by process id, newest first.
+# Each test runs its own Xvfb on a display the server picks itself (and, for
+# the accessibility tests, its own D-Bus session bus and accessibility bus),
+# keeps everything it makes in a temporary folder, waits for each effect up
+# to the suite's one limit, and on exit stops every process it started, by
+# process id, newest first.
+
+# How long any wait waits for its effect, in seconds: the suite's one limit
+# (FOLIAN_TEST_WAIT, 120 unless set; raise it for a slow machine). The
+# programs and helpers the tests start read the same variable.
+wait_limit=${FOLIAN_TEST_WAIT:-120}
+[[ "$wait_limit" =~ ^[1-9][0-9]*$ ]] || { echo "FAIL: FOLIAN_TEST_WAIT must be a number of seconds, not '$wait_limit'" >&2; exit 2; }
+export FOLIAN_TEST_WAIT=$wait_limit
+# A program a test starts ends by itself after this, so that none outlives a
+# test stopped from outside; CTest gives a whole test as long, so it never
+# cuts a slow but correct run short.
+run_limit=$((wait_limit * 10))
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/folian-gui.XXXXXX")"
 started=()
@@ -15,6 +27,7 @@ stop_started() {
   for ((i = ${#started[@]} - 1; i >= 0; i--)); do
     kill "${started[i]}" 2>/dev/null || true
   done
+  # Each gets three seconds to end on its own before it is killed.
   for ((i = ${#started[@]} - 1; i >= 0; i--)); do
     for ((n = 0; n < 30; n++)); do
       kill -0 "${started[i]}" 2>/dev/null || break
@@ -32,11 +45,11 @@ fail() {
   exit 1
 }
 
-# Waits up to $1 seconds for the command after it to succeed.
+# Waits until the command given succeeds, for at most the wait limit;
+# answers false when it runs out (the caller says what it waited for and
+# what it saw).
 wait_for() {
-  local seconds=$1
-  shift
-  local deadline=$((SECONDS + seconds))
+  local deadline=$((SECONDS + wait_limit))
   until "$@"; do
     [ "$SECONDS" -lt "$deadline" ] || return 1
     sleep 0.1
@@ -52,53 +65,50 @@ command -v Xvfb >/dev/null || { echo "FAIL: Xvfb is missing (package xvfb)" >&2;
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
-# Starts Xvfb (1280x1024, 24 bits) on the first free display from :90 and
-# exports DISPLAY. Xvfb writes the display number to -displayfd once it
-# accepts clients; a display another server holds makes it exit at once.
+# Starts Xvfb (1280x1024, 24 bits) and exports DISPLAY. Given -displayfd
+# and no display number, the server itself takes the first display no other
+# server holds (it binds the display's socket, which only one server can)
+# and writes its number there once it accepts clients: tests started side
+# by side never race for a display.
 start_xvfb() {
-  local n pid
-  for ((n = 90; n < 190; n++)); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    : >"$work/displayfd"
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -displayfd 3 3>"$work/displayfd" >"$work/xvfb.log" 2>&1 &
-    pid=$!
-    if wait_for 15 xvfb_settled "$pid" && [ -s "$work/displayfd" ]; then
-      started+=("$pid")
-      export DISPLAY=":$n"
-      echo "Xvfb $DISPLAY (pid $pid)"
-      return 0
-    fi
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
-  fail "no free X display in :90 .. :189 (last Xvfb log: $(tail -3 "$work/xvfb.log"))"
+  local pid
+  Xvfb -screen 0 1280x1024x24 -nolisten tcp -displayfd 3 3>"$work/displayfd" >"$work/xvfb.log" 2>&1 &
+  pid=$!
+  started+=("$pid")
+  wait_for xvfb_settled "$pid" ||
+    fail "Xvfb told no display within $wait_limit s (log: $(tail -3 "$work/xvfb.log" | tr '\n' '|'))"
+  [[ "$(cat "$work/displayfd")" =~ ^[0-9]+$ ]] ||
+    fail "Xvfb ended without a display (log: $(tail -3 "$work/xvfb.log" | tr '\n' '|'))"
+  export DISPLAY=":$(cat "$work/displayfd")"
+  echo "Xvfb $DISPLAY (pid $pid)"
 }
 xvfb_settled() { [ -s "$work/displayfd" ] || ! kill -0 "$1" 2>/dev/null; }
 
 # Runs ShowForm ($1) on the form file ($2) and waits until it reports the
-# window shown; exports FORM_PID. The program ends by itself after 120 s.
+# window shown and painted; exports FORM_PID. The program ends by itself
+# after the run limit.
 start_form() {
-  "$1" "$2" 120 >"$work/form.out" 2>"$work/form.err" &
+  "$1" "$2" "$run_limit" >"$work/form.out" 2>"$work/form.err" &
   FORM_PID=$!
   started+=("$FORM_PID")
   export FORM_PID
-  if ! wait_for 30 form_settled; then
-    fail "the form did not show within 30 s: $(cat "$work/form.err")"
+  if ! wait_for form_settled; then
+    fail "the form did not show within $wait_limit s: $(cat "$work/form.err")"
   fi
   grep -q '^READY$' "$work/form.out" || fail "ShowForm ended: $(cat "$work/form.err")"
 }
 form_settled() { grep -q '^READY$' "$work/form.out" || ! kill -0 "$FORM_PID" 2>/dev/null; }
 
-# Runs a program ($2) under a time limit of $1 seconds, output to
-# $work/program.out and .err, and exports APP_PID: the program's own pid
-# (the accessibility bus knows it by that, not by its timeout wrapper's).
-# Both are stopped with the rest, the program first.
+# Runs a program ($1) under the run limit, output to $work/program.out and
+# .err, and exports APP_PID: the program's own pid (the accessibility bus
+# knows it by that, not by its timeout wrapper's). Both are stopped with the
+# rest, the program first.
 start_program() {
-  timeout "$1" "$2" >"$work/program.out" 2>"$work/program.err" &
+  timeout "$run_limit" "$1" >"$work/program.out" 2>"$work/program.err" &
   PROGRAM_PID=$!
   started+=("$PROGRAM_PID")
   APP_PID=
-  wait_for 20 program_found || fail "the program did not start: $(cat "$work/program.err")"
+  wait_for program_found || fail "the program did not start within $wait_limit s: $(cat "$work/program.err")"
   started+=("$APP_PID")
   export APP_PID
 }
@@ -119,7 +129,7 @@ start_accessibility_session() {
   start_xvfb
 
   # The session bus; its daemon forks off, so its pid comes from dbus-launch.
-  session="$(timeout 20 dbus-launch --sh-syntax)" || fail "dbus-launch failed"
+  session="$(timeout "$wait_limit" dbus-launch --sh-syntax)" || fail "dbus-launch failed or took over $wait_limit s"
   eval "$session"
   [ -n "${DBUS_SESSION_BUS_PID:-}" ] || fail "dbus-launch gave no daemon pid"
   started+=("$DBUS_SESSION_BUS_PID")
@@ -129,11 +139,11 @@ start_accessibility_session() {
   "$launcher" --launch-immediately >"$work/at-spi.log" 2>&1 &
   started+=("$!")
   a11y_address() {
-    timeout 5 dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
+    timeout "$wait_limit" dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
       2>/dev/null | tr -d ' '
   }
   a11y_up() { [ -n "$(a11y_address)" ]; }
-  wait_for 20 a11y_up || fail "the accessibility bus did not come up: $(cat "$work/at-spi.log")"
+  wait_for a11y_up || fail "the accessibility bus did not come up within $wait_limit s: $(cat "$work/at-spi.log")"
   A11Y_ADDRESS="$(a11y_address)"
   echo "accessibility bus: $A11Y_ADDRESS"
 
@@ -141,7 +151,7 @@ start_accessibility_session() {
   # leaves its parent; stop it by the pid the bus knows for it.
   before_stop() {
     local pid
-    pid="$(timeout 5 dbus-send --bus="$A11Y_ADDRESS" --print-reply=literal --dest=org.freedesktop.DBus \
+    pid="$(timeout "$wait_limit" dbus-send --bus="$A11Y_ADDRESS" --print-reply=literal --dest=org.freedesktop.DBus \
       /org/freedesktop/DBus org.freedesktop.DBus.GetConnectionUnixProcessID string:org.a11y.atspi.Registry \
       2>/dev/null | awk '{print $2}')" || return 0
     [[ "$pid" =~ ^[0-9]+$ ]] && started+=("$pid")

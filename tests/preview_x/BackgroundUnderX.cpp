@@ -6,7 +6,11 @@
 //
 // The report belongs to a module without windows (TRowsModule: the rows
 // report over <rows> generated rows, made by the module's constructor, so
-// that the worker's copy of the module has the same data). It prints to
+// that the worker's copy of the module has the same data). A job holds
+// after the second page it prints until the script lets it go by creating
+// "<log file>.release" (or the job is cancelled, or the tests' wait limit
+// FOLIAN_TEST_WAIT passes): what the script does meanwhile happens while the
+// job prints, however fast or slow the machine. It prints to
 // "Screen" with the print dialog on and background printing enabled. The
 // program's main window has one button, Preview, which prints the report to
 // its preview (modal, or modeless so that the main window stays usable).
@@ -30,10 +34,14 @@
 //   "jobs <n> requests=<n>"         background jobs printing, requests queued
 //   "worker <thread id>"            the worker that made the latest copy of
 //                                   the module
+//   "held 1" / "held 0"             the job holds after its second page /
+//                                   goes on
 //   "job ended"                     a worker's end was handled
 //   "job took <ms>"                 from when the timer first saw it print
 //   "gap <ms>"                      the longest pause between two ticks
-//                                   while a job printed, when the job ends
+//                                   while a job printed and did not hold,
+//                                   when the job ends (a figure to read,
+//                                   not to check: it depends on the machine)
 //   "message <text>" / "message closed"    a real message box and its end
 //   "preview closed"                the preview window is gone
 //   "main closed"                   the main window closed
@@ -42,6 +50,7 @@
 //   "done"                          the program ends (exit 0)
 // A line is written again only when it changes; texts have "_" for blanks.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -57,7 +66,11 @@
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/StdCtrls.h"
+#include "platform/testkit/WindowTestKit.h"
+#include "report/generation/report/ppCustomEngine.h"
 #include "report/generation/report/ppReport.h"
+#include "report/model/ppComm.h"
+#include "report/model/ppUserInterface.h"
 #include "report/model/settings/ppBackgroundPrintSettings.h"
 #include "report/model/types/ppUtils.h"
 #include "report/output/background/ppBackgroundPrint.h"
@@ -92,7 +105,54 @@ std::string LastWorker() {
   return worker;
 }
 
+// The job's hold: the page after which the worker's copy of the module
+// waits, whether it waits now, and the script's word to go on.
+constexpr int kHeldPage = 2;
+std::atomic<bool> gHeld{false};
+TEvent gLetGo(true, false);
+
+// Holds the job on the worker after the kHeldPage-th page it prints (the
+// second pass of the report) until gLetGo, a cancel, or the wait limit.
+class THoldAtPage : public TppCommunicator {
+ public:
+  THoldAtPage(TComponent* aOwner, TppCustomReport* aReport) : TppCommunicator(aOwner), report_(aReport) {
+    SetEventSet(TppEventSet{evEndPage});
+  }
+  void EventNotify(TppCommunicator* aSender, Integer aEventID, TraParamList* aParams) override {
+    TppCommunicator::EventNotify(aSender, aEventID, aParams);
+    if (aEventID != evEndPage || IsMainThread() || !report_->GetEngine()->GetSecondPass()) return;
+    if (++printed_ != kHeldPage) return;
+    gHeld = true;
+    const TClock::time_point end = TClock::now() + std::chrono::milliseconds(testkit::WaitLimitMs());
+    while (gLetGo.WaitFor(50) != wrSignaled && !ppUserInterface().CancelRequested() && TClock::now() < end) {
+    }
+    gHeld = false;
+  }
+
+ private:
+  TppCustomReport* report_;
+  int printed_ = 0;
+};
+
 }  // namespace
+
+// The rows module whose copies (the worker makes one for each job) hold
+// their job after its second page.
+class THeldRowsModule : public TRowsModule {
+  FOLIAN_CLASS(THeldRowsModule, TRowsModule)
+
+ public:
+  explicit THeldRowsModule(TComponent* aOwner) : TRowsModule(aOwner) {
+    hold_ = new THoldAtPage(nullptr, Report());
+    Report()->AddEventNotify(hold_);
+  }
+  ~THeldRowsModule() override { hold_->Free(); }
+
+ private:
+  THoldAtPage* hold_ = nullptr;
+};
+
+FOLIAN_IMPLEMENT_CLASS(THeldRowsModule, TRowsModule, nullptr)
 
 // The program's main window, read from its form resource.
 class TBackgroundMain : public TForm {
@@ -126,10 +186,12 @@ TBackgroundMain* MainForm = nullptr;
 // changed since it was last written (keyed by the line's subject).
 class TWatch {
  public:
-  explicit TWatch(TppReport* aReport) : report_(aReport) {}
+  TWatch(TppReport* aReport, std::string aReleaseFile) : report_(aReport), releaseFile_(std::move(aReleaseFile)) {}
 
   void Tick() {
     const TClock::time_point now = TClock::now();
+    Put("held", std::string("held ") + (gHeld ? "1" : "0"));
+    if (gHeld && std::filesystem::exists(releaseFile_)) gLetGo.SetEvent();
     WatchJobs(now);
     if (MainForm && MainForm->Showing())
       Put("main.button", "control btnPreview " + ScreenBox(MainForm->btnPreview));
@@ -155,7 +217,7 @@ class TWatch {
     TppBackgroundPrintManager* manager = ppBackgroundPrintManagerInstance();
     Put("jobs", "jobs " + std::to_string(jobs) + " requests=" + std::to_string(manager->RequestCount()));
     if (jobs > 0 && jobStart_ == TClock::time_point{}) jobStart_ = aNow;
-    if (jobs > 0 && lastTick_ != TClock::time_point{})
+    if (jobs > 0 && !gHeld && lastTick_ != TClock::time_point{})
       longestGap_ = std::max(longestGap_, MsBetween(lastTick_, aNow));
     const std::string worker = LastWorker();
     if (!worker.empty()) Put("worker", "worker " + worker);
@@ -202,6 +264,7 @@ class TWatch {
   }
 
   TppReport* report_;
+  std::string releaseFile_;
   underx::TChangedLines lines_;
   underx::TPrintDialogWatch dialogWatch_{lines_};
   TClock::time_point lastTick_{};
@@ -229,14 +292,14 @@ int main(int argc, char** argv) {
 
     // The module on the main thread; the worker makes its own copy.
     TRowsModule::Rows = rows;
-    TComponentPtr<TRowsModule> module(new TRowsModule(nullptr));
+    TComponentPtr<THeldRowsModule> module(new THeldRowsModule(nullptr));
     TppReport* report = module->Report();
     report->SetDeviceType("Screen");
     report->SetShowPrintDialog(true);
     report->SetModalPreview(mode == "modal");
     report->GetBackgroundPrintSettings()->SetEnabled(true);
 
-    TWatch watch(report);
+    TWatch watch(report, std::string(argv[3]) + ".release");
     report->SetOnPreviewFormClose([](TObject*) { Log("preview closed"); });
     TppBackgroundPrintManager* manager = ppBackgroundPrintManagerInstance();
     manager->OnThreadTerminated = [&watch](TObject*) { watch.JobEnded(); };

@@ -22,6 +22,8 @@
 //                                          compose window's Send and menus
 //   "value <name> <text>"                  the compose window's fields and
 //                                          rows shown ("row <name> 0|1")
+//   "menu open|closed"                     a menu of the compose window's
+//                                          menu bar open (and painted)
 //   "message <text>" / "message closed"    a real message box and its end
 //   "preview closed" / "done"              the program ends (exit 0)
 // A line is written again only when it changes; texts have "_" for blanks.
@@ -35,6 +37,7 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Forms.h"
+#include "platform/window/Window.h"
 #include "report/model/ppUserInterface.h"
 #include "report/output/files/ppFilDev.h"
 #include "report/output/pdf/ppPDFDevice.h"
@@ -46,6 +49,8 @@
 #include "report/preview/ppViewer.h"
 #include "tests/preview_x/UnderXSupport.h"
 #include "toolbar/themes/ppVexaNexus.h"
+#include "toolbar/views/ppTBPopup.h"
+#include "toolbar/views/ppTBView.h"
 
 namespace {
 
@@ -122,6 +127,12 @@ class TWatch {
     if (!options.empty()) Put("control.options", "control mnuOptions " + options);
     Put("value.connection", std::string("value mnuConnection ") +
                                 (aDialog.GetMenu()->GetConnectionMenu()->GetVisible() ? "1" : "0"));
+    // A menu of the menu bar open, logged once it is painted.
+    TppTBView* menuView = aDialog.GetMenu()->View();
+    TppTBPopupWindow* open = menuView ? menuView->OpenWindow() : nullptr;
+    const bool menuOpen = open && open->Visible();
+    if (menuOpen) wm::FlushPaints();
+    Put("menu", std::string("menu ") + (menuOpen ? "open" : "closed"));
     if (!emailShown_) {
       emailShown_ = true;
       Log("dialog email shown");

@@ -85,7 +85,8 @@ class TXInput {
 
 // Steps run one after another from a timer while a blocking loop (the modal
 // preview, a menu) runs; a step answers True when it is done, else it is
-// tried again at the next tick. Past the deadline the script lets go of
+// tried again at the next tick. Past the deadline (the tests' wait limit
+// from the start) the script lets go of
 // every capture and runs its rescue (closing what it opened) at each tick,
 // so that a failing test ends.
 class TSteps {
@@ -109,7 +110,7 @@ class TSteps {
  private:
   void Tick() {
     if (Finished()) return;
-    if (timedOut_ || Clock::now() - start_ > std::chrono::seconds(20)) {
+    if (timedOut_ || Clock::now() - start_ > std::chrono::milliseconds(testkit::WaitLimitMs())) {
       timedOut_ = true;
       wm::ReleaseCapture();
       wm::Post(NoWindow, WM_NULL);  // a loop waiting for input looks at its capture again
@@ -237,7 +238,7 @@ class OutlineMenu : public UnderX {
       if (TppPrintPreview* form = Form()) form->Close();
     });
     report->PrintReport();
-    testkit::WaitUntil([&] { return Form() == nullptr && steps.Settle(); }, 3000);
+    testkit::WaitUntil([&] { return Form() == nullptr && steps.Settle(); });
     return steps.Stuck();
   }
 
@@ -363,7 +364,7 @@ TEST_F(UnderX, AClickOnAShadowStripReachesTheWindowBeneath) {
   const TPoint overButton = ScreenCentreOf(button);
   THorzShadow strip(Bounds(overButton.X - 40, overButton.Y - 3, 80, 6), 128, true, ppShadowStart);
   strip.ShowBehind(HWND_TOP);
-  testkit::Pump(300);
+  testkit::WaitUntil([&] { return wm::WindowFromPoint(overButton) == strip.Handle(); });
   ASSERT_EQ(wm::WindowFromPoint(overButton), strip.Handle());
 
   TXInput input;

@@ -12,6 +12,8 @@
 //   "box page|zoom <left> <top> <right> <bottom> <text>"   the two edit boxes
 //   "ink page|zoom <width>"     how wide the box's text is in ink, drawn alone
 //                               in black on white in the toolbar's font
+//   "editing page|zoom <0|1>"   whether the box is being edited (its edit
+//                               control has the keyboard)
 //   "state page=<n> zoom=<percent> setting=<zoom setting> busy=<0|1>"
 //   "nodes <text>|<text>..."      the outline tree's nodes, depth as leading "+"
 //   "ready"                       once the first page is shown and idle
@@ -50,6 +52,7 @@
 #include "tests/preview_x/UnderXSupport.h"
 #include "tests/report/preview/TextInk.h"
 #include "toolbar/themes/ppVexaNexus.h"
+#include "toolbar/views/ppTBEditItem.h"
 #include "toolbar/views/ppTBView.h"
 
 namespace {
@@ -118,6 +121,9 @@ class TWatch {
       Put(std::string("box") + key, std::string("box ") + key + " " + where + " " + box->GetText());
       const Integer ink = InkWidthAlone(box->GetText(), toolbar->View()->GetFont());
       Put(std::string("ink") + key, std::string("ink ") + key + " " + std::to_string(ink));
+      auto* viewer = dynamic_cast<TppTBEditItemViewer*>(toolbar->View()->Find(box));
+      const bool editing = viewer && viewer->EditControl() && viewer->EditControl()->Focused();
+      Put(std::string("editing") + key, std::string("editing ") + key + " " + (editing ? "1" : "0"));
     }
     Put("state", "state page=" + std::to_string(viewer->AbsolutePageNo()) +
                      " zoom=" + std::to_string(viewer->GetCalculatedZoom()) +

@@ -27,6 +27,7 @@
 #include "platform/gui/Forms.h"
 #include "platform/io/Streams.h"
 #include "platform/testkit/WindowTestKit.h"
+#include "platform/window/Window.h"
 #include "report/model/types/ppUtilsUnits.h"
 #include "report/output/pages/ppDrwCmd.h"
 #include "report/output/pages/ppPage.h"
@@ -125,10 +126,10 @@ std::vector<std::string> Probes(const TScreenPage& p, bool aRightSurroundVisible
   return out;
 }
 
-// Runs the event loop until aDone holds or aSeconds pass.
+// Runs the event loop until aDone holds or the tests' wait limit passes.
 template <class Done>
-bool RunUntil(double aSeconds, Done aDone) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(aSeconds);
+bool RunUntil(Done aDone) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(testkit::WaitLimitMs());
   while (std::chrono::steady_clock::now() < end) {
     if (aDone()) return true;
     testkit::ProcessEvents(20);
@@ -185,10 +186,10 @@ int main(int argc, char** argv) {
     viewer->SetAlign(alClient);
     viewer->SetReport(report.get());
     form->Show();
-    RunUntil(1.5, [] { return false; });
+    RunUntil([&form] { return form->Showing(); });
 
     viewer->GetScreenDevice()->RequestPages();
-    RunUntil(0.5, [] { return false; });
+    RunUntil([viewer] { return viewer->AbsolutePageNo() == 1 && !viewer->GetBusy(); });
     Expect(viewer->AbsolutePageNo() == 1, "page 1 shown first (" + std::to_string(viewer->AbsolutePageNo()) + ")");
     viewer->NextPage();
     Expect(viewer->AbsolutePageNo() == 2, "page 2 after Next (" + std::to_string(viewer->AbsolutePageNo()) + ")");
@@ -207,10 +208,16 @@ int main(int argc, char** argv) {
     };
     for (const Shot& shot : shots) {
       viewer->SetZoomSetting(shot.setting);
-      RunUntil(0.7, [] { return false; });
       TppScreenDevice* device = viewer->GetScreenDevice();
-      const TRect page =
-          Rect(device->GetOffsetX(), device->GetOffsetY(), device->GetPageWidthPx(), device->GetPageHeightPx());
+      const auto pageNow = [device] {
+        return Rect(device->GetOffsetX(), device->GetOffsetY(), device->GetPageWidthPx(), device->GetPageHeightPx());
+      };
+      // The zoom taken and the page laid out at it; then painted, and the
+      // painting handed to the screen, before the script takes its shot.
+      RunUntil([&] { return !viewer->GetBusy() && viewer->GetCalculatedZoom() == shot.zoom && pageNow() == shot.page; });
+      wm::FlushPaints();
+      testkit::ProcessEvents(0);
+      const TRect page = pageNow();
       Expect(viewer->GetCalculatedZoom() == shot.zoom && page == shot.page,
              std::string(shot.name) + ": zoom " + std::to_string(viewer->GetCalculatedZoom()) + ", page at " +
                  std::to_string(page.Left) + "," + std::to_string(page.Top) + " " + std::to_string(page.Right) +
@@ -227,8 +234,8 @@ int main(int argc, char** argv) {
       }
       std::ofstream(folder / (std::string(shot.name) + ".ready")).put('\n');
       const fs::path taken = folder / (std::string(shot.name) + ".taken");
-      if (!RunUntil(60, [&taken] { return fs::exists(taken); })) {
-        std::fprintf(stderr, "ViewerShots: no screenshot of %s within 60 s\n", shot.name);
+      if (!RunUntil([&taken] { return fs::exists(taken); })) {
+        std::fprintf(stderr, "ViewerShots: no screenshot of %s within %d ms\n", shot.name, testkit::WaitLimitMs());
         return 1;
       }
     }

@@ -21,7 +21,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "gui"))
-from atspi_tree import Checks, Node, collect, find_application, near_box, read_application  # noqa: E402
+from atspi_tree import WAIT_LIMIT, Checks, Node, collect, find_application, near_box, read_application  # noqa: E402
 
 TOLERANCE = 3  # pixels
 BUTTON_ROLES = ("push button", "push button menu", "toggle button")
@@ -50,16 +50,23 @@ def read_log(path):
     return items, nodes, outline, boxes
 
 
-def wait_for_line(path, pattern, seconds=10):
-    """Whether a line of the log matches pattern within seconds."""
-    deadline = time.monotonic() + seconds
+def wait_until(test):
+    """Whether test() answers true within the wait limit."""
+    deadline = time.monotonic() + WAIT_LIMIT
     while True:
-        with open(path) as f:
-            if any(re.search(pattern, line) for line in f):
-                return True
+        if test():
+            return True
         if time.monotonic() > deadline:
             return False
         time.sleep(0.1)
+
+
+def wait_for_line(path, pattern):
+    """Whether a line of the log matches pattern within the wait limit."""
+    def logged():
+        with open(path) as f:
+            return any(re.search(pattern, line) for line in f)
+    return wait_until(logged)
 
 
 def main(argv):
@@ -97,7 +104,7 @@ def main(argv):
     # The boxes: named text objects whose text reads and takes what the box shows.
     check(sorted(boxes) == sorted(BOX_NAMES), "the program logged the zoom and page boxes", str(sorted(boxes)))
     texts = {}
-    for acc, node in collect(find_application(pid, 10), lambda acc, depth: (acc, Node(acc, depth))):
+    for acc, node in collect(find_application(pid), lambda acc, depth: (acc, Node(acc, depth))):
         if node.role in TEXT_ROLES and node.name in BOX_NAMES.values():
             texts.setdefault(node.name, []).append((acc, node))
     for key, (box, shown) in sorted(boxes.items()):
@@ -119,6 +126,7 @@ def main(argv):
             check(False, "%s box takes %r through AT-SPI" % (key, typed), str(e))
             continue
         taken = wait_for_line(argv[1], logged)
+        wait_until(lambda: acc.queryText().getText(0, -1) == reads)
         text = acc.queryText().getText(0, -1)
         check(taken and text == reads, "%s box takes %r through AT-SPI and reads %r" % (key, typed, reads),
               "logged %s, reads %r" % ("yes" if taken else "no", text))

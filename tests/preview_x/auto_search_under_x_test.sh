@@ -24,13 +24,15 @@ mkdir -p "$XDG_CONFIG_HOME"
 log="$work/search.log"
 program_pid=
 program_ended() { ! kill -0 "$program_pid" 2>/dev/null; }
-# Waits up to $1 seconds for a log line matching $2; fails with $3.
+# Waits for a log line matching $1 while the program runs, up to the wait
+# limit; fails with $2, what was waited for and the log's last lines.
 expect_line() {
-  local seconds=$1 pattern=$2 what=$3
+  local pattern=$1 what=$2 ended=""
   seen() { grep -- "$pattern" "$log" >/dev/null || program_ended; }
-  wait_for "$seconds" seen || true
+  wait_for seen || true
+  program_ended && ended=" (the program has ended)"
   grep -- "$pattern" "$log" >/dev/null ||
-    fail "$what (no '$pattern'); log: $(tail -n 25 "$log" | tr '\n' '|') $(cat "$work/search.err")"
+    fail "$what: no line '$pattern' within $wait_limit s$ended; log: $(tail -n 25 "$log" | tr '\n' '|') $(cat "$work/search.err")"
 }
 centre_of() {
   awk -v name="$1" '$1 == "control" && $2 == name { x = int(($3 + $5) / 2); y = int(($4 + $6) / 2) }
@@ -40,37 +42,34 @@ click() {
   local x y
   read -r x y <<<"$(centre_of "$1")"
   [ -n "${x:-}" ] || fail "no control '$1' in the log: $(tr '\n' '|' <"$log")"
-  xdotool mousemove "$x" "$y"
-  sleep 0.2
-  xdotool click 1
+  # The X server hands the program the pointer's arrival before the press.
+  xdotool mousemove "$x" "$y" click 1
 }
 # Clicks an edit and types $2 into it; with a third argument, over the
 # text it holds (select all first: in an empty edit a key checks the
-# criterion's show-all box).
+# criterion's show-all box). The keys reach the edit after the click that
+# gave it the keyboard.
 type_into() {
   click "$1"
-  sleep 0.2
   [ $# -lt 3 ] || xdotool key ctrl+a
   xdotool type --delay 40 "$2"
 }
-shot() { timeout 30 import -window root "$folder/auto-search-$1.png" || fail "import could not take $1"; }
+shot() { timeout "$wait_limit" import -window root "$folder/auto-search-$1.png" || fail "import could not take $1"; }
 start() {
   : >"$log"
   rm -f "$log.close"
-  timeout 50 "$program" "$1" "$log" >"$work/search.out" 2>"$work/search.err" &
+  timeout "$run_limit" "$program" "$1" "$log" >"$work/search.out" 2>"$work/search.err" &
   program_pid=$!
   started+=("$program_pid")
-  expect_line 20 '^dialog shown$' "the search dialog did not show"
-  expect_line 10 '^control btnOK ' "the OK button was not logged"
-  sleep 0.5
+  expect_line '^dialog shown$' "the search dialog did not show"
+  expect_line '^control btnOK ' "the OK button was not logged"
 }
 finish() {
-  expect_line 20 "$1" "the preview does not show the matching rows"
-  expect_line 10 '^ready$' "the preview did not settle"
-  sleep 0.5
+  expect_line "$1" "the preview does not show the matching rows"
+  expect_line '^ready$' "the preview did not settle"
   shot "$2"
   touch "$log.close"
-  expect_line 15 '^preview closed$' "the preview did not close"
+  expect_line '^preview closed$' "the preview did not close"
   local status=0
   wait "$program_pid" || status=$?
   [ "$status" -eq 0 ] || fail "AutoSearchUnderX failed (status $status): $(cat "$work/search.err")"
@@ -81,35 +80,33 @@ start one
 shot one-group
 # Show all greys the quantity out; a click on the greyed edit takes it back.
 click showall1
-expect_line 5 '^state 1 showall=1 enabled=0$' "show all did not grey the quantity out"
+expect_line '^state 1 showall=1 enabled=0$' "show all did not grey the quantity out"
 click value1
-expect_line 5 '^state 1 showall=0 enabled=1$' "a click on the greyed quantity did not enable it"
+expect_line '^state 1 showall=0 enabled=1$' "a click on the greyed quantity did not enable it"
 type_into value0 "Split"
 type_into value1 "20"
 type_into second1 "60"
 click btnOK
-expect_line 10 '^dialog closed 1$' "OK did not close the dialog"
-expect_line 5 '^criteria Split|0;20,60|0$' "the criteria do not hold the typed values"
+expect_line '^dialog closed 1$' "OK did not close the dialog"
+expect_line '^criteria Split|0;20,60|0$' "the criteria do not hold the typed values"
 finish '^page 1 Item 6|Split|30|Item 10|Split|50$' preview
 
 # ---- two groups: tabs, a failed OK --------------------------------------------------------
 start tabs
-expect_line 5 '^tab 0 Cities image=-1 active=1$' "the Cities tab is not first"
-expect_line 5 '^tab 1 Quantities image=-1 active=0$' "the Quantities tab is not second"
+expect_line '^tab 0 Cities image=-1 active=1$' "the Cities tab is not first"
+expect_line '^tab 1 Quantities image=-1 active=0$' "the Quantities tab is not second"
 type_into value0 "Zagreb"
 click btnOK
-expect_line 10 '^tab 1 Quantities image=0 active=0$' "the failed OK did not mark the Quantities tab"
-expect_line 5 '^error 1 lots is not a valid number.$' "the invalid quantity shows no message"
+expect_line '^tab 1 Quantities image=0 active=0$' "the failed OK did not mark the Quantities tab"
+expect_line '^error 1 lots is not a valid number.$' "the invalid quantity shows no message"
 grep -q '^dialog closed' "$log" && fail "the dialog closed on invalid values"
-sleep 0.5
 shot tabs-error
 click tab1
-expect_line 5 '^tab 1 Quantities image=0 active=1$' "a click on the Quantities tab did not show it"
-sleep 0.5
+expect_line '^tab 1 Quantities image=0 active=1$' "a click on the Quantities tab did not show it"
 shot tabs-message
 type_into value1 "10" replace
 click btnOK
-expect_line 10 '^dialog closed 1$' "OK did not close the dialog"
-expect_line 5 '^criteria Zagreb|0;10,60|0$' "the criteria do not hold the typed values"
+expect_line '^dialog closed 1$' "OK did not close the dialog"
+expect_line '^criteria Zagreb|0;10,60|0$' "the criteria do not hold the typed values"
 finish '^page 1 Item 5|Zagreb|25|Item 9|Zagreb|45$' tabs-preview
 echo "auto-search under X: passed"

@@ -38,12 +38,12 @@ shot_prefix=email-
 source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/preview_session.sh"
 start() {
   : >"$log"
-  timeout 90 "$program" "$1" "$log" >"$work/preview.out" 2>"$work/preview.err" &
+  timeout "$run_limit" "$program" "$1" "$log" >"$work/preview.out" 2>"$work/preview.err" &
   program_pid=$!
   started+=("$program_pid")
 }
 finish() {
-  expect_line 20 '^done$' "EmailUnderX did not end"
+  expect_line '^done$' "EmailUnderX did not end"
   local status=0
   wait "$program_pid" || status=$?
   [ "$status" -eq 0 ] || fail "EmailUnderX failed (status $status): $(cat "$work/preview.err")"
@@ -51,50 +51,47 @@ finish() {
 
 # ---- the quote's preview and its e-mail button ------------------------------------------
 start quote
-expect_line 40 '^ready$' "the quote's preview did not show its first page"
-expect_line 10 '^item email ' "the preview shows no e-mail button"
-sleep 0.5
+expect_line '^ready$' "the quote's preview did not show its first page"
+expect_line '^item email ' "the preview shows no e-mail button"
 shot preview
 click item email
 
 # ---- the compose window, filled in from the report's settings ---------------------------
-expect_line 20 '^dialog email shown$' "the e-mail button did not open the compose window"
-expect_line 5 '^caption Folian_Email$' "the compose window's caption"
-expect_line 5 '^value edtTo kupac@example.com,"Ana_Kovac_<ana@example.com>"$' "the recipients are not filled in"
-expect_line 5 '^value edtCC prodaja@example.com$' "the copy is not filled in"
-expect_line 5 '^value memBody Postovani,' "the body is not filled in"
-expect_line 5 '^value cbxFileType PDF$' "the format is not PDF"
-expect_line 5 '^value mnuConnection 0$' "the desktop's mail client offers no log-on: no Connection menu"
-expect_line 5 '^control btnSend ' "the Send button was not logged"
-sleep 0.5
+expect_line '^dialog email shown$' "the e-mail button did not open the compose window"
+expect_line '^caption Folian_Email$' "the compose window's caption"
+expect_line '^value edtTo kupac@example.com,"Ana_Kovac_<ana@example.com>"$' "the recipients are not filled in"
+expect_line '^value edtCC prodaja@example.com$' "the copy is not filled in"
+expect_line '^value memBody Postovani,' "the body is not filled in"
+expect_line '^value cbxFileType PDF$' "the format is not PDF"
+expect_line '^value mnuConnection 0$' "the desktop's mail client offers no log-on: no Connection menu"
+expect_line '^control btnSend ' "the Send button was not logged"
 shot compose
 
 # Options, then BCC with the keyboard: the menu's first entry is the Report
 # submenu, then (past the separator) Attach and BCC; the menu opens with
 # none of them selected.
+n=$(lines)
 click control mnuOptions
-sleep 0.7
+expect_line '^menu open$' "a click on Options opened no menu" "$n"
 shot options
 xdotool key Down Down Down Return
-expect_line 5 '^row edtBCC 1$' "BCC did not show from the Options menu"
-expect_line 5 '^control edtBCC ' "the BCC row is not on the screen"
+expect_line '^row edtBCC 1$' "BCC did not show from the Options menu"
+expect_line '^control edtBCC ' "the BCC row is not on the screen"
 
+# (The keys reach an edit after the click that gave it the keyboard.)
 click control edtSubject
-sleep 0.2
 xdotool key ctrl+a
 xdotool type --delay 40 "Ponuda za kaljevu pec"
-expect_line 5 '^value edtSubject Ponuda_za_kaljevu_pec$' "the subject typed did not arrive"
+expect_line '^value edtSubject Ponuda_za_kaljevu_pec$' "the subject typed did not arrive"
 click control edtBCC
-sleep 0.2
 xdotool type --delay 40 "arhiva@example.com"
-expect_line 5 '^value edtBCC arhiva@example.com$' "the BCC typed did not arrive"
-sleep 0.5
+expect_line '^value edtBCC arhiva@example.com$' "the BCC typed did not arrive"
 shot compose-bcc
 click control btnSend
-expect_line 20 '^dialog email closed' "Send did not close the compose window"
+expect_line '^dialog email closed' "Send did not close the compose window"
 
 # ---- what the mail client was given -----------------------------------------------------
-wait_for 20 test -s "$received/xdg-email.args" || fail "xdg-email was not run"
+wait_for test -s "$received/xdg-email.args" || fail "xdg-email was not run"
 mapfile -d '' -t args <"$received/xdg-email.args"
 expected=(--utf8 --subject "Ponuda za kaljevu pec" --cc prodaja@example.com --bcc arhiva@example.com)
 for ((i = 0; i < ${#expected[@]}; i++)); do
@@ -122,17 +119,16 @@ done
 
 # The preview stays; its Close button ends the program.
 click item close
-expect_line 20 '^preview closed$' "the preview did not close"
+expect_line '^preview closed$' "the preview did not close"
 finish
 
 # ---- the login window -------------------------------------------------------------------
 start login
-expect_line 20 '^dialog login shown$' "the login window did not show"
-expect_line 5 '^caption Login$' "the login window's caption"
-expect_line 5 '^control btnCancel ' "the Cancel button was not logged"
-sleep 0.5
+expect_line '^dialog login shown$' "the login window did not show"
+expect_line '^caption Login$' "the login window's caption"
+expect_line '^control btnCancel ' "the Cancel button was not logged"
 shot login
 click control btnCancel
-expect_line 10 '^login result 2$' "Cancel did not close the login window"
+expect_line '^login result 2$' "Cancel did not close the login window"
 finish
 echo "e-mail under X: passed"

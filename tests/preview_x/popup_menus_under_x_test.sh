@@ -15,4 +15,4 @@ export QT_QPA_PLATFORM=xcb LANG=C.UTF-8
 # Settings (the saved theme) go to a folder of the test's own.
 export XDG_CONFIG_HOME="$work/config"
 mkdir -p "$XDG_CONFIG_HOME"
-timeout ${POPUP_TEST_TIMEOUT:-200} "$program" "$@"
+timeout "$run_limit" "$program" "$@"

@@ -7,27 +7,27 @@ shot_prefix=${shot_prefix:-preview-}
 log="$work/preview.log"
 program_pid=
 
-# Starts the program in theme $1 and waits until the preview shows page 1
-# (and has painted it, for the screenshot that follows).
+# Starts the program in theme $1 and waits until the preview shows page 1.
 start_preview() {
   : >"$log"
-  timeout 100 "$program" "$layout" "$1" "$log" >"$work/preview.out" 2>"$work/preview.err" &
+  timeout "$run_limit" "$program" "$layout" "$1" "$log" >"$work/preview.out" 2>"$work/preview.err" &
   program_pid=$!
   started+=("$program_pid")
-  expect_line 30 '^ready$' "the preview did not show page 1"
-  sleep 0.5
+  expect_line '^ready$' "the preview did not show page 1"
 }
 program_ended() { ! kill -0 "$program_pid" 2>/dev/null; }
 
-# Waits up to $1 seconds for a log line matching $2 (after the first $4
-# lines, 0 by default); fails with $3.
+# Waits for a log line matching $1 (after the first $3 lines, 0 by
+# default) while the program runs, up to the wait limit; fails with $2,
+# what was waited for and the log's last lines.
 expect_line() {
-  local seconds=$1 pattern=$2 what=$3 after=${4:-0}
+  local pattern=$1 what=$2 after=${3:-0} ended=""
   # (grep reads to the end: no early exit that would break tail's pipe.)
   seen() { tail -n +"$((after + 1))" "$log" | grep -- "$pattern" >/dev/null || program_ended; }
-  wait_for "$seconds" seen || true
+  wait_for seen || true
+  program_ended && ended=" (the program has ended)"
   tail -n +"$((after + 1))" "$log" | grep -- "$pattern" >/dev/null ||
-    fail "$what (no '$pattern'); log: $(tail -n 15 "$log" | tr '\n' '|') $(cat "$work/preview.err")"
+    fail "$what: no line '$pattern' within $wait_limit s$ended; log: $(tail -n 15 "$log" | tr '\n' '|') $(cat "$work/preview.err")"
 }
 lines() { wc -l <"$log"; }
 last() { grep -- "$1" "$log" | tail -n 1; }
@@ -44,10 +44,8 @@ click() {
   local x y
   read -r x y <<<"$(centre_of "$1" "$2")"
   [ -n "${x:-}" ] || fail "no $1 '$2' in the log: $(tr '\n' '|' <"$log")"
-  xdotool mousemove "$x" "$y"
-  # The pointer's arrival is seen before the press (hover state).
-  sleep 0.2
-  xdotool click 1
+  # The X server hands the program the pointer's arrival before the press.
+  xdotool mousemove "$x" "$y" click 1
 }
 # Clicks an edit and replaces its text with $3 (typed). The caller waits for
 # the effect (the value the program logs).
@@ -70,14 +68,19 @@ pick_printer() {
   click control cbxPrinters
   steps=$((target - current))
   if [ "$steps" -gt 0 ]; then key=Down; else key=Up; steps=$((-steps)); fi
-  for ((i = 0; i < steps; i++)); do xdotool key "$key"; sleep 0.1; done
+  for ((i = 0; i < steps; i++)); do xdotool key "$key"; done
   xdotool key Return
-  expect_line 10 "^value cbxPrinters $target " "$1 was not picked" "$n"
+  expect_line "^value cbxPrinters $target " "$1 was not picked" "$n"
 }
-shot() { timeout 30 import -window root "$folder/$shot_prefix$1.png" || fail "import could not take $1"; }
+shot() { timeout "$wait_limit" import -window root "$folder/$shot_prefix$1.png" || fail "import could not take $1"; }
+# Whether the preview has made its pages: its Cancel button is Close again.
+pages_done() { last '^item 11 ' | grep -q '^item 11 Close '; }
+# Closes the preview with its Close button, once it has made its pages (the
+# same button cancels them before), and waits for the program's end.
 end_preview() {
+  wait_for pages_done || fail "the preview did not finish its pages within $wait_limit s: $(last '^item 11 ')"
   click item 11
-  expect_line 20 '^preview closed$' "the Close button did not close the preview"
+  expect_line '^preview closed$' "the Close button did not close the preview"
   local status=0
   wait "$program_pid" || status=$?
   [ "$status" -eq 0 ] || fail "PreviewUnderX failed (status $status): $(cat "$work/preview.err")"

@@ -39,53 +39,39 @@ for theme in Office2003 Default Aluminum OfficeXP Whidbey; do
   name=$(tr '[:upper:]' '[:lower:]' <<<"$theme")
   for zoom in 25 100 150 250; do
     n=$(lines)
-    # The pointer arrives at the box anew for each zoom, and the keys wait
-    # until the click has begun the editing (a busy machine is slow to).
-    # A loaded machine may take the first keys before the editing has
-    # begun; the zoom is then typed again.
-    for attempt in 1 2 3; do
-      xdotool mousemove 0 0
-      sleep 0.2
-      click box zoom
-      sleep "$attempt"
-      xdotool key ctrl+a
-      xdotool type --delay 60 "$zoom"
-      xdotool key Return
-      zoomed() { tail -n +"$((n + 1))" "$log" | grep -- "^state page=1 zoom=$zoom " >/dev/null; }
-      for _ in $(seq 20); do zoomed && break; sleep 0.5; done
-      zoomed && break
-    done
-    expect_line 10 "^state page=1 zoom=$zoom " "typing $zoom into the zoom box did not zoom to $zoom %" "$n"
-    expect_line 10 "^box zoom .* $zoom%\$" "the zoom box does not show $zoom%" "$n"
-    # The box's last place and ink width are logged; a slow machine may
-    # still be painting it, so a shot that misses is taken again.
-    shown=0
-    for attempt in 1 2 3; do
-      sleep "$attempt"
+    # The pointer arrives at the box anew for each zoom; the keys wait until
+    # the click has begun the editing (the box's edit control has them).
+    xdotool mousemove 0 0
+    click box zoom
+    expect_line '^editing zoom 1$' "a click on the zoom box did not begin the editing" "$n"
+    xdotool key ctrl+a
+    xdotool type --delay 60 "$zoom"
+    xdotool key Return
+    expect_line "^state page=1 zoom=$zoom " "typing $zoom into the zoom box did not zoom to $zoom %" "$n"
+    expect_line "^box zoom .* $zoom%\$" "the zoom box does not show $zoom%" "$n"
+    # The box's last place and ink width are logged; until the screen shows
+    # the box painted anew the shot is taken again.
+    zoom_shown() {
       shot "$name-$zoom"
       read -r _ _ left top right bottom _ <<<"$(last '^box zoom ')"
       read -r _ _ ink <<<"$(last '^ink zoom ')"
-      if verdict=$(/usr/bin/python3 -B "$here/check_zoom_box.py" "$folder/zoom-$name-$zoom.png" \
-        "$left" "$top" "$right" "$bottom" "$ink"); then
-        shown=1
-        break
-      fi
-    done
-    echo "$theme $zoom %: $verdict"
-    [ "$shown" -eq 1 ] || failed=1
+      verdict=$(/usr/bin/python3 -B "$here/check_zoom_box.py" "$folder/zoom-$name-$zoom.png" \
+        "$left" "$top" "$right" "$bottom" "$ink")
+    }
+    if wait_for zoom_shown; then
+      echo "$theme $zoom %: $verdict"
+    else
+      echo "$theme $zoom %: $verdict (the last of the shots taken for $wait_limit s)"
+      failed=1
+    fi
   done
   if [ "$theme" = Office2003 ]; then
     echo "--- AT-SPI"
     # On the last page the outline lists every page.
     click item 10
-    expect_line 15 '^nodes .*|+Page 3' "the outline does not list page 3 on the last page"
-    # The pages are done when the Cancel button is Close again.
-    for _ in $(seq 60); do
-      last '^item 11 ' | grep -q '^item 11 Close ' && break
-      sleep 0.5
-    done
-    last '^item 11 ' | grep -q '^item 11 Close ' || fail "the preview did not finish its pages"
-    timeout 60 /usr/bin/python3 -B "$here/accessible_preview.py" "$log" "$(program_app_pid)" || failed=1
+    expect_line '^nodes .*|+Page 3' "the outline does not list page 3 on the last page"
+    wait_for pages_done || fail "the preview did not finish its pages within $wait_limit s: $(last '^item 11 ')"
+    timeout "$run_limit" /usr/bin/python3 -B "$here/accessible_preview.py" "$log" "$(program_app_pid)" || failed=1
   fi
   end_preview
 done

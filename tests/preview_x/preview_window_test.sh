@@ -51,20 +51,19 @@ grep -q '^theme Office2003$' "$log" || fail "the theme is not Office2003: $(head
 shot office2003-page1
 echo "--- navigation"
 click item 9
-expect_line 15 'state page=2 .*busy=0' "Next page did not show page 2"
+expect_line 'state page=2 .*busy=0' "Next page did not show page 2"
 click item 5
-expect_line 10 'state page=2 .*setting=1 ' "Page width did not take"
+expect_line 'state page=2 .*setting=1 ' "Page width did not take"
 click item 6
-expect_line 10 'state page=2 zoom=100 setting=2 ' "100 % did not take"
+expect_line 'state page=2 zoom=100 setting=2 ' "100 % did not take"
 click item 4
-expect_line 10 'state page=2 .*setting=0 ' "Whole page did not take"
+expect_line 'state page=2 .*setting=0 ' "Whole page did not take"
 type_into box page 3
 xdotool key Return
-expect_line 15 'state page=3 .*busy=0' "typing 3 into the page box did not show page 3"
-expect_line 10 'item 10 Last_Page .* 0 0$' "Last page stays enabled on the last page"
-expect_line 10 'item 9 Next_Page .* 0 0$' "Next page stays enabled on the last page"
-expect_line 10 '^nodes .*|+Page 3' "the outline does not list page 3"
-sleep 0.5
+expect_line 'state page=3 .*busy=0' "typing 3 into the page box did not show page 3"
+expect_line 'item 10 Last_Page .* 0 0$' "Last page stays enabled on the last page"
+expect_line 'item 9 Next_Page .* 0 0$' "Next page stays enabled on the last page"
+expect_line '^nodes .*|+Page 3' "the outline does not list page 3"
 shot office2003-page3
 grep -E '^(state|nodes)' "$log" | tail -n 2
 
@@ -72,7 +71,7 @@ echo "--- AT-SPI"
 app_pid=$(program_app_pid)
 # A failure here is reported at the end, after the printing checks.
 atspi_failed=0
-timeout 60 /usr/bin/python3 -B "$here/accessible_preview.py" "$log" "$app_pid" || atspi_failed=1
+timeout "$run_limit" /usr/bin/python3 -B "$here/accessible_preview.py" "$log" "$app_pid" || atspi_failed=1
 
 echo "--- print dialog"
 # Names with their times: a run before may have left a file of the very name
@@ -82,21 +81,21 @@ before_pdfs="$(pdf_stamps)"
 completed_before=$(LC_ALL=C lpstat -W completed -o PDF 2>/dev/null | wc -l)
 n=$(lines)
 click item 0
-expect_line 20 '^dialog shown$' "Print did not open the print dialog" "$n"
+expect_line '^dialog shown$' "Print did not open the print dialog" "$n"
 pick_printer PDF
 click control rdbPages
 type_into control edtPageRange 2-3
-expect_line 10 '^value edtPageRange 2-3$' "the page range did not take 2-3"
+expect_line '^value edtPageRange 2-3$' "the page range did not take 2-3"
 type_into control edtCopies 2
-expect_line 10 '^value edtCopies 2$' "the copies box did not take 2"
+expect_line '^value edtCopies 2$' "the copies box did not take 2"
 if [ "$(last '^value cbxCollate ')" = "value cbxCollate 1" ]; then click control cbxCollate; fi
-expect_line 10 '^value cbxCollate 0$' "collation did not go off"
-expect_line 5 '^value rdbPages 1$' "Pages is not chosen"
+expect_line '^value cbxCollate 0$' "collation did not go off"
+expect_line '^value rdbPages 1$' "Pages is not chosen"
 shot office2003-print-dialog
 n=$(lines)
 click control btnOK
-expect_line 30 '^dialog closed$' "OK did not close the dialog" "$n"
-expect_line 5 '^request result=1 setting=.* pages=2,3 copies=2 collation=0 printer=PDF$' \
+expect_line '^dialog closed$' "OK did not close the dialog" "$n"
+expect_line '^request result=1 setting=.* pages=2,3 copies=2 collation=0 printer=PDF$' \
   "the dialog did not leave pages 2,3, 2 copies uncollated on PDF" "$n"
 last '^request '
 
@@ -106,7 +105,7 @@ job_done() {
   [ "$(LC_ALL=C lpstat -W completed -o PDF 2>/dev/null | wc -l)" -gt "$completed_before" ] && [ -n "$(new_pdf)" ] &&
     pdfinfo "$pdf_folder/$(new_pdf)" >/dev/null 2>&1
 }
-wait_for 60 job_done || fail "no PDF from the PDF queue within 60 s: $(LC_ALL=C lpstat -W all -o 2>&1 | tail -n 3)"
+wait_for job_done || fail "no PDF from the PDF queue within $wait_limit s: $(LC_ALL=C lpstat -W all -o 2>&1 | tail -n 3)"
 pdf="$pdf_folder/$(new_pdf)"
 trap 'rm -f "$pdf"; stop_started' EXIT
 job=$(LC_ALL=C lpstat -W completed -o PDF | awk '{print $1}' | sed 's/^PDF-//' | sort -n | tail -n 1)
@@ -168,7 +167,6 @@ for n, (_, sheet) in enumerate(printed):
 sys.exit(0 if ok else 1)
 PY
 echo "PASS pages 2, 2, 3, 3 on the PDF queue"
-sleep 1
 end_preview
 
 # ---- 2. Aluminum: page lists that do not parse ---------------------------------------
@@ -179,27 +177,29 @@ shot aluminum-page1
 jobs_before=$(LC_ALL=C lpstat -W all -o 2>/dev/null | wc -l)
 n=$(lines)
 click item 0
-expect_line 20 '^dialog shown$' "Print did not open the print dialog" "$n"
+expect_line '^dialog shown$' "Print did not open the print dialog" "$n"
 first=1
 for bad in "1-" "a" "0"; do
   click control rdbPages
   type_into control edtPageRange "$bad"
-  expect_line 10 "^value edtPageRange $bad\$" "the page range did not take '$bad'"
+  expect_line "^value edtPageRange $bad\$" "the page range did not take '$bad'"
   n=$(lines)
   click control btnOK
-  expect_line 15 '^message ' "OK with '$bad' showed no message" "$n"
+  expect_line '^message ' "OK with '$bad' showed no message" "$n"
   msg=$(tail -n +"$((n + 1))" "$log" | grep '^message ' | head -n 1)
   [ -n "${msg#message }" ] || fail "OK with '$bad' showed an empty message"
-  if [ "$first" -eq 1 ]; then sleep 0.5; shot aluminum-no-pages; first=0; fi
+  if [ "$first" -eq 1 ]; then shot aluminum-no-pages; first=0; fi
   xdotool key Return
-  expect_line 10 '^message closed$' "the message for '$bad' did not close on Return" "$n"
+  expect_line '^message closed$' "the message for '$bad' did not close on Return" "$n"
+  # The dialog stays open: half a second in which it must not close.
   sleep 0.5
   if tail -n +"$((n + 1))" "$log" | grep '^dialog closed$' >/dev/null; then fail "OK with '$bad' closed the dialog"; fi
   echo "PASS '$bad': '${msg#message }', the dialog stays open"
 done
 n=$(lines)
 click control btnCancel
-expect_line 15 '^dialog closed$' "Cancel did not close the dialog" "$n"
+expect_line '^dialog closed$' "Cancel did not close the dialog" "$n"
+# Nothing is printed: a second in which no job may reach the queue.
 sleep 1
 [ "$(LC_ALL=C lpstat -W all -o 2>/dev/null | wc -l)" -eq "$jobs_before" ] || fail "the cancelled dialog printed a job"
 end_preview

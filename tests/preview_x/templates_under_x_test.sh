@@ -30,7 +30,7 @@ source "$here/preview_session.sh"
 log="$work/templates.log"
 
 : >"$log"
-timeout 100 "$program" "$layout" "$folder" "$log" >"$work/preview.out" 2>"$work/preview.err" &
+timeout "$run_limit" "$program" "$layout" "$folder" "$log" >"$work/preview.out" 2>"$work/preview.err" &
 program_pid=$!
 started+=("$program_pid")
 
@@ -39,49 +39,45 @@ double_click_entry() {
   local x y
   read -r x y <<<"$(centre_of entry "$1")"
   [ -n "${x:-}" ] || fail "no entry '$1' in the log: $(tr '\n' '|' <"$log")"
-  xdotool mousemove "$x" "$y"
-  sleep 0.2
-  xdotool click --repeat 2 --delay 80 1
+  # The X server hands the program the pointer's arrival before the clicks.
+  xdotool mousemove "$x" "$y" click --repeat 2 --delay 80 1
 }
-# Waits until the dialog's window has been painted.
-settle() { sleep 0.7; }
 
 echo "--- 1. save"
-expect_line 60 '^printed original.pdf$' "the original did not print"
-expect_line 20 '^dialog template shown$' "the save dialog did not open"
-expect_line 10 '^caption Save_Quote_As$' "the save dialog's caption is not 'Save Quote As'"
-expect_line 10 '^names Invoice$' "the save dialog does not list the stored name"
+expect_line '^printed original.pdf$' "the original did not print"
+expect_line '^dialog template shown$' "the save dialog did not open"
+expect_line '^caption Save_Quote_As$' "the save dialog's caption is not 'Save Quote As'"
+expect_line '^names Invoice$' "the save dialog does not list the stored name"
 n=$(lines)
 type_into control edtTemplateName Invoice
-expect_line 10 '^value edtTemplateName Invoice$' "the name did not take 'Invoice'" "$n"
+expect_line '^value edtTemplateName Invoice$' "the name did not take 'Invoice'" "$n"
 click control btnOK
-expect_line 10 '^message Invoice_already_exists.____Do_you_want_to_replace_it?$' \
+expect_line '^message Invoice_already_exists.____Do_you_want_to_replace_it?$' \
   "saving under a stored name did not ask to replace it" "$n"
-settle
 shot save-replace
 xdotool key Escape
-expect_line 10 '^message closed$' "the replace question did not close on Esc (No)" "$n"
+expect_line '^message closed$' "the replace question did not close on Esc (No)" "$n"
+# The dialog stays open: half a second in which it must not close.
 sleep 0.5
 if tail -n +"$((n + 1))" "$log" | grep -q '^dialog template closed'; then fail "No closed the save dialog"; fi
 echo "PASS a stored name asks, No keeps the dialog open"
 n=$(lines)
 type_into control edtTemplateName "Quote copy"
-expect_line 10 '^value edtTemplateName Quote_copy$' "the name did not take 'Quote copy'" "$n"
+expect_line '^value edtTemplateName Quote_copy$' "the name did not take 'Quote copy'" "$n"
 click control btnOK
-expect_line 10 '^dialog template closed 1 Quote_copy$' "Save did not close the dialog with the new name" "$n"
-expect_line 10 '^saved Quote_copy$' "the layout was not saved" "$n"
+expect_line '^dialog template closed 1 Quote_copy$' "Save did not close the dialog with the new name" "$n"
+expect_line '^saved Quote_copy$' "the layout was not saved" "$n"
 echo "PASS saved as 'Quote copy'"
 
 echo "--- 2. open"
-expect_line 20 '^dialog template shown$' "the open dialog did not open" "$n"
-expect_line 10 '^caption Open$' "the open dialog's caption is not 'Open'" "$n"
-expect_line 10 '^names Damaged|Invoice|Quote_copy$' "the open dialog does not list the three names once, sorted" "$n"
-settle
+expect_line '^dialog template shown$' "the open dialog did not open" "$n"
+expect_line '^caption Open$' "the open dialog's caption is not 'Open'" "$n"
+expect_line '^names Damaged|Invoice|Quote_copy$' "the open dialog does not list the three names once, sorted" "$n"
 shot open-names
 n=$(lines)
 double_click_entry Quote_copy
-expect_line 10 '^dialog template closed 1 Quote_copy$' "a double click did not open 'Quote copy'" "$n"
-expect_line 30 '^printed loaded.pdf$' "the loaded layout did not print" "$n"
+expect_line '^dialog template closed 1 Quote_copy$' "a double click did not open 'Quote copy'" "$n"
+expect_line '^printed loaded.pdf$' "the loaded layout did not print" "$n"
 qpdf --check "$folder/loaded.pdf" >"$work/qpdf.out" 2>&1 || fail "qpdf finds loaded.pdf damaged: $(tail -3 "$work/qpdf.out")"
 pdftotext -layout "$folder/original.pdf" "$work/original.txt"
 pdftotext -layout "$folder/loaded.pdf" "$work/loaded.txt"
@@ -91,20 +87,19 @@ cmp -s "$work/original.txt" "$work/loaded.txt" ||
 echo "PASS the layout opened by a double click prints the original's text"
 
 echo "--- 3. a damaged template"
-expect_line 20 '^dialog template shown$' "the open dialog did not open again" "$n"
-expect_line 10 '^names Damaged|Invoice|Quote_copy$' "the second open dialog lists other names" "$n"
+expect_line '^dialog template shown$' "the open dialog did not open again" "$n"
+expect_line '^names Damaged|Invoice|Quote_copy$' "the second open dialog lists other names" "$n"
 n=$(lines)
 double_click_entry Damaged
-expect_line 10 '^dialog template closed 1 Damaged$' "a double click did not open 'Damaged'" "$n"
-expect_line 20 '^dialog error shown$' "the damaged template showed no error dialog" "$n"
-expect_line 10 '^caption Error_Reading_Template$' "the error dialog's caption is wrong" "$n"
-expect_line 10 '^text .*Captoin.*_Ignore_the_error_and_continue?$' "the error dialog does not show the error and the question" "$n"
-settle
+expect_line '^dialog template closed 1 Damaged$' "a double click did not open 'Damaged'" "$n"
+expect_line '^dialog error shown$' "the damaged template showed no error dialog" "$n"
+expect_line '^caption Error_Reading_Template$' "the error dialog's caption is wrong" "$n"
+expect_line '^text .*Captoin.*_Ignore_the_error_and_continue?$' "the error dialog does not show the error and the question" "$n"
 shot error-dialog
 click control btnCancel
-expect_line 20 '^load failed ' "Cancel did not make the load fail" "$n"
-expect_line 10 '^unchanged 1$' "the failed load changed the report" "$n"
-expect_line 10 '^done$' "the program did not end" "$n"
+expect_line '^load failed ' "Cancel did not make the load fail" "$n"
+expect_line '^unchanged 1$' "the failed load changed the report" "$n"
+expect_line '^done$' "the program did not end" "$n"
 status=0
 wait "$program_pid" || status=$?
 [ "$status" -eq 0 ] || fail "TemplatesUnderX failed (status $status): $(cat "$work/preview.err")"

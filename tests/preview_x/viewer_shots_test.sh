@@ -5,8 +5,10 @@
 #   viewer_shots_test.sh <ViewerShots> <folder>
 #
 # The program writes <shot>.probes and <shot>.ready into the folder for each
-# zoom and waits for <shot>.taken; the screenshots (<shot>.png) stay in the
-# folder.
+# zoom, once the viewer has painted it, and waits for <shot>.taken; until the
+# screen shows what the probes say, the shot is taken again (the X server
+# may still be putting the painting on the screen). The screenshots
+# (<shot>.png) stay in the folder.
 set -euo pipefail
 [ $# -eq 2 ] || { echo "usage: $0 <ViewerShots> <folder>" >&2; exit 2; }
 program=$1 folder=$2
@@ -25,14 +27,20 @@ for shot in "${shots[@]}"; do
   rm -f "$folder/$shot".{png,probes,ready,taken}
 done
 
-timeout 150 "$program" "$folder" >"$work/shots.out" 2>"$work/shots.err" &
+timeout "$run_limit" "$program" "$folder" >"$work/shots.out" 2>"$work/shots.err" &
 shots_pid=$!
 started+=("$shots_pid")
 ready_or_ended() { [ -e "$folder/$1.ready" ] || ! kill -0 "$shots_pid" 2>/dev/null; }
+shown() {
+  timeout "$wait_limit" import -window root "$folder/$1.png" || fail "import could not take $1"
+  timeout "$wait_limit" /usr/bin/python3 -B "$here/check_viewer_shots.py" "$folder" "$1" >"$work/$1.check"
+}
+checked=0
 for shot in "${shots[@]}"; do
-  wait_for 60 ready_or_ended "$shot" || fail "$shot was not ready within 60 s"
+  wait_for ready_or_ended "$shot" || fail "$shot was not ready within $wait_limit s"
   [ -e "$folder/$shot.ready" ] || { cat "$work/shots.out" "$work/shots.err" >&2; fail "ViewerShots ended before $shot"; }
-  timeout 30 import -window root "$folder/$shot.png" || fail "import could not take $shot"
+  wait_for shown "$shot" || checked=1
+  cat "$work/$shot.check"
   : >"$folder/$shot.taken"
 done
 status=0
@@ -44,4 +52,4 @@ for shot in "${shots[@]}"; do
   rm -f "$folder/$shot".{ready,taken}
 done
 echo "screenshots: $folder"
-timeout 120 /usr/bin/python3 -B "$here/check_viewer_shots.py" "$folder" "${shots[@]}"
+[ "$checked" -eq 0 ] || fail "a screenshot does not show what its probes say (the last of the shots taken for $wait_limit s, above)"

@@ -27,11 +27,11 @@ rm -f "$folder"/theme-*.png "$folder"/theme-gallery.log
 log="$work/gallery.log"
 : >"$log"
 : >"$log.cmd"
-timeout 200 "$program" "$log" >"$work/gallery.out" 2>"$work/gallery.err" &
+timeout "$run_limit" "$program" "$log" >"$work/gallery.out" 2>"$work/gallery.err" &
 gallery_pid=$!
 started+=("$gallery_pid")
 ready_or_ended() { grep -q '^ready$' "$log" || ! kill -0 "$gallery_pid" 2>/dev/null; }
-wait_for 30 ready_or_ended || fail "the gallery did not show within 30 s"
+wait_for ready_or_ended || fail "the gallery did not show within $wait_limit s"
 grep -q '^ready$' "$log" || { cat "$work/gallery.err" >&2; fail "ThemeGallery ended before it was ready"; }
 
 # The last rectangle logged for an entry: "viewer <bar> <caption>" or
@@ -40,14 +40,14 @@ rect_of() { awk -v a="$1" -v b="$2" -v c="$3" '$1 == a && $2 == b && $3 == c { r
 centre_of() { rect_of "$@" | awk 'NF == 4 { printf "%d %d", ($1 + $3) / 2, ($2 + $4) / 2 }'; }
 last_popup() { awk -v l="$1" '$1 == "popup" && $2 == l { s = $3 } END { print s }' "$log"; }
 shot() {
-  timeout 30 import -window root -crop 720x520+0+0 "$folder/theme-$1.png" || fail "import could not take $1"
+  timeout "$wait_limit" import -window root -crop 720x520+0+0 "$folder/theme-$1.png" || fail "import could not take $1"
 }
 # Waits until the toolbar's selected entry, painted, matches "$1" as the
 # gallery logs it: "<caption or -> over=<0|1> capture=<0|1>" (an extended
 # regular expression, anchored at both ends).
 selected_is() { grep '^selected ' "$log" | tail -n 1 | grep -Eq "^selected $1\$"; }
 wait_selected() {
-  wait_for 10 selected_is "$1" || fail "the toolbar did not show '$1': $(grep '^selected ' "$log" | tail -n 1)"
+  wait_for selected_is "$1" || fail "the toolbar did not show '$1' within $wait_limit s; last: $(grep '^selected ' "$log" | tail -n 1)"
 }
 # The pointer onto an entry of the toolbar, which shows it hot.
 hover() {
@@ -70,7 +70,7 @@ run_command() {
   before=$(answers "$2")
   echo "$1" >>"$log.cmd"
   grown() { [ "$(answers "$1")" -gt "$2" ]; }
-  wait_for 10 grown "$2" "$before" || fail "'$1' was not done: $(tail -3 "$log")"
+  wait_for grown "$2" "$before" || fail "'$1' was not done within $wait_limit s (no new '$2' line); log: $(tail -3 "$log" | tr '\n' '|')"
 }
 switch_to() { run_command "theme $1" "current $1"; }
 # The pointer off the toolbar: no entry under it (one the keyboard chose in
@@ -91,30 +91,28 @@ menu_shot() {
   hover Menu
   xdotool click 1
   popup_open() { [ -n "$(last_popup "$1")" ] && [ "$(last_popup "$1")" != closed ]; }
-  wait_for 10 popup_open 1 || fail "$1: the menu did not open: $(tail -5 "$log")"
+  wait_for popup_open 1 || fail "$1: the menu did not open: $(tail -5 "$log")"
   if [ "${2:-}" = keys ]; then
     xdotool key Up Right
   else
     read -r x y <<<"$(centre_of pviewer 1 More)"
     [ -n "$x" ] || fail "$1: no entry More in the menu"
-    xdotool mousemove "$((x - 5))" "$y"
-    sleep 0.2
-    xdotool mousemove "$x" "$y"
+    xdotool mousemove "$((x - 5))" "$y" mousemove "$x" "$y"
   fi
-  wait_for 10 popup_open 2 || fail "$1: the submenu did not open: $(tail -5 "$log")"
+  wait_for popup_open 2 || fail "$1: the submenu did not open: $(tail -5 "$log")"
   if [ "${2:-}" != keys ]; then
     read -r x y <<<"$(centre_of pviewer 2 Inner_one)"
     xdotool mousemove "$x" "$y"
   fi
   inner_selected() { grep '^pselected 2 ' "$log" | tail -n 1 | grep -q '^pselected 2 Inner_one$'; }
-  wait_for 10 inner_selected || fail "$1: Inner one was not selected: $(grep '^pselected 2 ' "$log" | tail -n 1)"
+  wait_for inner_selected || fail "$1: Inner one was not selected: $(grep '^pselected 2 ' "$log" | tail -n 1)"
   shot "$1"
-  # Escape twice, a user's pace apart: the submenu, then the menu.
+  # Escape twice: the submenu, then (once it has closed) the menu.
+  popup_closed() { [ "$(last_popup "$1")" = closed ]; }
   xdotool key Escape
-  sleep 0.3
+  wait_for popup_closed 2 || fail "$1: the submenu did not close on Escape"
   xdotool key Escape
-  popup_closed() { [ "$(last_popup 1)" = closed ]; }
-  wait_for 10 popup_closed || fail "$1: the menu did not close"
+  wait_for popup_closed 1 || fail "$1: the menu did not close"
   away
 }
 

@@ -7,6 +7,8 @@
 //   "click <caption>"                                  each OnClick
 //   "accept <text>"                                    each text the edit accepts
 //   "popup <caption>"                                  each submenu opening
+//   "editing Page"                                     the edit item's editing
+//                                                      begins (its box takes the keys)
 // and runs until it is killed.
 #include <cstdio>
 #include <fstream>
@@ -98,6 +100,7 @@ int main(int argc, char** argv) {
     Log("accept " + text);
     accept = true;
   });
+  edit->SetOnBeginEdit([](TppTBEditItem*, TppTBEditItemViewer*, TEdit*) { Log("editing Page"); });
   root->Add(edit);
 
   auto* toolbar = new TDemoToolbar();

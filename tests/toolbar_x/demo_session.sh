@@ -8,10 +8,10 @@ log="$work/demo.log"
 # $2 says what it shows, for the failure message.
 start_demo() {
   : >"$log"
-  timeout 150 "$1" "$log" >"$work/demo.out" 2>"$work/demo.err" &
+  timeout "$run_limit" "$1" "$log" >"$work/demo.out" 2>"$work/demo.err" &
   demo_pid=$!
   started+=("$demo_pid")
-  wait_for 30 demo_ready_or_ended || fail "$2 did not show within 30 s"
+  wait_for demo_ready_or_ended || fail "$2 did not show within $wait_limit s"
   grep -q '^ready$' "$log" || { cat "$work/demo.err" >&2; fail "$(basename "$1") ended before it was ready"; }
 }
 demo_ready_or_ended() { grep -q '^ready$' "$log" || ! kill -0 "$demo_pid" 2>/dev/null; }
@@ -31,9 +31,11 @@ start_pointer_session() {
 }
 
 # A screenshot of the whole screen as $shots/<prefix>-$1.png.
-shot() { timeout 30 import -window root "$shots/$shot_prefix-$1.png" || fail "import could not take $1"; }
+shot() { timeout "$wait_limit" import -window root "$shots/$shot_prefix-$1.png" || fail "import could not take $1"; }
 
 # How many log lines are exactly $1.
 count() { grep -c -x "$1" "$log" || true; }
-# Waits up to 5 s until the log holds at least $2 lines that are exactly $1.
-wait_logged() { wait_for 5 test "$(count "$1")" -ge "${2:-1}"; }
+# Waits until the log holds at least $2 (1 unless given) lines that are
+# exactly $1. (The count is taken anew at each look.)
+logged() { [ "$(count "$1")" -ge "${2:-1}" ]; }
+wait_logged() { wait_for logged "$1" "${2:-1}"; }

@@ -28,26 +28,22 @@ grip() {
   bar "$1" | awk '{ if ($3 == "left") printf "%d %d", ($4 + $6) / 2, $5 + 4;
                     else printf "%d %d", $4 + 4, ($5 + $7) / 2 }'
 }
-# Presses at x1 y1, moves in steps to x2 y2 and releases there.
+# Presses at x1 y1, moves in steps to x2 y2 and releases there: real events
+# of the X server, which hands them to the program in this order.
 drag() {
-  local x1=$1 y1=$2 x2=$3 y2=$4 i
-  xdotool mousemove "$x1" "$y1"
-  sleep 0.3
-  xdotool mousedown 1
-  sleep 0.3
+  local x1=$1 y1=$2 x2=$3 y2=$4 i steps=()
   for i in 1 2 3 4 5 6 7 8; do
-    xdotool mousemove "$((x1 + (x2 - x1) * i / 8))" "$((y1 + (y2 - y1) * i / 8))"
-    sleep 0.1
+    steps+=(mousemove "$((x1 + (x2 - x1) * i / 8))" "$((y1 + (y2 - y1) * i / 8))")
   done
-  sleep 0.3
-  xdotool mouseup 1
+  xdotool mousemove "$x1" "$y1" mousedown 1 "${steps[@]}" mouseup 1
 }
 # Each drag is followed by a wait for its effect.
-wait_place() { wait_for 5 test "$(place "$1")" = "$2"; }
+# (The place is read anew at each look.)
+placed() { [ "$(place "$1")" = "$2" ]; }
+wait_place() { wait_for placed "$1" "$2"; }
 
 [ "$(place Bar1)" = top ] || fail "Bar1 does not start in the top dock: $(state)"
 [ "$(place Bar2)" = top ] || fail "Bar2 does not start in the top dock: $(state)"
-sleep 0.5
 shot start
 
 # From the top dock to the left dock: it lands there, taller than wide.
@@ -70,16 +66,12 @@ read -r l t r b <<<"$(bar Bar1 | awk '{ print $4, $5, $6, $7 }')"
 [ "$l" -le "$mx" ] && [ "$mx" -lt "$r" ] && [ "$t" -le "$my" ] && [ "$my" -lt "$b" ] ||
   fail "Bar1 floats away from where it was dropped ($mx, $my): $(bar Bar1)"
 [ $((r - l)) -gt $((b - t)) ] || fail "the floating Bar1 is not horizontal: $(bar Bar1)"
-sleep 0.3
 shot floating
 
 # A double-click on the floating caption docks it back (its last dock).
 read -r cx cy <<<"$(grep '^caption Bar1 ' "$log" | tail -n 1 | awk '{ print $3, $4 }')"
-xdotool mousemove "$cx" "$cy"
-sleep 0.3
-xdotool click --repeat 2 --delay 120 1
+xdotool mousemove "$cx" "$cy" click --repeat 2 --delay 120 1
 wait_place Bar1 left || fail "the double-click did not dock Bar1 again: $(state)"
-sleep 0.3
 shot docked-again
 
 echo "places:"

@@ -24,13 +24,12 @@ for caption in Print Close Zoom Page; do
   [ -n "$(centre "$caption")" ] || fail "no entry '$caption' on the toolbar: $(cat "$log")"
 done
 
-# Moves to x y, then clicks there (each a real event of the X server; the
-# entry under the pointer is hot before the press comes). Each click is
-# followed by a wait for its effect.
+# Moves to x y, then clicks there (each a real event of the X server, which
+# hands the program the pointer's arrival before the press: the entry under
+# the pointer is hot before the press comes). Each click is followed by a
+# wait for its effect.
 click_at() {
-  xdotool mousemove "$1" "$2"
-  sleep 0.3
-  xdotool click 1
+  xdotool mousemove "$1" "$2" click 1
 }
 expect_once() {
   local n
@@ -38,7 +37,6 @@ expect_once() {
   [ "$n" -eq 1 ] || fail "'$1' reached its handler $n times; log: $(tr '\n' '|' <"$log")"
 }
 
-sleep 0.5
 shot start
 # A button: its click runs once, after the loop.
 read -r x y <<<"$(centre Print)"
@@ -66,15 +64,17 @@ read -r x y <<<"$(from_right Zoom 4)"
 click_at "$x" "$y"
 wait_logged "popup Zoom" 2 || fail "the submenu did not open again"
 xdotool key Escape
+# Nothing is clicked: half a second in which no click may come.
 sleep 0.5
 shot closed
 [ "$(count 'click Whole page')" -eq 0 ] || fail "Escape clicked an entry"
 
-# The edit item: a click starts editing, typed text and Enter accept it.
+# The edit item: a click starts editing (the keys wait until it has), typed
+# text and Enter accept it.
 read -r x y <<<"$(centre Page)"
 click_at "$x" "$y"
+wait_logged "editing Page" || fail "the click did not begin the editing; log: $(tr '\n' '|' <"$log")"
 xdotool type --delay 80 "125"
-sleep 0.3
 shot editing
 xdotool key Return
 wait_logged "accept 125" || fail "the text was not accepted; log: $(tr '\n' '|' <"$log")"
