@@ -233,7 +233,7 @@ TEST_F(FakePrinter, SettingChoicesShowTheCurrentSettingsAndApplyTheChosenOnes) {
 class PrivatePrinter : public SpoolerLanguage {
  protected:
   void SetUp() override {
-    if (!PrivateCupsDir()) GTEST_SKIP() << "needs the CUPS server of tests/printing/private_cups.sh";
+    ASSERT_TRUE(UnderPrivateCups());
     SpoolerLanguage::SetUp();
   }
   void TearDown() override {
@@ -487,7 +487,7 @@ TEST_F(PrivatePrinter, MetricsAreThePapersAtTheQueuesResolution) {
 // at the sides and 6.35 mm at top and bottom.
 TEST_F(PrivatePrinter, UnprintableMarginsComeFromTheMedium) {
   std::string whyNot;
-  if (!PrivateCupsHasIppEve(&whyNot)) GTEST_SKIP() << whyNot;
+  ASSERT_TRUE(PrivateCupsHasIppEve(&whyNot)) << whyNot;
   struct Case {
     int16_t Orientation;
     Integer Width, Height, Left, Top, PrintableWidth, PrintableHeight;

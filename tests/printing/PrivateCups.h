@@ -2,6 +2,7 @@
 // Helpers for tests that run against the private CUPS server of
 // tests/printing/private_cups.sh (see there for what it sets up).
 #include <pwd.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +18,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/Oracles.h"
 
 // Asks `done` every 100 ms until it answers true or about `ms` milliseconds
 // have passed; answers whether it came true. The spooler works in processes
@@ -35,6 +38,15 @@ bool PollUntil(Pred done, int ms = 30000) {
 // private_cups.sh.
 inline const char* PrivateCupsDir() { return std::getenv("FOLIAN_CUPS_DIR"); }
 
+// Success under private_cups.sh; otherwise a failure that says how to run
+// the test (a test that prints never passes without its server):
+//   ASSERT_TRUE(UnderPrivateCups());
+inline ::testing::AssertionResult UnderPrivateCups() {
+  if (PrivateCupsDir()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "run under tests/printing/private_cups.sh, which starts the private CUPS "
+                                          "server this test prints to";
+}
+
 // Whether the server has the ippeveprinter queue "IPPEve"; aWhyNot says why not.
 inline bool PrivateCupsHasIppEve(std::string* aWhyNot = nullptr) {
   const char* have = std::getenv("FOLIAN_CUPS_IPPEVE");
@@ -47,14 +59,17 @@ inline bool PrivateCupsHasIppEve(std::string* aWhyNot = nullptr) {
 }
 
 // What aCommand writes to its standard output (run by the shell, with the
-// environment of the test, so CUPS clients talk to the same server).
+// environment of the test, so CUPS clients talk to the same server). A
+// program the shell cannot find fails the test, naming its package.
 inline std::string CommandOutput(const std::string& aCommand) {
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(aCommand.c_str(), "r"), ::pclose);
+  FILE* pipe = ::popen(aCommand.c_str(), "r");
   std::string out;
   if (!pipe) return out;
   char buffer[4096];
   size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0) out.append(buffer, n);
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  const int status = ::pclose(pipe);
+  CheckCommandFound(aCommand, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
   return out;
 }
 

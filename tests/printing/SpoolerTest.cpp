@@ -107,7 +107,7 @@ TCapsAnswer CapabilitiesOf(const std::string& aPrinter) {
 class PrivateSpooler : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!PrivateCupsDir()) GTEST_SKIP() << "needs the CUPS server of tests/printing/private_cups.sh";
+    ASSERT_TRUE(UnderPrivateCups());
     fHome = fs::path(PrivateCupsDir()) /
             ("home-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::create_directories(fHome / ".cups");
@@ -217,7 +217,7 @@ TEST_F(PrivateSpooler, UnknownPrintersAndInstancesHaveNoCapabilities) {
 
 TEST_F(PrivateSpooler, IppEverywhereQueueOffersThePrintersTrays) {
   std::string why;
-  if (!PrivateCupsHasIppEve(&why)) GTEST_SKIP() << why;
+  ASSERT_TRUE(PrivateCupsHasIppEve(&why)) << why;
   // What the printer itself says, asked directly.
   const std::string uri = LpstatDevices().at("IPPEve");
   const std::string attrs = CommandOutput("ipptool -T 5 -tv '" + uri + "' get-printer-attributes.test 2>&1");

@@ -16,6 +16,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/graphics/GuiSystem.h"
 #include "platform/graphics/Jpeg.h"
+#include "tests/Oracles.h"
 #include "tests/TestSupport.h"
 #include "tests/TestData.h"
 
@@ -92,8 +93,9 @@ std::string LoadMessage(const std::string& bytes) {
 
 TEST(JpegScanLimit, FilesOfMoreThan1000ScansRaiseAtScan1001) {
   EnsureGuiSystem();
+  ASSERT_TRUE(OracleInstalled("cjpeg"));  // writes the test files
   const std::string base = ProgressiveJpeg(16, 16, false);
-  ASSERT_FALSE(base.empty()) << "cjpeg (Debian package libjpeg-turbo-progs) writes the test files";
+  ASSERT_FALSE(base.empty()) << "cjpeg could not write the test file";
   ASSERT_EQ(CountScans(base), 10);
   ASSERT_EQ(base.substr(base.size() - 2), "\xFF\xD9");
   struct Case {
@@ -123,8 +125,9 @@ TEST(JpegScanLimit, FilesOfMoreThan1000ScansRaiseAtScan1001) {
 // long before the thousandth.
 TEST(JpegScanLimit, ScansOverALargeFrameAreBoundedByTheBlocksTheyWalk) {
   EnsureGuiSystem();
+  ASSERT_TRUE(OracleInstalled("cjpeg"));  // writes the test files
   const std::string base = ProgressiveJpeg(4096, 4096, true);
-  ASSERT_FALSE(base.empty()) << "cjpeg (Debian package libjpeg-turbo-progs) writes the test files";
+  ASSERT_FALSE(base.empty()) << "cjpeg could not write the test file";
   ASSERT_EQ(CountScans(base), 6);
   struct Case {
     int scans;

@@ -12,6 +12,7 @@
 #include "platform/graphics/Bitmaps.h"
 #include "platform/graphics/GuiSystem.h"
 #include "platform/graphics/Jpeg.h"
+#include "tests/Oracles.h"
 #include "tests/TestSupport.h"
 #include "tests/TestData.h"
 
@@ -34,8 +35,6 @@ std::string RunTool(const std::string& command) {
   }
   return out;
 }
-
-bool HaveTool(const std::string& name) { return !RunTool("command -v " + name).empty(); }
 
 // A binary PGM (P5) or PPM (P6) image with 8-bit samples.
 struct Pnm {
@@ -89,7 +88,8 @@ class Jpeg : public ::testing::Test {
  protected:
   void SetUp() override {
     EnsureGuiSystem();
-    ASSERT_TRUE(HaveTool("djpeg")) << "djpeg (Debian package libjpeg-turbo-progs) checks the decoded pixels";
+    // djpeg checks the decoded pixels.
+    ASSERT_TRUE(OracleInstalled("djpeg"));
   }
 };
 
@@ -126,7 +126,7 @@ TEST_F(Jpeg, DecodesAsLibjpegsOwnDecoderDoes) {
   }
   // ImageMagick's decoder gives the same pixels for the progressive picture.
   {
-    ASSERT_TRUE(HaveTool("convert")) << "ImageMagick's convert (scripts/setup installs it)";
+    ASSERT_TRUE(OracleInstalled("convert"));
     Pnm im;
     ASSERT_TRUE(ParsePnm(RunTool("convert '" + DataPath("progressive.jpg") + "' -depth 8 ppm:-"), im));
     TJPEGImage full;
@@ -153,7 +153,8 @@ TEST_F(Jpeg, CmykImagesDecodeToTheirColours) {
   EXPECT_EQ(j.GetWidth(), 16);
   TBitmap* b = j.GetBitmap();
   EXPECT_EQ(b->GetPixelFormat(), pf24bit);
-  if (!HaveTool("convert")) GTEST_SKIP() << "ImageMagick's convert is not installed to check the colours";
+  // ImageMagick's convert checks the colours.
+  ASSERT_TRUE(OracleInstalled("convert"));
   Pnm ref;
   ASSERT_TRUE(ParsePnm(RunTool("convert '" + DataPath("cmyk.jpg") + "' -depth 8 ppm:-"), ref));
   EXPECT_LE(MaxDifference(*b, ref), 3);

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +24,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/Messages.h"
+#include "tests/PermissionBits.h"
 #include "tests/TestSupport.h"
 
 namespace {
@@ -267,16 +270,18 @@ TEST_F(FilesTest, CommitReplacesTheTargetKeepingItsModeOrRefusesLeavingItAsItWas
   EXPECT_EQ(message.rfind("Cannot create file \"" + directory + "\". ", 0), 0u) << message;
   EXPECT_TRUE(std::filesystem::is_directory(directory));
 
-  // A file the process may not write is not replaced either (the superuser
-  // may write any file).
+  // A file the process may not write is not replaced either (as a user
+  // the bits forbid, when the tests run as root).
   const std::string readOnly = folder + "/read-only.txt";
   std::ofstream(readOnly) << "kept";
   std::filesystem::permissions(readOnly, std::filesystem::perms(0444));
-  if (::geteuid() != 0) {
+  {
+    TPermissionBitsBite bits;
+    ASSERT_TRUE(bits.Ok()) << std::strerror(errno);
     EXPECT_EQ(MessageOf<EFCreateError>([&] { CommitText(folder, readOnly); }),
               "Cannot create file \"" + readOnly + "\". Permission denied");
-    EXPECT_EQ(ReadFile(readOnly), "kept");
   }
+  EXPECT_EQ(ReadFile(readOnly), "kept");
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());

@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "platform/core/DateTime.h"
+#include "tests/PermissionBits.h"
 #include "tests/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -319,13 +322,26 @@ TEST_F(IniFilesTest, AFolderThatCannotBeWrittenGivesAClearErrorAndNoFile) {
 }
 
 TEST_F(IniFilesTest, AReadOnlyFileIsNotReplaced) {
-  if (::geteuid() == 0) GTEST_SKIP() << "the superuser may write any file";
   const std::string name = Path("ro.ini");
   Put(name, "[S]\nV=1\n");
   fs::permissions(name, fs::perms::owner_read);
-  TMemIniFile ini(name);
-  ini.WriteString("S", "V", "2");
-  EXPECT_THROW(ini.UpdateFile(), EFCreateError);
+  // The superuser may write any file: under root an unprivileged user, who
+  // owns the folder and the file, tries.
+  std::string why;
+  const int refused = RunAsUnprivileged({folder, name}, [&] {
+    TMemIniFile ini(name);
+    ini.WriteString("S", "V", "2");
+    try {
+      ini.UpdateFile();
+    } catch (const EFCreateError&) {
+      return 0;
+    } catch (...) {
+      return 2;
+    }
+    return 1;
+  }, why);
+  if (refused == -2) GTEST_SKIP() << why;
+  EXPECT_EQ(refused, 0) << "0: refused with EFCreateError, 1: written, 2: another error, -1: no child ran";
   EXPECT_EQ(Get(name), "[S]\nV=1\n");
   EXPECT_EQ(Entries(), std::vector<std::string>{"ro.ini"});
 }

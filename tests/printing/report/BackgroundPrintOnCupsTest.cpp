@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/core/Threads.h"
+#include "platform/testkit/WindowTestKit.h"
 #include "report/generation/report/ppReport.h"
 #include "report/model/settings/ppBackgroundPrintSettings.h"
 #include "report/output/background/ppBackgroundPrint.h"
@@ -28,14 +29,14 @@ const char* const cGoing = "GoingAway";
 class BackgroundPrintOnCups : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!PrivateCupsDir()) GTEST_SKIP() << "needs the CUPS server of tests/printing/private_cups.sh";
+    ASSERT_TRUE(UnderPrivateCups());
     TRowsModule::Rows = 300;
     TModuleLog::Clear();
   }
   void TearDown() override {
     if (!PrivateCupsDir()) return;
     manager->Flush();
-    EXPECT_TRUE(WaitForBackgroundIdle(manager));
+    EXPECT_TRUE(WaitForBackgroundIdle(manager, testkit::WaitLimitMs()));
   }
 
   // A module whose report prints to the queue aQueue (or, with aFile, to
@@ -87,7 +88,7 @@ TEST_F(BackgroundPrintOnCups, TwoJobsQueuedAtOnceReachThePrinterAndTheFileInTurn
   toPrinter->Report()->Print();
   toFile->Report()->Print();
   EXPECT_EQ(manager->RequestCount(), 2);
-  ASSERT_TRUE(WaitForBackgroundIdle(manager));
+  ASSERT_TRUE(WaitForBackgroundIdle(manager, testkit::WaitLimitMs()));
   EXPECT_EQ(errors.messages, std::vector<std::string>{});
   const fs::path printed = WaitForPrintedPdf(before, completed);
   ASSERT_FALSE(printed.empty()) << "the background job never arrived";
@@ -119,6 +120,11 @@ TEST_F(BackgroundPrintOnCups, AQueueRemovedDuringTheJobIsReportedOnce) {
   TRowsModule::Rows = 40000;
   auto module = NewModule(cGoing, "", true);
   ASSERT_EQ(module->Report()->GetPrinterSetup()->GetPrinterName(), cGoing);
+  // In one pass the pages go to the printer as they are made, from the
+  // first on. (A first pass of two sends none: the queue would go while no
+  // page is made and the job could only fail once the whole first pass of
+  // the 40,000 rows was laid out, minutes under ThreadSanitizer.)
+  module->Report()->SetPassSetting(psOnePass);
   TModuleLog::Clear();
   module->Report()->Print();
   TppBackgroundPrintThread* worker = manager->GetQueue()->GetCurrentThread();
@@ -130,10 +136,12 @@ TEST_F(BackgroundPrintOnCups, AQueueRemovedDuringTheJobIsReportedOnce) {
       if (e.what.rfind("print:", 0) == 0) return true;
     return false;
   };
-  ASSERT_TRUE(PollUntil(started, 60000));
+  ASSERT_TRUE(PollUntil(started, testkit::WaitLimitMs())) << "the worker's report never started to print";
   ASSERT_TRUE(worker->GetPrinting()) << "the job ended before the queue went";
   RemoveQueue(cGoing);
-  ASSERT_TRUE(WaitForBackgroundIdle(manager));
+  ASSERT_TRUE(WaitForBackgroundIdle(manager, testkit::WaitLimitMs()))
+      << "the job went on after its queue was removed (its next page should have ended it); requests left: "
+      << manager->RequestCount() << ", errors reported: " << errors.messages.size();
   ASSERT_EQ(errors.messages.size(), 1u);
   std::printf("reported: %s\n", errors.messages[0].c_str());
   EXPECT_NE(errors.messages[0].find(cGoing), std::string::npos) << errors.messages[0];
@@ -142,7 +150,7 @@ TEST_F(BackgroundPrintOnCups, AQueueRemovedDuringTheJobIsReportedOnce) {
   errors.messages.clear();
   TRowsModule::Rows = 100;
   NewModule("", temp.Path("after.pdf"), true)->Report()->Print();
-  ASSERT_TRUE(WaitForBackgroundIdle(manager));
+  ASSERT_TRUE(WaitForBackgroundIdle(manager, testkit::WaitLimitMs()));
   EXPECT_EQ(errors.messages, std::vector<std::string>{});
   EXPECT_TRUE(fs::exists(temp.Path("after.pdf")));
 }

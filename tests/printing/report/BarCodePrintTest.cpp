@@ -24,7 +24,7 @@ namespace {
 class BarCodePrint : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!PrivateCupsDir()) GTEST_SKIP() << "needs the CUPS server of tests/printing/private_cups.sh";
+    ASSERT_TRUE(UnderPrivateCups());
     EnsureGuiSystem();
     ppSetScreenResolutionProvider([] { return 96; });
     // The classes the layout names.

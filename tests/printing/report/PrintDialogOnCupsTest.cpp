@@ -42,7 +42,7 @@ class TQueue {
 class PrintDialogOnCups : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!PrivateCupsDir()) GTEST_SKIP() << "needs the CUPS server of tests/printing/private_cups.sh";
+    ASSERT_TRUE(UnderPrivateCups());
     EnsureGuiSystem();
     previousMessageHook = SetMessageBoxHook([this](const TMessageBoxRequest& r) {
       messages.push_back(r.Text);

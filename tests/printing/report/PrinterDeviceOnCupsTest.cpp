@@ -85,7 +85,7 @@ TRaster Rasterise(const fs::path& aPdf, int aPage) {
 class ReportOnCups : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!PrivateCupsDir()) GTEST_SKIP() << "needs the CUPS server of tests/printing/private_cups.sh";
+    ASSERT_TRUE(UnderPrivateCups());
     ppSetScreenResolutionProvider([] { return 96; });
     setup->SetPrinterName("PDF");
     SetPaper(9);

@@ -58,7 +58,7 @@ class TTwoPageReport : public TppProducer {
 // The PDF queue, and the raw queue the test program sets up (no driver: the
 // locale's paper, 600 dpi).
 TEST(ProducerOnCups, PrintToThePrinterDeviceSendsTheGeneratedPagesAsOneJob) {
-  if (!PrivateCupsDir()) GTEST_SKIP() << "needs the CUPS server of tests/printing/private_cups.sh";
+  ASSERT_TRUE(UnderPrivateCups());
   // What the engine would tell the user instead of printing.
   std::vector<std::string> messages;
   const TMessageBoxHook previousHook = SetMessageBoxHook([&](const TMessageBoxRequest& aRequest) {

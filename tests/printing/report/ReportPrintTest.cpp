@@ -37,7 +37,7 @@ size_t JobTempFiles() {
 class ReportPrint : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!PrivateCupsDir()) GTEST_SKIP() << "needs the CUPS server of tests/printing/private_cups.sh";
+    ASSERT_TRUE(UnderPrivateCups());
     EnsureGuiSystem();
     ppSetScreenResolutionProvider([] { return 96; });
     // The classes the layouts name.

@@ -26,7 +26,7 @@ using namespace subreportlayouts;
 class SubReportPrintJobs : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!PrivateCupsDir()) GTEST_SKIP() << "needs the CUPS server of tests/printing/private_cups.sh";
+    ASSERT_TRUE(UnderPrivateCups());
     EnsureGuiSystem();
     ppSetScreenResolutionProvider([] { return 96; });
     (void)TppSubReport::StaticClass();

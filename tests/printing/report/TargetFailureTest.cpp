@@ -76,7 +76,7 @@ class TargetFails : public TTempFolderTest, public ::testing::WithParamInterface
 TEST_P(TargetFails, TheFirstFailedWriteEndsTheJob) {
   const TTargetFailureCase& c = GetParam();
   if (c.Target.IsPrinter()) {
-    ASSERT_TRUE(PrivateCupsDir()) << "run under tests/printing/private_cups.sh (its private CUPS server)";
+    ASSERT_TRUE(UnderPrivateCups());
   }
   const char* disks = PrivateMountFolder();
   if (c.NeedsMounts() && !disks) {

@@ -38,6 +38,7 @@
 #include "report/barcode/ppQv2DBarC.h"
 #include "report/model/types/ppTypes.h"
 #include "report/output/pages/ppPage.h"
+#include "tests/Oracles.h"
 #include "tests/report/model/RecordingUserInterface.h"
 #include "tests/report/output/FileDeviceTesting.h"
 
@@ -214,7 +215,3 @@ inline bool WriteModulePng(const std::string& aPath, const std::string& aModules
   return testkit::WritePng(aPath, width, aHeight, pixels);
 }
 
-inline bool HaveZXingReader() {
-  std::string out;
-  return RunCommand("command -v ZXingReader", out) == 0 && !out.empty();
-}

@@ -899,7 +899,7 @@ TEST_F(ppBarCodTest, TheDesignerSeesTheFieldsValueAsData) {
 // settings, the data (Code 128's text among it) and the check digits reach
 // the symbol as the component holds them.
 TEST_F(ppBarCodTest, APrintedBarcodeReadsBackAsItsData) {
-  if (!HaveZXingReader()) GTEST_SKIP() << "ZXingReader is not installed: the symbols cannot be read back";
+  ASSERT_TRUE(OracleInstalled("ZXingReader"));
   TMemoryPipeline* rows = NewDataPipeline(f.owner, "plRows", {{"Code"}}, {{Variant("036000291452")}});
   rows->Open();
   struct Case {

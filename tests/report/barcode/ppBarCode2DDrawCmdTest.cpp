@@ -137,7 +137,7 @@ TEST_F(Draw2DBarCode, SettingsThatHoldOnlyTogetherAreTakenTogether) {
 // ---- read back ----------------------------------------------------------------------------------
 
 TEST_F(Draw2DBarCode, PDF417AtEveryLevelCompactAndFullReadsAsItsData) {
-  if (!HaveZXingReader()) GTEST_SKIP() << "ZXingReader is not installed";
+  ASSERT_TRUE(OracleInstalled("ZXingReader"));
   struct Case {
     TQvPDF417ECCLevels level;
     bool truncated;
@@ -164,7 +164,7 @@ TEST_F(Draw2DBarCode, PDF417AtEveryLevelCompactAndFullReadsAsItsData) {
 }
 
 TEST_F(Draw2DBarCode, MaxiCodeInModesTwoToSixReadsAsItsData) {
-  if (!HaveZXingReader()) GTEST_SKIP() << "ZXingReader is not installed";
+  ASSERT_TRUE(OracleInstalled("ZXingReader"));
   struct Case {
     TQvMaxiCodeMode mode;
     std::string postalCode;

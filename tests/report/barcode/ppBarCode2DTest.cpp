@@ -475,7 +475,7 @@ std::string BarCode2D(const std::string& aName, Integer aTop, const std::string&
 // bytes, printed to a PDF file: each reads back from the page rendered at
 // 300 dpi as the data it was printed from.
 TEST_F(Report2DBarCode, PDF417AtSeveralLevelsReadsFromThePDF) {
-  if (!HaveZXingReader()) GTEST_SKIP() << "ZXingReader is not installed";
+  ASSERT_TRUE(OracleInstalled("ZXingReader"));
   struct Case {
     std::string data;
     std::string lines;
@@ -524,7 +524,7 @@ class Report2DBarCodeAtPrinterResolution : public Report2DBarCode, public TRepor
 };
 
 TEST_P(Report2DBarCodeAtPrinterResolution, PDF417ReadsAndBothSymbolsLieInsideTheirBoxesInThePDF) {
-  ASSERT_TRUE(HaveZXingReader()) << "ZXingReader is missing: install zxing-cpp-tools";
+  ASSERT_TRUE(OracleInstalled("ZXingReader"));
   constexpr Integer kStrip = 50000;
   const std::string layout =
       A4Report(kReportPrinterOnScreenEntry) +
@@ -554,7 +554,7 @@ INSTANTIATE_TEST_SUITE_P(ReportPrinter, Report2DBarCodeAtPrinterResolution, Repo
 // shows the symbol's background only, the others print and read, and
 // nothing is shown while the report prints.
 TEST_F(Report2DBarCode, AValueBeyondCapacityPrintsTheBackgroundAndTheRunGoesOn) {
-  if (!HaveZXingReader()) GTEST_SKIP() << "ZXingReader is not installed";
+  ASSERT_TRUE(OracleInstalled("ZXingReader"));
   TMemoryPipeline* pipeline = NewDataPipeline(
       owner, "plCodes", {{"Code"}}, {{Variant("first row")}, {Variant(std::string(3000, 'x'))}, {Variant("third row")}});
   constexpr Integer kBand = 40000;

@@ -77,12 +77,6 @@ std::string StripTrailingSpace(std::string s) {
 
 // ---- zint, the independent encoder -----------------------------------------------------------
 
-bool HaveZint() {
-  std::string out;
-  static const bool have = RunCommand("command -v zint", out) == 0 && !out.empty();
-  return have;
-}
-
 // zint's symbology numbers.
 constexpr int kZintInt2of5 = 3;
 constexpr int kZintCode39 = 8;
@@ -123,9 +117,6 @@ std::string ZintModules(int aType, const std::string& aData) {
   const auto rows = ZintRows(aType, aData);
   return rows.size() == 1 ? rows[0] : std::string("<" + std::to_string(rows.size()) + " rows>");
 }
-
-#define SKIP_WITHOUT_ZINT() \
-  if (!HaveZint()) GTEST_SKIP() << "zint is not installed: the symbols cannot be compared"
 
 // ---- Code 128 values read back ---------------------------------------------------------------
 
@@ -623,7 +614,7 @@ TEST(BarCodeCode128, AutoEncodedSymbolIsBuiltTwiceAlike) {
 // ===========================================================================================
 
 TEST(BarCodeSymbols, UPCAndEANAsZintDrawsThem) {
-  SKIP_WITHOUT_ZINT();
+  ASSERT_TRUE(OracleInstalled("zint"));
   struct Case {
     TppBarCodeType Type;
     std::string Data;
@@ -666,7 +657,7 @@ TEST(BarCodeSymbols, UPCAndEANAsZintDrawsThem) {
 }
 
 TEST(BarCodeSymbols, AddOnsAsZintDrawsThem) {
-  SKIP_WITHOUT_ZINT();
+  ASSERT_TRUE(OracleInstalled("zint"));
   for (const std::string addOn : {"12", "00", "01", "02", "03", "53", "12345", "54321", "90000", "00000", "12340",
                                   "86104", "24673", "55555", "10101", "99999", "31415"}) {
     SCOPED_TRACE(addOn);
@@ -683,7 +674,7 @@ TEST(BarCodeSymbols, AddOnsAsZintDrawsThem) {
 }
 
 TEST(BarCodeSymbols, Int2of5Code128MSIPostnetAndFIMAsZintDrawsThem) {
-  SKIP_WITHOUT_ZINT();
+  ASSERT_TRUE(OracleInstalled("zint"));
   {
     TppBarCodeSymbol s = Symbol(bcInt2of5, "123");
     EXPECT_EQ(Build(s), ZintModules(kZintInt2of5, "1236"));
@@ -727,7 +718,7 @@ TEST(BarCodeSymbols, Int2of5Code128MSIPostnetAndFIMAsZintDrawsThem) {
 }
 
 TEST(BarCodeSymbols, Code128PatternsAsZintUsesThem) {
-  SKIP_WITHOUT_ZINT();
+  ASSERT_TRUE(OracleInstalled("zint"));
   // zint's symbols cut into eleven-module symbols must all be patterns of
   // ours, read as the data they were made from with a right check value.
   const std::vector<std::string> patterns = Code128Patterns();
@@ -765,7 +756,7 @@ TEST(BarCodeSymbols, Code128PatternsAsZintUsesThem) {
 }
 
 TEST(BarCodeSymbols, Code39AsZintDrawsItWithWiderGaps) {
-  SKIP_WITHOUT_ZINT();
+  ASSERT_TRUE(OracleInstalled("zint"));
   // zint: ratio 2 and one narrow module between characters; here two, also
   // after the stop character.
   for (const std::string data : {"CODE 39", "0123456789", "ABCDEFGHIJKLM", "NOPQRSTUVWXYZ", "-. $/+%", "*AB1*", "ab1"}) {
@@ -783,7 +774,7 @@ TEST(BarCodeSymbols, Code39AsZintDrawsItWithWiderGaps) {
 }
 
 TEST(BarCodeSymbols, CodabarAsZintDrawsIt) {
-  SKIP_WITHOUT_ZINT();
+  ASSERT_TRUE(OracleInstalled("zint"));
   for (const std::string data : {"A01234B", "a123d", "C-$:/.+D", "B56789A"}) {
     TppBarCodeSymbol s = Symbol(bcCodabar, data, true, 2);
     std::string upper = data;
@@ -806,7 +797,7 @@ TEST(BarCodeSymbols, FIMPatternsOnAPitchOfTwoModules) {
 // ===========================================================================================
 
 TEST(BarCodeDecoding, ModuleStringsReadBackAsTheirData) {
-  if (!HaveZXingReader()) GTEST_SKIP() << "ZXingReader is not installed: the symbols cannot be read back";
+  ASSERT_TRUE(OracleInstalled("ZXingReader"));
   struct Case {
     TppBarCodeSymbol Symbol;
     const char* Format;

@@ -630,7 +630,7 @@ TEST(MaxiCodePainting, TheRowsArePaintedWholePastTheSymbolHeight) {
 // ---- read back ---------------------------------------------------------------------------------------
 
 TEST(MaxiCodeDecode, EveryModeReadsAsItsData) {
-  if (!HaveZXingReader()) GTEST_SKIP() << "ZXingReader is not installed";
+  ASSERT_TRUE(OracleInstalled("ZXingReader"));
   const std::string gs = "\x1D";
   struct TCase {
     const char* name;

@@ -309,7 +309,8 @@ TEST(PDF417Settings, ExtremeSizesAndQuietZonesLayOutWithoutOverflow) {
 TEST(PDF417Capacity, DataPastTheSymbolsCapacityIsRefusedWhenEncoded) {
   // Per kind of data: the longest code that fits (found by bisection) makes
   // a symbol of at most 928 codewords; one character more is refused and
-  // the symbol keeps its code.
+  // the symbol keeps its code. ZXingReader reads the largest back.
+  ASSERT_TRUE(OracleInstalled("ZXingReader"));
   struct Case {
     const char* name;
     char fill;
@@ -325,7 +326,7 @@ TEST(PDF417Capacity, DataPastTheSymbolsCapacityIsRefusedWhenEncoded) {
     EXPECT_GT(fits, 500u) << c.name;
     symbol.SetCode(std::string(fits, c.fill));
     EXPECT_LE(symbol.GetCodewords().size(), 928u) << c.name;
-    if (HaveZXingReader()) {
+    {
       TTempFolder temp;
       const std::string png = temp.Path("largest.png");
       symbol.SetBarWidth(1);
@@ -467,7 +468,7 @@ std::string Mixed(size_t aLength) {
 }  // namespace
 
 TEST(PDF417Decoding, SymbolsReadBackAsTheirData) {
-  if (!HaveZXingReader()) GTEST_SKIP() << "ZXingReader is not installed";
+  ASSERT_TRUE(OracleInstalled("ZXingReader"));
   struct Case {
     std::string code;
     Integer level;  // -1 automatic
@@ -521,7 +522,7 @@ TEST(PDF417Decoding, SymbolsReadBackAsTheirData) {
 }
 
 TEST(PDF417Decoding, ATurnedSymbolReadsToo) {
-  if (!HaveZXingReader()) GTEST_SKIP() << "ZXingReader is not installed";
+  ASSERT_TRUE(OracleInstalled("ZXingReader"));
   TppQvPDF417Barcode symbol(nullptr);
   symbol.SetBarWidth(1);
   symbol.SetBarHeight(3);

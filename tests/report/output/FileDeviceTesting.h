@@ -21,6 +21,7 @@
 #include "platform/io/Streams.h"
 #include "report/output/pages/ppDrwCmd.h"
 #include "report/output/pages/ppPage.h"
+#include "tests/Oracles.h"
 #include "tests/TestData.h"
 
 // Adds a text command to aPage (which owns it) and answers it, so that the
@@ -150,7 +151,8 @@ class TTempFolderTest : public ::testing::Test {
 };
 
 // Runs a shell command with its error output dropped; answers its exit status
-// and fills aOutput with what it wrote.
+// and fills aOutput with what it wrote. A program the shell cannot find
+// fails the test, naming the package to install.
 inline int RunCommand(const std::string& aCommand, std::string& aOutput) {
   FILE* pipe = ::popen((aCommand + " 2>/dev/null").c_str(), "r");
   if (!pipe) return -1;
@@ -159,7 +161,9 @@ inline int RunCommand(const std::string& aCommand, std::string& aOutput) {
   size_t n = 0;
   while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) aOutput.append(buffer.data(), n);
   const int status = ::pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  CheckCommandFound(aCommand, code);
+  return code;
 }
 
 // Runs the PDF checker beside these tests (pdf_tools.py: check, info, stream,

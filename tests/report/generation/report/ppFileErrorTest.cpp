@@ -10,11 +10,9 @@
 // inside `unshare`, where it may mount; where the system refuses that, the
 // test is skipped and says so.
 #include <gtest/gtest.h>
-#include <linux/capability.h>
 #include <stdlib.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -33,6 +31,7 @@
 #include "report/generation/report/ppReport.h"
 #include "report/generation/report/ppReportTemplate.h"
 #include "report/model/types/ppUtilsUnits.h"
+#include "tests/PermissionBits.h"
 #include "tests/TestSupport.h"
 #include "tests/report/output/FileDeviceTesting.h"
 #include "tests/report/output/SmallDisk.h"
@@ -52,28 +51,6 @@ std::map<std::string, std::string> Contents(const std::string& aFolder) {
   }
   return contents;
 }
-
-// Lowers the capabilities that let root write where permission bits forbid
-// it, for the calling thread, while the object lives.
-class TPermissionBitsBite {
- public:
-  TPermissionBitsBite() {
-    ok_ = ::syscall(SYS_capget, &header_, saved_) == 0;
-    __user_cap_data_struct lowered[2];
-    std::memcpy(lowered, saved_, sizeof lowered);
-    for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) lowered[0].effective &= ~(1u << cap);
-    ok_ = ok_ && ::syscall(SYS_capset, &header_, lowered) == 0;
-  }
-  ~TPermissionBitsBite() { ::syscall(SYS_capset, &header_, saved_); }
-  TPermissionBitsBite(const TPermissionBitsBite&) = delete;
-  TPermissionBitsBite& operator=(const TPermissionBitsBite&) = delete;
-  bool Ok() const { return ok_; }
-
- private:
-  __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
-  __user_cap_data_struct saved_[2]{};
-  bool ok_ = false;
-};
 
 struct TDevice {
   const char* type;

@@ -12,9 +12,26 @@ import subprocess
 import sys
 
 
+# The Debian package of each tool (scripts/setup installs them).
+PACKAGES = {"qpdf": "qpdf", "pdfinfo": "poppler-utils", "pdftotext": "poppler-utils"}
+
+
+class Missing(Exception):
+    """A tool is not installed; the message says which package to install."""
+
+
+def capture(args):
+    """Runs a tool and answers its result; Missing when it is not installed."""
+    try:
+        return subprocess.run(args, capture_output=True)
+    except FileNotFoundError:
+        raise Missing("%s is missing: install the Debian package %s (scripts/setup installs it)"
+                      % (args[0], PACKAGES[args[0]]))
+
+
 def run(args):
     """Runs a tool: its report to our stdout, its complaints to our stderr."""
-    result = subprocess.run(args, capture_output=True)
+    result = capture(args)
     sys.stdout.buffer.write(result.stdout)
     sys.stderr.buffer.write(result.stderr)
     return result.returncode
@@ -26,7 +43,7 @@ def main(argv):
         return 2
     command, path = argv[1], argv[2]
     if command == "check":
-        result = subprocess.run(["qpdf", "--check", path], capture_output=True)
+        result = capture(["qpdf", "--check", path])
         sys.stdout.buffer.write(result.stdout + result.stderr)
         code, text = result.returncode, (result.stdout + result.stderr).decode("utf-8", "replace")
         # qpdf answers 3 for warnings; a repaired file must fail the test too.
@@ -42,4 +59,10 @@ def main(argv):
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    try:
+        sys.exit(main(sys.argv))
+    except Missing as missing:
+        # On both outputs: the tests show what the tool wrote.
+        print(missing)
+        print(missing, file=sys.stderr)
+        sys.exit(1)
