@@ -68,15 +68,20 @@ int main(int argc, char** argv) {
     TComponentPtr<TCustomForm> form(testkit::CreateFormFromText(TForm::StaticClass(), ReadFile(argv[1])));
     form->Show();
     QWidget* window = form->Impl()->Widget();
-    const bool exposed = RunUntil(10000, [window] {
+    const bool exposed = RunUntil(testkit::WaitLimitMs(), [window] {
       return window->windowHandle() && window->windowHandle()->isExposed();
     });
     if (!exposed) {
-      std::fprintf(stderr, "ShowForm: the window was not exposed within 10 s\n");
+      std::fprintf(stderr, "ShowForm: the window was not exposed within the wait limit (%d s, FOLIAN_TEST_WAIT)\n",
+                   testkit::WaitLimitMs() / 1000);
       return 1;
     }
-    // Let the first paint and any layout that follows it settle.
-    RunUntil(500, [] { return false; });
+    // The layouts and paints the showing posted, then one whole paint now, so
+    // that the screen shows the form's final state when READY is printed.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    window->repaint();
+    QCoreApplication::processEvents();
     std::printf("READY\n");
     std::fflush(stdout);
     RunUntil(seconds * 1000, [] { return false; });
