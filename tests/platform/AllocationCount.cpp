@@ -9,16 +9,18 @@
 
 namespace {
 // Constant-initialised: safe to touch while a thread starts or ends.
-thread_local unsigned long long tAllocations = 0;
+thread_local unsigned long long tBlocks = 0;
+thread_local unsigned long long tBytes = 0;
 
 void* Allocate(std::size_t n) {
-  ++tAllocations;
+  ++tBlocks;
+  tBytes += n;
   return std::malloc(n == 0 ? 1 : n);
 }
 }  // namespace
 
 namespace testalloc {
-unsigned long long ThisThread() { return tAllocations; }
+TCount ThisThread() { return {tBlocks, tBytes}; }
 }  // namespace testalloc
 
 void* operator new(std::size_t n) {

@@ -442,8 +442,9 @@ TEST_F(IniFilesTest, TextTooLargeToBeReadBackIsNotWritten) {
 
 // A file of very many sections (damaged, or junk) is read in one pass: its
 // sections are found by name, never searched for, so a file ten times as
-// large takes about ten times the work (counted as blocks allocated; a search
-// that copies or lower-cases the names it passes would count the square).
+// large takes about ten times the work (counted as what it allocates; a
+// search that copies or lower-cases the names it passes would count the
+// square).
 // bench/IniFileBench compares the time with Qt's settings reader.
 TEST_F(IniFilesTest, AFileOfManySectionsIsReadInLinearWork) {
   auto manySections = [](size_t size) {
@@ -452,7 +453,7 @@ TEST_F(IniFilesTest, AFileOfManySectionsIsReadInLinearWork) {
       text += "[A section of junk " + std::to_string(i) + "]\nv=" + std::to_string(i) + "\n";
     return text + "[a SECTION of junk 1]\nw=again\n";
   };
-  unsigned long long work[2] = {};
+  testalloc::TCount work[2];
   for (int k = 0; k < 2; ++k) {
     Put(Path("many.ini"), manySections(k == 0 ? 100000 : 1000000));
     std::unique_ptr<TMemIniFile> ini;
@@ -461,7 +462,7 @@ TEST_F(IniFilesTest, AFileOfManySectionsIsReadInLinearWork) {
     EXPECT_EQ(ini->ReadString("A section of junk 1", "v", ""), "1");
     EXPECT_EQ(ini->ReadString("a section of junk 1", "w", ""), "again") << "a repeated header continues the section";
   }
-  EXPECT_LT(work[1], 15 * work[0]) << "blocks allocated reading 100 kB: " << work[0] << ", 1 MB: " << work[1];
+  EXPECT_TRUE(testalloc::TenfoldIsLinear(work[0], work[1])) << "reading 100 kB and 1 MB";
 }
 
 // Two objects on one file: each writes its own changes over what the file
@@ -518,11 +519,11 @@ TEST_F(IniFilesTest, TheKeyedStoreWritesEachChangeAtOnceUnderTheKeysPath) {
 
 // A store of very many subkeys (damaged, or junk) has a key erased with all
 // below it in one reading and one writing of the file: ten times as many
-// subkeys take about ten times the work (counted as blocks allocated).
+// subkeys take about ten times the work (counted as what it allocates).
 // bench/IniFileBench compares the time with Qt's settings.
 TEST_F(IniFilesTest, ErasingAKeyOfVeryManySubkeysTakesLinearWork) {
   const std::string store = Path("store.ini");
-  unsigned long long work[2] = {};
+  testalloc::TCount work[2];
   for (int k = 0; k < 2; ++k) {
     std::string text = "[Other]\nX=1\n";
     for (int i = 0; text.size() < (k == 0 ? 40000u : 400000u); ++i)
@@ -534,7 +535,7 @@ TEST_F(IniFilesTest, ErasingAKeyOfVeryManySubkeysTakesLinearWork) {
     });
     EXPECT_EQ(Get(store), "[Other]\nX=1\n\n");
   }
-  EXPECT_LT(work[1], 15 * work[0]) << "blocks allocated erasing from 40 kB: " << work[0] << ", 400 kB: " << work[1];
+  EXPECT_TRUE(testalloc::TenfoldIsLinear(work[0], work[1])) << "erasing from 40 kB and 400 kB";
 }
 
 TEST_F(IniFilesTest, AnUnreadableStoreGivesDefaultsAndRefusesWrites) {

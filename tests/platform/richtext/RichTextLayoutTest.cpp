@@ -472,7 +472,7 @@ TEST_F(RichTextLayout, AHundredPagesMeasurePageAfterPageInLinearWork) {
   std::vector<unsigned long long> work;
   for (Integer first = 0; first < document.GetTextLength();) {
     work.push_back(testalloc::During(
-        [&] { first = document.FormatRange(nullptr, false, first, -1, page, printer_.Canvas()); }));
+        [&] { first = document.FormatRange(nullptr, false, first, -1, page, printer_.Canvas()); }).Blocks);
     ASSERT_LT(work.size(), 1000u);
   }
   // Once more, from the paragraphs laid out the first time.
@@ -480,7 +480,7 @@ TEST_F(RichTextLayout, AHundredPagesMeasurePageAfterPageInLinearWork) {
   const unsigned long long again = testalloc::During([&] {
     for (Integer first = 0; first < document.GetTextLength(); ++pages)
       first = document.FormatRange(nullptr, false, first, -1, page, printer_.Canvas());
-  });
+  }).Blocks;
   EXPECT_EQ(pages, static_cast<Integer>(work.size()));
   ASSERT_GE(work.size(), 100u);
   unsigned long long early = 0, late = 0, total = 0;

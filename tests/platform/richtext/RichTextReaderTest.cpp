@@ -277,11 +277,11 @@ TEST(RichTextReader, RefusesWhatExceedsItsBoundsAndKeepsTheDocument) {
   auto refusing = [](const std::string& aInput) {
     TRichTextDocument document;
     return testalloc::During([&] {
-      try {
-        document.LoadFromBytes(aInput);
-      } catch (const ERichTextError&) {
-      }
-    });
+             try {
+               document.LoadFromBytes(aInput);
+             } catch (const ERichTextError&) {
+             }
+           }).Blocks;
   };
   const auto thousand = refusing("{\\rtf1" + std::string(1000, '{') + "x");
   EXPECT_LE(refusing(deep), thousand + 8) << "blocks allocated refusing 1,000 groups: " << thousand;
@@ -289,7 +289,7 @@ TEST(RichTextReader, RefusesWhatExceedsItsBoundsAndKeepsTheDocument) {
 
 // Many colours, fonts, formats and paragraphs: each looked up, never
 // searched for, so that ten times as many take about ten times the work
-// (counted as blocks allocated). bench/RichTextScalingBench compares the
+// (counted as what they allocate). bench/RichTextScalingBench compares the
 // time with Qt's document reading the same text as HTML.
 TEST(RichTextReader, LargeDocumentsReadAndWriteInLinearWork) {
   auto manyFormats = [](int count) {
@@ -303,7 +303,7 @@ TEST(RichTextReader, LargeDocumentsReadAndWriteInLinearWork) {
       rtf += "\\f" + std::to_string(i) + "\\cf" + std::to_string(i + 1) + (i % 2 ? "\\b" : "\\b0") + " x\\par\\tab";
     return rtf + "}";
   };
-  unsigned long long work[2] = {};
+  testalloc::TCount work[2];
   for (const int count : {10000, 100000}) {
     SCOPED_TRACE(count);
     const std::string rtf = manyFormats(count);
@@ -317,8 +317,7 @@ TEST(RichTextReader, LargeDocumentsReadAndWriteInLinearWork) {
     EXPECT_EQ(document.GetTextLength(), count * 3);
     EXPECT_EQ(document.GetCharFormat(3 * (count - 1) + 1).TextColor, count - 1);
   }
-  EXPECT_LT(work[1], 15 * work[0]) << "blocks allocated reading and writing 10,000 formats: " << work[0]
-                                   << ", 100,000: " << work[1];
+  EXPECT_TRUE(testalloc::TenfoldIsLinear(work[0], work[1])) << "reading and writing 10,000 and 100,000 formats";
 }
 
 }  // namespace
