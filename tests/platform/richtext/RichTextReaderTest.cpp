@@ -273,18 +273,20 @@ TEST(RichTextReader, RefusesWhatExceedsItsBoundsAndKeepsTheDocument) {
   EXPECT_EQ(Loaded("{\\rtf1 a{\\*\\blob\\bin3 }}{}b}").GetText(), "ab");
   EXPECT_EQ(Loaded("{\\rtf1 a\\bin-5 b}").GetText(), "ab");
   // The refusal comes at the bound: a million groups cost what a thousand do
-  // (counted as blocks allocated, which a read to the end would multiply).
+  // (counted as what is allocated, which a read to the end would multiply).
   auto refusing = [](const std::string& aInput) {
     TRichTextDocument document;
     return testalloc::During([&] {
-             try {
-               document.LoadFromBytes(aInput);
-             } catch (const ERichTextError&) {
-             }
-           }).Blocks;
+      try {
+        document.LoadFromBytes(aInput);
+      } catch (const ERichTextError&) {
+      }
+    });
   };
-  const auto thousand = refusing("{\\rtf1" + std::string(1000, '{') + "x");
-  EXPECT_LE(refusing(deep), thousand + 8) << "blocks allocated refusing 1,000 groups: " << thousand;
+  const testalloc::TCount thousand = refusing("{\\rtf1" + std::string(1000, '{') + "x");
+  const testalloc::TCount million = refusing(deep);
+  EXPECT_LE(million.Blocks, thousand.Blocks + 2) << "blocks allocated refusing 1,000 groups: " << thousand.Blocks;
+  EXPECT_LE(million.Bytes, thousand.Bytes + 4096) << "bytes allocated refusing 1,000 groups: " << thousand.Bytes;
 }
 
 // Many colours, fonts, formats and paragraphs: each looked up, never
