@@ -39,7 +39,7 @@ class ToolbarTest : public TFormTest {
   // (a window shown is not active before the window system says so).
   void ActivateForm() {
     form->Show();
-    ASSERT_TRUE(testkit::WaitUntil([this] { return Screen()->ActiveForm() == form.get(); }, 5000))
+    ASSERT_TRUE(testkit::WaitUntil([this] { return Screen()->ActiveForm() == form.get(); }))
         << "the form did not become active";
   }
   TppTBDock* NewDock(TppTBDockPosition position) {
