@@ -33,16 +33,10 @@ using Clock = std::chrono::steady_clock;
 using testkit::Pump;
 using testkit::RunWaitingMessages;
 
-// testkit::WaitUntil with the time first, as the menu tests write it.
-template <class Pred>
-bool PumpUntil(int ms, Pred done) {
-  return testkit::WaitUntil(done, ms);
-}
-
 // Steps run one after another from a timer while a blocking loop runs; a
 // step answers True when it is done (else it is tried again at the next
-// tick). A script that does not finish in time takes the capture away and
-// presses Escape, which ends any menu loop or editing run.
+// tick). A script that does not finish within the wait limit takes the
+// capture away and presses Escape, which ends any menu loop or editing run.
 class TScript {
  public:
   explicit TScript(std::vector<std::function<bool()>> steps, int intervalMs = 20)
@@ -58,7 +52,7 @@ class TScript {
  private:
   void Tick() {
     if (timedOut_) return;
-    if (++ticks_ > 250) {
+    if (Clock::now() - started_ > std::chrono::milliseconds(testkit::WaitLimitMs())) {
       timedOut_ = true;
       wm::ReleaseCapture();
       wm::inject::Key(VK_ESCAPE);
@@ -69,7 +63,7 @@ class TScript {
   TMessageWindow window_;
   std::vector<std::function<bool()>> steps_;
   size_t next_ = 0;
-  int ticks_ = 0;
+  Clock::time_point started_ = Clock::now();
   bool timedOut_ = false;
 };
 

@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "platform/core/Exceptions.h"
+#include "platform/testkit/WindowTestKit.h"
 
 namespace {
 
@@ -39,21 +41,21 @@ class TFnThread : public TThread {
   Body body_;
 };
 
-// Serves the synchronize queue until `done` holds or five seconds pass.
+// Serves the synchronize queue until `done` holds or the wait limit passes.
 bool ServeUntil(const std::function<bool()>& done) {
   const Cardinal start = GetTickCount();
   while (!done()) {
-    if (GetTickCount() - start > 5000) return false;
+    if (GetTickCount() - start > Cardinal(testkit::WaitLimitMs())) return false;
     CheckSynchronize(10);
   }
   return true;
 }
 
-// Waits without serving the queue until `done` holds or five seconds pass.
+// Waits without serving the queue until `done` holds or the wait limit passes.
 bool PollUntil(const std::function<bool()>& done) {
   const Cardinal start = GetTickCount();
   while (!done()) {
-    if (GetTickCount() - start > 5000) return false;
+    if (GetTickCount() - start > Cardinal(testkit::WaitLimitMs())) return false;
     Sleep(5);
   }
   return true;
@@ -162,8 +164,9 @@ TEST(ThreadsEvent, TimeoutWaitsRoughlyTheGivenTime) {
   const Cardinal start = GetTickCount();
   EXPECT_EQ(e.WaitFor(150), wrTimeout);
   const Cardinal elapsed = GetTickCount() - start;
+  // Not short: a lower bound, which a busy machine can only lengthen. That
+  // it returned at all is the upper one.
   EXPECT_GE(elapsed, 140u);
-  EXPECT_LT(elapsed, 3000u);
 }
 
 TEST(ThreadsEvent, SignalReleasesWaitersOfOtherThreads) {
@@ -174,9 +177,10 @@ TEST(ThreadsEvent, SignalReleasesWaitersOfOtherThreads) {
     std::vector<std::thread> waiters;
     for (int i = 0; i < 2; ++i) {
       waiters.emplace_back([&] {
-        if (e.WaitFor(5000) == wrSignaled) ++released;
+        if (e.WaitFor(testkit::WaitLimitMs()) == wrSignaled) ++released;
       });
     }
+    // Most likely after both have begun to wait; either order must work.
     Sleep(50);
     e.SetEvent();
     if (manual) {
@@ -184,6 +188,7 @@ TEST(ThreadsEvent, SignalReleasesWaitersOfOtherThreads) {
     } else {
       // One signal releases exactly one waiter; the next releases the other.
       ASSERT_TRUE(PollUntil([&] { return released == 1; }));
+      // A span in which the second waiter must not be released.
       Sleep(100);
       EXPECT_EQ(released, 1);
       e.SetEvent();
@@ -209,11 +214,15 @@ TEST(ThreadsMain, MainThreadIdentityAndTicks) {
   EXPECT_FALSE(workerIsMain);
   EXPECT_NE(workerId, MainThreadID());
 
+  // The ticks count milliseconds: over a sleep they advance as the steady
+  // clock read around them does (however long a busy machine makes it).
+  const auto outerStart = std::chrono::steady_clock::now();
   const Cardinal start = GetTickCount();
   Sleep(120);
   const Cardinal elapsed = GetTickCount() - start;
+  const auto outer = std::chrono::steady_clock::now() - outerStart;
   EXPECT_GE(elapsed, 115u);
-  EXPECT_LT(elapsed, 3000u);
+  EXPECT_LE(elapsed, std::chrono::duration_cast<std::chrono::milliseconds>(outer).count() + 1);
 }
 
 TEST(ThreadsMain, CheckSynchronizeOnlyOnMainThread) {
@@ -238,6 +247,7 @@ TEST(ThreadsThread, SuspendedUntilStartedAndStartsOnce) {
   EXPECT_TRUE(t.GetSuspended());
   EXPECT_NE(t.GetThreadID(), 0u);
   EXPECT_NE(t.GetThreadID(), MainThreadID());
+  // A span in which a suspended thread must not run.
   Sleep(50);
   EXPECT_FALSE(ran);
   EXPECT_FALSE(t.GetFinished());

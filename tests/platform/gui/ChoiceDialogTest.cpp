@@ -16,6 +16,7 @@
 
 #include "platform/graphics/GuiSystem.h"
 #include "platform/gui/Dialogs.h"
+#include "tests/platform/gui/ModalWatchdog.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ TEST(ChoiceDialog, ShowsEachSettingWithItsChoiceAndAnswersWhatWasChosen) {
       if (auto* buttons = dialog->findChild<QDialogButtonBox*>()) buttons->button(c.Press)->click();
     });
     // Never hang on a dialog nobody found.
-    QTimer::singleShot(5000, [] {
+    guitest::TModalWatchdog neverHang([] {
       if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
     });
     EXPECT_EQ(ChoiceDialog("Office Properties", settings), c.Answer);

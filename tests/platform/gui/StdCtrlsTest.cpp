@@ -31,6 +31,7 @@
 #include "platform/internal/ControlImpl.h"
 #include "platform/testkit/WindowTestKit.h"
 #include "tests/TestData.h"
+#include "tests/platform/gui/ModalWatchdog.h"
 
 namespace {
 
@@ -556,7 +557,7 @@ TEST(StdCtrlsButton, ModalResultClosesTheModalForm) {
   EXPECT_EQ(ok->GetHeight(), 25);
   EXPECT_TRUE(ok->GetTabStop());
   QTimer::singleShot(0, [ok] { WidgetOf<QAbstractButton>(ok)->click(); });
-  QTimer::singleShot(5000, [&form] { form->SetModalResult(mrAbort); });  // never hang
+  guitest::TModalWatchdog neverHang([&form] { form->SetModalResult(mrAbort); });
   EXPECT_EQ(form->ShowModal(), mrOk);
   EXPECT_EQ(clicks, 1);
   EXPECT_FALSE(form->GetVisible());
@@ -573,7 +574,7 @@ TEST(StdCtrlsButton, EnterAndEscapeClickTheDefaultAndCancelButtons) {
     auto form = FormFromResource();
     auto* edit = Find<TEdit>(form.get(), "Edit1");
     QTimer::singleShot(0, [&] { Key(edit->Impl()->Widget(), c.key, c.text); });
-    QTimer::singleShot(5000, [&form] { form->SetModalResult(mrAbort); });
+    guitest::TModalWatchdog neverHang([&form] { form->SetModalResult(mrAbort); });
     EXPECT_EQ(form->ShowModal(), c.expected);
     EXPECT_EQ(edit->GetText(), "0");
   }
@@ -586,14 +587,14 @@ TEST(StdCtrlsTimer, FiresFromTheEventLoopUntilDisabled) {
   int fired = 0;
   timer->SetInterval(10);
   timer->SetOnTimer(Counter(fired));
-  EXPECT_TRUE(testkit::WaitUntil([&] { return fired >= 3; }, 3000));
+  EXPECT_TRUE(testkit::WaitUntil([&] { return fired >= 3; }));
   timer->SetEnabled(false);
   const int stopped = fired;
   testkit::ProcessEvents(60);  // six intervals in which nothing may fire
   EXPECT_EQ(fired, stopped);
   timer->SetEnabled(true);
   timer->SetInterval(0);  // no interval: no timer
-  testkit::ProcessEvents(60);
+  testkit::ProcessEvents(60);  // six former intervals in which nothing may fire
   EXPECT_EQ(fired, stopped);
 }
 
@@ -624,7 +625,7 @@ TEST(StdCtrlsTimer, ATimerReadWithItsFormStartsOnceTheFormIsRead) {
   ObjectTextToBinary(in, binary);
   binary.SetPosition(0);
   ReadComponent(binary, form.get());
-  EXPECT_TRUE(testkit::WaitUntil([&] { return form->ticks >= 2; }, 3000));
+  EXPECT_TRUE(testkit::WaitUntil([&] { return form->ticks >= 2; }));
 }
 
 TEST(StdCtrlsTimer, ATimerMayFreeItselfInItsHandler) {
@@ -635,7 +636,7 @@ TEST(StdCtrlsTimer, ATimerMayFreeItselfInItsHandler) {
     ++fired;
     timer->Free();
   });
-  EXPECT_TRUE(testkit::WaitUntil([&] { return fired > 0; }, 3000));
+  EXPECT_TRUE(testkit::WaitUntil([&] { return fired > 0; }));
   testkit::ProcessEvents(50);  // ten intervals: a timer left alive fires again
   EXPECT_EQ(fired, 1);
 }
@@ -763,7 +764,7 @@ TEST(StdCtrlsEdit, AKeyUpHandlerMayFreeItsEdit) {
     edit->Free();
   });
   testkit::PressKey(edit, 'A');
-  testkit::WaitUntil([&] { return ups > 0; });
+  EXPECT_TRUE(testkit::WaitUntil([&] { return ups > 0; })) << "the key's release never came";
   EXPECT_EQ(ups, 1);
   EXPECT_EQ(form->FindComponent("Edit1"), nullptr);
 }

@@ -19,12 +19,15 @@
 #include <future>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/core/DateTime.h"
+#include "platform/testkit/WindowTestKit.h"
 #include "tests/PermissionBits.h"
 #include "tests/TestSupport.h"
+#include "tests/platform/AllocationCount.h"
 
 namespace fs = std::filesystem;
 
@@ -420,8 +423,8 @@ TEST_F(IniFilesTest, WhatIsNotAPlainFileOfSettingsSizeGivesDefaultsAndIsKept) {
     std::error_code ec;
     const auto sizeBefore = fs::is_regular_file(name, ec) ? fs::file_size(name) : 0;
     auto opening = std::async(std::launch::async, [&] { return std::make_unique<TMemIniFile>(name); });
-    if (opening.wait_for(std::chrono::seconds(3)) == std::future_status::timeout) {
-      ADD_FAILURE() << "reading the file blocked";
+    if (opening.wait_for(std::chrono::milliseconds(testkit::WaitLimitMs())) == std::future_status::timeout) {
+      ADD_FAILURE() << "reading the file blocked for the wait limit (" << testkit::WaitLimitMs() << " ms)";
       const int fd = ::open(name.c_str(), O_WRONLY | O_NONBLOCK);  // lets the reader go
       if (fd >= 0) ::close(fd);
     }
@@ -453,20 +456,29 @@ TEST_F(IniFilesTest, TextTooLargeToBeReadBackIsNotWritten) {
   EXPECT_EQ(Entries(), std::vector<std::string>{"big.ini"});
 }
 
-// A file of very many sections (damaged, or junk) is read in about the time
-// it takes to read it.
-TEST_F(IniFilesTest, AFileOfManySectionsIsReadQuickly) {
-  std::string text;
-  for (int i = 0; text.size() < 1000000; ++i) text += "[s" + std::to_string(i) + "]\nv=" + std::to_string(i) + "\n";
-  text += "[S1]\nw=again\n";
-  Put(Path("many.ini"), text);
-  const auto start = std::chrono::steady_clock::now();
-  TMemIniFile ini(Path("many.ini"));
-  const auto took = std::chrono::steady_clock::now() - start;
-  EXPECT_LT(took, std::chrono::seconds(2));
-  EXPECT_EQ(ini.GetLoadError(), "");
-  EXPECT_EQ(ini.ReadString("s1", "v", ""), "1");
-  EXPECT_EQ(ini.ReadString("s1", "w", ""), "again") << "a repeated header continues the section";
+// A file of very many sections (damaged, or junk) is read in one pass: its
+// sections are found by name, never searched for, so a file ten times as
+// large takes about ten times the work (counted as what it allocates; a
+// search that copies or lower-cases the names it passes would count the
+// square).
+// bench/IniFileBench compares the time with Qt's settings reader.
+TEST_F(IniFilesTest, AFileOfManySectionsIsReadInLinearWork) {
+  auto manySections = [](size_t size) {
+    std::string text;
+    for (int i = 0; text.size() < size; ++i)
+      text += "[A section of junk " + std::to_string(i) + "]\nv=" + std::to_string(i) + "\n";
+    return text + "[a SECTION of junk 1]\nw=again\n";
+  };
+  testalloc::TCount work[2];
+  for (int k = 0; k < 2; ++k) {
+    Put(Path("many.ini"), manySections(k == 0 ? 100000 : 1000000));
+    std::unique_ptr<TMemIniFile> ini;
+    work[k] = testalloc::During([&] { ini = std::make_unique<TMemIniFile>(Path("many.ini")); });
+    EXPECT_EQ(ini->GetLoadError(), "");
+    EXPECT_EQ(ini->ReadString("A section of junk 1", "v", ""), "1");
+    EXPECT_EQ(ini->ReadString("a section of junk 1", "w", ""), "again") << "a repeated header continues the section";
+  }
+  EXPECT_TRUE(testalloc::TenfoldIsLinear(work[0], work[1])) << "reading 100 kB and 1 MB";
 }
 
 // Two objects on one file: each writes its own changes over what the file
@@ -522,18 +534,24 @@ TEST_F(IniFilesTest, TheKeyedStoreWritesEachChangeAtOnceUnderTheKeysPath) {
 }
 
 // A store of very many subkeys (damaged, or junk) has a key erased with all
-// below it in about the time it takes to read and write the file.
-TEST_F(IniFilesTest, ErasingAKeyOfVeryManySubkeysIsQuick) {
+// below it in one reading and one writing of the file: ten times as many
+// subkeys take about ten times the work (counted as what it allocates).
+// bench/IniFileBench compares the time with Qt's settings.
+TEST_F(IniFilesTest, ErasingAKeyOfVeryManySubkeysTakesLinearWork) {
   const std::string store = Path("store.ini");
-  std::string text = "[Other]\nX=1\n";
-  for (int i = 0; text.size() < 400000; ++i) text += "[Folian\\A\\" + std::to_string(i) + "]\n";
-  Put(store, text);
-  const auto start = std::chrono::steady_clock::now();
-  TRegistryIniFile key("Folian", store);
-  key.EraseSection("A");
-  const auto took = std::chrono::steady_clock::now() - start;
-  EXPECT_LT(took, std::chrono::seconds(3));
-  EXPECT_EQ(Get(store), "[Other]\nX=1\n\n");
+  testalloc::TCount work[2];
+  for (int k = 0; k < 2; ++k) {
+    std::string text = "[Other]\nX=1\n";
+    for (int i = 0; text.size() < (k == 0 ? 40000u : 400000u); ++i)
+      text += "[Folian\\A subkey of junk\\" + std::to_string(i) + "]\n";
+    Put(store, text);
+    work[k] = testalloc::During([&] {
+      TRegistryIniFile key("Folian", store);
+      key.EraseSection("A subkey of junk");
+    });
+    EXPECT_EQ(Get(store), "[Other]\nX=1\n\n");
+  }
+  EXPECT_TRUE(testalloc::TenfoldIsLinear(work[0], work[1])) << "erasing from 40 kB and 400 kB";
 }
 
 TEST_F(IniFilesTest, AnUnreadableStoreGivesDefaultsAndRefusesWrites) {

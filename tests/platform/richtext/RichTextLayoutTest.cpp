@@ -4,7 +4,6 @@
 
 #include <QBuffer>
 #include <QImage>
-#include <chrono>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -13,6 +12,7 @@
 #include "platform/graphics/GuiSystem.h"
 #include "platform/internal/CanvasQt.h"
 #include "platform/richtext/RichText.h"
+#include "tests/platform/AllocationCount.h"
 
 namespace {
 
@@ -458,36 +458,38 @@ TEST_F(RichTextLayout, ARangeRecordedIntoAMetafileShowsScaledOnTheScreen) {
   EXPECT_NEAR(small.bottom(), big.bottom() * 96 / 600, 2);
 }
 
-TEST_F(RichTextLayout, AHundredPagesMeasurePageAfterPageInLinearTime) {
+// Measuring a later page costs no more than an earlier one: each call lays
+// out the paragraphs of its page, found by position, never walking from the
+// start of the text; a second run takes them from the cache. Work is counted
+// as blocks allocated (laying out a paragraph allocates its lines).
+// bench/RichTextScalingBench compares the time with Qt's document.
+TEST_F(RichTextLayout, AHundredPagesMeasurePageAfterPageInLinearWork) {
   std::u16string text;
   // 25 lines of 3 inches a page, over 100 pages.
   for (int i = 0; i < 1600; ++i) text += Words(8 + i % 9) + u"\r";
   const TRichTextDocument document = Document(TextModel(text));
   const TRect page = Rect(0, 0, 3 * kInch, 4 * kInch);
-  std::vector<double> ms;
-  const auto started = std::chrono::steady_clock::now();
-  auto last = started;
+  std::vector<unsigned long long> work;
   for (Integer first = 0; first < document.GetTextLength();) {
-    first = document.FormatRange(nullptr, false, first, -1, page, printer_.Canvas());
-    const auto now = std::chrono::steady_clock::now();
-    ms.push_back(std::chrono::duration<double, std::milli>(now - last).count());
-    last = now;
-    ASSERT_LT(ms.size(), 1000u);
+    work.push_back(testalloc::During(
+        [&] { first = document.FormatRange(nullptr, false, first, -1, page, printer_.Canvas()); }).Blocks);
+    ASSERT_LT(work.size(), 1000u);
   }
-  const double total = std::chrono::duration<double, std::milli>(last - started).count();
   // Once more, from the paragraphs laid out the first time.
   Integer pages = 0;
-  for (Integer first = 0; first < document.GetTextLength(); ++pages)
-    first = document.FormatRange(nullptr, false, first, -1, page, printer_.Canvas());
-  const double again = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - last).count();
-  std::cout << ms.size() << " pages measured in " << total << " ms, again in " << again << " ms\n";
-  EXPECT_EQ(pages, static_cast<Integer>(ms.size()));
-  ASSERT_GE(ms.size(), 100u);
-  // Measuring a later page costs no more than an earlier one (no walk from the start).
-  double early = 0, late = 0;
-  for (size_t i = 5; i < 25; ++i) early += ms[i];
-  for (size_t i = ms.size() - 21; i < ms.size() - 1; ++i) late += ms[i];
-  EXPECT_LT(late, 3 * early + 20);
+  const unsigned long long again = testalloc::During([&] {
+    for (Integer first = 0; first < document.GetTextLength(); ++pages)
+      first = document.FormatRange(nullptr, false, first, -1, page, printer_.Canvas());
+  }).Blocks;
+  EXPECT_EQ(pages, static_cast<Integer>(work.size()));
+  ASSERT_GE(work.size(), 100u);
+  unsigned long long early = 0, late = 0, total = 0;
+  for (size_t i = 5; i < 25; ++i) early += work[i];
+  for (size_t i = work.size() - 21; i < work.size() - 1; ++i) late += work[i];
+  for (const auto w : work) total += w;
+  std::cout << work.size() << " pages measured with " << total << " blocks allocated, again with " << again << "\n";
+  EXPECT_LT(late, 2 * early) << "blocks allocated measuring pages 6 to 25: " << early;
+  EXPECT_LT(again, total / 10) << "the paragraphs laid out the first time are laid out again";
 }
 
 }  // namespace

@@ -6,12 +6,12 @@
 #include <QBuffer>
 #include <QImage>
 
-#include <chrono>
 #include <string>
 
 #include "platform/io/Streams.h"
 #include "platform/richtext/RichText.h"
 #include "platform/richtext/RichTextPictures.h"
+#include "tests/platform/AllocationCount.h"
 #include "tests/platform/richtext/RichTextTestSupport.h"
 
 namespace {
@@ -258,14 +258,12 @@ TEST(RichTextReader, RefusesWhatExceedsItsBoundsAndKeepsTheDocument) {
     SCOPED_TRACE(c.Name);
     TRichTextDocument document = Loaded(R"({\rtf1 kept})");
     document.SetSelection(1, 2);
-    const auto start = std::chrono::steady_clock::now();
     try {
       document.LoadFromBytes(c.Input);
       ADD_FAILURE() << "no error";
     } catch (const ERichTextError& e) {
       EXPECT_EQ(e.Message(), c.Message);
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     EXPECT_EQ(document.GetText(), "kept");
     EXPECT_EQ(document.GetSelStart(), 1);
     EXPECT_EQ(document.GetSelLength(), 2);
@@ -274,28 +272,54 @@ TEST(RichTextReader, RefusesWhatExceedsItsBoundsAndKeepsTheDocument) {
   EXPECT_EQ(Loaded("{\\rtf1" + std::string(511, '{') + "x").GetText(), "x");
   EXPECT_EQ(Loaded("{\\rtf1 a{\\*\\blob\\bin3 }}{}b}").GetText(), "ab");
   EXPECT_EQ(Loaded("{\\rtf1 a\\bin-5 b}").GetText(), "ab");
+  // The refusal comes at the bound: a million groups cost what a thousand do
+  // (counted as what is allocated, which a read to the end would multiply).
+  auto refusing = [](const std::string& aInput) {
+    TRichTextDocument document;
+    return testalloc::During([&] {
+      try {
+        document.LoadFromBytes(aInput);
+      } catch (const ERichTextError&) {
+      }
+    });
+  };
+  const testalloc::TCount thousand = refusing("{\\rtf1" + std::string(1000, '{') + "x");
+  const testalloc::TCount million = refusing(deep);
+  EXPECT_LE(million.Blocks, thousand.Blocks + 2) << "blocks allocated refusing 1,000 groups: " << thousand.Blocks;
+  EXPECT_LE(million.Bytes, thousand.Bytes + 4096) << "bytes allocated refusing 1,000 groups: " << thousand.Bytes;
 }
 
-TEST(RichTextReader, LargeDocumentsReadAndWriteInLinearTime) {
-  // Many colours, fonts, formats and paragraphs: each looked up, never
-  // searched for.
-  constexpr int kCount = 100000;
-  std::string rtf = "{\\rtf1{\\fonttbl";
-  for (int i = 0; i < kCount; ++i) rtf += "{\\f" + std::to_string(i) + " F" + std::to_string(i) + ";}";
-  rtf += "}{\\colortbl;";
-  for (int i = 0; i < kCount; ++i)
-    rtf += "\\red" + std::to_string(i & 255) + "\\green" + std::to_string((i >> 8) & 255) + "\\blue" + std::to_string(i >> 16) + ";";
-  rtf += "}";
-  for (int i = 0; i < kCount; ++i)
-    rtf += "\\f" + std::to_string(i) + "\\cf" + std::to_string(i + 1) + (i % 2 ? "\\b" : "\\b0") + " x\\par\\tab";
-  rtf += "}";
-  const auto start = std::chrono::steady_clock::now();
-  const TRichTextDocument document = Loaded(rtf);
-  const std::string written = document.SaveToBytes();
-  EXPECT_EQ(Loaded(written).Model(), document.Model());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
-  EXPECT_EQ(document.GetTextLength(), kCount * 3);
-  EXPECT_EQ(document.GetCharFormat(3 * (kCount - 1) + 1).TextColor, kCount - 1);
+// Many colours, fonts, formats and paragraphs: each looked up, never
+// searched for, so that ten times as many take about ten times the work
+// (counted as what they allocate). bench/RichTextScalingBench compares the
+// time with Qt's document reading the same text as HTML.
+TEST(RichTextReader, LargeDocumentsReadAndWriteInLinearWork) {
+  auto manyFormats = [](int count) {
+    std::string rtf = "{\\rtf1{\\fonttbl";
+    for (int i = 0; i < count; ++i) rtf += "{\\f" + std::to_string(i) + " F" + std::to_string(i) + ";}";
+    rtf += "}{\\colortbl;";
+    for (int i = 0; i < count; ++i)
+      rtf += "\\red" + std::to_string(i & 255) + "\\green" + std::to_string((i >> 8) & 255) + "\\blue" + std::to_string(i >> 16) + ";";
+    rtf += "}";
+    for (int i = 0; i < count; ++i)
+      rtf += "\\f" + std::to_string(i) + "\\cf" + std::to_string(i + 1) + (i % 2 ? "\\b" : "\\b0") + " x\\par\\tab";
+    return rtf + "}";
+  };
+  testalloc::TCount work[2];
+  for (const int count : {10000, 100000}) {
+    SCOPED_TRACE(count);
+    const std::string rtf = manyFormats(count);
+    TRichTextDocument document;
+    std::string written;
+    work[count == 100000] = testalloc::During([&] {
+      document.LoadFromBytes(rtf);
+      written = document.SaveToBytes();
+    });
+    EXPECT_EQ(Loaded(written).Model(), document.Model());
+    EXPECT_EQ(document.GetTextLength(), count * 3);
+    EXPECT_EQ(document.GetCharFormat(3 * (count - 1) + 1).TextColor, count - 1);
+  }
+  EXPECT_TRUE(testalloc::TenfoldIsLinear(work[0], work[1])) << "reading and writing 10,000 and 100,000 formats";
 }
 
 }  // namespace

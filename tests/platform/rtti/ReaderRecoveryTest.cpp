@@ -15,6 +15,7 @@
 #include "platform/rtti/Component.h"
 #include "platform/rtti/Filer.h"
 #include "platform/rtti/ObjectText.h"
+#include "platform/testkit/WindowTestKit.h"
 #include "tests/TestSupport.h"
 #include "tests/platform/TestComponents.h"
 
@@ -102,7 +103,7 @@ TEST_F(ReaderRecovery, ARaisingNotificationInAFailedReadLeavesNameSpaceAndReader
     ReadComponent(s, form.get());
     done->set_value(form->Thing1 ? form->Thing1->GetCount() : -1);
   });
-  if (result.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+  if (result.wait_for(std::chrono::milliseconds(testkit::WaitLimitMs())) != std::future_status::ready) {
     other.detach();
     FAIL() << "the name space is still held after the failed read";
   }

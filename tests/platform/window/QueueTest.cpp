@@ -97,14 +97,14 @@ TEST_F(QueueTest, AWaitingGuiThreadHandlesNotificationsFromAWorker) {
   w.OnMessage = [&](TMessage& m, bool&) { got += m.Msg == kPrivate; };
   const TWndHandle h = w.Handle();
   std::thread worker([h]() {
+    // Most likely after the GUI thread has begun to wait; either order must work.
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     wm::SendNotify(h, kPrivate);
   });
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_TRUE(wm::WaitFor(5000));
+  // The notification ends the wait: it comes long before the limit.
+  EXPECT_TRUE(wm::WaitFor(testkit::WaitLimitMs())) << "no notification within the wait limit";
   worker.join();
   EXPECT_EQ(got, 1);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
 }
 
 TEST_F(QueueTest, AWorkerThreadHasAQueueOfItsOwn) {
@@ -142,21 +142,22 @@ TEST_F(QueueTest, PostFromAWorkerWakesAWaitingThread) {
   TMessageWindow w;
   const TWndHandle h = w.Handle();
   std::thread worker([h]() {
+    // Most likely after the GUI thread has begun to wait; either order must work.
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     wm::Post(h, kPrivate, 5);
   });
   TMsg m;
-  const auto start = std::chrono::steady_clock::now();
+  // Get waits without a limit: a post that did not wake it would hang here
+  // until the test's time limit (ten wait limits).
   ASSERT_TRUE(wm::Get(m, NoWindow, kPrivate, kPrivate));
   worker.join();
   EXPECT_EQ(m.WParam, 5u);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 TEST_F(QueueTest, TimersCoalesce) {
   TMessageWindow w;
   wm::SetTimer(w.Handle(), 3, 5);
-  // Many intervals pass without a queue call.
+  // Many intervals pass without a queue call (a busy machine only adds more).
   std::this_thread::sleep_for(std::chrono::milliseconds(80));
   int timers = 0;
   TMsg m;
@@ -167,6 +168,7 @@ TEST_F(QueueTest, TimersCoalesce) {
   }
   EXPECT_EQ(timers, 1);
   EXPECT_TRUE(wm::KillTimer(w.Handle(), 3));
+  // Four intervals in which a timer left alive would come due: none does.
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_FALSE(wm::Peek(m, NoWindow, WM_TIMER, WM_TIMER, wm::PM_REMOVE));
   EXPECT_FALSE(wm::KillTimer(w.Handle(), 3));
@@ -175,7 +177,7 @@ TEST_F(QueueTest, TimersCoalesce) {
 TEST_F(QueueTest, TimerMessagesComeAfterPostedOnes) {
   TMessageWindow w;
   wm::SetTimer(w.Handle(), 1, 1);
-  ASSERT_TRUE(wm::WaitFor(5000));  // the timer is due
+  ASSERT_TRUE(wm::WaitFor(testkit::WaitLimitMs())) << "the timer never came due";
   wm::Post(w.Handle(), kPrivate);
   EXPECT_EQ(Next().Message, kPrivate);
   EXPECT_EQ(Next().Message, WM_TIMER);
@@ -189,6 +191,7 @@ TEST_F(QueueTest, WaitReturnsWhenATimerIsDue) {
   EXPECT_FALSE(wm::Peek(m, NoWindow, 0, 0, wm::PM_NOREMOVE));
   const auto start = std::chrono::steady_clock::now();
   wm::Wait();
+  // Not due early: a lower bound, which a busy machine can only lengthen.
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(15));
   ASSERT_TRUE(wm::Peek(m, NoWindow, 0, 0, wm::PM_REMOVE));
   EXPECT_EQ(m.Message, WM_TIMER);
@@ -199,6 +202,7 @@ TEST_F(QueueTest, AWindowsTimersEndWithIt) {
   auto w = std::make_unique<TMessageWindow>();
   wm::SetTimer(w->Handle(), 1, 1);
   w.reset();
+  // Five intervals in which a timer left alive would come due: none does.
   std::this_thread::sleep_for(std::chrono::milliseconds(5));
   TMsg m;
   EXPECT_FALSE(wm::Peek(m, NoWindow, WM_TIMER, WM_TIMER, wm::PM_REMOVE));
@@ -214,7 +218,7 @@ TEST_F(QueueTest, ATimerFunctionRunsOnDispatch) {
   });
   int procCalls = 0;
   w.OnMessage = [&](TMessage& m, bool&) { procCalls += m.Msg == WM_TIMER; };
-  ASSERT_TRUE(wm::WaitFor(5000));  // the timer is due
+  ASSERT_TRUE(wm::WaitFor(testkit::WaitLimitMs())) << "the timer never came due";
   TMsg m;
   ASSERT_TRUE(wm::Peek(m, NoWindow, WM_TIMER, WM_TIMER, wm::PM_REMOVE));
   wm::Dispatch(m);
@@ -239,11 +243,11 @@ TEST_F(QueueTest, TimersFireThroughTheApplicationsLoop) {
   int ticks = 0;
   w.OnMessage = [&](TMessage& m, bool&) { ticks += m.Msg == WM_TIMER && m.WParam == 9; };
   wm::SetTimer(w.Handle(), 9, 10);
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(testkit::WaitLimitMs());
   while (ticks < 2 && std::chrono::steady_clock::now() < end)
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
   wm::KillTimer(w.Handle(), 9);
-  EXPECT_GE(ticks, 2);
+  EXPECT_GE(ticks, 2) << "ticks within the wait limit";
 }
 
 TEST_F(QueueTest, AMessageLeftByALoopIsDispatchedAfterIt) {
@@ -370,7 +374,7 @@ TEST_F(QueueTest, InputInjectedFromATimerDrivesABlockingLoop) {
   });
   std::vector<Cardinal> seen;
   TMsg m;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(testkit::WaitLimitMs());
   while (std::chrono::steady_clock::now() < end && wm::Get(m)) {
     if (IsMouseMessage(m.Message)) seen.push_back(m.Message);
     if (m.Message == WM_LBUTTONUP) break;

@@ -331,7 +331,7 @@ TEST_F(WindowControlTest, MovingBetweenParentsKeepsTheWindow) {
     EXPECT_EQ(bar->Paints, paints);
   }
   ticks = 0;
-  EXPECT_TRUE(testkit::WaitUntil([&] { return ticks > 0; }, 2000));
+  EXPECT_TRUE(testkit::WaitUntil([&] { return ticks > 0; }));
   wm::ReleaseCapture();
   tool->Free();
 }
@@ -621,7 +621,7 @@ TEST_F(WindowControlTest, TooltipsAreAskedOfTheControl) {
   c->HintText.clear();
   ask(Point(60, 8));
   // The tooltip goes after a short fade.
-  EXPECT_TRUE(testkit::WaitUntil([] { return !QToolTip::isVisible(); }, 2000));
+  EXPECT_TRUE(testkit::WaitUntil([] { return !QToolTip::isVisible(); }));
   c->DecideHint = false;
   ask(Point(7, 8));
   EXPECT_TRUE(shown);

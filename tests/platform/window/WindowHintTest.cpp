@@ -4,7 +4,6 @@
 // capture (a menu loop), brings the request too.
 #include <QApplication>
 #include <QCursor>
-#include <QElapsedTimer>
 #include <QHelpEvent>
 #include <QToolTip>
 #include <QWidget>
@@ -63,10 +62,8 @@ class WindowHintTest : public WindowLayerTest {
     QCoreApplication::processEvents();
     return taken;
   }
-  static void WaitHidden() {
-    QElapsedTimer t;
-    t.start();
-    while (QToolTip::isVisible() && t.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  static bool WaitHidden() {
+    return testkit::WaitUntil([] { return !QToolTip::isVisible(); });
   }
 };
 
@@ -88,8 +85,7 @@ TEST_F(WindowHintTest, TooltipShowsWhatTheWindowAnswers) {
 
   w.Text.clear();
   EXPECT_TRUE(Ask(w, Point(80, 40)));
-  WaitHidden();
-  EXPECT_FALSE(QToolTip::isVisible());
+  EXPECT_TRUE(WaitHidden()) << "the tooltip still showed \"" << QToolTip::text().toStdString() << "\"";
 }
 
 // A window that leaves the request unanswered shows no tooltip.
@@ -123,7 +119,7 @@ TEST_F(WindowHintTest, PointerRestingOverAPopupDuringCaptureAsksForItsHint) {
   QCursor::setPos(screen.X - 3, screen.Y);
   wm::WaitFor(50);
   QCursor::setPos(screen.X, screen.Y);
-  testkit::WaitUntil([&w] { return w.Asked.X >= 0; }, 3000);
+  EXPECT_TRUE(testkit::WaitUntil([&w] { return w.Asked.X >= 0; })) << "the popup was never asked for its hint";
   EXPECT_EQ(w.Asked, client);
   EXPECT_TRUE(QToolTip::isVisible());
   EXPECT_EQ(QToolTip::text().toStdString(), "resting hint");

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
+#include <chrono>
 
 #include "platform/gui/StdCtrls.h"
 #include "platform/internal/WindowHost.h"
@@ -57,11 +58,13 @@ TEST_F(WindowUnderX, MovesOverNoWindowReachTheCaptureWindow) {
   QCursor::setPos(700, 600);
   TMsg m;
   bool got = false;
-  for (int i = 0; i < 40 && !got; ++i) {
+  // Not testkit::WaitUntil: it would dispatch the move before it is seen.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(testkit::WaitLimitMs());
+  while (!got && std::chrono::steady_clock::now() < end) {
     wm::WaitFor(25);
     got = wm::Peek(m, NoWindow, WM_MOUSEMOVE, WM_MOUSEMOVE, wm::PM_REMOVE) && m.Pt == Point(700, 600);
   }
-  EXPECT_TRUE(got);
+  EXPECT_TRUE(got) << "no move to (700, 600) came within the wait limit";
   EXPECT_EQ(m.Wnd, hidden.Handle());
 }
 
@@ -93,6 +96,7 @@ TEST_F(WindowUnderX, InjectedMovesAreNotUndoneByThePointer) {
   wm::inject::Flush();
   TMsg m;
   TPoint last{-1, -1};
+  // A span in which the pointer's own position must not come in after the move.
   for (int i = 0; i < 6; ++i) {
     wm::WaitFor(30);
     while (wm::Peek(m, NoWindow, WM_MOUSEMOVE, WM_MOUSEMOVE, wm::PM_REMOVE)) last = m.Pt;

@@ -566,7 +566,7 @@ TEST_F(DockedFixture, DoubleClickOnTheGripFloatsTheWindow) {
   wm::inject::Mouse(wm::inject::maRelease, grip);
   wm::inject::Mouse(wm::inject::maDoubleClick, grip);
   wm::inject::Mouse(wm::inject::maRelease, grip);
-  PumpUntil(500, [&] { return window->Floating(); });
+  testkit::WaitUntil([&] { return window->Floating(); });
   EXPECT_TRUE(window->Floating());
   EXPECT_EQ(window->GetLastDock(), top);
 }

@@ -355,7 +355,7 @@ struct DragLoopTest : ::testing::Test {
     TScript script(std::move(steps));
     wm::inject::Mouse(wm::inject::maMove, from, mbLeft, shift);
     wm::inject::Mouse(wm::inject::maPress, from, mbLeft, shift);
-    PumpUntil(4000, [&] { return script.Finished() && wm::GetCapture() == NoWindow; });
+    testkit::WaitUntil([&] { return script.Finished() && wm::GetCapture() == NoWindow; });
     Pump(20);
     EXPECT_TRUE(script.Finished());
     EXPECT_FALSE(script.TimedOut());
@@ -372,7 +372,7 @@ struct DragLoopTest : ::testing::Test {
     Pump();
     wm::Post(bar->FloatingParent()->Handle(), WM_NCLBUTTONDOWN, static_cast<TWParam>(ppHTFloatingCaption),
              MakeLParam(from.X, from.Y));
-    PumpUntil(4000, [&] { return script.Finished() && wm::GetCapture() == NoWindow; });
+    testkit::WaitUntil([&] { return script.Finished() && wm::GetCapture() == NoWindow; });
     Pump(20);
     EXPECT_TRUE(script.Finished());
     EXPECT_FALSE(script.TimedOut());
@@ -483,7 +483,7 @@ TEST_F(DragLoopTest, AMoveWithTheButtonUpEndsTheDrag) {
   wm::inject::Mouse(wm::inject::maMove, grip);
   Pump();
   wm::Post(bar->Handle(), WM_NCLBUTTONDOWN, static_cast<TWParam>(ppHTDragArea), MakeLParam(grip.X, grip.Y));
-  PumpUntil(4000, [&] { return script.Finished() && wm::GetCapture() == NoWindow; });
+  testkit::WaitUntil([&] { return script.Finished() && wm::GetCapture() == NoWindow; });
   EXPECT_FALSE(script.TimedOut());
   EXPECT_EQ(wm::GetCapture(), NoWindow);
   EXPECT_EQ(bar->GetCurrentDock(), top);
@@ -732,7 +732,7 @@ TEST_F(OutlineDragTest, AMoveWithTheButtonUpCancelsTheDrag) {
   TRect drawn;
   TScript script({Check([&] { drawn = Drawn(); }), MoveTo(Middle())});
   wm::Post(bar->Handle(), WM_NCLBUTTONDOWN, static_cast<TWParam>(ppHTDragArea), MakeLParam(grip.X, grip.Y));
-  PumpUntil(4000, [&] { return script.Finished() && wm::GetCapture() == NoWindow; });
+  testkit::WaitUntil([&] { return script.Finished() && wm::GetCapture() == NoWindow; });
   wm::inject::KeyUp(VK_CONTROL);
   Pump();
   EXPECT_FALSE(script.TimedOut());

@@ -213,7 +213,7 @@ TEST_F(FloatingFixture, DoubleClickOnTheCaptionDocksBackIntoTheLastDock) {
   wm::inject::Mouse(wm::inject::maRelease, caption);
   wm::inject::Mouse(wm::inject::maDoubleClick, caption);
   wm::inject::Mouse(wm::inject::maRelease, caption);
-  PumpUntil(500, [&] { return window->Docked(); });
+  testkit::WaitUntil([&] { return window->Docked(); });
   EXPECT_EQ(window->GetCurrentDock(), dock);
   Pump(10);
 }

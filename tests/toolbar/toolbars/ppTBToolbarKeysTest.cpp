@@ -4,6 +4,7 @@
 // Also: a toolbar whose handlers free it survives a press on its empty part.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -56,13 +57,17 @@ class ToolbarKeysTest : public TFormTest {
 };
 
 // Runs events the way the application's own loop does (which also turns
-// Alt+key for an own window into WM_SYSCHAR).
-void AppPump(int ms) {
-  const auto end = Clock::now() + std::chrono::milliseconds(ms);
-  do {
+// Alt+key for an own window into WM_SYSCHAR) until `done` holds or the wait
+// limit has passed; answers whether `done` came true.
+bool AppPumpUntil(const std::function<bool()>& done) {
+  const auto end = Clock::now() + std::chrono::milliseconds(testkit::WaitLimitMs());
+  while (!done()) {
+    if (Clock::now() >= end) return false;
     Application()->ProcessMessages();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  } while (Clock::now() < end);
+  }
+  Application()->ProcessMessages();  // and what the effect left waiting
+  return true;
 }
 
 void AltLetter(Word letter, char32_t ch) {
@@ -99,7 +104,8 @@ TEST_F(ToolbarKeysTest, AltLetterClicksTheMenuBarEntry) {
     clicks.clear();
     const Integer beeps = wm::BeepCount();
     AltLetter(c.key, c.ch);
-    AppPump(30);
+    EXPECT_TRUE(AppPumpUntil([&] { return !clicks.empty() || wm::BeepCount() != beeps; }))
+        << "neither a click nor a beep came";
     EXPECT_EQ(clicks, c.clicks) << static_cast<char>(c.key) << " windowed focus " << windowedFocus;
     EXPECT_EQ(wm::BeepCount() - beeps, c.beeps) << static_cast<char>(c.key) << " windowed focus " << windowedFocus;
   }
@@ -131,7 +137,7 @@ TEST_F(ToolbarKeysTest, ALoneAltOrF10EntersTheMenuBar) {
       return true;
     }});
     c.press();
-    PumpUntil(2000, [&] { return script.Finished() || script.TimedOut(); });
+    testkit::WaitUntil([&] { return script.Finished() || script.TimedOut(); });
     Pump(30);
     EXPECT_FALSE(script.TimedOut()) << c.name;
     EXPECT_TRUE(inLoop) << c.name;

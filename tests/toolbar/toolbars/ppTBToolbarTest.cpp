@@ -39,7 +39,7 @@ class ToolbarTest : public TFormTest {
   // (a window shown is not active before the window system says so).
   void ActivateForm() {
     form->Show();
-    ASSERT_TRUE(testkit::WaitUntil([this] { return Screen()->ActiveForm() == form.get(); }, 5000))
+    ASSERT_TRUE(testkit::WaitUntil([this] { return Screen()->ActiveForm() == form.get(); }))
         << "the form did not become active";
   }
   TppTBDock* NewDock(TppTBDockPosition position) {
@@ -545,7 +545,7 @@ TEST_F(ToolbarTest, TheChevronPopupListsTheClippedButtons) {
   });
   const TRect r = tb->View()->Find(tb->ChevronItem())->BoundsRect();
   wm::inject::Click(tb->ClientToScreen(TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}));
-  PumpUntil(3000, [&] { return script.Finished() && !clicks.empty(); });
+  testkit::WaitUntil([&] { return script.Finished() && !clicks.empty(); });
   EXPECT_FALSE(script.TimedOut());
   // Runtime buttons enter the front of the priority list: the oldest went.
   EXPECT_EQ(inPopup, (std::vector<bool>{true, true, false, false}));

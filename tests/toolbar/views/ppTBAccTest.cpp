@@ -485,7 +485,7 @@ TEST_F(AccFixture, OnAnActiveToolbarTheDefaultActionRunsALoopThatClicks) {
   EXPECT_EQ(Obj(button)->accDoDefaultAction(Self), accOk);
   inCall = false;
   EXPECT_TRUE(events.empty());
-  PumpUntil(500, [&] { return !events.empty(); });
+  testkit::WaitUntil([&] { return !events.empty(); });
   EXPECT_EQ(events, (std::vector<std::string>{"click"}));
   EXPECT_FALSE(view->GetState().Contains(vfInLoop));
 }

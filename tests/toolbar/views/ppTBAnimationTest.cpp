@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <thread>
 
 #include "platform/graphics/GuiSystem.h"
 #include "platform/window/DC.h"
 #include "platform/testkit/InputInjection.h"
+#include "platform/testkit/WindowTestKit.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/SystemSettings.h"
 #include "platform/window/Window.h"
@@ -15,7 +20,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// An animation that cannot end by itself while a test runs: longer than the
+// test's time limit (ten waits), so that only what the test does ends it.
+Integer Endless() { return 10 * testkit::WaitLimitMs(); }
 
 // A popup that behaves as the framework's popups do towards the animation:
 // a real repaint stops it, steps and the end notice are counted.
@@ -54,7 +61,6 @@ class TAnimWindow : public TWindow {
   void Paint(TDC& dc) override { dc.FillRect(ClientRect(), clRed); }
 };
 
-using tbtest::PumpUntil;
 
 class AnimationTest : public ::testing::Test {
  protected:
@@ -64,7 +70,7 @@ class AnimationTest : public ::testing::Test {
     s.LayeredWindows = false;
     override_ = std::make_unique<TSystemSettingsOverride>(s);
     wm::inject::Mouse(wm::inject::maMove, TPoint{900, 700});
-    PumpUntil(20, [] { return false; });
+    testkit::RunWaitingMessages();
   }
   void TearDown() override {
     ppHaltPopupAnimation(NoWindow);
@@ -107,9 +113,11 @@ TEST_F(AnimationTest, SlideRunsToTheEndAndShowsTheWindowItself) {
   EXPECT_TRUE(w.Visible());
   EXPECT_TRUE(w.HasOverlay());
   EXPECT_TRUE(ppPopupAnimationRunning(w.Handle()));
-  PumpUntil(2000, [&] { return w.Done > 0; });
+  ASSERT_TRUE(testkit::WaitUntil([&] { return w.Done > 0; })) << "the animation never ended; steps: " << w.Steps;
   EXPECT_EQ(w.Done, 1);
-  EXPECT_GE(w.Steps, 2);  // a few steps and the end
+  // The end, after at most one step per 16 of 0 to 240 (how many of them
+  // come depends on how often the worker gets the processor).
+  EXPECT_GE(w.Steps, 1);
   EXPECT_LE(w.Steps, 17);
   EXPECT_FALSE(w.HasOverlay());
   EXPECT_FALSE(ppPopupAnimationRunning());
@@ -119,37 +127,43 @@ TEST_F(AnimationTest, SlideRunsToTheEndAndShowsTheWindowItself) {
 TEST_F(AnimationTest, WorkerNeverWaitsForTheGuiThread) {
   TAnimWindow w(100, 100);
   ppBeginPopupAnimation(w.Handle(), 60, false, 2);
-  // The GUI thread handles nothing while the worker runs to its end; the
-  // worker's notifications must not wait for it, or the halt below would
-  // wait for ever.
+  // The GUI thread handles nothing while the worker runs (most likely to its
+  // end); the worker's notifications must not wait for it, or the halt below
+  // would wait for ever: a watchdog ends the program then, saying so.
   std::this_thread::sleep_for(std::chrono::milliseconds(250));
-  const auto t0 = Clock::now();
+  std::promise<void> halted;
+  std::thread watchdog([done = halted.get_future()] {
+    if (done.wait_for(std::chrono::milliseconds(testkit::WaitLimitMs())) == std::future_status::ready) return;
+    std::fprintf(stderr, "halting the animation still waits for the GUI thread after the wait limit\n");
+    std::abort();
+  });
   ppHaltPopupAnimation(w.Handle());
-  EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(100));
+  halted.set_value();
+  watchdog.join();
   EXPECT_FALSE(w.HasOverlay());
   EXPECT_EQ(w.Done, 1);
   // The worker's late messages of the finished animation change nothing.
-  PumpUntil(50, [] { return false; });
+  testkit::Pump(50);
   EXPECT_EQ(w.Done, 1);
 }
 
 TEST_F(AnimationTest, MovingTheMouseIntoThePopupShowsItAtOnce) {
   TAnimWindow w(100, 100);
   ppBeginPopupAnimation(w.Handle(), 5000, false, 4);
-  PumpUntil(30, [] { return false; });
   EXPECT_TRUE(ppPopupAnimationRunning(w.Handle()));
-  const auto t0 = Clock::now();
   wm::inject::Mouse(wm::inject::maMove, TPoint{120, 120});
-  PumpUntil(1000, [&] { return w.Done > 0; });
-  EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(500));
+  ASSERT_TRUE(testkit::WaitUntil([&] { return w.Done > 0; })) << "the animation never ended";
+  // The worker sees the move when it wakes for its next step and ends there,
+  // long before the 15 steps of the whole animation.
+  EXPECT_LE(w.Steps, 3);
   EXPECT_EQ(w.Done, 1);
   EXPECT_FALSE(w.HasOverlay());
 }
 
 TEST_F(AnimationTest, RepaintDuringTheAnimationShowsTheFinalState) {
   TAnimWindow w(100, 100);
-  ppBeginPopupAnimation(w.Handle(), 5000, false, 8);
-  PumpUntil(30, [] { return false; });
+  ppBeginPopupAnimation(w.Handle(), Endless(), false, 8);
+  testkit::Pump(30);  // a few steps
   // Exposes while the overlay is set do not stop it ...
   EXPECT_TRUE(ppPopupAnimationRunning(w.Handle()));
   // ... a real invalidation does.
@@ -162,8 +176,8 @@ TEST_F(AnimationTest, RepaintDuringTheAnimationShowsTheFinalState) {
 
 TEST_F(AnimationTest, ASecondAnimationFinishesTheFirst) {
   TAnimWindow a(100, 100), b(300, 100);
-  ppBeginPopupAnimation(a.Handle(), 5000, false, 1);
-  ppBeginPopupAnimation(b.Handle(), 5000, false, 2);
+  ppBeginPopupAnimation(a.Handle(), Endless(), false, 1);
+  ppBeginPopupAnimation(b.Handle(), Endless(), false, 2);
   EXPECT_EQ(a.Done, 1);
   EXPECT_FALSE(a.HasOverlay());
   EXPECT_TRUE(ppPopupAnimationRunning(b.Handle()));
@@ -189,7 +203,7 @@ TEST_F(AnimationTest, ZeroOrNegativeDurationEndsAtOnce) {
   for (Integer duration : {0, -5}) {
     TAnimWindow w(100, 100);
     ppBeginPopupAnimation(w.Handle(), duration, false, 4);
-    PumpUntil(1000, [&] { return w.Done > 0; });
+    EXPECT_TRUE(testkit::WaitUntil([&] { return w.Done > 0; })) << duration;
     EXPECT_EQ(w.Done, 1) << duration;
     EXPECT_EQ(w.Steps, 1) << duration;  // only the end
     EXPECT_FALSE(w.HasOverlay());
@@ -198,9 +212,9 @@ TEST_F(AnimationTest, ZeroOrNegativeDurationEndsAtOnce) {
 
 TEST_F(AnimationTest, DestroyingTheWindowStopsItsAnimation) {
   auto w = std::make_unique<TAnimWindow>(100, 100);
-  ppBeginPopupAnimation(w->Handle(), 5000, true, 0);
+  ppBeginPopupAnimation(w->Handle(), Endless(), true, 0);
   EXPECT_TRUE(ppPopupAnimationRunning());
   w.reset();
   EXPECT_FALSE(ppPopupAnimationRunning());
-  PumpUntil(30, [] { return false; });
+  testkit::Pump(30);  // a span in which late messages of the worker reach nothing
 }

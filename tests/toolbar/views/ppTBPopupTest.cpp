@@ -389,6 +389,7 @@ TEST_F(PopupTest, SubmenuOpensAfterTheShowDelay) {
   menu->Popup(100, 100);
   EXPECT_FALSE(script.TimedOut());
   EXPECT_FALSE(openAtOnce);
+  // Not before the hover delay: a lower bound, which a busy machine can only lengthen.
   EXPECT_GE(openedAt - movedAt, std::chrono::milliseconds(120));
   EXPECT_TRUE(events.empty());
   Pump(20);

@@ -94,7 +94,7 @@ TEST_F(LoopFixture, TheTimersArriveAsWindowTimers) {
   TppTBView* view = window->View();
   view->Select(view->Find(sub), true);
   bool seen = false;
-  const auto end = Clock::now() + std::chrono::milliseconds(1000);
+  const auto end = Clock::now() + std::chrono::milliseconds(testkit::WaitLimitMs());
   while (!seen && Clock::now() < end) {
     TMsg m;
     if (wm::Peek(m, window->Handle(), WM_TIMER, WM_TIMER, wm::PM_REMOVE))
@@ -102,7 +102,7 @@ TEST_F(LoopFixture, TheTimersArriveAsWindowTimers) {
     else
       wm::WaitFor(5);
   }
-  EXPECT_TRUE(seen);
+  EXPECT_TRUE(seen) << "the open timer did not come as a window timer within the wait limit";
   view->DisarmAllTimers();
   window->Free();
 }

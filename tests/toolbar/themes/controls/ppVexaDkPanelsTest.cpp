@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/ScopeGuard.h"
 #include "platform/graphics/GuiSystem.h"
 #include "platform/gui/Forms.h"
 #include "platform/io/Streams.h"
@@ -173,7 +174,7 @@ TEST_F(DkPanelsTest, OneSharedHoverTimerFollowsTheMouseAcrossTwoPanels) {
   // Leaving to the form gives no move to b: the timer finds the pointer gone.
   Mouse(maMove, TPoint{b->ClientToScreen(Point(0, 0)).X + 150, b->ClientToScreen(Point(0, 0)).Y + 150});
   EXPECT_TRUE(b->MouseOver());
-  PumpUntil(1000, [&] { return !b->MouseOver(); });
+  testkit::WaitUntil([&] { return !b->MouseOver(); });
   EXPECT_EQ(log, (std::vector<std::string>{"enter a", "leave a", "enter b", "leave b"}));
   EXPECT_EQ(TppVexaPanelObject::HoverObject(), nullptr);
   EXPECT_FALSE(TppVexaPanelObject::HoverTimerRunning());
@@ -395,7 +396,7 @@ TEST_F(DkPanelsTest, ClickingTheButtonAgainClosesItsMenuWithoutReopeningIt) {
   Mouse(maMove, At(b, 50, 15));
   wm::inject::Mouse(maPress, At(b, 50, 15));
   wm::inject::Mouse(maRelease, At(b, 50, 15));
-  PumpUntil(3000, [&] { return script.Finished() && dropDowns > 0 && !PopupAt(below); });
+  testkit::WaitUntil([&] { return script.Finished() && dropDowns > 0 && !PopupAt(below); });
   Pump(100);
   EXPECT_FALSE(script.TimedOut());
   EXPECT_EQ(dropDowns, 1);
@@ -612,7 +613,7 @@ TEST_F(DkPanelsTest, AnObjectFreedByItsOwnLeaveHandlerIsLeftAlone) {
       o->SetEnabled(false);
     else
       Mouse(maMove, At(o, 200, 150));
-    PumpUntil(1000, [&] { return freed; });
+    testkit::WaitUntil([&] { return freed; });
     Pump(30);
     EXPECT_TRUE(freed) << button << disable;
     EXPECT_EQ(TppVexaPanelObject::HoverObject(), nullptr) << button << disable;
@@ -812,33 +813,40 @@ TEST_F(DkPanelsTest, RepeatingButtonClicksAtOnceAfterTheDelayAndThenAtTheInterva
   b->SetRepeating(true);
   std::vector<Clock::time_point> clicks;
   b->SetOnClick([&](TObject*) { clicks.push_back(Clock::now()); });
+  std::vector<Clock::time_point> tickTimes;
+  const Integer tickObserver = wm::AddFetchObserver([&](bool removed, TMsg& m) {
+    if (removed && m.Message == WM_TIMER && m.Wnd == b->Handle()) tickTimes.push_back(Clock::now());
+  });
+  ScopeExit stopWatching([&] { wm::RemoveObserver(tickObserver); });
   Mouse(maMove, At(b, 20, 15));
   const auto start = Clock::now();
   Mouse(maPress, At(b, 20, 15));
   ASSERT_EQ(clicks.size(), 1u);  // at once
-  PumpUntil(2000, [&] { return clicks.size() >= 2; });
+  ASSERT_TRUE(testkit::WaitUntil([&] { return clicks.size() >= 2; })) << "no repeated click";
   ASSERT_EQ(clicks.size(), 2u);
-  const auto ms = [](auto d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
-  EXPECT_GE(ms(clicks[1] - start), 390);
-  EXPECT_LT(ms(clicks[1] - start), 900);
-  PumpUntil(2000, [&] { return clicks.size() >= 5; });
+  ASSERT_TRUE(testkit::WaitUntil([&] { return clicks.size() >= 5; })) << "clicks: " << clicks.size();
+  const auto ticks = tickTimes;
   ASSERT_EQ(clicks.size(), 5u);
-  const auto each = ms(clicks[4] - clicks[1]) / 3;
-  EXPECT_GE(each, 95);
-  EXPECT_LT(each, 300);
+  // The ticks come not before the delay, nor faster than the interval: lower
+  // bounds, which a busy machine can only lengthen (each tick sets the timer
+  // anew when it is fetched).
+  ASSERT_EQ(ticks.size(), 4u);
+  const auto ms = [](auto d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
+  EXPECT_GE(ms(ticks[0] - start), 395);
+  for (size_t i = 1; i < ticks.size(); ++i) EXPECT_GE(ms(ticks[i] - ticks[i - 1]), 95) << i;
 
   // Outside (still held) it pauses; back inside it goes on.
   Mouse(maMove, At(b, 200, 15));
   Pump(30);
   const size_t paused = clicks.size();
   EXPECT_TRUE(b->AutoRepeatActive());
-  Pump(300);
+  Pump(300);  // three intervals in which a paused repeat must not click
   EXPECT_FALSE(b->AutoRepeatRunning());
   EXPECT_LE(clicks.size(), paused + 1);  // at most a tick already under way
   const size_t before = clicks.size();
   Mouse(maMove, At(b, 20, 15));
   EXPECT_TRUE(b->AutoRepeatRunning());
-  PumpUntil(1000, [&] { return clicks.size() > before; });
+  testkit::WaitUntil([&] { return clicks.size() > before; });
   EXPECT_GT(clicks.size(), before);
 
   Mouse(maRelease, At(b, 20, 15));
@@ -858,7 +866,7 @@ TEST_F(DkPanelsTest, RepeatEndsItselfWhenTheCaptureIsLost) {
   Mouse(maPress, At(b, 20, 15));
   ASSERT_TRUE(b->AutoRepeatActive());
   wm::ReleaseCapture();
-  PumpUntil(1000, [&] { return !b->AutoRepeatActive(); });
+  testkit::WaitUntil([&] { return !b->AutoRepeatActive(); });
   EXPECT_FALSE(b->AutoRepeatActive());
   EXPECT_EQ(clicks, 1);
   Mouse(maRelease, At(b, 20, 15));

@@ -189,7 +189,8 @@ TEST_F(VexaPopupsTest, DrawnShadowsAppearWhenThePopupShowsAndFollowItsMoves) {
     Configs()["RecA"].ShadowKind = c.kind;
     TComponentPtr<TppTBPopupWindow> w(root->CreatePopupBelow(false, Rect(200, 200, 260, 220), paLeft));
     auto* popup = static_cast<TppVexaPopupWindow*>(w.get());
-    PumpUntil(500, [&] { return popup->DropShadow() != nullptr; });
+    // Without a drawn shadow: a span in which none may come.
+    testkit::WaitUntil([&] { return popup->DropShadow() != nullptr; }, c.shadow ? -1 : 500);
     ASSERT_EQ(popup->DropShadow() != nullptr, c.shadow) << c.kind;
     if (c.shadow) {
       EXPECT_TRUE(Contains(StripLefts(popup->DropShadow()), w->BoundsRect().Right)) << c.kind;
