@@ -93,6 +93,13 @@ PageLog $dir/log/page_log
 Printcap $dir/printcap
 EOF
 
+# This server numbers its jobs from a start of its own. cups-pdf names its
+# files after the job's number, in the one PDF folder of the user's home that
+# every server on the machine writes into (a second test run's beside this
+# one too): two servers both counting from 1 would overwrite each other's
+# documents.
+printf '# Job cache file for CUPS\nNextJobId %d\n' $(((RANDOM * 32768 + RANDOM) % 900000 + 1000)) \
+  >"$dir/cache/job.cache"
 cupsd -f -c "$dir/cupsd.conf" -s "$dir/cups-files.conf" >"$dir/log/cupsd.out" 2>&1 &
 pids+=($!)
 export CUPS_SERVER="$sock"
