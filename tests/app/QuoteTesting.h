@@ -183,7 +183,7 @@ inline bool PrintFromPreview(TppPreview& aPlugIn, TppProducer& aReport,
   });
   answer->SetEnabled(true);
   press->SetEnabled(true);
-  for (int i = 0; i < 3000 && !done; ++i) testkit::ProcessEvents(10);
+  testkit::WaitUntil([&] { return done; });
   answer->SetEnabled(false);
   testkit::ProcessEvents();
   return done;

@@ -130,7 +130,7 @@ TEST_F(BackgroundPrintOnCups, AQueueRemovedDuringTheJobIsReportedOnce) {
       if (e.what.rfind("print:", 0) == 0) return true;
     return false;
   };
-  ASSERT_TRUE(PollUntil(started, 60000));
+  ASSERT_TRUE(PollUntil(started));
   ASSERT_TRUE(worker->GetPrinting()) << "the job ended before the queue went";
   RemoveQueue(cGoing);
   ASSERT_TRUE(WaitForBackgroundIdle(manager));
