@@ -45,7 +45,8 @@ TEST_F(QuoteBackground, PrintsTheSamePdfAsTheForeground) {
   PrintToPdf(F().ppReport1, background, true);
   const Cardinal start = GetTickCount();
   while (manager->RequestCount() > 0 || manager->GetQueue()->GetCurrentThread()) {
-    ASSERT_LT(GetTickCount() - start, 120000u) << "the background job never ended";
+    ASSERT_LT(GetTickCount() - start, static_cast<Cardinal>(testkit::WaitLimitMs()))
+        << "the background job never ended; " << manager->RequestCount() << " requests left";
     CheckSynchronize(20);
   }
   EXPECT_EQ(reported, std::vector<std::string>{});

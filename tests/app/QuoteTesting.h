@@ -183,7 +183,8 @@ inline bool PrintFromPreview(TppPreview& aPlugIn, TppProducer& aReport,
   });
   answer->SetEnabled(true);
   press->SetEnabled(true);
-  for (int i = 0; i < 3000 && !done; ++i) testkit::ProcessEvents(10);
+  const Cardinal start = GetTickCount();
+  while (!done && GetTickCount() - start < static_cast<Cardinal>(testkit::WaitLimitMs())) testkit::ProcessEvents(10);
   answer->SetEnabled(false);
   testkit::ProcessEvents();
   return done;

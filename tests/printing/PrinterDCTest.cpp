@@ -404,6 +404,7 @@ TEST_F(PrivatePrinter, AbortedJobSendsNothingAndLeavesNoFile) {
   dc.AbortDoc();
   EXPECT_FALSE(dc.Printing());
   EXPECT_EQ(JobTempFiles(), tempFiles);
+  // No job shows in a span: a fixed one, as it shows that nothing comes.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(JobCount("all"), jobs);
 }

@@ -19,14 +19,16 @@
 #include <thread>
 #include <vector>
 
+#include "platform/testkit/WindowTestKit.h"
 #include "tests/Oracles.h"
 
-// Asks `done` every 100 ms until it answers true or about `ms` milliseconds
-// have passed; answers whether it came true. The spooler works in processes
-// of its own: nothing of this one has to run meanwhile.
+// Asks `done` every 100 ms until it answers true or the suite's wait limit
+// (testkit::WaitLimitMs) has passed; answers whether it came true. The
+// spooler works in processes of its own: nothing of this one has to run
+// meanwhile.
 template <class Pred>
-bool PollUntil(Pred done, int ms = 30000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+bool PollUntil(Pred done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(testkit::WaitLimitMs());
   while (!done()) {
     if (std::chrono::steady_clock::now() >= end) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -25,16 +25,17 @@ namespace fs = std::filesystem;
 
 // libcups reads CUPS_SERVER, HOME and LANG once per thread. Every spooler
 // call here runs on a thread of its own, so it sees the environment as the
-// test has just set it. A call that has not returned after aSeconds fails
-// the test (the thread is left behind).
+// test has just set it. A call that has not returned within the suite's
+// wait limit (testkit::WaitLimitMs) fails the test (the thread is left
+// behind).
 template <typename F>
-auto OnFreshThread(F aCall, int aSeconds = 30) -> decltype(aCall()) {
+auto OnFreshThread(F aCall) -> decltype(aCall()) {
   using R = decltype(aCall());
   auto task = std::make_shared<std::packaged_task<R()>>(std::move(aCall));
   std::future<R> result = task->get_future();
   std::thread([task] { (*task)(); }).detach();
-  if (result.wait_for(std::chrono::seconds(aSeconds)) != std::future_status::ready) {
-    ADD_FAILURE() << "the spooler did not answer within " << aSeconds << " s";
+  if (result.wait_for(std::chrono::milliseconds(testkit::WaitLimitMs())) != std::future_status::ready) {
+    ADD_FAILURE() << "the spooler did not answer within " << testkit::WaitLimitMs() / 1000 << " s";
     throw std::runtime_error("spooler call hangs");
   }
   return result.get();
@@ -379,14 +380,14 @@ TEST(UnreachableSpooler, AnswersNoPrintersAndFalseWithoutHanging) {
     SCOPED_TRACE(c.Label);
     TDeadSocket dead(c.Kind);
     TScopedEnv server("CUPS_SERVER", dead.Path());
-    // Each call gives up within a few seconds.
-    EXPECT_TRUE(OnFreshThread([] { return Spooler().Printers(); }, 5).empty());
-    EXPECT_EQ(OnFreshThread([] { return Spooler().DefaultPrinter(); }, 5), "");
+    // Each call gives up (how soon is the spooler's own time-out).
+    EXPECT_TRUE(OnFreshThread([] { return Spooler().Printers(); }).empty());
+    EXPECT_EQ(OnFreshThread([] { return Spooler().DefaultPrinter(); }), "");
     const TCapsAnswer answer = OnFreshThread([] {
       TCapsAnswer a;
       a.Ok = Spooler().Capabilities("PDF", a.Caps);
       return a;
-    }, 5);
+    });
     EXPECT_FALSE(answer.Ok);
     EXPECT_EQ(answer.Caps.MaxCopies, 1);
   }

@@ -36,7 +36,7 @@ class BackgroundPrintOnCups : public ::testing::Test {
   void TearDown() override {
     if (!PrivateCupsDir()) return;
     manager->Flush();
-    EXPECT_TRUE(WaitForBackgroundIdle(manager, testkit::WaitLimitMs()));
+    EXPECT_TRUE(WaitForBackgroundIdle(manager));
   }
 
   // A module whose report prints to the queue aQueue (or, with aFile, to
@@ -88,7 +88,7 @@ TEST_F(BackgroundPrintOnCups, TwoJobsQueuedAtOnceReachThePrinterAndTheFileInTurn
   toPrinter->Report()->Print();
   toFile->Report()->Print();
   EXPECT_EQ(manager->RequestCount(), 2);
-  ASSERT_TRUE(WaitForBackgroundIdle(manager, testkit::WaitLimitMs()));
+  ASSERT_TRUE(WaitForBackgroundIdle(manager));
   EXPECT_EQ(errors.messages, std::vector<std::string>{});
   const fs::path printed = WaitForPrintedPdf(before, completed);
   ASSERT_FALSE(printed.empty()) << "the background job never arrived";
@@ -136,10 +136,10 @@ TEST_F(BackgroundPrintOnCups, AQueueRemovedDuringTheJobIsReportedOnce) {
       if (e.what.rfind("print:", 0) == 0) return true;
     return false;
   };
-  ASSERT_TRUE(PollUntil(started, testkit::WaitLimitMs())) << "the worker's report never started to print";
+  ASSERT_TRUE(PollUntil(started)) << "the worker's report never started to print";
   ASSERT_TRUE(worker->GetPrinting()) << "the job ended before the queue went";
   RemoveQueue(cGoing);
-  ASSERT_TRUE(WaitForBackgroundIdle(manager, testkit::WaitLimitMs()))
+  ASSERT_TRUE(WaitForBackgroundIdle(manager))
       << "the job went on after its queue was removed (its next page should have ended it); requests left: "
       << manager->RequestCount() << ", errors reported: " << errors.messages.size();
   ASSERT_EQ(errors.messages.size(), 1u);
@@ -150,7 +150,7 @@ TEST_F(BackgroundPrintOnCups, AQueueRemovedDuringTheJobIsReportedOnce) {
   errors.messages.clear();
   TRowsModule::Rows = 100;
   NewModule("", temp.Path("after.pdf"), true)->Report()->Print();
-  ASSERT_TRUE(WaitForBackgroundIdle(manager, testkit::WaitLimitMs()));
+  ASSERT_TRUE(WaitForBackgroundIdle(manager));
   EXPECT_EQ(errors.messages, std::vector<std::string>{});
   EXPECT_TRUE(fs::exists(temp.Path("after.pdf")));
 }

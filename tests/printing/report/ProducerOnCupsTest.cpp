@@ -82,7 +82,7 @@ TEST(ProducerOnCups, PrintToThePrinterDeviceSendsTheGeneratedPagesAsOneJob) {
     const int before = LastCompletedJob(queue);
     // cups-pdf also writes the job into the user's PDF folder, shortly after
     // the job completes; the test reads the spooled copy, so that file is
-    // awaited (a few seconds at most) and removed when the test ends.
+    // awaited and removed when the test ends.
     const std::set<fs::path> pdfsBefore = FilesIn(PdfFolder());
     const auto removeWritten = ScopeExit([&] {
       if (queue != "PDF") return;
@@ -95,8 +95,7 @@ TEST(ProducerOnCups, PrintToThePrinterDeviceSendsTheGeneratedPagesAsOneJob) {
                 removed = fs::remove(f, ec) || removed;
             }
             return removed;
-          },
-          5000);
+          });
     });
     report->Print();
     EXPECT_EQ(messages, std::vector<std::string>{});

@@ -141,7 +141,7 @@ TEST_F(ReportPrint, JobEndedEarlyLeavesNoJobAndNoJobFile) {
     EXPECT_FALSE(report->GetEngine()->GetGenerating());
     EXPECT_EQ(report->GetPrinterDevice(), nullptr);
     EXPECT_EQ(JobTempFiles(), tempFiles) << "the job file was left behind";
-    // Whatever was handed to the spooler would show by now.
+    // No job shows in a span: a fixed one, as it shows that nothing comes.
     std::this_thread::sleep_for(std::chrono::seconds(2));
     EXPECT_EQ(JobCount("all"), jobsBefore);
     // (The queue names its PDFs after the job's title.)

@@ -77,7 +77,8 @@ TEST_F(SubReportPrintJobs, EverySectionIsAJobOfItsOwn) {
     jobs = CompletedJobsAfter("PDF", lastBefore);
     return jobs.size() >= 3;
   });
-  // Whatever else was handed to the spooler would show by now.
+  // No further job shows in a span: a fixed one, as it shows that nothing
+  // more comes.
   std::this_thread::sleep_for(std::chrono::seconds(2));
   jobs = CompletedJobsAfter("PDF", lastBefore);
   EXPECT_EQ(JobCount("all"), jobsBefore + 3) << "one job per section and none of the main report";

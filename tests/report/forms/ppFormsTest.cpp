@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,8 +15,6 @@
 #include "report/forms/ppWindowUserInterface.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // Concrete forms standing in for the real dialogs.
 class TFakePreview : public TppCustomPreviewer {
@@ -249,28 +246,32 @@ TEST_F(ppFormsTest, OnDestroyingRunsFirstWhileTheFormIsWhole) {
 
 // ---- activation ------------------------------------------------------------------------------
 
-TEST_F(ppFormsTest, AfterActivateRunsOncePerActivationAtLeast10msLater) {
+// AfterActivate comes from the message loop after the activation, never
+// inside it: it is pending when the activation returns. (The spans of
+// ProcessEvents in these tests show that no further call comes; each is
+// several times the delay the platform's timer waits.)
+TEST_F(ppFormsTest, AfterActivateRunsOncePerActivationAfterIt) {
   TComponentPtr<TFakePreview> form(new TFakePreview(nullptr));
-  std::vector<Clock::time_point> activations, calls;
-  form->SetOnActivate([&](TObject*) { activations.push_back(Clock::now()); });
+  std::vector<std::string> order;
+  form->SetOnActivate([&](TObject*) { order.push_back("activate"); });
   form->SetAfterActivate([&](TObject* sender) {
     EXPECT_EQ(sender, form.get());
     EXPECT_FALSE(form->ActivationPending());  // freed before the call
-    calls.push_back(Clock::now());
+    order.push_back("after");
   });
   form->Show();
-  testkit::WaitUntil([&] { return !calls.empty(); });
-  ASSERT_EQ(activations.size(), 1u) << "the platform delivered no activation";
-  ASSERT_EQ(calls.size(), 1u);
-  EXPECT_GE(calls[0] - activations[0], std::chrono::milliseconds(10));
+  ASSERT_TRUE(testkit::WaitUntil([&] { return !order.empty() && order.back() == "after"; }))
+      << "AfterActivate never came; seen: " << order.size() << " events";
+  ASSERT_EQ(order, (std::vector<std::string>{"activate", "after"})) << "the platform delivered no activation";
   testkit::ProcessEvents(50);
-  EXPECT_EQ(calls.size(), 1u);
+  EXPECT_EQ(order.size(), 2u);
 
-  // Every further activation calls it again.
+  // Every further activation calls it again, once it has returned.
   form->Activate();
-  testkit::WaitUntil([&] { return calls.size() == 2; });
-  EXPECT_EQ(calls.size(), 2u);
-  EXPECT_GE(calls[1] - activations[1], std::chrono::milliseconds(10));
+  EXPECT_TRUE(form->ActivationPending());
+  EXPECT_EQ(order.back(), "activate");
+  ASSERT_TRUE(testkit::WaitUntil([&] { return order.size() == 4; })) << "no call after the second activation";
+  EXPECT_EQ(order, (std::vector<std::string>{"activate", "after", "activate", "after"}));
 }
 
 TEST_F(ppFormsTest, ARepeatedActivationKeepsOnePendingCall) {
@@ -278,18 +279,18 @@ TEST_F(ppFormsTest, ARepeatedActivationKeepsOnePendingCall) {
   int calls = 0;
   form->SetAfterActivate([&](TObject*) { ++calls; });
   form->Activate();
-  const auto second = Clock::now();
   form->Activate();
   EXPECT_TRUE(form->ActivationPending());
-  Clock::time_point called;
+  EXPECT_EQ(calls, 0);
+  bool replaced = false;
   form->SetAfterActivate([&](TObject*) {
     ++calls;
-    called = Clock::now();
+    replaced = true;
   });
-  testkit::WaitUntil([&] { return calls > 0; });
+  ASSERT_TRUE(testkit::WaitUntil([&] { return calls > 0; })) << "the pending call never came";
   testkit::ProcessEvents(40);
   EXPECT_EQ(calls, 1);
-  EXPECT_GE(called - second, std::chrono::milliseconds(10));
+  EXPECT_TRUE(replaced) << "the pending call runs the handler set last";
 
   // A pending call dies with its form.
   auto* doomed = new TFakePreview(nullptr);

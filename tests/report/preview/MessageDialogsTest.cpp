@@ -320,6 +320,7 @@ TEST_F(MessageDialogs, CancelBeforeTheStartKeepsTheJobFromStarting) {
   form->SetOnStartPrinting([&](TObject*) { ++started; });
   form->SetOnShow([&](TObject*) { form->GetCancelButton()->Click(); });
   EXPECT_EQ(form->ShowModalAndPrint(), mrCancel);
+  // The job does not start in a span several times the start timer's.
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(60);
   while (std::chrono::steady_clock::now() < until) Application()->ProcessMessages();
   EXPECT_EQ(started, 0);
@@ -420,6 +421,7 @@ TEST_F(MessageDialogs, AModalLoopEndedBeforeTheStartStartsNoJobLater) {
       form->ShowModalAndPrint();
     }
     EXPECT_FALSE(form->GetStartTimer()->GetEnabled());
+    // The job does not start in a span several times the start timer's.
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(60);
     while (std::chrono::steady_clock::now() < until) Application()->ProcessMessages();
     EXPECT_EQ(started, 0);

@@ -308,7 +308,7 @@ TEST_F(Preview, ClosingWhileGeneratingFreesTheFormAfterTheGeneration) {
       EXPECT_FALSE(preview->GetNextButton()->GetEnabled()) << "toolbar disabled after cancel";
       report->GetPreviewForm()->Close();
     }
-    testkit::WaitUntil([&] { return report->GetPreviewForm() == nullptr; }, 2000);
+    testkit::WaitUntil([&] { return report->GetPreviewForm() == nullptr; });
     EXPECT_EQ(report->GetPreviewForm(), nullptr) << "freed once the generation returned";
     TppCustomPreview::SetGenerationCancelled(false);
     // The report previews again.
@@ -357,7 +357,7 @@ TEST_F(Preview, ReportFreedByAHandlerWhileThePreviewUsesItGoesWithTheWindow) {
     if (c.inAfterPrint) {
       EXPECT_EQ(heard, (std::vector<std::string>{"after print", "preview closed"}));
     }
-    testkit::WaitUntil([&] { return formWatch.Gone(); }, 2000);
+    testkit::WaitUntil([&] { return formWatch.Gone(); });
     EXPECT_TRUE(formWatch.Gone());
   }
 }
@@ -385,7 +385,7 @@ TEST_F(Preview, ModalPreviewGeneratesAfterActivationAndClosesOnEscape) {
   EXPECT_EQ(pageSeen, 1);
   // A generation still running when Esc came is cancelled first: the window
   // goes at the next tick of its close watch.
-  testkit::WaitUntil([&] { return report->GetPreviewForm() == nullptr; }, 5000);
+  testkit::WaitUntil([&] { return report->GetPreviewForm() == nullptr; });
   EXPECT_EQ(report->GetPreviewForm(), nullptr);
 }
 
@@ -401,7 +401,7 @@ TEST_F(Preview, ModalCloseBoxWhileGeneratingCancelsTheGeneration) {
     open->Close();
     // The engine processes window messages while it works; the watch
     // needs a few of its ticks.
-    testkit::WaitUntil([] { return TppCustomPreview::GetGenerationCancelled(); }, 2000);
+    testkit::WaitUntil([] { return TppCustomPreview::GetGenerationCancelled(); });
   });
   report->Print();
   report->SetOnStartPage(nullptr);

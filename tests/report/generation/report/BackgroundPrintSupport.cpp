@@ -1,5 +1,6 @@
 #include "tests/report/generation/report/BackgroundPrintSupport.h"
 
+#include "platform/testkit/WindowTestKit.h"
 #include "report/generation/report/ppReport.h"
 #include "report/model/types/ppTypes.h"
 #include "tests/report/generation/RowsReport.h"
@@ -8,6 +9,9 @@ namespace {
 std::mutex gLogLock;
 // Manual reset, open at start: constructions run freely until a test holds them.
 TEvent gReleased(true, true);
+// Manual reset: a held page waits until a test opens it.
+TEvent gPageReleased(true, true);
+std::atomic<int> gHoldAfterPage{0};
 std::vector<TModuleEvent> gLog;
 }  // namespace
 
@@ -30,16 +34,28 @@ std::atomic<int> TRowsModule::Rows{120};
 std::atomic<int> TRowsModule::DelayMs{0};
 std::atomic<bool> TRowsModule::Fail{false};
 std::atomic<int> TRowsModule::OwnCriteria{0};
+std::atomic<int> TRowsModule::PagesEnded{0};
+std::atomic<bool> TRowsModule::PageHeld{false};
 
 namespace {
-// Logs the report's criteria when it starts to print.
+// Logs the report's criteria when it starts to print, counts its pages and
+// holds a worker's report at the page a test asks for.
 class TPrintListener : public TppCommunicator {
  public:
   explicit TPrintListener(TComponent* aOwner) : TppCommunicator(aOwner) {
-    SetEventSet(TppEventSet{evBeforePrint});
+    SetEventSet(TppEventSet{evBeforePrint, evEndPage});
   }
   void EventNotify(TppCommunicator* aSender, Integer aEventID, TraParamList* aParams) override {
     TppCommunicator::EventNotify(aSender, aEventID, aParams);
+    if (aEventID == evEndPage) {
+      const int page = ++TRowsModule::PagesEnded;
+      if (page == gHoldAfterPage.load() && GetCurrentThreadId() != MainThreadID()) {
+        TRowsModule::PageHeld = true;
+        gPageReleased.WaitFor(static_cast<Cardinal>(testkit::WaitLimitMs()));
+        TRowsModule::PageHeld = false;
+      }
+      return;
+    }
     if (auto* report = dynamic_cast<TppReport*>(aSender))
       TModuleLog::Add("print: " + std::to_string(report->GetAutoSearchFieldCount()) + " " +
                       report->GetAutoSearchDescription());
@@ -51,12 +67,21 @@ FOLIAN_IMPLEMENT_CLASS(TRowsModule, TComponent, nullptr)
 
 void TRowsModule::Hold() { gReleased.ResetEvent(); }
 void TRowsModule::Release() { gReleased.SetEvent(); }
+void TRowsModule::HoldAfterPage(int aPage) {
+  gPageReleased.ResetEvent();
+  gHoldAfterPage = aPage;
+}
+
+void TRowsModule::ReleasePage() {
+  gHoldAfterPage = 0;
+  gPageReleased.SetEvent();
+}
 
 TRowsModule::TRowsModule(TComponent* aOwner) : TComponent(aOwner) {
   // What this construction does is settled when it starts.
   const bool fail = Fail.load();
   const int delay = DelayMs.load();
-  gReleased.WaitFor(60000);
+  gReleased.WaitFor(static_cast<Cardinal>(testkit::WaitLimitMs()));
   if (delay > 0) Sleep(static_cast<Cardinal>(delay));
   if (fail) throw EFolianError("The module cannot open its data.");
   TppReport* report = ReadRowsReport(*this, Rows.load(), "PDF");
@@ -75,8 +100,8 @@ TRowsModule::~TRowsModule() {
 
 TppReport* TRowsModule::Report() const { return dynamic_cast<TppReport*>(FindComponent("ppReport1")); }
 
-bool WaitForBackgroundIdle(TppBackgroundPrintManager* aManager, int aTimeoutMs) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(aTimeoutMs);
+bool WaitForBackgroundIdle(TppBackgroundPrintManager* aManager) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(testkit::WaitLimitMs());
   while (aManager->RequestCount() > 0 || aManager->GetQueue()->GetCurrentThread()) {
     if (std::chrono::steady_clock::now() >= end) return false;
     CheckSynchronize(20);

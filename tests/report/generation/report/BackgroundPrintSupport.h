@@ -46,13 +46,23 @@ class TRowsModule : public TComponent {
   static std::atomic<int> Rows;
   // The constructor waits this long first (a slow data source).
   static std::atomic<int> DelayMs;
-  // While held, constructions wait until Release (at most a minute).
+  // While held, constructions wait until Release (at most the suite's wait
+  // limit).
   static void Hold();
   static void Release();
   // The constructor fails with EFolianError "The module cannot open its data.".
   static std::atomic<bool> Fail;
   // The constructor gives the report this many criteria of its own.
   static std::atomic<int> OwnCriteria;
+  // The pages the modules' reports have ended, in any thread (a test sets
+  // it to 0 before a job).
+  static std::atomic<int> PagesEnded;
+  // After HoldAfterPage(n), a report printing off the main thread that ends
+  // page PagesEnded == n waits there, PageHeld set, until ReleasePage (at
+  // most the suite's wait limit); ReleasePage also ends the hold.
+  static void HoldAfterPage(int aPage);
+  static void ReleasePage();
+  static std::atomic<bool> PageHeld;
 
  private:
   // Hears the report start to print.
@@ -60,8 +70,9 @@ class TRowsModule : public TComponent {
 };
 
 // Waits on the main thread, serving the worker's calls, until the manager
-// holds no request and no worker runs; false when aTimeoutMs passed first.
-bool WaitForBackgroundIdle(TppBackgroundPrintManager* aManager, int aTimeoutMs = 120000);
+// holds no request and no worker runs; false when the suite's wait limit
+// (testkit::WaitLimitMs) passed first.
+bool WaitForBackgroundIdle(TppBackgroundPrintManager* aManager);
 
 // Collects what a manager reports while it lives and puts the manager's
 // handlers back afterwards.

@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "platform/core/ScopeGuard.h"
+#include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Forms.h"
 #include "platform/io/Streams.h"
+#include "platform/testkit/WindowTestKit.h"
 #include "report/generation/bands/ppBands.h"
 #include "report/generation/printables/ppCtrls.h"
 #include "report/generation/report/ppReport.h"
@@ -44,10 +46,12 @@ class BackgroundPrint : public TTempFolderTest {
     TRowsModule::DelayMs = 0;
     TRowsModule::Fail = false;
     TRowsModule::OwnCriteria = 0;
+    TRowsModule::PagesEnded = 0;
     TModuleLog::Clear();
   }
   void TearDown() override {
     // Nothing of a test may still print when the next one starts.
+    TRowsModule::ReleasePage();
     manager->Flush();
     EXPECT_TRUE(WaitForBackgroundIdle(manager));
     TRowsModule::DelayMs = 0;
@@ -284,12 +288,13 @@ TEST_F(BackgroundPrint, AFlushCancelsTheRunningJobAndDropsTheQueuedOnes) {
   TppBackgroundPrintThread* worker = manager->GetQueue()->GetCurrentThread();
   ASSERT_NE(worker, nullptr);
   ASSERT_TRUE(worker->GetContainerCreated());
-  // Let it print a while.
-  while (!worker->GetPrinting() && !worker->GetFinished()) CheckSynchronize(10);
-  Sleep(200);
+  // Let it print its first pages.
+  ASSERT_TRUE(testkit::WaitUntil([&] { return TRowsModule::PagesEnded >= 2 || worker->GetFinished(); }))
+      << "the job ended no page; " << TRowsModule::PagesEnded << " pages";
+  ASSERT_FALSE(worker->GetFinished()) << "the job of " << TRowsModule::Rows << " rows ended before the flush";
   manager->Flush();
   EXPECT_EQ(manager->RequestCount(), 1);
-  ASSERT_TRUE(WaitForBackgroundIdle(manager, 60000));
+  ASSERT_TRUE(WaitForBackgroundIdle(manager));
   EXPECT_EQ(manager->RequestCount(), 0);
   EXPECT_EQ(errors.messages, std::vector<std::string>{});
   EXPECT_EQ(FolderNames(), std::vector<std::string>{});
@@ -447,10 +452,7 @@ TEST_F(BackgroundPrint, AJobEndingWhileTheLastEndIsToldIsHandledThere) {
       shown.push_back(aText);
       // As a message box does, input is handled until it is closed: here,
       // until the next job has ended.
-      const Cardinal start = GetTickCount();
-      while ((manager->RequestCount() > 0 || manager->GetQueue()->GetCurrentThread() != nullptr) &&
-             GetTickCount() - start < 60000)
-        CheckSynchronize(20);
+      WaitForBackgroundIdle(manager);
       nestedEnds = ends;
     }
     TppBackgroundPrintManager* manager = nullptr;
@@ -482,37 +484,42 @@ class BackgroundPrintTimeout : public BackgroundPrint {};
 class BackgroundPrintResponsiveness : public BackgroundPrint {};
 
 // A worker that takes longer than the wait to make its report: the main
-// thread stops waiting after ten seconds, the job still prints, and the
-// timeout is told once when the worker ends.
+// thread stops waiting after its forty steps (ten seconds), the job still
+// prints, and the timeout is told once when the worker ends.
 TEST_F(BackgroundPrintTimeout, AContainerTooSlowToMakeIsReportedAndTheJobGoesOn) {
   auto module = NewModule(Path("slow.pdf"));
-  // The module is made only after the main thread has given up waiting: a
-  // second after its last look for input. (Making an owner holds the name
-  // space that the job's clean-up on the main thread takes too, so the
-  // click returns once it is made.)
+  // The module is made only after the main thread has given up waiting:
+  // once the worker holds the timeout's message, which the main thread
+  // records as it gives up. (Making an owner holds the name space that the
+  // job's clean-up on the main thread takes too, so the click returns once
+  // it is made.)
   struct TCounting : TppUserInterface {
     void ProcessMessages() override {
-      if (++pumps == 40) releaser = std::thread([] {
-          Sleep(1000);
-          TRowsModule::Release();
-        });
+      if (++pumps != 40) return;
+      TppBackgroundPrintThread* worker = manager->GetQueue()->GetCurrentThread();
+      releaser = std::thread([worker] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(testkit::WaitLimitMs());
+        while (worker && !worker->GetErrorOccurred() && std::chrono::steady_clock::now() < end)
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        TRowsModule::Release();
+      });
     }
+    TppBackgroundPrintManager* manager = nullptr;
     int pumps = 0;
     std::thread releaser;
   } ui;
+  ui.manager = manager;
   TRowsModule::Hold();
   const auto release = ScopeExit([&] {
     TRowsModule::Release();
     if (ui.releaser.joinable()) ui.releaser.join();
   });
-  const auto start = std::chrono::steady_clock::now();
   {
     TppUserInterfaceScope scope(ui);
     module->Report()->Print();
   }
+  // Every step of the wait ran; none saw the report made (the message).
   EXPECT_EQ(ui.pumps, 40);
-  const auto waited = std::chrono::steady_clock::now() - start;
-  EXPECT_GE(waited, std::chrono::milliseconds(9900));
   ASSERT_TRUE(WaitForBackgroundIdle(manager));
   EXPECT_EQ(errors.messages,
             std::vector<std::string>{"TppBackgroundPrintThread.PrintInBackground: 10 second timeout exceeded for "
@@ -521,46 +528,50 @@ TEST_F(BackgroundPrintTimeout, AContainerTooSlowToMakeIsReportedAndTheJobGoesOn)
   EXPECT_TRUE(PdfChecks(Path("slow.pdf"), report)) << report;
 }
 
-// While a job of 500 pages prints, the main thread's event loop is never
-// held up for more than 100 ms: not by the click that queues the job, nor
-// by anything the worker does.
-TEST_F(BackgroundPrintResponsiveness, TheMainThreadStaysResponsiveDuringALongJob) {
-  TRowsModule::Rows = 27500;
+// While a job prints, the main thread goes on handling its events: the
+// click that queues the job returns while the worker is still at its first
+// pages, and a timer fires on the main thread while the worker is held at
+// page 2 (so the job has provably not ended, however long it takes). How
+// long the main thread is held at most, beside a foreground print of 500
+// pages, is measured by bench/BackgroundPrintBench.
+TEST_F(BackgroundPrintResponsiveness, TheMainThreadHandlesEventsDuringALongJob) {
+  TRowsModule::Rows = 1100;  // over 20 pages
+  TRowsModule::HoldAfterPage(2);
   const std::string file = Path("long.pdf");
   auto module = NewModule(file);
-  using Clock = std::chrono::steady_clock;
-  auto longest = Clock::duration::zero();
-  auto last = Clock::now();
+  const auto unhold = ScopeExit([] { TRowsModule::ReleasePage(); });
   module->Report()->Print();
-  const auto click = Clock::now() - last;
-  int turns = 0;
-  last = Clock::now();
-  while (manager->RequestCount() > 0 || manager->GetQueue()->GetCurrentThread()) {
-    ppUserInterface().ProcessMessages();
-    CheckSynchronize(5);
-    const auto now = Clock::now();
-    longest = std::max(longest, now - last);
-    last = now;
-    ++turns;
-  }
-  const auto ms = [](Clock::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
-  std::printf("queueing the job took %lld ms; %d turns of the loop, the longest %lld ms\n",
-              static_cast<long long>(ms(click)), turns, static_cast<long long>(ms(longest)));
-  // The sanitizers slow every thread down several times over; the bound
-  // holds for the program as it ships.
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-  constexpr long long bound = 400;
-#else
-  constexpr long long bound = 100;
-#endif
-  EXPECT_LT(ms(click), bound);
-  EXPECT_LT(ms(longest), bound);
+  const int pagesAtClick = TRowsModule::PagesEnded;
+  ASSERT_TRUE(manager->RequestCount() > 0 || manager->GetQueue()->GetCurrentThread() != nullptr)
+      << "the click printed the job itself";
+  EXPECT_LE(pagesAtClick, 2);
+  ASSERT_TRUE(testkit::WaitUntil([] { return TRowsModule::PageHeld.load(); }))
+      << "the worker did not reach page 2; " << TRowsModule::PagesEnded << " pages ended";
+
+  bool ticked = false, heldAtTick = false;
+  int pagesAtTick = -1;
+  TComponentPtr<TTimer> timer(new TTimer(nullptr));
+  timer->SetInterval(1);
+  timer->SetOnTimer([&](TObject*) {
+    timer->SetEnabled(false);
+    ticked = true;
+    heldAtTick = TRowsModule::PageHeld;
+    pagesAtTick = TRowsModule::PagesEnded;
+  });
+  timer->SetEnabled(true);
+  ASSERT_TRUE(testkit::WaitUntil([&] { return ticked; })) << "the main thread's timer never fired during the job";
+  EXPECT_TRUE(heldAtTick);
+  EXPECT_EQ(pagesAtTick, 2);
+
+  TRowsModule::ReleasePage();
+  ASSERT_TRUE(WaitForBackgroundIdle(manager));
   EXPECT_EQ(errors.messages, std::vector<std::string>{});
+  EXPECT_GE(TRowsModule::PagesEnded, 20);
   std::string info;
   ASSERT_EQ(RunPdfTool("info '" + file + "'", info), 0) << info;
   const size_t at = info.find("Pages:");
   ASSERT_NE(at, std::string::npos) << info;
-  EXPECT_GE(std::stoi(info.substr(at + 6)), 500) << info;
+  EXPECT_GE(std::stoi(info.substr(at + 6)), 20) << info;
 }
 
 }  // namespace

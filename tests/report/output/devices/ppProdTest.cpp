@@ -6,7 +6,6 @@
 // and the measuring printer's thread rule.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +28,7 @@
 #include "platform/io/Streams.h"
 #include "platform/rtti/Filer.h"
 #include "platform/rtti/ObjectText.h"
+#include "report/model/ppUserInterface.h"
 #include "report/model/settings/ppBackgroundPrintSettings.h"
 #include "report/forms/ppForms.h"
 #include "report/model/settings/ppPreviewFormSettings.h"
@@ -743,7 +743,36 @@ TEST_F(Producer, FirstJobPrimesTheCacheUntilReset) {
 // ---- conversion notice ---------------------------------------------------------------------------------
 
 TEST_F(Producer, OldLayoutsShowTheConversionNoticeThenWaitASecondBeforePrinting) {
+  // The program's user interface, with what the producer asks of it noted.
+  struct TNotingUserInterface : TppUserInterface {
+    explicit TNotingUserInterface(TppUserInterface& aInner) : inner(aInner) {}
+    void ProcessMessages() override { inner.ProcessMessages(); }
+    bool CancelRequested() override { return inner.CancelRequested(); }
+    void Pause(Cardinal aMilliseconds) override {
+      asked.push_back("pause " + std::to_string(aMilliseconds));
+      inner.Pause(aMilliseconds);
+    }
+    void ShowMessage(const std::string& aText, TMsgDlgType aKind) override {
+      asked.push_back("show");
+      inner.ShowMessage(aText, aKind);
+    }
+    std::unique_ptr<TppDelayedCall> CallLater(Cardinal aMilliseconds, std::function<void()> aCall) override {
+      return inner.CallLater(aMilliseconds, std::move(aCall));
+    }
+    void SetBusy(bool aBusy) override { inner.SetBusy(aBusy); }
+    std::vector<TComponent*> ScreenForms() override { return inner.ScreenForms(); }
+    bool ChooseSettings(const std::string& aTitle, std::vector<TChoiceSetting>& aSettings) override {
+      return inner.ChooseSettings(aTitle, aSettings);
+    }
+    TComponent* CreateDialog(const std::string& aClass, TppDialogOwner aOwner, bool aRequired) override {
+      return inner.CreateDialog(aClass, aOwner, aRequired);
+    }
+    TppUserInterface& inner;
+    TLog asked;
+  } ui(ppUserInterface());
+  const TppUserInterfaceScope scope(ui);
   producer->SetConvertedFromPre40(true);
+  // The pause handles input: a timer due before its end fires within it.
   bool printingWhileWaiting = false;
   TComponentPtr<TTimer> probe(new TTimer(nullptr));
   probe->SetInterval(200);
@@ -751,11 +780,8 @@ TEST_F(Producer, OldLayoutsShowTheConversionNoticeThenWaitASecondBeforePrinting)
     probe->SetEnabled(false);
     printingWhileWaiting = producer->GetPrinting();
   });
-  const auto start = std::chrono::steady_clock::now();
   producer->PrintToDevices();
-  const auto waited = std::chrono::steady_clock::now() - start;
-  // (The platform's timers may fire up to 5 % early.)
-  EXPECT_GE(waited, std::chrono::milliseconds(940));
+  EXPECT_EQ(ui.asked, (TLog{"show", "pause 1000"}));
   EXPECT_EQ(boxes, TLog{ppConversionNotice});
   EXPECT_TRUE(printingWhileWaiting);
   EXPECT_FALSE(producer->GetPrinting());

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/testkit/WindowTestKit.h"
 #include "report/model/ppUserInterface.h"
 #include "report/model/settings/ppPDFSettings.h"
 #include "report/output/devices/ppPublisher.h"
@@ -85,9 +86,10 @@ class PDFOpenFile : public ::testing::Test {
     return path;
   }
 
-  // Waits up to ten seconds for the opener's log to hold aCount lines.
+  // Waits, up to the suite's wait limit, for the opener's log to hold
+  // aCount lines; answers the lines it holds.
   std::vector<std::string> WaitForOpenings(size_t aCount) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(testkit::WaitLimitMs());
     while (Lines(openLog).size() < aCount && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     return Lines(openLog);

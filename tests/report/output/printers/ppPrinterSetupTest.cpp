@@ -18,6 +18,7 @@
 #include "platform/printing/Spooler.h"
 #include "platform/rtti/Filer.h"
 #include "platform/rtti/ObjectText.h"
+#include "platform/testkit/WindowTestKit.h"
 #include "report/model/ppRelatv.h"
 #include "report/output/printers/ppPrinterList.h"
 #include "report/output/printers/ppPrinterSetup.h"
@@ -677,7 +678,8 @@ TEST_F(PrinterSetupTest, ComparingFromTwoThreadsAtOnceDoesNotDeadlock) {
   };
   std::thread t1(compare, &a, &b), t2(compare, &b, &a);
   // Two setups that lock each other would hang here for good.
-  for (int i = 0; i < 2000 && done < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(testkit::WaitLimitMs());
+  while (done < 2 && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   if (done < 2) {
     ADD_FAILURE() << "the setups locked each other";
     std::fflush(stdout);

@@ -3,10 +3,8 @@
 // the buttons, the options menu and both layouts.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
-#include <thread>
 #include <string>
 #include <vector>
 
@@ -14,6 +12,7 @@
 #include "platform/graphics/Bitmaps.h"
 #include "platform/gui/StdCtrls.h"
 #include "platform/testkit/PngFiles.h"
+#include "platform/testkit/WindowTestKit.h"
 #include "report/generation/report/ppCustomEngine.h"
 #include "report/output/richtext/ppRichTxDrwCmd.h"
 #include "report/preview/search/ppTextSearchRichTextHighlighter.h"
@@ -349,11 +348,8 @@ TEST_F(SearchPane, ClosingTheWindowDuringASearchWaitsForIt) {
   ASSERT_EQ(report->GetPreviewForm(), form) << "still there while the search unwinds";
   EXPECT_TRUE(pane->IsCancelled());
   EXPECT_FALSE(form->GetVisible());
-  for (int i = 0; i < 100 && report->GetPreviewForm(); ++i) {
-    Application()->ProcessMessages();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  EXPECT_EQ(report->GetPreviewForm(), nullptr);
+  EXPECT_TRUE(testkit::WaitUntil([&] { return report->GetPreviewForm() == nullptr; }))
+      << "the closed preview was never freed";
   form = nullptr;
 }
 
