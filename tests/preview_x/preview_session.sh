@@ -54,6 +54,31 @@ type_into() {
   xdotool key ctrl+a
   xdotool type --delay 60 "$3"
 }
+# Clicks the toolbar's edit box $1 ("page" or "zoom"), types $2 and Return,
+# and waits for a line matching $3; fails with $4. A click on the box begins
+# its editing at the press and again at the release, and keys that arrive in
+# between go to no edit: on a busy machine they may. What was typed then
+# takes a wrong value (or none, and the wait runs out), and the box is typed
+# into once more, at most three times.
+enter_in_box() {
+  local box=$1 text=$2 pattern=$3 what=$4 attempt n
+  for attempt in 1 2 3; do
+    n=$(lines)
+    xdotool mousemove 0 0
+    click box "$box"
+    expect_line "^editing $box 1\$" "a click on the $box box did not begin the editing" "$n"
+    xdotool key ctrl+a
+    xdotool type --delay 60 "$text"
+    xdotool key Return
+    box_done() { tail -n +"$((n + 1))" "$log" | grep -- "$pattern" >/dev/null; }
+    # Done, or settled on another value (or nothing came within the limit).
+    box_settled() { box_done || tail -n +"$((n + 1))" "$log" | grep -- '^state .* busy=0' >/dev/null; }
+    wait_for box_settled || true
+    box_done && return 0
+    echo "typing $text into the $box box took: $(last '^state ') (try $attempt)"
+  done
+  fail "$what: no line '$pattern' after three tries; log: $(tail -n 15 "$log" | tr '\n' '|')"
+}
 # In the print dialog: picks printer $1 from the printer list as a user does
 # (a click opens the list, arrow keys walk it, Return takes the entry) and
 # waits until the dialog has it. Fails when the dialog does not offer it or

@@ -39,15 +39,7 @@ for theme in Office2003 Default Aluminum OfficeXP Whidbey; do
   name=$(tr '[:upper:]' '[:lower:]' <<<"$theme")
   for zoom in 25 100 150 250; do
     n=$(lines)
-    # The pointer arrives at the box anew for each zoom; the keys wait until
-    # the click has begun the editing (the box's edit control has them).
-    xdotool mousemove 0 0
-    click box zoom
-    expect_line '^editing zoom 1$' "a click on the zoom box did not begin the editing" "$n"
-    xdotool key ctrl+a
-    xdotool type --delay 60 "$zoom"
-    xdotool key Return
-    expect_line "^state page=1 zoom=$zoom " "typing $zoom into the zoom box did not zoom to $zoom %" "$n"
+    enter_in_box zoom "$zoom" "^state page=1 zoom=$zoom " "typing $zoom into the zoom box did not zoom to $zoom %"
     expect_line "^box zoom .* $zoom%\$" "the zoom box does not show $zoom%" "$n"
     # The box's last place and ink width are logged; until the screen shows
     # the box painted anew the shot is taken again.

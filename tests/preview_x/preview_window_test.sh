@@ -50,20 +50,25 @@ start_preview Office2003
 grep -q '^theme Office2003$' "$log" || fail "the theme is not Office2003: $(head -n 1 "$log")"
 shot office2003-page1
 echo "--- navigation"
+# Each effect is looked for after the click that makes it: page 2 at the
+# whole page was already shown once.
+n=$(lines)
 click item 9
-expect_line 'state page=2 .*busy=0' "Next page did not show page 2"
+expect_line 'state page=2 .*busy=0' "Next page did not show page 2" "$n"
+n=$(lines)
 click item 5
-expect_line 'state page=2 .*setting=1 ' "Page width did not take"
+expect_line 'state page=2 .*setting=1 ' "Page width did not take" "$n"
+n=$(lines)
 click item 6
-expect_line 'state page=2 zoom=100 setting=2 ' "100 % did not take"
+expect_line 'state page=2 zoom=100 setting=2 ' "100 % did not take" "$n"
+n=$(lines)
 click item 4
-expect_line 'state page=2 .*setting=0 ' "Whole page did not take"
-type_into box page 3
-xdotool key Return
-expect_line 'state page=3 .*busy=0' "typing 3 into the page box did not show page 3"
-expect_line 'item 10 Last_Page .* 0 0$' "Last page stays enabled on the last page"
-expect_line 'item 9 Next_Page .* 0 0$' "Next page stays enabled on the last page"
-expect_line '^nodes .*|+Page 3' "the outline does not list page 3"
+expect_line 'state page=2 .*setting=0 .*busy=0' "Whole page did not take" "$n"
+n=$(lines)
+enter_in_box page 3 'state page=3 .*busy=0' "typing 3 into the page box did not show page 3"
+expect_line 'item 10 Last_Page .* 0 0$' "Last page stays enabled on the last page" "$n"
+expect_line 'item 9 Next_Page .* 0 0$' "Next page stays enabled on the last page" "$n"
+expect_line '^nodes .*|+Page 3' "the outline does not list page 3" "$n"
 shot office2003-page3
 grep -E '^(state|nodes)' "$log" | tail -n 2
 
