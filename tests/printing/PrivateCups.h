@@ -116,14 +116,29 @@ inline size_t JobCount(const char* aWhich) {
 
 inline std::string Shell(const std::string& aFile) { return "'" + aFile + "'"; }
 
+// Whether cups-pdf named aPdf after one of this server's completed jobs
+// ("…-job_N.pdf" or "job_N-…"): every server on the machine, a second test
+// run's too, writes into the one PDF folder, each numbering its own jobs.
+inline bool IsPdfOfOurJob(const fs::path& aPdf) {
+  const std::string name = aPdf.filename().string();
+  for (const std::string& line : LinesOf(CommandOutput("LC_ALL=C lpstat -W completed -o 2>/dev/null"))) {
+    const std::string id = line.substr(0, line.find(' '));
+    const size_t dash = id.rfind('-');
+    if (dash == std::string::npos) continue;
+    const std::string tag = "job_" + id.substr(dash + 1);
+    if (name.find(tag + ".") != std::string::npos || name.rfind(tag + "-", 0) == 0) return true;
+  }
+  return false;
+}
+
 // The PDF cups-pdf writes for the next job: waits until the job is listed
-// as completed and a new, readable PDF is in the folder.
+// as completed and a new, readable PDF of one of our jobs is in the folder.
 inline fs::path WaitForPrintedPdf(const std::set<fs::path>& aBefore, size_t aCompletedBefore) {
   fs::path printed;
   PollUntil([&] {
     if (JobCount("completed") <= aCompletedBefore) return false;
     for (const auto& f : FilesIn(PdfFolder()))
-      if (!aBefore.count(f) &&
+      if (!aBefore.count(f) && IsPdfOfOurJob(f) &&
           CommandOutput("pdfinfo " + Shell(f.string()) + " 2>/dev/null").find("Pages:") != std::string::npos) {
         printed = f;
         return true;

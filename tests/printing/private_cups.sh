@@ -155,6 +155,10 @@ if [ "$FOLIAN_CUPS_IPPEVE" -eq 0 ]; then
 fi
 
 export FOLIAN_CUPS_DIR="$dir"
+# The command's temporary files (a printer job's document among them) go to
+# a folder of its own, which tests may count: another run's are not there.
+mkdir -p "$dir/command-tmp"
+export TMPDIR="$dir/command-tmp"
 # The command runs in the background so that a signal to the script ends it
 # (and the servers) at once; bash runs traps only between commands.
 set +e
