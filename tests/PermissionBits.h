@@ -12,7 +12,7 @@
 //     ASSERT_TRUE(bits.Ok()) << std::strerror(errno);
 //
 // - RunAsUnprivileged: the act runs in a child process that, under root,
-//   becomes the unprivileged user "nobody" first.
+//   becomes an unprivileged user first.
 #include <grp.h>
 #include <linux/capability.h>
 #include <pwd.h>
@@ -50,19 +50,15 @@ class TPermissionBitsBite {
 
 // Runs aAct in a child process and answers its answer (0 to 125), or -1 when
 // the child could not be started or could not give up its rights. Under
-// root the child first becomes the user "nobody", who is given aPaths (as
-// the test's own files and folders belong to an ordinary user running it);
-// where no such user exists, nothing runs: the answer is -2 and aWhy says so.
-inline int RunAsUnprivileged(const std::vector<std::string>& aPaths, const std::function<int()>& aAct,
-                             std::string& aWhy) {
+// root the child first becomes the user "nobody" (its number 65534 where the
+// system names no such user: root may take any user number), who is given
+// aPaths, as the test's own files and folders belong to an ordinary user
+// running it.
+inline int RunAsUnprivileged(const std::vector<std::string>& aPaths, const std::function<int()>& aAct) {
   const bool root = ::geteuid() == 0;
   const passwd* nobody = root ? ::getpwnam("nobody") : nullptr;
-  if (root && !nobody) {
-    aWhy = "the tests run as root and no unprivileged user \"nobody\" exists to try this as";
-    return -2;
-  }
-  const uid_t uid = nobody ? nobody->pw_uid : 0;
-  const gid_t gid = nobody ? nobody->pw_gid : 0;
+  const uid_t uid = nobody ? nobody->pw_uid : 65534;
+  const gid_t gid = nobody ? nobody->pw_gid : 65534;
   if (root)
     for (const std::string& path : aPaths)
       if (::chown(path.c_str(), uid, gid) != 0) return -1;

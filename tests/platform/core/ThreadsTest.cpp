@@ -214,15 +214,25 @@ TEST(ThreadsMain, MainThreadIdentityAndTicks) {
   EXPECT_FALSE(workerIsMain);
   EXPECT_NE(workerId, MainThreadID());
 
-  // The ticks count milliseconds: over a sleep they advance as the steady
-  // clock read around them does (however long a busy machine makes it).
-  const auto outerStart = std::chrono::steady_clock::now();
-  const Cardinal start = GetTickCount();
-  Sleep(120);
-  const Cardinal elapsed = GetTickCount() - start;
-  const auto outer = std::chrono::steady_clock::now() - outerStart;
-  EXPECT_GE(elapsed, 115u);
-  EXPECT_LE(elapsed, std::chrono::duration_cast<std::chrono::milliseconds>(outer).count() + 1);
+  // The ticks are the steady clock's milliseconds: a tick read between two
+  // readings of that clock lies between them, before and after the clock
+  // has moved on (the 32-bit count is compared as it wraps).
+  const auto clockMs = [] {
+    return static_cast<Cardinal>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
+  };
+  const auto tickBetweenClockReadings = [&] {
+    const Cardinal before = clockMs();
+    const Cardinal tick = GetTickCount();
+    const Cardinal after = clockMs();
+    return Cardinal(tick - before) <= Cardinal(after - before);
+  };
+  EXPECT_TRUE(tickBetweenClockReadings());
+  const Cardinal first = GetTickCount();
+  while (Cardinal(clockMs() - first) < 5) std::this_thread::yield();
+  EXPECT_TRUE(tickBetweenClockReadings());
+  EXPECT_GE(Cardinal(GetTickCount() - first), 5u);
 }
 
 TEST(ThreadsMain, CheckSynchronizeOnlyOnMainThread) {

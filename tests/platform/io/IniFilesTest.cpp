@@ -330,7 +330,6 @@ TEST_F(IniFilesTest, AReadOnlyFileIsNotReplaced) {
   fs::permissions(name, fs::perms::owner_read);
   // The superuser may write any file: under root an unprivileged user, who
   // owns the folder and the file, tries.
-  std::string why;
   const int refused = RunAsUnprivileged({folder, name}, [&] {
     TMemIniFile ini(name);
     ini.WriteString("S", "V", "2");
@@ -342,8 +341,7 @@ TEST_F(IniFilesTest, AReadOnlyFileIsNotReplaced) {
       return 2;
     }
     return 1;
-  }, why);
-  if (refused == -2) GTEST_SKIP() << why;
+  });
   EXPECT_EQ(refused, 0) << "0: refused with EFCreateError, 1: written, 2: another error, -1: no child ran";
   EXPECT_EQ(Get(name), "[S]\nV=1\n");
   EXPECT_EQ(Entries(), std::vector<std::string>{"ro.ini"});
