@@ -191,6 +191,9 @@ std::vector<TDecoded> Decode(const TDecodeJob& aJob);
 // time.
 std::vector<std::vector<TDecoded>> DecodeAll(const std::vector<TDecodeJob>& aJobs, unsigned aThreads = 4);
 
+// The opening of a report layout on A4 paper with 10 mm margins, in
+// millimetres, with aLines among its properties; its bands follow.
+std::string A4Report(const std::string& aLines);
 // aText in single quotes for the shell, its own quotes escaped.
 std::string Quoted(const std::string& aText);
 // aText with bytes outside 20h-7Eh written as <hh>, for messages.

@@ -445,20 +445,6 @@ class Report2DBarCode : public TBarCodeReportTest {
 
 };
 
-// A report on A4 paper with 10 mm margins, in millimetres, with aLines
-// among its properties; its bands follow.
-std::string A4Report(const std::string& aLines) {
-  return "object ppReport1: TppReport\n" + aLines +
-         "  PrinterSetup.mmMarginBottom = 10000\n"
-         "  PrinterSetup.mmMarginLeft = 10000\n"
-         "  PrinterSetup.mmMarginRight = 10000\n"
-         "  PrinterSetup.mmMarginTop = 10000\n"
-         "  PrinterSetup.mmPaperHeight = 297000\n"
-         "  PrinterSetup.mmPaperWidth = 210000\n"
-         "  Units = utMillimeters\n"
-         "  Version = '10.09'\n";
-}
-
 // A PDF417 barcode of the layout: aLines are its own settings.
 std::string BarCode2D(const std::string& aName, Integer aTop, const std::string& aData, const std::string& aLines) {
   return "    object " + aName + ": Tpp2DBarCode\n"

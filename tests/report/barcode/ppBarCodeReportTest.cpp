@@ -50,17 +50,8 @@ class BarCodeReport : public TBarCodeReportTest {
   // The layout of a report over pipeline aPipeline with a data-aware barcode
   // of aType on field "Code" in a detail band of aBandHeight.
   static std::string DataLayout(const std::string& aPipeline, const std::string& aType, Integer aBandHeight) {
-    return "object ppReport1: TppReport\n"
-           "  AutoStop = False\n"
-           "  DataPipeline = " + aPipeline + "\n"
-           "  PrinterSetup.mmMarginBottom = 10000\n"
-           "  PrinterSetup.mmMarginLeft = 10000\n"
-           "  PrinterSetup.mmMarginRight = 10000\n"
-           "  PrinterSetup.mmMarginTop = 10000\n"
-           "  PrinterSetup.mmPaperHeight = 297000\n"
-           "  PrinterSetup.mmPaperWidth = 210000\n"
-           "  Units = utMillimeters\n"
-           "  Version = '10.09'\n"
+    return A4Report("  AutoStop = False\n"
+                    "  DataPipeline = " + aPipeline + "\n") +
            "  object ppDetailBand1: TppDetailBand\n"
            "    mmHeight = " + std::to_string(aBandHeight) + "\n"
            "    object ppDBBarCode1: TppDBBarCode\n"
