@@ -14,6 +14,12 @@
 //                               in black on white in the toolbar's font
 //   "editing page|zoom <0|1>"   whether the box is being edited (its edit
 //                               control has the keyboard)
+//   "button up <n>"             the n-th left-button release is taken from
+//                               the queue to be handled (a click on a box
+//                               begins its editing at the press, and again
+//                               at the release when the release reaches the
+//                               toolbar; the editing lines are written
+//                               afresh after it)
 //   "state page=<n> zoom=<percent> setting=<zoom setting> busy=<0|1>"
 //   "nodes <text>|<text>..."      the outline tree's nodes, depth as leading "+"
 //   "ready"                       once the first page is shown and idle
@@ -35,6 +41,7 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Forms.h"
+#include "platform/window/MessageQueue.h"
 #include "report/generation/bands/ppBands.h"
 #include "report/generation/printables/ppCtrls.h"
 #include "report/generation/report/ppReport.h"
@@ -75,6 +82,11 @@ class TWatch {
     WatchDialog();
   }
 
+  void ButtonUp() {
+    Log("button up " + std::to_string(++buttonUps_));
+    lines_.Forget("editing");
+  }
+
   void DialogClosed() {
     auto* dialog = dynamic_cast<TppCustomPrintDialog*>(report_->GetPrintDialog());
     if (!dialog) return;
@@ -92,6 +104,7 @@ class TWatch {
   }
 
  private:
+  int buttonUps_ = 0;
   void Put(const std::string& aKey, const std::string& aLine) { lines_.Put(aKey, aLine); }
 
   void WatchPreview() {
@@ -195,6 +208,9 @@ int main(int argc, char** argv) {
     TWatch watch(report);
     report->SetOnPrintDialogClose([&watch](TObject*) { watch.DialogClosed(); });
     SetMessageBoxHook(LoggedMessageBox);
+    wm::AddFetchObserver([&watch](bool aRemoved, TMsg& aMsg) {
+      if (aRemoved && aMsg.Message == WM_LBUTTONUP) watch.ButtonUp();
+    });
 
     TComponentPtr<TTimer> timer(new TTimer(nullptr));
     timer->SetInterval(100);

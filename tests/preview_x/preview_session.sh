@@ -61,12 +61,16 @@ type_into() {
 # takes a wrong value (or none, and the wait runs out), and the box is typed
 # into once more, at most three times.
 enter_in_box() {
-  local box=$1 text=$2 pattern=$3 what=$4 attempt n
+  local box=$1 text=$2 pattern=$3 what=$4 attempt n up
   for attempt in 1 2 3; do
     n=$(lines)
     xdotool mousemove 0 0
     click box "$box"
-    expect_line "^editing $box 1\$" "a click on the $box box did not begin the editing" "$n"
+    # The editing the release begins, not the one of the press: keys sent
+    # between the two would go to no edit.
+    expect_line '^button up ' "the click on the $box box was not released" "$n"
+    up=$(grep -n '^button up ' "$log" | tail -n 1 | cut -d: -f1)
+    expect_line "^editing $box 1\$" "a click on the $box box did not begin the editing" "$up"
     xdotool key ctrl+a
     xdotool type --delay 60 "$text"
     xdotool key Return
