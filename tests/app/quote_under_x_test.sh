@@ -58,7 +58,7 @@ date_before=$(date +%-d-%b-%Y)
 for scenario in example many; do
   echo "--- $scenario"
   kill -0 "$app_pid" 2>/dev/null || fail "the program ended: $(tail -n 5 "$work/program.err")"
-  timeout "$run_limit" /usr/bin/python3 -B "$here/quote_drive.py" "$app_pid" "$form" "$folder" "$pdf_folder" "$scenario" ||
+  "${tie[@]}" timeout "$run_limit" /usr/bin/python3 -B "$here/quote_drive.py" "$app_pid" "$form" "$folder" "$pdf_folder" "$scenario" ||
     fail "the $scenario quote (see above); program: $(tail -n 5 "$work/program.err" | tr '\n' '|')"
 done
 date_after=$(date +%-d-%b-%Y)

@@ -34,7 +34,7 @@ start_program "$program"
 app_pid=$APP_PID
 echo "cenapeci pid $app_pid"
 
-timeout "$run_limit" /usr/bin/python3 -B "$here/search_drive.py" "$app_pid" "$form" "$folder" ||
+"${tie[@]}" timeout "$run_limit" /usr/bin/python3 -B "$here/search_drive.py" "$app_pid" "$form" "$folder" ||
   fail "the text search (see above); program: $(tail -n 5 "$work/program.err" | tr '\n' '|')"
 echo "screenshots in $folder: $(ls "$folder" | grep '^search-.*\.png$' | tr '\n' ' ')"
 echo "all checks passed"

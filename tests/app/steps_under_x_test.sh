@@ -13,7 +13,7 @@ start_xvfb
 export QT_QPA_PLATFORM=xcb
 export FOLIAN_SCREENS_DIR="$screens"
 rm -rf "$screens"
-timeout "$run_limit" "$test_app" --gtest_filter='Wizard.OneQuoteFromStartToRestart'
+"${tie[@]}" timeout "$run_limit" "$test_app" --gtest_filter='Wizard.OneQuoteFromStartToRestart'
 for n in 1 2 3 4 5; do
   [ -s "$screens/step$n.png" ] || fail "no picture of step $n"
 done

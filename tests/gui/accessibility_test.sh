@@ -14,4 +14,4 @@ start_accessibility_session
 
 export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 start_form "$showform" "$form"
-timeout "$run_limit" /usr/bin/python3 -B "$here/accessible_controls.py" "$form" "$FORM_PID"
+"${tie[@]}" timeout "$run_limit" /usr/bin/python3 -B "$here/accessible_controls.py" "$form" "$FORM_PID"

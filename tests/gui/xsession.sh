@@ -4,7 +4,7 @@
 # the accessibility tests, its own D-Bus session bus and accessibility bus),
 # keeps everything it makes in a temporary folder, waits for each effect up
 # to the suite's one limit, and on exit stops every process it started, by
-# process id, newest first.
+# process id, newest first. A test killed outright takes them with it.
 
 # How long any wait waits for its effect, in seconds: the suite's one limit
 # (FOLIAN_TEST_WAIT, 120 unless set; raise it for a slow machine). The
@@ -19,6 +19,11 @@ run_limit=$((wait_limit * 10))
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/folian-gui.XXXXXX")"
 started=()
+
+# Prefix for every process a test starts in the background: it is ended when
+# the test's shell ends, even one killed outright (a CTest time limit), where
+# no trap runs. Nothing it starts may fork off and leave the test.
+tie=(setpriv --pdeathsig TERM)
 
 stop_started() {
   local i n
@@ -72,7 +77,7 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 # by side never race for a display.
 start_xvfb() {
   local pid
-  Xvfb -screen 0 1280x1024x24 -nolisten tcp -displayfd 3 3>"$work/displayfd" >"$work/xvfb.log" 2>&1 &
+  "${tie[@]}" Xvfb -screen 0 1280x1024x24 -nolisten tcp -displayfd 3 3>"$work/displayfd" >"$work/xvfb.log" 2>&1 &
   pid=$!
   started+=("$pid")
   wait_for xvfb_settled "$pid" ||
@@ -88,7 +93,7 @@ xvfb_settled() { [ -s "$work/displayfd" ] || ! kill -0 "$1" 2>/dev/null; }
 # window shown and painted; exports FORM_PID. The program ends by itself
 # after the run limit.
 start_form() {
-  "$1" "$2" "$run_limit" >"$work/form.out" 2>"$work/form.err" &
+  "${tie[@]}" "$1" "$2" "$run_limit" >"$work/form.out" 2>"$work/form.err" &
   FORM_PID=$!
   started+=("$FORM_PID")
   export FORM_PID
@@ -104,7 +109,7 @@ form_settled() { grep -q '^READY$' "$work/form.out" || ! kill -0 "$FORM_PID" 2>/
 # knows it by that, not by its timeout wrapper's). Both are stopped with the
 # rest, the program first.
 start_program() {
-  timeout "$run_limit" "$1" >"$work/program.out" 2>"$work/program.err" &
+  "${tie[@]}" timeout "$run_limit" "$1" >"$work/program.out" 2>"$work/program.err" &
   PROGRAM_PID=$!
   started+=("$PROGRAM_PID")
   APP_PID=
@@ -123,20 +128,22 @@ program_found() {
 start_accessibility_session() {
   local launcher=/usr/libexec/at-spi-bus-launcher
   [ -x "$launcher" ] || fail "$launcher is missing (package at-spi2-core)"
-  command -v dbus-launch >/dev/null || fail "dbus-launch is missing (package dbus-x11)"
+  command -v dbus-daemon >/dev/null || fail "dbus-daemon is missing (package dbus-daemon)"
   /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || fail "Python module pyatspi is missing (package python3-pyatspi)"
 
   start_xvfb
 
-  # The session bus; its daemon forks off, so its pid comes from dbus-launch.
-  session="$(timeout "$wait_limit" dbus-launch --sh-syntax)" || fail "dbus-launch failed or took over $wait_limit s"
-  eval "$session"
-  [ -n "${DBUS_SESSION_BUS_PID:-}" ] || fail "dbus-launch gave no daemon pid"
-  started+=("$DBUS_SESSION_BUS_PID")
+  # The session bus, kept in the foreground as the test's own child.
+  "${tie[@]}" dbus-daemon --session --nofork --print-address=1 >"$work/session-bus" 2>"$work/session-bus.err" &
+  started+=("$!")
+  session_bus_up() { [ -s "$work/session-bus" ] || ! kill -0 "$1" 2>/dev/null; }
+  wait_for session_bus_up "$!" || fail "the session bus told no address within $wait_limit s"
+  DBUS_SESSION_BUS_ADDRESS="$(head -1 "$work/session-bus")"
+  [ -n "$DBUS_SESSION_BUS_ADDRESS" ] || fail "the session bus ended: $(cat "$work/session-bus.err")"
   export DBUS_SESSION_BUS_ADDRESS
 
   # The accessibility bus, announced on the session bus as org.a11y.Bus.
-  "$launcher" --launch-immediately >"$work/at-spi.log" 2>&1 &
+  "${tie[@]}" "$launcher" --launch-immediately >"$work/at-spi.log" 2>&1 &
   started+=("$!")
   a11y_address() {
     timeout "$wait_limit" dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \

@@ -58,7 +58,7 @@ shot() { timeout "$wait_limit" import -window root "$folder/auto-search-$1.png" 
 start() {
   : >"$log"
   rm -f "$log.close"
-  timeout "$run_limit" "$program" "$1" "$log" >"$work/search.out" 2>"$work/search.err" &
+  "${tie[@]}" timeout "$run_limit" "$program" "$1" "$log" >"$work/search.out" 2>"$work/search.err" &
   program_pid=$!
   started+=("$program_pid")
   expect_line '^dialog shown$' "the search dialog did not show"

@@ -64,7 +64,7 @@ preview_idle() { grep '^state ' "$log" | tail -n 1 | grep -q ' busy=0 '; }
 start() {
   log="$folder/background-$1-$2.log"
   : >"$log"
-  timeout "$run_limit" "$program" "$1" "$rows" "$log" >"$work/preview.out" 2>"$work/preview.err" &
+  "${tie[@]}" timeout "$run_limit" "$program" "$1" "$rows" "$log" >"$work/preview.out" 2>"$work/preview.err" &
   program_pid=$!
   started+=("$program_pid")
   expect_line '^control btnPreview ' "the main window did not show"

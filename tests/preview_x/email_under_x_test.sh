@@ -38,7 +38,7 @@ shot_prefix=email-
 source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/preview_session.sh"
 start() {
   : >"$log"
-  timeout "$run_limit" "$program" "$1" "$log" >"$work/preview.out" 2>"$work/preview.err" &
+  "${tie[@]}" timeout "$run_limit" "$program" "$1" "$log" >"$work/preview.out" 2>"$work/preview.err" &
   program_pid=$!
   started+=("$program_pid")
 }

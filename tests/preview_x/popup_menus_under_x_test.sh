@@ -15,4 +15,4 @@ export QT_QPA_PLATFORM=xcb LANG=C.UTF-8
 # Settings (the saved theme) go to a folder of the test's own.
 export XDG_CONFIG_HOME="$work/config"
 mkdir -p "$XDG_CONFIG_HOME"
-timeout "$run_limit" "$program" "$@"
+"${tie[@]}" timeout "$run_limit" "$program" "$@"

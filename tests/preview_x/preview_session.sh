@@ -10,7 +10,7 @@ program_pid=
 # Starts the program in theme $1 and waits until the preview shows page 1.
 start_preview() {
   : >"$log"
-  timeout "$run_limit" "$program" "$layout" "$1" "$log" >"$work/preview.out" 2>"$work/preview.err" &
+  "${tie[@]}" timeout "$run_limit" "$program" "$layout" "$1" "$log" >"$work/preview.out" 2>"$work/preview.err" &
   program_pid=$!
   started+=("$program_pid")
   expect_line '^ready$' "the preview did not show page 1"

@@ -63,7 +63,7 @@ for theme in Office2003 Default Aluminum OfficeXP Whidbey; do
     click item 10
     expect_line '^nodes .*|+Page 3' "the outline does not list page 3 on the last page"
     wait_for pages_done || fail "the preview did not finish its pages within $wait_limit s: $(last '^item 11 ')"
-    timeout "$run_limit" /usr/bin/python3 -B "$here/accessible_preview.py" "$log" "$(program_app_pid)" || failed=1
+    "${tie[@]}" timeout "$run_limit" /usr/bin/python3 -B "$here/accessible_preview.py" "$log" "$(program_app_pid)" || failed=1
   fi
   end_preview
 done

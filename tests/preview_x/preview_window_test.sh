@@ -76,7 +76,7 @@ echo "--- AT-SPI"
 app_pid=$(program_app_pid)
 # A failure here is reported at the end, after the printing checks.
 atspi_failed=0
-timeout "$run_limit" /usr/bin/python3 -B "$here/accessible_preview.py" "$log" "$app_pid" || atspi_failed=1
+"${tie[@]}" timeout "$run_limit" /usr/bin/python3 -B "$here/accessible_preview.py" "$log" "$app_pid" || atspi_failed=1
 
 echo "--- print dialog"
 # Names with their times: a run before may have left a file of the very name

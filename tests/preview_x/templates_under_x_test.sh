@@ -30,7 +30,7 @@ source "$here/preview_session.sh"
 log="$work/templates.log"
 
 : >"$log"
-timeout "$run_limit" "$program" "$layout" "$folder" "$log" >"$work/preview.out" 2>"$work/preview.err" &
+"${tie[@]}" timeout "$run_limit" "$program" "$layout" "$folder" "$log" >"$work/preview.out" 2>"$work/preview.err" &
 program_pid=$!
 started+=("$program_pid")
 

@@ -27,7 +27,7 @@ for shot in "${shots[@]}"; do
   rm -f "$folder/$shot".{png,probes,ready,taken}
 done
 
-timeout "$run_limit" "$program" "$folder" >"$work/shots.out" 2>"$work/shots.err" &
+"${tie[@]}" timeout "$run_limit" "$program" "$folder" >"$work/shots.out" 2>"$work/shots.err" &
 shots_pid=$!
 started+=("$shots_pid")
 ready_or_ended() { [ -e "$folder/$1.ready" ] || ! kill -0 "$shots_pid" 2>/dev/null; }

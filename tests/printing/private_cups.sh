@@ -11,8 +11,11 @@
 # server's limit from a default. The command runs with CUPS_SERVER pointing
 # at the server, FOLIAN_CUPS_DIR naming the folder and FOLIAN_CUPS_IPPEVE set
 # to 1 when the IPPEve queue is there (to 0 with the reason in
-# FOLIAN_CUPS_IPPEVE_MISSING otherwise). Its exit code is the script's. Whatever the script started is stopped when it ends, also
-# when the command fails or the script is interrupted.
+# FOLIAN_CUPS_IPPEVE_MISSING otherwise). Its exit code is the script's.
+# Whatever the script started is stopped when it ends, also when the command
+# fails or the script is interrupted, and ends with it when the script is
+# killed outright (a CTest time limit), where no trap runs. Each wait lasts
+# up to the suite's one wait limit (FOLIAN_TEST_WAIT seconds, 120 unless set).
 set -euo pipefail
 if [ $# -eq 0 ]; then echo "usage: private_cups.sh COMMAND [ARGS...]" >&2; exit 2; fi
 
@@ -27,6 +30,11 @@ ppd=/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd
 # cupsd runs a backend as root only when it runs as root itself, and the
 # cups-pdf backend refuses to run otherwise.
 [ "$(id -u)" -eq 0 ] || fail "needs root: the cups-pdf queue only works under a cupsd run as root"
+
+wait_limit=${FOLIAN_TEST_WAIT:-120}
+[[ "$wait_limit" =~ ^[1-9][0-9]*$ ]] || fail "FOLIAN_TEST_WAIT must be a number of seconds, not '$wait_limit'"
+# Every process started here ends when this script's process does.
+tie=(setpriv --pdeathsig TERM)
 
 dir="$(mktemp -d /tmp/folian-cups.XXXXXX)"
 chmod 755 "$dir"
@@ -100,10 +108,11 @@ EOF
 # documents.
 printf '# Job cache file for CUPS\nNextJobId %d\n' $(((RANDOM * 32768 + RANDOM) % 900000 + 1000)) \
   >"$dir/cache/job.cache"
-cupsd -f -c "$dir/cupsd.conf" -s "$dir/cups-files.conf" >"$dir/log/cupsd.out" 2>&1 &
+"${tie[@]}" cupsd -f -c "$dir/cupsd.conf" -s "$dir/cups-files.conf" >"$dir/log/cupsd.out" 2>&1 &
 pids+=($!)
 export CUPS_SERVER="$sock"
-for _ in $(seq 100); do
+deadline=$((SECONDS + wait_limit))
+while [ "$SECONDS" -lt "$deadline" ]; do
   [ -S "$sock" ] && LC_ALL=C lpstat -r 2>/dev/null | grep -q "is running" && break
   kill -0 "${pids[0]}" 2>/dev/null || { cat "$dir/log/cupsd.out" >&2; fail "cupsd did not start"; }
   sleep 0.1
@@ -121,18 +130,20 @@ if ! command -v ippeveprinter >/dev/null; then
 elif ! command -v dbus-daemon >/dev/null; then
   FOLIAN_CUPS_IPPEVE_MISSING="dbus-daemon is not installed; ippeveprinter needs a bus"
 else
-  dbus-daemon --session --nofork --address="unix:path=$dir/bus" >"$dir/log/dbus.out" 2>&1 &
+  "${tie[@]}" dbus-daemon --session --nofork --address="unix:path=$dir/bus" >"$dir/log/dbus.out" 2>&1 &
   pids+=($!)
-  for _ in $(seq 50); do [ -S "$dir/bus" ] && break; sleep 0.1; done
+  deadline=$((SECONDS + wait_limit))
+  until [ -S "$dir/bus" ] || [ "$SECONDS" -ge "$deadline" ]; do sleep 0.1; done
   # A free port: ask the kernel for one, then hand it to ippeveprinter; retry
   # should another program take it in between.
   for attempt in 1 2 3 4 5; do
     port="$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
     DBUS_SYSTEM_BUS_ADDRESS="unix:path=$dir/bus" \
-      ippeveprinter -r off -p "$port" -d "$dir/ippeve" IPPEve >"$dir/log/ippeve.out" 2>&1 &
+      "${tie[@]}" ippeveprinter -r off -p "$port" -d "$dir/ippeve" IPPEve >"$dir/log/ippeve.out" 2>&1 &
     ippeve=$!
     up=0
-    for _ in $(seq 50); do
+    deadline=$((SECONDS + wait_limit))
+    while [ "$SECONDS" -lt "$deadline" ]; do
       kill -0 "$ippeve" 2>/dev/null || break
       if ipptool -q -T 2 "ipp://localhost:$port/ipp/print" get-printer-attributes.test 2>/dev/null; then
         up=1; break
@@ -162,7 +173,7 @@ export TMPDIR="$dir/command-tmp"
 # The command runs in the background so that a signal to the script ends it
 # (and the servers) at once; bash runs traps only between commands.
 set +e
-"$@" &
+"${tie[@]}" "$@" &
 command_pid=$!
 pids+=("$command_pid")
 wait "$command_pid"

@@ -27,7 +27,7 @@ rm -f "$folder"/theme-*.png "$folder"/theme-gallery.log
 log="$work/gallery.log"
 : >"$log"
 : >"$log.cmd"
-timeout "$run_limit" "$program" "$log" >"$work/gallery.out" 2>"$work/gallery.err" &
+"${tie[@]}" timeout "$run_limit" "$program" "$log" >"$work/gallery.out" 2>"$work/gallery.err" &
 gallery_pid=$!
 started+=("$gallery_pid")
 ready_or_ended() { grep -q '^ready$' "$log" || ! kill -0 "$gallery_pid" 2>/dev/null; }

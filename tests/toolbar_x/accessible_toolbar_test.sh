@@ -20,4 +20,4 @@ cat "$log"
 # The program runs under timeout: the accessibility bus knows it by its own pid.
 app_pid="$(cat "/proc/$demo_pid/task/$demo_pid/children" 2>/dev/null | awk '{print $1}')"
 [[ "$app_pid" =~ ^[0-9]+$ ]] || fail "no pid of AccessibleDemo under timeout ($demo_pid)"
-timeout "$run_limit" /usr/bin/python3 -B "$here/accessible_toolbar.py" "$log" "$app_pid"
+"${tie[@]}" timeout "$run_limit" /usr/bin/python3 -B "$here/accessible_toolbar.py" "$log" "$app_pid"

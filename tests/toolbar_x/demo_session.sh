@@ -8,7 +8,7 @@ log="$work/demo.log"
 # $2 says what it shows, for the failure message.
 start_demo() {
   : >"$log"
-  timeout "$run_limit" "$1" "$log" >"$work/demo.out" 2>"$work/demo.err" &
+  "${tie[@]}" timeout "$run_limit" "$1" "$log" >"$work/demo.out" 2>"$work/demo.err" &
   demo_pid=$!
   started+=("$demo_pid")
   wait_for demo_ready_or_ended || fail "$2 did not show within $wait_limit s"
