@@ -37,6 +37,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import dfmlayout  # noqa: E402
 from atspi_tree import WAIT_LIMIT, find_application  # noqa: E402
 
+# Lists the PDFs in a folder that this test's CUPS server printed.
+OUR_PDFS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "printing", "our_pdfs.sh")
 TOLERANCE = 3  # pixels between a control's place in the form file and on the screen
 
 
@@ -487,7 +489,10 @@ def print_from_preview(w, folder, pdf_folder, name):
         # Other tests print to their own servers' PDF queues at the same
         # time, and cups-pdf writes every job into the same folder: only a
         # file named after this report's job title is the quote.
-        fresh = [f for f in fresh if f.lower().endswith(".pdf") and is_quote_pdf(f, title)]
+        # A second test run beside this one prints the same quote: of those,
+        # only the PDFs of this server's jobs are this run's.
+        ours = set(subprocess.run([OUR_PDFS, pdf_folder], capture_output=True, text=True).stdout.split("\n"))
+        fresh = [f for f in fresh if f.lower().endswith(".pdf") and is_quote_pdf(f, title) and f in ours]
         if queue_jobs("PDF") > completed and fresh:
             path = os.path.join(pdf_folder, fresh[0])
             if subprocess.run(["pdfinfo", path], capture_output=True).returncode == 0:

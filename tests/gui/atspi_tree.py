@@ -7,6 +7,11 @@ import pyatspi
 
 from wait_limit import WAIT_LIMIT
 
+# A call to the program over the bus waits for its answer as long as any
+# wait of the tests: the library's own default (under a second) runs out on
+# a loaded machine while the program is still busy with the call before it.
+pyatspi.setTimeout(int(WAIT_LIMIT * 1000), int(WAIT_LIMIT * 1000))
+
 
 def applications():
     """(pid, name) of each application on the bus now."""

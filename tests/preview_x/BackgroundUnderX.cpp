@@ -36,6 +36,8 @@
 //                                   the module
 //   "held 1" / "held 0"             the job holds after its second page /
 //                                   goes on
+//   "job pages <n>"                 pages the latest job has printed (its
+//                                   second pass)
 //   "job ended"                     a worker's end was handled
 //   "job took <ms>"                 from when the timer first saw it print
 //   "gap <ms>"                      the longest pause between two ticks
@@ -110,6 +112,8 @@ std::string LastWorker() {
 constexpr int kHeldPage = 2;
 std::atomic<bool> gHeld{false};
 TEvent gLetGo(true, false);
+// Pages the latest job has printed in its second pass.
+std::atomic<int> gJobPages{0};
 
 // Holds the job on the worker after the kHeldPage-th page it prints (the
 // second pass of the report) until gLetGo, a cancel, or the wait limit.
@@ -121,7 +125,8 @@ class THoldAtPage : public TppCommunicator {
   void EventNotify(TppCommunicator* aSender, Integer aEventID, TraParamList* aParams) override {
     TppCommunicator::EventNotify(aSender, aEventID, aParams);
     if (aEventID != evEndPage || IsMainThread() || !report_->GetEngine()->GetSecondPass()) return;
-    if (++printed_ != kHeldPage) return;
+    gJobPages = ++printed_;
+    if (printed_ != kHeldPage) return;
     gHeld = true;
     const TClock::time_point end = TClock::now() + std::chrono::milliseconds(testkit::WaitLimitMs());
     while (gLetGo.WaitFor(50) != wrSignaled && !ppUserInterface().CancelRequested() && TClock::now() < end) {
@@ -191,6 +196,7 @@ class TWatch {
   void Tick() {
     const TClock::time_point now = TClock::now();
     Put("held", std::string("held ") + (gHeld ? "1" : "0"));
+    Put("job.pages", "job pages " + std::to_string(gJobPages));
     if (gHeld && std::filesystem::exists(releaseFile_)) gLetGo.SetEvent();
     WatchJobs(now);
     if (MainForm && MainForm->Showing())

@@ -128,11 +128,25 @@ print_in_background() {
   expect_line '^held 1$' "the job did not hold after its second page" "$n"
 }
 
+# Waits for the job's end as long as it goes on printing: each page it
+# prints starts the wait anew (a loaded machine prints slowly, not never).
+wait_job_end() {
+  local pages=""
+  end_or_page() { grep -q '^job ended$' "$log" || [ "$(last '^job pages ')" != "$pages" ] || program_ended; }
+  while ! grep -q '^job ended$' "$log"; do
+    wait_for end_or_page ||
+      fail "the background job did not end: no end and no page printed within $wait_limit s after '$pages'; log: $(tail -n 15 "$log" | tr '\n' '|')"
+    grep -q '^job ended$' "$log" && break
+    program_ended && fail "the background job did not end: the program ended; log: $(tail -n 15 "$log" | tr '\n' '|')"
+    pages="$(last '^job pages ')"
+  done
+}
+
 # Waits for the job's end and its document on the PDF queue; checks it and
 # that it has $1 pages. Names the printed PDF in $pdf.
 expect_printed() {
   local pages=$1 job sent got f
-  expect_line '^job ended$' "the background job did not end"
+  wait_job_end
   # The job of this server, and its PDF by the document's title and the job's
   # number: other servers on the machine print into the same folder.
   wait_for sh -c "[ \$(LC_ALL=C lpstat -W completed -o PDF 2>/dev/null | wc -l) -gt $completed_before ]" ||

@@ -105,7 +105,10 @@ expect_line '^request result=1 setting=.* pages=2,3 copies=2 collation=0 printer
 last '^request '
 
 echo "--- the queue's PDF"
-new_pdf() { comm -13 <(echo "$before_pdfs") <(pdf_stamps) | cut -f1 | head -n 1; }
+# A new PDF of this server's jobs: other servers print into the same folder.
+new_pdf() {
+  comm -13 <(echo "$before_pdfs") <(pdf_stamps) | cut -f1 | grep -Fx -f <("$here/../printing/our_pdfs.sh" "$pdf_folder") | head -n 1
+}
 job_done() {
   [ "$(LC_ALL=C lpstat -W completed -o PDF 2>/dev/null | wc -l)" -gt "$completed_before" ] && [ -n "$(new_pdf)" ] &&
     pdfinfo "$pdf_folder/$(new_pdf)" >/dev/null 2>&1

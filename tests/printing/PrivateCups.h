@@ -131,6 +131,16 @@ inline bool IsPdfOfOurJob(const fs::path& aPdf) {
   return false;
 }
 
+// Removes what the PDF queue wrote for this test: the PDFs new since
+// aBefore that are named after this server's jobs. Another test, or another
+// test run beside this one, prints into the same folder; its files stay.
+inline void RemoveOurNewPdfs(const std::set<fs::path>& aBefore) {
+  for (const auto& f : FilesIn(PdfFolder())) {
+    std::error_code ec;
+    if (!aBefore.count(f) && IsPdfOfOurJob(f)) fs::remove(f, ec);
+  }
+}
+
 // The PDF cups-pdf writes for the next job: waits until the job is listed
 // as completed and a new, readable PDF of one of our jobs is in the folder.
 inline fs::path WaitForPrintedPdf(const std::set<fs::path>& aBefore, size_t aCompletedBefore) {

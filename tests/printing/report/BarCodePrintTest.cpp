@@ -38,8 +38,7 @@ class BarCodePrint : public ::testing::Test {
     if (!PrivateCupsDir()) return;
     Application()->ProcessMessages();
     ppSetScreenResolutionProvider(nullptr);
-    for (const auto& f : FilesIn(PdfFolder()))
-      if (!pdfsBefore.count(f)) fs::remove(f);
+    RemoveOurNewPdfs(pdfsBefore);
   }
 
   TppReport* report = nullptr;

@@ -102,9 +102,7 @@ class ReportOnCups : public ::testing::Test {
     if (!PrivateCupsDir()) return;
     device->SetPublisher(nullptr);
     ppSetScreenResolutionProvider(nullptr);
-    // What the PDF queue wrote for this test.
-    for (const auto& f : FilesIn(PdfFolder()))
-      if (!pdfsBefore.count(f)) fs::remove(f);
+    RemoveOurNewPdfs(pdfsBefore);
   }
 
   // Chooses the printer's paper of code aCode (the queue names its papers as

@@ -91,7 +91,7 @@ TEST(ProducerOnCups, PrintToThePrinterDeviceSendsTheGeneratedPagesAsOneJob) {
             bool removed = false;
             for (const fs::path& f : FilesIn(PdfFolder())) {
               std::error_code ec;
-              if (!pdfsBefore.count(f) && f.filename().string().rfind("ProducerJob", 0) == 0)
+              if (!pdfsBefore.count(f) && f.filename().string().rfind("ProducerJob", 0) == 0 && IsPdfOfOurJob(f))
                 removed = fs::remove(f, ec) || removed;
             }
             return removed;

@@ -50,8 +50,7 @@ class ReportPrint : public ::testing::Test {
     if (!PrivateCupsDir()) return;
     Application()->ProcessMessages();
     ppSetScreenResolutionProvider(nullptr);
-    for (const auto& f : FilesIn(PdfFolder()))
-      if (!pdfsBefore.count(f)) fs::remove(f);
+    RemoveOurNewPdfs(pdfsBefore);
   }
 
   // The report component of the layout file aFile (tests/data/generation).

@@ -41,8 +41,7 @@ class SubReportPrintJobs : public ::testing::Test {
     Application()->ProcessMessages();
     owner->Free();
     ppSetScreenResolutionProvider(nullptr);
-    for (const auto& f : FilesIn(PdfFolder()))
-      if (!pdfsBefore.count(f)) fs::remove(f);
+    RemoveOurNewPdfs(pdfsBefore);
   }
 
   TComponent* owner = nullptr;
