@@ -355,6 +355,16 @@ bool PeekCore(TThreadQueue& q, TMsg& out, TWndHandle wnd, Cardinal first, Cardin
   return found;
 }
 
+// The timer's latest tick at or before aNow (its due time while that is
+// later). A due timer that a look saw but left (a look for other messages, or
+// one that did not remove it) ticks again each interval, as a timer of the
+// window system does, and each tick is new to a wait.
+Clock::time_point LatestTick(const TTimerRec& t, Clock::time_point aNow) {
+  if (aNow <= t.Due) return t.Due;
+  const auto interval = std::chrono::duration_cast<Clock::duration>(std::chrono::milliseconds(t.Interval));
+  return t.Due + ((aNow - t.Due) / interval) * interval;
+}
+
 bool HasNew(TThreadQueue& q) {
   {
     std::lock_guard lock(q.Mutex);
@@ -365,7 +375,7 @@ bool HasNew(TThreadQueue& q) {
     if (e.Serial >= q.SeenSerial) return true;
   const auto now = Clock::now();
   for (const auto& t : q.Timers)
-    if (t.Due <= now && t.Due > q.LastLook) return true;
+    if (t.Due <= now && LatestTick(t, now) > q.LastLook) return true;
   return false;
 }
 
@@ -376,7 +386,11 @@ bool QueueEmpty(TThreadQueue& q) {
 
 Clock::time_point NextTimerDue(TThreadQueue& q) {
   auto best = Clock::time_point::max();
-  for (const auto& t : q.Timers) best = std::min(best, t.Due);
+  for (const auto& t : q.Timers) {
+    // A tick the last look saw is not waited for again: the next one is.
+    const auto interval = std::chrono::duration_cast<Clock::duration>(std::chrono::milliseconds(t.Interval));
+    best = std::min(best, t.Due <= q.LastLook ? LatestTick(t, q.LastLook) + interval : t.Due);
+  }
   return best;
 }
 

@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
+#include <utility>
 
 #include "platform/testkit/WindowTestKit.h"
 #include "tests/platform/window/WindowTestSupport.h"
@@ -498,6 +500,36 @@ TEST_F(QueueTest, ATimerDueDuringALookIsNotMissed) {
     }
   }
   wm::KillTimer(w.Handle(), 1);
+}
+
+// A due timer that a look saw and left (it looked for other messages only,
+// or did not remove what it found) ticks again at its next interval, and the
+// wait returns for that tick: a loop that peeks for its own messages before
+// it waits never sleeps through its timer.
+TEST_F(QueueTest, ATimerSeenAndLeftWakesTheWaitAtItsNextTick) {
+  TMessageWindow w;
+  const std::pair<const char*, std::function<void()>> looks[] = {
+      {"a look for keys only",
+       [] {
+         TMsg m;
+         wm::Peek(m, NoWindow, WM_KEYDOWN, WM_KEYUP, wm::PM_REMOVE);
+       }},
+      {"a look that leaves the timer",
+       [] {
+         TMsg m;
+         wm::Peek(m, NoWindow, WM_TIMER, WM_TIMER, wm::PM_NOREMOVE);
+       }},
+  };
+  for (const auto& [name, look] : looks) {
+    wm::SetTimer(w.Handle(), 1, 20);
+    TMsg m;
+    while (!wm::Peek(m, NoWindow, WM_TIMER, WM_TIMER, wm::PM_NOREMOVE))
+      ASSERT_TRUE(wm::WaitFor(testkit::WaitLimitMs())) << name << ": the timer never fell due";
+    look();
+    EXPECT_TRUE(wm::WaitFor(testkit::WaitLimitMs())) << name << ": the wait slept through the timer's next tick";
+    EXPECT_TRUE(wm::Peek(m, NoWindow, WM_TIMER, WM_TIMER, wm::PM_REMOVE)) << name;
+    wm::KillTimer(w.Handle(), 1);
+  }
 }
 
 }  // namespace
