@@ -165,6 +165,11 @@ bool WaitUntil(const std::function<bool()>& done, int ms) {
   return true;
 }
 
+bool PopupOpen() {
+  const QWidget* popup = QApplication::activePopupWidget();
+  return popup && popup->isVisible();
+}
+
 bool SaveScreenshot(TCustomForm* form, const std::string& pngPath) {
   QWidget* w = WidgetOf(form);
   if (!w) return false;

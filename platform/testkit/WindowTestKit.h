@@ -43,6 +43,9 @@ int WaitLimitMs();
 bool WaitUntil(const std::function<bool()>& done, int ms = -1);
 // Saves what the form shows (its client area) as a PNG.
 bool SaveScreenshot(TCustomForm* form, const std::string& pngPath);
+// Whether a pop-up (a combo box's drop-down list, a menu) is open and takes
+// the input.
+bool PopupOpen();
 
 // Answers every message box while it lives, recording what each showed.
 class MessageBoxRecorder {

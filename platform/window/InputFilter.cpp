@@ -49,6 +49,7 @@ Qt::MouseButtons gPressSeen;  // buttons whose press on an own window came and w
 // The last press on an own window, for telling double clicks.
 struct {
   Cardinal Time = 0;
+  std::uint64_t EventTime = 0;  // the window system's own time of the press, 0 when it gave none
   TWndHandle Wnd = NoWindow;
   Qt::MouseButton Button = Qt::NoButton;
   TPoint Pt;
@@ -254,13 +255,22 @@ bool HandleMouse(TThreadQueue& q, QWidget* target, QMouseEvent* me) {
   if (host && type == QEvent::MouseButtonPress) gPressSeen |= me->button();
   if (type == QEvent::MouseButtonRelease) gPressSeen &= ~me->button();
   if (host && type == QEvent::MouseButtonPress && !injected) {
+    // The gap between the presses is measured on the window system's clock
+    // when both presses carry its time: that is when the user pressed, not
+    // when a busy program got round to the event. Presses without it (made
+    // up inside the program) fall back on the time they arrive.
     const Cardinal now = NowMs();
+    const std::uint64_t eventTime = me->timestamp();
     const TSystemSettings& s = SystemSettings();
+    const std::uint64_t gap = eventTime != 0 && gLastPress.EventTime != 0 && eventTime >= gLastPress.EventTime
+                                  ? eventTime - gLastPress.EventTime
+                                  : static_cast<std::uint64_t>(static_cast<Cardinal>(now - gLastPress.Time));
     dbl = gLastPress.Valid && gLastPress.Wnd == raw && gLastPress.Button == me->button() &&
-          now - gLastPress.Time <= static_cast<Cardinal>(s.DoubleClickTime) &&
+          gap <= static_cast<std::uint64_t>(s.DoubleClickTime) &&
           std::abs(global.X - gLastPress.Pt.X) <= 2 && std::abs(global.Y - gLastPress.Pt.Y) <= 2;
     gLastPress.Valid = !dbl;
     gLastPress.Time = now;
+    gLastPress.EventTime = eventTime;
     gLastPress.Wnd = raw;
     gLastPress.Button = me->button();
     gLastPress.Pt = global;

@@ -30,6 +30,7 @@
 //   "ready"                         the preview shows page 1 and is idle
 //   "dialog shown" / "dialog closed"       the print dialog
 //   "value cbxPrinters <index> <entry>|<entry>..."
+//   "list cbxPrinters <0|1>"        whether its list is open
 //   "value cbxBackgroundPrinting <visible> <checked> <caption>"
 //   "jobs <n> requests=<n>"         background jobs printing, requests queued
 //   "worker <thread id>"            the worker that made the latest copy of

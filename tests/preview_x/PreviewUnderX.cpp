@@ -25,6 +25,7 @@
 //   "ready"                       once the first page is shown and idle
 //   "control <name> <left> <top> <right> <bottom>"   print dialog controls
 //   "value <name> <value>"        their state (printers: index and entries)
+//   "list cbxPrinters <0|1>"      whether the printer box's list is open
 //   "dialog shown" / "dialog closed"
 //   "message <text>" / "message closed"   a real message box and its end
 //   "request result=<modal result> setting=<page setting> pages=<list>

@@ -13,6 +13,7 @@
 
 #include "platform/gui/Controls.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/testkit/WindowTestKit.h"
 #include "report/generation/bands/ppBands.h"
 #include "report/generation/printables/ppCtrls.h"
 #include "report/generation/report/ppReport.h"
@@ -117,6 +118,8 @@ class TPrintDialogWatch {
     for (Integer i = 0; i < printers->GetItems()->GetCount(); ++i)
       entries += (i ? "|" : "") + Underscored(printers->GetItems()->Get(i));
     lines_.Put("dialog.value.printers", "value cbxPrinters " + std::to_string(printers->GetItemIndex()) + " " + entries);
+    // The printer box's list is the one pop-up the dialog opens.
+    lines_.Put("dialog.list.printers", std::string("list cbxPrinters ") + (testkit::PopupOpen() ? "1" : "0"));
   }
 
   // "dialog shown", once each time the dialog opens.

@@ -40,13 +40,16 @@ centre_of() {
       x = int(($f + $(f + 2)) / 2); y = int(($(f + 1) + $(f + 3)) / 2) }
     END { if (x != "") print x, y }' "$log"
 }
-click() {
-  local x y
-  read -r x y <<<"$(centre_of "$1" "$2")"
-  [ -n "${x:-}" ] || fail "no $1 '$2' in the log: $(tr '\n' '|' <"$log")"
+# Moves the pointer onto control $2 of kind $1 and runs xdotool's $3.. there.
+at_control() {
+  local x y kind=$1 name=$2
+  shift 2
+  read -r x y <<<"$(centre_of "$kind" "$name")"
+  [ -n "${x:-}" ] || fail "no $kind '$name' in the log: $(tr '\n' '|' <"$log")"
   # The X server hands the program the pointer's arrival before the press.
-  xdotool mousemove "$x" "$y" click 1
+  xdotool mousemove "$x" "$y" "$@"
 }
+click() { at_control "$1" "$2" click 1; }
 # Clicks an edit and replaces its text with $3 (typed). The caller waits for
 # the effect (the value the program logs).
 type_into() {
@@ -94,12 +97,20 @@ pick_printer() {
   target=$(tr '|' '\n' <<<"$entries" | grep -n -x -- "$1" | cut -d: -f1) || fail "the dialog does not offer $1: $entries"
   target=$((target - 1))
   [ "$current" -ne "$target" ] || fail "$1 is chosen already ($entries); the test could not tell a pick"
-  click control cbxPrinters
+  # The press opens the list. A release taken once the list has been open
+  # a while (on a busy machine, the release may come that late) takes the
+  # entry under the pointer and closes the list: the keys would then walk
+  # the closed box and Return would OK the dialog. So the button stays down
+  # while the keys walk the open list, and comes up once Return closed it.
+  at_control control cbxPrinters mousedown 1
+  expect_line '^list cbxPrinters 1$' "a press on the printer box did not open its list" "$n"
   steps=$((target - current))
   if [ "$steps" -gt 0 ]; then key=Down; else key=Up; steps=$((-steps)); fi
   for ((i = 0; i < steps; i++)); do xdotool key "$key"; done
   xdotool key Return
+  xdotool mouseup 1
   expect_line "^value cbxPrinters $target " "$1 was not picked" "$n"
+  expect_line '^list cbxPrinters 0$' "the printer list stayed open after Return" "$n"
 }
 shot() { timeout "$wait_limit" import -window root "$folder/$shot_prefix$1.png" || fail "import could not take $1"; }
 # Whether the preview has made its pages: its Cancel button is Close again.

@@ -109,6 +109,64 @@ TEST_F(WindowTest, ButtonsDoubleClicksAndTheWheelGiveTheirMessages) {
   EXPECT_TRUE(wheel.Shift.Contains(ssCtrl));
 }
 
+// A double click is told by the window system's time of the two presses,
+// not by when the program takes them: a busy program that takes a quick
+// double click late still sees one, and two slow clicks taken at once stay
+// two clicks. Presses without that time fall back on the time they come.
+TEST_F(WindowTest, DoubleClicksAreToldByThePressesOwnTime) {
+  TRecWindow w(wkPopup, Bounds(50, 40, 100, 60));
+  w.Show();
+  QWidget* host = wm::internal::WidgetOfHandle(w.Handle());
+  ASSERT_NE(host, nullptr);
+  const QPointF at(10, 10);
+  const QPointF global = QPointF(host->mapToGlobal(at.toPoint()));
+  auto click = [&](QEvent::Type press, quint64 time, QPointF shift = {}) {
+    QMouseEvent down(press, at + shift, global + shift, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    down.setTimestamp(time);
+    QCoreApplication::sendEvent(host, &down);
+    QMouseEvent up(QEvent::MouseButtonRelease, at + shift, global + shift, Qt::LeftButton, Qt::NoButton,
+                   Qt::NoModifier);
+    up.setTimestamp(time + 5);
+    QCoreApplication::sendEvent(host, &up);
+  };
+  // The next press the window got: a down or a double click.
+  auto press = [] {
+    TMsg m;
+    do m = Next(WM_LBUTTONDOWN, WM_LBUTTONDBLCLK);
+    while (m.Message == WM_LBUTTONUP);
+    return m.Message;
+  };
+  const quint64 limit = static_cast<quint64>(SystemSettings().DoubleClickTime);
+  struct Case {
+    const char* name;
+    quint64 first, second;  // the presses' own times, 0 for none
+    QEvent::Type secondType;
+    Cardinal message;
+  };
+  const Case cases[] = {
+      {"presses apart, taken at once", 100000, 100000 + limit + 1, QEvent::MouseButtonPress, WM_LBUTTONDOWN},
+      {"presses close", 200000, 200000 + limit / 2, QEvent::MouseButtonPress, WM_LBUTTONDBLCLK},
+      {"the window system's own double click event", 300000, 300000 + limit / 2, QEvent::MouseButtonDblClick,
+       WM_LBUTTONDBLCLK},
+      {"no time given, taken at once", 0, 0, QEvent::MouseButtonPress, WM_LBUTTONDBLCLK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Drain();
+    click(QEvent::MouseButtonPress, c.first);
+    click(c.secondType, c.second);
+    EXPECT_EQ(press(), static_cast<Cardinal>(WM_LBUTTONDOWN));
+    EXPECT_EQ(press(), c.message);
+    // A third press a moment later never makes a second double click of one.
+    click(QEvent::MouseButtonPress, c.second == 0 ? 0 : c.second + 10);
+    EXPECT_EQ(press(), c.message == WM_LBUTTONDBLCLK ? static_cast<Cardinal>(WM_LBUTTONDOWN)
+                                                     : static_cast<Cardinal>(WM_LBUTTONDBLCLK));
+    // A press elsewhere lets the next case start afresh.
+    click(QEvent::MouseButtonPress, 0, QPointF(20, 20));
+    EXPECT_EQ(press(), static_cast<Cardinal>(WM_LBUTTONDOWN));
+  }
+}
+
 TEST_F(WindowTest, CaptureRoutesInputToTheCapturingWindow) {
   TRecWindow a(wkPopup, Bounds(10, 10, 50, 50), 2);
   TRecWindow b(wkPopup, Bounds(200, 10, 50, 50), 2);
