@@ -21,6 +21,7 @@
 
 #include "platform/testkit/WindowTestKit.h"
 #include "tests/Oracles.h"
+#include "tests/TestData.h"
 
 // Asks `done` every 100 ms until it answers true or the suite's wait limit
 // (testkit::WaitLimitMs) has passed; answers whether it came true. The
@@ -116,28 +117,25 @@ inline size_t JobCount(const char* aWhich) {
 
 inline std::string Shell(const std::string& aFile) { return "'" + aFile + "'"; }
 
-// Whether cups-pdf named aPdf after one of this server's completed jobs
-// ("…-job_N.pdf" or "job_N-…"): every server on the machine, a second test
-// run's too, writes into the one PDF folder, each numbering its own jobs.
-inline bool IsPdfOfOurJob(const fs::path& aPdf) {
-  const std::string name = aPdf.filename().string();
-  for (const std::string& line : LinesOf(CommandOutput("LC_ALL=C lpstat -W completed -o 2>/dev/null"))) {
-    const std::string id = line.substr(0, line.find(' '));
-    const size_t dash = id.rfind('-');
-    if (dash == std::string::npos) continue;
-    const std::string tag = "job_" + id.substr(dash + 1);
-    if (name.find(tag + ".") != std::string::npos || name.rfind(tag + "-", 0) == 0) return true;
-  }
-  return false;
+// The PDFs in aFolder that cups-pdf wrote for this server's completed jobs,
+// as tests/printing/our_pdfs.sh tells them: every server on the machine, a
+// second test run's too, writes into the one PDF folder.
+inline std::set<fs::path> OurPdfs(const fs::path& aFolder) {
+  const fs::path script = fs::path(FOLIAN_TEST_DATA).parent_path() / "printing" / "our_pdfs.sh";
+  std::set<fs::path> pdfs;
+  for (const std::string& name :
+       LinesOf(CommandOutput("bash " + Shell(script.string()) + " " + Shell(aFolder.string()))))
+    if (!name.empty()) pdfs.insert(aFolder / name);
+  return pdfs;
 }
 
 // Removes what the PDF queue wrote for this test: the PDFs new since
 // aBefore that are named after this server's jobs. Another test, or another
 // test run beside this one, prints into the same folder; its files stay.
 inline void RemoveOurNewPdfs(const std::set<fs::path>& aBefore) {
-  for (const auto& f : FilesIn(PdfFolder())) {
+  for (const auto& f : OurPdfs(PdfFolder())) {
     std::error_code ec;
-    if (!aBefore.count(f) && IsPdfOfOurJob(f)) fs::remove(f, ec);
+    if (!aBefore.count(f)) fs::remove(f, ec);
   }
 }
 
@@ -147,8 +145,8 @@ inline fs::path WaitForPrintedPdf(const std::set<fs::path>& aBefore, size_t aCom
   fs::path printed;
   PollUntil([&] {
     if (JobCount("completed") <= aCompletedBefore) return false;
-    for (const auto& f : FilesIn(PdfFolder()))
-      if (!aBefore.count(f) && IsPdfOfOurJob(f) &&
+    for (const auto& f : OurPdfs(PdfFolder()))
+      if (!aBefore.count(f) &&
           CommandOutput("pdfinfo " + Shell(f.string()) + " 2>/dev/null").find("Pages:") != std::string::npos) {
         printed = f;
         return true;

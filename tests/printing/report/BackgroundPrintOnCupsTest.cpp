@@ -30,6 +30,7 @@ class BackgroundPrintOnCups : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(UnderPrivateCups());
+    pdfsBefore = FilesIn(PdfFolder());
     TRowsModule::Rows = 300;
     TModuleLog::Clear();
   }
@@ -37,6 +38,7 @@ class BackgroundPrintOnCups : public ::testing::Test {
     if (!PrivateCupsDir()) return;
     manager->Flush();
     EXPECT_TRUE(WaitForBackgroundIdle(manager));
+    RemoveOurNewPdfs(pdfsBefore);
   }
 
   // A module whose report prints to the queue aQueue (or, with aFile, to
@@ -68,6 +70,7 @@ class BackgroundPrintOnCups : public ::testing::Test {
   TppBackgroundPrintManager* manager = ppBackgroundPrintManagerInstance();
   TReportedErrors errors{manager};
   TTempFolder temp;
+  std::set<fs::path> pdfsBefore;  // the PDF queue's folder before the test
 };
 
 TEST_F(BackgroundPrintOnCups, TwoJobsQueuedAtOnceReachThePrinterAndTheFileInTurn) {

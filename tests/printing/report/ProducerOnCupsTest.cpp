@@ -89,9 +89,9 @@ TEST(ProducerOnCups, PrintToThePrinterDeviceSendsTheGeneratedPagesAsOneJob) {
       PollUntil(
           [&] {
             bool removed = false;
-            for (const fs::path& f : FilesIn(PdfFolder())) {
+            for (const fs::path& f : OurPdfs(PdfFolder())) {
               std::error_code ec;
-              if (!pdfsBefore.count(f) && f.filename().string().rfind("ProducerJob", 0) == 0 && IsPdfOfOurJob(f))
+              if (!pdfsBefore.count(f) && f.filename().string().rfind("ProducerJob", 0) == 0)
                 removed = fs::remove(f, ec) || removed;
             }
             return removed;
