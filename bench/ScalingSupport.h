@@ -8,6 +8,8 @@
 // as about 10 and 100.
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -47,6 +49,20 @@ inline void ReportScaling(benchmark::State& aState, const std::function<double(i
   aState.counters["qt_1x_ms"] = peer[0];
   aState.counters["qt_10x"] = peer[0] > 0 ? peer[1] / peer[0] : 0;
   aState.counters["qt_100x"] = peer[0] > 0 ? peer[2] / peer[0] : 0;
+}
+
+// One size of a feature per process (bench/feature_speed.sh runs each size
+// in a process of its own, so that the peak memory is that size's): the
+// benchmark registers its sizes with Iterations(1), times its work itself and
+// reports it here. Counters: units (pages, rows, masters: what the feature
+// makes), per_unit_us (the time per unit), VmHWM_MiB (the process's peak
+// resident memory so far) and, when given, work (what the feature counts of
+// its own work, for example entries visited).
+inline void ReportOneSize(benchmark::State& aState, double aUnits, double aSeconds, double aWork = -1) {
+  aState.counters["units"] = aUnits;
+  aState.counters["per_unit_us"] = aUnits > 0 ? aSeconds * 1e6 / aUnits : 0;
+  aState.counters["VmHWM_MiB"] = ProcStatusKiB("VmHWM") / 1024;
+  if (aWork >= 0) aState.counters["work"] = aWork;
 }
 
 }  // namespace benchsupport
