@@ -2,7 +2,9 @@
 // (labels in two fonts, a memo, a filled ellipse, a line, a JPEG image and a
 // rotated text) into its bitmap, at 100 % and at whole-page zoom in a
 // 1000 x 700 view. The page is received once; each iteration draws it again,
-// as the viewer does on every zoom change or repaint of the page. Counter
+// as the viewer does on every repaint of the page. RedrawAfterZoomChange
+// switches the zoom between 100 % and whole page before each redraw (every
+// redraw meets a new zoom, as when the user zooms in and out). Counter
 // median_ms: the median time of one redraw (a frame at 60 Hz is 16.7 ms).
 #include <benchmark/benchmark.h>
 
@@ -24,7 +26,8 @@ namespace {
 
 using namespace samplepage;
 
-void RedrawPage(benchmark::State& aState, TppZoomSettingType aZoom) {
+// aZooms: the zoom of each redraw in turn (one: the same zoom every time).
+void RedrawPage(benchmark::State& aState, const std::vector<TppZoomSettingType>& aZooms) {
   ppSetScreenResolutionProvider([] { return 96; });
   TppPrinterSetup setup(nullptr);
   setup.SetUnits(utMMThousandths);
@@ -41,14 +44,17 @@ void RedrawPage(benchmark::State& aState, TppZoomSettingType aZoom) {
 
   TComponentPtr<TppScreenDevice> device(new TppScreenDevice(nullptr));
   device->SetViewBox(1000, 700);
-  device->SetZoomSetting(aZoom);
+  device->SetZoomSetting(aZooms.back());
   device->ReceivePage(page.get());
   if (device->GetPage()->DrawCommandCount() != 7) {
     aState.SkipWithError("the device did not take the page");
     return;
   }
   std::vector<double> milliseconds;
+  size_t next = 0;
   for (auto _ : aState) {
+    device->SetZoomSetting(aZooms[next]);
+    next = (next + 1) % aZooms.size();
     const auto start = std::chrono::steady_clock::now();
     device->RenderPage();
     benchmark::DoNotOptimize(device->GetBitmap());
@@ -62,11 +68,13 @@ void RedrawPage(benchmark::State& aState, TppZoomSettingType aZoom) {
   ppSetScreenResolutionProvider(nullptr);
 }
 
-void RedrawPageAt100(benchmark::State& aState) { RedrawPage(aState, zs100Percent); }
-void RedrawWholePage(benchmark::State& aState) { RedrawPage(aState, zsWholePage); }
+void RedrawPageAt100(benchmark::State& aState) { RedrawPage(aState, {zs100Percent}); }
+void RedrawWholePage(benchmark::State& aState) { RedrawPage(aState, {zsWholePage}); }
+void RedrawAfterZoomChange(benchmark::State& aState) { RedrawPage(aState, {zs100Percent, zsWholePage}); }
 
 BENCHMARK(RedrawPageAt100)->Unit(benchmark::kMillisecond);
 BENCHMARK(RedrawWholePage)->Unit(benchmark::kMillisecond);
+BENCHMARK(RedrawAfterZoomChange)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,10 +2,10 @@
 # How long the wizard takes from exec to its main window being mapped on a
 # real X server (its own Xvfb, no window manager), beside a bare Qt Widgets
 # window (bench/qt/BareQtWindow: an empty window of the wizard's size) timed
-# the same way on the same display. Runs each program RUNS times (5 unless
-# set) after one warm-up start, prints each time and the medians, and the
-# ratio of the wizard's median to the bare window's. Stops each program it
-# started by its process id.
+# the same way on the same display. Runs the two in RUNS pairs (5 unless
+# set), the wizard and then at once the bare window, after one warm-up pair;
+# prints each pair's times and ratio, the median times and the median of the
+# pairs' ratios. Stops each program it started by its process id.
 #
 #   startup_time.sh [program [bare window program]]
 #     (default: build/app/cenapeci and build/bench/BareQtWindow of this tree)
@@ -29,50 +29,62 @@ source "$here/../tests/gui/xsession.sh"
 start_xvfb
 export QT_QPA_PLATFORM=xcb
 
-# Starts "$@" RUNS + 1 times, each time until the window titled $1 is mapped
-# (the first start, outside the count, warms the file cache and fontconfig's);
-# prints each time and sets `median` (milliseconds). $2 names the program in
-# the lines printed.
-time_starts() {
-  local window="$1" name="$2" run start end pid found deadline ms n
+# Starts "$@" once and waits until the window titled $1 is mapped; sets
+# `ms` to the time from exec to the mapped window and stops the program by
+# its process id, then waits until the window is gone. $2 names the program
+# in messages.
+time_one_start() {
+  local window="$1" name="$2" start end pid found deadline n
   shift 2
-  local times=()
-  for ((run = 0; run <= runs; run++)); do
-    start=$(date +%s%N)
-    "$@" >"$work/run$run.out" 2>"$work/run$run.err" &
-    pid=$!
-    started+=("$pid")
-    found=""
-    deadline=$((start + 30000000000))
-    while [ -z "$found" ]; do
-      found="$(xdotool search --onlyvisible --name "$window" 2>/dev/null || true)"
-      [ -n "$found" ] && break
-      kill -0 "$pid" 2>/dev/null || fail "$name ended before its window showed: $(tail -5 "$work/run$run.err")"
-      [ "$(date +%s%N)" -lt "$deadline" ] || fail "no window of $name within 30 s"
-      sleep 0.005
-    done
-    end=$(date +%s%N)
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-    # Wait until the window is gone before the next start.
-    for ((n = 0; n < 100; n++)); do
-      [ -z "$(xdotool search --onlyvisible --name "$window" 2>/dev/null || true)" ] && break
-      sleep 0.02
-    done
-    ms=$(((end - start) / 1000000))
-    if [ "$run" -eq 0 ]; then
-      echo "$name warm-up start: ${ms} ms"
-    else
-      echo "$name start $run: ${ms} ms"
-      times+=("$ms")
-    fi
+  start=$(date +%s%N)
+  "$@" >"$work/$name.out" 2>"$work/$name.err" &
+  pid=$!
+  started+=("$pid")
+  found=""
+  deadline=$((start + 30000000000))
+  while [ -z "$found" ]; do
+    found="$(xdotool search --onlyvisible --name "$window" 2>/dev/null || true)"
+    [ -n "$found" ] && break
+    kill -0 "$pid" 2>/dev/null || fail "$name ended before its window showed: $(tail -5 "$work/$name.err")"
+    [ "$(date +%s%N)" -lt "$deadline" ] || fail "no window of $name within 30 s"
+    sleep 0.005
   done
-  median=$(printf '%s\n' "${times[@]}" | sort -n | awk '{ a[NR] = $1 } END { print (NR % 2) ? a[(NR + 1) / 2] : int((a[NR / 2] + a[NR / 2 + 1]) / 2) }')
+  end=$(date +%s%N)
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  for ((n = 0; n < 100; n++)); do
+    [ -z "$(xdotool search --onlyvisible --name "$window" 2>/dev/null || true)" ] && break
+    sleep 0.02
+  done
+  ms=$(((end - start) / 1000000))
 }
 
-time_starts "$title" wizard "$program"
-wizard_median=$median
-time_starts "$bare_title" "bare window" "$bare" "$bare_title" "${bare_size[@]}"
-bare_median=$median
-echo "median start-up to mapped window over $runs runs: wizard ${wizard_median} ms, bare Qt window ${bare_median} ms," \
-  "ratio $(awk -v w="$wizard_median" -v b="$bare_median" 'BEGIN { printf "%.2f", w / b }') (target 1.5 at most)"
+# The median of the numbers given (one a line on stdin).
+median_of() {
+  sort -g | awk '{ a[NR] = $1 } END { if (NR % 2) print a[(NR + 1) / 2]; else printf "%.3f\n", (a[NR / 2] + a[NR / 2 + 1]) / 2 }'
+}
+
+# Pairs: the wizard, then the bare window at once after it, so that both of a
+# pair meet the same load of the machine; the ratio of each pair, and the
+# median of those ratios. One pair first, outside the count, warms the file
+# cache and fontconfig's for both.
+wizard_times=() bare_times=() ratios=()
+for ((run = 0; run <= runs; run++)); do
+  time_one_start "$title" wizard "$program"
+  wizard_ms=$ms
+  time_one_start "$bare_title" bare "$bare" "$bare_title" "${bare_size[@]}"
+  bare_ms=$ms
+  ratio=$(awk -v w="$wizard_ms" -v b="$bare_ms" 'BEGIN { printf "%.3f", w / (b > 0 ? b : 1) }')
+  if [ "$run" -eq 0 ]; then
+    echo "warm-up pair: wizard ${wizard_ms} ms, bare Qt window ${bare_ms} ms"
+  else
+    echo "pair $run: wizard ${wizard_ms} ms, bare Qt window ${bare_ms} ms, ratio $ratio"
+    wizard_times+=("$wizard_ms") bare_times+=("$bare_ms") ratios+=("$ratio")
+  fi
+done
+wizard_median=$(printf '%s\n' "${wizard_times[@]}" | median_of)
+bare_median=$(printf '%s\n' "${bare_times[@]}" | median_of)
+ratio_median=$(printf '%s\n' "${ratios[@]}" | median_of)
+echo "load $(cut -d' ' -f1-3 /proc/loadavg); over $runs pairs: median wizard ${wizard_median} ms," \
+  "median bare Qt window ${bare_median} ms; median of the pairs' ratios $(printf '%.2f' "$ratio_median")" \
+  "(target 1.5 at most)"
