@@ -299,6 +299,27 @@ TEST_F(Graphics, BitmapSizeMaskAndTransparency) {
   empty.GetCanvas()->Rectangle(0, 0, 4, 4);  // nothing to draw on: nothing happens
 }
 
+// How many images (pixel buffers) Qt has made so far in this process: each
+// new image data takes the next serial number, the upper half of its cache
+// key. Made on this thread only while the count is read.
+qint64 ImagesMadeSoFar() { return QImage(1, 1, QImage::Format_RGB32).cacheKey() >> 32; }
+
+// A bitmap grown or shrunk makes its pixels once: the preview makes its page
+// bitmap anew at every zoom change, and a copy of a page's pixels there (a
+// few MiB) cost more than drawing the page.
+TEST_F(Graphics, ResizingABitmapMakesItsPixelsOnce) {
+  for (const auto& [width, height] : std::vector<std::pair<int, int>>{{1000, 700}, {3, 2}}) {
+    SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+    TBitmap b;
+    const qint64 before = ImagesMadeSoFar();
+    b.SetSize(width, height);
+    // The probe made one image itself.
+    EXPECT_EQ(ImagesMadeSoFar() - before - 1, 1);
+    EXPECT_EQ(b.GetWidth(), width);
+    EXPECT_EQ(b.GetCanvas()->GetPixels(width - 1, height - 1), clWhite);
+  }
+}
+
 // ---- icons, metafiles, pictures --------------------------------------------------------------
 
 TEST_F(Graphics, IconsDrawWithTheirTransparency) {
