@@ -352,9 +352,15 @@ void TppCommunicator::SetName(const std::string& aValue) {
 
 TppCommunicator* ppFindComponentByUserName(const std::string& aName, TComponent* aOwner) {
   if (!aOwner) return nullptr;
+  // A form owns many components besides the report's (its controls): they
+  // are told apart by their class record, far cheaper than a dynamic_cast,
+  // since every name read from a form looks through them all.
+  const TClass communicator = TppCommunicator::StaticClass();
   for (Integer i = 0; i < aOwner->ComponentCount(); ++i) {
-    auto* c = dynamic_cast<TppCommunicator*>(aOwner->Components(i));
-    if (c && SameText(c->GetUserName(), aName)) return c;
+    TComponent* component = aOwner->Components(i);
+    if (!component->InheritsFrom(communicator)) continue;
+    auto* c = static_cast<TppCommunicator*>(component);
+    if (SameText(c->GetUserName(), aName)) return c;
   }
   return nullptr;
 }

@@ -332,6 +332,9 @@ TEST(Communicator, SetUserNameMakesTakenNamesUnique) {
   };
   for (const Case& c : cases) {
     TComponentPtr<TCommRoot> root(new TCommRoot(nullptr));
+    // A form's other components (controls) stand among the report's and
+    // are passed over by the search.
+    (new TComponent(root.get()))->SetName("Total");
     for (const char* name : c.taken) (new TppLabel(root.get()))->SetUserName(name);
     auto* label = new TppLabel(root.get());
     label->SetUserName("Mine");
