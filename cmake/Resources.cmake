@@ -2,9 +2,30 @@
 # array registered under its resource name (the file name without extension,
 # upper-cased) at static initialisation; the generated source is added to the
 # given target directly, so the linker never drops the registration.
+#
+# Forms listed in the global property FOLIAN_BINARY_FORMS (text .dfm files)
+# are embedded as the binary component stream the build tool FormToBinary
+# writes from them, under the same resource name and type.
 function(folian_add_resources target)
   set(_out ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
-  set(_inputs ${ARGN})
+  get_property(_binary_forms GLOBAL PROPERTY FOLIAN_BINARY_FORMS)
+  set(_inputs "")
+  foreach(_f IN LISTS ARGN)
+    if(_f IN_LIST _binary_forms)
+      get_filename_component(_name ${_f} NAME)
+      set(_bin ${CMAKE_CURRENT_BINARY_DIR}/${target}_forms/${_name})
+      add_custom_command(
+        OUTPUT ${_bin}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/${target}_forms
+        COMMAND FormToBinary ${_f} ${_bin}
+        DEPENDS ${_f} FormToBinary
+        COMMENT "Writing ${_name} as a binary form for ${target}"
+        VERBATIM)
+      list(APPEND _inputs ${_bin})
+    else()
+      list(APPEND _inputs ${_f})
+    endif()
+  endforeach()
   # The file list travels to the script joined by "|": a ";" would split the
   # command line.
   string(REPLACE ";" "|" _joined "${_inputs}")

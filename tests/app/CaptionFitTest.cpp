@@ -12,6 +12,7 @@
 
 #include "platform/graphics/Bitmaps.h"
 #include "platform/io/Resources.h"
+#include "platform/rtti/ObjectText.h"
 #include "tests/app/WizardTesting.h"
 
 namespace {
@@ -27,7 +28,11 @@ std::map<std::string, Integer> DesignedWidths() {
   EXPECT_NE(res, nullptr);
   std::map<std::string, Integer> widths;
   if (!res) return widths;
-  std::istringstream in(std::string(reinterpret_cast<const char*>(res->Data), res->Size));
+  // The program carries the form as a binary stream: read as its text.
+  TResourceStream binary("TFORM1", "DFM");
+  TStringStream text;
+  ObjectBinaryToText(binary, text);
+  std::istringstream in(text.GetDataString());
   std::vector<std::string> open;
   for (std::string line; std::getline(in, line);) {
     const size_t from = line.find_first_not_of(" \t");

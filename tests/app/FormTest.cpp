@@ -7,6 +7,10 @@
 #include <set>
 #include <string>
 
+#include "platform/io/Resources.h"
+#include "platform/io/Streams.h"
+#include "platform/rtti/ObjectText.h"
+#include "tests/TestData.h"
 #include "tests/app/WizardTesting.h"
 
 namespace {
@@ -57,6 +61,20 @@ TEST_F(Wizard, OpensAsTheUserFindsIt) {
   EXPECT_TRUE(qobject_cast<QAbstractButton*>(F().RadioGroup6->ButtonWidget(0))->isChecked());
   for (TControl* c : std::initializer_list<TControl*>{F().Label36, F().Label37, F().Label55, F().Edit37})
     EXPECT_TRUE(c->GetEnabled()) << c->GetName();
+}
+
+// The program carries its form as the binary stream the form's text makes
+// (written at build time), so that it reads the same components without
+// converting the text at every start.
+TEST(WizardResource, TheFormIsTheBinaryStreamOfItsText) {
+  const TResourceData* resource = FindResource("TFORM1", "DFM");
+  ASSERT_NE(resource, nullptr);
+  TFileStream text(std::string(FOLIAN_TEST_DATA) + "/../../resources/TForm1.dfm", fmOpenRead);
+  TMemoryStream binary;
+  ObjectTextToBinary(text, binary);
+  const std::string carried(reinterpret_cast<const char*>(resource->Data), resource->Size);
+  EXPECT_TRUE(carried == std::string(static_cast<const char*>(binary.GetMemory()), binary.GetSize()))
+      << "the form resource starts with \"" << carried.substr(0, 12) << "\"";
 }
 
 // Every component of the form is a field of TForm1 under its name, and the
