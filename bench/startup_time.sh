@@ -5,7 +5,8 @@
 # the same way on the same display. Runs the two in RUNS pairs (5 unless
 # set), the wizard and then at once the bare window, after one warm-up pair;
 # prints each pair's times and ratio, the median times and the median of the
-# pairs' ratios. Stops each program it started by its process id.
+# pairs' ratios, and the same for the processor time each had used by its
+# mapped window. Stops each program it started by its process id.
 #
 #   startup_time.sh [program [bare window program]]
 #     (default: build/app/cenapeci and build/bench/BareQtWindow of this tree)
@@ -30,9 +31,11 @@ start_xvfb
 export QT_QPA_PLATFORM=xcb
 
 # Starts "$@" once and waits until the window titled $1 is mapped; sets
-# `ms` to the time from exec to the mapped window and stops the program by
-# its process id, then waits until the window is gone. $2 names the program
-# in messages.
+# `ms` to the time from exec to the mapped window and `cpu_ms` to the
+# processor time the program had used by then (user and system, in the
+# kernel's clock ticks: on a busy machine the wall time is mostly waiting),
+# stops the program by its process id, then waits until the window is gone.
+# $2 names the program in messages.
 time_one_start() {
   local window="$1" name="$2" start end pid found deadline n
   shift 2
@@ -50,6 +53,9 @@ time_one_start() {
     sleep 0.005
   done
   end=$(date +%s%N)
+  # Fields 14 and 15 of the process's stat line (after the parenthesised
+  # command name): user and system time in clock ticks.
+  cpu_ms=$(sed 's/^.*) //' "/proc/$pid/stat" | awk -v hz="$(getconf CLK_TCK)" '{ printf "%d", ($12 + $13) * 1000 / hz }')
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   for ((n = 0; n < 100; n++)); do
@@ -68,23 +74,26 @@ median_of() {
 # pair meet the same load of the machine; the ratio of each pair, and the
 # median of those ratios. One pair first, outside the count, warms the file
 # cache and fontconfig's for both.
-wizard_times=() bare_times=() ratios=()
+wizard_times=() bare_times=() ratios=() cpu_ratios=()
 for ((run = 0; run <= runs; run++)); do
   time_one_start "$title" wizard "$program"
-  wizard_ms=$ms
+  wizard_ms=$ms wizard_cpu=$cpu_ms
   time_one_start "$bare_title" bare "$bare" "$bare_title" "${bare_size[@]}"
-  bare_ms=$ms
+  bare_ms=$ms bare_cpu=$cpu_ms
   ratio=$(awk -v w="$wizard_ms" -v b="$bare_ms" 'BEGIN { printf "%.3f", w / (b > 0 ? b : 1) }')
+  cpu_ratio=$(awk -v w="$wizard_cpu" -v b="$bare_cpu" 'BEGIN { printf "%.3f", w / (b > 0 ? b : 1) }')
   if [ "$run" -eq 0 ]; then
-    echo "warm-up pair: wizard ${wizard_ms} ms, bare Qt window ${bare_ms} ms"
+    echo "warm-up pair: wizard ${wizard_ms} ms (cpu ${wizard_cpu} ms), bare Qt window ${bare_ms} ms (cpu ${bare_cpu} ms)"
   else
-    echo "pair $run: wizard ${wizard_ms} ms, bare Qt window ${bare_ms} ms, ratio $ratio"
-    wizard_times+=("$wizard_ms") bare_times+=("$bare_ms") ratios+=("$ratio")
+    echo "pair $run: wizard ${wizard_ms} ms (cpu ${wizard_cpu} ms), bare Qt window ${bare_ms} ms" \
+      "(cpu ${bare_cpu} ms), ratio $ratio (cpu $cpu_ratio)"
+    wizard_times+=("$wizard_ms") bare_times+=("$bare_ms") ratios+=("$ratio") cpu_ratios+=("$cpu_ratio")
   fi
 done
 wizard_median=$(printf '%s\n' "${wizard_times[@]}" | median_of)
 bare_median=$(printf '%s\n' "${bare_times[@]}" | median_of)
 ratio_median=$(printf '%s\n' "${ratios[@]}" | median_of)
+cpu_ratio_median=$(printf '%s\n' "${cpu_ratios[@]}" | median_of)
 echo "load $(cut -d' ' -f1-3 /proc/loadavg); over $runs pairs: median wizard ${wizard_median} ms," \
   "median bare Qt window ${bare_median} ms; median of the pairs' ratios $(printf '%.2f' "$ratio_median")" \
-  "(target 1.5 at most)"
+  "(target 1.5 at most); of their processor times $(printf '%.2f' "$cpu_ratio_median")"
