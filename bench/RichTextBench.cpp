@@ -17,9 +17,10 @@
 // milliseconds per page over three runs. Compare the two kinds' ms_per_page
 // at the same N.
 //
-// RichTextPages/N: a rich text of about N pages, generated once, the page
-// cache off (pages are dropped as they are made); RichTextPagesCached/N the
-// same with the page cache on, as a preview keeps them. Counters (one size
+// RichTextPages/N: a rich text of about N pages, generated once (after an
+// untimed report of one paragraph that loads the fonts), the page cache off
+// (pages are dropped as they are made); RichTextPagesCached/N the same with
+// the page cache on, as a preview keeps them. Counters (one size
 // per process, bench/feature_speed.sh): units (pages), per_unit_us,
 // VmHWM_MiB.
 #include <benchmark/benchmark.h>
@@ -201,6 +202,10 @@ void RunPages(benchmark::State& aState, bool aCachePages) {
   const int paragraphs = static_cast<int>(aState.range(0)) * kParagraphsPerPage;
   int pages = 0;
   double seconds = 0;
+  // The process's first report also loads the fonts and sets the printer
+  // up, which is no page's work: a one-paragraph report does that first,
+  // untimed.
+  Generate(true, 1, pages, false);
   for (auto _ : aState) {
     seconds = Generate(true, paragraphs, pages, aCachePages);
     if (seconds < 0) {
