@@ -1,25 +1,38 @@
 // How fast a long rich text generates into pages, beside the same text as a
-// plain memo.
+// plain memo, and how the time per page and the memory hold as the document
+// grows.
 //
 // Both reports hold one stretching component in a detail band printed once
 // (no data pipeline) on A4 with 10 mm margins: a TppRichText whose document
 // is N paragraphs of Arial 10 pt with a bold and an italic word in each
-// (400 paragraphs are about 100 pages), or a TppMemo whose lines are the
+// (13 paragraphs fill about a page), or a TppMemo whose lines are the
 // same paragraphs as plain text in Arial 10 pt. Generation runs to the last
 // page, in two passes so that the page count is known, as a report of this
-// length would print, to a device that counts the pages and drops them.
+// length would print, to a device that drops the pages.
 //
-// Counters: pages, and the mean seconds of the whole generation and
-// milliseconds per page over three runs. Compare the two kinds'
-// ms_per_page at the same N.
+// Pages count the report's distinct pages: the first pass delivers every
+// page once more, which is no page of the report.
+//
+// RichText and Memo: pages, and the mean seconds of the whole generation and
+// milliseconds per page over three runs. Compare the two kinds' ms_per_page
+// at the same N.
+//
+// RichTextPages/N: a rich text of about N pages, generated once (after an
+// untimed report of one paragraph that loads the fonts), the page cache off
+// (pages are dropped as they are made); RichTextPagesCached/N the same with
+// the page cache on, as a preview keeps them. Counters (one size
+// per process, bench/feature_speed.sh): units (pages), per_unit_us,
+// VmHWM_MiB.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
 #include "bench/BenchSupport.h"
+#include "bench/ScalingSupport.h"
 #include "platform/graphics/GuiSystem.h"
 #include "platform/io/Streams.h"
 #include "platform/rtti/Filer.h"
@@ -120,7 +133,9 @@ TppReport* ReadReport(TComponent& aForm, const std::string& aComponent) {
   return dynamic_cast<TppReport*>(aForm.FindComponent("ppReport1"));
 }
 
-// Counts the pages the publisher hands it, and drops them.
+// Counts the distinct pages the publisher hands it (the highest page
+// number: a page delivered again, by the first of two passes or from the
+// cache, is no new page), and drops them.
 class TPageCounter : public TppDevice {
   FOLIAN_CLASS(TPageCounter, TppDevice)
 
@@ -128,7 +143,7 @@ class TPageCounter : public TppDevice {
   explicit TPageCounter(TComponent* aOwner) : TppDevice(aOwner) {}
   void ReceivePage(TppPage* aPage) override {
     TppDevice::ReceivePage(aPage);
-    ++pages;
+    if (aPage) pages = std::max(pages, static_cast<int>(aPage->GetAbsolutePageNo()));
   }
   int pages = 0;
 };
@@ -136,10 +151,11 @@ class TPageCounter : public TppDevice {
 FOLIAN_IMPLEMENT_CLASS(TPageCounter, TppDevice, nullptr)
 
 // Generates the report once, timed; the pages in aPages.
-double Generate(bool aRichText, int aParagraphs, int& aPages) {
+double Generate(bool aRichText, int aParagraphs, int& aPages, bool aCachePages = false) {
   TComponentPtr<TComponent> form(new TComponent(nullptr));
   TppReport* report = ReadReport(*form, aRichText ? "TppRichText" : "TppMemo");
   if (!report) return -1;
+  report->SetCachePages(aCachePages);
   TComponent* text = form->FindComponent("ppText1");
   if (auto* rich = dynamic_cast<TppRichText*>(text))
     rich->SetRichText(RichDocument(aParagraphs));
@@ -179,10 +195,36 @@ void Run(benchmark::State& aState, bool aRichText) {
 void RichText(benchmark::State& aState) { Run(aState, true); }
 void Memo(benchmark::State& aState) { Run(aState, false); }
 
+// Paragraphs of the document for about a page each (13 of them fill one).
+constexpr int kParagraphsPerPage = 13;
+
+void RunPages(benchmark::State& aState, bool aCachePages) {
+  const int paragraphs = static_cast<int>(aState.range(0)) * kParagraphsPerPage;
+  int pages = 0;
+  double seconds = 0;
+  // The process's first report also loads the fonts and sets the printer
+  // up, which is no page's work: a one-paragraph report does that first,
+  // untimed.
+  Generate(true, 1, pages, false);
+  for (auto _ : aState) {
+    seconds = Generate(true, paragraphs, pages, aCachePages);
+    if (seconds < 0) {
+      aState.SkipWithError("the layout holds no report");
+      return;
+    }
+  }
+  benchsupport::ReportOneSize(aState, pages, seconds);
+}
+
+void RichTextPages(benchmark::State& aState) { RunPages(aState, false); }
+void RichTextPagesCached(benchmark::State& aState) { RunPages(aState, true); }
+
 }  // namespace
 
 BENCHMARK(RichText)->Arg(40)->Arg(400)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Memo)->Arg(40)->Arg(400)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(RichTextPages)->Arg(10)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(RichTextPagesCached)->Arg(10)->Arg(100)->Arg(300)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   // Off-screen, whatever display the caller has; before the GUI system makes

@@ -71,6 +71,7 @@ void TRichTextDocument::Changed() {
   rtf_.reset();
   text_.reset();
   foldedText_.reset();
+  length_ = -1;
 }
 
 const std::u16string& TRichTextDocument::Text16() const {
@@ -101,7 +102,10 @@ void TRichTextDocument::SetDefaultFormat(const TRichCharFormat& aFormat) {
 
 // ---- text -----------------------------------------------------------------------------------
 
-Integer TRichTextDocument::GetTextLength() const { return RichTextLengthOf(model_); }
+Integer TRichTextDocument::GetTextLength() const {
+  if (length_ < 0) length_ = RichTextLengthOf(model_);
+  return length_;
+}
 
 std::string TRichTextDocument::GetText() const { return Utf16ToUtf8(Text16()); }
 

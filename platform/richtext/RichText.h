@@ -64,6 +64,9 @@ class TRichTextDocument {
   std::string SaveToBytes() const;
   // Writes SaveToBytes() at the stream's position.
   void SaveToStream(TStream& aStream) const;
+  // SaveToBytes() as the document keeps it until its next change: the same
+  // pointer for as long as the document is unchanged.
+  std::shared_ptr<const std::string> SharedBytes() const;
   // Replaces the document by one paragraph per line of aText (UTF-8; lines
   // end at CR LF, LF or CR) in the default format.
   void SetPlainText(const std::string& aText);
@@ -151,6 +154,8 @@ class TRichTextDocument {
   // merge or a search finds text many times in one unchanged document.
   mutable std::shared_ptr<const std::u16string> text_;
   mutable std::shared_ptr<const std::u16string> foldedText_;
+  // The text's length, kept the same way (-1: not known).
+  mutable Integer length_ = -1;
   const std::u16string& Text16() const;
   const std::u16string& FoldedText16() const;
 };

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <limits>
 #include <cmath>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -63,8 +64,6 @@ class TRichParagraphLayout {
   const std::vector<TRichLine>& Lines() const { return lines_; }
   qreal SpaceBefore() const { return spaceBefore_; }
   qreal SpaceAfter() const { return spaceAfter_; }
-  // The line holding aOffset (the last line for the paragraph's end).
-  Integer LineAt(Integer aOffset) const;
 
   // What draws the characters [aFrom, aTo) of line aLine whose box's top is
   // aTop: backgrounds, pictures and glyphs, in twips from the rectangle.
@@ -120,20 +119,38 @@ struct TRichTextLayoutCache::TImpl {
   // Where each paragraph starts in the text, and the text's length.
   std::vector<Integer> Starts;
   Integer Length = 0;
+  // A paragraph's lines and spacing: all that measuring needs.
+  struct TMetrics {
+    std::vector<TRichLine> Lines;
+    qreal SpaceBefore = 0;
+    qreal SpaceAfter = 0;
+    // The line holding aOffset (the last line for the paragraph's end).
+    Integer LineAt(Integer aOffset) const;
+  };
   // The paragraphs laid out at one width (twips), those laid out so far;
-  // the most recently used width last.
+  // the most recently used width last. The metrics of every paragraph laid
+  // out are kept; the layouts themselves (glyphs, for drawing) only of the
+  // last MaxParagraphs laid out, oldest first in Kept: an older one is made
+  // again when drawn. So measuring a long document page after page holds
+  // small metrics for the pages before and layouts for the pages at hand.
   struct TWidth {
     Integer Width = 0;
+    std::vector<std::shared_ptr<const TMetrics>> Metrics;
     std::vector<std::shared_ptr<const TRichParagraphLayout>> Paragraphs;
+    std::deque<Integer> Kept;
   };
   std::vector<TWidth> Widths;
 
   static constexpr size_t MaxWidths = 4;
+  static constexpr size_t MaxParagraphs = 64;
 
   void Prepare(const TRichModel& aModel);
   // The paragraph of position aPos (aPos within 0..length).
   Integer ParagraphAt(Integer aPos) const;
+  // The width's entry, made the most recently used.
+  TWidth& WidthOf(const TRichModel& aModel, Integer aWidth);
   std::shared_ptr<const TRichParagraphLayout> Paragraph(const TRichModel& aModel, Integer aWidth, Integer aIndex);
+  const TMetrics& Metrics(const TRichModel& aModel, Integer aWidth, Integer aIndex);
 };
 
 namespace {
@@ -349,12 +366,6 @@ TRichParagraphLayout::TRichParagraphLayout(const TRichParagraph& aParagraph, qre
   layout_->endLayout();
 }
 
-Integer TRichParagraphLayout::LineAt(Integer aOffset) const {
-  const auto after = std::upper_bound(lines_.begin(), lines_.end(), aOffset,
-                                      [](Integer offset, const TRichLine& line) { return offset < line.Start; });
-  return std::max<Integer>(0, static_cast<Integer>(after - lines_.begin()) - 1);
-}
-
 void TRichParagraphLayout::SelectLineOption(Integer aLine) const {
   if (!optionsDiffer_) return;
   const Integer want = aLine == 0 ? 0 : 1;
@@ -442,18 +453,48 @@ Integer TRichTextLayoutCache::TImpl::ParagraphAt(Integer aPos) const {
   return std::max<Integer>(0, static_cast<Integer>(after - Starts.begin()) - 1);
 }
 
-std::shared_ptr<const TRichParagraphLayout> TRichTextLayoutCache::TImpl::Paragraph(const TRichModel& aModel,
-                                                                                   Integer aWidth, Integer aIndex) {
+Integer TRichTextLayoutCache::TImpl::TMetrics::LineAt(Integer aOffset) const {
+  const auto after = std::upper_bound(Lines.begin(), Lines.end(), aOffset,
+                                      [](Integer offset, const TRichLine& line) { return offset < line.Start; });
+  return std::max<Integer>(0, static_cast<Integer>(after - Lines.begin()) - 1);
+}
+
+TRichTextLayoutCache::TImpl::TWidth& TRichTextLayoutCache::TImpl::WidthOf(const TRichModel& aModel, Integer aWidth) {
   auto found = std::find_if(Widths.begin(), Widths.end(), [&](const TWidth& w) { return w.Width == aWidth; });
   if (found == Widths.end()) {
     if (Widths.size() >= MaxWidths) Widths.erase(Widths.begin());
-    Widths.push_back(TWidth{aWidth, {}});
+    Widths.push_back(TWidth{aWidth, {}, {}, {}});
+    Widths.back().Metrics.resize(aModel.Paragraphs.size());
     Widths.back().Paragraphs.resize(aModel.Paragraphs.size());
   } else if (found + 1 != Widths.end()) {
     std::rotate(found, found + 1, Widths.end());
   }
-  auto& slot = Widths.back().Paragraphs[aIndex];
-  if (!slot) slot = std::make_shared<const TRichParagraphLayout>(aModel.Paragraphs[aIndex], aWidth);
+  return Widths.back();
+}
+
+const TRichTextLayoutCache::TImpl::TMetrics& TRichTextLayoutCache::TImpl::Metrics(const TRichModel& aModel,
+                                                                                  Integer aWidth, Integer aIndex) {
+  TWidth& width = WidthOf(aModel, aWidth);
+  if (!width.Metrics[aIndex]) {
+    const auto paragraph = Paragraph(aModel, aWidth, aIndex);
+    width.Metrics[aIndex] =
+        std::make_shared<const TMetrics>(TMetrics{paragraph->Lines(), paragraph->SpaceBefore(), paragraph->SpaceAfter()});
+  }
+  return *width.Metrics[aIndex];
+}
+
+std::shared_ptr<const TRichParagraphLayout> TRichTextLayoutCache::TImpl::Paragraph(const TRichModel& aModel,
+                                                                                   Integer aWidth, Integer aIndex) {
+  TWidth& width = WidthOf(aModel, aWidth);
+  auto& slot = width.Paragraphs[aIndex];
+  if (!slot) {
+    slot = std::make_shared<const TRichParagraphLayout>(aModel.Paragraphs[aIndex], aWidth);
+    width.Kept.push_back(aIndex);
+    if (width.Kept.size() > MaxParagraphs) {
+      width.Paragraphs[width.Kept.front()].reset();
+      width.Kept.pop_front();
+    }
+  }
   return slot;
 }
 
@@ -483,11 +524,13 @@ Integer TRichTextDocument::FormatRange(TCanvas* aDC, bool aRender, Integer aFirs
   while (!full && pos < end && index < count) {
     const Integer paraStart = cache.Starts[index];
     const Integer paraLength = RichParagraphLength(model_.Paragraphs[index]);
-    const auto paragraph = cache.Paragraph(model_, width, index);
-    const std::vector<TRichLine>& lines = paragraph->Lines();
-    for (Integer k = paragraph->LineAt(pos - paraStart); k < static_cast<Integer>(lines.size()); ++k) {
+    // Measuring needs the lines only; drawing the layout too.
+    const TRichTextLayoutCache::TImpl::TMetrics& metrics = cache.Metrics(model_, width, index);
+    const auto paragraph = render ? cache.Paragraph(model_, width, index) : nullptr;
+    const std::vector<TRichLine>& lines = metrics.Lines;
+    for (Integer k = metrics.LineAt(pos - paraStart); k < static_cast<Integer>(lines.size()); ++k) {
       const TRichLine& line = lines[k];
-      const qreal top = y + (k == 0 ? paragraph->SpaceBefore() : 0);
+      const qreal top = y + (k == 0 ? metrics.SpaceBefore : 0);
       const qreal bottom = top + line.Height;
       // The lines placed so far are drawn, the rest waits for the next
       // rectangle.
@@ -499,7 +542,7 @@ Integer TRichTextDocument::FormatRange(TCanvas* aDC, bool aRender, Integer aFirs
       placed = true;
       y = bottom;
       const bool lastLine = k + 1 == static_cast<Integer>(lines.size());
-      if (lastLine) y += paragraph->SpaceAfter();
+      if (lastLine) y += metrics.SpaceAfter;
       // The last line takes the paragraph break with it.
       pos = lastLine ? paraStart + paraLength + 1 : paraStart + line.Start + line.Length;
       if (pos >= end) break;

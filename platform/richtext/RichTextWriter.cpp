@@ -229,6 +229,11 @@ const std::string& TRichTextDocument::Rtf() const {
 
 std::string TRichTextDocument::SaveToBytes() const { return Rtf(); }
 
+std::shared_ptr<const std::string> TRichTextDocument::SharedBytes() const {
+  Rtf();
+  return rtf_;
+}
+
 void TRichTextDocument::SaveToStream(TStream& aStream) const {
   const std::string& bytes = Rtf();
   aStream.WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));

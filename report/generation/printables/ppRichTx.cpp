@@ -253,6 +253,30 @@ void TppCustomRichText::SaveControlTo(TMemoryStream& aStream) const {
   aStream.SetPosition(0);
 }
 
+void TppCustomRichText::WriteRichTextStream() {
+  std::shared_ptr<const std::string> rtf = richEdit_ ? richEdit_->GetDocument().SharedBytes() : nullptr;
+  TMemoryStream& stream = *richTextStream_;
+  // Each page asks for the stream: a long document is not copied again
+  // page after page while it stays the same.
+  if (rtf && rtf == streamRtf_ && stream.GetSize() == static_cast<Int64>(rtf->size())) {
+    stream.SetPosition(0);
+    return;
+  }
+  SaveControlTo(stream);
+  streamRtf_ = std::move(rtf);
+}
+
+std::shared_ptr<const TppRichTextContent> TppCustomRichText::PageContent() {
+  if (!richEdit_) return nullptr;
+  std::shared_ptr<const std::string> rtf = richEdit_->GetDocument().SharedBytes();
+  if (rtf->empty()) return nullptr;
+  if (rtf != contentRtf_ || !content_) {
+    content_ = std::make_shared<const TppRichTextContent>(rtf);
+    contentRtf_ = std::move(rtf);
+  }
+  return content_;
+}
+
 Integer TppCustomRichText::FindText(const std::string& aSearchStr, Integer aStartPos, Integer aLength,
                                     bool aWholeWord, bool aMatchCase) {
   if (!richEdit_) return -1;
@@ -455,11 +479,14 @@ void TppCustomRichText::PropertiesToDrawCommand(TppDrawCommand* aDrawCommand) {
   rich->SetStartCharPos(startCharPos_);
   rich->SetEndCharPos(endCharPos_);
   rich->SetTransparent(GetTransparent());
-  SaveControlTo(*rich->GetRichTextStream());
+  // Every page of the document shares it.
+  rich->SetContent(PageContent());
 }
 
 void TppCustomRichText::GenerateContents() {
-  GetRichText();
+  // The document as it is now (a data rich text loads its field); its RTF
+  // itself is not needed here.
+  GetRichTextStream();
   MergeFieldTags();
   if (!richEdit_) return;
   TppRichEdit* edit = richEdit_;
@@ -533,7 +560,7 @@ TMemoryStream* TppRichText::GetRichTextStream() {
 }
 
 void TppRichText::UpdateRichTextStream() {
-  SaveControlTo(*RichTextStream());
+  WriteRichTextStream();
   DesignRepaint();
 }
 
@@ -621,7 +648,7 @@ void TppDBRichText::UpdateRichTextStream() {
       SetRichText(ppRichTextLoadErrorText());
     }
   }
-  SaveControlTo(*RichTextStream());
+  WriteRichTextStream();
   DesignRepaint();
 }
 

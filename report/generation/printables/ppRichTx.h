@@ -4,7 +4,8 @@
 // is measured on the report's printer, the rest continues at the top of the
 // component's box on the next page. Every page's draw command carries the
 // whole (merged) document and the character range that page shows, so any
-// page regenerates from its page record alone.
+// page regenerates from its page record alone; the pages of one document
+// share it (TppRichTextContent) rather than each holding a copy.
 //
 // TppCustomRichText holds the control, the measuring and the mail merge;
 // TppRichText has a static document that can be merged with the current
@@ -142,6 +143,9 @@ class TppCustomRichText : public TppStretchable {
   TMemoryStream* RichTextStream() const { return richTextStream_.get(); }
   // The document's RTF saved into aStream (cleared first).
   void SaveControlTo(TMemoryStream& aStream) const;
+  // The RTF stream := the document's RTF; not written again while it holds
+  // the unchanged document already.
+  void WriteRichTextStream();
 
   // The control holds a merged document (not one loaded or edited since).
   bool holdsMerge_ = false;
@@ -149,6 +153,9 @@ class TppCustomRichText : public TppStretchable {
  private:
   // The pipeline of the report, nullptr without one.
   TppDataPipeline* ReportDataPipeline() const;
+  // The document as the pages show it: the same content for as long as the
+  // document is unchanged (nullptr without a control).
+  std::shared_ptr<const TppRichTextContent> PageContent();
   // aStart..aEnd - 1 of the document became aNewLength characters of data.
   void Merged(Integer aStart, Integer aEnd, Integer aNewLength);
   bool TouchesMergedData(Integer aStart, Integer aEnd) const;
@@ -163,6 +170,10 @@ class TppCustomRichText : public TppStretchable {
 
   TppRichEdit* richEdit_ = nullptr;
   std::unique_ptr<TMemoryStream> richTextStream_;
+  // The RTF the stream was last written from, and the pages' content.
+  std::shared_ptr<const std::string> streamRtf_;
+  std::shared_ptr<const std::string> contentRtf_;
+  std::shared_ptr<const TppRichTextContent> content_;
   std::unique_ptr<TParaAttributes> paragraph_;
   std::unique_ptr<TTextAttributes> selAttributes_;
   Integer startCharPos_ = -1;

@@ -318,8 +318,11 @@ bool TppRTFEngine::FitRange(TppRichEdit* aEdit, TCanvas* aDC, Integer& aHeight, 
   }
   aLastChar = next > range.First ? next - 1 : -1;
   aHeight = aRect.Bottom - aRect.Top;
-  // All that did not fit is one line break: no page is continued for it.
-  return IsLoneLineBreak(aEdit->GetDocument().GetTextRange(next, range.Last - next + 1));
+  // All that did not fit is one line break: no page is continued for it. A
+  // break is at most two characters, so a longer rest (the rest of a long
+  // document) is not looked at.
+  const Integer rest = range.Last - next + 1;
+  return rest <= 2 && IsLoneLineBreak(aEdit->GetDocument().GetTextRange(next, rest));
 }
 
 Integer TppRTFEngine::GetRangeHeight(TppRichEdit* aEdit, TCanvas* aDC, const TRect& aRect,
@@ -411,23 +414,40 @@ TColor TppRTFEngine::SetSelectionBackColor(TppRichEdit* aEdit, TColor aColor, bo
   return old;
 }
 
+// ---- TppRichTextContent ---------------------------------------------------------------------
+
+TppRichTextContent::TppRichTextContent(std::shared_ptr<const std::string> aRtf)
+    : rtf_(aRtf ? std::move(aRtf) : std::make_shared<const std::string>()) {}
+
+TppRichTextContent::~TppRichTextContent() = default;
+
+TppRichEdit* TppRichTextContent::Edit() const {
+  if (!edit_) {
+    TComponentPtr<TppRichEdit> edit{ppCreateRichEdit(nullptr)};
+    if (!rtf_->empty())
+      edit->SetMaxLength(static_cast<Integer>(std::min<size_t>(rtf_->size(), std::numeric_limits<Integer>::max())));
+    edit->GetDocument().LoadFromBytes(*rtf_);
+    edit_ = std::move(edit);
+  }
+  return edit_.get();
+}
+
 // ---- TppDrawRichText ------------------------------------------------------------------------
 
-TppDrawRichText::TppDrawRichText(TComponent* aOwner)
-    : TppDrawCommand(aOwner), richTextStream_(std::make_unique<TMemoryStream>()) {
-  SetDataType(dtBLOB);
-}
+TppDrawRichText::TppDrawRichText(TComponent* aOwner) : TppDrawCommand(aOwner) { SetDataType(dtBLOB); }
 
 TppDrawRichText::~TppDrawRichText() = default;
 
-namespace {
-
-std::string StreamBytes(TMemoryStream* aStream) {
-  const auto* data = static_cast<const char*>(aStream->GetMemory());
-  return data ? std::string(data, static_cast<size_t>(aStream->GetSize())) : std::string();
+const std::string& TppDrawRichText::GetRtf() const {
+  static const std::string none;
+  return content_ ? content_->Rtf() : none;
 }
 
-}  // namespace
+void TppDrawRichText::SetRtf(std::string aRtf) {
+  content_ = aRtf.empty() ? nullptr
+                          : std::make_shared<const TppRichTextContent>(
+                                std::make_shared<const std::string>(std::move(aRtf)));
+}
 
 void TppDrawRichText::Assign(const TPersistent* aSource) {
   TppDrawCommand::Assign(aSource);
@@ -437,10 +457,8 @@ void TppDrawRichText::Assign(const TPersistent* aSource) {
   endCharPos_ = source->endCharPos_;
   startCharPos_ = source->startCharPos_;
   transparent_ = source->transparent_;
-  const std::string bytes = StreamBytes(source->richTextStream_.get());
-  richTextStream_->Clear();
-  if (!bytes.empty()) richTextStream_->WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
-  richTextStream_->SetPosition(0);
+  // The content never changes: the copy shares it.
+  content_ = source->content_;
 }
 
 bool TppDrawRichText::IsEqual(const TppDrawCommand* aCommand) const {
@@ -450,11 +468,12 @@ bool TppDrawRichText::IsEqual(const TppDrawCommand* aCommand) const {
   if (color_ != other->color_ || endCharPos_ != other->endCharPos_ || startCharPos_ != other->startCharPos_ ||
       transparent_ != other->transparent_)
     return false;
-  if (richTextStream_->GetSize() != other->richTextStream_->GetSize()) return false;
+  if (content_ == other->content_) return true;
+  if (GetRtf().size() != other->GetRtf().size()) return false;
   // The same lines of text, compared case-sensitively.
   TStringList mine, theirs;
-  mine.SetText(StreamBytes(richTextStream_.get()));
-  theirs.SetText(StreamBytes(other->richTextStream_.get()));
+  mine.SetText(GetRtf());
+  theirs.SetText(other->GetRtf());
   return mine.Equals(theirs);
 }
 
@@ -468,29 +487,33 @@ void TppDrawRichText::DefineProperties(TFiler& aFiler) {
         const Int64 count = LoadLEInt32(prefix);
         // The count comes from a file: never trust it past the block.
         if (count < 0 || count > aStream.GetSize() - aStream.GetPosition()) throw EReadError(msg::ReadError);
-        richTextStream_->Seek(0, soEnd);
-        if (count > 0) richTextStream_->CopyFrom(aStream, count);
+        if (count == 0) return;
+        // Read after whatever the command holds already.
+        std::string bytes = GetRtf();
+        const size_t held = bytes.size();
+        bytes.resize(held + static_cast<size_t>(count));
+        aStream.ReadBuffer(bytes.data() + held, count);
+        SetRtf(std::move(bytes));
       },
       [this](TStream& aStream) {
-        const std::string bytes = StreamBytes(richTextStream_.get());
+        const std::string& bytes = GetRtf();
         unsigned char prefix[4];
         StoreLE32(prefix, static_cast<uint32_t>(bytes.size()));
         aStream.WriteBuffer(prefix, 4);
         if (!bytes.empty()) aStream.WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
       },
-      richTextStream_->GetSize() > 0);
+      !GetRtf().empty());
 }
 
 namespace {
 
-// A layout control holding the command's RTF.
-TComponentPtr<TppRichEdit> LoadRichEdit(TMemoryStream* aStream) {
-  TComponentPtr<TppRichEdit> edit{ppCreateRichEdit(nullptr)};
-  if (aStream->GetSize() > 0)
-    edit->SetMaxLength(static_cast<Integer>(std::min<Int64>(aStream->GetSize(), std::numeric_limits<Integer>::max())));
-  aStream->SetPosition(0);
-  edit->GetLines()->LoadFromStream(*aStream);
-  return edit;
+// The control laying out aContent's document; aEmpty holds one for a
+// command without RTF. With the lock held.
+TppRichEdit* LayoutEdit(const TppRichTextContent* aContent, TComponentPtr<TppRichEdit>& aEmpty) {
+  if (aContent) return aContent->Edit();
+  aEmpty.reset(ppCreateRichEdit(nullptr));
+  aEmpty->GetDocument().LoadFromBytes({});
+  return aEmpty.get();
 }
 
 // A border's weight as pixels at a resolution.
@@ -520,7 +543,11 @@ void TppDrawRichText::Draw(TppDevice* aDevice) {
   if (auto* printer = dynamic_cast<TppPrinterDevice*>(aDevice)) {
     TCanvas* canvas = printer->GetPageCanvas();
     if (!canvas) return;
-    TComponentPtr<TppRichEdit> edit = LoadRichEdit(richTextStream_.get());
+    // The shared document is read and laid out under the one lock.
+    std::lock_guard<std::recursive_mutex> guard(TppRTFEngine::Lock());
+    const std::shared_ptr<const TppRichTextContent> content = content_;
+    TComponentPtr<TppRichEdit> empty;
+    TppRichEdit* edit = LayoutEdit(content.get(), empty);
     const TPoint widths = BorderWidths(GetBorder(), printer->GetPrinter()->GetPixelsPerInch());
 
     TFont savedFont;
@@ -547,7 +574,7 @@ void TppDrawRichText::Draw(TppDevice* aDevice) {
     canvas->GetBrush()->SetStyle(bsClear);
     const TRect textRect = InsetForBorder(GetBorder(), drawRect, widths);
     if (ShowsText(startCharPos_, endCharPos_))
-      TppRTFEngine::DrawRange(edit.get(), canvas, TppCharRange{startCharPos_, endCharPos_}, textRect, canvas);
+      TppRTFEngine::DrawRange(edit, canvas, TppCharRange{startCharPos_, endCharPos_}, textRect, canvas);
     if (BorderVisible(GetBorder())) printer->DrawBorder(this, drawRect);
     return;
   }
@@ -588,7 +615,9 @@ std::unique_ptr<TMetafile> TppDrawRichText::RenderToMetafile() {
   // The shared measuring printer is set up for this page and measured with
   // under the one lock, so that no other formatting changes it meanwhile.
   std::lock_guard<std::recursive_mutex> guard(TppRTFEngine::Lock());
-  TComponentPtr<TppRichEdit> edit = LoadRichEdit(richTextStream_.get());
+  const std::shared_ptr<const TppRichTextContent> content = content_;
+  TComponentPtr<TppRichEdit> empty;
+  TppRichEdit* edit = LayoutEdit(content.get(), empty);
 
   // Laid out on the measuring printer with the page's setup, so that the
   // screen shows the printer's line breaks.
@@ -626,7 +655,7 @@ std::unique_ptr<TMetafile> TppDrawRichText::RenderToMetafile() {
     }
     const TRect textRect = InsetForBorder(GetBorder(), whole, widths);
     if (ShowsText(startCharPos_, endCharPos_))
-      TppRTFEngine::DrawRange(edit.get(), &canvas, TppCharRange{startCharPos_, endCharPos_}, textRect, reference);
+      TppRTFEngine::DrawRange(edit, &canvas, TppCharRange{startCharPos_, endCharPos_}, textRect, reference);
   }
   return metafile;
 }

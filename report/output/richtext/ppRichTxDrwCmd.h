@@ -7,6 +7,9 @@
 // - TppRTFEngine: formats, measures and draws character ranges of a control
 //   into rectangles of a canvas, under one process-wide re-entrant lock (a
 //   background print formats through the same functions).
+// - TppRichTextContent: a document as pages show it, RTF bytes that never
+//   change and the document read from them once; the pages of one rich
+//   text share it.
 // - TppDrawRichText: the page's draw command for a range of rich text; it
 //   carries the whole RTF ("RTFStream" in archives: a 32-bit little-endian
 //   byte count, then the bytes) and draws itself on the printer, and on the
@@ -123,6 +126,30 @@ class TppRTFEngine {
   static TColor SetSelectionBackColor(TppRichEdit* aEdit, TColor aColor, bool& aIsDefault);
 };
 
+// ---- TppRichTextContent ---------------------------------------------------------------------
+
+// RTF bytes that do not change, and the document they hold, read on first
+// use and kept: every page of a long rich text points to the one content
+// rather than holding a copy, and drawing or searching a page does not read
+// the document again. The document keeps its layouts, so it is used only
+// with TppRTFEngine::Lock() held.
+class TppRichTextContent {
+ public:
+  explicit TppRichTextContent(std::shared_ptr<const std::string> aRtf);
+  ~TppRichTextContent();
+  TppRichTextContent(const TppRichTextContent&) = delete;
+  TppRichTextContent& operator=(const TppRichTextContent&) = delete;
+
+  const std::string& Rtf() const { return *rtf_; }
+  // The control holding the document, read from the bytes the first time
+  // (a read error raises, now and at the next use). With the lock held.
+  TppRichEdit* Edit() const;
+
+ private:
+  std::shared_ptr<const std::string> rtf_;
+  mutable TComponentPtr<TppRichEdit> edit_;
+};
+
 // ---- TppDrawRichText ------------------------------------------------------------------------
 
 class TppDrawRichText : public TppDrawCommand {
@@ -154,14 +181,22 @@ class TppDrawRichText : public TppDrawCommand {
   void SetStartCharPos(Integer aValue) { startCharPos_ = aValue; }
   bool GetTransparent() const { return transparent_; }
   void SetTransparent(bool aValue) { transparent_ = aValue; }
-  TMemoryStream* GetRichTextStream() const { return richTextStream_.get(); }
+
+  // The RTF the command shows (empty: none).
+  const std::string& GetRtf() const;
+  // Gives the command RTF of its own.
+  void SetRtf(std::string aRtf);
+  // The content the command shows, shared with the commands it was assigned
+  // to or from (nullptr: no RTF).
+  const std::shared_ptr<const TppRichTextContent>& GetContent() const { return content_; }
+  void SetContent(std::shared_ptr<const TppRichTextContent> aContent) { content_ = std::move(aContent); }
 
  private:
   TColor color_ = clWhite;
   Integer endCharPos_ = -1;
   Integer startCharPos_ = -1;
   bool transparent_ = false;
-  std::unique_ptr<TMemoryStream> richTextStream_;
+  std::shared_ptr<const TppRichTextContent> content_;
 };
 
 // Script bridge of TppDrawRichText: "Color", then the draw command's members.

@@ -37,9 +37,7 @@ TppRichEdit* TppTextSearchRichTextEngine::GetRichEdit() {
 }
 
 std::string TppTextSearchRichTextEngine::ReadRichTextAsString(const TppDrawRichText* aDrawRichText) {
-  TMemoryStream* stream = aDrawRichText ? aDrawRichText->GetRichTextStream() : nullptr;
-  if (!stream || stream->GetSize() <= 0) return {};
-  return std::string(static_cast<const char*>(stream->GetMemory()), static_cast<size_t>(stream->GetSize()));
+  return aDrawRichText ? aDrawRichText->GetRtf() : std::string();
 }
 
 void TppTextSearchRichTextEngine::BuildRichTextSearchOccurrenceList(TppDrawRichText* aDrawRichText,
@@ -54,27 +52,41 @@ void TppTextSearchRichTextEngine::BuildRichTextSearchOccurrenceList(TppDrawRichT
   const Integer top = aDrawRichText->GetTop();
   const Integer left = aDrawRichText->GetLeft();
   const Integer height = aDrawRichText->GetHeight();
-  TppRichEdit* edit = GetRichEdit();
-  edit->Clear();
-  try {
-    edit->GetDocument().LoadFromBytes(ReadRichTextAsString(aDrawRichText));
-  } catch (const Exception& E) {
-    throw ERichTextHighlightError("TppTextSearchRichTextEngine.BuildRichTextSearchOccurrenceList \r\n" +
-                                  E.Message());
+  // The document the command shares with the other pages of its rich text,
+  // read once for all of them, and kept here while input runs (which may
+  // drop the page); used under the rich-text lock, a call at a time. A
+  // command without RTF has nothing to find.
+  const std::shared_ptr<const TppRichTextContent> content = aDrawRichText->GetContent();
+  if (!content) return;
+  TppRichEdit* edit = nullptr;
+  Integer length = 0;
+  {
+    std::lock_guard<std::recursive_mutex> guard(TppRTFEngine::Lock());
+    try {
+      edit = content->Edit();
+    } catch (const Exception& E) {
+      throw ERichTextHighlightError("TppTextSearchRichTextEngine.BuildRichTextSearchOccurrenceList \r\n" +
+                                    E.Message());
+    }
+    length = edit->GetDocument().GetTextLength();
   }
   // A range reaching outside the document (a damaged archive) is searched
   // where it overlaps it.
   startCharPos = std::max(0, startCharPos);
-  endCharPos = std::min(endCharPos, edit->GetDocument().GetTextLength());
+  endCharPos = std::min(endCharPos, length);
   if (endCharPos <= startCharPos) return;
   TRichFindOptions options;
   options.WholeWord = GetWholeWord();
   options.MatchCase = GetCaseSensitive();
   const Integer searchLength = TRichTextDocument::TextLength(aSearchString);
   const TppTextSearchToolbox& toolbox = TppTextSearchToolboxRegistry::GetToolbox();
+  const auto find = [&](Integer aLength, Integer aStart) {
+    std::lock_guard<std::recursive_mutex> guard(TppRTFEngine::Lock());
+    return toolbox.FindRichText(edit, aSearchString, options, aLength, aStart);
+  };
   // The command's own hits first, so that only they are spread.
   TppTextSearchOccurrenceList hits;
-  Integer position = toolbox.FindRichText(edit, aSearchString, options, endCharPos - startCharPos, startCharPos);
+  Integer position = find(endCharPos - startCharPos, startCharPos);
   while (position != -1 && !Stopped()) {
     const auto number = static_cast<Integer>(hits.size());
     auto hit = std::make_unique<TppTextSearchOccurrence>(nullptr);
@@ -86,7 +98,7 @@ void TppTextSearchRichTextEngine::BuildRichTextSearchOccurrenceList(TppDrawRichT
     hit->SetSortLeft(left + number + 1);
     hits.push_back(std::move(hit));
     const Integer next = position + searchLength;
-    position = toolbox.FindRichText(edit, aSearchString, options, endCharPos - next, next);
+    position = find(endCharPos - next, next);
     SendEventNotify(this, evTextSearchProgress, nullptr);
     ProcessMessages();
   }

@@ -54,10 +54,8 @@ void TppTextSearchRichTextHighlighter::ApplyRichTextColors(TppRichEdit* aRichEdi
                                                            const std::string& aSearchString,
                                                            TppTextSearchOccurrence* aOccurrence) {
   aRichEdit->SetColor(aDrawRichText->GetColor());
-  TMemoryStream* stream = aDrawRichText->GetRichTextStream();
   TRichTextDocument& document = aRichEdit->GetDocument();
-  stream->SetPosition(0);
-  document.LoadFromStream(*stream);
+  document.LoadFromBytes(aDrawRichText->GetRtf());
   document.SetSelection(aOccurrence->GetTextPosition(), TRichTextDocument::TextLength(aSearchString));
   aOccurrence->SetSavedTextColor(document.GetSelTextColor());
   document.SetSelTextColor(aTextColor);
@@ -67,8 +65,7 @@ void TppTextSearchRichTextHighlighter::ApplyRichTextColors(TppRichEdit* aRichEdi
   bool isDefault = false;
   const TColor replaced = TppRTFEngine::SetSelectionBackColor(aRichEdit, aBackColor, isDefault);
   aOccurrence->SetSavedBackColor(hadBackColor ? replaced : RichAutoColor);
-  // Written over the old rich text, not into it: the new one may be shorter.
-  stream->Clear();
-  document.SaveToStream(*stream);
-  stream->SetPosition(0);
+  // The command's own rich text from now on: the other pages sharing the
+  // document keep theirs.
+  aDrawRichText->SetRtf(document.SaveToBytes());
 }

@@ -4,7 +4,9 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <algorithm>
 #include <iostream>
+#include <malloc.h>
 #include <memory>
 #include <string>
 
@@ -490,6 +492,29 @@ TEST_F(RichTextLayout, AHundredPagesMeasurePageAfterPageInLinearWork) {
   std::cout << work.size() << " pages measured with " << total << " blocks allocated, again with " << again << "\n";
   EXPECT_LT(late, 2 * early) << "blocks allocated measuring pages 6 to 25: " << early;
   EXPECT_LT(again, total / 10) << "the paragraphs laid out the first time are laid out again";
+}
+
+// Measured to its end, a long document keeps its paragraphs' lines, not
+// the layouts of every page before (the heap the measuring leaves in use,
+// per paragraph, is far below one paragraph's layout); and a page drawn
+// again after that, its layouts made anew, looks as it did.
+TEST_F(RichTextLayout, MeasuringALongDocumentHoldsItsLinesNotEveryPagesLayouts) {
+  std::u16string text;
+  for (int i = 0; i < 2000; ++i) text += Words(8 + i % 9) + u"\r";
+  const TRichTextDocument document = Document(TextModel(text));
+  const TRect page = Rect(0, 0, 3 * kInch, 4 * kInch);
+  TPage before(600, 3 * 600, 4 * 600);
+  document.FormatRange(before.Canvas(), true, 0, -1, page, printer_.Canvas());
+  const size_t held = mallinfo2().uordblks;
+  Integer pages = 0;
+  for (Integer first = 0; first < document.GetTextLength(); ++pages)
+    first = document.FormatRange(nullptr, false, first, -1, page, printer_.Canvas());
+  ASSERT_GE(pages, 100);
+  const size_t grown = mallinfo2().uordblks - std::min<size_t>(held, mallinfo2().uordblks);
+  EXPECT_LT(grown / 2000, 1000u) << grown << " bytes more in use after measuring 2,000 paragraphs";
+  TPage after(600, 3 * 600, 4 * 600);
+  document.FormatRange(after.Canvas(), true, 0, -1, page, printer_.Canvas());
+  EXPECT_EQ(after.Image(), before.Image());
 }
 
 }  // namespace

@@ -35,10 +35,8 @@ void TWholeEngineDevice::ReceivePage(TppPage* aPage) {
       std::erase(c.text, '\r');
     } else if (auto* rich = dynamic_cast<TppDrawRichText*>(d)) {
       // The text of the command's range of its document.
-      TMemoryStream* rtf = rich->GetRichTextStream();
       TRichTextDocument document;
-      document.LoadFromBytes(std::string_view(static_cast<const char*>(rtf->GetMemory()),
-                                              static_cast<size_t>(rtf->GetSize())));
+      document.LoadFromBytes(rich->GetRtf());
       if (rich->GetEndCharPos() >= rich->GetStartCharPos())
         c.text = document.GetTextRange(rich->GetStartCharPos(), rich->GetEndCharPos() - rich->GetStartCharPos() + 1);
     }

@@ -100,8 +100,7 @@ class ppRichTxTest : public ::testing::Test {
       result.drawn = true;
       result.start = rich->GetStartCharPos();
       result.end = rich->GetEndCharPos();
-      TMemoryStream* s = rich->GetRichTextStream();
-      result.rtf.assign(static_cast<const char*>(s->GetMemory()), static_cast<size_t>(s->GetSize()));
+      result.rtf = rich->GetRtf();
       result.box = TRect{rich->GetLeft(), rich->GetTop(), rich->GetLeft() + rich->GetWidth(),
                          rich->GetTop() + rich->GetHeight()};
     }

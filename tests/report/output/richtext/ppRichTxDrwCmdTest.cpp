@@ -43,7 +43,7 @@ TppDrawRichText* AddRichText(TppPage* aPage, const std::string& aRtf) {
   command->SetHeight(20000);
   command->SetStartCharPos(0);
   command->SetEndCharPos(9);
-  command->GetRichTextStream()->WriteBuffer(aRtf.data(), static_cast<Int64>(aRtf.size()));
+  command->SetRtf(aRtf);
   if (aPage) command->SetPage(aPage);
   return command;
 }
@@ -64,10 +64,6 @@ std::string Paragraphs(Integer aCount, Integer aWords) {
     for (Integer w = 0; w < aWords; ++w) rtf += "word" + std::to_string(p) + "x" + std::to_string(w) + " ";
   }
   return rtf + "}";
-}
-
-std::string BytesOf(TMemoryStream* aStream) {
-  return std::string(static_cast<const char*>(aStream->GetMemory()), static_cast<size_t>(aStream->GetSize()));
 }
 
 // The page read back from its binary form.
@@ -114,7 +110,7 @@ TEST(ppDrawRichText, ArchivedPagesKeepTheRtfByteForByteBehindALittleEndianCount)
     TComponentPtr<TppPage> back = PageFrom(form);
     TppDrawRichText* copy = RichTextOf(back.get());
     ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(BytesOf(copy->GetRichTextStream()), rtf);
+    EXPECT_EQ(copy->GetRtf(), rtf);
     EXPECT_TRUE(copy->IsEqual(original));
     EXPECT_EQ(copy->GetStartCharPos(), 0);
     EXPECT_EQ(copy->GetEndCharPos(), 9);
@@ -148,7 +144,7 @@ TEST(ppDrawRichText, ReadingAppendsToTheBytesTheCommandHolds) {
   TComponentPtr<TppDrawRichText> source(AddRichText(nullptr, "{\\rtf1 b}"));
   TComponentPtr<TppDrawRichText> target(AddRichText(nullptr, "abc"));
   ReadBinary(BinaryOf(source.get()), target.get());
-  EXPECT_EQ(BytesOf(target->GetRichTextStream()), "abc{\\rtf1 b}");
+  EXPECT_EQ(target->GetRtf(), "abc{\\rtf1 b}");
 }
 
 TEST(ppDrawRichText, ADamagedCountIsAStreamErrorNotACrash) {
@@ -168,7 +164,7 @@ TEST(ppDrawRichText, ADamagedCountIsAStreamErrorNotACrash) {
     StoreLE32(damaged.data() + count, c.count);
     TComponentPtr<TppDrawRichText> target(new TppDrawRichText(nullptr));
     EXPECT_THROW(ReadBinary(damaged, target.get()), EStreamError);
-    EXPECT_LE(target->GetRichTextStream()->GetSize(), 0);
+    EXPECT_TRUE(target->GetRtf().empty());
   }
   // A block too short for its count.
   std::string shortBlock = binary;
@@ -189,13 +185,13 @@ TEST(ppDrawRichText, AssignCopiesAndIsEqualComparesEveryPropertyAndTheRtfLines) 
 
   TComponentPtr<TppDrawRichText> copy(new TppDrawRichText(nullptr));
   copy->Assign(original.get());
-  EXPECT_EQ(BytesOf(copy->GetRichTextStream()), rtf);
+  EXPECT_EQ(copy->GetRtf(), rtf);
   EXPECT_EQ(copy->GetLeft(), original->GetLeft());
   EXPECT_TRUE(copy->IsEqual(original.get()));
   EXPECT_TRUE(original->IsEqual(copy.get()));
   // Assigning again replaces the bytes rather than adding to them.
   copy->Assign(original.get());
-  EXPECT_EQ(BytesOf(copy->GetRichTextStream()), rtf);
+  EXPECT_EQ(copy->GetRtf(), rtf);
 
   struct Case {
     const char* name;
@@ -203,8 +199,7 @@ TEST(ppDrawRichText, AssignCopiesAndIsEqualComparesEveryPropertyAndTheRtfLines) 
   };
   const auto setRtf = [](const std::string& aRtf) {
     return [aRtf](TppDrawRichText* c) {
-      c->GetRichTextStream()->Clear();
-      c->GetRichTextStream()->WriteBuffer(aRtf.data(), static_cast<Int64>(aRtf.size()));
+      c->SetRtf(aRtf);
     };
   };
   const std::vector<Case> cases = {

@@ -35,8 +35,7 @@ inline TRichTextDocument ReadRichText(const std::string& aRtf) {
 
 // The command's rich text as it stands.
 inline std::string RichTextBytes(const TppDrawRichText* aCommand) {
-  TMemoryStream* stream = aCommand->GetRichTextStream();
-  return std::string(static_cast<const char*>(stream->GetMemory()), static_cast<size_t>(stream->GetSize()));
+  return aCommand->GetRtf();
 }
 
 // A command without owner showing aStart..aEnd of aRtf.
@@ -49,8 +48,7 @@ inline TppDrawRichText* RichTextCommand(const std::string& aRtf, Integer aStart,
   command->SetHeight(aHeight);
   command->SetStartCharPos(aStart);
   command->SetEndCharPos(aEnd);
-  command->GetRichTextStream()->Write(aRtf.data(), static_cast<Int64>(aRtf.size()));
-  command->GetRichTextStream()->SetPosition(0);
+  command->SetRtf(aRtf);
   return command;
 }
 

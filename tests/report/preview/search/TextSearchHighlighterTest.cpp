@@ -542,9 +542,14 @@ TEST(RichTextHighlight, RecoloursTheHitInsideTheCommandAndErasesItBack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.position);
     TComponentPtr<TppDrawRichText> command{searchtest::RichTextCommand(original, 0, searchtest::SampleLength)};
+    // Another page of the same rich text, sharing its document: it stays
+    // unlit.
+    TComponentPtr<TppDrawRichText> sharing{new TppDrawRichText(nullptr)};
+    sharing->Assign(command.get());
     TppTextSearchOccurrence hit;
     hit.SetTextPosition(c.position);
     EXPECT_EQ(highlighter.CreateHighlight(command.get(), &hit, bitmap.GetCanvas(), "stove"), nullptr);
+    EXPECT_EQ(searchtest::RichTextBytes(sharing.get()), original);
     EXPECT_EQ(hit.GetSavedTextColor(), c.text);
     EXPECT_EQ(hit.GetSavedBackColor(), c.back);
     const TRichTextDocument lit = searchtest::ReadRichText(searchtest::RichTextBytes(command.get()));
