@@ -144,7 +144,7 @@ class TBitmapImpl {
 
   // Keeps `img` converted to the format (nearest palette colours for the
   // palette formats, keeping the palette the bitmap has).
-  void Store(const QImage& img) {
+  void Store(QImage img) {
     if (img.isNull() || img.width() == 0 || img.height() == 0) {
       image = QImage();
       packed.clear();
@@ -158,7 +158,7 @@ class TBitmapImpl {
                               ? image.colorTable()
                               : QList<QRgb>{qRgb(0, 0, 0), qRgb(255, 255, 255)};
         conv = img.format() == QImage::Format_Mono && img.colorTable() == pal
-                   ? img
+                   ? std::move(img)
                    : img.convertToFormat(QImage::Format_Mono, pal, kNearest);
         break;
       }
@@ -183,17 +183,25 @@ class TBitmapImpl {
         return;
       }
       case pf8bit: {
-        if (img.format() == QImage::Format_Indexed8) conv = img;
+        if (img.format() == QImage::Format_Indexed8) conv = std::move(img);
         else if (image.format() == QImage::Format_Indexed8 && image.colorCount() > 0)
           conv = img.convertToFormat(QImage::Format_Indexed8, image.colorTable(), kNearest);
         else conv = img.convertToFormat(QImage::Format_Indexed8, kNearest);
         break;
       }
-      default: conv = img.convertToFormat(QtFormatOf(format)); break;
+      default: {
+        // A converted image is a new one: Qt's conversion in place keeps the
+        // old line length, which the bitmap's scan lines do not allow.
+        const QImage::Format qtFormat = QtFormatOf(format);
+        conv = img.format() == qtFormat ? std::move(img) : img.convertToFormat(qtFormat);
+        break;
+      }
     }
     if (conv.isNull()) throw EOutOfMemory(msg::OutOfMemory);
+    // Unshared here when the caller handed its image over, so that the
+    // resolution is set in place rather than on a copy of every pixel.
     SetScreenDpi(conv);
-    image = conv;
+    image = std::move(conv);
   }
 };
 
@@ -215,7 +223,7 @@ class BitmapTarget : public TCanvasTarget {
         QPainter p(&work);
         if (p.isActive()) op(p);
       }
-      impl->Store(work);
+      impl->Store(std::move(work));
     }
     bitmap_->NotifyChanged();
   }
@@ -237,7 +245,7 @@ class BitmapTarget : public TCanvasTarget {
 
 QImage BitmapImage(const TBitmap& bitmap) { return bitmap.Impl()->View(); }
 
-void SetBitmapImage(TBitmap& bitmap, const QImage& image, bool adoptFormat) {
+void SetBitmapImage(TBitmap& bitmap, QImage image, bool adoptFormat) {
   TBitmapImpl* impl = bitmap.Impl();
   if (adoptFormat) {
     switch (image.format()) {
@@ -249,7 +257,7 @@ void SetBitmapImage(TBitmap& bitmap, const QImage& image, bool adoptFormat) {
       default: impl->format = pf32bit; break;
     }
   }
-  impl->Store(image);
+  impl->Store(std::move(image));
   bitmap.NotifyChanged();
 }
 
@@ -302,7 +310,7 @@ void TBitmap::SetSize(Integer width, Integer height) {
     p.setCompositionMode(QPainter::CompositionMode_Source);
     p.drawImage(0, 0, old);
   }
-  impl_->Store(fresh);
+  impl_->Store(std::move(fresh));
   Changed();
 }
 
@@ -310,11 +318,11 @@ TPixelFormat TBitmap::GetPixelFormat() const { return impl_->format; }
 
 void TBitmap::SetPixelFormat(TPixelFormat v) {
   if (v == impl_->format) return;
-  const QImage old = impl_->View();
+  QImage old = impl_->View();
   impl_->format = v;
   impl_->image = QImage();
   impl_->palette4.clear();
-  impl_->Store(old);
+  impl_->Store(std::move(old));
   Changed();
 }
 
@@ -371,7 +379,7 @@ void TBitmap::Mask(TColor transparentColor) {
   impl_->format = pf1bit;
   impl_->palette4.clear();
   impl_->image = QImage();
-  impl_->Store(mask);
+  impl_->Store(std::move(mask));
   Changed();
 }
 
@@ -437,7 +445,7 @@ void TBitmap::LoadFromStream(TStream& stream) {
   auto fresh = std::make_unique<TBitmapImpl>();
   fresh->format = dib.format;
   if (dib.format == pf4bit) fresh->palette4 = dib.image.colorTable();
-  fresh->Store(dib.image);
+  fresh->Store(std::move(dib.image));
   impl_ = std::move(fresh);
   Changed();
 }

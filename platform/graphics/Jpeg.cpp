@@ -433,9 +433,9 @@ void TJPEGImage::Decode() {
     if (idx.isNull()) throw EOutOfMemory(msg::OutOfMemory);
     idx.setColorTable(gray);
     for (int y = 0; y < img.height(); ++y) std::memcpy(idx.scanLine(y), img.constScanLine(y), img.width());
-    SetBitmapImage(*bmp, idx, true);
+    SetBitmapImage(*bmp, std::move(idx), true);
   } else {
-    SetBitmapImage(*bmp, img, true);
+    SetBitmapImage(*bmp, std::move(img), true);
   }
   width_ = job.fullWidth;
   height_ = job.fullHeight;

@@ -131,7 +131,7 @@ void DrawTextLine(QPainter& p, Integer x, Integer y, const TTextLine& line, cons
 // bitmap's: RGB32 -> pf32bit, BGR888 -> pf24bit, Indexed8 -> pf8bit, Mono ->
 // pf1bit).
 QImage BitmapImage(const TBitmap& bitmap);
-void SetBitmapImage(TBitmap& bitmap, const QImage& image, bool adoptFormat);
+void SetBitmapImage(TBitmap& bitmap, QImage image, bool adoptFormat);
 // Draws `image` into `target` with a raster operation (CopyMode). On devices
 // without raster operations (printers, PDF) the common ones are approximated:
 // SRCAND draws the image with its white parts left out, SRCPAINT with its

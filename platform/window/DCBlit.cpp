@@ -181,7 +181,7 @@ std::unique_ptr<TBitmap> CreateCheckerboardBitmap(TColor even, TColor odd, bool 
   const QRgb e = ToQColor(even).rgb(), o = ToQColor(odd).rgb();
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) img.setPixel(x, y, (x + y) % 2 ? o : e);
-  SetBitmapImage(*b, img, false);
+  SetBitmapImage(*b, std::move(img), false);
   return b;
 }
 

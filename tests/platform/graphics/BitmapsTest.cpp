@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -270,6 +271,29 @@ TEST_F(Graphics, ScanLinesAreLaidOutAsTheirPixelFormat) {
   EXPECT_EQ(row[0] & 0xF8, 0x10);  // black, black? the red pixel is dark: 0 0 0 1 0
   EXPECT_EQ(MessageOf<EInvalidGraphicOperation>([&] { b1->ScanLine(3); }), "Scan line index out of range");
   EXPECT_EQ(MessageOf<EInvalidGraphicOperation>([&] { b1->ScanLine(-1); }), "Scan line index out of range");
+}
+
+// An image handed over to a bitmap (a decoded picture, a canvas's pixels)
+// is kept as it is, not copied pixel for pixel, whatever resolution it came
+// with: a form with large pictures would otherwise hold and copy each one
+// twice while it is read.
+TEST_F(Graphics, AnImageHandedToABitmapIsKeptWithoutACopy) {
+  for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_BGR888, QImage::Format_Indexed8,
+                                      QImage::Format_Mono}) {
+    SCOPED_TRACE(format);
+    QImage image(64, 32, format);
+    if (format == QImage::Format_Indexed8) image.setColorTable({qRgb(0, 0, 0), qRgb(200, 10, 10)});
+    if (format == QImage::Format_Mono) image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    image.fill(1);
+    image.setDotsPerMeterX(11811);  // 300 dpi, as a scanned picture's file may say
+    image.setDotsPerMeterY(11811);
+    const uchar* pixels = image.constBits();
+    TBitmap bitmap;
+    SetBitmapImage(bitmap, std::move(image), true);
+    const QImage kept = BitmapImage(bitmap);
+    EXPECT_EQ(kept.constBits(), pixels);
+    EXPECT_EQ(kept.dotsPerMeterX(), static_cast<int>(std::lround(ScreenPixelsPerInch() / 0.0254)));
+  }
 }
 
 TEST_F(Graphics, BitmapSizeMaskAndTransparency) {
