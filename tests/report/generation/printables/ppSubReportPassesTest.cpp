@@ -119,3 +119,42 @@ INSTANTIATE_TEST_SUITE_P(Passes, SectionRecordRewrites, ::testing::Values(false,
                          });
 
 }  // namespace
+
+namespace {
+
+// The data positions the engines keep for their page records: a reset for
+// every master's run, the save of every page and a cut of the page cache
+// look only at the positions they free or replace, so that ten times the
+// masters cost ten times the visits, not a hundred times.
+class BookmarkVisits : public TMasterDetailFixture, public ::testing::WithParamInterface<TMasterDetailSetup> {
+ protected:
+  // The bookmark entries the report's and the subreport's engines visited
+  // printing aMasters masters of this setup's kind, 3 rows each.
+  Int64 Visits(int aMasters) {
+    TMasterDetailSetup setup = GetParam();
+    setup.details.assign(static_cast<size_t>(aMasters), 3);
+    Print(setup);
+    auto* lines = dynamic_cast<TppSubReport*>(owner->FindComponent("ppLines"));
+    auto* main = dynamic_cast<TppEngine*>(report->GetEngine());
+    auto* child = lines ? dynamic_cast<TppEngine*>(lines->GetReport()->GetEngine()) : nullptr;
+    const Int64 visits = main && child ? main->GetBookmarksVisited() + child->GetBookmarksVisited() : -1;
+    Discard();
+    return visits;
+  }
+};
+
+TEST_P(BookmarkVisits, GrowWithTheMastersNotTheirSquare) {
+  const Int64 hundred = Visits(100);
+  const Int64 thousand = Visits(1000);
+  ASSERT_GE(hundred, 0);
+  EXPECT_LE(thousand, 12 * std::max<Int64>(hundred, 1)) << hundred << " visits for 100 masters";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, BookmarkVisits,
+                         ::testing::Values(TMasterDetailSetup{TDetailPrint::Child, false, {}},
+                                           TMasterDetailSetup{TDetailPrint::Child, true, {}},
+                                           TMasterDetailSetup{TDetailPrint::Section, false, {}},
+                                           TMasterDetailSetup{TDetailPrint::Section, true, {}}),
+                         MasterDetailSetupName);
+
+}  // namespace
