@@ -10,15 +10,16 @@
 // section's header band.
 // Both print one pass with the report's outline (its default) to a device
 // that takes the pages and keeps none: the time is the engine's generation
-// alone. The masters and rows are held by in-memory pipelines made before the
-// timing (their memory is part of the peak). Counters as ReportOneSize
+// alone. The masters and the rows are made on the fly by the rows pipeline of
+// the engine's speed benchmark (tests/report/generation/RowsReport.h), so the
+// data takes neither memory nor a search: the subreport walks its 10 rows
+// from the first for every master. Counters as ReportOneSize
 // (bench/ScalingSupport.h) says: units are masters; work is the pages made.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <string>
-#include <vector>
 
 #include "bench/ScalingSupport.h"
 #include "platform/graphics/GuiSystem.h"
@@ -28,6 +29,7 @@
 #include "report/generation/report/ppReport.h"
 #include "report/output/devices/ppDevice.h"
 #include "report/output/pages/ppPage.h"
+#include "tests/report/generation/RowsReport.h"
 #include "tests/report/generation/printables/SubReportLayouts.h"
 
 namespace {
@@ -39,7 +41,7 @@ std::string ChildLayout() {
   return Report("PrintHeight = phDynamic\nmmHeight = 12000\n",
                 DBText("Name", "plCustomers", "Name", 0) +
                     SubReport("Lines", "mmHeight = 5000\nmmLeft = 0\nmmTop = 6000\nmmWidth = 190000\n", "plLines",
-                              DBText("Item", "plLines", "Item", 0, 20000)));
+                              DBText("Item", "plLines", "Name", 0, 20000)));
 }
 
 std::string SectionLayout() {
@@ -49,7 +51,16 @@ std::string SectionLayout() {
       "end\n";
   return Report("mmHeight = 5000\n",
                 SubReport("Lines", "PrintBehavior = pbSection\nmmHeight = 5000\nmmLeft = 0\nmmTop = 0\nmmWidth = 190000\n",
-                          "plLines", DBText("Item", "plLines", "Item", 0, 20000), header));
+                          "plLines", DBText("Item", "plLines", "Name", 0, 20000), header));
+}
+
+// A pipeline aName of aRows generated rows on aOwner.
+TRowsPipeline* Rows(TComponent* aOwner, const std::string& aName, int aRows) {
+  auto* pipeline = new TRowsPipeline(aOwner);
+  pipeline->SetName(aName);
+  pipeline->SetRowCount(aRows);
+  pipeline->CreateFields();
+  return pipeline;
 }
 
 // The layout over aMasters masters of kRowsPerMaster rows generated to a
@@ -64,9 +75,8 @@ void Generate(benchmark::State& aState, const std::string& aLayout) {
   for (auto _ : aState) {
     TComponent form(nullptr);
     form.SetName("Form1");
-    const subreportlayouts::TCustomerData data =
-        subreportlayouts::MakeCustomerData(&form, masters, std::vector<int>(static_cast<size_t>(masters), kRowsPerMaster));
-    TppReport* report = ReadLayoutWithPipelines(aLayout, {data.customers, data.lines});
+    TppReport* report =
+        ReadLayoutWithPipelines(aLayout, {Rows(&form, "plCustomers", masters), Rows(&form, "plLines", kRowsPerMaster)});
     auto* device = new TppDevice(nullptr);
     device->SetPublisher(report->GetPublisher());
     device->GetPageRequest()->SetPageSetting(psAll);
