@@ -251,13 +251,17 @@ const TppOutlineSnapshot& TppOutlineNode::Snapshot() {
 void TppOutlineNode::RebuildSnapshot(TppOutlineSnapshotNode& aCopy) {
   aCopy.children = {};
   const Integer count = GetChildCount();
-  if (count == 0) {
+  // A node of a few children is made anew each time (that costs no more
+  // than keeping track of what changed); a long list is kept track of.
+  constexpr Integer kFewChildren = 16;
+  TSnapshotState few;
+  if (count <= kFewChildren)
     state_.reset();
-    return;
-  }
-  state_ = std::make_unique<TSnapshotState>();
+  else
+    state_ = std::make_unique<TSnapshotState>();
+  TSnapshotState& state = state_ ? *state_ : few;
   for (Integer i = 0; i < count; ++i)
-    if (TppOutlineNode* child = OutlineChild(i)) state_->Offer(aCopy, *child, child->Snapshot());
+    if (TppOutlineNode* child = OutlineChild(i)) state.Offer(aCopy, *child, child->Snapshot());
 }
 
 bool TppOutlineNode::UpdateSnapshot(TppOutlineSnapshotNode& aCopy) {

@@ -73,17 +73,16 @@ class TppSharedVector {
   }
 
   void push_back(T aValue) {
-    if (!tail_ || tail_->items.size() == kWidth) {
-      if (tail_) PushTail();
-      auto tail = std::make_shared<Block>();
-      tail->items.reserve(kWidth);
-      tail->items.push_back(std::move(aValue));
-      tail_ = std::move(tail);
-    } else {
-      auto tail = std::make_shared<Block>(*tail_);
-      tail->items.push_back(std::move(aValue));
-      tail_ = std::move(tail);
+    if (tail_ && tail_->items.size() == kWidth) {
+      PushTail();
+      tail_.reset();
     }
+    // The new tail holds exactly its elements: a short vector stays small.
+    auto tail = std::make_shared<Block>();
+    tail->items.reserve((tail_ ? tail_->items.size() : 0) + 1);
+    if (tail_) tail->items = tail_->items;
+    tail->items.push_back(std::move(aValue));
+    tail_ = std::move(tail);
     ++size_;
   }
 
