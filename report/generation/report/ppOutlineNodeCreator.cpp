@@ -108,8 +108,11 @@ void TppOutlineNodeCreator::AddPageNodes() {
   // still waiting, and a freed node has left the list already.
   while (!pageNodeReceivers_.empty()) {
     TppOutlineNode* node = pageNodeReceivers_.front();
+    // The children that still wait are the latest ones: a long list is
+    // looked at from its end.
     bool childWaiting = false;
-    for (Integer i = 0; i < node->GetChildCount() && !childWaiting; ++i) {
+    for (Integer i = node->GetChildCount() - 1; i >= 0 && !childWaiting; --i) {
+      ++childrenLookedAt_;
       const TppOutlineNode* child = node->OutlineChild(i);
       childWaiting = child && child->GetNodeCreator() != nullptr;
     }

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "report/generation/report/ppEngine.h"
+#include "report/generation/report/ppOutline.h"
+#include "report/generation/report/ppOutlineNodeCreator.h"
+#include "report/generation/report/ppReport.h"
 #include "tests/report/generation/printables/MasterDetailTest.h"
 
 namespace {
@@ -142,6 +145,41 @@ class BookmarkVisits : public TMasterDetailFixture, public ::testing::WithParamI
     return visits;
   }
 };
+
+// The outline's page nodes: at every page end a node that gets one looks for
+// a child still waiting for its own, among the latest children first (a
+// section's run waits at its page's end).
+class OutlineChildrenLookedAt : public BookmarkVisits {
+ protected:
+  Int64 LookedAt(int aMasters) {
+    TMasterDetailSetup setup = GetParam();
+    setup.details.assign(static_cast<size_t>(aMasters), 3);
+    Print(setup);
+    Int64 count = 0;
+    std::vector<TppOutlineNodeCreator*> creators{dynamic_cast<TppReport*>(report)->GetOutline()->GetNodeCreator()};
+    while (!creators.empty()) {
+      TppOutlineNodeCreator* creator = creators.back();
+      creators.pop_back();
+      if (!creator) continue;
+      count += creator->GetChildrenLookedAt();
+      for (Integer i = 0; i < creator->GetCreatorCount(); ++i) creators.push_back(creator->GetCreator(i));
+    }
+    Discard();
+    return count;
+  }
+};
+
+TEST_P(OutlineChildrenLookedAt, GrowWithTheMastersNotTheirSquare) {
+  const Int64 hundred = LookedAt(100);
+  const Int64 thousand = LookedAt(1000);
+  EXPECT_GT(hundred, 0);
+  EXPECT_LE(thousand, 12 * hundred) << hundred << " children looked at for 100 masters";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sections, OutlineChildrenLookedAt,
+                         ::testing::Values(TMasterDetailSetup{TDetailPrint::Section, false, {}},
+                                           TMasterDetailSetup{TDetailPrint::Section, true, {}}),
+                         MasterDetailSetupName);
 
 TEST_P(BookmarkVisits, GrowWithTheMastersNotTheirSquare) {
   const Int64 hundred = Visits(100);
