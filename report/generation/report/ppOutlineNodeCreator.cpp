@@ -108,14 +108,9 @@ void TppOutlineNodeCreator::AddPageNodes() {
   // still waiting, and a freed node has left the list already.
   while (!pageNodeReceivers_.empty()) {
     TppOutlineNode* node = pageNodeReceivers_.front();
-    // The children that still wait are the latest ones: a long list is
-    // looked at from its end.
-    bool childWaiting = false;
-    for (Integer i = node->GetChildCount() - 1; i >= 0 && !childWaiting; --i) {
-      ++childrenLookedAt_;
-      const TppOutlineNode* child = node->OutlineChild(i);
-      childWaiting = child && child->GetNodeCreator() != nullptr;
-    }
+    // (The node counts its children with a node creator: one look.)
+    ++childrenLookedAt_;
+    const bool childWaiting = node->GetChildWaiting();
     if (!childWaiting) {
       auto* pageNode = new TppOutlineNode(nullptr);
       pageNode->SetParent(node);

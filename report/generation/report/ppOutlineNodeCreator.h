@@ -48,8 +48,8 @@ class TppOutlineNodeCreator : public TppRelative {
   void SetCurrentNode(TppOutlineNode* aValue);
   // Nodes that get a page node at the next page end, in order.
   const std::vector<TppOutlineNode*>& GetNodesReceivingPageNodes() const { return pageNodeReceivers_; }
-  // The receivers' children looked at, since the creator was made, to learn
-  // whether one still waits for its own page node.
+  // The looks at the receivers' children, since the creator was made, to
+  // learn whether one still waits for its own page node.
   Int64 GetChildrenLookedAt() const { return childrenLookedAt_; }
 
   TppOutlineNodeCreator* GetParentCreator() const;

@@ -106,12 +106,22 @@ void TppOutlineNode::SetNodeCreator(TppCommunicator* aValue) {
   // The link stays after the creator is cleared: it may also serve the
   // creator's other references to this node, and a notice from a partner
   // that no longer matters is ignored.
+  const bool had = nodeCreator_ != nullptr;
   nodeCreator_ = aValue;
+  CreatorChanged(had);
   if (aValue) AddNotify(aValue);
 }
 
+void TppOutlineNode::CreatorChanged(bool aHad) {
+  if (aHad == (nodeCreator_ != nullptr)) return;
+  if (TppOutlineNode* parent = GetParentOutlineNode()) parent->waitingChildren_ += aHad ? -1 : 1;
+}
+
 void TppOutlineNode::Notify(TppCommunicator* aCommunicator, TppNotifyOperation aOperation) {
-  if (aOperation == noRemove && aCommunicator == nodeCreator_) nodeCreator_ = nullptr;
+  if (aOperation == noRemove && aCommunicator == nodeCreator_) {
+    nodeCreator_ = nullptr;
+    CreatorChanged(true);
+  }
   TppTreeNode::Notify(aCommunicator, aOperation);
 }
 
@@ -142,19 +152,28 @@ void TppOutlineNode::SetActive(bool aValue) {
 
 void TppOutlineNode::AddChild(TppRelative* aChild) {
   Changed();
+  const Integer count = GetChildCount();
   TppTreeNode::AddChild(aChild);
+  if (auto* child = dynamic_cast<TppOutlineNode*>(aChild); child && child->nodeCreator_ && GetChildCount() > count)
+    ++waitingChildren_;
 }
 
 void TppOutlineNode::InsertChild(Integer aIndex, TppRelative* aChild) {
   Changed();
   if (state_) state_->rebuild = true;
+  const Integer count = GetChildCount();
   TppTreeNode::InsertChild(aIndex, aChild);
+  if (auto* child = dynamic_cast<TppOutlineNode*>(aChild); child && child->nodeCreator_ && GetChildCount() > count)
+    ++waitingChildren_;
 }
 
 Integer TppOutlineNode::RemoveChild(TppRelative* aChild) {
   Changed();
   if (state_) state_->rebuild = true;
-  return TppTreeNode::RemoveChild(aChild);
+  const Integer index = TppTreeNode::RemoveChild(aChild);
+  if (auto* child = dynamic_cast<TppOutlineNode*>(aChild); child && child->nodeCreator_ && index >= 0)
+    --waitingChildren_;
+  return index;
 }
 
 void TppOutlineNode::Changed() {
@@ -229,7 +248,13 @@ bool TppOutlineNode::IsSameTree(const TppOutlineNode* aOther) const {
 
 // ---- snapshots ------------------------------------------------------------------------------
 
-TppOutlineNode::~TppOutlineNode() = default;
+TppOutlineNode::~TppOutlineNode() {
+  // The parent no longer counts this node once it is past being one.
+  if (nodeCreator_) {
+    nodeCreator_ = nullptr;
+    CreatorChanged(true);
+  }
+}
 
 const TppOutlineSnapshot& TppOutlineNode::Snapshot() {
   if (!changed_ && snapshot_) return snapshot_;

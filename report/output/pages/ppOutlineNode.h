@@ -98,6 +98,9 @@ class TppOutlineNode : public TppTreeNode {
   // none). Setting links the two both ways; nullptr unlinks.
   TppCommunicator* GetNodeCreator() const { return nodeCreator_; }
   void SetNodeCreator(TppCommunicator* aValue);
+  // Whether a child has a node creator (counted as they change, so that a
+  // long child list is not searched).
+  bool GetChildWaiting() const { return waitingChildren_ > 0; }
 
  private:
   void CopyCleanedChildren(TppOutlineNode* aCopyParent) const;
@@ -123,6 +126,9 @@ class TppOutlineNode : public TppTreeNode {
   bool open_ = false;
   bool changed_ = true;  // beside the flags: a long outline holds many nodes
   TppCommunicator* nodeCreator_ = nullptr;
+  Integer waitingChildren_ = 0;  // children with a node creator
+  // The parent's count of children with a node creator follows this node's.
+  void CreatorChanged(bool aHad);
   TppOutlineSnapshot snapshot_;
   // What the snapshot was made from (nullptr: no children then).
   std::unique_ptr<TSnapshotState> state_;

@@ -146,9 +146,9 @@ class BookmarkVisits : public TMasterDetailFixture, public ::testing::WithParamI
   }
 };
 
-// The outline's page nodes: at every page end a node that gets one looks for
-// a child still waiting for its own, among the latest children first (a
-// section's run waits at its page's end).
+// The outline's page nodes: at every page end a node that gets one asks
+// whether a child still waits for its own, without looking at every earlier
+// master's node.
 class OutlineChildrenLookedAt : public BookmarkVisits {
  protected:
   Int64 LookedAt(int aMasters) {
@@ -176,8 +176,10 @@ TEST_P(OutlineChildrenLookedAt, GrowWithTheMastersNotTheirSquare) {
   EXPECT_LE(thousand, 12 * hundred) << hundred << " children looked at for 100 masters";
 }
 
-INSTANTIATE_TEST_SUITE_P(Sections, OutlineChildrenLookedAt,
-                         ::testing::Values(TMasterDetailSetup{TDetailPrint::Section, false, {}},
+INSTANTIATE_TEST_SUITE_P(Kinds, OutlineChildrenLookedAt,
+                         ::testing::Values(TMasterDetailSetup{TDetailPrint::Child, false, {}},
+                                           TMasterDetailSetup{TDetailPrint::Child, true, {}},
+                                           TMasterDetailSetup{TDetailPrint::Section, false, {}},
                                            TMasterDetailSetup{TDetailPrint::Section, true, {}}),
                          MasterDetailSetupName);
 
