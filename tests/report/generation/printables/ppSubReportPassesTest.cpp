@@ -129,6 +129,13 @@ namespace {
 // every master's run, the save of every page and a cut of the page cache
 // look only at the positions they free or replace, so that ten times the
 // masters cost ten times the visits, not a hundred times.
+// Rows below each master and sections, one and two passes (the detail
+// counts are the test's).
+std::vector<TMasterDetailSetup> CountedKinds() {
+  return {{TDetailPrint::Child, false, {}}, {TDetailPrint::Child, true, {}}, {TDetailPrint::Section, false, {}},
+          {TDetailPrint::Section, true, {}}};
+}
+
 class BookmarkVisits : public TMasterDetailFixture, public ::testing::WithParamInterface<TMasterDetailSetup> {
  protected:
   // The bookmark entries the report's and the subreport's engines visited
@@ -177,10 +184,7 @@ TEST_P(OutlineChildrenLookedAt, GrowWithTheMastersNotTheirSquare) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, OutlineChildrenLookedAt,
-                         ::testing::Values(TMasterDetailSetup{TDetailPrint::Child, false, {}},
-                                           TMasterDetailSetup{TDetailPrint::Child, true, {}},
-                                           TMasterDetailSetup{TDetailPrint::Section, false, {}},
-                                           TMasterDetailSetup{TDetailPrint::Section, true, {}}),
+                         ::testing::ValuesIn(CountedKinds()),
                          MasterDetailSetupName);
 
 TEST_P(BookmarkVisits, GrowWithTheMastersNotTheirSquare) {
@@ -191,10 +195,7 @@ TEST_P(BookmarkVisits, GrowWithTheMastersNotTheirSquare) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, BookmarkVisits,
-                         ::testing::Values(TMasterDetailSetup{TDetailPrint::Child, false, {}},
-                                           TMasterDetailSetup{TDetailPrint::Child, true, {}},
-                                           TMasterDetailSetup{TDetailPrint::Section, false, {}},
-                                           TMasterDetailSetup{TDetailPrint::Section, true, {}}),
+                         ::testing::ValuesIn(CountedKinds()),
                          MasterDetailSetupName);
 
 }  // namespace
