@@ -243,8 +243,12 @@ void TppEngine::Reset() {
   TppCustomReport* owner = GetReport();
   const bool keepRecorded = owner && owner->GetPrintingAsSubReport();
   std::vector<Integer> freed;
-  for (const auto& [handle, held] : bookmarks_)
-    if (!(keepRecorded && held.Stream)) freed.push_back(handle);
+  if (keepRecorded) {
+    freed.assign(unrecorded_.begin(), unrecorded_.end());
+  } else {
+    for (const auto& entry : bookmarks_) freed.push_back(entry.first);
+  }
+  bookmarksVisited_ += static_cast<Int64>(freed.size());
   for (Integer handle : freed) FreeBookmark(handle);
   startBookmark_ = 0;
   previousStartBookmark_ = 0;

@@ -23,6 +23,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "report/generation/report/ppCustomEngine.h"
@@ -116,6 +118,10 @@ class TppEngine : public TppCustomEngine {
   // Bookmarks the engine holds now (held, pending and cached positions and
   // the start bookmark).
   Integer GetBookmarkCount() const { return static_cast<Integer>(bookmarks_.size()); }
+  // Bookmark entries a reset, a page's save and a cut of the cache looked at
+  // since the engine was made (their work grows with what they free, not with
+  // the positions kept).
+  Int64 GetBookmarksVisited() const { return bookmarksVisited_; }
   bool GetDataEnded() const override { return dataEnded_; }
   bool GetAdvanceAfterColumn() const override { return advanceAfterColumn_; }
   void SetAdvanceAfterColumn(bool aValue) override { advanceAfterColumn_ = aValue; }
@@ -311,7 +317,15 @@ class TppEngine : public TppCustomEngine {
     Integer Page = -1;
   };
   std::map<Integer, HeldBookmark> bookmarks_;
+  // The same bookmarks found two ways: those no page record owns (held,
+  // pending, requested, a run's start: a few), and those of each page record
+  // by (stream, page). A run's reset, a page's save and a cut of the cache
+  // look only at the bookmarks they free, however many the records keep.
+  std::set<Integer> unrecorded_;
+  using RecordKey = std::pair<std::uintptr_t, Integer>;
+  std::map<RecordKey, std::vector<Integer>> recorded_;
   Integer nextBookmark_ = 1;
+  Int64 bookmarksVisited_ = 0;
   // Positions taken for the next page-state record, positions restored from
   // one and not yet applied, and the positions to return to after a request.
   Position heldMaster_, heldDetail_;
@@ -353,6 +367,8 @@ class TppEngine : public TppCustomEngine {
   void ReleaseHeld();
   Integer TakeBookmark(TppDataPipeline* aPipeline);
   void FreeBookmark(Integer aHandle);
+  // The bookmark becomes the page record's (aStream, aPage).
+  void RecordBookmark(Integer aHandle, const void* aStream, Integer aPage);
   void ReleasePipelineBookmarks(TppDataPipeline* aPipeline);
   void WritePosition(TppCacheRecord& aRecord, Integer aOffset, const Position& aPosition) const;
   Position ReadPosition(const TppCacheRecord& aRecord, Integer aOffset) const;

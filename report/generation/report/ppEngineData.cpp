@@ -355,13 +355,37 @@ Integer TppEngine::TakeBookmark(TppDataPipeline* aPipeline) {
   held.Pipeline = aPipeline;
   held.Bookmark = aPipeline->GetBookmark();
   bookmarks_[handle] = held;
+  unrecorded_.insert(handle);
   return handle;
+}
+
+void TppEngine::RecordBookmark(Integer aHandle, const void* aStream, Integer aPage) {
+  auto it = bookmarks_.find(aHandle);
+  if (it == bookmarks_.end()) return;
+  HeldBookmark& held = it->second;
+  if (held.Stream) {
+    auto record = recorded_.find({reinterpret_cast<std::uintptr_t>(held.Stream), held.Page});
+    if (record != recorded_.end()) {
+      std::erase(record->second, aHandle);
+      if (record->second.empty()) recorded_.erase(record);
+    }
+  } else {
+    unrecorded_.erase(aHandle);
+  }
+  held.Stream = aStream;
+  held.Page = aPage;
+  if (aStream)
+    recorded_[{reinterpret_cast<std::uintptr_t>(aStream), aPage}].push_back(aHandle);
+  else
+    unrecorded_.insert(aHandle);
 }
 
 void TppEngine::FreeBookmark(Integer aHandle) {
   auto it = bookmarks_.find(aHandle);
   if (it == bookmarks_.end()) return;
   const HeldBookmark held = it->second;
+  RecordBookmark(aHandle, nullptr, -1);
+  unrecorded_.erase(aHandle);
   bookmarks_.erase(it);
   // A bookmark the data set no longer knows is skipped; the pipeline no
   // longer starts its range at a freed one.
@@ -552,19 +576,16 @@ void TppEngine::SaveToCache(Integer aPage) {
   // The record written before for this page (if any) is replaced, and its
   // bookmarks with it; the new record owns the positions' bookmarks.
   std::vector<Integer> replaced;
-  for (const auto& [handle, held] : bookmarks_)
-    if (stream && held.Stream == stream && held.Page == aPage) replaced.push_back(handle);
+  if (auto record = recorded_.find({reinterpret_cast<std::uintptr_t>(stream), aPage}); stream && record != recorded_.end())
+    replaced = record->second;
+  std::sort(replaced.begin(), replaced.end());
+  bookmarksVisited_ += static_cast<Int64>(replaced.size());
   for (Integer handle : replaced) FreeBookmark(handle);
   if (!stream) {
     ReleasePosition(master);
     ReleasePosition(detail);
   }
-  for (const Position* p : {&master, &detail}) {
-    auto it = bookmarks_.find(p->Bookmark);
-    if (it == bookmarks_.end()) continue;
-    it->second.Stream = stream;
-    it->second.Page = aPage;
-  }
+  for (const Position* p : {&master, &detail}) RecordBookmark(p->Bookmark, stream, aPage);
   WritePosition(record, kMasterPosition, master);
   WritePosition(record, kDetailPosition, detail);
   WriteCacheRecord(aPage, record);
@@ -608,7 +629,13 @@ void TppEngine::ClearCache(Integer aPageCount) {
   previousStartBookmark_ = 0;
   const void* stream = GetCacheStream();
   std::vector<Integer> dropped;
-  for (const auto& [handle, held] : bookmarks_)
-    if (held.Stream && held.Stream == stream && held.Page >= aPageCount) dropped.push_back(handle);
+  if (stream) {
+    const auto key = reinterpret_cast<std::uintptr_t>(stream);
+    for (auto record = recorded_.lower_bound({key, aPageCount}); record != recorded_.end() && record->first.first == key;
+         ++record)
+      dropped.insert(dropped.end(), record->second.begin(), record->second.end());
+  }
+  std::sort(dropped.begin(), dropped.end());
+  bookmarksVisited_ += static_cast<Int64>(dropped.size());
   for (Integer handle : dropped) FreeBookmark(handle);
 }

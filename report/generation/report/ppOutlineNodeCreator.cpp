@@ -108,11 +108,9 @@ void TppOutlineNodeCreator::AddPageNodes() {
   // still waiting, and a freed node has left the list already.
   while (!pageNodeReceivers_.empty()) {
     TppOutlineNode* node = pageNodeReceivers_.front();
-    bool childWaiting = false;
-    for (Integer i = 0; i < node->GetChildCount() && !childWaiting; ++i) {
-      const TppOutlineNode* child = node->OutlineChild(i);
-      childWaiting = child && child->GetNodeCreator() != nullptr;
-    }
+    // (The node counts its children with a node creator: one look.)
+    ++childrenLookedAt_;
+    const bool childWaiting = node->GetChildWaiting();
     if (!childWaiting) {
       auto* pageNode = new TppOutlineNode(nullptr);
       pageNode->SetParent(node);

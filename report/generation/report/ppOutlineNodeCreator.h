@@ -48,6 +48,9 @@ class TppOutlineNodeCreator : public TppRelative {
   void SetCurrentNode(TppOutlineNode* aValue);
   // Nodes that get a page node at the next page end, in order.
   const std::vector<TppOutlineNode*>& GetNodesReceivingPageNodes() const { return pageNodeReceivers_; }
+  // The looks at the receivers' children, since the creator was made, to
+  // learn whether one still waits for its own page node.
+  Int64 GetChildrenLookedAt() const { return childrenLookedAt_; }
 
   TppOutlineNodeCreator* GetParentCreator() const;
   Integer GetCreatorCount() const { return GetChildCount(); }
@@ -91,6 +94,7 @@ class TppOutlineNodeCreator : public TppRelative {
   TComponent* nodeCreatorComponent_ = nullptr;
   TComponent* mainReport_ = nullptr;
   TppOutline* outline_ = nullptr;
+  Int64 childrenLookedAt_ = 0;
   TppOutlineNode* currentNode_ = nullptr;
   std::vector<TppOutlineNode*> pageNodeReceivers_;
   // The node offered to the node-create callback right now (cleared when

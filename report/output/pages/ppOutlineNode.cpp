@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "report/output/pages/ppOutlineDrawCommand.h"
@@ -21,6 +22,58 @@ struct TppOutlineNodeRegistration {
   ~TppOutlineNodeRegistration() { UnRegisterClass(TppOutlineNode::StaticClass()); }
 } outlineNodeRegistration;
 }  // namespace
+
+// What a node's snapshot was made from, so that the next one is made from
+// what changed since: the children it covers (the list's first `covered`),
+// where each child shown as itself (active, not a page node) sits in it, the
+// page references of its page nodes, and since then the children marked
+// changed and whether the list changed other than at its end.
+struct TppOutlineNode::TSnapshotState {
+  // The page references of the page nodes a copy parent holds, to leave out
+  // a second page node of the same page. Most parents hold a few page nodes;
+  // a long-running one holds one per page and gets a hashed set.
+  class TPageReferences {
+   public:
+    // False when a page node of aReference is held already; else it is now.
+    bool Add(Integer aReference) {
+      if (!set_.empty()) return set_.insert(aReference).second;
+      if (std::find(few_.begin(), few_.end(), aReference) != few_.end()) return false;
+      if (few_.size() < kFew) {
+        few_.push_back(aReference);
+        return true;
+      }
+      set_.insert(few_.begin(), few_.end());
+      return set_.insert(aReference).second;
+    }
+
+   private:
+    static constexpr size_t kFew = 16;
+    std::vector<Integer> few_;
+    std::unordered_set<Integer> set_;
+  };
+
+  Integer covered = 0;
+  std::unordered_map<const TppOutlineNode*, size_t> shownAt;
+  TPageReferences pages;
+  std::vector<const TppOutlineNode*> changedChildren;
+  bool rebuild = false;
+
+  // As CopyCleanedChildren does: an inactive child gives its own cleaned
+  // children (those it lifts), deduplicated here again against what the
+  // copy holds before them.
+  void Offer(TppOutlineSnapshotNode& aCopy, const TppOutlineNode& aChild, const TppOutlineSnapshot& aMade) {
+    if (!aChild.active_) {
+      for (const TppOutlineSnapshot& lifted : aMade->children) OfferNode(aCopy, lifted);
+      return;
+    }
+    if (aMade->nodeType != ntPage) shownAt[&aChild] = aCopy.children.size();
+    OfferNode(aCopy, aMade);
+  }
+  void OfferNode(TppOutlineSnapshotNode& aCopy, const TppOutlineSnapshot& aNode) {
+    if (aNode->nodeType == ntPage && !pages.Add(aNode->pageReference)) return;
+    aCopy.children.push_back(aNode);
+  }
+};
 
 TppOutlineNode::TppOutlineNode(TComponent* aOwner) : TppTreeNode(aOwner) {}
 
@@ -53,12 +106,22 @@ void TppOutlineNode::SetNodeCreator(TppCommunicator* aValue) {
   // The link stays after the creator is cleared: it may also serve the
   // creator's other references to this node, and a notice from a partner
   // that no longer matters is ignored.
+  const bool had = nodeCreator_ != nullptr;
   nodeCreator_ = aValue;
+  CreatorChanged(had);
   if (aValue) AddNotify(aValue);
 }
 
+void TppOutlineNode::CreatorChanged(bool aHad) {
+  if (aHad == (nodeCreator_ != nullptr)) return;
+  if (TppOutlineNode* parent = GetParentOutlineNode()) parent->waitingChildren_ += aHad ? -1 : 1;
+}
+
 void TppOutlineNode::Notify(TppCommunicator* aCommunicator, TppNotifyOperation aOperation) {
-  if (aOperation == noRemove && aCommunicator == nodeCreator_) nodeCreator_ = nullptr;
+  if (aOperation == noRemove && aCommunicator == nodeCreator_) {
+    nodeCreator_ = nullptr;
+    CreatorChanged(true);
+  }
   TppTreeNode::Notify(aCommunicator, aOperation);
 }
 
@@ -89,22 +152,37 @@ void TppOutlineNode::SetActive(bool aValue) {
 
 void TppOutlineNode::AddChild(TppRelative* aChild) {
   Changed();
+  const Integer count = GetChildCount();
   TppTreeNode::AddChild(aChild);
+  if (auto* child = dynamic_cast<TppOutlineNode*>(aChild); child && child->nodeCreator_ && GetChildCount() > count)
+    ++waitingChildren_;
 }
 
 void TppOutlineNode::InsertChild(Integer aIndex, TppRelative* aChild) {
   Changed();
+  if (state_) state_->rebuild = true;
+  const Integer count = GetChildCount();
   TppTreeNode::InsertChild(aIndex, aChild);
+  if (auto* child = dynamic_cast<TppOutlineNode*>(aChild); child && child->nodeCreator_ && GetChildCount() > count)
+    ++waitingChildren_;
 }
 
 Integer TppOutlineNode::RemoveChild(TppRelative* aChild) {
   Changed();
-  return TppTreeNode::RemoveChild(aChild);
+  if (state_) state_->rebuild = true;
+  const Integer index = TppTreeNode::RemoveChild(aChild);
+  if (auto* child = dynamic_cast<TppOutlineNode*>(aChild); child && child->nodeCreator_ && index >= 0)
+    --waitingChildren_;
+  return index;
 }
 
 void TppOutlineNode::Changed() {
-  for (TppOutlineNode* node = this; node && !node->changed_; node = node->GetParentOutlineNode())
+  for (TppOutlineNode* node = this; node && !node->changed_;) {
     node->changed_ = true;
+    TppOutlineNode* parent = node->GetParentOutlineNode();
+    if (parent && parent->state_) parent->state_->changedChildren.push_back(node);
+    node = parent;
+  }
 }
 
 TppOutlineNode* TppOutlineNode::OutlineChild(Integer aIndex) const {
@@ -170,32 +248,13 @@ bool TppOutlineNode::IsSameTree(const TppOutlineNode* aOther) const {
 
 // ---- snapshots ------------------------------------------------------------------------------
 
-namespace {
-
-// The page references of the page nodes a copy parent holds, to leave out a
-// second page node of the same page. Most parents hold a few page nodes; a
-// long-running one holds one per page and gets a hashed set.
-class TPageReferences {
- public:
-  // False when a page node of aReference is held already; else it is now.
-  bool Add(Integer aReference) {
-    if (!set_.empty()) return set_.insert(aReference).second;
-    if (std::find(few_.begin(), few_.end(), aReference) != few_.end()) return false;
-    if (few_.size() < kFew) {
-      few_.push_back(aReference);
-      return true;
-    }
-    set_.insert(few_.begin(), few_.end());
-    return set_.insert(aReference).second;
+TppOutlineNode::~TppOutlineNode() {
+  // The parent no longer counts this node once it is past being one.
+  if (nodeCreator_) {
+    nodeCreator_ = nullptr;
+    CreatorChanged(true);
   }
-
- private:
-  static constexpr size_t kFew = 16;
-  std::vector<Integer> few_;
-  std::unordered_set<Integer> set_;
-};
-
-}  // namespace
+}
 
 const TppOutlineSnapshot& TppOutlineNode::Snapshot() {
   if (!changed_ && snapshot_) return snapshot_;
@@ -203,29 +262,51 @@ const TppOutlineSnapshot& TppOutlineNode::Snapshot() {
   copy->caption = caption_;
   copy->nodeType = nodeType_;
   copy->pageReference = pageReference_;
-  // As CopyCleanedChildren does: an inactive child gives its own cleaned
-  // children (those it lifts), deduplicated here again against what the
-  // copy holds before them.
-  TPageReferences held;
-  auto offer = [&copy, &held](const TppOutlineSnapshot& aNode) {
-    if (aNode->nodeType == ntPage && !held.Add(aNode->pageReference)) return;
-    copy->children.push_back(aNode);
-  };
-  const Integer count = GetChildCount();
-  copy->children.reserve(static_cast<size_t>(count));
-  for (Integer i = 0; i < count; ++i) {
-    TppOutlineNode* child = OutlineChild(i);
-    if (!child) continue;
-    const TppOutlineSnapshot& made = child->Snapshot();
-    if (child->active_) {
-      offer(made);
-    } else {
-      for (const TppOutlineSnapshot& lifted : made->children) offer(lifted);
-    }
+  if (!UpdateSnapshot(*copy)) RebuildSnapshot(*copy);
+  if (state_) {
+    state_->covered = GetChildCount();
+    state_->changedChildren.clear();
+    state_->rebuild = false;
   }
   snapshot_ = std::move(copy);
   changed_ = false;
   return snapshot_;
+}
+
+void TppOutlineNode::RebuildSnapshot(TppOutlineSnapshotNode& aCopy) {
+  aCopy.children = {};
+  const Integer count = GetChildCount();
+  // A node of a few children is made anew each time (that costs no more
+  // than keeping track of what changed); a long list is kept track of.
+  constexpr Integer kFewChildren = 16;
+  TSnapshotState few;
+  if (count <= kFewChildren)
+    state_.reset();
+  else
+    state_ = std::make_unique<TSnapshotState>();
+  TSnapshotState& state = state_ ? *state_ : few;
+  for (Integer i = 0; i < count; ++i)
+    if (TppOutlineNode* child = OutlineChild(i)) state.Offer(aCopy, *child, child->Snapshot());
+}
+
+bool TppOutlineNode::UpdateSnapshot(TppOutlineSnapshotNode& aCopy) {
+  // Only a list grown at its end, with children shown as themselves changed
+  // in place, is brought up to date; anything else is made anew.
+  const Integer count = GetChildCount();
+  if (!state_ || !snapshot_ || state_->rebuild || count < state_->covered) return false;
+  TSnapshotState& state = *state_;
+  aCopy.children = snapshot_->children;
+  for (Integer i = state.covered; i < count; ++i)
+    if (TppOutlineNode* child = OutlineChild(i)) state.Offer(aCopy, *child, child->Snapshot());
+  for (const TppOutlineNode* changed : state.changedChildren) {
+    auto at = state.shownAt.find(changed);
+    if (at == state.shownAt.end() || changed->GetParentOutlineNode() != this) return false;
+    auto* child = const_cast<TppOutlineNode*>(changed);
+    if (!child->active_ || child->nodeType_ == ntPage) return false;
+    const TppOutlineSnapshot& made = child->Snapshot();
+    if (made != aCopy.children[at->second]) aCopy.children.Set(at->second, made);
+  }
+  return true;
 }
 
 TppOutlineSnapshot TppOutlineNode::TakeSnapshot() {

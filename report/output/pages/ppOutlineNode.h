@@ -17,15 +17,17 @@
 
 #include "report/model/ppTreeNode.h"
 #include "report/model/types/ppTypes.h"
+#include "report/output/pages/ppSharedVector.h"
 
 // One node of an outline as pages carry it (a cleaned copy: every node
 // shown, no page node twice under one parent). Never changed once built, so
-// the pages whose outlines hold the same subtree share it.
+// the pages whose outlines hold the same subtree share it; a node's next
+// version shares most of its child list with the one before.
 struct TppOutlineSnapshotNode {
   std::string caption;
   TppOutlineNodeType nodeType = ntOther;
   Integer pageReference = 0;
-  std::vector<std::shared_ptr<const TppOutlineSnapshotNode>> children;
+  TppSharedVector<std::shared_ptr<const TppOutlineSnapshotNode>> children;
 };
 using TppOutlineSnapshot = std::shared_ptr<const TppOutlineSnapshotNode>;
 
@@ -34,6 +36,7 @@ class TppOutlineNode : public TppTreeNode {
 
  public:
   explicit TppOutlineNode(TComponent* aOwner);
+  ~TppOutlineNode() override;
 
   // From another outline node: Caption, NodeType, PageReference, Active and
   // Open (not the node creator). Other tree nodes copy nothing; any other
@@ -95,15 +98,26 @@ class TppOutlineNode : public TppTreeNode {
   // none). Setting links the two both ways; nullptr unlinks.
   TppCommunicator* GetNodeCreator() const { return nodeCreator_; }
   void SetNodeCreator(TppCommunicator* aValue);
+  // Whether a child has a node creator (counted as they change, so that a
+  // long child list is not searched).
+  bool GetChildWaiting() const { return waitingChildren_ > 0; }
 
  private:
   void CopyCleanedChildren(TppOutlineNode* aCopyParent) const;
   // Marks this node and its ancestors up to the first one already marked
-  // (a marked node's ancestors are all marked).
+  // (a marked node's ancestors are all marked); each parent notes which of
+  // its children were marked.
   void Changed();
-  // The snapshot of this node's cleaned copy, rebuilt when marked. An
+  // The snapshot of this node's cleaned copy, made again when marked. An
   // inactive node's children in it are the nodes it lifts.
   const TppOutlineSnapshot& Snapshot();
+  // aCopy's children from every child of this node.
+  void RebuildSnapshot(TppOutlineSnapshotNode& aCopy);
+  // aCopy's children from the last snapshot's, with the children added at
+  // the end since and those changed in place; false when the child list
+  // changed otherwise (aCopy is then to be rebuilt).
+  bool UpdateSnapshot(TppOutlineSnapshotNode& aCopy);
+  struct TSnapshotState;
 
   std::string caption_;
   TppOutlineNodeType nodeType_ = ntOther;
@@ -112,5 +126,10 @@ class TppOutlineNode : public TppTreeNode {
   bool open_ = false;
   bool changed_ = true;  // beside the flags: a long outline holds many nodes
   TppCommunicator* nodeCreator_ = nullptr;
+  Integer waitingChildren_ = 0;  // children with a node creator
+  // The parent's count of children with a node creator follows this node's.
+  void CreatorChanged(bool aHad);
   TppOutlineSnapshot snapshot_;
+  // What the snapshot was made from (nullptr: no children then).
+  std::unique_ptr<TSnapshotState> state_;
 };

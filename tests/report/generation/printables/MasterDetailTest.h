@@ -68,10 +68,11 @@ inline void PrintTo(const TMasterDetailSetup& aSetup, std::ostream* aOut) {
 
 // The layout of aSetup over plCustomers and plLines: the master's name
 // "Name" and its rows "Item" (a section shows the name in its header band,
-// on each of its pages).
-inline std::string MasterDetailLayout(const TMasterDetailSetup& aSetup) {
+// on each of its pages). aReportSettings are further settings of the report.
+inline std::string MasterDetailLayout(const TMasterDetailSetup& aSetup, const std::string& aReportSettings = "") {
   using namespace subreportlayouts;
-  const std::string passes = aSetup.twoPass ? "PassSetting = psTwoPass\n" : "PassSetting = psOnePass\n";
+  const std::string passes =
+      (aSetup.twoPass ? "PassSetting = psTwoPass\n" : "PassSetting = psOnePass\n") + aReportSettings;
   const std::string name = DBText("Name", "plCustomers", "Name", 0);
   const std::string item = DBText("Item", "plLines", "Item", 0, 20000);
   const std::string place = "mmLeft = 0\nmmTop = 6000\nmmWidth = 190000\n";

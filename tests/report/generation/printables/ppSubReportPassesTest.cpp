@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "report/generation/report/ppEngine.h"
+#include "report/generation/report/ppOutline.h"
+#include "report/generation/report/ppOutlineNodeCreator.h"
+#include "report/generation/report/ppReport.h"
 #include "tests/report/generation/printables/MasterDetailTest.h"
 
 namespace {
@@ -117,5 +120,82 @@ INSTANTIATE_TEST_SUITE_P(Passes, SectionRecordRewrites, ::testing::Values(false,
                          [](const ::testing::TestParamInfo<bool>& aInfo) {
                            return std::string(aInfo.param ? "TwoPass" : "OnePass");
                          });
+
+}  // namespace
+
+namespace {
+
+// The data positions the engines keep for their page records: a reset for
+// every master's run, the save of every page and a cut of the page cache
+// look only at the positions they free or replace, so that ten times the
+// masters cost ten times the visits, not a hundred times.
+// Rows below each master and sections, one and two passes (the detail
+// counts are the test's).
+std::vector<TMasterDetailSetup> CountedKinds() {
+  return {{TDetailPrint::Child, false, {}}, {TDetailPrint::Child, true, {}}, {TDetailPrint::Section, false, {}},
+          {TDetailPrint::Section, true, {}}};
+}
+
+class BookmarkVisits : public TMasterDetailFixture, public ::testing::WithParamInterface<TMasterDetailSetup> {
+ protected:
+  // The bookmark entries the report's and the subreport's engines visited
+  // printing aMasters masters of this setup's kind, 3 rows each.
+  Int64 Visits(int aMasters) {
+    TMasterDetailSetup setup = GetParam();
+    setup.details.assign(static_cast<size_t>(aMasters), 3);
+    Print(setup);
+    auto* lines = dynamic_cast<TppSubReport*>(owner->FindComponent("ppLines"));
+    auto* main = dynamic_cast<TppEngine*>(report->GetEngine());
+    auto* child = lines ? dynamic_cast<TppEngine*>(lines->GetReport()->GetEngine()) : nullptr;
+    const Int64 visits = main && child ? main->GetBookmarksVisited() + child->GetBookmarksVisited() : -1;
+    Discard();
+    return visits;
+  }
+};
+
+// The outline's page nodes: at every page end a node that gets one asks
+// whether a child still waits for its own, without looking at every earlier
+// master's node.
+class OutlineChildrenLookedAt : public BookmarkVisits {
+ protected:
+  Int64 LookedAt(int aMasters) {
+    TMasterDetailSetup setup = GetParam();
+    setup.details.assign(static_cast<size_t>(aMasters), 3);
+    Print(setup);
+    Int64 count = 0;
+    std::vector<TppOutlineNodeCreator*> creators{dynamic_cast<TppReport*>(report)->GetOutline()->GetNodeCreator()};
+    while (!creators.empty()) {
+      TppOutlineNodeCreator* creator = creators.back();
+      creators.pop_back();
+      if (!creator) continue;
+      count += creator->GetChildrenLookedAt();
+      for (Integer i = 0; i < creator->GetCreatorCount(); ++i) creators.push_back(creator->GetCreator(i));
+    }
+    Discard();
+    return count;
+  }
+};
+
+TEST_P(OutlineChildrenLookedAt, GrowWithTheMastersNotTheirSquare) {
+  const Int64 hundred = LookedAt(100);
+  const Int64 thousand = LookedAt(1000);
+  EXPECT_GT(hundred, 0);
+  EXPECT_LE(thousand, 12 * hundred) << hundred << " children looked at for 100 masters";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, OutlineChildrenLookedAt,
+                         ::testing::ValuesIn(CountedKinds()),
+                         MasterDetailSetupName);
+
+TEST_P(BookmarkVisits, GrowWithTheMastersNotTheirSquare) {
+  const Int64 hundred = Visits(100);
+  const Int64 thousand = Visits(1000);
+  ASSERT_GE(hundred, 0);
+  EXPECT_LE(thousand, 12 * std::max<Int64>(hundred, 1)) << hundred << " visits for 100 masters";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, BookmarkVisits,
+                         ::testing::ValuesIn(CountedKinds()),
+                         MasterDetailSetupName);
 
 }  // namespace

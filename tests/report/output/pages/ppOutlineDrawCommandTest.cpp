@@ -16,6 +16,7 @@
 #include "report/output/pages/ppOutlineNode.h"
 #include "report/output/pages/ppPage.h"
 #include "tests/TestSupport.h"
+#include "tests/platform/AllocationCount.h"
 #include "tests/report/output/OutlineTestSupport.h"
 
 namespace {
@@ -430,6 +431,32 @@ TEST(OutlineSnapshot, FollowsEveryChangeOfTheWorkingTree) {
   EXPECT_TRUE(IsCleanedCopyOf(root->TakeSnapshot(), root.get()));
   root->SetNodeType(ntRoot);
   EXPECT_TRUE(IsCleanedCopyOf(root->TakeSnapshot(), root.get()));
+}
+
+// An outline that grows by a group and its page node at every page (a master
+// a page, as a subreport's sections make it): the snapshot of the next page
+// costs the same whether the outline holds a thousand groups or ten thousand,
+// and the snapshots pages keep share what they hold in common.
+TEST(OutlineSnapshot, AGrowingOutlineCostsTheSameAtEveryPage) {
+  auto nextPageCost = [](Integer aGroups) {
+    NodePtr root = NewRoot();
+    TppOutlineNode* report = AddNode(root.get(), "Main", ntReport, 1);
+    std::vector<TppOutlineSnapshot> kept;
+    for (Integer page = 1; page <= aGroups; ++page) {
+      AddNode(AddNode(report, "Group " + std::to_string(page), ntGroup, page), "Page", ntPage, page);
+      kept.push_back(root->TakeSnapshot());
+    }
+    const Integer next = aGroups + 1;
+    AddNode(AddNode(report, "Group " + std::to_string(next), ntGroup, next), "Page", ntPage, next);
+    TppOutlineSnapshot snapshot;
+    const testalloc::TCount cost = testalloc::During([&] { snapshot = root->TakeSnapshot(); });
+    EXPECT_TRUE(IsCleanedCopyOf(snapshot, root.get()));
+    return cost;
+  };
+  const testalloc::TCount thousand = nextPageCost(1000);
+  const testalloc::TCount tenThousand = nextPageCost(10000);
+  EXPECT_LT(tenThousand.Bytes, 2 * thousand.Bytes) << thousand.Bytes << " bytes at 1,000 groups";
+  EXPECT_LT(tenThousand.Blocks, 2 * thousand.Blocks) << thousand.Blocks << " blocks at 1,000 groups";
 }
 
 TEST(OutlineSnapshot, AreEqualWhereTheirTreesAre) {
