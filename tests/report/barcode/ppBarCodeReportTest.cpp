@@ -47,25 +47,6 @@ namespace {
 
 class BarCodeReport : public TBarCodeReportTest {
  protected:
-  // The layout of a report over pipeline aPipeline with a data-aware barcode
-  // of aType on field "Code" in a detail band of aBandHeight.
-  static std::string DataLayout(const std::string& aPipeline, const std::string& aType, Integer aBandHeight) {
-    return A4Report("  AutoStop = False\n"
-                    "  DataPipeline = " + aPipeline + "\n") +
-           "  object ppDetailBand1: TppDetailBand\n"
-           "    mmHeight = " + std::to_string(aBandHeight) + "\n"
-           "    object ppDBBarCode1: TppDBBarCode\n"
-           "      BarCodeType = " + aType + "\n" +
-           (aType == "bcCode128" ? "      AutoEncode = True\n" : "") +
-           "      DataField = 'Code'\n"
-           "      DataPipeline = " + aPipeline + "\n"
-           "      mmLeft = 10000\n"
-           "      mmTop = 1000\n"
-           "    end\n"
-           "  end\n"
-           "end\n";
-  }
-
   // The band strips of page aPage of aFile (aBandHeight high from the top
   // margin), aCount of them or, without a count, down to the first without
   // ink; each read alone by ZXingReader told aFormat.
@@ -90,14 +71,6 @@ class BarCodeReport : public TBarCodeReportTest {
     const TPixels page = RenderPdfPage(aFile, aPage, Path("page" + std::to_string(aPage)));
     EXPECT_GT(page.width, 0) << "page " << aPage << " of " << aFile << " not rendered";
     return page;
-  }
-
-  // The pages of aFile.
-  Integer PageCount(const std::string& aFile) {
-    std::string out;
-    if (RunPdfTool("info '" + aFile + "'", out) != 0) return 0;
-    const size_t at = out.find("Pages:");
-    return at == std::string::npos ? 0 : std::stoi(out.substr(at + 6));
   }
 
   static constexpr Integer kMarginTop = 10000;
@@ -181,7 +154,7 @@ TEST_F(BarCodeReport, ADataAwareBarcodeOverAThousandRecordsReadsInOrder) {
   std::vector<std::vector<Variant>> rows;
   for (int i = 1; i <= kRecords; ++i) rows.push_back({Variant(RecordCode(i))});
   TMemoryPipeline* pipeline = NewDataPipeline(owner, "plCodes", {{"Code"}}, rows);
-  report = ReadLayoutWithPipelines(DataLayout("plCodes", "bcCode128", kBandHeight), {pipeline});
+  report = ReadLayoutWithPipelines(BarCodeDataLayout("plCodes", "bcCode128", kBandHeight), {pipeline});
   ASSERT_NE(report, nullptr);
   const std::string file = Path("records.pdf");
   PrintToPdf(file);
@@ -222,7 +195,7 @@ TEST_F(BarCodeReport, ADataAwareBarcodePrintsOnlyTheBackgroundOfValuesItsSymbolo
   TMemoryPipeline* pipeline =
       NewDataPipeline(owner, "plCodes", {{"Code"}}, {{valid1}, {notDigits}, {Null()}, {valid2}, {empty}, {valid3}});
   constexpr Integer kBand = 40000;
-  report = ReadLayoutWithPipelines(DataLayout("plCodes", "bcEAN_13", kBand), {pipeline});
+  report = ReadLayoutWithPipelines(BarCodeDataLayout("plCodes", "bcEAN_13", kBand), {pipeline});
   ASSERT_NE(report, nullptr);
   const std::string file = Path("mixed.pdf");
   TRecordingUserInterface ui;
