@@ -26,11 +26,15 @@ class TBarCodeRowsTest : public TBarCodeReportTest {
   static constexpr Integer kRowHeight = 10000;
 
   // The report over a row for each of aCodes, in `report` (in place of the
-  // one read before, and its pipeline).
+  // one read before: a new form).
   void ReadRowsReport(const std::vector<std::string>& aCodes) {
-    if (report) report->Free();
-    report = nullptr;
-    if (TComponent* pipeline = owner->FindComponent("plCodes")) pipeline->Free();
+    if (report) {
+      report->Free();
+      report = nullptr;
+      owner->Free();
+      owner = new TComponent(nullptr);
+      owner->SetName("Form1");
+    }
     std::vector<std::vector<Variant>> rows;
     for (const std::string& code : aCodes) rows.push_back({Variant(code)});
     TMemoryPipeline* pipeline = NewDataPipeline(owner, "plCodes", {{"Code"}}, rows);

@@ -23,7 +23,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iterator>
 #include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,6 +36,7 @@
 #include "report/barcode/ppBarCodDrwCmd.h"
 #include "report/generation/bands/ppBands.h"
 #include "report/generation/report/ppReport.h"
+#include "report/model/settings/ppPDFSettings.h"
 #include "report/model/types/ppUtilsUnits.h"
 #include "report/output/pdf/ppPDFDevice.h"
 #include "report/output/pdf/ppPDFGeneric.h"
@@ -188,6 +192,60 @@ TEST_F(BarCodeReport, ADataAwareBarcodeOverAThousandRecordsReadsInOrder) {
   report->Free();
   report = nullptr;
   EXPECT_TRUE(NoBookmarkLeft({pipeline}));
+}
+
+// The image objects of aFile that its pages draw, each once (pdfimages
+// lists every drawing with the object it draws).
+std::set<std::string> DrawnImageObjects(const std::string& aFile) {
+  std::string out;
+  EXPECT_EQ(RunCommand("pdfimages -list '" + aFile + "'", out), 0) << out;
+  std::set<std::string> objects;
+  std::istringstream lines(out);
+  std::string line;
+  for (int i = 0; std::getline(lines, line); ++i) {
+    std::istringstream words(line);
+    std::vector<std::string> word{std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
+    if (i >= 2 && word.size() > 10) objects.insert(word[10]);
+  }
+  return objects;
+}
+
+// Rows repeating five values: with images re-used (the default) each value's
+// symbol is one image object that every row of it draws; the pages look
+// exactly as with an object for every row, and read as the rows' values.
+TEST_F(BarCodeReport, RowsOfEqualValuesDrawOnePictureForEachValue) {
+  constexpr int kRows = 40;
+  const std::vector<std::string> values = {"Inv 1", "Inv 22", "Inv 333", "Inv 4444", "Inv 55555"};
+  std::vector<std::vector<Variant>> rows;
+  for (int i = 0; i < kRows; ++i) rows.push_back({Variant(values[static_cast<size_t>(i % 5)])});
+  TMemoryPipeline* pipeline = NewDataPipeline(owner, "plCodes", {{"Code"}}, rows);
+  report = ReadLayoutWithPipelines(BarCodeDataLayout("plCodes", "bcCode128", kBandHeight), {pipeline});
+  ASSERT_NE(report, nullptr);
+  const std::string shared = Path("shared.pdf");
+  PrintToPdf(shared);
+  report->GetPDFSettings()->SetReuseImages(false);
+  const std::string own = Path("own.pdf");
+  PrintToPdf(own);
+
+  EXPECT_EQ(DrawnImageObjects(shared).size(), values.size());
+  EXPECT_EQ(DrawnImageObjects(own).size(), static_cast<size_t>(kRows));
+  const Integer pages = PageCount(shared);
+  ASSERT_EQ(pages, 3);
+  ASSERT_EQ(PageCount(own), pages);
+  for (Integer page = 1; page <= pages; ++page) {
+    SCOPED_TRACE("page " + std::to_string(page));
+    const TPixels a = RenderPage(shared, page);
+    const TPixels b = RenderPage(own, page);
+    EXPECT_EQ(a.width, b.width);
+    EXPECT_EQ(a.height, b.height);
+    EXPECT_TRUE(a.pixels == b.pixels);
+  }
+  const std::vector<std::vector<TDecoded>> read = ReadBands(shared, 1, kBandHeight, "Code128");
+  ASSERT_EQ(read.size(), 18u);
+  for (size_t i = 0; i < read.size(); ++i) {
+    ASSERT_EQ(read[i].size(), 1u) << Describe(read[i]);
+    EXPECT_EQ(read[i].front().text, values[i % 5]);
+  }
 }
 
 TEST_F(BarCodeReport, ADataAwareBarcodePrintsOnlyTheBackgroundOfValuesItsSymbologyCannotCarry) {
