@@ -85,19 +85,24 @@ bool MonochromeGrays(TBitmap& aBitmap, int& aGray0, int& aGray1) {
 // ---- TppPDFImageManager ----------------------------------------------------------------
 
 const TppPDFImage& TppPDFImageManager::Images(Integer aIndex) const {
-  if (aIndex < 0 || aIndex >= ImageCount()) {
+  if (aIndex < first_ || aIndex >= ImageCount()) {
     throw EListError("List index out of bounds (" + std::to_string(aIndex) + ")");
   }
-  return images_[static_cast<size_t>(aIndex)];
+  return images_[static_cast<size_t>(aIndex - first_)];
 }
 
 void TppPDFImageManager::AddImage(const TppPDFImage& aImage) {
+  if (!images_.empty() && images_.back().PageNo != aImage.PageNo) {
+    first_ += static_cast<Integer>(images_.size());
+    images_.clear();
+  }
   images_.push_back(aImage);
   lastObject_[aImage.Name] = aImage.ObjectNumber;
 }
 
 void TppPDFImageManager::Clear() {
   images_.clear();
+  first_ = 0;
   lastObject_.clear();
 }
 
@@ -348,7 +353,8 @@ void TppPDFRendererImage::Render() {
   // The page lists each name once (its resources are a dictionary); this
   // page's drawings are the last records.
   bool listed = false;
-  for (Integer i = imageManager.ImageCount() - 1; i >= 0 && imageManager.Images(i).PageNo == record.PageNo; --i) {
+  for (Integer i = imageManager.ImageCount() - 1;
+       i >= imageManager.FirstKept() && imageManager.Images(i).PageNo == record.PageNo; --i) {
     listed = listed || imageManager.Images(i).Name == record.Name;
   }
   imageManager.AddImage(record);

@@ -30,13 +30,20 @@ struct TppPDFImage {
   Integer ObjectNumber = 0;
 };
 
-// Every image drawn in a document, in drawing order; a name is found
-// without going through the drawings.
+// The images drawn in a document, counted in drawing order; a name is
+// found without going through the drawings. The drawings of the latest page
+// are kept (a page's resources list each of its images once); those of the
+// pages before are let go.
 class TppPDFImageManager {
  public:
   void AddImage(const TppPDFImage& aImage);
-  Integer ImageCount() const { return static_cast<Integer>(images_.size()); }
+  // Every drawing of the document so far.
+  Integer ImageCount() const { return first_ + static_cast<Integer>(images_.size()); }
+  // A drawing of the latest page by its number in the document; EListError
+  // for any other.
   const TppPDFImage& Images(Integer aIndex) const;
+  // The number of the latest page's first drawing.
+  Integer FirstKept() const { return first_; }
   // True when some drawing has exactly that name (case counts).
   bool ImageExists(const std::string& aName) const;
   // The object number of the last drawing with that name; 0 when none.
@@ -47,7 +54,9 @@ class TppPDFImageManager {
   Int64 GetDrawingsVisited() const { return visited_; }
 
  private:
+  // The latest page's drawings, and the number of the first of them.
   std::vector<TppPDFImage> images_;
+  Integer first_ = 0;
   // Each name's last object.
   std::unordered_map<std::string, Integer> lastObject_;
   mutable Int64 visited_ = 0;

@@ -175,6 +175,10 @@ void TppPDFPage::WriteObject(TStream& aStream, Integer aObjectNumber) {
   AddLine(text, ">>");
   AddLine(text, "endobj");
   Write(aStream, text);
+  // Written: the lists are not needed any more (the registry keeps the
+  // page object to the document's end).
+  XObjects = {};
+  Fonts = {};
 }
 
 // ---- TppPDFXref ------------------------------------------------------------------------

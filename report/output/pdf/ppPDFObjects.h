@@ -178,6 +178,7 @@ class TppPDFPage : public TppPDFObject {
   // Points; the width is written rounded to an integer.
   double MediaWidth = 0;
   double MediaHeight = 0;
+  // The page's images and fonts; emptied once the page is written.
   std::vector<TppPDFResource> XObjects;
   std::vector<TppPDFResource> Fonts;
 };
