@@ -320,6 +320,7 @@ std::string TppPDFXref::ReadSpool(Int64 aAt, Int64 aSize) {
 void TppPDFXref::WriteSpooled(TppPDFObject& aObject) {
   aObject.stream_ = file_;
   aObject.offset_ = file_->GetPosition();
+  if (aObject.spoolSize_ == 0) return;  // (a count of 0 would copy the whole spool)
   spool_->SetPosition(aObject.spoolAt_);
   file_->CopyFrom(*spool_, aObject.spoolSize_);
 }
