@@ -98,7 +98,7 @@ void TppPDFDevice::WritePage(TppPage* aPage) {
   page->ContentsNumber = contentNumber;
   page->MediaWidth = pageWidth;
   page->MediaHeight = pageHeight_;
-  page->XObjects = xref_->PageImages(xref_->GetPageCount());
+  page->XObjects = xref_->PageImages();
   page->Fonts = xref_->GetFonts();
   const TppPDFPage* written = xref_->Add(std::move(page));
   pageTree_->AddKid(written->GetObjectNumber());

@@ -136,16 +136,16 @@ void TppPDFRendererGeneric::Render() {
   const TPoint ppi = printer ? printer->GetPixelsPerInch() : TPoint{0, 0};
   const std::unique_ptr<TBitmap> bitmap = ppRasterizeDrawCommand(command, clWhite, std::max(ppi.X, ppi.Y));
 
+  // The picture lives while it is drawn: its image object is encoded then.
   TComponentPtr<TppDrawImage> image{new TppDrawImage(nullptr)};
   image->GetPicture()->SetGraphic(bitmap.get());
-  image->SetImageName("ppGeneric" + std::to_string(images_.size()));
+  image->SetImageName("ppGeneric" + std::to_string(imageCount_++));
   image->SetLeft(command->GetLeft());
   image->SetTop(command->GetTop());
   image->SetWidth(command->GetWidth());
   image->SetHeight(command->GetHeight());
-  images_.push_back(std::move(image));
 
-  TppDrawImage* drawn = images_.back().get();
+  TppDrawImage* drawn = image.get();
   // A picture finer than the screen's fills its box as it is: stretched
   // into it rather than shown at its screen size, and not reduced to that.
   TppPDFSettings fine;
@@ -163,5 +163,7 @@ void TppPDFRendererGeneric::Render() {
   imageRenderer_->SetPageHeight(GetPageHeight());
   imageRenderer_->SetPrinter(GetPrinter());
   imageRenderer_->SetDrawCommand(drawn);
+  imageRenderer_->SetShareEqualPictures(true);
+  const auto forget = ScopeExit([&] { imageRenderer_->SetDrawCommand(nullptr); });
   imageRenderer_->Render();
 }

@@ -6,7 +6,9 @@
 // 600-dpi printer, whose modules a screen's pixels cannot hold), cuts the
 // command's rectangle out and places that bitmap in the command's box
 // through an image renderer, as image "ppGeneric0", "ppGeneric1" ... (one
-// number per rasterised command over the whole document).
+// number per rasterised command over the whole document). With images
+// re-used, a picture of the same pixels as one before is drawn as that one.
+// A picture is let go as soon as its image object is encoded.
 //
 // TppRasterSurface is the device the command is drawn on: a white page
 // bitmap in screen pixels, or in pixels of a resolution given to it (the
@@ -96,10 +98,9 @@ class TppPDFRendererGeneric : public TppPDFRenderer {
   void Render() override;
 
   // The images made so far (the next one's number).
-  Integer ImageCount() const { return static_cast<Integer>(images_.size()); }
+  Integer ImageCount() const { return imageCount_; }
 
  private:
-  // The images are kept with the renderer: the image objects refer to them.
-  std::vector<TComponentPtr<TppDrawImage>> images_;
+  Integer imageCount_ = 0;
   std::unique_ptr<TppPDFRendererImage> imageRenderer_;
 };

@@ -1,6 +1,7 @@
 #include "report/output/pdf/ppPDFImage.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "platform/core/Conversions.h"
 #include "platform/core/Exceptions.h"
@@ -84,21 +85,36 @@ bool MonochromeGrays(TBitmap& aBitmap, int& aGray0, int& aGray1) {
 // ---- TppPDFImageManager ----------------------------------------------------------------
 
 const TppPDFImage& TppPDFImageManager::Images(Integer aIndex) const {
-  if (aIndex < 0 || aIndex >= ImageCount()) {
+  if (aIndex < first_ || aIndex >= ImageCount()) {
     throw EListError("List index out of bounds (" + std::to_string(aIndex) + ")");
   }
-  return images_[static_cast<size_t>(aIndex)];
+  return images_[static_cast<size_t>(aIndex - first_)];
+}
+
+void TppPDFImageManager::AddImage(const TppPDFImage& aImage) {
+  if (!images_.empty() && images_.back().PageNo != aImage.PageNo) {
+    first_ += static_cast<Integer>(images_.size());
+    images_.clear();
+  }
+  images_.push_back(aImage);
+  lastObject_[aImage.Name] = aImage.ObjectNumber;
+}
+
+void TppPDFImageManager::Clear() {
+  images_.clear();
+  first_ = 0;
+  lastObject_.clear();
 }
 
 bool TppPDFImageManager::ImageExists(const std::string& aName) const {
-  return std::any_of(images_.begin(), images_.end(), [&](const TppPDFImage& i) { return i.Name == aName; });
+  ++visited_;
+  return lastObject_.count(aName) > 0;
 }
 
 Integer TppPDFImageManager::GetObjectNumber(const std::string& aName) const {
-  for (auto it = images_.rbegin(); it != images_.rend(); ++it) {
-    if (it->Name == aName) return it->ObjectNumber;
-  }
-  return 0;
+  ++visited_;
+  const auto found = lastObject_.find(aName);
+  return found == lastObject_.end() ? 0 : found->second;
 }
 
 // ---- placement -------------------------------------------------------------------------
@@ -144,6 +160,19 @@ TppPDFXObject::~TppPDFXObject() = default;
 
 void TppPDFXObject::WriteObject(TStream& aStream, Integer aObjectNumber) {
   TppPDFObject::WriteObject(aStream, aObjectNumber);
+  if (written_) throw EInvalidGraphic("The image object is written once only.");
+  const std::string& body = Body();
+  written_ = true;
+  std::string& text = DeferredText();
+  text.clear();
+  AddLine(text, ObjectLine(aObjectNumber));
+  text += body;
+  body_.clear();
+  body_.shrink_to_fit();
+}
+
+const std::string& TppPDFXObject::Body() {
+  if (encoded_) return body_;
   TSourceBitmap source;
   source.Bitmap = bitmap_;
   source.Owned = std::move(ownBitmap_);
@@ -162,10 +191,13 @@ void TppPDFXObject::WriteObject(TStream& aStream, Integer aObjectNumber) {
     source.Owned = std::move(scaled);
     source.Bitmap = source.Owned.get();
   }
-  Encode(*source.Bitmap, aObjectNumber);
+  Encode(*source.Bitmap);
+  encoded_ = true;
+  drawImage_ = nullptr;
+  return body_;
 }
 
-void TppPDFXObject::Encode(TBitmap& aBitmap, Integer aObjectNumber) {
+void TppPDFXObject::Encode(TBitmap& aBitmap) {
   pixelWidth_ = aBitmap.GetWidth();
   pixelHeight_ = aBitmap.GetHeight();
   int gray0 = 0;
@@ -210,9 +242,8 @@ void TppPDFXObject::Encode(TBitmap& aBitmap, Integer aObjectNumber) {
   }
   TppPDFUtils::CompressStream(pixels, level_);
 
-  std::string& text = DeferredText();
+  std::string& text = body_;
   text.clear();
-  AddLine(text, ObjectLine(aObjectNumber));
   AddLine(text, "<< /Type /XObject");
   AddLine(text, "/Subtype /Image");
   AddLine(text, "/Width " + std::to_string(pixelWidth_));
@@ -265,9 +296,20 @@ void TppPDFRendererImage::Render() {
   // A new image's bitmap first, so that a picture that cannot become one
   // raises before anything of it is written.
   std::unique_ptr<TppPDFXObject> object;
+  size_t contentHash = 0;
   if (record.New) {
     object = std::make_unique<TppPDFXObject>(image, GetSettings()->GetCompressionLevel(),
                                              GetSettings()->GetScaleImages());
+  }
+  const bool shareByContent = object && shareEqualPictures_ && GetSettings()->GetReuseImages();
+  if (shareByContent) {
+    contentHash = std::hash<std::string>()(object->Body());
+    if (const TppPDFXref::TSharedImage* equal = xref->FindImageContent(object->Body(), contentHash)) {
+      record.New = false;
+      record.Name = equal->Name;
+      record.ObjectNumber = equal->ObjectNumber;
+      object.reset();
+    }
   }
 
   const double pageHeight = GetPageHeight();
@@ -304,11 +346,15 @@ void TppPDFRendererImage::Render() {
     ppPDFDrawBorder(*GetContentStream(), image, image->GetLeft(), image->GetHeight(), image->GetWidth(),
                     static_cast<double>(image->GetTop()) + image->GetHeight(), pageHeight);
   }
-  if (object) xref->Add(std::move(object));
+  if (object) {
+    xref->Add(std::move(object));
+    if (shareByContent) xref->AddImageContent(contentHash, record.ObjectNumber, record.Name);
+  }
   // The page lists each name once (its resources are a dictionary); this
   // page's drawings are the last records.
   bool listed = false;
-  for (Integer i = imageManager.ImageCount() - 1; i >= 0 && imageManager.Images(i).PageNo == record.PageNo; --i) {
+  for (Integer i = imageManager.ImageCount() - 1;
+       i >= imageManager.FirstKept() && imageManager.Images(i).PageNo == record.PageNo; --i) {
     listed = listed || imageManager.Images(i).Name == record.Name;
   }
   imageManager.AddImage(record);

@@ -7,6 +7,7 @@
 // picture drawn again under the same name re-uses its object.
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Types.h"
@@ -29,20 +30,36 @@ struct TppPDFImage {
   Integer ObjectNumber = 0;
 };
 
-// Every image drawn in a document, in drawing order.
+// The images drawn in a document, counted in drawing order; a name is
+// found without going through the drawings. The drawings of the latest page
+// are kept (a page's resources list each of its images once); those of the
+// pages before are let go.
 class TppPDFImageManager {
  public:
-  void AddImage(const TppPDFImage& aImage) { images_.push_back(aImage); }
-  Integer ImageCount() const { return static_cast<Integer>(images_.size()); }
+  void AddImage(const TppPDFImage& aImage);
+  // Every drawing of the document so far.
+  Integer ImageCount() const { return first_ + static_cast<Integer>(images_.size()); }
+  // A drawing of the latest page by its number in the document; EListError
+  // for any other.
   const TppPDFImage& Images(Integer aIndex) const;
+  // The number of the latest page's first drawing.
+  Integer FirstKept() const { return first_; }
   // True when some drawing has exactly that name (case counts).
   bool ImageExists(const std::string& aName) const;
   // The object number of the last drawing with that name; 0 when none.
   Integer GetObjectNumber(const std::string& aName) const;
-  void Clear() { images_.clear(); }
+  void Clear();
+
+  // The drawings the name lookups went through so far (one a lookup).
+  Int64 GetDrawingsVisited() const { return visited_; }
 
  private:
+  // The latest page's drawings, and the number of the first of them.
   std::vector<TppPDFImage> images_;
+  Integer first_ = 0;
+  // Each name's last object.
+  std::unordered_map<std::string, Integer> lastObject_;
+  mutable Int64 visited_ = 0;
 };
 
 // Where and how large an image is drawn, in points (x, y: its bottom-left).
@@ -61,8 +78,10 @@ TppPDFImagePlacement ppPDFPlaceImage(double aPictureWidth, double aPictureHeight
                                      Integer aWidth, Integer aHeight, bool aCenter, bool aStretch,
                                      bool aMaintainAspectRatio, double aPageHeight);
 
-// An image object. Encoded when added to the registry: the object's whole
-// text (head, deflated pixel rows, tail) is kept until the document's end.
+// An image object. Encoded when added to the registry (or before, for its
+// content to be compared: Body): the object's whole text (head, deflated
+// pixel rows, tail) waits in the registry's spool until the document's end.
+// The draw command and its bitmap are not used after encoding.
 class TppPDFXObject : public TppPDFObject {
  public:
   // Takes the picture's bitmap at once: EInvalidGraphic when the picture
@@ -72,6 +91,8 @@ class TppPDFXObject : public TppPDFObject {
 
   void WriteObject(TStream& aStream, Integer aObjectNumber) override;
   TDeferral GetDeferral() const override { return TDeferral::Image; }
+  // The object's text after its "n 0 obj" line, encoded at the first call.
+  const std::string& Body();
 
   // The pixel size and format written (known once encoded).
   Integer GetPixelWidth() const { return pixelWidth_; }
@@ -79,8 +100,8 @@ class TppPDFXObject : public TppPDFObject {
   bool GetMonochrome() const { return monochrome_; }
 
  private:
-  // The text of the object numbered aObjectNumber for aBitmap.
-  void Encode(TBitmap& aBitmap, Integer aObjectNumber);
+  // The text of the object for aBitmap, but its "n 0 obj" line.
+  void Encode(TBitmap& aBitmap);
 
   TppDrawImage* drawImage_;
   // The bitmap to encode, and the one made for it when the picture has none.
@@ -91,6 +112,9 @@ class TppPDFXObject : public TppPDFObject {
   Integer pixelWidth_ = 0;
   Integer pixelHeight_ = 0;
   bool monochrome_ = false;
+  bool encoded_ = false;
+  bool written_ = false;
+  std::string body_;
 };
 
 // TppDrawImage: the picture placed in its box, clipped to the box when it is
@@ -100,4 +124,13 @@ class TppPDFRendererImage : public TppPDFRenderer {
   static TClass DrawCommandClass();
   // Draws the command, recording it in the document's image manager.
   void Render() override;
+
+  // With images re-used (the settings' ReuseImages), a new picture whose
+  // object would equal one written before (the same pixels) is drawn as
+  // that one: for pictures made by rasterising, whose names say nothing of
+  // their content. Off unless set.
+  void SetShareEqualPictures(bool aValue) { shareEqualPictures_ = aValue; }
+
+ private:
+  bool shareEqualPictures_ = false;
 };

@@ -8,11 +8,13 @@
 #include "platform/core/Conversions.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Exceptions.h"
+#include "platform/io/Files.h"
 #include "platform/io/Streams.h"
 #include "report/output/pdf/ppPDFCompressor.h"
 #include "report/output/pdf/ppPDFFont.h"
 #include "report/output/pdf/ppPDFImage.h"
 #include "report/output/pdf/ppPDFUtils.h"
+#include "report/model/types/ppUtils.h"
 
 namespace {
 void Write(TStream& aStream, const std::string& aText) { TppPDFUtils::WriteText(aStream, aText); }
@@ -173,6 +175,10 @@ void TppPDFPage::WriteObject(TStream& aStream, Integer aObjectNumber) {
   AddLine(text, ">>");
   AddLine(text, "endobj");
   Write(aStream, text);
+  // Written: the lists are not needed any more (the registry keeps the
+  // page object to the document's end).
+  XObjects = {};
+  Fonts = {};
 }
 
 // ---- TppPDFXref ------------------------------------------------------------------------
@@ -196,6 +202,7 @@ void TppPDFXref::AddObject(std::unique_ptr<TppPDFObject> aObject) {
   const Integer number = ObjectCount();
   if (object->GetDeferral() != TppPDFObject::TDeferral::None) {
     object->WriteObject(*file_, number);
+    if (object->GetDeferral() == TppPDFObject::TDeferral::Image) Spool(*object);
     deferred_.push_back(object);
     return;
   }
@@ -277,22 +284,73 @@ void TppPDFXref::AddFont(const std::string& aName, Integer aObjectNumber) {
 }
 
 void TppPDFXref::AddPageImage(const std::string& aName, Integer aObjectNumber) {
-  images_.push_back({{aName, aObjectNumber}, pageCount_});
+  pageImages_.push_back({aName, aObjectNumber});
 }
 
-std::vector<TppPDFResource> TppPDFXref::PageImages(Integer aPageNo) const {
-  std::vector<TppPDFResource> result;
-  for (const TImageRecord& record : images_) {
-    if (record.PageNo == aPageNo) result.push_back(record.Resource);
+void TppPDFXref::Spool(TppPDFObject& aObject) {
+  if (!spool_) {
+    // Unnamed at once: nothing of it stays behind however the job ends.
+    auto spool = std::make_unique<TTempFileStream>(ppGetTempPath(), "pdf", ".tmp");
+    spoolName_ = spool->GetFileName();
+    DeleteFile(spoolName_);
+    spool_ = std::move(spool);
   }
-  return result;
+  std::string& text = aObject.deferredText_;
+  const Int64 at = spool_->GetPosition();
+  try {
+    spool_->WriteBuffer(text.data(), static_cast<Int64>(text.size()));
+  } catch (const EWriteError& e) {
+    throw EWriteError(MessageWithReason("Unable to write file: " + spoolName_ + ".", e.Reason()), e.Reason());
+  }
+  aObject.spoolAt_ = at;
+  aObject.spoolSize_ = static_cast<Int64>(text.size());
+  text.clear();
+  text.shrink_to_fit();
+}
+
+std::string TppPDFXref::ReadSpool(Int64 aAt, Int64 aSize) {
+  std::string bytes(static_cast<size_t>(aSize), '\0');
+  const Int64 end = spool_->GetPosition();
+  spool_->SetPosition(aAt);
+  spool_->ReadBuffer(bytes.data(), aSize);
+  spool_->SetPosition(end);
+  return bytes;
+}
+
+void TppPDFXref::WriteSpooled(TppPDFObject& aObject) {
+  aObject.stream_ = file_;
+  aObject.offset_ = file_->GetPosition();
+  if (aObject.spoolSize_ == 0) return;  // (a count of 0 would copy the whole spool)
+  spool_->SetPosition(aObject.spoolAt_);
+  file_->CopyFrom(*spool_, aObject.spoolSize_);
+}
+
+const TppPDFXref::TSharedImage* TppPDFXref::FindImageContent(const std::string& aBody, size_t aHash) {
+  const auto [first, last] = imageContents_.equal_range(aHash);
+  for (auto it = first; it != last; ++it) {
+    const TppPDFObject& object = *Objects(it->second.ObjectNumber);
+    const Int64 line = static_cast<Int64>(TppPDFObject::ObjectLine(object.GetObjectNumber()).size() +
+                                          std::string(ppPDFLineEnd).size());
+    if (object.spoolSize_ - line != static_cast<Int64>(aBody.size())) continue;
+    if (ReadSpool(object.spoolAt_ + line, object.spoolSize_ - line) == aBody) return &it->second;
+  }
+  return nullptr;
+}
+
+void TppPDFXref::AddImageContent(size_t aHash, Integer aObjectNumber, const std::string& aName) {
+  imageContents_.emplace(aHash, TSharedImage{aObjectNumber, aName});
 }
 
 void TppPDFXref::WriteDeferredObjects() {
   WriteHeld(true);
   for (const auto group : {TppPDFObject::TDeferral::Image, TppPDFObject::TDeferral::Font}) {
     for (TppPDFObject* object : deferred_) {
-      if (object->GetDeferral() == group) object->WriteDeferred(*file_);
+      if (object->GetDeferral() != group) continue;
+      if (object->spoolSize_ >= 0) {
+        WriteSpooled(*object);
+      } else {
+        object->WriteDeferred(*file_);
+      }
     }
   }
 }

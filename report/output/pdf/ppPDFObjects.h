@@ -5,7 +5,9 @@
 // has it write itself: most objects go straight to the file; a page tree
 // collects its text until the document ends; deferred objects (images and
 // fonts) are written into their own buffers and reach the file only at the
-// end, images first, then fonts, each in add order. A page's content object
+// end, images first, then fonts, each in add order. An image's text waits
+// in a spool file (an unnamed temporary file) rather than in memory, so that
+// a document of many pictures holds none of them while it is written. A page's content object
 // reaches the file once its operators are complete and deflated (on a
 // worker thread, while the next page is laid out, when the registry has
 // one); objects that go straight to the file wait behind it, so that the
@@ -15,6 +17,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Types.h"
@@ -72,10 +75,15 @@ class TppPDFObject {
   std::string& DeferredText() { return deferredText_; }
 
  private:
-  // The registry numbers an object that waits for its turn to be written.
+  // The registry numbers an object that waits for its turn to be written,
+  // and spools an image's text.
   friend class TppPDFXref;
 
   TStream* stream_ = nullptr;
+  // Where a spooled object's text lies in the registry's spool (its size
+  // -1 while not spooled).
+  Int64 spoolAt_ = 0;
+  Int64 spoolSize_ = -1;
   Int64 offset_ = 0;
   Integer objectNumber_ = 0;
   TppPrinter* printer_ = nullptr;
@@ -170,6 +178,7 @@ class TppPDFPage : public TppPDFObject {
   // Points; the width is written rounded to an integer.
   double MediaWidth = 0;
   double MediaHeight = 0;
+  // The page's images and fonts; emptied once the page is written.
   std::vector<TppPDFResource> XObjects;
   std::vector<TppPDFResource> Fonts;
 };
@@ -199,17 +208,32 @@ class TppPDFXref {
   // The object numbered aObjectNumber (1-based).
   TppPDFObject* Objects(Integer aObjectNumber) const;
 
-  void NextPage() { ++pageCount_; }
+  // A new page begins: it lists no images yet.
+  void NextPage() {
+    ++pageCount_;
+    pageImages_.clear();
+  }
   // The pages begun so far.
   Integer GetPageCount() const { return pageCount_; }
 
   // The document's fonts in creation order: every page lists them all.
   void AddFont(const std::string& aName, Integer aObjectNumber);
   const std::vector<TppPDFResource>& GetFonts() const { return fonts_; }
-  // The images drawn on the current page, in drawing order (one entry per
-  // draw, a re-used image too).
+  // The images the current page names, in the order they were added.
   void AddPageImage(const std::string& aName, Integer aObjectNumber);
-  std::vector<TppPDFResource> PageImages(Integer aPageNo) const;
+  const std::vector<TppPDFResource>& PageImages() const { return pageImages_; }
+
+  // Image objects shared by their content: the object added before whose
+  // text after its "n 0 obj" line equals aBody (aHash its hash), and the
+  // name it was drawn by; nullptr when there is none.
+  struct TSharedImage {
+    Integer ObjectNumber = 0;
+    std::string Name;
+  };
+  const TSharedImage* FindImageContent(const std::string& aBody, size_t aHash);
+  // Remembers image object aObjectNumber (added and spooled) under aHash
+  // of its content, and the name it is drawn by.
+  void AddImageContent(size_t aHash, Integer aObjectNumber, const std::string& aName);
 
   // Deflates page contents on a worker thread from now on (started with the
   // first content), instead of at once; the file's bytes are the same.
@@ -241,10 +265,6 @@ class TppPDFXref {
   TppPDFImageManager& GetImageManager() { return *imageManager_; }
 
  private:
-  struct TImageRecord {
-    TppPDFResource Resource;
-    Integer PageNo = 0;
-  };
   // An object waiting for its turn to be written. A content is ready once
   // ended and deflated: at once (Deflated) or by the worker (Job).
   struct THeldObject {
@@ -256,13 +276,24 @@ class TppPDFXref {
   };
   bool Ready(const THeldObject& aHeld) const;
   void WriteFirstHeld();
+  // Moves a written image object's text to the spool (made on first use).
+  void Spool(TppPDFObject& aObject);
+  // Copies a spooled object's text to the file, where its offset becomes.
+  void WriteSpooled(TppPDFObject& aObject);
+  // Reads aSize bytes at aAt of the spool.
+  std::string ReadSpool(Int64 aAt, Int64 aSize);
 
   TStream* file_;
   TppPrinter* printer_;
   std::vector<std::unique_ptr<TppPDFObject>> objects_;
   std::vector<TppPDFObject*> deferred_;
   std::vector<TppPDFResource> fonts_;
-  std::vector<TImageRecord> images_;
+  std::vector<TppPDFResource> pageImages_;
+  std::unordered_multimap<size_t, TSharedImage> imageContents_;
+  // The image objects' text until the document's end, and its name (the
+  // file itself is already gone from its folder).
+  std::unique_ptr<TStream> spool_;
+  std::string spoolName_;
   Integer pageCount_ = 0;
   std::unique_ptr<TppPDFFontManager> fontManager_;
   std::unique_ptr<TppPDFImageManager> imageManager_;

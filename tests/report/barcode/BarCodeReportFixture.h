@@ -52,6 +52,14 @@ class TBarCodeReportTest : public TTempFolderTest {
     EXPECT_EQ(RunPdfTool("check '" + aFile + "'", out), 0) << out;
   }
 
+  // The pages of aFile (0 when it cannot be read).
+  Integer PageCount(const std::string& aFile) {
+    std::string out;
+    if (RunPdfTool("info '" + aFile + "'", out) != 0) return 0;
+    const size_t at = out.find("Pages:");
+    return at == std::string::npos ? 0 : std::stoi(out.substr(at + 6));
+  }
+
   TComponent* owner = nullptr;
   TppReport* report = nullptr;
 };

@@ -333,18 +333,6 @@ void ExpectBarCodeGridRead(const TPixels& aPage, const TTempFolder& aFolder, Int
 
 // ---- decoders ----------------------------------------------------------------------------------
 
-std::string A4Report(const std::string& aLines) {
-  return "object ppReport1: TppReport\n" + aLines +
-         "  PrinterSetup.mmMarginBottom = 10000\n"
-         "  PrinterSetup.mmMarginLeft = 10000\n"
-         "  PrinterSetup.mmMarginRight = 10000\n"
-         "  PrinterSetup.mmMarginTop = 10000\n"
-         "  PrinterSetup.mmPaperHeight = 297000\n"
-         "  PrinterSetup.mmPaperWidth = 210000\n"
-         "  Units = utMillimeters\n"
-         "  Version = '10.09'\n";
-}
-
 std::string Quoted(const std::string& aText) {
   std::string quoted = "'";
   for (char c : aText) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);

@@ -38,6 +38,7 @@
 #include "report/barcode/ppQv2DBarC.h"
 #include "report/model/types/ppTypes.h"
 #include "report/output/pages/ppPage.h"
+#include "tests/report/barcode/BarCodeLayouts.h"
 #include "tests/Oracles.h"
 #include "tests/report/model/RecordingUserInterface.h"
 #include "tests/report/output/FileDeviceTesting.h"
@@ -191,9 +192,6 @@ std::vector<TDecoded> Decode(const TDecodeJob& aJob);
 // time.
 std::vector<std::vector<TDecoded>> DecodeAll(const std::vector<TDecodeJob>& aJobs, unsigned aThreads = 4);
 
-// The opening of a report layout on A4 paper with 10 mm margins, in
-// millimetres, with aLines among its properties; its bands follow.
-std::string A4Report(const std::string& aLines);
 // aText in single quotes for the shell, its own quotes escaped.
 std::string Quoted(const std::string& aText);
 // aText with bytes outside 20h-7Eh written as <hh>, for messages.

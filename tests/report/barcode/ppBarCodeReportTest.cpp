@@ -23,7 +23,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iterator>
 #include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,6 +36,7 @@
 #include "report/barcode/ppBarCodDrwCmd.h"
 #include "report/generation/bands/ppBands.h"
 #include "report/generation/report/ppReport.h"
+#include "report/model/settings/ppPDFSettings.h"
 #include "report/model/types/ppUtilsUnits.h"
 #include "report/output/pdf/ppPDFDevice.h"
 #include "report/output/pdf/ppPDFGeneric.h"
@@ -47,25 +51,6 @@ namespace {
 
 class BarCodeReport : public TBarCodeReportTest {
  protected:
-  // The layout of a report over pipeline aPipeline with a data-aware barcode
-  // of aType on field "Code" in a detail band of aBandHeight.
-  static std::string DataLayout(const std::string& aPipeline, const std::string& aType, Integer aBandHeight) {
-    return A4Report("  AutoStop = False\n"
-                    "  DataPipeline = " + aPipeline + "\n") +
-           "  object ppDetailBand1: TppDetailBand\n"
-           "    mmHeight = " + std::to_string(aBandHeight) + "\n"
-           "    object ppDBBarCode1: TppDBBarCode\n"
-           "      BarCodeType = " + aType + "\n" +
-           (aType == "bcCode128" ? "      AutoEncode = True\n" : "") +
-           "      DataField = 'Code'\n"
-           "      DataPipeline = " + aPipeline + "\n"
-           "      mmLeft = 10000\n"
-           "      mmTop = 1000\n"
-           "    end\n"
-           "  end\n"
-           "end\n";
-  }
-
   // The band strips of page aPage of aFile (aBandHeight high from the top
   // margin), aCount of them or, without a count, down to the first without
   // ink; each read alone by ZXingReader told aFormat.
@@ -90,14 +75,6 @@ class BarCodeReport : public TBarCodeReportTest {
     const TPixels page = RenderPdfPage(aFile, aPage, Path("page" + std::to_string(aPage)));
     EXPECT_GT(page.width, 0) << "page " << aPage << " of " << aFile << " not rendered";
     return page;
-  }
-
-  // The pages of aFile.
-  Integer PageCount(const std::string& aFile) {
-    std::string out;
-    if (RunPdfTool("info '" + aFile + "'", out) != 0) return 0;
-    const size_t at = out.find("Pages:");
-    return at == std::string::npos ? 0 : std::stoi(out.substr(at + 6));
   }
 
   static constexpr Integer kMarginTop = 10000;
@@ -181,7 +158,7 @@ TEST_F(BarCodeReport, ADataAwareBarcodeOverAThousandRecordsReadsInOrder) {
   std::vector<std::vector<Variant>> rows;
   for (int i = 1; i <= kRecords; ++i) rows.push_back({Variant(RecordCode(i))});
   TMemoryPipeline* pipeline = NewDataPipeline(owner, "plCodes", {{"Code"}}, rows);
-  report = ReadLayoutWithPipelines(DataLayout("plCodes", "bcCode128", kBandHeight), {pipeline});
+  report = ReadLayoutWithPipelines(BarCodeDataLayout("plCodes", "bcCode128", kBandHeight), {pipeline});
   ASSERT_NE(report, nullptr);
   const std::string file = Path("records.pdf");
   PrintToPdf(file);
@@ -217,12 +194,66 @@ TEST_F(BarCodeReport, ADataAwareBarcodeOverAThousandRecordsReadsInOrder) {
   EXPECT_TRUE(NoBookmarkLeft({pipeline}));
 }
 
+// The image objects of aFile that its pages draw, each once (pdfimages
+// lists every drawing with the object it draws).
+std::set<std::string> DrawnImageObjects(const std::string& aFile) {
+  std::string out;
+  EXPECT_EQ(RunCommand("pdfimages -list '" + aFile + "'", out), 0) << out;
+  std::set<std::string> objects;
+  std::istringstream lines(out);
+  std::string line;
+  for (int i = 0; std::getline(lines, line); ++i) {
+    std::istringstream words(line);
+    std::vector<std::string> word{std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
+    if (i >= 2 && word.size() > 10) objects.insert(word[10]);
+  }
+  return objects;
+}
+
+// Rows repeating five values: with images re-used (the default) each value's
+// symbol is one image object that every row of it draws; the pages look
+// exactly as with an object for every row, and read as the rows' values.
+TEST_F(BarCodeReport, RowsOfEqualValuesDrawOnePictureForEachValue) {
+  constexpr int kRows = 40;
+  const std::vector<std::string> values = {"Inv 1", "Inv 22", "Inv 333", "Inv 4444", "Inv 55555"};
+  std::vector<std::vector<Variant>> rows;
+  for (int i = 0; i < kRows; ++i) rows.push_back({Variant(values[static_cast<size_t>(i % 5)])});
+  TMemoryPipeline* pipeline = NewDataPipeline(owner, "plCodes", {{"Code"}}, rows);
+  report = ReadLayoutWithPipelines(BarCodeDataLayout("plCodes", "bcCode128", kBandHeight), {pipeline});
+  ASSERT_NE(report, nullptr);
+  const std::string shared = Path("shared.pdf");
+  PrintToPdf(shared);
+  report->GetPDFSettings()->SetReuseImages(false);
+  const std::string own = Path("own.pdf");
+  PrintToPdf(own);
+
+  EXPECT_EQ(DrawnImageObjects(shared).size(), values.size());
+  EXPECT_EQ(DrawnImageObjects(own).size(), static_cast<size_t>(kRows));
+  const Integer pages = PageCount(shared);
+  ASSERT_EQ(pages, 3);
+  ASSERT_EQ(PageCount(own), pages);
+  for (Integer page = 1; page <= pages; ++page) {
+    SCOPED_TRACE("page " + std::to_string(page));
+    const TPixels a = RenderPage(shared, page);
+    const TPixels b = RenderPage(own, page);
+    EXPECT_EQ(a.width, b.width);
+    EXPECT_EQ(a.height, b.height);
+    EXPECT_TRUE(a.pixels == b.pixels);
+  }
+  const std::vector<std::vector<TDecoded>> read = ReadBands(shared, 1, kBandHeight, "Code128");
+  ASSERT_EQ(read.size(), 18u);
+  for (size_t i = 0; i < read.size(); ++i) {
+    ASSERT_EQ(read[i].size(), 1u) << Describe(read[i]);
+    EXPECT_EQ(read[i].front().text, values[i % 5]);
+  }
+}
+
 TEST_F(BarCodeReport, ADataAwareBarcodePrintsOnlyTheBackgroundOfValuesItsSymbologyCannotCarry) {
   const Variant valid1("400638133393"), notDigits("12AB"), valid2("9780201379620"), empty(""), valid3("001234567890");
   TMemoryPipeline* pipeline =
       NewDataPipeline(owner, "plCodes", {{"Code"}}, {{valid1}, {notDigits}, {Null()}, {valid2}, {empty}, {valid3}});
   constexpr Integer kBand = 40000;
-  report = ReadLayoutWithPipelines(DataLayout("plCodes", "bcEAN_13", kBand), {pipeline});
+  report = ReadLayoutWithPipelines(BarCodeDataLayout("plCodes", "bcEAN_13", kBand), {pipeline});
   ASSERT_NE(report, nullptr);
   const std::string file = Path("mixed.pdf");
   TRecordingUserInterface ui;

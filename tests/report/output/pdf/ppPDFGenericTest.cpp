@@ -291,9 +291,13 @@ TEST_F(PDFGeneric, EachCommandBecomesAnImageNamedByItsNumberInTheDocument) {
   // Natural size at the screen's resolution, hanging from the box's top-left
   // (an inch is 72.00004 points by the document's micron conversion).
   EXPECT_NE(page1.find("q\r\n72.0 0 0 36.0 72.00004 769.89 cm\r\n/ppGeneric0 Do\r\nQ\r\n"), std::string::npos) << page1;
-  EXPECT_NE(page2.find("/ppGeneric1 Do"), std::string::npos) << page2;
+  // The second page's first command has the first page's pixels: with
+  // images re-used (the default) it draws that picture; the numbers still
+  // count every command.
+  EXPECT_NE(page2.find("q\r\n72.0 0 0 36.0 72.00004 769.89 cm\r\n/ppGeneric0 Do\r\nQ\r\n"), std::string::npos) << page2;
   EXPECT_NE(page2.find("q\r\n36.0 0 0 72.0 144.00008 625.89 cm\r\n/ppGeneric2 Do\r\nQ\r\n"), std::string::npos) << page2;
   EXPECT_EQ(page1.find("ppGeneric1"), std::string::npos);
+  EXPECT_EQ(page2.find("ppGeneric1"), std::string::npos);
   for (const std::string& page : {page1, page2}) EXPECT_NE(page.find(" l\r\nS\r\n"), std::string::npos) << page;
 
   const TWrittenImage first = ReadImage(path, "ppGeneric0");

@@ -343,6 +343,25 @@ TEST(PDFImageManager, FindsNamesExactlyAndAnswersTheLastObjectOfAName) {
   EXPECT_EQ(manager.ImageCount(), 3);
 }
 
+// A name is found without going through the drawings before it: a
+// document of 1,000 pictures, each looked up as it is drawn, visits ten
+// times the drawings one of 100 does, not a hundred times.
+TEST(PDFImageManager, FindsANameWithoutGoingThroughTheDrawings) {
+  const auto visited = [](int aDrawings) {
+    TppPDFImageManager manager;
+    for (int i = 0; i < aDrawings; ++i) {
+      const std::string name = "ppGeneric" + std::to_string(i);
+      EXPECT_FALSE(manager.ImageExists(name));
+      manager.AddImage({true, name, i / 25, i + 1});
+      EXPECT_EQ(manager.GetObjectNumber(name), i + 1);
+    }
+    return manager.GetDrawingsVisited();
+  };
+  const Int64 hundred = visited(100);
+  const Int64 thousand = visited(1000);
+  EXPECT_LT(thousand, 15 * hundred) << hundred << " drawings visited at 100 pictures, " << thousand << " at 1,000";
+}
+
 // ---- documents ----------------------------------------------------------------------------------
 
 TEST_F(PDFImages, OnePictureOnTenPagesIsOneObjectThatEveryPageNames) {

@@ -1,0 +1,85 @@
+// A barcode in every row printed to a PDF file: the device writes each
+// symbol's picture as its page is finished and lets it go (memory stays flat
+// however many rows the report has), and a spool that cannot be written
+// fails the job with the cause, leaving no file behind.
+#include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/report/barcode/BarCodeRowsTesting.h"
+#include "tests/report/output/SmallDisk.h"
+
+namespace {
+
+// The bytes the process holds from the free store.
+size_t HeldBytes() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
+class BarCodeRowsPdf : public TBarCodeRowsTest {
+ protected:
+  // The most the process held while the report of aRows rows printed to a
+  // PDF file, over what it held before the job (at the end of each page).
+  size_t HeldWhilePrinting(int aRows) {
+    ReadRowsReport(DistinctCodes(aRows));
+    if (!report) return 0;
+    size_t peak = 0;
+    report->SetOnEndPage([&](TObject*) { peak = std::max(peak, HeldBytes()); });
+    const size_t before = HeldBytes();
+    PrintToPdf(Path("rows" + std::to_string(aRows) + ".pdf"));
+    return peak > before ? peak - before : 0;
+  }
+};
+
+// Each symbol's picture (a few kilobytes deflated, far more as pixels) is
+// written once its page ends and nothing of it stays: at ten times the rows
+// the memory held grows by what the document's index keeps of an object,
+// not by pictures.
+TEST_F(BarCodeRowsPdf, PicturesAreLetGoAsTheirPagesEnd) {
+  const size_t hundred = HeldWhilePrinting(100);
+  const size_t thousand = HeldWhilePrinting(1000);
+  const double perRow = (static_cast<double>(thousand) - static_cast<double>(hundred)) / 900;
+  EXPECT_LT(perRow, 1024) << "held " << hundred << " bytes at 100 rows, " << thousand << " at 1,000";
+}
+
+// The pictures wait in a spool in the temporary-files folder: a folder too
+// full for them fails the job with the cause, and nothing is left, neither
+// the PDF file nor the spool.
+TEST_F(BarCodeRowsPdf, AFullSpoolFailsTheJobAndLeavesNothing) {
+  const char* disks = PrivateMountFolder();
+  if (!disks) {
+    std::string why;
+    if (!RunTestWithPrivateMounts(why)) GTEST_SKIP() << why;
+    return;
+  }
+  TSmallDisk small(std::string(disks) + "/spool");
+  ASSERT_TRUE(small.Mounted());
+  small.Fill();
+  setenv("TMPDIR", small.path.c_str(), 1);
+  ReadRowsReport(DistinctCodes(60));
+  ASSERT_NE(report, nullptr);
+  const std::string file = Path("codes.pdf");
+  report->SetDeviceType("PDF");
+  report->SetTextFileName(file);
+  report->SetShowPrintDialog(false);
+  report->SetShowCancelDialog(false);
+  const std::string message = MessageOf<Exception>([&] { report->PrintReport(); });
+  unsetenv("TMPDIR");
+  const std::string start = "Cannot generate report.\n\nUnable to write file: " + small.path + "/pdf";
+  EXPECT_EQ(message.rfind(start, 0), 0u) << message;
+  const std::string end = ". No space left on device";
+  EXPECT_TRUE(message.size() > end.size() && message.substr(message.size() - end.size()) == end) << message;
+  EXPECT_FALSE(report->GetProducing());
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(small.path)) left.push_back(entry.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{"filler"});
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{});
+}
+
+}  // namespace
