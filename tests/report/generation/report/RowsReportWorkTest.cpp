@@ -15,7 +15,8 @@ namespace {
 
 class RowsReportWork : public TTempFolderTest {
  protected:
-  // How often the shared printer compared a setup with the one it serves
+  // How often the printer the report measures on compared a setup with the
+  // one it serves, from the end of the first page to the end of the last,
   // while the report of aRows rows was printed to PDF.
   Integer SetupComparisons(int aRows) {
     EnsureGuiSystem();
@@ -25,11 +26,21 @@ class RowsReportWork : public TTempFolderTest {
     EXPECT_NE(report, nullptr);
     if (!report) return -1;
     report->SetTextFileName(Path("rows-" + std::to_string(aRows) + ".pdf"));
-    const Integer before = ppGetPrinter()->GetSetupComparisons();
+    TppPrinter* printer = nullptr;
+    Integer first = 0;
+    Integer last = 0;
+    report->SetOnEndPage([&](TObject*) {
+      TppPrinter* now = report->GetPrinter();
+      if (!printer) {
+        printer = now;
+        first = now->GetSetupComparisons();
+      }
+      EXPECT_EQ(now, printer);
+      last = now->GetSetupComparisons();
+    });
     report->PrintReport();
-    const Integer compared = ppGetPrinter()->GetSetupComparisons() - before;
     report->Free();
-    return compared;
+    return last - first;
   }
 };
 
