@@ -3,13 +3,15 @@
 # beside the zlib floor (the time zlib alone takes to deflate the page
 # contents the engine wrote, at the engine's level, in one thread).
 #
-# For each row count: the floor once, then RUNS paired runs, the engine
-# (ReportSpeedBench ReportToPdf) and the Qt program (QtDocumentPdfBench)
-# one after the other, each run a process of its own (the peak memory is the
-# process's) and one job long. One line per run and a median line give, for
-# each side, pages, pages per second, seconds and peak resident memory
-# (VmHWM), then qt_s/engine_s and the engine's job/floor; the median line
-# holds each column's median over the runs.
+# For each row count: RUNS rounds, each the floor (ReportSpeedBench
+# ZlibFloor), the engine (ReportSpeedBench ReportToPdf) and the Qt program
+# (QtDocumentPdfBench) one after the other, each run a process of its own
+# (the peak memory is the process's) and one job long, so that every ratio
+# divides numbers taken under the same load. One line per round and a median
+# line give, for each side, pages, pages per second, seconds and peak
+# resident memory (VmHWM), then qt_s/engine_s, the round's floor and the
+# engine's job/floor; the median line holds each column's median over the
+# rounds.
 #
 #   report_speed.sh [build folder]     (default: build/ of this tree)
 #   ROWS="10000 100000" RUNS=3 report_speed.sh
@@ -54,37 +56,37 @@ print(" ".join("%.6g" % results[0][n] for n in names))
 
 median() { sort -g | awk '{ a[NR] = $1 } END { print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2 }'; }
 
-# A line of the table: its label and the ten numbers.
+# A line of the table: its label and the eleven numbers.
 row() {
   awk -v label="$1" -v line="${*:2}" 'BEGIN {
     split(line, v, " ")
-    printf "%-7s %6d %8.1f %8.3f %8.1f   %6d %8.1f %8.3f %8.1f   %9.2f %9.2f\n",
-      label, v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10] }'
+    printf "%-7s %6d %8.1f %8.3f %8.1f   %6d %8.1f %8.3f %8.1f   %9.2f %8.3f %9.2f\n",
+      label, v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11] }'
 }
 
 for n in $rows; do
-  # (An assignment, so that a failed run stops the script.)
-  result="$(counters ReportSpeedBench "ZlibFloor/$n" floor_s content_MiB)"
-  read -r floor content <<<"$result"
   echo
-  printf 'rows %s: zlib floor %.3f s (page contents %.1f MiB uncompressed)\n' "$n" "$floor" "$content"
+  printf 'rows %s (load %s)\n' "$n" "$(cut -d' ' -f1-3 /proc/loadavg)"
   printf '%-7s %33s   %33s\n' "" "---------- engine ----------" "------------ qt ------------"
-  printf '%-7s %6s %8s %8s %8s   %6s %8s %8s %8s   %9s %9s\n' run pages pages/s seconds peak_MiB \
-    pages pages/s seconds peak_MiB qt/engine job/floor
+  printf '%-7s %6s %8s %8s %8s   %6s %8s %8s %8s   %9s %8s %9s\n' run pages pages/s seconds peak_MiB \
+    pages pages/s seconds peak_MiB qt/engine floor_s job/floor
   lines=()
   for ((run = 1; run <= runs; run++)); do
+    # (Assignments, so that a failed run stops the script.)
+    result="$(counters ReportSpeedBench "ZlibFloor/$n" floor_s)"
+    read -r floor <<<"$result"
     result="$(counters ReportSpeedBench "ReportToPdf/$n" pages pages_per_s job_s VmHWM_MiB)"
     read -r epages erate esecs emib <<<"$result"
     result="$(counters QtDocumentPdfBench "QtDocumentPdf/$n" pages pages_per_s total_s VmHWM_MiB)"
     read -r qpages qrate qsecs qmib <<<"$result"
     ratio="$(awk -v q="$qsecs" -v e="$esecs" 'BEGIN { print q / e }')"
     over="$(awk -v e="$esecs" -v f="$floor" 'BEGIN { print e / f }')"
-    line="$epages $erate $esecs $emib $qpages $qrate $qsecs $qmib $ratio $over"
+    line="$epages $erate $esecs $emib $qpages $qrate $qsecs $qmib $ratio $floor $over"
     lines+=("$line")
     row "$run" $line
   done
   medians=()
-  for column in 1 2 3 4 5 6 7 8 9 10; do
+  for column in 1 2 3 4 5 6 7 8 9 10 11; do
     medians+=("$(printf '%s\n' "${lines[@]}" | awk -v c="$column" '{ print $c }' | median)")
   done
   row median "${medians[@]}"

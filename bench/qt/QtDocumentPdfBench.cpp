@@ -5,8 +5,10 @@
 // a yardstick for the engine, so it uses Qt directly and none of the
 // project's headers.
 //
-// QtDocumentPdf/<rows>: builds a QTextDocument with a QTextCursor, one
-// block per row (the usual way to put many rows into a QTextDocument; a
+// QtDocumentPdf/<rows>: builds a QTextDocument with a QTextCursor inside one
+// edit block (Qt's advice for bulk edits: the document is laid out once,
+// when the block ends), one block per row (the usual way to put many rows
+// into a QTextDocument; a
 // QTextTable of the same rows, paginated and printed by
 // QTextDocument::print, finishes too, but took about 20 s for 10,000 rows
 // here against about 2 s as blocks):
@@ -26,11 +28,17 @@
 // Counters: pages, pages per second, the wall time of the job, the file
 // size and the process's peak resident memory (VmHWM).
 //
-// What differs from the engine's file: Qt embeds its fonts (subsets of the
-// font files, as font programs in the PDF; its job includes the subsetting),
-// the engine names them (a TrueType font by name and metrics, no font
-// program). The page contents are each writer's own, so the file sizes
-// differ too (1,000 rows: about 90 KiB here, the engine's about 160 KiB).
+// Each row is drawn once: the pages' text (pdftotext) holds every row id
+// once and every group total once, 10,000 rows as 1,000.
+//
+// What still differs from the engine's file: Qt embeds its fonts (subsets
+// of the font files, as font programs in the PDF; its job includes the
+// subsetting), the engine names them (a TrueType font by name and metrics,
+// no font program). The page contents are each writer's own, so the file
+// sizes differ too (1,000 rows: about 90 KiB here, the engine's about
+// 160 KiB). Qt breaks pages by its own layout (186 pages for 10,000 rows),
+// the engine by its bands; the rule under a row is a block's ruler here, a
+// line of its own in the engine's band.
 //
 // VmHWM is the high-water mark of the whole process: measure each row count
 // in its own process, e.g. --benchmark_filter=QtDocumentPdf/100000/.
@@ -131,7 +139,10 @@ void BuildDocument(QTextDocument& aDocument, int aRows) {
   QTextCharFormat totalChars;
   totalChars.setFontWeight(QFont::Bold);
 
+  // One edit block for the whole build, as Qt advises for bulk edits: the
+  // layout runs once at the end instead of after every insertion.
   QTextCursor cursor(&aDocument);
+  cursor.beginEditBlock();
   bool first = true;
   const auto newBlock = [&](const QTextBlockFormat& aFormat, const QTextCharFormat& aChars) {
     if (first) {
@@ -156,6 +167,7 @@ void BuildDocument(QTextDocument& aDocument, int aRows) {
       groupSum = 0;
     }
   }
+  cursor.endEditBlock();
 }
 
 // Lays out the document on A4 pages and prints it to aPath; answers the

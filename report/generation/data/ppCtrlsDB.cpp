@@ -164,10 +164,11 @@ void TppDBText::SetDataField(const std::string& aValue) {
 void TppDBText::Notify(TppCommunicator* aCommunicator, TppNotifyOperation aOperation) {
   TppCustomText::Notify(aCommunicator, aOperation);
   if (ComponentState().Contains(csDestroying)) return;
+  if (aOperation != noRemove && aOperation != noDataChange) return;
+  if (!IsDesignState() || IsPrinting()) return;
   // The listeners of waiting draw commands are no partners of the layout.
   if (aCommunicator && dynamic_cast<TppDrawVariable*>(aCommunicator->Owner())) return;
-  if (aOperation != noRemove && aOperation != noDataChange) return;
-  if (IsDesignState() && !IsPrinting()) SetCaption(GetText());
+  SetCaption(GetText());
 }
 
 void TppDBText::EventNotify(TppCommunicator* aCommunicator, Integer aEventID, TraParamList* aParams) {

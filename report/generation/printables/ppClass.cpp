@@ -81,6 +81,7 @@ void TppComponent::SetBand(TppBand* aBand) {
   NotifyDesignerProperty("Band");
   if (band_) band_->RemoveObject(this);
   band_ = aBand;
+  ++bandChanges_;
   if (aBand) {
     SetUnits(aBand->GetUnits());
     aBand->AddObject(this);

@@ -130,6 +130,9 @@ class TppComponent : public TppPrintable {
   bool HasParent() const override { return true; }
 
  protected:
+  // Counts the calls of SetBand: a value worked out from the band stays
+  // right while it is unchanged.
+  Integer GetBandChanges() const { return bandChanges_; }
   // The band's width and height; 0 without a band.
   Integer BandWidth() const;
   Integer BandHeight() const;
@@ -139,6 +142,7 @@ class TppComponent : public TppPrintable {
 
   TppAnchors anchors_{atLeft, atTop};
   TppBand* band_ = nullptr;
+  Integer bandChanges_ = 0;
   TppBandType bandType_ = btDetail;
   Integer groupNo_ = -1;
   bool parentDataPipeline_ = true;

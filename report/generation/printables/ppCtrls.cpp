@@ -114,8 +114,16 @@ void TppCustomComponent::GenerateOnPage() {
   SetGenerationComplete(true);
 }
 
+TppCustomBand* TppCustomComponent::GeneratingBand() {
+  if (castBandChanges_ != GetBandChanges()) {
+    castBand_ = dynamic_cast<TppCustomBand*>(GetBand());
+    castBandChanges_ = GetBandChanges();
+  }
+  return castBand_;
+}
+
 void TppCustomComponent::CalcPrintPosition() {
-  auto* band = dynamic_cast<TppCustomBand*>(GetBand());
+  TppCustomBand* band = GeneratingBand();
   if (!band) return;
   const TRect bandRect = band->GetPrintRect();
   const Integer left = bandRect.Left + GetmmLeft();

@@ -19,6 +19,7 @@
 #include "platform/rtti/StringLists.h"
 #include "report/generation/printables/ppClass.h"
 
+class TppCustomBand;
 class TppGroup;
 
 // The generation state a region gives the components it places (the region
@@ -73,6 +74,13 @@ class TppCustomComponent : public TppComponent {
   void RestoreFromCache(Integer aPage) override;
   // Reads the legacy Booleans "ShiftWithBand" and "StretchWithBand".
   void DefineProperties(TFiler& aFiler) override;
+
+ private:
+  // The band as the generating band it is (nullptr for another band), cast
+  // once per band set rather than once per placement.
+  TppCustomBand* GeneratingBand();
+  Integer castBandChanges_ = -1;
+  TppCustomBand* castBand_ = nullptr;
 };
 
 // ---- TppCustomText -------------------------------------------------------------------

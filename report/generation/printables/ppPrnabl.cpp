@@ -548,20 +548,46 @@ void TppPrintable::PropertiesToDrawCommand(TppDrawCommand* aDrawCommand) {
   if (IsDataValid()) aDrawCommand->SetDataType(dataPipeline_->GetFieldDataType(dataField_));
 }
 
-void TppPrintable::CreateDrawCommand(TppPage* aPage) {
-  if (!drawCommandClass_) return;
-  TComponentPtr<TComponent> holder(dynamic_cast<TComponent*>(drawCommandClass_->Create(nullptr)));
+TppDrawCommand* TppPrintable::NewDrawCommand() {
+  // The class is checked once per class set: a draw command class makes
+  // draw commands.
+  if (drawCommandClass_ != checkedCommandClass_) {
+    checkedCommandClass_ = drawCommandClass_;
+    classMakesCommands_ = drawCommandClass_ && drawCommandClass_->InheritsFrom(TppDrawCommand::StaticClass());
+  }
+  if (!drawCommandClass_) return nullptr;
+  TPersistent* made = drawCommandClass_->Create(nullptr);
+  if (classMakesCommands_) return static_cast<TppDrawCommand*>(made);
+  TComponentPtr<TComponent> holder(dynamic_cast<TComponent*>(made));
   auto* command = dynamic_cast<TppDrawCommand*>(holder.get());
+  if (command) holder.release();
+  return command;
+}
+
+void TppPrintable::LinkClick(TppDrawCommand* aCommand) {
+  // Only a clickable command is ever clicked (the page lists those): the
+  // others keep just the component they came from, without a handler.
+  if (!aCommand->GetClickable() || aCommand->GetOnClick()) return;
+  aCommand->SetOnClick(TNotifyEvent([self = self_](TObject* aSender) {
+                         if (*self) (*self)->DrawCommandClick(aSender);
+                       }),
+                       this);
+}
+
+void TppPrintable::CreateDrawCommand(TppPage* aPage) {
+  TComponentPtr<TComponent> holder(NewDrawCommand());
+  auto* command = static_cast<TppDrawCommand*>(holder.get());
   if (!command) return;
   PropertiesToDrawCommand(command);
   command->SetClickable(static_cast<bool>(onDrawCommandClick_) || HasEventListener(evDrawCommandClick));
-  command->SetOnClick(TNotifyEvent([self = self_](TObject* aSender) {
-                        if (*self) (*self)->DrawCommandClick(aSender);
-                      }),
-                      this);
+  command->SetOnClick(TNotifyEvent(), this);
+  LinkClick(command);
   if (aPage)
     if (TppPageDef* pageDef = aPage->GetPageDef()) command->SetPagePrintableArea(pageDef->GetmmPrintableRect());
-  if (onDrawCommandCreate_) onDrawCommandCreate_(this, command);
+  if (onDrawCommandCreate_) {
+    onDrawCommandCreate_(this, command);
+    LinkClick(command);  // the handler may have made it clickable
+  }
   if (aPage) {
     command->SetPage(aPage);  // the page owns it from now on
     holder.release();
@@ -571,6 +597,7 @@ void TppPrintable::CreateDrawCommand(TppPage* aPage) {
   TObject* commandObject = command;
   if (params) params->BindParam(params->IndexOfParam("aDrawCommand"), &commandObject);
   SendEventNotify(this, evDrawCommandCreate, params.get());
+  LinkClick(command);
 }
 
 bool ppEventHeard(const TppCommunicator& aSender, Integer aEventID) {

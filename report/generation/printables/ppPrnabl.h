@@ -277,6 +277,12 @@ class TppPrintable : public TppCacheable {
   void BorderChanged(TObject* aSender);
   void FontChangedHandler(TObject* aSender);
   void WriteMM(TWriter& aWriter, Integer aValue);
+  // A new draw command of drawCommandClass_ (nullptr when the class makes
+  // none), owned by the caller.
+  TppDrawCommand* NewDrawCommand();
+  // Gives a clickable command without a click handler the one that reaches
+  // this component.
+  void LinkClick(TppDrawCommand* aCommand);
 
   TAlignment alignment_ = taLeftJustify;
   bool autoSize_ = false;
@@ -288,6 +294,9 @@ class TppPrintable : public TppCacheable {
   TppPropEditType defaultPropEditType_ = peDefault;
   std::string defaultPropName_;
   TClass drawCommandClass_ = nullptr;
+  // Whether checkedCommandClass_ (the class last checked) makes draw commands.
+  TClass checkedCommandClass_ = nullptr;
+  bool classMakesCommands_ = false;
   bool drawComponent_ = false;
   TppFont* font_ = nullptr;
   bool forceJustifyLastLine_ = false;

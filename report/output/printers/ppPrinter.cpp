@@ -305,7 +305,10 @@ TRect TppCustomPrinter::GetPageOffset() {
 
 TppPrinterInfo* TppCustomPrinter::GetPrinterInfo() {
   TCriticalSectionGuard guard(lock_);
-  if (!printerInfo_) printerInfo_ = ppGetPrinterList()->GetPrinterInfo(printerName_);
+  if (!printerInfo_) {
+    printerInfo_ = ppGetPrinterList()->GetPrinterInfo(printerName_);
+    revision_.fetch_add(1, std::memory_order_acq_rel);
+  }
   return printerInfo_;
 }
 
@@ -315,6 +318,11 @@ TppPrinterCapabilities* TppCustomPrinter::GetCapabilities() {
 }
 
 // ---- names --------------------------------------------------------------------------------------
+
+bool TppCustomPrinter::GoesByDefault() {
+  TCriticalSectionGuard guard(lock_);
+  return SameText(printerName_, cDefault);
+}
 
 std::string TppCustomPrinter::GetPrinterName() {
   TCriticalSectionGuard guard(lock_);
@@ -333,6 +341,7 @@ void TppCustomPrinter::SetPrinterName(const std::string& aValue) {
   FreeResources();
   printerName_ = info->GetPrinterName();
   printerInfo_ = info;
+  revision_.fetch_add(1, std::memory_order_acq_rel);
 }
 
 std::string TppCustomPrinter::GetDocumentName() {
@@ -437,7 +446,22 @@ bool TppPrinter::StillServed(const TppPrinterSetup* aSetup) {
 void TppPrinter::SetPrinterSetup(const TppPrinterSetup* aSetup) {
   if (!aSetup) return;
   TCriticalSectionGuard guard(Lock());
-  if (StillServed(aSetup)) return;
+  // Measuring asks for the printer with every text: a setup found served
+  // before and unchanged since (nor the printer, nor the list) is served
+  // still. The revisions are read before the comparison, so a change made
+  // while it runs is seen at the next call. A printer that goes by
+  // "Default" asks the list for the default each time: a new default renews
+  // the list's stamp.
+  if (GoesByDefault()) ppGetPrinterList()->GetDefaultPrinterName();
+  const TServedRevisions revisions{aSetup, aSetup->GetRevision(), setup_->GetRevision(), GetRevision(),
+                                   ppGetPrinterList()->GetStamp()};
+  if (servedRevisions_ && *servedRevisions_ == revisions) return;
+  servedRevisions_.reset();
+  ++setupComparisons_;
+  if (StillServed(aSetup)) {
+    servedRevisions_ = revisions;
+    return;
+  }
   served_.reset();
   // The comparison is made on the keys taken here, so that they are exactly
   // what an answer remembered below was found for.
@@ -452,6 +476,7 @@ void TppPrinter::SetPrinterSetup(const TppPrinterSetup* aSetup) {
     if (hasInfo) {
       served_ = std::make_unique<TServedSetup>(
           TServedSetup{std::move(printerName), std::move(setupKey), std::move(ownKey), listStamp});
+      servedRevisions_ = revisions;
     }
     return;
   }

@@ -16,6 +16,8 @@
 // Paper sizes travel as paper codes; a custom size as code 256 with its
 // width and length (there are no named forms to register with the spooler).
 // Every operation runs under the printer's own re-entrant lock.
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -101,6 +103,9 @@ class TppCustomPrinter : public TObject {
   // ---- names ----------------------------------------------------------------------------------
   // The printer name; for "Default" the list's default printer.
   std::string GetPrinterName();
+  // Renewed whenever the printer changes its printer (name or information);
+  // a new default printer renews the printer list's stamp instead.
+  uint64_t GetRevision() const { return revision_.load(std::memory_order_acquire); }
   // Ignored while printing. Unknown and invalid printers become "Screen".
   void SetPrinterName(const std::string& aValue);
   std::string GetDocumentName();
@@ -130,6 +135,9 @@ class TppCustomPrinter : public TObject {
   TCriticalSection& Lock() { return lock_; }
   // The printer information found so far (GetPrinterInfo looks it up).
   bool HasPrinterInfo() const { return printerInfo_ != nullptr; }
+  // The printer is "Default": its printer is the spooler's default of the
+  // moment.
+  bool GoesByDefault();
   // The spooler's name for the printer.
   std::string DeviceName() const;
 
@@ -145,6 +153,7 @@ class TppCustomPrinter : public TObject {
   Integer StandInPixelsPerInch() const;
 
   TCriticalSection lock_;
+  std::atomic<uint64_t> revision_{0};
   std::string printerName_ = "Default";
   TppPrinterInfo* printerInfo_ = nullptr;
   std::string documentName_;
@@ -177,6 +186,9 @@ class TppPrinter : public TppCustomPrinter {
   TppPrinterSetup* GetPrinterSetup();
   // Writes the own setup into the device mode.
   void UpdateDevMode();
+  // How often SetPrinterSetup compared a setup with the one it serves; a
+  // setup asked for again unchanged is not compared again.
+  Integer GetSetupComparisons() const { return setupComparisons_; }
 
  private:
   // What the last comparison that found a setup served with equal settings
@@ -188,6 +200,18 @@ class TppPrinter : public TppCustomPrinter {
 
   std::unique_ptr<TppPrinterSetup> setup_;
   std::unique_ptr<TServedSetup> served_;
+  // The revisions under which a setup was last found served: the setup, its
+  // revision, the own setup's, the printer's and the printer list's stamp.
+  struct TServedRevisions {
+    const TppPrinterSetup* setup = nullptr;
+    uint64_t setupRevision = 0;
+    uint64_t ownRevision = 0;
+    uint64_t printerRevision = 0;
+    uint64_t listStamp = 0;
+    friend bool operator==(const TServedRevisions&, const TServedRevisions&) = default;
+  };
+  std::optional<TServedRevisions> servedRevisions_;
+  Integer setupComparisons_ = 0;
 };
 
 // ---- process-wide printer ---------------------------------------------------------------------

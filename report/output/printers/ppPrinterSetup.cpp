@@ -61,18 +61,23 @@ FOLIAN_IMPLEMENT_CLASS(TppPageDef, TPersistent, [](TClassBuilder<TppPageDef>& b)
   b.Property("mmMarginBottom", &T::GetmmMarginBottom, &T::SetmmMarginBottom);
 })
 
+uint64_t ppNextSetupRevision() {
+  static std::atomic<uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 void TppPageDef::Assign(const TPersistent* aSource) {
   const auto* source = dynamic_cast<const TppPageDef*>(aSource);
   if (!source) {
     TPersistent::Assign(aSource);
     return;
   }
-  mmHeight_ = source->mmHeight_;
-  mmWidth_ = source->mmWidth_;
-  mmMarginLeft_ = source->mmMarginLeft_;
-  mmMarginRight_ = source->mmMarginRight_;
-  mmMarginTop_ = source->mmMarginTop_;
-  mmMarginBottom_ = source->mmMarginBottom_;
+  Store(mmHeight_, source->mmHeight_);
+  Store(mmWidth_, source->mmWidth_);
+  Store(mmMarginLeft_, source->mmMarginLeft_);
+  Store(mmMarginRight_, source->mmMarginRight_);
+  Store(mmMarginTop_, source->mmMarginTop_);
+  Store(mmMarginBottom_, source->mmMarginBottom_);
 }
 
 TRect TppPageDef::GetmmPrintableRect() const {
@@ -169,6 +174,7 @@ bool TppPrinterSetup::GetDelegateCopies() const {
 void TppPrinterSetup::SetDelegateCopies(bool aValue) {
   TCriticalSectionGuard guard(lock_);
   delegateCopies_ = aValue;
+  Touch();
 }
 
 TppPrinterInfo* TppPrinterSetup::GetPrinterInfo() const {
@@ -408,6 +414,7 @@ void TppPrinterSetup::SetBinName(const std::string& aValue) {
   const std::string name = aValue == cCurrent ? std::string(cDefault) : aValue;
   if (name == binName_) return;
   binName_ = name;
+  Touch();
   SetupChanged();
 }
 
@@ -415,6 +422,7 @@ void TppPrinterSetup::SetCollation(bool aValue) {
   TCriticalSectionGuard guard(lock_);
   if (aValue == collation_) return;
   collation_ = aValue;
+  Touch();
   SetupChanged();
 }
 
@@ -423,6 +431,7 @@ void TppPrinterSetup::SetCopies(Integer aValue) {
   if (IsOwnerReading()) ppCheckStoredLimit(aValue, kMaxStoredCopies, "Copies");
   if (aValue < 1 || aValue == copies_) return;
   copies_ = aValue;
+  Touch();
   SetupChanged();
 }
 
@@ -430,6 +439,7 @@ void TppPrinterSetup::SetDocumentName(const std::string& aValue) {
   TCriticalSectionGuard guard(lock_);
   if (aValue == documentName_) return;
   documentName_ = aValue;
+  Touch();
   SetupChanged();
 }
 
@@ -437,6 +447,7 @@ void TppPrinterSetup::SetDuplex(TppDuplexType aValue) {
   TCriticalSectionGuard guard(lock_);
   if (aValue == duplex_) return;
   duplex_ = aValue;
+  Touch();
   SetupChanged();
 }
 
@@ -501,6 +512,7 @@ void TppPrinterSetup::SetOrientation(TPrinterOrientation aValue) {
   proposal_->SetmmHeight(pageDef_->GetmmWidth());
   if (!AllowProposal()) return;
   orientation_ = aValue;
+  Touch();
   pageDef_->Assign(proposal_.get());
   PageDefChanged();
 }
@@ -516,6 +528,8 @@ void TppPrinterSetup::SetPaperName(const std::string& aValue) {
   // paper list gives it. A refused or failed proposal takes it back.
   const TPrinterOrientation previousOrientation = orientation_;
   if (aValue.find("Envelope") != std::string::npos) orientation_ = poLandscape;
+  // (The revision is renewed whether or not the orientation stays.)
+  Touch();
   bool allowed = false;
   try {
     proposal_->Assign(pageDef_.get());
@@ -549,6 +563,7 @@ void TppPrinterSetup::SetPrinterName(const std::string& aValue) {
   if (name != cDefault) name = info->GetPrinterName();
   const Integer paperCode = IsActive() ? GetPaperSize() : 0;
   printerName_ = name;
+  Touch();
   printerInfo_ = info;
   if (!IsActive()) return;
   // The paper follows to the new printer by its code, else by its size.
@@ -627,6 +642,7 @@ void TppPrinterSetup::ApplySettings(const TSettings& aSettings, bool aWithPaperS
   pageDef_->SetmmMarginBottom(aSettings.PageDef[5]);
   paperName_ = aSettings.PaperName;
   binName_ = aSettings.BinName;
+  Touch();
   units_ = aSettings.Units;
   pendingPaperCode_ = aWithPaperSize ? aSettings.PendingPaperCode : 0;
   printerInfo_ = ppGetPrinterList()->GetPrinterInfo(printerName_);
@@ -676,6 +692,11 @@ TppPrinterSetup::TEqualityKey TppPrinterSetup::EqualityKey() const {
   key.PageDef = {pageDef_->GetmmHeight(),     pageDef_->GetmmWidth(),    pageDef_->GetmmMarginLeft(),
                  pageDef_->GetmmMarginRight(), pageDef_->GetmmMarginTop(), pageDef_->GetmmMarginBottom()};
   return key;
+}
+
+uint64_t TppPrinterSetup::GetRevision() const {
+  // Revisions only grow: the larger of the two changes when either does.
+  return std::max(revision_.load(std::memory_order_acquire), pageDef_->GetRevision());
 }
 
 bool TppPrinterSetup::HasEqualityKey(const TEqualityKey& aKey) const {

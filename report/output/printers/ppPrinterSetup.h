@@ -14,6 +14,7 @@
 // Every accessor runs under the setup's own re-entrant lock, so a setup may be
 // read from a background print thread.
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -39,6 +40,10 @@ class TppPrinterSetup;
 inline constexpr Integer kMaxStoredPaperLength = 10000000;
 inline constexpr Integer kMaxStoredCopies = 9999;
 
+// A number no earlier call answered, for the revisions of page definitions,
+// setups and printers: two equal revisions are the same unchanged state.
+uint64_t ppNextSetupRevision();
+
 class TppPageDef : public TPersistent {
   FOLIAN_CLASS(TppPageDef, TPersistent)
 
@@ -50,17 +55,19 @@ class TppPageDef : public TPersistent {
   void Assign(const TPersistent* aSource) override;
 
   Integer GetmmHeight() const { return mmHeight_; }
-  void SetmmHeight(Integer aValue) { mmHeight_ = aValue; }
+  void SetmmHeight(Integer aValue) { Store(mmHeight_, aValue); }
   Integer GetmmWidth() const { return mmWidth_; }
-  void SetmmWidth(Integer aValue) { mmWidth_ = aValue; }
+  void SetmmWidth(Integer aValue) { Store(mmWidth_, aValue); }
   Integer GetmmMarginLeft() const { return mmMarginLeft_; }
-  void SetmmMarginLeft(Integer aValue) { mmMarginLeft_ = aValue; }
+  void SetmmMarginLeft(Integer aValue) { Store(mmMarginLeft_, aValue); }
   Integer GetmmMarginRight() const { return mmMarginRight_; }
-  void SetmmMarginRight(Integer aValue) { mmMarginRight_ = aValue; }
+  void SetmmMarginRight(Integer aValue) { Store(mmMarginRight_, aValue); }
   Integer GetmmMarginTop() const { return mmMarginTop_; }
-  void SetmmMarginTop(Integer aValue) { mmMarginTop_ = aValue; }
+  void SetmmMarginTop(Integer aValue) { Store(mmMarginTop_, aValue); }
   Integer GetmmMarginBottom() const { return mmMarginBottom_; }
-  void SetmmMarginBottom(Integer aValue) { mmMarginBottom_ = aValue; }
+  void SetmmMarginBottom(Integer aValue) { Store(mmMarginBottom_, aValue); }
+  // A new revision (ppNextSetupRevision) with every change of a value.
+  uint64_t GetRevision() const { return revision_.load(std::memory_order_acquire); }
 
   // The area inside the margins: left mmMarginLeft, top mmMarginTop, right
   // mmWidth - mmMarginRight, bottom mmHeight - mmMarginBottom.
@@ -76,6 +83,13 @@ class TppPageDef : public TPersistent {
   bool IsEqual(const TppPageDef* aPageDef) const;
 
  private:
+  void Store(Integer& aField, Integer aValue) {
+    if (aField == aValue) return;
+    aField = aValue;
+    revision_.store(ppNextSetupRevision(), std::memory_order_release);
+  }
+
+  std::atomic<uint64_t> revision_{ppNextSetupRevision()};
   Integer mmHeight_ = 0;
   Integer mmWidth_ = 0;
   Integer mmMarginLeft_ = 0;
@@ -139,6 +153,9 @@ class TppPrinterSetup : public TPersistent {
     std::array<Integer, 6> PageDef{};  // height, width, left, right, top, bottom
   };
   TEqualityKey EqualityKey() const;
+  // Changes whenever anything of the equality key may have changed (the
+  // geometry included): while it is unchanged, so is the key.
+  uint64_t GetRevision() const;
   // True when the setup's key is aKey (compared in place, nothing copied).
   bool HasEqualityKey(const TEqualityKey& aKey) const;
   // IsEqual on two keys.
@@ -275,6 +292,9 @@ class TppPrinterSetup : public TPersistent {
   mutable TCriticalSection lock_;
   std::unique_ptr<TppPageDef> pageDef_;
   std::unique_ptr<TppPageDef> proposal_;
+  // Renewed with every change of a setting of the equality key (Touch).
+  std::atomic<uint64_t> revision_{ppNextSetupRevision()};
+  void Touch() { revision_.store(ppNextSetupRevision(), std::memory_order_release); }
   TppPrinterInfo* printerInfo_ = nullptr;
 
   bool active_ = true;

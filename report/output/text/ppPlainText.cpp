@@ -3,8 +3,11 @@
 #include "report/output/text/ppPlainText.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "platform/core/Conversions.h"
 #include "platform/core/ScopeGuard.h"
@@ -15,31 +18,38 @@
 
 namespace {
 
-std::mutex& ProviderLock() {
-  static std::mutex m;
-  return m;
-}
+// The provider is asked with every text measured and set a handful of times:
+// it is read without a lock. Every provider ever set stays alive (a reader
+// may still be calling the one it read), so setting one is the only locked
+// step.
+struct TCanvasProviders {
+  std::mutex lock;
+  std::vector<std::unique_ptr<const TppPrinterCanvasFunc>> kept;
+  std::atomic<const TppPrinterCanvasFunc*> current{nullptr};
+};
 
-TppPrinterCanvasFunc& CanvasProvider() {
-  static TppPrinterCanvasFunc f;
-  return f;
+TCanvasProviders& CanvasProviders() {
+  static TCanvasProviders providers;
+  return providers;
 }
 
 }  // namespace
 
 void ppSetPrinterCanvasProvider(TppPrinterCanvasFunc aFunc) {
-  std::lock_guard<std::mutex> g(ProviderLock());
-  CanvasProvider() = std::move(aFunc);
+  TCanvasProviders& providers = CanvasProviders();
+  std::lock_guard<std::mutex> g(providers.lock);
+  const TppPrinterCanvasFunc* provider = nullptr;
+  if (aFunc) {
+    providers.kept.push_back(std::make_unique<const TppPrinterCanvasFunc>(std::move(aFunc)));
+    provider = providers.kept.back().get();
+  }
+  providers.current.store(provider, std::memory_order_release);
 }
 
 TCanvas* ppPrinterCanvas(TObject* aPrinter) {
   if (!aPrinter) return nullptr;
-  TppPrinterCanvasFunc f;
-  {
-    std::lock_guard<std::mutex> g(ProviderLock());
-    f = CanvasProvider();
-  }
-  return f ? f(aPrinter) : nullptr;
+  const TppPrinterCanvasFunc* provider = CanvasProviders().current.load(std::memory_order_acquire);
+  return provider ? (*provider)(aPrinter) : nullptr;
 }
 
 TppMeasuringCanvas::TppMeasuringCanvas(TObject* aPrinter, TFont* aFont) {

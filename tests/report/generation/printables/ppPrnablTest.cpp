@@ -555,26 +555,35 @@ TEST_F(PrintableTest, DrawCommandIsCreatedInOrder) {
   EXPECT_EQ(cmd->GetBand(), band);
   EXPECT_FALSE(cmd->GetClickable());
   EXPECT_EQ(cmd->GetClickComponent(), comp);
+  // Only clickable commands are clicked: the others carry no handler.
+  EXPECT_FALSE(cmd->GetOnClick());
 }
 
 TEST_F(PrintableTest, CommandIsClickableWithHandlerOrListener) {
   struct Case {
     bool handler;
     bool listener;
+    // OnDrawCommandCreate makes the command clickable; the click handler is
+    // given after the command was made.
+    bool madeClickable;
     bool clickable;
   };
-  const Case cases[] = {{false, false, false}, {true, false, true}, {false, true, true}};
+  const Case cases[] = {
+      {false, false, false, false}, {true, false, false, true}, {false, true, false, true}, {false, false, true, true}};
   for (const Case& c : cases) {
     TLogComponent* comp = Add();
     TComponentPtr<TppPage> page(new TppPage(nullptr));
     int clicks = 0;
     if (c.handler) comp->SetOnDrawCommandClick([&](TObject*, TObject*) { ++clicks; });
+    if (c.madeClickable)
+      comp->SetOnDrawCommandCreate([](TObject*, TObject* cmd) { dynamic_cast<TppDrawCommand*>(cmd)->SetClickable(true); });
     TComponentPtr<TppCommunicator> listener(new TppCommunicator(nullptr));
     listener->SetEventSet({evDrawCommandClick});
     listener->SetOnEventNotify([&](TObject*, TppCommunicator*, Integer, TraParamList*) { ++clicks; });
     if (c.listener) comp->AddEventNotify(listener.get());
     comp->SetDrawComponent(true);
     comp->PrintToPage(page.get());
+    if (c.madeClickable) comp->SetOnDrawCommandClick([&](TObject*, TObject*) { ++clicks; });
     ASSERT_EQ(page->DrawCommandCount(), 1);
     EXPECT_EQ(page->DrawCommands(0)->GetClickable(), c.clickable);
     page->DrawCommands(0)->Click();

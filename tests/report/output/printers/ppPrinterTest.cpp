@@ -597,12 +597,17 @@ TEST_F(PrinterTest, AnUnchangedSetupIsNotTakenAgainAndEveryChangeIs) {
     ASSERT_EQ(printer.GetPrinterName(), "Office") << c.what;
     printer.SetPrinterSetup(&given);  // remembered as served from here on
     MarkDevMode(printer);
+    const Integer compared = printer.GetSetupComparisons();
     for (int i = 0; i < 3; ++i) printer.SetPrinterSetup(&given);
     EXPECT_TRUE(StillMarked(printer)) << c.what << ": an unchanged setup was taken again";
+    EXPECT_EQ(printer.GetSetupComparisons(), compared) << c.what << ": an unchanged setup was compared again";
 
     c.change(given, printer);
     printer.SetPrinterSetup(&given);
     EXPECT_EQ(!StillMarked(printer), c.takenAgain) << c.what;
+    if (c.takenAgain) {
+      EXPECT_GT(printer.GetSetupComparisons(), compared) << c.what;
+    }
     EXPECT_TRUE(printer.GetPrinterSetup()->IsEqual(&given)) << c.what;
     // Taken once, it is remembered again.
     printer.SetPrinterSetup(&given);
@@ -610,6 +615,40 @@ TEST_F(PrinterTest, AnUnchangedSetupIsNotTakenAgainAndEveryChangeIs) {
     printer.SetPrinterSetup(&given);
     EXPECT_TRUE(StillMarked(printer) || printer.GetDevMode() == nullptr) << c.what;
   }
+}
+
+// A report and its subreports may each bring their own setup to the shared
+// printer, one after another, many times a page.
+TEST_F(PrinterTest, SetupsTakenInTurnAreEachServedAndAChangeInPlaceIsTaken) {
+  TppPrinter printer;
+  TppPrinterSetup portrait;
+  portrait.SetPrinterName("Office");
+  portrait.SetUnits(utMillimeters);
+  portrait.SetPaperName("A4");
+  TppPrinterSetup landscape;
+  landscape.Assign(&portrait);
+  landscape.SetOrientation(poLandscape);
+  landscape.SetCopies(2);
+  for (int turn = 0; turn < 3; ++turn)
+    for (TppPrinterSetup* setup : {&portrait, &landscape}) {
+      printer.SetPrinterSetup(setup);
+      EXPECT_TRUE(printer.GetPrinterSetup()->IsEqual(setup)) << "turn " << turn;
+    }
+  // Changed while the other one is served, then taken again.
+  portrait.GetPageDef()->SetmmMarginTop(12345);
+  printer.SetPrinterSetup(&portrait);
+  EXPECT_EQ(printer.GetPrinterSetup()->GetPageDef()->GetmmMarginTop(), 12345);
+  // Changed while served, without anyone asking for the printer between.
+  printer.SetPrinterSetup(&portrait);
+  portrait.SetCopies(5);
+  printer.SetPrinterSetup(&portrait);
+  EXPECT_EQ(printer.GetPrinterSetup()->GetCopies(), 5);
+  // Found served once more, it is answered without a comparison from then on.
+  printer.SetPrinterSetup(&portrait);
+  const Integer compared = printer.GetSetupComparisons();
+  for (int i = 0; i < 10; ++i) printer.SetPrinterSetup(&portrait);
+  EXPECT_EQ(printer.GetSetupComparisons(), compared);
+  EXPECT_TRUE(printer.GetPrinterSetup()->IsEqual(&portrait));
 }
 
 TEST_F(PrinterTest, ASetupOnTheDefaultPrinterFollowsTheListsDefault) {
