@@ -212,55 +212,56 @@ TEST(Communicator, DeliveryGoesOnceToEachListenerWhatEverTheyDoMeanwhile) {
       {"listener sends again", kResend, "A B A B C D C D", "A B C D"},
   };
   // Silent listeners around the four make the sender's lists long as well.
-  for (const int silent : {0, 24})
-  for (const Case& c : cases) {
-    std::vector<std::string> log;
-    auto* sender = NewListener("S", nullptr);
-    std::map<char, TCommListener*> l;
-    std::vector<TCommListener*> others;
-    auto addSilent = [&](int aCount) {
-      for (int i = 0; i < aCount; ++i) {
-        others.push_back(NewListener("Q" + std::to_string(others.size()), nullptr));
-        sender->AddEventNotify(others.back());
+  for (const int silent : {0, 24}) {
+    for (const Case& c : cases) {
+      std::vector<std::string> log;
+      auto* sender = NewListener("S", nullptr);
+      std::map<char, TCommListener*> l;
+      std::vector<TCommListener*> others;
+      auto addSilent = [&](int aCount) {
+        for (int i = 0; i < aCount; ++i) {
+          others.push_back(NewListener("Q" + std::to_string(others.size()), nullptr));
+          sender->AddEventNotify(others.back());
+        }
+      };
+      addSilent(silent / 2);
+      for (char n : {'A', 'B', 'C', 'D'}) {
+        l[n] = NewListener(std::string(1, n), &log);
+        sender->AddEventNotify(l[n]);
+        addSilent(n == 'B' ? silent / 2 : 0);
       }
-    };
-    addSilent(silent / 2);
-    for (char n : {'A', 'B', 'C', 'D'}) {
-      l[n] = NewListener(std::string(1, n), &log);
-      sender->AddEventNotify(l[n]);
-      addSilent(n == 'B' ? silent / 2 : 0);
+      TCommListener* added = nullptr;
+      bool done = false;
+      l['B']->onEvent = [&](TCommListener* self) {
+        if (done) return;
+        done = true;
+        switch (c.action) {
+          case kNone: break;
+          case kFreeSelf: self->Free(); break;
+          case kRemoveSelf: sender->RemoveEventNotify(self); break;
+          case kFreeLater: l['C']->Free(); break;
+          case kRemoveLater: sender->RemoveEventNotify(l['C']); break;
+          case kRemoveEarlier: sender->RemoveEventNotify(l['A']); break;
+          case kFreeEarlierAndSelf: l['A']->Free(); self->Free(); break;
+          case kAddNew:
+            added = NewListener("E", &log);
+            sender->AddEventNotify(added);
+            break;
+          case kFreeSender: sender->Free(); break;
+          case kResend: sender->SendEventNotify(sender, evReportStart, nullptr); break;
+        }
+      };
+      sender->SendEventNotify(sender, evReportStart, nullptr);
+      EXPECT_EQ(Join(log), c.first) << c.name << ", " << silent << " silent";
+      log.clear();
+      if (Alive().count(sender)) sender->SendEventNotify(sender, evReportStart, nullptr);
+      EXPECT_EQ(Join(log), c.second) << c.name << ", " << silent << " silent";
+      for (auto& [n, listener] : l) FreeIfAlive(listener);
+      for (TCommListener* other : others) FreeIfAlive(other);
+      if (added) FreeIfAlive(added);
+      FreeIfAlive(sender);
+      EXPECT_TRUE(Alive().empty()) << c.name;
     }
-    TCommListener* added = nullptr;
-    bool done = false;
-    l['B']->onEvent = [&](TCommListener* self) {
-      if (done) return;
-      done = true;
-      switch (c.action) {
-        case kNone: break;
-        case kFreeSelf: self->Free(); break;
-        case kRemoveSelf: sender->RemoveEventNotify(self); break;
-        case kFreeLater: l['C']->Free(); break;
-        case kRemoveLater: sender->RemoveEventNotify(l['C']); break;
-        case kRemoveEarlier: sender->RemoveEventNotify(l['A']); break;
-        case kFreeEarlierAndSelf: l['A']->Free(); self->Free(); break;
-        case kAddNew:
-          added = NewListener("E", &log);
-          sender->AddEventNotify(added);
-          break;
-        case kFreeSender: sender->Free(); break;
-        case kResend: sender->SendEventNotify(sender, evReportStart, nullptr); break;
-      }
-    };
-    sender->SendEventNotify(sender, evReportStart, nullptr);
-    EXPECT_EQ(Join(log), c.first) << c.name << ", " << silent << " silent";
-    log.clear();
-    if (Alive().count(sender)) sender->SendEventNotify(sender, evReportStart, nullptr);
-    EXPECT_EQ(Join(log), c.second) << c.name << ", " << silent << " silent";
-    for (auto& [n, listener] : l) FreeIfAlive(listener);
-    for (TCommListener* other : others) FreeIfAlive(other);
-    if (added) FreeIfAlive(added);
-    FreeIfAlive(sender);
-    EXPECT_TRUE(Alive().empty()) << c.name;
   }
 }
 
