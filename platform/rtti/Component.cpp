@@ -74,11 +74,9 @@ void TComponent::Free() {
 }
 
 void TComponent::NotifyPartnersAndFreeOwned() {
-  while (!freeNotifies_.empty()) {
-    TComponent* partner = freeNotifies_.back();
-    freeNotifies_.pop_back();
-    auto& theirs = partner->freeNotifies_;
-    theirs.erase(std::remove(theirs.begin(), theirs.end(), this), theirs.end());
+  while (TComponent* partner = freeNotifies_.Back()) {
+    freeNotifies_.Remove(partner);
+    partner->freeNotifies_.Remove(this);
     partner->Notification(this, opRemove);
   }
   DestroyComponents();
@@ -180,19 +178,15 @@ void TComponent::FreeNotification(TComponent* component) {
   // Linked both ways even between components of one owner: when the owner
   // frees its components it tells none of them, so each must hear of its
   // partners directly.
-  if (std::find(freeNotifies_.begin(), freeNotifies_.end(), component) == freeNotifies_.end())
-    freeNotifies_.push_back(component);
-  if (std::find(component->freeNotifies_.begin(), component->freeNotifies_.end(), this) ==
-      component->freeNotifies_.end())
-    component->freeNotifies_.push_back(this);
+  freeNotifies_.Add(component);
+  component->freeNotifies_.Add(this);
   state_.Include(csFreeNotification);
 }
 
 void TComponent::RemoveFreeNotification(TComponent* component) {
   if (!component) return;
-  freeNotifies_.erase(std::remove(freeNotifies_.begin(), freeNotifies_.end(), component), freeNotifies_.end());
-  auto& theirs = component->freeNotifies_;
-  theirs.erase(std::remove(theirs.begin(), theirs.end(), this), theirs.end());
+  freeNotifies_.Remove(component);
+  component->freeNotifies_.Remove(this);
 }
 
 void TComponent::Notification(TComponent* component, TOperation operation) {

@@ -24,6 +24,7 @@
 
 #include "platform/core/Messages.h"
 #include "platform/core/TextUtils.h"  // IsValidIdent
+#include "platform/rtti/PointerList.h"
 #include "platform/rtti/TypeInfo.h"
 
 class TFiler;
@@ -210,7 +211,9 @@ class TComponent : public TPersistent {
 
   TComponent* owner_ = nullptr;
   std::vector<TComponent*> components_;
-  std::vector<TComponent*> freeNotifies_;
+  // Partners of FreeNotification: a band or a source component has every
+  // draw command made from it here.
+  TPointerList<TComponent> freeNotifies_;
   std::string name_;
   Integer tag_ = 0;
   Integer designInfo_ = 0;  // low word Left, high word Top

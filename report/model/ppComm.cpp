@@ -48,50 +48,40 @@ TppCommunicator::~TppCommunicator() {
   DeliverNotify(this, noRemove, true);
   // Partners that kept their link (or a listener entry) lose it here, so that
   // no list anywhere keeps a pointer to this object.
-  while (!links_.empty()) Unlink(links_.back());
-  while (!listeners_.empty()) DropListener(listeners_.back());
-  for (TppCommunicator* sender : listeningTo_) Drop(sender->listeners_, this);
-  listeningTo_.clear();
+  while (TppCommunicator* link = links_.Back()) Unlink(link);
+  while (TppCommunicator* listener = listeners_.Back()) DropListener(listener);
+  listeningTo_.ForEach([this](TppCommunicator* sender) { sender->listeners_.Remove(this); });
+  listeningTo_.Clear();
   for (Delivery* d = deliveries_; d; d = d->next) d->senderGone = true;
   deliveries_ = nullptr;
 }
 
-bool TppCommunicator::Holds(const std::vector<TppCommunicator*>& list, const TppCommunicator* c) {
-  return std::find(list.begin(), list.end(), c) != list.end();
-}
-
-void TppCommunicator::Drop(std::vector<TppCommunicator*>& list, const TppCommunicator* c) {
-  list.erase(std::remove(list.begin(), list.end(), c), list.end());
-}
-
 void TppCommunicator::Unlink(TppCommunicator* c) {
-  Drop(links_, c);
-  Drop(c->links_, this);
+  links_.Remove(c);
+  c->links_.Remove(this);
 }
 
 void TppCommunicator::DropListener(TppCommunicator* c) {
-  Drop(listeners_, c);
-  Drop(c->listeningTo_, this);
+  listeners_.Remove(c);
+  c->listeningTo_.Remove(this);
 }
 
 // ---- notify links --------------------------------------------------------------------
 
 void TppCommunicator::AddNotify(TppCommunicator* aCommunicator) {
-  if (!aCommunicator || Holds(links_, aCommunicator)) return;
-  links_.push_back(aCommunicator);
+  if (!aCommunicator || !links_.Add(aCommunicator)) return;
   aCommunicator->AddNotify(this);
 }
 
 void TppCommunicator::RemoveNotify(TppCommunicator* aCommunicator) {
-  if (!aCommunicator || !Holds(links_, aCommunicator)) return;
-  Drop(links_, aCommunicator);
+  if (!aCommunicator || !links_.Remove(aCommunicator)) return;
   aCommunicator->RemoveNotify(this);
 }
 
 TppCommunicator* TppCommunicator::GetNotifyLink(Integer aIndex) const {
-  if (links_.empty()) return nullptr;
+  if (links_.Empty()) return nullptr;
   if (aIndex < 0 || aIndex >= GetNotifyLinkCount()) throw EListError(Format(msg::ListIndexError, {aIndex}));
-  return links_[static_cast<size_t>(aIndex)];
+  return links_.At(static_cast<size_t>(aIndex));
 }
 
 void TppCommunicator::SendNotify(TppCommunicator* aSender, TppNotifyOperation aOperation) {
@@ -99,16 +89,17 @@ void TppCommunicator::SendNotify(TppCommunicator* aSender, TppNotifyOperation aO
 }
 
 void TppCommunicator::DeliverNotify(TppCommunicator* aSender, TppNotifyOperation aOperation, bool aSwallow) {
-  if (links_.empty()) return;
+  if (links_.Empty()) return;
   // Partners as they are now, last first; each is called only while it is
   // still linked and still the same object.
+  const std::vector<TppCommunicator*>& links = links_.Items();
   std::vector<std::pair<TppCommunicator*, uint64_t>> partners;
-  partners.reserve(links_.size());
-  for (auto it = links_.rbegin(); it != links_.rend(); ++it) partners.emplace_back(*it, (*it)->serial_);
+  partners.reserve(links.size());
+  for (auto it = links.rbegin(); it != links.rend(); ++it) partners.emplace_back(*it, (*it)->serial_);
   Delivery delivery(this);
   for (const auto& [partner, serial] : partners) {
     if (delivery.senderGone) return;
-    if (!Holds(links_, partner) || partner->serial_ != serial) continue;
+    if (!links_.Contains(partner) || partner->serial_ != serial) continue;
     if (!aSwallow) {
       partner->Notify(aSender, aOperation);
       continue;
@@ -133,9 +124,8 @@ void TppCommunicator::Notify(TppCommunicator* aCommunicator, TppNotifyOperation 
 // ---- events -----------------------------------------------------------------------------
 
 void TppCommunicator::AddEventNotify(TppCommunicator* aListener) {
-  if (!aListener || Holds(listeners_, aListener)) return;
-  listeners_.push_back(aListener);
-  aListener->listeningTo_.push_back(this);
+  if (!aListener || !listeners_.Add(aListener)) return;
+  aListener->listeningTo_.Add(this);
   if (!aListener->GetEventSortKey().empty()) SortEventListeners();
   AddNotify(aListener);
 }
@@ -144,28 +134,31 @@ void TppCommunicator::SortEventListeners() {
   // Ordered by sort key, ignoring case; listeners with equal keys keep the
   // order in which they joined.
   std::vector<std::pair<std::string, TppCommunicator*>> keyed;
-  keyed.reserve(listeners_.size());
-  for (TppCommunicator* l : listeners_) keyed.emplace_back(l->GetEventSortKey(), l);
+  keyed.reserve(listeners_.Count());
+  for (TppCommunicator* l : listeners_.Items()) keyed.emplace_back(l->GetEventSortKey(), l);
   std::stable_sort(keyed.begin(), keyed.end(),
                    [](const auto& a, const auto& b) { return CompareText(a.first, b.first) < 0; });
-  for (size_t i = 0; i < keyed.size(); ++i) listeners_[i] = keyed[i].second;
+  std::vector<TppCommunicator*> sorted;
+  sorted.reserve(keyed.size());
+  for (const auto& entry : keyed) sorted.push_back(entry.second);
+  listeners_.Reorder(std::move(sorted));
 }
 
 void TppCommunicator::RemoveEventNotify(TppCommunicator* aListener) {
-  if (!aListener || !Holds(listeners_, aListener)) return;
+  if (!aListener || !listeners_.Contains(aListener)) return;
   DropListener(aListener);
   RemoveNotify(aListener);
 }
 
 TppCommunicator* TppCommunicator::GetEventListener(Integer aIndex) const {
-  if (listeners_.empty()) return nullptr;
+  if (listeners_.Empty()) return nullptr;
   if (aIndex < 0 || aIndex >= GetEventListenerCount())
     throw EListError(Format(msg::ListIndexError, {aIndex}));
-  return listeners_[static_cast<size_t>(aIndex)];
+  return listeners_.At(static_cast<size_t>(aIndex));
 }
 
 void TppCommunicator::SendEventNotify(TppCommunicator* aSender, Integer aEventID, TraParamList* aParams) {
-  if (!TppEventSet::IsValidID(aEventID) || listeners_.empty()) return;
+  if (!TppEventSet::IsValidID(aEventID) || listeners_.Empty()) return;
   // The listeners as they are now, in list order. A listener that left the
   // list meanwhile (freed or removed) is skipped; one that joined hears from
   // the next send on. No listener hears one send twice.
@@ -174,17 +167,18 @@ void TppCommunicator::SendEventNotify(TppCommunicator* aSender, Integer aEventID
   constexpr size_t kOnStack = 8;
   Target onStack[kOnStack];
   std::vector<Target> onHeap;
-  const size_t count = listeners_.size();
+  const std::vector<TppCommunicator*>& listeners = listeners_.Items();
+  const size_t count = listeners.size();
   Target* targets = onStack;
   if (count > kOnStack) {
     onHeap.resize(count);
     targets = onHeap.data();
   }
-  for (size_t i = 0; i < count; ++i) targets[i] = {listeners_[i], listeners_[i]->serial_};
+  for (size_t i = 0; i < count; ++i) targets[i] = {listeners[i], listeners[i]->serial_};
   Delivery delivery(this);
   for (const auto& [listener, serial] : std::span<const Target>(targets, count)) {
     if (delivery.senderGone) return;
-    if (!Holds(listeners_, listener) || listener->serial_ != serial) continue;
+    if (!listeners_.Contains(listener) || listener->serial_ != serial) continue;
     if (listener->eventSet_.Contains(aEventID)) listener->EventNotify(aSender, aEventID, aParams);
   }
 }
@@ -195,7 +189,8 @@ void TppCommunicator::EventNotify(TppCommunicator* aCommunicator, Integer aEvent
 
 bool TppCommunicator::HasEventListener(Integer aEventID) const {
   if (!TppEventSet::IsValidID(aEventID)) return false;
-  return std::any_of(links_.begin(), links_.end(),
+  const std::vector<TppCommunicator*>& links = links_.Items();
+  return std::any_of(links.begin(), links.end(),
                      [aEventID](const TppCommunicator* c) { return c->eventSet_.Contains(aEventID); });
 }
 

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/rtti/Component.h"
+#include "platform/rtti/PointerList.h"
 #include "platform/rtti/StringLists.h"
 #include "report/model/types/ppTypes.h"
 
@@ -95,7 +96,7 @@ class TppCommunicator : public TComponent {
   void AddNotify(TppCommunicator* aCommunicator);
   // Unlinks both ways; nothing when not linked.
   void RemoveNotify(TppCommunicator* aCommunicator);
-  Integer GetNotifyLinkCount() const { return static_cast<Integer>(links_.size()); }
+  Integer GetNotifyLinkCount() const { return static_cast<Integer>(links_.Count()); }
   // nullptr when there are no links; EListError for another bad index.
   TppCommunicator* GetNotifyLink(Integer aIndex) const;
   // Calls Notify(aSender, aOperation) of every linked partner, last first.
@@ -106,7 +107,7 @@ class TppCommunicator : public TComponent {
   // one) and links both ways, so that a freed listener leaves the list.
   void AddEventNotify(TppCommunicator* aListener);
   void RemoveEventNotify(TppCommunicator* aListener);
-  Integer GetEventListenerCount() const { return static_cast<Integer>(listeners_.size()); }
+  Integer GetEventListenerCount() const { return static_cast<Integer>(listeners_.Count()); }
   // nullptr when there are no listeners; EListError for another bad index.
   TppCommunicator* GetEventListener(Integer aIndex) const;
   // Calls EventNotify of every listener whose event set holds aEventID, in
@@ -148,8 +149,6 @@ class TppCommunicator : public TComponent {
  private:
   struct Delivery;
 
-  static bool Holds(const std::vector<TppCommunicator*>& list, const TppCommunicator* c);
-  static void Drop(std::vector<TppCommunicator*>& list, const TppCommunicator* c);
   // Removes the link between this object and c on both sides.
   void Unlink(TppCommunicator* c);
   // Removes c from this object's listener list (and the back reference).
@@ -161,11 +160,13 @@ class TppCommunicator : public TComponent {
 
   TObject* designHost_ = nullptr;
   TppStateFlags state_ = 0;
-  std::vector<TppCommunicator*> links_;
-  std::vector<TppCommunicator*> listeners_;
+  // An outline node's creator or a report's engine has many partners: the
+  // lists find and drop one without walking the others.
+  TPointerList<TppCommunicator> links_;
+  TPointerList<TppCommunicator> listeners_;
   // Senders whose listener list holds this object (kept so that a freed
   // listener leaves them even when it was unlinked by hand).
-  std::vector<TppCommunicator*> listeningTo_;
+  TPointerList<TppCommunicator> listeningTo_;
   TppEventSet eventSet_;
   TObject* designer_ = nullptr;
   std::string userName_;

@@ -293,12 +293,14 @@ void TppPublisher::PublishPage(TppPage* aPage) {
 
 TppPage* TppPublisher::GetCachedPage(Integer aIndex) const {
   if (aIndex < 0 || aIndex >= GetCachedPageCount()) throw EListError(Format(msg::ListIndexError, {aIndex}));
-  return static_cast<TppPage*>(pageCache_->GetObject(aIndex));
+  auto* page = static_cast<TppPage*>(pageCache_->GetObject(aIndex));
+  CompleteCounts(page);
+  return page;
 }
 
 TppPage* TppPublisher::FindCachedPage(Integer aPageNo) const {
   const Integer index = pageCache_->IndexOf(CacheKey(aPageNo));
-  return index >= 0 ? static_cast<TppPage*>(pageCache_->GetObject(index)) : nullptr;
+  return index >= 0 ? GetCachedPage(index) : nullptr;
 }
 
 void TppPublisher::CachePage(TppPage* aPage) {
@@ -308,6 +310,7 @@ void TppPublisher::CachePage(TppPage* aPage) {
   if (index >= 0) {
     auto* older = static_cast<TppPage*>(pageCache_->GetObject(index));
     pageCache_->Delete(index);
+    ForgetCachedPage(older);
     older->Free();
   }
   TComponentPtr<TppPage> copy(new TppPage(nullptr));
@@ -315,21 +318,76 @@ void TppPublisher::CachePage(TppPage* aPage) {
   copy->SetCalculation(false);
   // The list is sorted: the page goes to its place in page order.
   pageCache_->AddObject(key, copy.get());
-  copy.release();
-  if (GetCachedPageCount() > 1) BackPatchPageCounts(aPage);
+  ++cacheStamp_;
+  countsKnownTo_[copy.get()] = cacheStamp_;
+  cachedSinceNote_.push_back(copy.release());
+  if (GetCachedPageCount() > 1) NoteCounts(aPage);
 }
 
-void TppPublisher::BackPatchPageCounts(TppPage* aPage) {
-  for (Integer i = 0; i < GetCachedPageCount(); ++i) {
-    TppPage* cached = GetCachedPage(i);
-    if (cached->GetAbsolutePageCount() >= aPage->GetAbsolutePageCount()) continue;
-    cached->SetAbsolutePageCount(aPage->GetAbsolutePageCount());
-    // Page counts run per numbering group.
-    if (cached->GetControlGroupBreakNo() == aPage->GetControlGroupBreakNo() &&
-        cached->GetPageCount() < aPage->GetPageCount())
-      cached->SetPageCount(aPage->GetPageCount());
-    if (cached->HasDependentCommands()) cached->RecalcDependentCommands(nullptr);
+void TppPublisher::NoteCounts(TppPage* aPage) {
+  const Integer absoluteCount = aPage->GetAbsolutePageCount();
+  if (!absoluteCounts_.empty() && absoluteCount == absoluteCounts_.back().count) {
+    // The pages cached before the last note learn nothing from an equal
+    // count (the note told them that count already): only those since.
+    for (TppPage* cached : cachedSinceNote_) BackPatchPageCounts(cached, aPage);
+    return;
   }
+  if (!absoluteCounts_.empty() && absoluteCount < absoluteCounts_.back().count) {
+    // Seldom: a lower count than before. Every page learns it at once.
+    for (Integer i = 0; i < GetCachedPageCount(); ++i) BackPatchPageCounts(GetCachedPage(i), aPage);
+    absoluteCounts_.clear();
+    groupPageCounts_.clear();
+    cachedSinceNote_.clear();
+    for (auto& known : countsKnownTo_) known.second = cacheStamp_;
+    return;
+  }
+  absoluteCounts_.push_back({cacheStamp_, absoluteCount});
+  std::vector<TNotedCount>& group = groupPageCounts_[aPage->GetControlGroupBreakNo()];
+  while (!group.empty() && group.back().count <= aPage->GetPageCount()) group.pop_back();
+  group.push_back({cacheStamp_, aPage->GetPageCount()});
+  cachedSinceNote_.clear();
+}
+
+void TppPublisher::BackPatchPageCounts(TppPage* aCached, const TppPage* aPage) {
+  if (aCached->GetAbsolutePageCount() >= aPage->GetAbsolutePageCount()) return;
+  aCached->SetAbsolutePageCount(aPage->GetAbsolutePageCount());
+  // Page counts run per numbering group.
+  if (aCached->GetControlGroupBreakNo() == aPage->GetControlGroupBreakNo() &&
+      aCached->GetPageCount() < aPage->GetPageCount())
+    aCached->SetPageCount(aPage->GetPageCount());
+  if (aCached->HasDependentCommands()) aCached->RecalcDependentCommands(nullptr);
+}
+
+void TppPublisher::CompleteCounts(TppPage* aCached) const {
+  const auto known = countsKnownTo_.find(aCached);
+  if (known == countsKnownTo_.end() || absoluteCounts_.empty() || known->second >= absoluteCounts_.back().stamp)
+    return;
+  // The notes after the page's last, from the first whose count exceeds the
+  // page's: each of those raised the count when told at its caching, and
+  // the page count came from the highest of them in the page's group.
+  const auto byStamp = [](const TNotedCount& aNote, std::uint64_t aStamp) { return aNote.stamp <= aStamp; };
+  auto from = std::partition_point(absoluteCounts_.begin(), absoluteCounts_.end(),
+                                   [&](const TNotedCount& aNote) { return byStamp(aNote, known->second); });
+  from = std::partition_point(from, absoluteCounts_.end(), [&](const TNotedCount& aNote) {
+    return aNote.count <= aCached->GetAbsolutePageCount();
+  });
+  known->second = absoluteCounts_.back().stamp;
+  if (from == absoluteCounts_.end()) return;
+  aCached->SetAbsolutePageCount(absoluteCounts_.back().count);
+  const auto group = groupPageCounts_.find(aCached->GetControlGroupBreakNo());
+  if (group != groupPageCounts_.end()) {
+    const std::uint64_t since = from->stamp;
+    const auto highest = std::partition_point(group->second.begin(), group->second.end(),
+                                              [since](const TNotedCount& aNote) { return aNote.stamp < since; });
+    if (highest != group->second.end() && aCached->GetPageCount() < highest->count)
+      aCached->SetPageCount(highest->count);
+  }
+  if (aCached->HasDependentCommands()) aCached->RecalcDependentCommands(nullptr);
+}
+
+void TppPublisher::ForgetCachedPage(const TppPage* aCached) {
+  countsKnownTo_.erase(aCached);
+  std::erase(cachedSinceNote_, aCached);
 }
 
 void TppPublisher::FreeCachedPages() {
@@ -339,6 +397,10 @@ void TppPublisher::FreeCachedPages() {
     pageCache_->Delete(last);
     page->Free();
   }
+  absoluteCounts_.clear();
+  groupPageCounts_.clear();
+  cachedSinceNote_.clear();
+  countsKnownTo_.clear();
 }
 
 void TppPublisher::FreeGroups() {

@@ -7,7 +7,9 @@
 // hands back through PublishPage is cached (when caching is on) and passed to
 // the devices. The cache keeps copies of finished pages, so the preview can
 // page back and forth and a printer can print without generating again; it
-// also back-patches page counts into earlier pages as later pages reveal them.
+// also back-patches page counts into earlier pages as later pages reveal them
+// (a cached page learns the counts when it is next read, so that a new page
+// never walks the whole cache).
 //
 // Broadcasts to the devices, and changes of the device list, run under a
 // re-entrant lock (a device's EndJob may ask the same publisher for pages
@@ -15,8 +17,10 @@
 // a device that leaves or is freed while a broadcast runs is skipped from then
 // on, and a device that joins meanwhile is reached from the next broadcast on.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Threads.h"
@@ -87,7 +91,8 @@ class TppPublisher : public TppCommunicator {
   // ---- cache ---------------------------------------------------------------------------------
   bool GetCachePages() const { return cachePages_; }
   void SetCachePages(bool aValue) { cachePages_ = aValue; }
-  // Cached pages in page order; EListError for an index out of bounds.
+  // Cached pages in page order, with the page counts that later pages
+  // revealed; EListError for an index out of bounds.
   TppPage* GetCachedPage(Integer aIndex) const;
   Integer GetCachedPageCount() const { return pageCache_->GetCount(); }
 
@@ -120,12 +125,20 @@ class TppPublisher : public TppCommunicator {
   void ProcessRequests();
   bool SatisfyFromCache();
   bool DoSatisfyFromCache();
-  // The cached copy of absolute page aPageNo; nullptr when not cached.
+  // The cached copy of absolute page aPageNo, its counts completed; nullptr
+  // when not cached.
   TppPage* FindCachedPage(Integer aPageNo) const;
   // Publishes the cached copy of page aPageNo; False when it is not cached.
   bool PublishCachedPage(Integer aPageNo);
   void CachePage(TppPage* aPage);
-  void BackPatchPageCounts(TppPage* aPage);
+  // Tells the cached pages the counts of aPage, just cached.
+  void NoteCounts(TppPage* aPage);
+  // Patches aPage's counts as the cached page aCached would have been patched
+  // when aPage was cached.
+  static void BackPatchPageCounts(TppPage* aCached, const TppPage* aPage);
+  // Gives the cached page aCached the counts noted since it last learnt them.
+  void CompleteCounts(TppPage* aCached) const;
+  void ForgetCachedPage(const TppPage* aCached);
   void FreeCachedPages();
   void FreeGroups();
 
@@ -139,6 +152,25 @@ class TppPublisher : public TppCommunicator {
   TppPageRequestEvent onPageRequest_;
   // "%8d" of AbsolutePageNo -> the cached TppPage (owned), kept sorted.
   std::unique_ptr<TStringList> pageCache_;
+  // The counts of the pages cached later, kept for the cached pages to learn
+  // when read: a noted count is stamped with the caching it came from.
+  // Absolute counts rise strictly from note to note (a count equal to the
+  // last note's is told at once to the few pages cached since; a lower one
+  // is told to every page at once and starts the notes afresh). Per
+  // numbering group, the page counts noted, each higher than every later
+  // one, so that the first at or after a stamp is the highest from it on.
+  struct TNotedCount {
+    std::uint64_t stamp;
+    Integer count;
+  };
+  std::vector<TNotedCount> absoluteCounts_;
+  std::map<Integer, std::vector<TNotedCount>> groupPageCounts_;
+  // The stamp of the caching going on or last done.
+  std::uint64_t cacheStamp_ = 0;
+  // The cached pages cached since the last note, and the stamp up to which
+  // each cached page knows the notes.
+  std::vector<TppPage*> cachedSinceNote_;
+  mutable std::unordered_map<const TppPage*, std::uint64_t> countsKnownTo_;
   std::unique_ptr<TppPageRequest> pageRequest_;
   bool requestsGranted_ = false;
   bool readingCache_ = false;

@@ -328,6 +328,57 @@ TEST_F(ComponentModel, OwnerFreesOwnedLastToFirstAfterTellingPartners) {
   EXPECT_EQ(watcher.seen, c);
 }
 
+// A band or a source component is the partner of every draw command made
+// from it: its list grows with the page cache.
+TEST_F(ComponentModel, ManyPartnersHearLastFirstAndLinksCostTheSameAtAnyCount) {
+  struct Partner : TComponent {
+    std::vector<const Partner*>* told;
+    explicit Partner(std::vector<const Partner*>* t) : TComponent(nullptr), told(t) {}
+    void Notification(TComponent* comp, TOperation op) override {
+      TComponent::Notification(comp, op);
+      if (op == opRemove) told->push_back(this);
+    }
+  };
+  // Every third partner unlinks before the source goes; the others hear of
+  // it, the last linked first.
+  for (int count : {5, 60}) {
+    std::vector<const Partner*> told, expected;
+    std::vector<TComponentPtr<Partner>> partners;
+    auto* source = new TComponent(nullptr);
+    for (int i = 0; i < count; ++i) {
+      partners.emplace_back(new Partner(&told));
+      source->FreeNotification(partners.back().get());
+      partners.back()->FreeNotification(source);  // already linked: once only
+    }
+    for (int i = count - 1; i >= 0; --i) {
+      if (i % 3 == 1) continue;
+      expected.push_back(partners[static_cast<size_t>(i)].get());
+    }
+    for (int i = 1; i < count; i += 3) partners[static_cast<size_t>(i)]->RemoveFreeNotification(source);
+    source->Free();
+    EXPECT_EQ(told, expected) << count;
+    told.clear();
+    partners.clear();  // none of them may still hold the freed source
+    EXPECT_TRUE(told.empty()) << count;
+  }
+  // Entries of the partner lists looked at per partner linked to a source
+  // and freed again, in the order linked.
+  auto perPartner = [](int aCount) {
+    std::vector<const Partner*> told;
+    TComponentPtr<TComponent> source(new TComponent(nullptr));
+    const uint64_t before = TPointerList<TComponent>::Visits();
+    std::vector<TComponentPtr<Partner>> partners;
+    for (int i = 0; i < aCount; ++i) {
+      partners.emplace_back(new Partner(&told));
+      partners.back()->FreeNotification(source.get());
+    }
+    partners.clear();
+    return static_cast<double>(TPointerList<TComponent>::Visits() - before) / aCount;
+  };
+  const double small = perPartner(100), large = perPartner(1000);
+  EXPECT_LT(large, 1.2 * small) << large << " entries a partner against " << small;
+}
+
 TEST_F(ComponentModel, SiblingsHearOfEachOtherWhenTheirOwnerFreesThem) {
   // A component whose destructor looks at its partner, as an up-down looks at
   // the edit it is associated with.

@@ -211,45 +211,96 @@ TEST(Communicator, DeliveryGoesOnceToEachListenerWhatEverTheyDoMeanwhile) {
       {"listener frees the sender", kFreeSender, "A B", ""},
       {"listener sends again", kResend, "A B A B C D C D", "A B C D"},
   };
-  for (const Case& c : cases) {
-    std::vector<std::string> log;
-    auto* sender = NewListener("S", nullptr);
-    std::map<char, TCommListener*> l;
-    for (char n : {'A', 'B', 'C', 'D'}) {
-      l[n] = NewListener(std::string(1, n), &log);
-      sender->AddEventNotify(l[n]);
-    }
-    TCommListener* added = nullptr;
-    bool done = false;
-    l['B']->onEvent = [&](TCommListener* self) {
-      if (done) return;
-      done = true;
-      switch (c.action) {
-        case kNone: break;
-        case kFreeSelf: self->Free(); break;
-        case kRemoveSelf: sender->RemoveEventNotify(self); break;
-        case kFreeLater: l['C']->Free(); break;
-        case kRemoveLater: sender->RemoveEventNotify(l['C']); break;
-        case kRemoveEarlier: sender->RemoveEventNotify(l['A']); break;
-        case kFreeEarlierAndSelf: l['A']->Free(); self->Free(); break;
-        case kAddNew:
-          added = NewListener("E", &log);
-          sender->AddEventNotify(added);
-          break;
-        case kFreeSender: sender->Free(); break;
-        case kResend: sender->SendEventNotify(sender, evReportStart, nullptr); break;
+  // Silent listeners around the four make the sender's lists long as well.
+  for (const int silent : {0, 24}) {
+    for (const Case& c : cases) {
+      std::vector<std::string> log;
+      auto* sender = NewListener("S", nullptr);
+      std::map<char, TCommListener*> l;
+      std::vector<TCommListener*> others;
+      auto addSilent = [&](int aCount) {
+        for (int i = 0; i < aCount; ++i) {
+          others.push_back(NewListener("Q" + std::to_string(others.size()), nullptr));
+          sender->AddEventNotify(others.back());
+        }
+      };
+      addSilent(silent / 2);
+      for (char n : {'A', 'B', 'C', 'D'}) {
+        l[n] = NewListener(std::string(1, n), &log);
+        sender->AddEventNotify(l[n]);
+        addSilent(n == 'B' ? silent / 2 : 0);
       }
-    };
-    sender->SendEventNotify(sender, evReportStart, nullptr);
-    EXPECT_EQ(Join(log), c.first) << c.name;
-    log.clear();
-    if (Alive().count(sender)) sender->SendEventNotify(sender, evReportStart, nullptr);
-    EXPECT_EQ(Join(log), c.second) << c.name;
-    for (auto& [n, listener] : l) FreeIfAlive(listener);
-    if (added) FreeIfAlive(added);
-    FreeIfAlive(sender);
-    EXPECT_TRUE(Alive().empty()) << c.name;
+      TCommListener* added = nullptr;
+      bool done = false;
+      l['B']->onEvent = [&](TCommListener* self) {
+        if (done) return;
+        done = true;
+        switch (c.action) {
+          case kNone: break;
+          case kFreeSelf: self->Free(); break;
+          case kRemoveSelf: sender->RemoveEventNotify(self); break;
+          case kFreeLater: l['C']->Free(); break;
+          case kRemoveLater: sender->RemoveEventNotify(l['C']); break;
+          case kRemoveEarlier: sender->RemoveEventNotify(l['A']); break;
+          case kFreeEarlierAndSelf: l['A']->Free(); self->Free(); break;
+          case kAddNew:
+            added = NewListener("E", &log);
+            sender->AddEventNotify(added);
+            break;
+          case kFreeSender: sender->Free(); break;
+          case kResend: sender->SendEventNotify(sender, evReportStart, nullptr); break;
+        }
+      };
+      sender->SendEventNotify(sender, evReportStart, nullptr);
+      EXPECT_EQ(Join(log), c.first) << c.name << ", " << silent << " silent";
+      log.clear();
+      if (Alive().count(sender)) sender->SendEventNotify(sender, evReportStart, nullptr);
+      EXPECT_EQ(Join(log), c.second) << c.name << ", " << silent << " silent";
+      for (auto& [n, listener] : l) FreeIfAlive(listener);
+      for (TCommListener* other : others) FreeIfAlive(other);
+      if (added) FreeIfAlive(added);
+      FreeIfAlive(sender);
+      EXPECT_TRUE(Alive().empty()) << c.name;
+    }
   }
+}
+
+// A sender with many listeners (a report's engine) looks each up once per
+// send, and a listener joins and leaves without walking the others.
+TEST(Communicator, ListEntriesLookedAtPerListenerDoNotGrowWithTheListeners) {
+  using TLists = TPointerList<TppCommunicator>;
+  struct Visits {
+    double join, send, leave;
+  };
+  auto perListener = [](int aCount) {
+    std::vector<std::string> log;
+    TComponentPtr<TCommListener> sender(NewListener("S", nullptr));
+    std::vector<TCommListener*> listeners;
+    uint64_t mark = TLists::Visits();
+    auto take = [&mark, aCount] {
+      const uint64_t now = TLists::Visits();
+      const double per = static_cast<double>(now - mark) / aCount;
+      mark = now;
+      return per;
+    };
+    for (int i = 0; i < aCount; ++i) {
+      listeners.push_back(NewListener("L" + std::to_string(i), &log));
+      sender->AddEventNotify(listeners.back());
+    }
+    Visits visits{};
+    visits.join = take();
+    sender->SendEventNotify(sender.get(), evReportStart, nullptr);
+    visits.send = take();
+    EXPECT_EQ(log.size(), static_cast<size_t>(aCount));
+    for (TCommListener* listener : listeners) listener->Free();
+    visits.leave = take();
+    EXPECT_EQ(sender->GetEventListenerCount(), 0);
+    return visits;
+  };
+  const Visits small = perListener(50), large = perListener(500);
+  EXPECT_LT(large.join, 1.2 * small.join) << large.join << " against " << small.join;
+  EXPECT_LT(large.send, 1.2 * small.send) << large.send << " against " << small.send;
+  EXPECT_LT(large.leave, 1.2 * small.leave) << large.leave << " against " << small.leave;
 }
 
 TEST(Communicator, OnlyIdsInTheListenersSetAreDeliveredOrAnswered) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <utility>
 
 #include "tests/report/output/DeviceTestSupport.h"
@@ -25,9 +26,12 @@ class TPageCountCommand : public TppDrawCommand {
   bool IsDependent() const override { return true; }
   bool Recalculate() override {
     text = std::to_string(GetPage()->GetAbsolutePageCount());
+    ++recalculated;
     return true;
   }
   std::string text;
+  // Recalculations of every command of this class.
+  static inline Integer recalculated = 0;
 };
 FOLIAN_IMPLEMENT_CLASS(TPageCountCommand, TppDrawCommand, nullptr)
 
@@ -200,6 +204,99 @@ TEST_F(Publisher, BackPatchesPageCountsAndDependentTexts) {
   }
   EXPECT_TRUE(publisher->GetReportCompleted());
   EXPECT_EQ(publisher->GetAbsolutePageCount(), 3);
+}
+
+// A report of one pass learns its count of pages at the last page: a cached
+// page learns it when read, once, instead of at every later page.
+TEST_F(Publisher, CachedPagesLearnTheLastCountOncePerReadHoweverLongTheReport) {
+  producer.onPage = [](TppPage* aPage) { (new TPageCountCommand(nullptr))->SetPage(aPage); };
+  auto perPage = [this](Integer aPages) {
+    publisher->Reset();
+    producer.pageCount = aPages;
+    TPageCountCommand::recalculated = 0;
+    for (Integer pageNo = 1; pageNo <= aPages; ++pageNo) producer.Publish(pageNo);
+    for (int read = 0; read < 2; ++read)
+      for (Integer i = 0; i < aPages; ++i) {
+        TppPage* page = publisher->GetCachedPage(i);
+        EXPECT_EQ(page->GetPageCount(), aPages) << i;
+        EXPECT_EQ(static_cast<TPageCountCommand*>(page->DrawCommands(0))->text,
+                  i + 1 < aPages ? std::to_string(aPages) : "")
+            << i;
+      }
+    return static_cast<double>(TPageCountCommand::recalculated) / aPages;
+  };
+  const double small = perPage(30), large = perPage(300);
+  EXPECT_LE(small, 1);
+  EXPECT_LE(large, 1);
+}
+
+// Pages cached in any order, counts that stay, fall or run per numbering
+// group, and reads in between: each cached page shows what it would have
+// shown had every new page patched all cached ones at once.
+TEST_F(Publisher, CountsLearntWhenReadAreThoseOfPatchingAtOnce) {
+  struct Step {
+    Integer pageNo, absoluteCount, group, pageCount;
+    bool readAll;  // every cached page read after this step
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  };
+  const std::vector<Case> cases = {
+      {"one pass", {{1, 1, 0, 1, false}, {2, 2, 0, 2, false}, {3, 3, 0, 3, false}, {4, 4, 0, 4, false}}},
+      {"read between", {{1, 1, 0, 1, false}, {2, 2, 0, 2, true}, {3, 3, 0, 3, false}, {4, 4, 0, 4, true}}},
+      {"groups", {{1, 1, 0, 1, false}, {2, 2, 0, 2, false}, {3, 3, 1, 1, false}, {4, 4, 1, 2, false},
+                  {5, 5, 2, 1, false}}},
+      {"known count", {{1, 4, 0, 4, false}, {2, 4, 0, 4, false}, {3, 4, 0, 4, true}, {4, 4, 0, 4, false}}},
+      {"equal after a rise", {{1, 1, 0, 1, false}, {2, 3, 0, 2, false}, {3, 3, 0, 3, false}, {4, 3, 0, 4, false}}},
+      {"page cached again", {{1, 1, 0, 1, false}, {2, 2, 0, 2, false}, {3, 3, 0, 3, true}, {2, 2, 0, 2, false},
+                             {4, 5, 0, 5, false}}},
+      {"count falls", {{1, 1, 0, 1, false}, {2, 6, 0, 6, false}, {3, 2, 0, 2, false}, {4, 3, 0, 3, false},
+                       {5, 7, 0, 7, false}}},
+      {"page count falls in a group", {{1, 1, 0, 1, false}, {2, 2, 0, 5, false}, {3, 3, 0, 2, false},
+                                       {4, 4, 1, 9, false}, {5, 5, 0, 3, false}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    publisher->Reset();
+    // What each cached page shows when every new page patches every cached
+    // page at once: absolute count, page count, the dependent text.
+    struct Shown {
+      Integer absoluteCount, group, pageCount;
+      std::string text;
+    };
+    std::map<Integer, Shown> expected;
+    const Step* step = nullptr;
+    producer.onPage = [&step](TppPage* aPage) {
+      aPage->SetAbsolutePageCount(step->absoluteCount);
+      aPage->SetControlGroupBreakNo(step->group);
+      aPage->SetPageCount(step->pageCount);
+      (new TPageCountCommand(nullptr))->SetPage(aPage);
+    };
+    for (const Step& s : c.steps) {
+      step = &s;
+      producer.pageCount = 100;
+      producer.Publish(s.pageNo);
+      expected[s.pageNo] = {s.absoluteCount, s.group, s.pageCount, ""};
+      if (expected.size() > 1)
+        for (auto& [pageNo, shown] : expected) {
+          if (shown.absoluteCount >= s.absoluteCount) continue;
+          shown.absoluteCount = s.absoluteCount;
+          if (shown.group == s.group && shown.pageCount < s.pageCount) shown.pageCount = s.pageCount;
+          shown.text = std::to_string(s.absoluteCount);
+        }
+      if (!s.readAll && &s != &c.steps.back()) continue;
+      ASSERT_EQ(publisher->GetCachedPageCount(), static_cast<Integer>(expected.size()));
+      Integer i = 0;
+      for (const auto& [pageNo, shown] : expected) {
+        TppPage* page = publisher->GetCachedPage(i++);
+        ASSERT_EQ(page->GetAbsolutePageNo(), pageNo);
+        EXPECT_EQ(page->GetAbsolutePageCount(), shown.absoluteCount) << "page " << pageNo;
+        EXPECT_EQ(page->GetPageCount(), shown.pageCount) << "page " << pageNo;
+        EXPECT_EQ(static_cast<TPageCountCommand*>(page->DrawCommands(0))->text, shown.text) << "page " << pageNo;
+      }
+    }
+  }
 }
 
 TEST_F(Publisher, NewestExclusiveDeviceOfAGroupSetsTheOtherAside) {
