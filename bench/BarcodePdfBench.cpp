@@ -44,21 +44,11 @@ TppReport* ReadBarcodeRows(TComponent& aForm, int aRows) {
   for (TClass c : {TppReport::StaticClass(), TppDetailBand::StaticClass(), TppDBBarCode::StaticClass(),
                    TppDrawBarCode::StaticClass()})
     (void)c;
-  aForm.SetName("Form1");
-  auto* pipeline = new TRowsPipeline(&aForm);
-  pipeline->SetName("plRows");
-  pipeline->SetRowCount(aRows);
-  pipeline->CreateFields();
   std::string text = "object Form1: TComponent\n";
   std::istringstream lines(BarCodeDataLayout("plRows", "bcCode128", 10000, "Id"));
   for (std::string line; std::getline(lines, line);) text += "  " + line + "\n";
   text += "end\n";
-  TStringStream source(text);
-  TMemoryStream binary;
-  ObjectTextToBinary(source, binary);
-  binary.SetPosition(0);
-  ReadComponent(binary, &aForm);
-  return dynamic_cast<TppReport*>(aForm.FindComponent("ppReport1"));
+  return ReadRowsLayout(aForm, aRows, text);
 }
 
 void BarcodeRowsPdf(benchmark::State& aState) {

@@ -115,17 +115,7 @@ class TPreviewClasses {
 class TShownReport {
  public:
   explicit TShownReport(int aPages, bool aPageOfPages = false) {
-    owner_->SetName("Form1");
-    auto* pipeline = new TRowsPipeline(owner_.get());
-    pipeline->SetName("plRows");
-    pipeline->SetRowCount(aPages * kRowsPerPage);
-    pipeline->CreateFields();
-    TStringStream text(Layout(aPageOfPages));
-    TMemoryStream binary;
-    ObjectTextToBinary(text, binary);
-    binary.SetPosition(0);
-    ReadComponent(binary, owner_.get());
-    report = dynamic_cast<TppReport*>(owner_->FindComponent("ppReport1"));
+    report = ReadRowsLayout(*owner_, aPages * kRowsPerPage, Layout(aPageOfPages));
     form_->SetBorderStyle(bsNone);
     form_->SetClientWidth(1000);
     form_->SetClientHeight(700);

@@ -8,9 +8,11 @@
 // The entries keep the order they were added in. A removed entry leaves a
 // hole that walks skip; the holes are squeezed out once they outnumber the
 // entries, and before an access by index. Past a few entries a hash index
-// finds an entry's place; a short list is searched from its end.
+// finds an entry's place; a short list is searched from its end and carries
+// no index (every component has such lists, most of them short or empty).
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -28,7 +30,7 @@ class TPointerList {
     if (!aItem || Find(aItem) != kNone) return false;
     items_.push_back(aItem);
     ++live_;
-    if (indexed_) index_.emplace(aItem, items_.size() - 1);
+    if (index_) index_->emplace(aItem, items_.size() - 1);
     else if (items_.size() > kIndexFrom) BuildIndex();
     return true;
   }
@@ -37,7 +39,7 @@ class TPointerList {
   bool Remove(const T* aItem) {
     const size_t at = aItem ? Find(aItem) : kNone;
     if (at == kNone) return false;
-    if (indexed_) index_.erase(aItem);
+    if (index_) index_->erase(aItem);
     items_[at] = nullptr;
     --live_;
     DropTrailingHoles();
@@ -50,8 +52,7 @@ class TPointerList {
 
   void Clear() {
     items_.clear();
-    index_.clear();
-    indexed_ = false;
+    index_.reset();
     live_ = 0;
   }
 
@@ -66,7 +67,7 @@ class TPointerList {
   void Reorder(std::vector<T*> aItems) {
     items_ = std::move(aItems);
     live_ = items_.size();
-    if (indexed_) BuildIndex();
+    if (index_) BuildIndex();
   }
 
   // Calls aVisit(entry) for each entry, first to last.
@@ -89,10 +90,10 @@ class TPointerList {
   static constexpr size_t kIndexFrom = 16;
 
   size_t Find(const T* aItem) const {
-    if (indexed_) {
+    if (index_) {
       ++Visits();
-      const auto it = index_.find(aItem);
-      return it == index_.end() ? kNone : it->second;
+      const auto it = index_->find(aItem);
+      return it == index_->end() ? kNone : it->second;
     }
     for (size_t i = items_.size(); i > 0; --i) {
       ++Visits();
@@ -110,22 +111,25 @@ class TPointerList {
     for (T* item : items_)
       if (item) items_[kept++] = item;
     items_.resize(kept);
-    if (indexed_) BuildIndex();
+    if (index_) BuildIndex();
   }
 
   void BuildIndex() const {
-    index_.clear();
-    indexed_ = items_.size() > kIndexFrom / 2;
-    if (!indexed_) return;
-    index_.reserve(items_.size());
+    if (items_.size() <= kIndexFrom / 2) {
+      index_.reset();
+      return;
+    }
+    if (index_) index_->clear();
+    else index_ = std::make_unique<std::unordered_map<const T*, size_t>>();
+    index_->reserve(items_.size());
     for (size_t i = 0; i < items_.size(); ++i)
-      if (items_[i]) index_.emplace(items_[i], i);
+      if (items_[i]) index_->emplace(items_[i], i);
   }
 
   // Compacting (on a const access by index) moves entries and renumbers the
   // index, never changing what is listed.
   mutable std::vector<T*> items_;
-  mutable std::unordered_map<const T*, size_t> index_;
-  mutable bool indexed_ = false;
+  // Made only for a long list.
+  mutable std::unique_ptr<std::unordered_map<const T*, size_t>> index_;
   size_t live_ = 0;
 };

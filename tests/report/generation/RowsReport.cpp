@@ -98,12 +98,16 @@ TppReport* ReadRowsReport(TComponent& aForm, int aRows, const std::string& aDevi
                    TppDBCalc::StaticClass(), TppLabel::StaticClass(), TppLine::StaticClass(),
                    TppSystemVariable::StaticClass(), TppGroup::StaticClass(), TppGroupHeaderBand::StaticClass()})
     (void)c;
+  return ReadRowsLayout(aForm, aRows, RowsReportLayout(aDeviceType));
+}
+
+TppReport* ReadRowsLayout(TComponent& aForm, int aRows, const std::string& aLayoutText) {
   aForm.SetName("Form1");
   auto* pipeline = new TRowsPipeline(&aForm);
   pipeline->SetName("plRows");
   pipeline->SetRowCount(aRows);
   pipeline->CreateFields();
-  TStringStream text(RowsReportLayout(aDeviceType));
+  TStringStream text(aLayoutText);
   TMemoryStream binary;
   ObjectTextToBinary(text, binary);
   binary.SetPosition(0);

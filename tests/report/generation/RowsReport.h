@@ -175,3 +175,9 @@ std::string RowsReportLayout(const std::string& aDeviceType = "PDF");
 // The rows report of aRows rows read into aForm (named "Form1"), with its
 // pipeline "plRows"; nullptr when the layout holds no report.
 TppReport* ReadRowsReport(TComponent& aForm, int aRows, const std::string& aDeviceType = "PDF");
+
+// Another layout over the same rows: aForm is named "Form1" and given the
+// pipeline "plRows" of aRows rows, then aLayoutText (a form's text, "object
+// Form1: TComponent ... end", whose report is "ppReport1") is read into it.
+// The report; nullptr when the layout holds none.
+TppReport* ReadRowsLayout(TComponent& aForm, int aRows, const std::string& aLayoutText);
