@@ -39,9 +39,14 @@ class TPointerList {
   bool Remove(const T* aItem) {
     const size_t at = aItem ? Find(aItem) : kNone;
     if (at == kNone) return false;
-    if (index_) index_->erase(aItem);
-    items_[at] = nullptr;
     --live_;
+    if (!index_) {
+      // A short list closes up at once: it never holds a hole.
+      items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(at));
+      return true;
+    }
+    index_->erase(aItem);
+    items_[at] = nullptr;
     DropTrailingHoles();
     if (items_.size() - live_ > live_ && items_.size() > kIndexFrom) Compact();
     return true;
@@ -95,11 +100,10 @@ class TPointerList {
       const auto it = index_->find(aItem);
       return it == index_->end() ? kNone : it->second;
     }
-    for (size_t i = items_.size(); i > 0; --i) {
-      ++Visits();
-      if (items_[i - 1] == aItem) return i - 1;
-    }
-    return kNone;
+    size_t at = items_.size();
+    while (at > 0 && items_[at - 1] != aItem) --at;
+    Visits() += items_.size() - at + (at > 0 ? 1 : 0);
+    return at > 0 ? at - 1 : kNone;
   }
 
   void DropTrailingHoles() {

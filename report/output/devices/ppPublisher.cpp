@@ -319,25 +319,21 @@ void TppPublisher::CachePage(TppPage* aPage) {
   // The list is sorted: the page goes to its place in page order.
   pageCache_->AddObject(key, copy.get());
   ++cacheStamp_;
-  countsKnownTo_[copy.get()] = cacheStamp_;
-  cachedSinceNote_.push_back(copy.release());
+  countsKnownTo_[copy.release()] = cacheStamp_;
   if (GetCachedPageCount() > 1) NoteCounts(aPage);
 }
 
 void TppPublisher::NoteCounts(TppPage* aPage) {
   const Integer absoluteCount = aPage->GetAbsolutePageCount();
-  if (!absoluteCounts_.empty() && absoluteCount == absoluteCounts_.back().count) {
-    // The pages cached before the last note learn nothing from an equal
-    // count (the note told them that count already): only those since.
-    for (TppPage* cached : cachedSinceNote_) BackPatchPageCounts(cached, aPage);
-    return;
-  }
+  // An equal count teaches no page anything: those cached before the last
+  // note learn that count from the note, and each page cached since carries
+  // it already (a higher or lower one would have made a note of its own).
+  if (!absoluteCounts_.empty() && absoluteCount == absoluteCounts_.back().count) return;
   if (!absoluteCounts_.empty() && absoluteCount < absoluteCounts_.back().count) {
     // Seldom: a lower count than before. Every page learns it at once.
     for (Integer i = 0; i < GetCachedPageCount(); ++i) BackPatchPageCounts(GetCachedPage(i), aPage);
     absoluteCounts_.clear();
     groupPageCounts_.clear();
-    cachedSinceNote_.clear();
     for (auto& known : countsKnownTo_) known.second = cacheStamp_;
     return;
   }
@@ -345,7 +341,6 @@ void TppPublisher::NoteCounts(TppPage* aPage) {
   std::vector<TNotedCount>& group = groupPageCounts_[aPage->GetControlGroupBreakNo()];
   while (!group.empty() && group.back().count <= aPage->GetPageCount()) group.pop_back();
   group.push_back({cacheStamp_, aPage->GetPageCount()});
-  cachedSinceNote_.clear();
 }
 
 void TppPublisher::BackPatchPageCounts(TppPage* aCached, const TppPage* aPage) {
@@ -387,7 +382,6 @@ void TppPublisher::CompleteCounts(TppPage* aCached) const {
 
 void TppPublisher::ForgetCachedPage(const TppPage* aCached) {
   countsKnownTo_.erase(aCached);
-  std::erase(cachedSinceNote_, aCached);
 }
 
 void TppPublisher::FreeCachedPages() {
@@ -399,7 +393,6 @@ void TppPublisher::FreeCachedPages() {
   }
   absoluteCounts_.clear();
   groupPageCounts_.clear();
-  cachedSinceNote_.clear();
   countsKnownTo_.clear();
 }
 

@@ -92,7 +92,9 @@ class TppPublisher : public TppCommunicator {
   bool GetCachePages() const { return cachePages_; }
   void SetCachePages(bool aValue) { cachePages_ = aValue; }
   // Cached pages in page order, with the page counts that later pages
-  // revealed; EListError for an index out of bounds.
+  // revealed (a page read takes them then, so it is read on the thread that
+  // publishes, as the cache is filled); EListError for an index out of
+  // bounds.
   TppPage* GetCachedPage(Integer aIndex) const;
   Integer GetCachedPageCount() const { return pageCache_->GetCount(); }
 
@@ -167,9 +169,7 @@ class TppPublisher : public TppCommunicator {
   std::map<Integer, std::vector<TNotedCount>> groupPageCounts_;
   // The stamp of the caching going on or last done.
   std::uint64_t cacheStamp_ = 0;
-  // The cached pages cached since the last note, and the stamp up to which
-  // each cached page knows the notes.
-  std::vector<TppPage*> cachedSinceNote_;
+  // The stamp up to which each cached page knows the notes.
   mutable std::unordered_map<const TppPage*, std::uint64_t> countsKnownTo_;
   std::unique_ptr<TppPageRequest> pageRequest_;
   bool requestsGranted_ = false;

@@ -77,6 +77,11 @@ class TppSharedVector {
       PushTail();
       tail_.reset();
     }
+    if (Block* own = OwnTail()) {
+      own->items.push_back(std::move(aValue));
+      ++size_;
+      return;
+    }
     // The new tail holds exactly its elements: a short vector stays small.
     auto tail = std::make_shared<Block>();
     tail->items.reserve((tail_ ? tail_->items.size() : 0) + 1);
@@ -89,6 +94,10 @@ class TppSharedVector {
   // The element at aIndex (below size()) becomes aValue.
   void Set(size_t aIndex, T aValue) {
     if (aIndex >= TailStart()) {
+      if (Block* own = OwnTail()) {
+        own->items[aIndex - TailStart()] = std::move(aValue);
+        return;
+      }
       auto tail = std::make_shared<Block>(*tail_);
       tail->items[aIndex - TailStart()] = std::move(aValue);
       tail_ = std::move(tail);
@@ -99,6 +108,13 @@ class TppSharedVector {
 
  private:
   size_t TailStart() const { return tail_ ? size_ - tail_->items.size() : size_; }
+
+  // The tail when no other version holds it (it was made by this one and
+  // never copied, or every copy is gone): it may then change in place, as
+  // nobody else can see it. nullptr when shared, or when there is none.
+  Block* OwnTail() {
+    return tail_ && tail_.use_count() == 1 ? const_cast<Block*>(tail_.get()) : nullptr;
+  }
 
   static BlockPtr SetIn(const Block& aBlock, unsigned aShift, size_t aIndex, T&& aValue) {
     auto copy = std::make_shared<Block>(aBlock);
