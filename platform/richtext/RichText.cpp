@@ -82,8 +82,9 @@ const std::u16string& TRichTextDocument::Text16() const {
 void TRichTextDocument::SetModel(TRichModel aModel) {
   if (aModel.Paragraphs.empty()) aModel.Paragraphs.emplace_back();
   model_ = std::move(aModel);
-  SetSelection(selStart_, selLength_);
+  // The cached lengths go first: the selection is kept within the new text.
   Changed();
+  SetSelection(selStart_, selLength_);
 }
 
 void TRichTextDocument::Clear() {

@@ -270,10 +270,8 @@ std::shared_ptr<const TppRichTextContent> TppCustomRichText::PageContent() {
   if (!richEdit_) return nullptr;
   std::shared_ptr<const std::string> rtf = richEdit_->GetDocument().SharedBytes();
   if (rtf->empty()) return nullptr;
-  if (rtf != contentRtf_ || !content_) {
-    content_ = std::make_shared<const TppRichTextContent>(rtf);
-    contentRtf_ = std::move(rtf);
-  }
+  // A new content for a changed document only (its bytes are new ones).
+  if (!content_ || &content_->Rtf() != rtf.get()) content_ = std::make_shared<const TppRichTextContent>(std::move(rtf));
   return content_;
 }
 

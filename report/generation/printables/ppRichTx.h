@@ -170,9 +170,9 @@ class TppCustomRichText : public TppStretchable {
 
   TppRichEdit* richEdit_ = nullptr;
   std::unique_ptr<TMemoryStream> richTextStream_;
-  // The RTF the stream was last written from, and the pages' content.
+  // The RTF the stream was last written from, and the pages' content (made
+  // from the document's bytes of that time).
   std::shared_ptr<const std::string> streamRtf_;
-  std::shared_ptr<const std::string> contentRtf_;
   std::shared_ptr<const TppRichTextContent> content_;
   std::unique_ptr<TParaAttributes> paragraph_;
   std::unique_ptr<TTextAttributes> selAttributes_;

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <limits>
+#include <memory>
+#include <vector>
 
 #include "platform/core/ByteOrder.h"
 #include "platform/core/Conversions.h"
@@ -419,17 +421,46 @@ TColor TppRTFEngine::SetSelectionBackColor(TppRichEdit* aEdit, TColor aColor, bo
 TppRichTextContent::TppRichTextContent(std::shared_ptr<const std::string> aRtf)
     : rtf_(aRtf ? std::move(aRtf) : std::make_shared<const std::string>()) {}
 
-TppRichTextContent::~TppRichTextContent() = default;
+namespace {
 
-TppRichEdit* TppRichTextContent::Edit() const {
-  if (!edit_) {
-    TComponentPtr<TppRichEdit> edit{ppCreateRichEdit(nullptr)};
-    if (!rtf_->empty())
-      edit->SetMaxLength(static_cast<Integer>(std::min<size_t>(rtf_->size(), std::numeric_limits<Integer>::max())));
-    edit->GetDocument().LoadFromBytes(*rtf_);
-    edit_ = std::move(edit);
+// The documents read last, the latest first (under the lock).
+struct TReading {
+  const TppRichTextContent* content;
+  std::shared_ptr<TppRichEdit> edit;
+};
+constexpr size_t kKeptReadings = 4;
+
+std::vector<TReading>& Readings() {
+  // Left to the end of the process: its controls outlive any static of the
+  // window system's.
+  static auto* readings = new std::vector<TReading>;
+  return *readings;
+}
+
+std::shared_ptr<TppRichEdit> NewRichEdit() {
+  return std::shared_ptr<TppRichEdit>(ppCreateRichEdit(nullptr), TComponentFree());
+}
+
+}  // namespace
+
+TppRichTextContent::~TppRichTextContent() {
+  std::lock_guard<std::recursive_mutex> guard(TppRTFEngine::Lock());
+  std::erase_if(Readings(), [this](const TReading& aReading) { return aReading.content == this; });
+}
+
+std::shared_ptr<TppRichEdit> TppRichTextContent::Edit() const {
+  std::vector<TReading>& readings = Readings();
+  const auto found = std::find_if(readings.begin(), readings.end(),
+                                  [this](const TReading& aReading) { return aReading.content == this; });
+  if (found != readings.end()) {
+    std::rotate(readings.begin(), found, found + 1);
+    return readings.front().edit;
   }
-  return edit_.get();
+  std::shared_ptr<TppRichEdit> edit = NewRichEdit();
+  edit->GetDocument().LoadFromBytes(*rtf_);
+  readings.insert(readings.begin(), TReading{this, edit});
+  if (readings.size() > kKeptReadings) readings.pop_back();
+  return edit;
 }
 
 // ---- TppDrawRichText ------------------------------------------------------------------------
@@ -507,13 +538,13 @@ void TppDrawRichText::DefineProperties(TFiler& aFiler) {
 
 namespace {
 
-// The control laying out aContent's document; aEmpty holds one for a
-// command without RTF. With the lock held.
-TppRichEdit* LayoutEdit(const TppRichTextContent* aContent, TComponentPtr<TppRichEdit>& aEmpty) {
+// The control laying out aContent's document (an empty one for a command
+// without RTF). With the lock held.
+std::shared_ptr<TppRichEdit> LayoutEdit(const TppRichTextContent* aContent) {
   if (aContent) return aContent->Edit();
-  aEmpty.reset(ppCreateRichEdit(nullptr));
-  aEmpty->GetDocument().LoadFromBytes({});
-  return aEmpty.get();
+  std::shared_ptr<TppRichEdit> empty = NewRichEdit();
+  empty->GetDocument().LoadFromBytes({});
+  return empty;
 }
 
 // A border's weight as pixels at a resolution.
@@ -546,8 +577,8 @@ void TppDrawRichText::Draw(TppDevice* aDevice) {
     // The shared document is read and laid out under the one lock.
     std::lock_guard<std::recursive_mutex> guard(TppRTFEngine::Lock());
     const std::shared_ptr<const TppRichTextContent> content = content_;
-    TComponentPtr<TppRichEdit> empty;
-    TppRichEdit* edit = LayoutEdit(content.get(), empty);
+    const std::shared_ptr<TppRichEdit> kept = LayoutEdit(content.get());
+    TppRichEdit* edit = kept.get();
     const TPoint widths = BorderWidths(GetBorder(), printer->GetPrinter()->GetPixelsPerInch());
 
     TFont savedFont;
@@ -616,8 +647,8 @@ std::unique_ptr<TMetafile> TppDrawRichText::RenderToMetafile() {
   // under the one lock, so that no other formatting changes it meanwhile.
   std::lock_guard<std::recursive_mutex> guard(TppRTFEngine::Lock());
   const std::shared_ptr<const TppRichTextContent> content = content_;
-  TComponentPtr<TppRichEdit> empty;
-  TppRichEdit* edit = LayoutEdit(content.get(), empty);
+  const std::shared_ptr<TppRichEdit> kept = LayoutEdit(content.get());
+  TppRichEdit* edit = kept.get();
 
   // Laid out on the measuring printer with the page's setup, so that the
   // screen shows the printer's line breaks.

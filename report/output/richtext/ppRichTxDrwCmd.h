@@ -141,13 +141,16 @@ class TppRichTextContent {
   TppRichTextContent& operator=(const TppRichTextContent&) = delete;
 
   const std::string& Rtf() const { return *rtf_; }
-  // The control holding the document, read from the bytes the first time
-  // (a read error raises, now and at the next use). With the lock held.
-  TppRichEdit* Edit() const;
+  // The control holding the document, read from the bytes unless it is one
+  // of the few documents read last (a read error raises, now and at the next
+  // use). The pages of one rich text drawn, measured or searched in turn
+  // share one reading; however many contents pages hold (a mail merge makes
+  // one a record), only those few stay read. With the lock held; the caller
+  // keeps the pointer while it uses the control.
+  std::shared_ptr<TppRichEdit> Edit() const;
 
  private:
   std::shared_ptr<const std::string> rtf_;
-  mutable TComponentPtr<TppRichEdit> edit_;
 };
 
 // ---- TppDrawRichText ------------------------------------------------------------------------

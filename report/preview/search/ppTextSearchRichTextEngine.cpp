@@ -58,7 +58,7 @@ void TppTextSearchRichTextEngine::BuildRichTextSearchOccurrenceList(TppDrawRichT
   // command without RTF has nothing to find.
   const std::shared_ptr<const TppRichTextContent> content = aDrawRichText->GetContent();
   if (!content) return;
-  TppRichEdit* edit = nullptr;
+  std::shared_ptr<TppRichEdit> edit;
   Integer length = 0;
   {
     std::lock_guard<std::recursive_mutex> guard(TppRTFEngine::Lock());
@@ -82,7 +82,7 @@ void TppTextSearchRichTextEngine::BuildRichTextSearchOccurrenceList(TppDrawRichT
   const TppTextSearchToolbox& toolbox = TppTextSearchToolboxRegistry::GetToolbox();
   const auto find = [&](Integer aLength, Integer aStart) {
     std::lock_guard<std::recursive_mutex> guard(TppRTFEngine::Lock());
-    return toolbox.FindRichText(edit, aSearchString, options, aLength, aStart);
+    return toolbox.FindRichText(edit.get(), aSearchString, options, aLength, aStart);
   };
   // The command's own hits first, so that only they are spread.
   TppTextSearchOccurrenceList hits;

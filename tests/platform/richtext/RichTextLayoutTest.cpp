@@ -505,6 +505,11 @@ TEST_F(RichTextLayout, MeasuringALongDocumentHoldsItsLinesNotEveryPagesLayouts) 
   const TRect page = Rect(0, 0, 3 * kInch, 4 * kInch);
   TPage before(600, 3 * 600, 4 * 600);
   document.FormatRange(before.Canvas(), true, 0, -1, page, printer_.Canvas());
+  // The first page drawn again at once takes its layouts from the cache.
+  TPage cached(600, 3 * 600, 4 * 600);
+  const unsigned long long fromCache = testalloc::During([&] {
+    document.FormatRange(cached.Canvas(), true, 0, -1, page, printer_.Canvas());
+  }).Blocks;
   const size_t held = mallinfo2().uordblks;
   Integer pages = 0;
   for (Integer first = 0; first < document.GetTextLength(); ++pages)
@@ -512,8 +517,13 @@ TEST_F(RichTextLayout, MeasuringALongDocumentHoldsItsLinesNotEveryPagesLayouts) 
   ASSERT_GE(pages, 100);
   const size_t grown = mallinfo2().uordblks - std::min<size_t>(held, mallinfo2().uordblks);
   EXPECT_LT(grown / 2000, 1000u) << grown << " bytes more in use after measuring 2,000 paragraphs";
+  // After the whole document its layouts are made anew (the heap check above
+  // measures nothing where a sanitizer keeps the heap: this count does).
   TPage after(600, 3 * 600, 4 * 600);
-  document.FormatRange(after.Canvas(), true, 0, -1, page, printer_.Canvas());
+  const unsigned long long remade = testalloc::During([&] {
+    document.FormatRange(after.Canvas(), true, 0, -1, page, printer_.Canvas());
+  }).Blocks;
+  EXPECT_GT(remade, fromCache * 3 / 2) << "drawn from the cache with " << fromCache << " blocks";
   EXPECT_EQ(after.Image(), before.Image());
 }
 

@@ -3,9 +3,11 @@
 // what generating ten times the pages allocates (blocks and bytes, counted by
 // tests/platform/AllocationCount.h) is about ten times as much, with the
 // page cache off (pages dropped as they are made) and on (every page kept, as
-// a preview keeps them).
+// a preview keeps them); and the cached pages' commands all hold the one
+// shared document.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "platform/graphics/GuiSystem.h"
@@ -17,6 +19,8 @@
 #include "report/model/types/ppUtilsUnits.h"
 #include "report/output/devices/ppDevice.h"
 #include "report/output/devices/ppPublisher.h"
+#include "report/output/pages/ppPage.h"
+#include "report/output/richtext/ppRichTxDrwCmd.h"
 #include "tests/platform/AllocationCount.h"
 #include "tests/report/generation/DataLayoutSupport.h"
 
@@ -49,6 +53,8 @@ class LongRichText : public ::testing::TestWithParam<bool> {
     testalloc::TCount allocated;
     Integer pages = 0;
     Integer cached = 0;
+    // The distinct documents the cached pages' rich-text commands hold.
+    size_t documents = 0;
   };
 
   // Generates a report whose rich text holds aParagraphs paragraphs, with
@@ -70,6 +76,13 @@ class LongRichText : public ::testing::TestWithParam<bool> {
       run.allocated = testalloc::During([&] { report->PrintToDevices(); });
       run.pages = report->GetAbsolutePageCount();
       run.cached = report->GetPublisher()->GetCachedPageCount();
+      std::set<const TppRichTextContent*> documents;
+      for (Integer i = 0; i < run.cached; ++i) {
+        TppPage* page = report->GetPublisher()->GetCachedPage(i);
+        for (Integer c = 0; c < page->DrawCommandCount(); ++c)
+          if (auto* text = dynamic_cast<TppDrawRichText*>(page->DrawCommands(c))) documents.insert(text->GetContent().get());
+      }
+      run.documents = documents.size();
       device->SetPublisher(nullptr);
     }
     EXPECT_TRUE(report && rich) << "the layout holds no report or no rich text";
@@ -89,6 +102,7 @@ TEST_P(LongRichText, TenTimesThePagesAllocateAboutTenTimesAsMuch) {
   EXPECT_LE(large.pages, 11 * small.pages);
   if (GetParam()) {
     EXPECT_EQ(large.cached, large.pages);
+    EXPECT_EQ(large.documents, 1u);
   }
   EXPECT_TRUE(testalloc::TenfoldIsLinear(small.allocated, large.allocated))
       << small.pages << " and " << large.pages << " pages";
