@@ -300,9 +300,6 @@ void TBitmap::SetSize(Integer width, Integer height) {
     return;
   }
   QImage fresh = NewImage(width, height, QImage::Format_RGB32);
-  // The screen's resolution while the pixels have one owner: set on the
-  // image Store keeps (which shares them), it would copy every pixel.
-  SetScreenDpi(fresh);
   fresh.fill(Qt::white);
   const QImage old = impl_->View();
   if (!old.isNull()) {

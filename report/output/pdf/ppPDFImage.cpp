@@ -107,12 +107,10 @@ void TppPDFImageManager::Clear() {
 }
 
 bool TppPDFImageManager::ImageExists(const std::string& aName) const {
-  ++visited_;
   return lastObject_.count(aName) > 0;
 }
 
 Integer TppPDFImageManager::GetObjectNumber(const std::string& aName) const {
-  ++visited_;
   const auto found = lastObject_.find(aName);
   return found == lastObject_.end() ? 0 : found->second;
 }

@@ -50,16 +50,12 @@ class TppPDFImageManager {
   Integer GetObjectNumber(const std::string& aName) const;
   void Clear();
 
-  // The drawings the name lookups went through so far (one a lookup).
-  Int64 GetDrawingsVisited() const { return visited_; }
-
  private:
   // The latest page's drawings, and the number of the first of them.
   std::vector<TppPDFImage> images_;
   Integer first_ = 0;
   // Each name's last object.
   std::unordered_map<std::string, Integer> lastObject_;
-  mutable Int64 visited_ = 0;
 };
 
 // Where and how large an image is drawn, in points (x, y: its bottom-left).

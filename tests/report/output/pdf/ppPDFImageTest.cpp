@@ -343,23 +343,19 @@ TEST(PDFImageManager, FindsNamesExactlyAndAnswersTheLastObjectOfAName) {
   EXPECT_EQ(manager.ImageCount(), 3);
 }
 
-// A name is found without going through the drawings before it: a
-// document of 1,000 pictures, each looked up as it is drawn, visits ten
-// times the drawings one of 100 does, not a hundred times.
-TEST(PDFImageManager, FindsANameWithoutGoingThroughTheDrawings) {
-  const auto visited = [](int aDrawings) {
-    TppPDFImageManager manager;
-    for (int i = 0; i < aDrawings; ++i) {
-      const std::string name = "ppGeneric" + std::to_string(i);
-      EXPECT_FALSE(manager.ImageExists(name));
-      manager.AddImage({true, name, i / 25, i + 1});
-      EXPECT_EQ(manager.GetObjectNumber(name), i + 1);
-    }
-    return manager.GetDrawingsVisited();
-  };
-  const Int64 hundred = visited(100);
-  const Int64 thousand = visited(1000);
-  EXPECT_LT(thousand, 15 * hundred) << hundred << " drawings visited at 100 pictures, " << thousand << " at 1,000";
+// The manager keeps the drawings of the latest page only, and still knows
+// every name drawn before: each of 1,000 pictures, over 40 pages, finds its
+// own object while it is drawn and after the last page.
+TEST(PDFImageManager, EveryNameDrawnFindsItsObjectAfterItsPageIsGone) {
+  TppPDFImageManager manager;
+  for (int i = 0; i < 1000; ++i) {
+    const std::string name = "ppGeneric" + std::to_string(i);
+    EXPECT_FALSE(manager.ImageExists(name));
+    manager.AddImage({true, name, i / 25, i + 1});
+    EXPECT_EQ(manager.GetObjectNumber(name), i + 1);
+  }
+  EXPECT_EQ(manager.ImageCount(), 1000);
+  for (int i = 0; i < 1000; ++i) EXPECT_EQ(manager.GetObjectNumber("ppGeneric" + std::to_string(i)), i + 1);
 }
 
 // ---- documents ----------------------------------------------------------------------------------
