@@ -8,12 +8,12 @@
 // as about 10 and 100.
 #include <benchmark/benchmark.h>
 
-#include "BenchSupport.h"
-
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
+
+#include "bench/BenchSupport.h"
 
 namespace benchsupport {
 

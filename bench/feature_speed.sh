@@ -19,7 +19,8 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 build="${1:-$here/../build}"
 runs="${RUNS:-5}"
 features="${FEATURES:-child section richtext barcode preview}"
-python=/usr/bin/python3
+# shellcheck source=bench_lib.sh
+source "$here/bench_lib.sh"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 
 declare -A program=(
@@ -37,31 +38,18 @@ for feature in $features; do
   exe="$build/bench/${program[$feature]}"
   [ -x "$exe" ] || { echo "no ${program[$feature]} in $build/bench (build it first)" >&2; exit 2; }
   for n in ${sizes[$feature]}; do
-    if [ -z "$("$exe" --benchmark_list_tests --benchmark_filter="^${bench[$feature]}/$n(/|$)" 2>/dev/null)" ]; then
+    if ! bench_has_run "$exe" "^${bench[$feature]}/$n(/|$)"; then
       echo "${program[$feature]} has no run ${bench[$feature]}/$n (--benchmark_list_tests lists its runs)" >&2
       exit 2
     fi
   done
 done
-log="$(mktemp)"
-trap 'rm -f "$log"' EXIT
-
 # One run in its own process: "units per_unit_us VmHWM_MiB [named counters]".
 counters() {
   local exe="$1" name="$2"
   shift 2
-  "$exe" --benchmark_filter="^$name(/|$)" --benchmark_format=json 2>"$log" |
-    "$python" -c '
-import json, sys
-names = ["units", "per_unit_us", "VmHWM_MiB"] + sys.argv[1:]
-results = json.load(sys.stdin)["benchmarks"]
-if not results or results[0].get("error_occurred"):
-    sys.exit("failed: " + (results[0].get("error_message", "") if results else "no result"))
-print(" ".join("%.6g" % results[0].get(n, -1) for n in names))
-' "$@" || { echo "$(basename "$exe") $name failed; its messages:" >&2; tail -5 "$log" >&2; exit 1; }
+  bench_counters "$exe" "^$name(/|$)" units per_unit_us VmHWM_MiB "$@"
 }
-
-median() { sort -g | awk '{ a[NR] = $1 } END { print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2 }'; }
 
 echo "feature_speed: $runs runs a size; load $(cut -d' ' -f1-3 /proc/loadavg); $(nproc) cores"
 for feature in $features; do

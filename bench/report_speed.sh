@@ -20,7 +20,8 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 build="${1:-$here/../build}"
 rows="${ROWS:-1000 10000 100000}"
 runs="${RUNS:-5}"
-python=/usr/bin/python3
+# shellcheck source=bench_lib.sh
+source "$here/bench_lib.sh"
 for program in ReportSpeedBench QtDocumentPdfBench; do
   [ -x "$build/bench/$program" ] || { echo "no $program in $build/bench (build it first)" >&2; exit 2; }
 done
@@ -28,33 +29,19 @@ export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 # Each row count must be one the benchmarks register.
 for n in $rows; do
   for name in ReportSpeedBench:ReportToPdf ReportSpeedBench:ZlibFloor QtDocumentPdfBench:QtDocumentPdf; do
-    if [ -z "$("$build/bench/${name%%:*}" --benchmark_list_tests --benchmark_filter="^${name#*:}/$n/" 2>/dev/null)" ]; then
+    if ! bench_has_run "$build/bench/${name%%:*}" "^${name#*:}/$n/"; then
       echo "${name#*:} has no run of $n rows (${name%%:*} --benchmark_list_tests lists its runs)" >&2
       exit 2
     fi
   done
 done
-log="$(mktemp)"
-trap 'rm -f "$log"' EXIT
-
-# One benchmark run in its own process: prints the named counters of its one
-# result, space-separated. $1 the program, $2 the benchmark/rows, the rest
-# the counters.
+# One benchmark run in its own process: the named counters of its one result.
+# $1 the program, $2 the benchmark/rows, the rest the counters.
 counters() {
   local program="$1" name="$2"
   shift 2
-  "$build/bench/$program" --benchmark_filter="^$name/" --benchmark_format=json 2>"$log" |
-    "$python" -c '
-import json, sys
-names = sys.argv[1:]
-results = json.load(sys.stdin)["benchmarks"]
-if not results or results[0].get("error_occurred"):
-    sys.exit("failed: " + (results[0].get("error_message", "") if results else "no result"))
-print(" ".join("%.6g" % results[0][n] for n in names))
-' "$@" || { echo "$program $name failed; its messages:" >&2; tail -5 "$log" >&2; exit 1; }
+  bench_counters "$build/bench/$program" "^$name/" "$@"
 }
-
-median() { sort -g | awk '{ a[NR] = $1 } END { print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2 }'; }
 
 # A line of the table: its label and the eleven numbers.
 row() {

@@ -26,6 +26,8 @@ bare_size=(668 643)
 [ -x "$bare" ] || { echo "no bare window program at $bare (build target BareQtWindow)" >&2; exit 2; }
 command -v xdotool >/dev/null || { echo "xdotool is missing (package xdotool)" >&2; exit 1; }
 source "$here/../tests/gui/xsession.sh"
+# shellcheck source=bench_lib.sh
+source "$here/bench_lib.sh"
 
 start_xvfb
 export QT_QPA_PLATFORM=xcb
@@ -65,11 +67,6 @@ time_one_start() {
   ms=$(((end - start) / 1000000))
 }
 
-# The median of the numbers given (one a line on stdin).
-median_of() {
-  sort -g | awk '{ a[NR] = $1 } END { if (NR % 2) print a[(NR + 1) / 2]; else printf "%.3f\n", (a[NR / 2] + a[NR / 2 + 1]) / 2 }'
-}
-
 # Pairs: the wizard, then the bare window at once after it, so that both of a
 # pair meet the same load of the machine; the ratio of each pair, and the
 # median of those ratios. One pair first, outside the count, warms the file
@@ -90,10 +87,10 @@ for ((run = 0; run <= runs; run++)); do
     wizard_times+=("$wizard_ms") bare_times+=("$bare_ms") ratios+=("$ratio") cpu_ratios+=("$cpu_ratio")
   fi
 done
-wizard_median=$(printf '%s\n' "${wizard_times[@]}" | median_of)
-bare_median=$(printf '%s\n' "${bare_times[@]}" | median_of)
-ratio_median=$(printf '%s\n' "${ratios[@]}" | median_of)
-cpu_ratio_median=$(printf '%s\n' "${cpu_ratios[@]}" | median_of)
+wizard_median=$(printf '%s\n' "${wizard_times[@]}" | median)
+bare_median=$(printf '%s\n' "${bare_times[@]}" | median)
+ratio_median=$(printf '%s\n' "${ratios[@]}" | median)
+cpu_ratio_median=$(printf '%s\n' "${cpu_ratios[@]}" | median)
 echo "load $(cut -d' ' -f1-3 /proc/loadavg); over $runs pairs: median wizard ${wizard_median} ms," \
   "median bare Qt window ${bare_median} ms; median of the pairs' ratios $(printf '%.2f' "$ratio_median")" \
   "(target 1.5 at most); of their processor times $(printf '%.2f' "$cpu_ratio_median")"

@@ -1,5 +1,8 @@
 #pragma once
 // Small helpers shared by the test programs.
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -20,6 +23,36 @@ std::string MessageOf(F&& f) {
   }
   return "<nothing raised>";
 }
+
+// While it lives, no file of the process may grow past aBytes: a write past
+// the limit fails ("File too large"), as a write to a full disk fails, where
+// it would otherwise end the process. A target that fails midway, with no
+// disk of its own needed.
+class TFileSizeLimit {
+ public:
+  explicit TFileSizeLimit(rlim_t aBytes) {
+    if (::getrlimit(RLIMIT_FSIZE, &saved_) != 0) return;
+    oldHandler_ = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved_;
+    small.rlim_cur = aBytes;
+    set_ = ::setrlimit(RLIMIT_FSIZE, &small) == 0;
+  }
+  ~TFileSizeLimit() {
+    if (oldHandler_ == SIG_ERR) return;
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    ::signal(SIGXFSZ, oldHandler_);
+  }
+  TFileSizeLimit(const TFileSizeLimit&) = delete;
+  TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+
+  // Whether the limit holds (a test asserts it before it writes).
+  bool Set() const { return set_; }
+
+ private:
+  rlimit saved_{};
+  void (*oldHandler_)(int) = SIG_ERR;
+  bool set_ = false;
+};
 
 // ---- component streams ----------------------------------------------------------------------
 

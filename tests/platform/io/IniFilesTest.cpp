@@ -3,10 +3,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -355,20 +353,16 @@ TEST_F(IniFilesTest, AFailedWriteLeavesTheOldFileWholeAndNoTemporaryFile) {
   TMemIniFile ini(name);
   ini.WriteString("New", "Long", std::string(4000, 'x'));
 
-  rlimit saved;
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-  auto* const oldHandler = ::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = saved;
-  small.rlim_cur = 1024;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
   std::string message;
-  try {
-    ini.UpdateFile();
-  } catch (const EFCreateError& e) {
-    message = e.Message();
+  {
+    const TFileSizeLimit limit(1024);
+    ASSERT_TRUE(limit.Set());
+    try {
+      ini.UpdateFile();
+    } catch (const EFCreateError& e) {
+      message = e.Message();
+    }
   }
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  ::signal(SIGXFSZ, oldHandler);
 
   EXPECT_NE(message.find("Cannot create file"), std::string::npos) << message;
   EXPECT_EQ(Get(name), "[Old]\nV=1\n");

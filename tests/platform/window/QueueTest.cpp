@@ -157,21 +157,28 @@ TEST_F(QueueTest, PostFromAWorkerWakesAWaitingThread) {
 }
 
 TEST_F(QueueTest, TimersCoalesce) {
+  constexpr Cardinal kInterval = 20;
   TMessageWindow w;
-  wm::SetTimer(w.Handle(), 3, 5);
+  wm::SetTimer(w.Handle(), 3, kInterval);
   // Many intervals pass without a queue call (a busy machine only adds more).
-  std::this_thread::sleep_for(std::chrono::milliseconds(80));
-  int timers = 0;
+  std::this_thread::sleep_for(std::chrono::milliseconds(10 * kInterval));
+  // They give one tick, not one each. A tick that the loop below still meets
+  // is the next interval's, made an interval after the one taken: a slow
+  // machine may reach it, but it was not waiting with the first.
+  int taken = 0, backlog = 0;
+  Cardinal first = 0;
   TMsg m;
-  while (wm::Peek(m, NoWindow, WM_TIMER, WM_TIMER, wm::PM_REMOVE)) {
-    ++timers;
+  for (; taken < 100 && wm::Peek(m, NoWindow, WM_TIMER, WM_TIMER, wm::PM_REMOVE); ++taken) {
     EXPECT_EQ(m.Wnd, w.Handle());
     EXPECT_EQ(m.WParam, 3u);
+    if (taken == 0) first = m.Time;
+    else if (m.Time - first < kInterval / 2) ++backlog;
   }
-  EXPECT_EQ(timers, 1);
+  EXPECT_GE(taken, 1) << "no tick";
+  EXPECT_EQ(backlog, 0);
   EXPECT_TRUE(wm::KillTimer(w.Handle(), 3));
   // Four intervals in which a timer left alive would come due: none does.
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::this_thread::sleep_for(std::chrono::milliseconds(4 * kInterval));
   EXPECT_FALSE(wm::Peek(m, NoWindow, WM_TIMER, WM_TIMER, wm::PM_REMOVE));
   EXPECT_FALSE(wm::KillTimer(w.Handle(), 3));
 }

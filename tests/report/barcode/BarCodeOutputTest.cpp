@@ -21,7 +21,7 @@ class BarCodeOutput : public TBarCodeRowsTest {
  protected:
   // The rows report printed to aDeviceType into aFile; the file's bytes.
   std::string Print(const std::string& aDeviceType, const std::string& aFile) {
-    ReadRowsReport(DistinctCodes(kKeptRows));
+    ReadCodesReport(DistinctCodes(kKeptRows));
     if (!report) return "";
     const std::string file = Path(aFile);
     if (aDeviceType == "PDF") {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "tests/report/barcode/BarCodeRowsTesting.h"
-#include "tests/report/output/SmallDisk.h"
+#include "tests/TestSupport.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ class BarCodeRowsPdf : public TBarCodeRowsTest {
   // The most the process held while the report of aRows rows printed to a
   // PDF file, over what it held before the job (at the end of each page).
   size_t HeldWhilePrinting(int aRows) {
-    ReadRowsReport(DistinctCodes(aRows));
+    ReadCodesReport(DistinctCodes(aRows));
     if (!report) return 0;
     size_t peak = 0;
     report->SetOnEndPage([&](TObject*) { peak = std::max(peak, HeldBytes()); });
@@ -48,38 +48,35 @@ TEST_F(BarCodeRowsPdf, PicturesAreLetGoAsTheirPagesEnd) {
   EXPECT_LT(perRow, 1024) << "held " << hundred << " bytes at 100 rows, " << thousand << " at 1,000";
 }
 
-// The pictures wait in a spool in the temporary-files folder: a folder too
-// full for them fails the job with the cause, and nothing is left, neither
-// the PDF file nor the spool.
-TEST_F(BarCodeRowsPdf, AFullSpoolFailsTheJobAndLeavesNothing) {
-  const char* disks = PrivateMountFolder();
-  if (!disks) {
-    std::string why;
-    if (!RunTestWithPrivateMounts(why)) GTEST_SKIP() << why;
-    return;
-  }
-  TSmallDisk small(std::string(disks) + "/spool");
-  ASSERT_TRUE(small.Mounted());
-  small.Fill();
-  setenv("TMPDIR", small.path.c_str(), 1);
-  ReadRowsReport(DistinctCodes(60));
+// The pictures wait in a spool in the temporary-files folder: a spool that
+// cannot be written to its end (here the process's file-size limit stops it
+// midway, as a full disk would) fails the job with the cause, and nothing is
+// left, neither the PDF file nor the spool.
+TEST_F(BarCodeRowsPdf, ASpoolThatFailsMidwayFailsTheJobAndLeavesNothing) {
+  const std::string spool = Path("temp");
+  std::filesystem::create_directories(spool);
+  setenv("TMPDIR", spool.c_str(), 1);
+  ReadCodesReport(DistinctCodes(60));
   ASSERT_NE(report, nullptr);
-  const std::string file = Path("codes.pdf");
   report->SetDeviceType("PDF");
-  report->SetTextFileName(file);
+  report->SetTextFileName(Path("codes.pdf"));
   report->SetShowPrintDialog(false);
   report->SetShowCancelDialog(false);
-  const std::string message = MessageOf<Exception>([&] { report->PrintReport(); });
+  std::string message;
+  {
+    // Room for the file's opening and first pages, not for every picture.
+    const TFileSizeLimit limit(8 * 1024);
+    ASSERT_TRUE(limit.Set());
+    message = MessageOf<Exception>([&] { report->PrintReport(); });
+  }
   unsetenv("TMPDIR");
-  const std::string start = "Cannot generate report.\n\nUnable to write file: " + small.path + "/pdf";
+  const std::string start = "Cannot generate report.\n\nUnable to write file: " + spool + "/pdf";
   EXPECT_EQ(message.rfind(start, 0), 0u) << message;
-  const std::string end = ". No space left on device";
+  const std::string end = ". File too large";
   EXPECT_TRUE(message.size() > end.size() && message.substr(message.size() - end.size()) == end) << message;
   EXPECT_FALSE(report->GetProducing());
-  std::vector<std::string> left;
-  for (const auto& entry : std::filesystem::directory_iterator(small.path)) left.push_back(entry.path().filename());
-  EXPECT_EQ(left, std::vector<std::string>{"filler"});
-  EXPECT_EQ(FolderNames(), std::vector<std::string>{});
+  EXPECT_TRUE(std::filesystem::is_empty(spool));
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{"temp"});
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ class TBarCodeRowsTest : public TBarCodeReportTest {
 
   // The report over a row for each of aCodes, in `report` (in place of the
   // one read before: a new form).
-  void ReadRowsReport(const std::vector<std::string>& aCodes) {
+  void ReadCodesReport(const std::vector<std::string>& aCodes) {
     if (report) {
       report->Free();
       report = nullptr;

@@ -6,9 +6,7 @@
 // New empties the report.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 
-#include <csignal>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -319,16 +317,8 @@ TEST_F(ReportTemplate, AWriteThatFailsKeepsTheOldFile) {
   report->SetColumnWidth(2);
   ASSERT_TRUE(report->GetModified());
   {
-    rlimit before{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
-    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-    rlimit small = before;
-    small.rlim_cur = 64;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const ScopeExit restore([&] {
-      setrlimit(RLIMIT_FSIZE, &before);
-      signal(SIGXFSZ, oldHandler);
-    });
+    const TFileSizeLimit limit(64);
+    ASSERT_TRUE(limit.Set());
     EXPECT_THROW(t->Save(), Exception);
   }
   EXPECT_EQ(ReadFileBytes(Path("report.rtm")), old);
