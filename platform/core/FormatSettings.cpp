@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include <QLocale>
@@ -276,13 +277,32 @@ int MatchNegCurrFormat(const QString& written, const QString& sym) {
   return 1;
 }
 
+// The scripts a locale name's modifier can choose, for the languages written
+// in more than one ("sr_RS@latin", "uz_UZ@cyrillic"). Other modifiers
+// ("@euro", "@valencia") leave the script as the language has it.
+constexpr std::pair<const char*, const char*> cScriptModifiers[] = {
+    {"latin", "Latn"}, {"cyrillic", "Cyrl"}, {"devanagari", "Deva"}};
+
 // The user's locale for one category, read from the environment on every
 // call (LC_ALL, then the category, then LANG) so that a changed locale is
 // seen when the settings are read again.
+//
+// The name is language[_territory][.codeset][@modifier]. Qt reads language
+// and territory and passes over the modifier, so "sr_RS@latin" would be the
+// Cyrillic "sr_RS": a modifier naming a script goes into the name Qt reads
+// as its script code ("sr_Latn_RS").
 QLocale UserLocale(const char* category) {
-  const std::string name = UserLocaleName(category);
-  if (name.empty()) return QLocale::c();
-  return QLocale(QString::fromLocal8Bit(name.c_str()).section('.', 0, 0).section('@', 0, 0));
+  const QString name = QString::fromLocal8Bit(UserLocaleName(category).c_str());
+  if (name.isEmpty()) return QLocale::c();
+  const QString modifier = name.section('@', 1).section('.', 0, 0);
+  const QString base = name.section('@', 0, 0).section('.', 0, 0);
+  for (const auto& [word, script] : cScriptModifiers)
+    if (modifier.compare(QLatin1String(word), Qt::CaseInsensitive) == 0) {
+      const QString territory = base.contains('_') ? base.section('_', -1) : QString();
+      return QLocale(base.section('_', 0, 0) + '_' + QLatin1String(script) +
+                     (territory.isEmpty() ? QString() : '_' + territory));
+    }
+  return QLocale(base);
 }
 
 }  // namespace

@@ -58,9 +58,10 @@ void SetFormatSettings(TFormatSettings settings);
 void ChangeFormatSettings(const std::function<void(TFormatSettings&)>& change);
 
 // Reads separators, currency, date and time formats and names from the
-// user's locale and publishes them as the global record (English names where
-// the locale gives none). Called at start and again when the system's locale
-// changes.
+// user's locale, in the script its name chooses (Latin for "sr_RS@latin",
+// Cyrillic for "sr_RS"), and publishes them as the global record (English
+// names where the locale gives none). Called at start and again when the
+// system's locale changes.
 void GetLocaleFormatSettings();
 // Fills `settings` from the user's locale without touching the global record.
 void GetLocaleFormatSettings(TFormatSettings& settings);

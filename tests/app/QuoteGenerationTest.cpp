@@ -4,7 +4,7 @@
 // draw command (microns on the page): how many pages, the footer on each,
 // every shown component drawn exactly once, the rows in grid order 6 mm
 // apart, the signature line, which labels paint a white background, the
-// logo's box, and the date in the locale's month names.
+// logo's box, and the date in the month names and script of the user's locale.
 #include <algorithm>
 #include <array>
 #include <map>
@@ -23,6 +23,7 @@
 #include "report/output/pages/ppOutlineDrawCommand.h"
 #include "report/output/pages/ppPage.h"
 #include "report/output/devices/ppPublisher.h"
+#include "tests/LocaleEnvironment.h"
 #include "tests/app/WizardTesting.h"
 
 namespace {
@@ -306,33 +307,68 @@ TEST_F(QuoteGeneration, LogoIsDrawnStretchedIntoItsBox) {
   EXPECT_EQ(logo.height, 51594);
 }
 
+// The global format settings as they were, put back however a test ends:
+// later tests read them.
+struct TRestoreSettings {
+  const TFormatSettings saved = *FormatSettings();
+  ~TRestoreSettings() { SetFormatSettings(saved); }
+};
+
+using TMonthNames = std::array<std::string, 12>;
+const TMonthNames kLatinSerbianMonths{"jan", "feb", "mar", "apr", "maj", "jun",
+                                      "jul", "avg", "sep", "okt", "nov", "dec"};
+const TMonthNames kCyrillicSerbianMonths{"јан", "феб", "мар", "апр", "мај", "јун",
+                                         "јул", "авг", "сеп", "окт", "нов", "дец"};
+
+// `day` as the quote's date writes it ("d-mmm-yyyy") with these month names.
+std::string QuoteDate(TDateTime day, const TMonthNames& months) {
+  Word y = 0, m = 0, d = 0;
+  DecodeDate(day, y, m, d);
+  return std::to_string(d) + "-" + months[m - 1] + "-" + std::to_string(y);
+}
+
 // The date prints as day-month-year with the short month name of the
 // locale's settings, not a fixed English one.
 TEST_F(QuoteGeneration, DatePrintsTodayWithTheLocalesMonthNames) {
-  // The settings go back however the test ends: later tests read them.
-  struct TRestoreSettings {
-    const TFormatSettings saved = *FormatSettings();
-    ~TRestoreSettings() { SetFormatSettings(saved); }
-  } restore;
-  const std::array<std::string, 12> months{"jan", "feb", "mar", "apr", "maj", "jun",
-                                           "jul", "avg", "sep", "okt", "nov", "dec"};
+  TRestoreSettings restore;
+  const TMonthNames& months = kLatinSerbianMonths;
   ChangeFormatSettings([&](TFormatSettings& fs) { fs.ShortMonthNames = months; });
   const TDateTime before = Date();
   ShowCatalogueRows(0);
   Generate();
   const TDateTime after = Date();
 
-  auto expected = [&](TDateTime day) {
-    Word y = 0, m = 0, d = 0;
-    DecodeDate(day, y, m, d);
-    return std::to_string(d) + "-" + months[m - 1] + "-" + std::to_string(y);
-  };
   const TDrawn date = One(F().ppSystemVariable1);
   ASSERT_TRUE(date.isText);
   // A run across midnight may print either day.
-  EXPECT_TRUE(date.text == expected(before) || date.text == expected(after)) << date.text;
+  EXPECT_TRUE(date.text == QuoteDate(before, months) || date.text == QuoteDate(after, months)) << date.text;
   EXPECT_EQ(date.page, 1);
   EXPECT_EQ(date.top, kMargin + 55000);
+}
+
+// On a Serbian desktop the date is written in the script of the user's
+// locale, as the program reads it at start: Latin, the wizard's own script,
+// under "sr_RS@latin", Cyrillic under "sr_RS".
+TEST_F(QuoteGeneration, DatePrintsInTheScriptOfTheUsersLocale) {
+  TRestoreSettings restore;
+  const struct {
+    const char* lang;
+    const TMonthNames& months;
+  } cases[] = {{"sr_RS.UTF-8@latin", kLatinSerbianMonths}, {"sr_RS@latin", kLatinSerbianMonths},
+               {"sr_RS.UTF-8", kCyrillicSerbianMonths}};
+  ShowCatalogueRows(0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lang);
+    TLocaleEnv env(TLocaleEnv::TValues{{"LANG", c.lang}});
+    GetLocaleFormatSettings();
+    F().ppReport1->Reset();  // pages of the last case are not kept
+    const TDateTime before = Date();
+    Generate();
+    const TDateTime after = Date();
+    const TDrawn date = One(F().ppSystemVariable1);
+    EXPECT_TRUE(date.text == QuoteDate(before, c.months) || date.text == QuoteDate(after, c.months))
+        << date.text;
+  }
 }
 
 }  // namespace

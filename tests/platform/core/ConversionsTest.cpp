@@ -4,13 +4,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
-#include <optional>
 #include <thread>
 #include <vector>
 
 #include "platform/core/Conversions.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Exceptions.h"
+#include "tests/LocaleEnvironment.h"
 
 namespace {
 
@@ -327,38 +327,16 @@ TEST(CurrencyText, EveryDigitOfLargeAmountsReadsBack) {
 
 namespace {
 
-// Sets locale variables for one test and puts the old values back.
-class LocaleEnv {
- public:
-  explicit LocaleEnv(const char* lcAll) {
-    for (const char* v : {"LC_ALL", "LC_NUMERIC", "LC_TIME", "LC_MONETARY", "LANG"}) {
-      const char* old = std::getenv(v);
-      saved_.emplace_back(v, old ? std::optional<std::string>(old) : std::nullopt);
-      unsetenv(v);
-    }
-    if (lcAll) setenv("LC_ALL", lcAll, 1);
-  }
-  ~LocaleEnv() {
-    for (const auto& [name, value] : saved_) {
-      if (value) setenv(name, value->c_str(), 1);
-      else unsetenv(name);
-    }
-  }
-
- private:
-  std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
-};
-
 TEST(LocaleSettings, ReadFromTheUsersLocaleAndReadAgainOnChange) {
   TFormatSettings fs;
   {
-    LocaleEnv env(nullptr);
+    TLocaleEnv env(nullptr);
     GetLocaleFormatSettings(fs);
     EXPECT_EQ(fs.DecimalSeparator, ".");
     EXPECT_EQ(fs.ShortMonthNames[2], "Mar");
   }
   {
-    LocaleEnv env("de_DE.UTF-8");
+    TLocaleEnv env("de_DE.UTF-8");
     GetLocaleFormatSettings(fs);
     EXPECT_EQ(fs.DecimalSeparator, ",");
     EXPECT_EQ(fs.ThousandSeparator, ".");
@@ -373,7 +351,7 @@ TEST(LocaleSettings, ReadFromTheUsersLocaleAndReadAgainOnChange) {
   // blank or brackets behind.
   for (const char* name : {"ar_EG.UTF-8", "fa_IR.UTF-8", "zh_CN.UTF-8"}) {
     SCOPED_TRACE(name);
-    LocaleEnv env(name);
+    TLocaleEnv env(name);
     GetLocaleFormatSettings(fs);
     EXPECT_EQ(fs.DateSeparator, "/");
     for (const std::string& f : {fs.LongTimeFormat, fs.ShortTimeFormat}) {
@@ -382,10 +360,59 @@ TEST(LocaleSettings, ReadFromTheUsersLocaleAndReadAgainOnChange) {
       EXPECT_NE(f.back(), ' ') << f;
     }
   }
-  LocaleEnv env("C.UTF-8");
+  TLocaleEnv env("C.UTF-8");
   GetLocaleFormatSettings(fs);
   EXPECT_EQ(fs.LongDayNames[0], "Sunday");
   EXPECT_EQ(fs.DecimalSeparator, ".");
+}
+
+// A locale name's modifier chooses the script of every field: Serbian with
+// "@latin" writes Latin names, without it (or with "@cyrillic") Cyrillic, as
+// each category's variable names it (LC_ALL, then LC_TIME or LC_NUMERIC, then
+// LANG). Modifiers that name no script change nothing.
+TEST(LocaleSettings, TheLocaleNamesModifierChoosesTheScript) {
+  struct Case {
+    TLocaleEnv::TValues env;
+    const char* december;  // the short month name
+    const char* decimal;
+    const char* sunday;  // the long day name
+    const char* shortDate;
+  };
+  const Case cases[] = {
+      {{{"LANG", "sr_RS@latin"}}, "dec", ",", "nedelja", "d.m.yy."},
+      {{{"LANG", "sr_RS.UTF-8@latin"}}, "dec", ",", "nedelja", "d.m.yy."},
+      {{{"LC_ALL", "sr_RS@latin"}, {"LANG", "sr_RS.UTF-8"}}, "dec", ",", "nedelja", "d.m.yy."},
+      {{{"LANG", "sr_RS.UTF-8"}}, "дец", ",", "недеља", "d.m.yy."},
+      {{{"LANG", "sr_RS@cyrillic"}}, "дец", ",", "недеља", "d.m.yy."},
+      {{{"LC_ALL", "sr_RS.UTF-8"}, {"LC_TIME", "sr_RS@latin"}}, "дец", ",", "недеља", "d.m.yy."},
+      // Montenegro's Serbian is Latin unless the name says otherwise.
+      {{{"LANG", "sr_ME.UTF-8"}}, "dec", ",", "nedjelja", "d.m.yy."},
+      {{{"LANG", "sr_ME@cyrillic"}}, "дец", ",", "недјеља", "d.m.yy."},
+      // The names follow LC_TIME, the separator LC_NUMERIC (here LANG).
+      {{{"LANG", "en_US.UTF-8"}, {"LC_TIME", "sr_RS.UTF-8@latin"}}, "dec", ".", "nedelja", "d.m.yy."},
+      {{{"LANG", "sr_RS.UTF-8@latin"}, {"LC_NUMERIC", "en_US.UTF-8"}}, "dec", ".", "nedelja", "d.m.yy."},
+      {{{"LANG", "uz_UZ@cyrillic"}}, "дек", ",", "якшанба", "dd/mm/yy"},
+      {{{"LANG", "uz_UZ.UTF-8"}}, "dek", ",", "yakshanba", "dd/mm/yy"},
+      {{{"LANG", "ks_IN@devanagari"}}, "दसूमबर", ".", "आथवार", "d/m/yy"},
+      {{{"LANG", "de_DE@euro"}}, "Dez.", ",", "Sonntag", "dd.mm.yy"},
+      {{{"LANG", "de_DE"}}, "Dez.", ",", "Sonntag", "dd.mm.yy"},
+      {{{"LANG", "en_US.UTF-8"}}, "Dec", ".", "Sunday", "m/d/yy"},
+      {{{"LANG", "C"}}, "Dec", ".", "Sunday", "m/d/yyyy"},
+      {{{"LC_ALL", "C.UTF-8"}, {"LANG", "sr_RS@latin"}}, "Dec", ".", "Sunday", "m/d/yyyy"},
+      {{}, "Dec", ".", "Sunday", "m/d/yyyy"},
+  };
+  for (const Case& c : cases) {
+    std::string name;
+    for (const auto& [var, value] : c.env) name += std::string(var) + "=" + value + " ";
+    SCOPED_TRACE(name);
+    TLocaleEnv env(c.env);
+    TFormatSettings fs;
+    GetLocaleFormatSettings(fs);
+    EXPECT_EQ(fs.ShortMonthNames[11], c.december);
+    EXPECT_EQ(fs.DecimalSeparator, c.decimal);
+    EXPECT_EQ(fs.LongDayNames[0], c.sunday);
+    EXPECT_EQ(fs.ShortDateFormat, c.shortDate);
+  }
 }
 
 // Dates and times written under a locale read back under it: the locale's
@@ -395,7 +422,7 @@ TEST(LocaleSettings, DatesAndTimesReadBackInTheirLocale) {
   const TDateTime date = EncodeDate(2024, 3, 7);
   for (const char* name : {"en_US", "de_DE", "sr_RS", "fr_FR", "zh_TW", "zh_HK", "be_BY",
                            "sq_AL", "dz_BT", "ar_EG", "ar_SA", "ar_MA", "ar_DZ", "ar_AE"}) {
-    LocaleEnv env((std::string(name) + ".UTF-8").c_str());
+    TLocaleEnv env((std::string(name) + ".UTF-8").c_str());
     TFormatSettings fs;
     GetLocaleFormatSettings(fs);
     for (const Word hour : {9, 14}) {
@@ -420,7 +447,7 @@ TEST(LocaleSettings, DatesAndTimesReadBackInTheirLocale) {
 // records only: never one locale's separators or formats mixed with the
 // other's within one call.
 TEST(LocaleSettings, ReadersSeeWholeRecordsWhileTheLocaleChanges) {
-  LocaleEnv env("en_US.UTF-8");
+  TLocaleEnv env("en_US.UTF-8");
   const TFormatSettings saved = *FormatSettings();
   GetLocaleFormatSettings();
   const TDateTime when = EncodeDate(2024, 3, 7) + EncodeTime(14, 35, 21, 0);
