@@ -563,10 +563,14 @@ void TppPreview::SetOutlineVisible(bool aValue) {
 }
 
 void TppPreview::UpdateZoomButtons() {
-  const TppZoomSettingType zoom = GetViewer()->GetZoomSetting();
   btnWholePage_->SetEnabled(true);
   btnPageWidth_->SetEnabled(true);
   btn100Percent_->SetEnabled(true);
+  CheckZoomButtons();
+}
+
+void TppPreview::CheckZoomButtons() {
+  const TppZoomSettingType zoom = GetViewer()->GetZoomSetting();
   btnWholePage_->SetChecked(zoom == zsWholePage);
   btnPageWidth_->SetChecked(zoom == zsPageWidth);
   btn100Percent_->SetChecked(zoom == zs100Percent);
@@ -734,6 +738,9 @@ void TppPreview::LanguageChanged() {
 void TppPreview::ApplyZoomSetting(TppZoomSettingType aValue) {
   TppCustomPreview::ApplyZoomSetting(aValue);
   if (!GetViewer()) return;
+  // A click on a zoom button toggles it, the checked one too: the buttons
+  // say again which zoom is in force.
+  CheckZoomButtons();
   edtZoom_->SetText(std::to_string(GetViewer()->GetCalculatedZoom()) + "%");
   TStatusBar* status = GetStatusBar();
   TWinControl* parent = GetParent();

@@ -254,7 +254,11 @@ class TppPreview : public TppCustomPreview {
 
  private:
   void UpdateSearchButtons();
+  // Enabled, and checked as CheckZoomButtons does.
   void UpdateZoomButtons();
+  // The zoom button of the viewer's zoom setting alone is checked (none for
+  // a percentage).
+  void CheckZoomButtons();
   void ReapplyZoom();
   void FocusKeyEdit();
   void RefreshMouseCursor();

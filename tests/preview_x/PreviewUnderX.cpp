@@ -1,12 +1,15 @@
 // A report printed to "Screen" on a real X server, for a script that drives
 // the preview window and its print dialog with real pointer and key events.
 //
-//   PreviewUnderX <layout file> <theme> <log file>
+//   PreviewUnderX <layout file> <theme> <log file> [search|show-all]
 //
 // Reads the report from its text form, switches the toolbar theme and
-// prints the report to its device (a modal preview). While the preview and
-// the print dialog are open, a timer writes to the log, one line each and
-// flushed at once, whatever the script needs to aim and to check:
+// prints the report to its device (a modal preview). With "search" the
+// report's text search is on (the toolbar's text-search button shows the
+// find-text pane), with "show-all" also its Show All, as in the wizard's
+// quote. While the preview and the print dialog are open, a timer writes to
+// the log, one line each and flushed at once, whatever the script needs to
+// aim and to check:
 //   "item <action> <hint> <left> <top> <right> <bottom> <enabled> <checked>"
 //       each toolbar button on the screen (hint with "_" for blanks)
 //   "box page|zoom <left> <top> <right> <bottom> <text>"   the two edit boxes
@@ -22,6 +25,14 @@
 //                               afresh after it)
 //   "state page=<n> zoom=<percent> setting=<zoom setting> busy=<0|1>"
 //   "nodes <text>|<text>..."      the outline tree's nodes, depth as leading "+"
+//   "pane <0|1>"                  whether the find-text pane shows
+//   "control edtFind|btnFind|btnDone <left> <top> <right> <bottom>"
+//                                 the pane's text box and buttons
+//   "found <text>"                the status bar's panel of the hits
+//   "focus <name>" / "capture <name>"   the control that has the keyboard,
+//                                 the one that holds the mouse (its name or
+//                                 class; "-" for none, "?" for a window that
+//                                 is no control)
 //   "ready"                       once the first page is shown and idle
 //   "control <name> <left> <top> <right> <bottom>"   print dialog controls
 //   "value <name> <value>"        their state (printers: index and entries)
@@ -43,9 +54,11 @@
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Forms.h"
 #include "platform/window/MessageQueue.h"
+#include "platform/window/Window.h"
 #include "report/generation/bands/ppBands.h"
 #include "report/generation/printables/ppCtrls.h"
 #include "report/generation/report/ppReport.h"
+#include "report/model/settings/ppTextSearchSettings.h"
 #include "report/output/pages/ppPage.h"
 #include "report/output/printers/ppPrinter.h"
 #include "report/output/printers/ppPrinterSetup.h"
@@ -56,6 +69,8 @@
 #include "report/preview/ppPrvDlg.h"
 #include "report/preview/ppToolbarVexa.h"
 #include "report/preview/ppViewer.h"
+#include "report/preview/search/ppTextSearchPreview.h"
+#include "report/preview/search/ppTextSearchRegistration.h"
 #include "tests/TestSupport.h"
 #include "tests/preview_x/UnderXSupport.h"
 #include "tests/report/preview/TextInk.h"
@@ -154,10 +169,36 @@ class TWatch {
     Put("nodes", "nodes " + nodes);
     if (outline && outline->Showing()) Put("outline", "outline " + ScreenBox(outline));
 
+    WatchPane(preview);
+    Put("focus", "focus " + Named(wm::GetFocus()));
+    Put("capture", "capture " + Named(wm::GetCapture()));
+
     if (!ready_ && !busy && viewer->AbsolutePageNo() == 1) {
       ready_ = true;
       Log("ready");
     }
+  }
+
+  // The find-text pane's controls and the hits the status bar tells.
+  void WatchPane(TppPreview* aPreview) {
+    auto* pane = dynamic_cast<TppTextSearchPreview*>(aPreview->GetSearchPreview());
+    if (!pane) return;
+    Put("pane", std::string("pane ") + (pane->GetToolbarVisible() ? "1" : "0"));
+    for (auto [name, control] : {std::pair<const char*, TControl*>{"edtFind", pane->GetTextBox()},
+                                 {"btnFind", pane->GetFindButton()},
+                                 {"btnDone", pane->GetDoneButton()}})
+      if (control && control->Showing())
+        Put(std::string("pane.control.") + name, std::string("control ") + name + " " + ScreenBox(control));
+    TStatusBar* bar = aPreview->GetStatusBar();
+    if (bar && bar->GetPanels()->Count() > 1) Put("found", "found " + bar->GetPanels()->Items(1)->GetText());
+  }
+
+  // A window as the log names it.
+  static std::string Named(TWndHandle aWindow) {
+    if (aWindow == NoWindow) return "-";
+    TControl* control = wm::ControlOfHandle(aWindow);
+    if (!control) return "?";
+    return control->GetName().empty() ? control->ClassName() : control->GetName();
   }
 
   void WatchDialog() {
@@ -184,8 +225,9 @@ class TWatch {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: PreviewUnderX <layout file> <theme> <log file>\n");
+  const std::string search = argc == 5 ? argv[4] : "";
+  if ((argc != 4 && argc != 5) || (argc == 5 && search != "search" && search != "show-all")) {
+    std::fprintf(stderr, "usage: PreviewUnderX <layout file> <theme> <log file> [search|show-all]\n");
     return 2;
   }
   underx::LogFile().open(argv[3]);
@@ -204,6 +246,12 @@ int main(int argc, char** argv) {
     if (!report) {
       std::fprintf(stderr, "PreviewUnderX: %s holds no report\n", argv[1]);
       return 1;
+    }
+
+    if (!search.empty()) {
+      ppRegisterTextSearch();
+      report->GetTextSearchSettings()->SetEnabled(true);
+      report->GetTextSearchSettings()->SetShowAll(search == "show-all");
     }
 
     TWatch watch(report);

@@ -7,10 +7,11 @@ shot_prefix=${shot_prefix:-preview-}
 log="$work/preview.log"
 program_pid=
 
-# Starts the program in theme $1 and waits until the preview shows page 1.
+# Starts the program in theme $1 (with its further arguments $2..) and
+# waits until the preview shows page 1.
 start_preview() {
   : >"$log"
-  "${tie[@]}" timeout "$run_limit" "$program" "$layout" "$1" "$log" >"$work/preview.out" 2>"$work/preview.err" &
+  "${tie[@]}" timeout "$run_limit" "$program" "$layout" "$1" "$log" "${@:2}" >"$work/preview.out" 2>"$work/preview.err" &
   program_pid=$!
   started+=("$program_pid")
   expect_line '^ready$' "the preview did not show page 1"
@@ -50,6 +51,14 @@ at_control() {
   xdotool mousemove "$x" "$y" "$@"
 }
 click() { at_control "$1" "$2" click 1; }
+# Clicks control $2 of kind $1 and waits for a log line matching $3 written
+# after the click; fails with $4.
+click_for() {
+  local n
+  n=$(lines)
+  click "$1" "$2"
+  expect_line "$3" "$4" "$n"
+}
 # Clicks an edit and replaces its text with $3 (typed). The caller waits for
 # the effect (the value the program logs).
 type_into() {

@@ -383,6 +383,7 @@ void TppTextSearchCustomEngine::CancelSearch() {
 }
 
 void TppTextSearchCustomEngine::ProcessMessages() {
+  if (inputHolds_ > 0) return;
   const Cardinal now = GetTickCount();
   if (messagesAsked_ && now - lastMessages_ < cMessageInterval) return;
   messagesAsked_ = true;

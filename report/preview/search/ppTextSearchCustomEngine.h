@@ -135,6 +135,21 @@ class TppTextSearchCustomEngine : public TppCommunicator {
   // report is cancelled, the engine is reset.
   void CancelSearch();
 
+  // While one lives, the engine lets no pending input run (ProcessMessages
+  // does nothing): the work done meanwhile runs inside the caller's own
+  // handling of input, whose further messages that caller takes itself.
+  class TInputHold {
+   public:
+    explicit TInputHold(TppTextSearchCustomEngine& aEngine) : engine_(aEngine) { ++engine_.inputHolds_; }
+    ~TInputHold() { --engine_.inputHolds_; }
+    TInputHold(const TInputHold&) = delete;
+    TInputHold& operator=(const TInputHold&) = delete;
+
+   private:
+    TppTextSearchCustomEngine& engine_;
+  };
+  bool GetInputHeld() const { return inputHolds_ > 0; }
+
   // ---- state --------------------------------------------------------------------------------
   bool GetCancelled() const { return cancelled_; }
   bool GetAllPagesSearched() const { return allPagesSearched_; }
@@ -163,7 +178,8 @@ class TppTextSearchCustomEngine : public TppCommunicator {
   void SetGotoPageNo(Integer aValue) { gotoPageNo_ = aValue; }
   Integer GotoPageNoField() const { return gotoPageNo_; }
   // Lets pending input run through the thread's user interface, at most
-  // every cMessageInterval ms (the producer's rate). The user may cancel
+  // every cMessageInterval ms (the producer's rate), unless a TInputHold
+  // lives. The user may cancel
   // meanwhile, or a handler may free the page searched: every caller checks
   // Stopped() afterwards and holds no pointer into the results across it.
   void ProcessMessages();
@@ -217,6 +233,7 @@ class TppTextSearchCustomEngine : public TppCommunicator {
   bool resetMidWalk_ = false;
   bool messagesAsked_ = false;
   Cardinal lastMessages_ = 0;
+  Integer inputHolds_ = 0;
   Integer highestPageNoSearched_ = 0;
   double verticalScale_ = 1.0;
   double horizontalScale_ = 1.0;

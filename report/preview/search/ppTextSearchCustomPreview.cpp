@@ -602,6 +602,12 @@ void TppCustomSearchPreview::PageDrawn() {
   }
   if (!HighlightingEnabled() || !engine_) return;
   THighlightingOff off(highlightCount_);
+  // The page is drawn inside whatever changed it, often the toolbar's input
+  // loop (a zoom typed into its box, a button pressed): the page's hits are
+  // found and highlighted without letting pending input run, which is that
+  // loop's own. Taken here, the release of the click on the zoom box would
+  // never start its editing, and the keys typed next would go astray.
+  const TppTextSearchCustomEngine::TInputHold hold(*engine_);
   if (engine_->FoundCount() > 0) {
     TppPage* page = viewer_->CurrentPage();
     const Integer pageNo = viewer_->AbsolutePageNo();

@@ -151,7 +151,8 @@ class TppCustomSearchPreview : public TppSearchPreviewBase {
   // What every action ends with, also when it raised.
   void FinishAction(Integer aAction);
   void RunAction(Integer aAction);
-  // The reaction to the page shown being drawn (event 93).
+  // The reaction to the page shown being drawn (event 93). Apart from a
+  // search on opening, it lets no pending input run.
   void PageDrawn();
   bool ShowAllPage(Integer aPageNo);
   // Searches page aPage (a page shown) when it lies beyond the pages searched.

@@ -120,6 +120,40 @@ TEST_F(Preview, ZoomBoxAcceptRules) {
   EXPECT_TRUE(preview->GetPageWidthButton()->GetChecked());
 }
 
+// The checked zoom button is the zoom in force: a click on any of them, the
+// one checked already too, leaves that one alone checked; a zoom typed into
+// the box leaves none checked.
+TEST_F(Preview, TheCheckedZoomButtonIsTheZoomInForce) {
+  Open();
+  TppVexaItem* whole = preview->GetWholePageButton();
+  TppVexaItem* width = preview->GetPageWidthButton();
+  TppVexaItem* full = preview->GetZoom100Button();
+  struct Step {
+    const char* what;
+    TppVexaItem* button;  // nullptr: "150" typed into the zoom box
+    TppZoomSettingType setting;
+    const char* checked;  // Whole Page, Page Width, 100 %
+  } steps[] = {
+      {"Whole Page, checked from the start", whole, zsWholePage, "100"},
+      {"Page Width", width, zsPageWidth, "010"},
+      {"Page Width again", width, zsPageWidth, "010"},
+      {"100 %", full, zs100Percent, "001"},
+      {"100 % again", full, zs100Percent, "001"},
+      {"a zoom typed", nullptr, zsPercentage, "000"},
+      {"Whole Page", whole, zsWholePage, "100"},
+      {"Whole Page again", whole, zsWholePage, "100"},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    if (s.button) s.button->Click();
+    else Accept(preview->GetZoomBox(), "150");
+    EXPECT_EQ(viewer->GetZoomSetting(), s.setting);
+    std::string checked;
+    for (TppVexaItem* b : {whole, width, full}) checked += b->GetChecked() ? '1' : '0';
+    EXPECT_EQ(checked, s.checked);
+  }
+}
+
 // In every theme the zoom box shows every zoom whole: the ink of its text
 // on the toolbar is as wide as the same text drawn alone in the box's font.
 TEST_F(Preview, TheZoomBoxShowsEveryZoomWholeInEveryTheme) {

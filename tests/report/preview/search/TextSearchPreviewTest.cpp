@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "platform/core/ScopeGuard.h"
+#include "platform/core/Threads.h"
 #include "platform/graphics/Bitmaps.h"
 #include "platform/gui/StdCtrls.h"
 #include "platform/testkit/PngFiles.h"
 #include "platform/testkit/WindowTestKit.h"
+#include "platform/window/MessageQueue.h"
+#include "platform/window/Window.h"
 #include "report/generation/report/ppCustomEngine.h"
 #include "report/output/richtext/ppRichTxDrwCmd.h"
 #include "report/preview/search/ppTextSearchRichTextHighlighter.h"
@@ -44,6 +47,8 @@ class TTestSearchEngine : public TppTextSearchRichTextEngine {
     return TppTextSearchRichTextEngine::Search(aPage, aSearchString);
   }
   using TppTextSearchRichTextEngine::Search;
+  // The engine lets pending input run at most this often (milliseconds).
+  static Cardinal MessageInterval() { return cMessageInterval; }
   static std::function<void(Integer)>& OnPage() {
     static std::function<void(Integer)> hook;
     return hook;
@@ -155,6 +160,37 @@ TEST_F(SearchPane, OptionsAppearInTheStatusAndShowAllDisablesTheArrows) {
   EXPECT_EQ(viewer->AbsolutePageNo(), 3);
   EXPECT_EQ(pane->GetEngine()->FoundCount(), 2);
   EXPECT_EQ(pane->GetEngine()->GetHighlightCount(), 1) << "the hit on page 3";
+}
+
+// With Show All a page drawn anew gets its hits again, here after a zoom
+// typed into the toolbar's box. The drawing runs inside the toolbar's own
+// input loop (the editing of the box), so it lets no pending input run: a
+// message posted before it is handled only afterwards, as the loop's
+// release of the click on the box would be.
+TEST_F(SearchPane, APageDrawnWithShowAllLetsNoPendingInputRun) {
+  OpenPane();
+  pane->OptionClick(pane->GetShowAllItem());
+  Find("quoteheader");
+  ASSERT_EQ(Found(), "Found 1...more...          Show All");
+  constexpr Cardinal kPosted = WM_USER + 0x167;
+  bool ran = false;
+  TMessageWindow window;
+  window.OnMessage = [&ran](TMessage& aMessage, bool& aHandled) {
+    if (aMessage.Msg == kPosted) ran = aHandled = true;
+  };
+  for (const char* zoom : {"150%", "75%"}) {
+    SCOPED_TRACE(zoom);
+    ran = false;
+    // Past the engine's interval a search lets input run at its next hit.
+    const Cardinal since = GetTickCount();
+    ASSERT_TRUE(testkit::WaitUntil([since] { return GetTickCount() - since > TTestSearchEngine::MessageInterval(); }));
+    ASSERT_TRUE(wm::Post(window.Handle(), kPosted));
+    EXPECT_EQ(Accept(preview->GetZoomBox(), zoom), zoom);
+    EXPECT_FALSE(ran) << "the redrawn page's highlighting ran the input waiting";
+    EXPECT_EQ(pane->GetEngine()->GetHighlightCount(), 1) << "the hit is highlighted at the new zoom";
+    Application()->ProcessMessages();
+    EXPECT_TRUE(ran);
+  }
 }
 
 // Enter again with the same text goes back to the first hit without a new
