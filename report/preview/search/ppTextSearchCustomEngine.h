@@ -148,7 +148,6 @@ class TppTextSearchCustomEngine : public TppCommunicator {
    private:
     TppTextSearchCustomEngine& engine_;
   };
-  bool GetInputHeld() const { return inputHolds_ > 0; }
 
   // ---- state --------------------------------------------------------------------------------
   bool GetCancelled() const { return cancelled_; }
@@ -179,9 +178,9 @@ class TppTextSearchCustomEngine : public TppCommunicator {
   Integer GotoPageNoField() const { return gotoPageNo_; }
   // Lets pending input run through the thread's user interface, at most
   // every cMessageInterval ms (the producer's rate), unless a TInputHold
-  // lives. The user may cancel
-  // meanwhile, or a handler may free the page searched: every caller checks
-  // Stopped() afterwards and holds no pointer into the results across it.
+  // lives. The user may cancel meanwhile, or a handler may free the page
+  // searched: every caller checks Stopped() afterwards and holds no pointer
+  // into the results across it.
   void ProcessMessages();
   // The walk under way ends: the search was cancelled, the engine was reset
   // while input ran, or the page a TWalk watches has gone.
