@@ -131,7 +131,8 @@ void TQueue::ReadFacts() {
 TQueueFacts TQueue::FactsFor(const std::string& aMedium) const {
   TQueueFacts facts = fFacts;
   cups_size_t size{};
-  if (fDest.Ok() && !aMedium.empty() &&
+  // A borderless variant has no margins.
+  if (fDest.Ok() && !aMedium.empty() && !BorderlessMedium(aMedium) &&
       cupsGetDestMediaByName(fConnection.Get(), fDest.Dest(), fDest.Info(), aMedium.c_str(),
                              CUPS_MEDIA_FLAGS_DEFAULT, &size)) {
     const bool turned = size.width > size.length;
@@ -143,8 +144,11 @@ TQueueFacts TQueue::FactsFor(const std::string& aMedium) const {
   return facts;
 }
 
+// Sizes within a millimetre are the same paper, as the engine's paper list
+// takes them: the spooler keeps some standard sizes only to the point (A5 is
+// 148.5 x 209.9 mm on a queue whose description states it in points).
 bool SameSize(Integer aW1, Integer aH1, Integer aW2, Integer aH2) {
-  return std::abs(aW1 - aW2) <= 1 && std::abs(aH1 - aH2) <= 1;
+  return std::abs(aW1 - aW2) <= 10 && std::abs(aH1 - aH2) <= 10;
 }
 
 // A medium's size, upright, in tenths of a millimetre. A medium with a
@@ -258,11 +262,22 @@ bool Merge(TPaperSizeLookup aLookup, const TSpoolerCapabilities& aCaps, const TQ
       h = in.PaperLength;
     }
     if (w > h) std::swap(w, h);
+    // Of the papers of that size (a size and its borderless variant) the
+    // one the settings name, else the size itself.
     const TSpoolerPaper* offered = nullptr;
+    int offeredScore = -1;
     for (const auto& p : aCaps.Papers) {
       Integer pw = 0, ph = 0;
       SizeOf(p, pw, ph);
-      if (!offered && w > 0 && SameSize(w, h, pw, ph)) offered = &p;
+      if (w <= 0 || !SameSize(w, h, pw, ph)) continue;
+      const int score = !in.FormName.empty() && p.DisplayName == in.FormName ? 3
+                        : p.Name == in.MediaKeyword                          ? 2
+                        : !p.Borderless                                      ? 1
+                                                                             : 0;
+      if (score > offeredScore) {
+        offered = &p;
+        offeredScore = score;
+      }
     }
     if (offered) {
       SetPaper(mode, *offered, aLookup, byCode ? in.PaperSize : 0);
@@ -702,7 +717,19 @@ void TPrinterDC::Impl::Submit() {
     if (Mode.Copies > 1) options.Add("multiple-document-handling", "separate-documents-uncollated-copies");
   }
   options.Add(CUPS_SIDES, SidesKeyword(Mode.Duplex));
-  if (!Mode.MediaKeyword.empty()) options.Add(CUPS_MEDIA, Mode.MediaKeyword);
+  if (BorderlessMedium(Mode.MediaKeyword)) {
+    // The spooler takes a size's borderless variant as the size without
+    // margins.
+    const pwg_media_t* size = pwgMediaForPWG(MediumName(Mode.MediaKeyword.c_str()).c_str());
+    const int width = size ? size->width : Mode.PaperWidth * 10;
+    const int length = size ? size->length : Mode.PaperLength * 10;
+    options.Add("media-col", "{media-size={x-dimension=" + std::to_string(width) + " y-dimension=" +
+                                 std::to_string(length) +
+                                 "} media-bottom-margin=0 media-left-margin=0 media-right-margin=0 "
+                                 "media-top-margin=0}");
+  } else if (!Mode.MediaKeyword.empty()) {
+    options.Add(CUPS_MEDIA, Mode.MediaKeyword);
+  }
   if (!Mode.TrayKeyword.empty()) options.Add(CUPS_MEDIA_SOURCE, Mode.TrayKeyword);
   if ((Mode.Fields & dmfPrintQuality) && Mode.PrintQuality > 0) {
     const int16_t y = Mode.YResolution > 0 ? Mode.YResolution : Mode.PrintQuality;
