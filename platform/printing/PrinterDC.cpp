@@ -144,12 +144,13 @@ TQueueFacts TQueue::FactsFor(const std::string& aMedium) const {
   return facts;
 }
 
-// Sizes within a millimetre are the same paper, as the engine's paper list
-// takes them: the spooler keeps some standard sizes only to the point (A5 is
-// 148.5 x 209.9 mm on a queue whose description states it in points).
-bool SameSize(Integer aW1, Integer aH1, Integer aW2, Integer aH2) {
-  return std::abs(aW1 - aW2) <= 10 && std::abs(aH1 - aH2) <= 10;
+bool SameSize(Integer aW1, Integer aH1, Integer aW2, Integer aH2, Integer aTolerance = 1) {
+  return std::abs(aW1 - aW2) <= aTolerance && std::abs(aH1 - aH2) <= aTolerance;
 }
+// Sizes within a millimetre are one paper to the user, as the engine's paper
+// list takes them: the spooler keeps some standard sizes only to the point
+// (A5 is 148.5 x 209.9 mm on a queue whose description states it in points).
+constexpr Integer kUserPaperTolerance = 10;
 
 // A medium's size, upright, in tenths of a millimetre. A medium with a
 // standard name has the size the name states: the spooler measures some
@@ -370,6 +371,16 @@ std::vector<TOffer> Offers(const TSpoolerCapabilities& aCaps, const TQueueFacts&
         m.Fields |= dmfPaperSize | dmfPaperWidth | dmfPaperLength;
         SetPaper(m, p, aLookup);
       }, current);
+    }
+    // A size the queue does not print exactly (the settings ask for a
+    // custom medium) starts from the queue's paper within a millimetre of it.
+    for (size_t i = 0; paper.Setting.Index < 0 && i < aCaps.Papers.size(); ++i) {
+      Integer w = 0, h = 0;
+      SizeOf(aCaps.Papers[i], w, h);
+      if (!aCaps.Papers[i].Borderless &&
+          SameSize(w, h, std::min(aMode.PaperWidth, aMode.PaperLength), std::max(aMode.PaperWidth, aMode.PaperLength),
+                   kUserPaperTolerance))
+        paper.Setting.Index = static_cast<Integer>(i);
     }
     offers.push_back(std::move(paper));
   }
@@ -717,14 +728,14 @@ void TPrinterDC::Impl::Submit() {
     if (Mode.Copies > 1) options.Add("multiple-document-handling", "separate-documents-uncollated-copies");
   }
   options.Add(CUPS_SIDES, SidesKeyword(Mode.Duplex));
-  if (BorderlessMedium(Mode.MediaKeyword)) {
-    // The spooler takes a size's borderless variant as the size without
-    // margins.
-    const pwg_media_t* size = pwgMediaForPWG(MediumName(Mode.MediaKeyword.c_str()).c_str());
-    const int width = size ? size->width : Mode.PaperWidth * 10;
-    const int length = size ? size->length : Mode.PaperLength * 10;
-    options.Add("media-col", "{media-size={x-dimension=" + std::to_string(width) + " y-dimension=" +
-                                 std::to_string(length) +
+  cups_size_t borderless{};
+  if (BorderlessMedium(Mode.MediaKeyword) &&
+      cupsGetDestMediaByName(http, dest.Dest(), dest.Info(), MediumName(Mode.MediaKeyword.c_str()).c_str(),
+                             CUPS_MEDIA_FLAGS_BORDERLESS, &borderless)) {
+    // A size's borderless variant is asked for as the queue's size of it
+    // without margins.
+    options.Add("media-col", "{media-size={x-dimension=" + std::to_string(borderless.width) +
+                                 " y-dimension=" + std::to_string(borderless.length) +
                                  "} media-bottom-margin=0 media-left-margin=0 media-right-margin=0 "
                                  "media-top-margin=0}");
   } else if (!Mode.MediaKeyword.empty()) {
