@@ -385,7 +385,7 @@ TEST_F(PrintFromThePreview, APrinterThatFailsShowsItsErrorAndTheWizardLosesNothi
 // The user prints the open preview on Letter, chosen in the print dialog's
 // printer properties: from then on the preview shows the pages as they were
 // printed, Letter pages that hold fewer rows than the A4 pages it showed
-// before, and the next print dialog starts from Letter.
+// before, and the next preview is on Letter too.
 TEST_F(PrintFromThePreview, PaperChosenInThePrintDialogIsThePreviewsPaperAfterwards) {
   if (ppGetPrinterList()->GetDefaultPrinterName() != kJammedPrinter)
     GTEST_SKIP() << "this process listed its printers before the test's spooler was installed; "
@@ -452,18 +452,17 @@ TEST_F(PrintFromThePreview, PaperChosenInThePrintDialogIsThePreviewsPaperAfterwa
   EXPECT_EQ(papersOffered, (std::vector<std::string>{"A4", "Letter"}));
   ASSERT_EQ(errors.size(), 1u) << "the job reached the printer once: " << ::testing::PrintToString(errors);
 
-  // A4 before; Letter (a little wider and 17.6 mm shorter, to the
-  // millimetre the layout keeps it in) after, with fewer rows on the first
-  // page.
+  // A4 before, page 1 ending after firebrick row 30; Letter (a little wider
+  // and 17.6 mm shorter, to the millimetre the layout keeps it in) after,
+  // page 1 ending after row 27, as the job printed it.
   EXPECT_EQ(before.pageNo, 1);
   EXPECT_EQ(before.width, 210000);
   EXPECT_EQ(before.height, 297000);
   EXPECT_EQ(after.pageNo, 1);
   EXPECT_NEAR(after.width, 215900, 1000);
   EXPECT_NEAR(after.height, 279400, 1000);
-  EXPECT_GT(before.firebrickRows, 0);
-  EXPECT_LT(after.firebrickRows, before.firebrickRows)
-      << "rows on page 1: " << before.firebrickRows << " on A4, " << after.firebrickRows << " on Letter";
+  EXPECT_EQ(before.firebrickRows, 30);
+  EXPECT_EQ(after.firebrickRows, 27);
   EXPECT_EQ(F().ppReport1->GetPrinterSetup()->GetPaperName(), "Letter");
 
   // The next preview is on Letter too, page for page as shown after the print.
