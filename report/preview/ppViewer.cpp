@@ -190,7 +190,6 @@ void TppViewer::Print() {
   savedSetup_ = std::make_unique<TppPrinterSetup>(nullptr);
   savedSetup_->Assign(report_->GetPrinterSetup());
   savedAutoSearch_ = report_->GetShowAutoSearchDialog();
-  savedSavePrinterSetup_ = report_->GetSavePrinterSetup();
   // A job that fails before it ends still gives the preview back.
   const ScopeExit restore([this] { PrintJobEnded(); });
   // The print job's pages are not for the preview.
@@ -198,9 +197,6 @@ void TppViewer::Print() {
   report_->SetCurrentPage(AbsolutePageNo() > 0 ? AbsolutePageNo() : 1);
   report_->AddEventNotify(eventCommunicator_.get());
   report_->SetShowAutoSearchDialog(false);
-  // The printer, paper and margins chosen in the print dialog stay the
-  // report's, so that the preview shows the pages as they were printed.
-  report_->SetSavePrinterSetup(true);
   report_->SetDeviceType(TppPrinterDevice::DeviceName());
   report_->PrintNoConversion();
 }
@@ -211,7 +207,6 @@ void TppViewer::PrintJobEnded() {
   if (!report_) return;
   report_->SetDeviceType(savedDeviceType_);
   report_->SetShowAutoSearchDialog(savedAutoSearch_);
-  report_->SetSavePrinterSetup(savedSavePrinterSetup_);
   screenDevice_->SetPublisher(report_->GetPublisher());
   // Another printer, paper or margins: the preview follows the new layout.
   if (!saved->IsEqual(report_->GetPrinterSetup())) screenDevice_->RequestPages();

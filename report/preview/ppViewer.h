@@ -168,7 +168,6 @@ class TppViewer : public TCustomPanel {
   std::string savedDeviceType_;
   std::unique_ptr<TppPrinterSetup> savedSetup_;
   bool savedAutoSearch_ = false;
-  bool savedSavePrinterSetup_ = false;
   // Where the last button went down on the page (the click's position).
   TPoint mousePoint_{-1, -1};
   TNotifyEvent onPageChange_, onPrintStateChange_, onStatusChange_;

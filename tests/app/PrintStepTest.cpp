@@ -383,10 +383,11 @@ TEST_F(PrintFromThePreview, APrinterThatFailsShowsItsErrorAndTheWizardLosesNothi
 }
 
 // The user prints the open preview on Letter, chosen in the print dialog's
-// printer properties: from then on the preview shows the pages as they were
-// printed, Letter pages that hold fewer rows than the A4 pages it showed
-// before, and the next preview is on Letter too.
-TEST_F(PrintFromThePreview, PaperChosenInThePrintDialogIsThePreviewsPaperAfterwards) {
+// printer properties: the job is made on Letter. The quote does not keep a
+// setup chosen for one job, so once the job ends the report is back on A4,
+// and the preview, made anew, shows what the next print prints: the A4 pages
+// it showed before, and so does the next preview.
+TEST_F(PrintFromThePreview, PaperChosenInThePrintDialogIsTheJobsAlone) {
   if (ppGetPrinterList()->GetDefaultPrinterName() != kJammedPrinter)
     GTEST_SKIP() << "this process listed its printers before the test's spooler was installed; "
                     "the test needs a process of its own (as ctest runs it)";
@@ -428,6 +429,11 @@ TEST_F(PrintFromThePreview, PaperChosenInThePrintDialogIsThePreviewsPaperAfterwa
   const auto restoreChoice = ScopeExit([&] { SetChoiceDialogHook(previousChoice); });
 
   TShown before, after;
+  const std::string paperBefore = F().ppReport1->GetPrinterSetup()->GetPaperName();
+  std::string jobPaper;
+  F().ppReport1->SetBeforePrint(
+      [&](TObject*) { jobPaper = F().ppReport1->GetPrinterSetup()->GetPaperName(); });
+  const auto noBeforePrint = ScopeExit([&] { F().ppReport1->SetBeforePrint({}); });
   std::vector<std::string> errors;
   const TPrintRun run = Print([&](TppPrintPreview& preview) {
     auto* plugIn = dynamic_cast<TppPreview*>(preview.GetPlugIn());
@@ -452,26 +458,23 @@ TEST_F(PrintFromThePreview, PaperChosenInThePrintDialogIsThePreviewsPaperAfterwa
   EXPECT_EQ(papersOffered, (std::vector<std::string>{"A4", "Letter"}));
   ASSERT_EQ(errors.size(), 1u) << "the job reached the printer once: " << ::testing::PrintToString(errors);
 
-  // A4 before, page 1 ending after firebrick row 30; Letter (a little wider
-  // and 17.6 mm shorter, to the millimetre the layout keeps it in) after,
-  // page 1 ending after row 27, as the job printed it.
+  // The job on Letter; A4 before and after it, page 1 ending after firebrick
+  // row 30 (on Letter, 17.6 mm shorter, it ends after row 27).
+  EXPECT_EQ(jobPaper, "Letter");
   EXPECT_EQ(before.pageNo, 1);
   EXPECT_EQ(before.width, 210000);
   EXPECT_EQ(before.height, 297000);
-  EXPECT_EQ(after.pageNo, 1);
-  EXPECT_NEAR(after.width, 215900, 1000);
-  EXPECT_NEAR(after.height, 279400, 1000);
   EXPECT_EQ(before.firebrickRows, 30);
-  EXPECT_EQ(after.firebrickRows, 27);
-  EXPECT_EQ(F().ppReport1->GetPrinterSetup()->GetPaperName(), "Letter");
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(F().ppReport1->GetPrinterSetup()->GetPaperName(), paperBefore);
 
-  // The next preview is on Letter too, page for page as shown after the print.
+  // The next preview is the same.
   TShown again;
   const TPrintRun next = Print([&](TppPrintPreview& preview) {
     again = shownBy(*dynamic_cast<TppPreview*>(preview.GetPlugIn())->GetViewer());
   });
   ASSERT_TRUE(next.previewOpened);
-  EXPECT_EQ(again, after);
+  EXPECT_EQ(again, before);
 }
 
 }  // namespace

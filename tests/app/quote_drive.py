@@ -451,11 +451,9 @@ def pick_from_list(w, combo, item, not_open, not_picked):
     w.wait(not_picked, lambda: any(n.role == "combo box" and n.name == item for n in w.nodes if n.showing))
 
 
-def print_from_preview(w, folder, pdf_folder, name, picked_before=False):
+def print_from_preview(w, folder, pdf_folder, name):
     """Print button of the preview; picks the PDF queue in the print dialog; OK;
-    waits for the queue's PDF and keeps it (and what the queue received).
-    With picked_before the PDF queue was picked in an earlier print from the
-    preview, which the report keeps: the dialog must start on it."""
+    waits for the queue's PDF and keeps it (and what the queue received)."""
     cups_dir = os.environ["FOLIAN_CUPS_DIR"]
     # cups-pdf names its file after the job's title and number, and a fresh
     # private server numbers from 1 again: a file of an earlier run is
@@ -475,13 +473,9 @@ def print_from_preview(w, folder, pdf_folder, name, picked_before=False):
     if not combos:
         fail("the print dialog has no printer list")
     combo = printers[0] if printers else combos[0]
-    if picked_before:
-        if combo.name != "PDF":
-            fail("the print dialog starts on %r, not on the PDF queue picked in the last print" % combo.name)
-    elif combo.name == "PDF":
+    if combo.name == "PDF":
         fail("the print dialog starts on PDF already; the test could not tell a pick")
-    else:
-        pick_from_list(w, combo, "PDF", "the printer list did not open", "the PDF queue was not picked")
+    pick_from_list(w, combo, "PDF", "the printer list did not open", "the PDF queue was not picked")
     w.shot(name + "-print-dialog")
     w.refresh()
     dialog = [n for n in w.windows() if n.name == dialog.name][0]
@@ -768,7 +762,7 @@ def scenario_many(w, folder, pdf_folder):
     write_values(os.path.join(folder, "many.values"), values)
     write_rows(os.path.join(folder, "many.rows"), rows)
     preview = open_preview(w, "many")
-    print_from_preview(w, folder, pdf_folder, "many", picked_before=True)
+    print_from_preview(w, folder, pdf_folder, "many")
     print_to_pdf_file(w, folder, "many")
     close_preview(w, preview, values)
     w.shot("many-after")

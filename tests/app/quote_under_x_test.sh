@@ -11,9 +11,7 @@
 #      into the folder, OK; Close;
 #   2. in the same run, restarted: installation declined, two doors, a pipe,
 #      30 firebrick rows and one other material, more than one page holds:
-#      printed the same way (the print dialog now starting on the PDF queue,
-#      which the report keeps from the first print), the wizard's values the
-#      same after the preview.
+#      printed the same way, the wizard's values the same after the preview.
 # quote_pdf_check.py then reads the PDFs the queue received and printed, and
 # the program's own PDF files: rows, columns, the tile and installation lines,
 # the summary, the footer and the page count; the files' text lines against

@@ -339,7 +339,6 @@ class TFakePrintingReport : public TppProducer {
     seenDeviceType = GetDeviceType();
     seenAutoSearch = GetShowAutoSearchDialog();
     seenCurrentPage = GetCurrentPage();
-    seenSavePrinterSetup = GetSavePrinterSetup();
     if (changePaper) GetPrinterSetup()->SetPaperHeight(GetPrinterSetup()->GetPaperHeight() + 1000);
     if (fail) throw Exception("no printer");
     SendEventNotify(this, evPreviewJobEnded, nullptr);
@@ -349,7 +348,6 @@ class TFakePrintingReport : public TppProducer {
   std::string seenDeviceType;
   bool seenAutoSearch = true;
   Integer seenCurrentPage = 0;
-  bool seenSavePrinterSetup = false;
 };
 
 TEST_F(Viewer, PrintingFromThePreviewPutsTheReportBack) {
@@ -386,12 +384,8 @@ TEST_F(Viewer, PrintingFromThePreviewPutsTheReportBack) {
     EXPECT_EQ(report->seenDeviceType, "Printer");
     EXPECT_FALSE(report->seenAutoSearch);
     EXPECT_EQ(report->seenCurrentPage, 2);
-    // The job keeps the setup chosen in its print dialog, which the preview
-    // then shows; the report's own choice is back afterwards.
-    EXPECT_TRUE(report->seenSavePrinterSetup);
     EXPECT_EQ(report->GetDeviceType(), "Screen");
     EXPECT_TRUE(report->GetShowAutoSearchDialog());
-    EXPECT_FALSE(report->GetSavePrinterSetup());
     EXPECT_EQ(viewer->GetScreenDevice()->GetPublisher(), report->GetPublisher());
     EXPECT_EQ(requests, c.requestsAfter);
     viewer->SetReport(nullptr);
