@@ -131,7 +131,8 @@ void TQueue::ReadFacts() {
 TQueueFacts TQueue::FactsFor(const std::string& aMedium) const {
   TQueueFacts facts = fFacts;
   cups_size_t size{};
-  if (fDest.Ok() && !aMedium.empty() &&
+  // A borderless variant has no margins.
+  if (fDest.Ok() && !aMedium.empty() && !BorderlessMedium(aMedium) &&
       cupsGetDestMediaByName(fConnection.Get(), fDest.Dest(), fDest.Info(), aMedium.c_str(),
                              CUPS_MEDIA_FLAGS_DEFAULT, &size)) {
     const bool turned = size.width > size.length;
@@ -143,9 +144,13 @@ TQueueFacts TQueue::FactsFor(const std::string& aMedium) const {
   return facts;
 }
 
-bool SameSize(Integer aW1, Integer aH1, Integer aW2, Integer aH2) {
-  return std::abs(aW1 - aW2) <= 1 && std::abs(aH1 - aH2) <= 1;
+bool SameSize(Integer aW1, Integer aH1, Integer aW2, Integer aH2, Integer aTolerance = 1) {
+  return std::abs(aW1 - aW2) <= aTolerance && std::abs(aH1 - aH2) <= aTolerance;
 }
+// Sizes within a millimetre are one paper to the user, as the engine's paper
+// list takes them: the spooler keeps some standard sizes only to the point
+// (A5 is 148.5 x 209.9 mm on a queue whose description states it in points).
+constexpr Integer kUserPaperTolerance = 10;
 
 // A medium's size, upright, in tenths of a millimetre. A medium with a
 // standard name has the size the name states: the spooler measures some
@@ -258,11 +263,22 @@ bool Merge(TPaperSizeLookup aLookup, const TSpoolerCapabilities& aCaps, const TQ
       h = in.PaperLength;
     }
     if (w > h) std::swap(w, h);
+    // Of the papers of that size (a size and its borderless variant) the
+    // one the settings name, else the size itself.
     const TSpoolerPaper* offered = nullptr;
+    int offeredScore = -1;
     for (const auto& p : aCaps.Papers) {
       Integer pw = 0, ph = 0;
       SizeOf(p, pw, ph);
-      if (!offered && w > 0 && SameSize(w, h, pw, ph)) offered = &p;
+      if (w <= 0 || !SameSize(w, h, pw, ph)) continue;
+      const int score = !in.FormName.empty() && p.DisplayName == in.FormName ? 3
+                        : p.Name == in.MediaKeyword                          ? 2
+                        : !p.Borderless                                      ? 1
+                                                                             : 0;
+      if (score > offeredScore) {
+        offered = &p;
+        offeredScore = score;
+      }
     }
     if (offered) {
       SetPaper(mode, *offered, aLookup, byCode ? in.PaperSize : 0);
@@ -355,6 +371,16 @@ std::vector<TOffer> Offers(const TSpoolerCapabilities& aCaps, const TQueueFacts&
         m.Fields |= dmfPaperSize | dmfPaperWidth | dmfPaperLength;
         SetPaper(m, p, aLookup);
       }, current);
+    }
+    // A size the queue does not print exactly (the settings ask for a
+    // custom medium) starts from the queue's paper within a millimetre of it.
+    for (size_t i = 0; paper.Setting.Index < 0 && i < aCaps.Papers.size(); ++i) {
+      Integer w = 0, h = 0;
+      SizeOf(aCaps.Papers[i], w, h);
+      if (!aCaps.Papers[i].Borderless &&
+          SameSize(w, h, std::min(aMode.PaperWidth, aMode.PaperLength), std::max(aMode.PaperWidth, aMode.PaperLength),
+                   kUserPaperTolerance))
+        paper.Setting.Index = static_cast<Integer>(i);
     }
     offers.push_back(std::move(paper));
   }
@@ -702,7 +728,19 @@ void TPrinterDC::Impl::Submit() {
     if (Mode.Copies > 1) options.Add("multiple-document-handling", "separate-documents-uncollated-copies");
   }
   options.Add(CUPS_SIDES, SidesKeyword(Mode.Duplex));
-  if (!Mode.MediaKeyword.empty()) options.Add(CUPS_MEDIA, Mode.MediaKeyword);
+  cups_size_t borderless{};
+  if (BorderlessMedium(Mode.MediaKeyword) &&
+      cupsGetDestMediaByName(http, dest.Dest(), dest.Info(), MediumName(Mode.MediaKeyword.c_str()).c_str(),
+                             CUPS_MEDIA_FLAGS_BORDERLESS, &borderless)) {
+    // A size's borderless variant is asked for as the queue's size of it
+    // without margins.
+    options.Add("media-col", "{media-size={x-dimension=" + std::to_string(borderless.width) +
+                                 " y-dimension=" + std::to_string(borderless.length) +
+                                 "} media-bottom-margin=0 media-left-margin=0 media-right-margin=0 "
+                                 "media-top-margin=0}");
+  } else if (!Mode.MediaKeyword.empty()) {
+    options.Add(CUPS_MEDIA, Mode.MediaKeyword);
+  }
   if (!Mode.TrayKeyword.empty()) options.Add(CUPS_MEDIA_SOURCE, Mode.TrayKeyword);
   if ((Mode.Fields & dmfPrintQuality) && Mode.PrintQuality > 0) {
     const int16_t y = Mode.YResolution > 0 ? Mode.YResolution : Mode.PrintQuality;

@@ -4,11 +4,14 @@
 #include "platform/core/FormatSettings.h"
 
 #include <cups/cups.h>
+#include <cups/ppd.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <string_view>
@@ -67,6 +70,102 @@ std::string Option(const cups_dest_t& aDest, const char* aName) {
   return value ? value : "";
 }
 
+// ---- how papers are named for the user ------------------------------------------------------------
+
+// One paper size of a queue's driver description (its PPD), upright or as
+// the description states it, in hundredths of a millimetre.
+struct TDriverPaper {
+  std::string Keyword;  // the description's own name of the size ("A4", "A4.Borderless")
+  std::string Text;     // the name users see, in their language where the description has it
+  int Width = 0, Length = 0;
+  bool Borderless = false;  // printed to the sheet's edges
+};
+
+// Sizes of a description and of the spooler's media this close (hundredths of
+// a millimetre) are the same: the spooler converts the description's points.
+constexpr int kDriverSizeTolerance = 50;
+
+int PointsToHundredths(float aPoints) { return static_cast<int>(std::lround(aPoints * 2540.0 / 72.0)); }
+
+// The paper sizes of the queue's driver description, their names localized
+// for the user's language as far as the description has it; none for a
+// queue without a description or one that cannot be fetched. (libcups reads
+// descriptions with functions it marks as superseded; the media calls that
+// replace them name a paper by its size for every language they have no
+// catalogue for.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+std::vector<TDriverPaper> DriverPapers(http_t* aHttp, const char* aQueue) {
+  std::vector<TDriverPaper> papers;
+  char file[1024] = "";
+  time_t modified = 0;
+  const http_status_t status = cupsGetPPD3(aHttp, aQueue, &modified, file, sizeof file);
+  ppd_file_t* ppd = status == HTTP_STATUS_OK ? ppdOpenFile(file) : nullptr;
+  if (file[0]) ::unlink(file);
+  if (!ppd) return papers;
+  ppdLocalize(ppd);
+  ppd_option_t* option = ppdFindOption(ppd, "PageSize");
+  for (int i = 0; i < ppd->num_sizes; ++i) {
+    const ppd_size_t& size = ppd->sizes[i];
+    if (size.width <= 0 || size.length <= 0) continue;
+    TDriverPaper paper;
+    paper.Keyword = size.name;
+    const ppd_choice_t* choice = option ? ppdFindChoice(option, size.name) : nullptr;
+    paper.Text = choice && choice->text[0] ? choice->text : size.name;
+    paper.Width = PointsToHundredths(size.width);
+    paper.Length = PointsToHundredths(size.length);
+    paper.Borderless = size.left < 0.5f && size.bottom < 0.5f && size.right > size.width - 0.5f &&
+                       size.top > size.length - 0.5f;
+    papers.push_back(std::move(paper));
+  }
+  ppdClose(ppd);
+  return papers;
+}
+#pragma GCC diagnostic pop
+
+// The size of aPapers that the spooler's medium aSize is: of its dimensions,
+// printed with or without margins as aBorderless says where the description
+// has both, and the one the spooler's table names for the medium where
+// several have them. nullptr when none has its dimensions.
+const TDriverPaper* DriverPaperOf(const std::vector<TDriverPaper>& aPapers, const cups_size_t& aSize,
+                                  bool aBorderless) {
+  const pwg_media_t* table = pwgMediaForPWG(MediumName(aSize.media).c_str());
+  const std::string tableName = table && table->ppd ? table->ppd : "";
+  const TDriverPaper* best = nullptr;
+  int bestScore = -1;
+  for (const TDriverPaper& p : aPapers) {
+    if (std::abs(p.Width - aSize.width) > kDriverSizeTolerance ||
+        std::abs(p.Length - aSize.length) > kDriverSizeTolerance)
+      continue;
+    const std::string plain = p.Keyword.substr(0, p.Keyword.find('.'));
+    const int score = (p.Borderless == aBorderless ? 2 : 0) + (!tableName.empty() && plain == tableName ? 1 : 0);
+    if (score > bestScore) {
+      best = &p;
+      bestScore = score;
+    }
+  }
+  return best;
+}
+
+// The name users see for the spooler's medium aSize: the driver
+// description's, else the spooler's own localized one. Only a borderless
+// variant (aVariant) says that it is borderless: a size the printer prints
+// only without margins is named as the size.
+std::string ShownMediumName(http_t* aHttp, cups_dest_t* aDest, cups_dinfo_t* aInfo,
+                            const std::vector<TDriverPaper>& aDriverPapers, const cups_size_t& aSize, bool aVariant) {
+  const TDriverPaper* paper = DriverPaperOf(aDriverPapers, aSize, BorderlessMedium(aSize.media));
+  if (paper && (!aVariant || paper->Borderless)) return paper->Text;
+  cups_size_t asked = aSize;
+  if (!aVariant) {
+    // The spooler says "(Borderless)" of any medium without margins.
+    const std::string name = MediumName(aSize.media);
+    std::snprintf(asked.media, sizeof asked.media, "%s", name.c_str());
+    if (!asked.left && !asked.right && !asked.top && !asked.bottom) asked.left = asked.right = 1;
+  }
+  const char* shown = cupsLocalizeDestMedia(aHttp, aDest, aInfo, CUPS_MEDIA_FLAGS_DEFAULT, &asked);
+  return shown && *shown ? shown : aSize.media;
+}
+
 class TCupsSpooler final : public TSpooler {
  public:
   std::vector<TSpoolerPrinter> Printers() override {
@@ -119,19 +218,29 @@ class TCupsSpooler final : public TSpooler {
     if (!info) return false;
 
     TSpoolerCapabilities caps;
+    std::vector<cups_size_t> offered;
     const int media = cupsGetDestMediaCount(http, dest, info, CUPS_MEDIA_FLAGS_DEFAULT);
     for (int i = 0; i < media; ++i) {
       cups_size_t size{};
-      if (!cupsGetDestMediaByIndex(http, dest, info, i, CUPS_MEDIA_FLAGS_DEFAULT, &size)) continue;
+      if (cupsGetDestMediaByIndex(http, dest, info, i, CUPS_MEDIA_FLAGS_DEFAULT, &size)) offered.push_back(size);
+    }
+    const std::vector<TDriverPaper> driverPapers = offered.empty() ? std::vector<TDriverPaper>()
+                                                                   : DriverPapers(http, dest->name);
+    for (cups_size_t& size : offered) {
       TSpoolerPaper paper;
+      // A size printed only without margins is the paper itself; printed
+      // both ways, the borderless one is a variant of it.
+      const std::string key = size.media;
       paper.Name = MediumName(size.media);
-      // A printer that prints a size both with and without margins lists it
-      // twice; the paper is one.
+      paper.Borderless = BorderlessMedium(key) &&
+                         std::any_of(offered.begin(), offered.end(), [&](const cups_size_t& s) {
+                           return !BorderlessMedium(s.media) && MediumName(s.media) == paper.Name;
+                         });
+      if (paper.Borderless) paper.Name = key;
       if (std::any_of(caps.Papers.begin(), caps.Papers.end(),
                       [&](const TSpoolerPaper& p) { return p.Name == paper.Name; }))
         continue;
-      const char* shown = cupsLocalizeDestMedia(http, dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &size);
-      paper.DisplayName = shown && *shown ? shown : size.media;
+      paper.DisplayName = ShownMediumName(http, dest, info, driverPapers, size, paper.Borderless);
       // The spooler measures in hundredths of a millimetre; papers are kept
       // upright.
       Integer width = size.width / 10;
@@ -288,11 +397,17 @@ bool SplitDestinationName(const std::string& aPrinter, std::string& aName, std::
   return !aName.empty() && (slash == std::string::npos || !aInstance.empty());
 }
 
+namespace {
+constexpr std::string_view kBorderless = "_borderless";
+}  // namespace
+
+bool BorderlessMedium(const std::string& aKey) {
+  return aKey.size() > kBorderless.size() && aKey.ends_with(kBorderless);
+}
+
 std::string MediumName(const char* aKey) {
-  static constexpr std::string_view kBorderless = "_borderless";
   std::string name = aKey ? aKey : "";
-  if (name.size() > kBorderless.size() && name.ends_with(kBorderless))
-    name.erase(name.size() - kBorderless.size());
+  if (BorderlessMedium(name)) name.erase(name.size() - kBorderless.size());
   return name;
 }
 

@@ -21,11 +21,16 @@ struct TSpoolerPrinter {
 };
 
 // One medium (paper) a printer offers, portrait, in tenths of a millimetre.
+// A size the printer prints both with margins and without is two papers:
+// the one without margins is its borderless variant, named by the spooler as
+// "<name>_borderless". A size it prints only without margins (a printer
+// that writes documents, say) is one paper, the size itself.
 struct TSpoolerPaper {
   std::string Name;  // the spooler's own name of the medium ("iso_a4_210x297mm")
   std::string DisplayName;  // the name users see ("A4")
   Integer WidthTenths = 0;
   Integer HeightTenths = 0;
+  bool Borderless = false;  // the borderless variant of a size also offered with margins
 };
 
 // One input tray.

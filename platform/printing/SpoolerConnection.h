@@ -19,6 +19,9 @@ bool SplitDestinationName(const std::string& aPrinter, std::string& aName, std::
 // margins as "<name>_borderless", while jobs and users name the paper itself.
 // Empty for nullptr.
 std::string MediumName(const char* aKey);
+// Whether aKey is such a "<name>_borderless" key: the medium printed
+// without margins.
+bool BorderlessMedium(const std::string& aKey);
 
 // Value aIndex of a resolution attribute in dots per inch (the spooler may
 // state dots per centimetre).

@@ -3,12 +3,16 @@
 // print, the installation line, prints that fail half-way and clicks that
 // arrive while the quote is generated.
 
+#include <algorithm>
+
 #include "platform/core/Exceptions.h"
+#include "platform/core/Messages.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/printing/Spooler.h"
 #include "platform/testkit/InputInjection.h"
 #include "report/output/printers/ppPrinterList.h"
+#include "report/output/printers/ppPrinterSetup.h"
 #include "report/preview/ppPDlg.h"
 #include "tests/app/QuoteTesting.h"
 
@@ -302,7 +306,7 @@ class TJammedSpooler : public TSpooler {
   std::string DefaultPrinter() override { return kJammedPrinter; }
   bool Capabilities(const std::string& aPrinter, TSpoolerCapabilities& aCaps) override {
     if (aPrinter != kJammedPrinter) return false;
-    aCaps.Papers = {{"iso_a4_210x297mm", "A4", 2100, 2970}};
+    aCaps.Papers = {{"iso_a4_210x297mm", "A4", 2100, 2970}, {"na_letter_8.5x11in", "Letter", 2159, 2794}};
     aCaps.Bins = {{"Automatic", "auto"}};
     aCaps.MaxCopies = 1;
     return true;
@@ -376,6 +380,101 @@ TEST_F(PrintFromThePreview, APrinterThatFailsShowsItsErrorAndTheWizardLosesNothi
   ASSERT_TRUE(again.previewOpened);
   EXPECT_EQ(again.pages, run.pages);
   EXPECT_EQ(Tops(F()), design);
+}
+
+// The user prints the open preview on Letter, chosen in the print dialog's
+// printer properties: the job is made on Letter. The quote does not keep a
+// setup chosen for one job, so once the job ends the report is back on A4,
+// and the preview, made anew, shows what the next print prints: the A4 pages
+// it showed before, and so does the next preview.
+TEST_F(PrintFromThePreview, PaperChosenInThePrintDialogIsTheJobsAlone) {
+  if (ppGetPrinterList()->GetDefaultPrinterName() != kJammedPrinter)
+    GTEST_SKIP() << "this process listed its printers before the test's spooler was installed; "
+                    "the test needs a process of its own (as ctest runs it)";
+  EnterExampleQuote();
+  // Every firebrick row: the quote runs over two pages.
+  for (int n = 1; n <= 52; ++n) Kol(n)->SetText("1");
+
+  // The page the preview shows: its paper and the firebrick rows on it.
+  struct TShown {
+    Integer pageNo = 0, width = 0, height = 0;
+    int firebrickRows = 0;
+    bool operator==(const TShown&) const = default;
+  };
+  auto shownBy = [](const TppViewer& aViewer) {
+    TShown shown;
+    const TppPage* page = aViewer.CurrentPage();
+    if (!page) return shown;
+    shown.pageNo = aViewer.AbsolutePageNo();
+    shown.width = page->GetPageDef()->GetmmWidth();
+    shown.height = page->GetPageDef()->GetmmHeight();
+    const std::string text = quotetest::PageText(*page);
+    for (size_t at = text.find(" 'Samotn"); at != std::string::npos; at = text.find(" 'Samotn", at + 1))
+      ++shown.firebrickRows;
+    return shown;
+  };
+
+  std::vector<std::string> papersOffered;
+  const TChoiceDialogHook previousChoice =
+      SetChoiceDialogHook([&](const std::string&, std::vector<TChoiceSetting>& aSettings) {
+        for (TChoiceSetting& setting : aSettings) {
+          if (setting.Caption != msg::PrinterPaper) continue;
+          papersOffered = setting.Choices;
+          const auto letter = std::find(setting.Choices.begin(), setting.Choices.end(), "Letter");
+          if (letter == setting.Choices.end()) return false;
+          setting.Index = static_cast<Integer>(letter - setting.Choices.begin());
+        }
+        return true;
+      });
+  const auto restoreChoice = ScopeExit([&] { SetChoiceDialogHook(previousChoice); });
+
+  TShown before, after;
+  const std::string paperBefore = F().ppReport1->GetPrinterSetup()->GetPaperName();
+  std::string jobPaper;
+  F().ppReport1->SetBeforePrint(
+      [&](TObject*) { jobPaper = F().ppReport1->GetPrinterSetup()->GetPaperName(); });
+  const auto noBeforePrint = ScopeExit([&] { F().ppReport1->SetBeforePrint({}); });
+  std::vector<std::string> errors;
+  const TPrintRun run = Print([&](TppPrintPreview& preview) {
+    auto* plugIn = dynamic_cast<TppPreview*>(preview.GetPlugIn());
+    ASSERT_NE(plugIn, nullptr);
+    before = shownBy(*plugIn->GetViewer());
+    // The printer cannot take the job; its error is recorded.
+    testkit::MessageBoxRecorder boxes([&](const TMessageBoxRequest& r) {
+      errors.push_back(r.Text);
+      return mrOk;
+    });
+    const bool done = quotetest::PrintFromPreview(*plugIn, *F().ppReport1, [&](TppPrintDialog& aDialog) {
+      if (aDialog.GetPrinterCombo()->GetItems()->GetCount() == 0) return false;
+      Click(aDialog.GetPropertiesButton());
+      Click(aDialog.GetOKButton());
+      return true;
+    });
+    EXPECT_TRUE(done) << "the print from the preview did not end";
+    plugIn->GetViewer()->GotoPage(1);
+    after = shownBy(*plugIn->GetViewer());
+  });
+  ASSERT_TRUE(run.previewOpened);
+  EXPECT_EQ(papersOffered, (std::vector<std::string>{"A4", "Letter"}));
+  ASSERT_EQ(errors.size(), 1u) << "the job reached the printer once: " << ::testing::PrintToString(errors);
+
+  // The job on Letter; A4 before and after it, page 1 ending after firebrick
+  // row 30 (on Letter, 17.6 mm shorter, it ends after row 27).
+  EXPECT_EQ(jobPaper, "Letter");
+  EXPECT_EQ(before.pageNo, 1);
+  EXPECT_EQ(before.width, 210000);
+  EXPECT_EQ(before.height, 297000);
+  EXPECT_EQ(before.firebrickRows, 30);
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(F().ppReport1->GetPrinterSetup()->GetPaperName(), paperBefore);
+
+  // The next preview is the same.
+  TShown again;
+  const TPrintRun next = Print([&](TppPrintPreview& preview) {
+    again = shownBy(*dynamic_cast<TppPreview*>(preview.GetPlugIn())->GetViewer());
+  });
+  ASSERT_TRUE(next.previewOpened);
+  EXPECT_EQ(again, before);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/ScopeGuard.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/printing/Spooler.h"
 #include "tests/printing/PrivateCups.h"
@@ -531,6 +532,49 @@ TEST_F(PrivatePrinter, UnprintableMarginsComeFromTheMedium) {
   // glyph's side bearing and the font's ascent, a point or so inside.
   EXPECT_NEAR(xMin, 9.6, 1.5) << boxes;
   EXPECT_NEAR(yMin, 18.0, 1.5) << boxes;
+}
+
+// On a queue that prints A4 with margins and also without, the paper named
+// "A4 Borderless" is the variant: no unprintable margins, and the job asks
+// the queue for A4 without margins; "A4" keeps its margins and goes as A4.
+TEST_F(PrivatePrinter, BorderlessVariantPrintsWithoutMargins) {
+  CommandOutput("lpadmin -p Photo -v file:/dev/null -P '" + std::string(FOLIAN_TEST_DATA) +
+                "/printing/Photo.ppd' -E 2>/dev/null");
+  const auto removeQueue = ScopeExit([] { CommandOutput("lpadmin -x Photo 2>/dev/null"); });
+  struct Case {
+    const char* Paper;
+    Integer Offset;  // the unprintable left and top margins, in pixels
+    bool Borderless;
+  } cases[] = {{"A4", 100, false}, {"A4 Borderless", 0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Paper);
+    TDevMode mode = A4();
+    mode.Fields |= dmfFormName;
+    mode.FormName = c.Paper;
+    const int before = LastCompletedJob("Photo");
+    TPrinterDC dc("Photo", mode, TestPaperSize);
+    const Integer dpi = dc.Metrics().PixelsPerInchX;
+    // 12 points of margin at the queue's resolution.
+    EXPECT_EQ(dc.Metrics().OffsetX, c.Offset * dpi / 600);
+    EXPECT_EQ(dc.Metrics().OffsetY, c.Offset * dpi / 600);
+    dc.StartDoc(UniqueTitle("Borderless"));
+    dc.StartPage();
+    dc.Canvas()->TextOut(100, 100, c.Paper);
+    dc.EndDoc();
+    int job = before;
+    PollUntil([&] { return (job = LastCompletedJob("Photo")) != before; });
+    ASSERT_NE(job, before) << "the job did not complete";
+    auto attributes = JobAttributes("Photo", job);
+    const std::string& col = attributes["media-col"];
+    if (c.Borderless) {
+      for (const char* margin : {"media-bottom-margin=0", "media-left-margin=0", "media-right-margin=0",
+                                 "media-top-margin=0"})
+        EXPECT_NE(col.find(margin), std::string::npos) << col;
+      EXPECT_NE(col.find("x-dimension=20990"), std::string::npos) << col;
+    } else {
+      EXPECT_EQ(attributes["media"], "iso_a4_210x297mm");
+    }
+  }
 }
 
 TEST_F(PrivatePrinter, NewSettingsDuringAPageTurnTheNextPage) {

@@ -210,7 +210,7 @@ inline std::map<std::string, std::string> JobAttributes(const std::string& aQueu
                          "  ATTR uri printer-uri $uri\n"
                          "  ATTR integer job-id $job\n"
                          "  ATTR name requesting-user-name $user\n"
-                         "  ATTR keyword requested-attributes job-name,copies,sides,media,multiple-document-handling\n"
+                         "  ATTR keyword requested-attributes job-name,copies,sides,media,media-col,multiple-document-handling\n"
                          "}\n";
   std::string socket;
   for (char c : std::string(std::getenv("CUPS_SERVER"))) {

@@ -13,6 +13,7 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <thread>
 
@@ -183,12 +184,15 @@ TEST_F(PrivateSpooler, PdfQueueOffersItsMediaUprightInTenthsOfAMillimetre) {
       const char* Shown;
       Integer Width, Height;
     };
+    // Each is named as the description names it; the queue prints every
+    // size without margins, which is no variant of it.
     for (const TExpected& e : {TExpected{"iso_a4_210x297mm", "A4", 2099, 2970},
                                TExpected{"na_letter_8.5x11in", "US Letter", 2159, 2794},
-                               TExpected{"custom_17x11in_17x11in", "17 x 11", 2794, 4318}}) {
+                               TExpected{"custom_17x11in_17x11in", "Ledger", 2794, 4318}}) {
       const TSpoolerPaper* paper = PaperNamed(caps, e.Name);
       ASSERT_NE(paper, nullptr) << e.Name;
-      EXPECT_EQ(paper->DisplayName.rfind(e.Shown, 0), 0u) << paper->DisplayName;
+      EXPECT_EQ(paper->DisplayName, e.Shown);
+      EXPECT_FALSE(paper->Borderless) << e.Name;
       EXPECT_EQ(paper->WidthTenths, e.Width) << e.Name;
       EXPECT_EQ(paper->HeightTenths, e.Height) << e.Name;
     }
@@ -319,7 +323,7 @@ TEST_F(PrivateSpooler, QueuesOfferTheirSidesAndResolutions) {
   CommandOutput("lpadmin -x Office 2>/dev/null");
 }
 
-TEST_F(PrivateSpooler, SizeOfferedWithAndWithoutMarginsIsOnePaper) {
+TEST_F(PrivateSpooler, SizeOfferedWithAndWithoutMarginsIsThePaperAndItsBorderlessVariant) {
   // A queue whose description offers A4 with margins and again borderless.
   const std::string ppd = std::string(FOLIAN_TEST_DATA) + "/printing/Photo.ppd";
   CommandOutput("lpadmin -p Photo -v cups-pdf:/ -P '" + ppd + "' -E 2>/dev/null");
@@ -329,12 +333,51 @@ TEST_F(PrivateSpooler, SizeOfferedWithAndWithoutMarginsIsOnePaper) {
   std::vector<std::string> names;
   for (const auto& p : answer.Caps.Papers) names.push_back(p.Name);
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"iso_a4_210x297mm", "iso_a5_148x210mm"}));
-  const TSpoolerPaper* a4 = PaperNamed(answer.Caps, "iso_a4_210x297mm");
-  ASSERT_NE(a4, nullptr);
-  EXPECT_EQ(a4->DisplayName, "A4");
-  EXPECT_EQ(a4->WidthTenths, 2099);
-  EXPECT_EQ(a4->HeightTenths, 2970);
+  EXPECT_EQ(names, (std::vector<std::string>{"iso_a4_210x297mm", "iso_a4_210x297mm_borderless", "iso_a5_148x210mm"}));
+  const struct {
+    const char* Name;
+    const char* Shown;
+    bool Borderless;
+  } cases[] = {{"iso_a4_210x297mm", "A4", false}, {"iso_a4_210x297mm_borderless", "A4 Borderless", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TSpoolerPaper* a4 = PaperNamed(answer.Caps, c.Name);
+    ASSERT_NE(a4, nullptr);
+    EXPECT_EQ(a4->DisplayName, c.Shown);
+    EXPECT_EQ(a4->Borderless, c.Borderless);
+    EXPECT_EQ(a4->WidthTenths, 2099);
+    EXPECT_EQ(a4->HeightTenths, 2970);
+  }
+}
+
+// The papers keep the names the queue's description gives them in every
+// language, also in those the spooler's own catalogue lacks, where it would
+// name them by their size ("210 x 297 mm"). libcups takes its language per
+// thread: each language is asked on a fresh one.
+TEST_F(PrivateSpooler, PapersHaveTheirNamesInEveryLanguage) {
+  std::vector<std::string> queues{"PDF"};
+  if (PrivateCupsHasIppEve()) queues.push_back("IPPEve");
+  for (const char* lang : {"en_US.UTF-8", "C.UTF-8", "sr_RS.UTF-8@latin", "fr_FR.UTF-8"}) {
+    const TScopedEnv language("LANG", lang);
+    for (const std::string& queue : queues) {
+      SCOPED_TRACE(std::string(lang) + " " + queue);
+      const TCapsAnswer answer = CapabilitiesOf(queue);
+      ASSERT_TRUE(answer.Ok);
+      const TSpoolerPaper* a4 = PaperNamed(answer.Caps, "iso_a4_210x297mm");
+      const TSpoolerPaper* letter = PaperNamed(answer.Caps, "na_letter_8.5x11in");
+      ASSERT_NE(a4, nullptr);
+      ASSERT_NE(letter, nullptr);
+      EXPECT_EQ(a4->DisplayName, "A4");
+      // The PDF queue's description calls it so; the IPP queue's, made by
+      // the spooler, by its keyword.
+      EXPECT_EQ(letter->DisplayName, queue == "PDF" ? "US Letter" : "Letter");
+      std::set<std::string> shown;
+      for (const TSpoolerPaper& p : answer.Caps.Papers) {
+        EXPECT_EQ(p.DisplayName.find("Borderless"), std::string::npos) << p.DisplayName;
+        EXPECT_TRUE(shown.insert(p.DisplayName).second) << p.DisplayName << " twice";
+      }
+    }
+  }
 }
 
 // A socket in a fresh folder: none at all, one nobody listens on, or one that

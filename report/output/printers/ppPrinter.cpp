@@ -502,8 +502,9 @@ void TppPrinter::UpdateDevMode() {
 
   const std::string paperName = setup_->GetPaperName();
   const bool landscape = setup_->GetOrientation() == poLandscape;
-  // A custom size needs no registered form: code 256 carries it.
-  if (paperName == cCustom) mode->FormName = paperName;
+  // The paper by its name: a size and its borderless variant share a code.
+  // (A custom size needs no registered form: code 256 carries it.)
+  mode->FormName = paperName;
 
   // The resolution is no setting of the setup: the one chosen stays.
   mode->Fields = dmfOrientation | dmfPaperSize | dmfCopies | dmfDuplex |
@@ -560,7 +561,12 @@ TppPrinterSetup* TppPrinter::GetPrinterSetup() {
   TppPrinterCapabilities* caps = GetCapabilities();
 
   if ((mode->Fields & dmfPaperSize) && caps) {
-    const Integer index = caps->GetPaperCodes()->IndexOf(IntToStr(mode->PaperSize));
+    // The paper the settings name where it has their code (a size and its
+    // borderless variant share one), else the first of the code.
+    Integer index = caps->GetPaperNames()->IndexOf(mode->FormName);
+    if (index < 0 || index >= caps->GetPaperCodes()->GetCount() ||
+        caps->GetPaperCodes()->Get(index) != IntToStr(mode->PaperSize))
+      index = caps->GetPaperCodes()->IndexOf(IntToStr(mode->PaperSize));
     if (index >= 0 && index < caps->GetPaperNames()->GetCount()) {
       setup_->SetPaperName(caps->GetPaperNames()->Get(index));
       if (index < caps->GetPaperWidths()->GetCount() && index < caps->GetPaperHeights()->GetCount()) {

@@ -566,9 +566,14 @@ void TppPrinterSetup::SetPrinterName(const std::string& aValue) {
   Touch();
   printerInfo_ = info;
   if (!IsActive()) return;
-  // The paper follows to the new printer by its code, else by its size.
+  // The paper follows to the new printer by its code, else by its size; a
+  // paper the printer lists under that code keeps its name (a size and its
+  // borderless variant share one).
   const TppPrinterCapabilities* caps = PrinterCapabilities();
-  const Integer index = caps ? caps->GetPaperCodes()->IndexOf(IntToStr(paperCode)) : -1;
+  Integer index = caps ? caps->GetPaperNames()->IndexOf(paperName_) : -1;
+  if (index < 0 || index >= caps->GetPaperCodes()->GetCount() ||
+      caps->GetPaperCodes()->Get(index) != IntToStr(paperCode))
+    index = caps ? caps->GetPaperCodes()->IndexOf(IntToStr(paperCode)) : -1;
   if (index >= 0 && index < caps->GetPaperNames()->GetCount()) paperName_ = caps->GetPaperNames()->Get(index);
   else DerivePaperNameBySize();
   SetupChanged();

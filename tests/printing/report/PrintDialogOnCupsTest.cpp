@@ -5,8 +5,11 @@
 // settings and applies the chosen ones to the printer's setup.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/ScopeGuard.h"
@@ -216,6 +219,58 @@ TEST_F(PrintDialogOnCups, PropertiesApplyTheChosenSettingsToTheSetup) {
   ASSERT_EQ(OK(), mrOk);
   EXPECT_EQ(printer.GetPrinterSetup()->GetPaperName(), "A5");
   EXPECT_EQ(printer.GetPrinterSetup()->GetDuplex(), dpVertical);
+}
+
+// Properties names each paper as the queue's description does ("A4", not
+// "210 x 297 mm (Borderless)"), offers a borderless variant only where the
+// queue prints the size also with margins, and starts from the setup's paper;
+// a variant chosen stays the setup's paper.
+TEST_F(PrintDialogOnCups, PropertiesNameThePapersAsTheQueueDoesAndStartFromTheSetupsPaper) {
+  TQueue photo("Photo", "-v cups-pdf:/ -P '" + std::string(FOLIAN_TEST_DATA) + "/printing/Photo.ppd'");
+  Open();
+  TppPrinterSetup* setup = printer.GetPrinterSetup();
+  // The paper list Properties offers and the paper it starts from; nothing
+  // chosen, or aChoice.
+  auto papersOffered = [&](const std::string& aChoice = "") {
+    std::pair<std::vector<std::string>, std::string> offered;
+    choose = [&](std::vector<TChoiceSetting>& s) {
+      if (s.empty() || s[0].Caption != "Paper") return false;
+      offered.first = s[0].Choices;
+      if (s[0].Index >= 0 && s[0].Index < static_cast<Integer>(s[0].Choices.size()))
+        offered.second = s[0].Choices[s[0].Index];
+      const auto chosen = std::find(s[0].Choices.begin(), s[0].Choices.end(), aChoice);
+      if (chosen == s[0].Choices.end()) return false;
+      s[0].Index = static_cast<Integer>(chosen - s[0].Choices.begin());
+      return true;
+    };
+    dialog->GetPropertiesButton()->Click();
+    return offered;
+  };
+
+  Choose("PDF");
+  for (const char* paper : {"US Letter", "A4", "A5"}) {
+    SCOPED_TRACE(paper);
+    setup->SetPaperName(paper);
+    const auto [papers, current] = papersOffered();
+    EXPECT_EQ(current, paper);
+    EXPECT_EQ(papers.size(), 59u);
+    for (const char* named : {"A4", "US Letter", "A5", "Envelope DL"})
+      EXPECT_NE(std::find(papers.begin(), papers.end(), named), papers.end()) << named;
+    for (const std::string& p : papers) EXPECT_EQ(p.find("Borderless"), std::string::npos) << p;
+    EXPECT_EQ(std::set<std::string>(papers.begin(), papers.end()).size(), papers.size()) << "a name twice";
+  }
+
+  Choose("Photo");
+  setup->SetPaperName("A4");
+  const auto [photoPapers, photoCurrent] = papersOffered("A4 Borderless");
+  EXPECT_EQ(photoPapers, (std::vector<std::string>{"A5", "A4", "A4 Borderless"}));
+  EXPECT_EQ(photoCurrent, "A4");
+  EXPECT_EQ(printer.GetPrinterSetup()->GetPaperName(), "A4 Borderless");
+  EXPECT_EQ(papersOffered().second, "A4 Borderless");
+  setup->SetPaperName("A4");
+  EXPECT_EQ(papersOffered().second, "A4");
+  ASSERT_EQ(OK(), mrOk);
+  EXPECT_EQ(messages, std::vector<std::string>{});
 }
 
 }  // namespace
