@@ -60,11 +60,11 @@ class TXInput {
   void Click(TPoint p, int button = 1) {
     Run({"mousemove", std::to_string(p.X), std::to_string(p.Y), "sleep", "0.25", "click", std::to_string(button)});
   }
-  // The pointer comes to rest at p (from a point beside it, so that the
-  // window under it sees it arrive).
+  // The pointer comes to rest at p, from a point well below it (so that
+  // the window under it sees it arrive, wherever it rested before).
   void Move(TPoint p) {
-    Run({"mousemove", std::to_string(p.X - 4), std::to_string(p.Y), "mousemove", std::to_string(p.X),
-         std::to_string(p.Y)});
+    Run({"mousemove", std::to_string(p.X), std::to_string(p.Y + 40), "sleep", "0.1", "mousemove",
+         std::to_string(p.X), std::to_string(p.Y)});
   }
   void Key(const std::string& key) { Run({"key", key}); }
   // Whether every input started has been sent, and a moment has passed for
