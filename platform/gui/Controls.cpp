@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
@@ -66,6 +68,23 @@ void RunHandler(const std::function<void()>& fn) {
   } catch (...) {
     show(Exception(msg::UnknownError));
   }
+}
+
+std::string GetShortHint(const std::string& hint) {
+  const auto bar = hint.find('|');
+  return bar == std::string::npos ? hint : hint.substr(0, bar);
+}
+
+void UpdateHintName(QWidget* widget) {
+  auto* edit = qobject_cast<QLineEdit*>(widget);
+  TControl* control = edit ? ControlOfWidget(edit) : nullptr;
+  if (!control) return;
+  // Where Qt looks for the label of a control: beside it, with it as buddy.
+  bool labelled = false;
+  if (QWidget* parent = edit->parentWidget())
+    for (QLabel* label : parent->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+      if (label->buddy() == edit) labelled = true;
+  edit->setAccessibleName(labelled ? QString() : QString::fromStdString(GetShortHint(control->GetHint())));
 }
 
 // ---- keys ------------------------------------------------------------------------------
@@ -284,6 +303,7 @@ void TControlImpl::Attach(QWidget* widget) {
   control_->ApplyColor();
   widget->setEnabled(control_->GetEnabled());
   if (!control_->GetHint().empty()) widget->setToolTip(QString::fromStdString(control_->GetHint()));
+  UpdateHintName(widget);
   control_->WidgetCreated();
 }
 
@@ -620,7 +640,10 @@ void TControl::SetParentColor(bool v) {
 
 void TControl::SetHint(const std::string& v) {
   hint_ = v;
-  if (QWidget* w = impl_->Widget()) w->setToolTip(QString::fromStdString(v));
+  if (QWidget* w = impl_->Widget()) {
+    w->setToolTip(QString::fromStdString(v));
+    UpdateHintName(w);
+  }
 }
 
 void TControl::SetCursor(TCursor v) {

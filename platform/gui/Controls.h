@@ -319,3 +319,7 @@ class TGraphicControl : public TControl {
 // Calls `fn`, showing any exception that escapes it in Application's error
 // box (EAbort silently). Every event that Qt delivers runs through it.
 void RunHandler(const std::function<void()>& fn);
+
+// The short part of a hint: what comes before its first "|" (the long part,
+// after it, is for the status bar), or the whole hint.
+std::string GetShortHint(const std::string& hint);

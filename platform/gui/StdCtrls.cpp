@@ -137,10 +137,14 @@ void TCustomLabel::SetShowAccelChar(bool v) {
 
 void TCustomLabel::SetFocusControl(TWinControl* v) {
   if (v == focusControl_) return;
+  TWinControl* old = focusControl_;
   if (focusControl_) focusControl_->RemoveFreeNotification(this);
   focusControl_ = v;
   if (v) v->FreeNotification(this);
   if (auto* label = qobject_cast<QLabel*>(Impl()->Widget())) label->setBuddy(v ? v->Impl()->Widget() : nullptr);
+  // The label names the control it is for, no longer the one it was for.
+  if (old) UpdateHintName(old->Impl()->Widget());
+  if (v) UpdateHintName(v->Impl()->Widget());
 }
 
 void TCustomLabel::Notification(TComponent* component, TOperation operation) {

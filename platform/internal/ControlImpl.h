@@ -68,3 +68,8 @@ Word VirtualKeyOf(int qtKey);
 // the key types nothing; any other character whole, as its code point.
 char32_t CharOfKeyEvent(const QKeyEvent* e);
 Qt::CursorShape CursorShapeOf(TCursor cursor);
+// A text box that no label names (a label beside it with it as buddy) is
+// named by its short hint, the way a tooltip names a control that nothing
+// else names; one that a label names is left to the label. Run again when
+// the hint or the label changes.
+void UpdateHintName(QWidget* widget);

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QToolTip>
 #include <QWidget>
 
 #include "platform/rtti/Filer.h"
@@ -169,6 +170,8 @@ bool PopupOpen() {
   const QWidget* popup = QApplication::activePopupWidget();
   return popup && popup->isVisible();
 }
+
+std::string ToolTipShown() { return QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string(); }
 
 bool SaveScreenshot(TCustomForm* form, const std::string& pngPath) {
   QWidget* w = WidgetOf(form);

@@ -46,6 +46,8 @@ bool SaveScreenshot(TCustomForm* form, const std::string& pngPath);
 // Whether a pop-up (a combo box's drop-down list, a menu) is open and takes
 // the input.
 bool PopupOpen();
+// The text of the tooltip on the screen now; empty when none shows.
+std::string ToolTipShown();
 
 // Answers every message box while it lives, recording what each showed.
 class MessageBoxRecorder {

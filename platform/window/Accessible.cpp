@@ -198,6 +198,12 @@ void AddStates(IAccessibleObject* o, QAccessible::State& st) {
   if (s & accStateInvisible) st.invisible = true;
   if (s & accStateFocusable) st.focusable = true;
   if (s & accStateHasPopup) st.hasPopup = true;
+  if (s & accStateCheckable) st.checkable = true;
+}
+
+bool IsCheckable(IAccessibleObject* o) {
+  TAccVariant v;
+  return o->get_accState(TAccVariant::Self(), v) == accOk && v.Type == avtI4 && (v.I4 & accStateCheckable);
 }
 
 QRect Location(IAccessibleObject* o) {
@@ -230,8 +236,11 @@ QString NameOf(IAccessibleObject* o, QAccessible::Text t) {
 QStringList ActionsOf(IAccessibleObject* o) {
   std::string s;
   if (o->get_accDefaultAction(TAccVariant::Self(), s) != accOk || s.empty()) return {};
-  return {s == "Open" || s == "Close" ? QAccessibleActionInterface::showMenuAction()
-                                      : QAccessibleActionInterface::pressAction()};
+  if (s == "Open" || s == "Close") return {QAccessibleActionInterface::showMenuAction()};
+  // A toggle button is toggled by its press, as Qt offers it for its own
+  // checkable buttons.
+  if (IsCheckable(o)) return {QAccessibleActionInterface::toggleAction(), QAccessibleActionInterface::pressAction()};
+  return {QAccessibleActionInterface::pressAction()};
 }
 
 QAccessibleInterface* ChildOf(IAccessibleObject* o, int index) {

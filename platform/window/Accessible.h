@@ -40,7 +40,10 @@ inline constexpr std::int32_t accRoleMenuBar = 2, accRoleWindow = 9, accRoleClie
 inline constexpr std::int32_t accStateUnavailable = 0x1, accStateFocused = 0x2, accStatePressed = 0x4,
                               accStateChecked = 0x8, accStateHotTracked = 0x10,
                               accStateInvisible = 0x20, accStateFocusable = 0x40,
-                              accStateHasPopup = 0x80;
+                              accStateHasPopup = 0x80,
+                              // An element that keeps a checked state, checked now or not (a
+                              // toggle button): the common list has no bit for it.
+                              accStateCheckable = 0x100;
 
 // ---- navigation directions, selection flags, object ids, events ---------------------------
 inline constexpr std::int32_t accNavUp = 1, accNavDown = 2, accNavLeft = 3, accNavRight = 4,

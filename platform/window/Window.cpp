@@ -134,6 +134,10 @@ bool THostWidget::event(QEvent* e) {
       if (window_) TWindowAccess::SyncFromWidget(window_);
       break;
     case QEvent::ToolTip:
+      if (window_ && !window_->HintsAtPointer()) {
+        ShowToolTip(this, QPoint(), std::string(), QRect());
+        return true;
+      }
       if (window_ && AnswerToolTip(window_, this, *static_cast<QHelpEvent*>(e))) return true;
       break;
     default:

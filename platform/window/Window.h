@@ -110,6 +110,10 @@ class TWindow : public TComponent {
   // The window procedure: called for every message sent or dispatched to the
   // window. The base calls DefaultHandler.
   virtual void WndProc(TMessage& message);
+  // Whether the window system's tooltips may ask the window for its hint
+  // (CM_HINTSHOW) where the pointer rests: a window that answers False shows
+  // no tooltip there now. Every window may, unless it says otherwise.
+  virtual bool HintsAtPointer() { return true; }
   // The default handling of every message (DefWindowProc): WM_NCCALCSIZE
   // keeps the whole window as client area, WM_NCHITTEST answers HTCLIENT
   // inside the window, WM_ERASEBKGND fills the client area with Color

@@ -13,7 +13,11 @@ page shown are painted in the highlight colour (the colour the find added,
 against the page cleared with Done). Then Show All goes off in the pane's
 menu and, from page 1, Next walks the hits of "TOPLOKALJ" (in the header,
 the signature and every page's footer) one at a time, each alone in the
-highlight colour, the status bar counting along, across both pages.
+highlight colour, the status bar counting along, across both pages. On
+the way the pane is read as a screen reader reads it (its text box and
+buttons named, with their roles and actions; the tree printed), the first
+Next is pressed through AT-SPI, and at the end the zoom buttons are read as
+toggle buttons and Page Width is toggled through AT-SPI.
 Screenshots (search-*.png) go to the folder. Exits 1 with "FAIL: ..." when
 a step does not have its effect.
 """
@@ -28,7 +32,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "gui"))
 import quote_drive as qd  # noqa: E402
 import screenshot_image  # noqa: E402
-from atspi_tree import WAIT_LIMIT  # noqa: E402
+from atspi_tree import WAIT_LIMIT, Node, collect  # noqa: E402
 from quote_drive import Failure, fail, xdo  # noqa: E402
 
 WORD = "dinara"
@@ -67,6 +71,81 @@ def pane_parts(w, preview):
                      n.rect[2] == 23], key=lambda n: n.rect[0])
     done = [n for n in nodes if n.role == "push button" and n.rect[1] == find.rect[1] and n is not find][0]
     return box, arrows, find, done
+
+
+# The pane's text box by its name, its buttons by theirs, left to right and
+# top to bottom.
+BOX_NAME = "Enter the text to find"
+PANE_BUTTONS = ("Find First", "Find Prior", "Find Next", "Find Last", "Find Text", "Done")
+ZOOM_BUTTONS = ("Whole Page", "Page Width", "100 %")
+
+
+def pane_tree(w, preview):
+    """The pane's accessible objects as the AT-SPI reader reads them (the
+    pane holds the text box), printed: pairs of accessible and node."""
+    box, _, _, _ = pane_parts(w, preview)
+    pairs = collect(box.acc.parent, lambda acc, depth: (acc, Node(acc, depth)))
+    print("the find-text pane over AT-SPI:")
+    for _, n in pairs:
+        print(n)
+    return pairs
+
+
+def check_pane_accessible(w, preview):
+    """A screen reader's view of the pane: the text box named by its hint,
+    every button named by its hint or caption, a push button that offers
+    its press while it takes clicks, and nothing nameless. Answers the
+    pairs of pane_tree."""
+    pairs = pane_tree(w, preview)
+    nodes = [n for _, n in pairs]
+    boxes = [n for n in nodes if n.role == "text" and n.name == BOX_NAME]
+    if len(boxes) != 1:
+        fail("the pane has %d text boxes named %r" % (len(boxes), BOX_NAME))
+    for name in PANE_BUTTONS:
+        found = [n for n in nodes if n.role == "push button" and n.name == name]
+        if len(found) != 1:
+            fail("the pane has %d push buttons named %r" % (len(found), name))
+        if found[0].enabled != ("Press" in found[0].actions):
+            fail("%r offers %s while %s" % (name, found[0].actions, "enabled" if found[0].enabled else "disabled"))
+    nameless = [str(n) for n in nodes[1:] if not n.name or n.role == "filler"]
+    if nameless:
+        fail("nameless objects in the pane: %s" % nameless)
+    print("PASS the pane's text box and buttons are named, with their roles and actions")
+    return pairs
+
+
+def press_through_atspi(pairs, name):
+    """Runs the Press action of the pane's button named name."""
+    acc = [a for a, n in pairs if n.role == "push button" and n.name == name][0]
+    action = acc.queryAction()
+    names = [action.getName(i) for i in range(action.nActions)]
+    if "Press" not in names:
+        fail("%r offers no Press: %s" % (name, names))
+    action.doAction(names.index("Press"))
+
+
+def check_zoom_toggles(w, preview):
+    """The zoom buttons are toggle buttons: each offers Toggle, the one in
+    force reads checked; Page Width toggled through AT-SPI becomes the
+    checked one."""
+    window, _ = preview_nodes(w, preview)
+    pairs = [(a, n) for a, n in collect(window.acc, lambda acc, depth: (acc, Node(acc, depth)))
+             if n.role == "push button" and n.name in ZOOM_BUTTONS]
+    print("the zoom buttons over AT-SPI:")
+    for _, n in pairs:
+        print(n)
+    if sorted(n.name for _, n in pairs) != sorted(ZOOM_BUTTONS) or any("Toggle" not in n.actions for _, n in pairs):
+        fail("the zoom buttons are no toggle buttons: %s" % [str(n) for _, n in pairs])
+    acc = [a for a, n in pairs if n.name == "Page Width"][0]
+    action = acc.queryAction()
+    action.doAction([action.getName(i) for i in range(action.nActions)].index("Toggle"))
+
+    def page_width_checked():
+        window, _ = preview_nodes(w, preview)
+        now = [n for n in collect(window.acc) if n.role == "push button" and n.name in ZOOM_BUTTONS]
+        return [n.name for n in now if n.checked] == ["Page Width"]
+    w.wait("Page Width toggled through AT-SPI did not become the checked zoom button", page_width_checked)
+    print("PASS the zoom buttons are toggle buttons; Page Width toggled through AT-SPI is checked")
 
 
 def viewer_area(w, preview):
@@ -272,6 +351,9 @@ def main(argv):
         w.wait("First Page did not show page 1", lambda: status(w, preview)[0].startswith("Page 1 "))
         find_word(w, preview, WALK_WORD)
         wait_found(w, preview, r"Found 1 of \d+", "Enter without Show All did not go to the first hit")
+        # A screen reader's view of the pane with hits to walk; its Next
+        # takes the first step below.
+        pane = check_pane_accessible(w, preview)
         walked = []
         n = 1
         while True:
@@ -288,9 +370,15 @@ def main(argv):
                 break
             if not arrows[2].enabled:
                 fail("Next does not take clicks at %r" % text[1])
-            w.click(arrows[2])
+            if n == 1:
+                # Pressed through AT-SPI, as a screen reader does.
+                press_through_atspi(pane, "Find Next")
+            else:
+                w.click(arrows[2])
             n += 1
             wait_found(w, preview, r"Found %d of \d+" % n, "Next did not go to hit %d" % n)
+            if n == 2:
+                print("PASS Find Next pressed through AT-SPI went to hit 2")
         if arrows[2].enabled or (n > 1 and not arrows[1].enabled):
             fail("at the last hit Next should be off and Prior on")
         if len(set(walked)) != len(walked):
@@ -299,6 +387,7 @@ def main(argv):
         if pages != sorted(pages) or len(set(pages)) < 2:
             fail("the hits do not lie on more than one page in order: %s" % walked)
         print("PASS Next walks the %d hits one by one across %s" % (n, sorted(set(pages))))
+        check_zoom_toggles(w, preview)
     except Failure as e:
         print("FAIL: %s" % e)
         w.shot("search-failure")

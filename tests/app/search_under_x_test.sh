@@ -6,7 +6,9 @@
 # find-text pane with the toolbar's button, finds "dinara" with Show All on
 # (as the quote's layout starts it) and checks the status bar's count, read
 # through AT-SPI, against the highlights painted on a screenshot; then,
-# with Show All off, Next walks the hits one by one across both pages.
+# with Show All off, Next walks the hits one by one across both pages (the
+# first Next pressed through AT-SPI, after the pane's controls are read as
+# a screen reader reads them), and the zoom buttons read as toggle buttons.
 # Screenshots (search-*.png) stay in the folder.
 #
 #   private_cups.sh search_under_x_test.sh <cenapeci> <form file> <folder>

@@ -46,7 +46,8 @@ def find_application(pid):
 
 class Node:
     """What a checker reads of one accessible object: role, name, the text of
-    a text object, place on the screen, states, depth below the application."""
+    a text object, place on the screen, states, the actions it offers, depth
+    below the application."""
 
     def __init__(self, acc, depth):
         self.role = acc.getRoleName()
@@ -64,6 +65,13 @@ class Node:
         states = acc.getState()
         self.checked = states.contains(pyatspi.STATE_CHECKED)
         self.showing = states.contains(pyatspi.STATE_SHOWING)
+        self.enabled = states.contains(pyatspi.STATE_ENABLED)
+        self.actions = []
+        try:
+            action = acc.queryAction()
+            self.actions = [action.getName(i) for i in range(action.nActions)]
+        except NotImplementedError:
+            pass
         self.depth = depth
 
     def label(self):
@@ -71,8 +79,12 @@ class Node:
         return self.text if self.role == "text" and self.text is not None else self.name
 
     def __str__(self):
-        return "%s%-14s %-28r %s%s" % ("  " * self.depth, self.role, self.label(), self.rect,
-                                       " checked" if self.checked else "")
+        # A named text object shows its name beside its contents.
+        named = " named %r" % self.name if self.role == "text" and self.name and self.text is not None else ""
+        return "%s%-14s %-28r %s%s%s%s%s" % ("  " * self.depth, self.role, self.label(), self.rect, named,
+                                             " checked" if self.checked else "",
+                                             "" if self.enabled or self.depth == 0 else " disabled",
+                                             " [%s]" % ", ".join(self.actions) if self.actions else "")
 
 
 def collect(acc, make_node=Node, depth=0, out=None):

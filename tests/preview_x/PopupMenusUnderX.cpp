@@ -8,6 +8,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -24,6 +25,7 @@
 #include "platform/window/MessageQueue.h"
 #include "platform/window/WindowControl.h"
 #include "report/generation/report/ppReport.h"
+#include "report/model/settings/ppTextSearchSettings.h"
 #include "report/preview/ppOutlineViewer.h"
 #include "report/preview/ppPopupMenuBase.h"
 #include "report/preview/ppPreview.h"
@@ -31,6 +33,8 @@
 #include "report/preview/ppPrvDlg.h"
 #include "report/preview/ppToolbarVexa.h"
 #include "report/preview/ppViewer.h"
+#include "report/preview/search/ppTextSearchPreview.h"
+#include "report/preview/search/ppTextSearchRegistration.h"
 #include "tests/TestSupport.h"
 #include "toolbar/docks/ppTBDock.h"
 #include "toolbar/themes/controls/ppVexaDkPanels.h"
@@ -55,6 +59,12 @@ class TXInput {
   }
   void Click(TPoint p, int button = 1) {
     Run({"mousemove", std::to_string(p.X), std::to_string(p.Y), "sleep", "0.25", "click", std::to_string(button)});
+  }
+  // The pointer comes to rest at p, from a point well below it (so that
+  // the window under it sees it arrive, wherever it rested before).
+  void Move(TPoint p) {
+    Run({"mousemove", std::to_string(p.X), std::to_string(p.Y + 40), "sleep", "0.1", "mousemove",
+         std::to_string(p.X), std::to_string(p.Y)});
   }
   void Key(const std::string& key) { Run({"key", key}); }
   // Whether every input started has been sent, and a moment has passed for
@@ -193,14 +203,15 @@ class OutlineMenu : public UnderX {
     TControl* box = Preview()->GetViewer()->GetPaintBox();
     return box->ClientToScreen(TPoint{box->GetWidth() / 2, box->GetHeight() / 3});
   }
-  // The open menu's window: it opens at the point of the right click.
-  TppTBPopupWindow* OpenMenu() const {
-    TppPopupMenuBase* menu = Outline()->GetOutlinePopupMenu();
-    if (!menu || wm::GetCapture() == NoWindow) return nullptr;
-    const TPoint at = menu->PopupPoint();
+  // The window of a menu while it is open: it opens at the point of the
+  // right click.
+  static TppTBPopupWindow* WindowOfOpen(TppPopupMenuBase* aMenu) {
+    if (!aMenu || wm::GetCapture() == NoWindow) return nullptr;
+    const TPoint at = aMenu->PopupPoint();
     auto* w = dynamic_cast<TppTBPopupWindow*>(TWindow::FromHandle(wm::WindowFromPoint(TPoint{at.X + 8, at.Y + 8})));
     return w && w->Visible() ? w : nullptr;
   }
+  TppTBPopupWindow* OpenMenu() const { return WindowOfOpen(Outline()->GetOutlinePopupMenu()); }
   TPoint EntryCentre(Integer aIndex) const {
     TppTBPopupWindow* w = OpenMenu();
     TppTBCustomItem* item = Outline()->GetOutlinePopupMenu()->Items()->GetItem(aIndex);
@@ -330,6 +341,92 @@ TEST_F(OutlineMenu, AfterEntryPageToolbarAndEscapeThePreviewStillTakesInput) {
           [this] { return Form() == nullptr || !Form()->Showing(); }),
   });
   EXPECT_EQ(stuck, "");
+}
+
+// ---- the search pane's options menu -------------------------------------------------------
+
+// The preview with its find-text pane showing.
+class SearchOptionsMenu : public OutlineMenu {
+ protected:
+  void SetUp() override {
+    OutlineMenu::SetUp();
+    if (IsSkipped()) return;
+    static bool registered = false;
+    if (!registered) {
+      registered = true;
+      ppRegisterTextSearch();
+    }
+    report->GetTextSearchSettings()->SetEnabled(true);
+    report->GetTextSearchSettings()->SetVisible(true);
+  }
+  void TearDown() override {
+    OutlineMenu::TearDown();
+    ppSetCurrentTheme("Office2003");
+  }
+  TppTextSearchPreview* Pane() const {
+    TppPreview* preview = Form() ? Preview() : nullptr;
+    return preview ? dynamic_cast<TppTextSearchPreview*>(preview->GetSearchPreview()) : nullptr;
+  }
+  TppTBPopupWindow* OptionsMenuWindow() const { return WindowOfOpen(Pane() ? Pane()->GetOptionsMenu() : nullptr); }
+  // On the pane beside its text box, where no control lies.
+  TPoint OnPane() const {
+    TEdit* box = Pane()->GetTextBox();
+    return box->ClientToScreen(TPoint{box->GetWidth() + 3, 3});
+  }
+};
+
+// A menu entry does not show its own caption again as a tooltip over the
+// entries below it, in any theme: the pointer resting on "Case Sensitive"
+// shows no tooltip for three times as long as a toolbar button takes to
+// show its own (a second at least).
+TEST_F(SearchOptionsMenu, AnEntryShowsNoTooltipOfItsCaption) {
+  for (const char* theme : {"Office2003", "Default", "Aluminum", "OfficeXP", "Whidbey"}) {
+    ppSetCurrentTheme(theme);
+    Clock::time_point movedAt, watchFrom;
+    Clock::duration buttonTooltip{};
+    std::string seen;
+    TppTBCustomItem* entry = nullptr;
+    const std::string stuck = Run({
+        WaitReady(),
+        {"the find-text pane shows",
+         [this] { return Pane() && Pane()->GetToolbarVisible() && Pane()->GetTextBox()->Showing(); }},
+        Act("the pointer resting on Next Page shows its tooltip",
+            [&] {
+              movedAt = Clock::now();
+              input.Move(ButtonCentre(Preview()->GetNextButton()));
+            },
+            [&] {
+              if (testkit::ToolTipShown() != "Next Page") return false;
+              buttonTooltip = Clock::now() - movedAt;
+              return true;
+            }),
+        Act("a right click on the pane opens its options menu", [this] { input.Click(OnPane(), 3); },
+            [this] { return OptionsMenuWindow() != nullptr; }),
+        Act("the pointer on Case Sensitive selects it",
+            [&] {
+              entry = Pane()->GetCaseSensitiveItem();
+              TppTBPopupWindow* w = OptionsMenuWindow();
+              input.Move(w->ClientToScreen(CentreOf(w->View()->Find(entry)->BoundsRect())));
+            },
+            [&] {
+              TppTBPopupWindow* w = OptionsMenuWindow();
+              if (!w || !w->View()->Selected() || w->View()->Selected()->Item() != entry) return false;
+              watchFrom = Clock::now();
+              return true;
+            }),
+        {"the pointer rests on the entry",
+         [&] {
+           const std::string shown = testkit::ToolTipShown();
+           if (!shown.empty() && seen.empty()) seen = shown;
+           return Clock::now() - watchFrom > std::max<Clock::duration>(3 * buttonTooltip, std::chrono::seconds(1));
+         }},
+        Act("Escape closes the menu", [this] { input.Key("Escape"); },
+            [this] { return OptionsMenuWindow() == nullptr && NothingHoldsThePointer(); }),
+        CloseThePreview(),
+    });
+    EXPECT_EQ(stuck, "") << theme;
+    EXPECT_EQ(seen, "") << theme << ": the entry showed a tooltip";
+  }
 }
 
 // ---- windows that let a click through -----------------------------------------------------

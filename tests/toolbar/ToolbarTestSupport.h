@@ -9,12 +9,14 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/graphics/GuiSystem.h"
 #include "platform/gui/Forms.h"
 #include "platform/rtti/Component.h"
+#include "platform/window/Accessible.h"
 #include "platform/window/DC.h"
 #include "platform/testkit/InputInjection.h"
 #include "platform/testkit/WindowTestKit.h"
@@ -201,5 +203,23 @@ class TFormTest : public ::testing::Test {
   std::unique_ptr<TMenuTestSettings> settings_;
   TComponentPtr<TForm> form;
 };
+
+// What an accessibility object answers about itself (the call expected to
+// succeed).
+inline std::int32_t AccRole(IAccessibleObject* o) {
+  TAccVariant v;
+  EXPECT_EQ(o->get_accRole(TAccVariant::Self(), v), accOk);
+  return v.I4;
+}
+inline std::int32_t AccState(IAccessibleObject* o) {
+  TAccVariant v;
+  EXPECT_EQ(o->get_accState(TAccVariant::Self(), v), accOk);
+  return v.I4;
+}
+inline std::string AccName(IAccessibleObject* o) {
+  std::string s;
+  EXPECT_EQ(o->get_accName(TAccVariant::Self(), s), accOk);
+  return s;
+}
 
 }  // namespace tbtest

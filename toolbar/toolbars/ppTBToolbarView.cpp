@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/gui/Controls.h"
 #include "platform/core/ScopeGuard.h"
 #include "toolbar/support/ppTBUtils.h"
 
@@ -78,10 +79,7 @@ TPoint TppTBToolbarView::LayOutRows(TppTBViewAxis AOrientation, Integer AWrapOff
 
 // ---- the chevron ----------------------------------------------------------------------
 
-std::string ppTBShortHint(const std::string& Hint) {
-  const auto bar = Hint.find('|');
-  return bar == std::string::npos ? Hint : Hint.substr(0, bar);
-}
+std::string ppTBShortHint(const std::string& Hint) { return GetShortHint(Hint); }
 
 TppTBChevronItem::TppTBChevronItem(TComponent* AOwner) : TppTBCustomItem(AOwner) {
   SetItemStyle(ItemStyle() + TppTBItemBehaviour{ibOpensSubmenu, ibManualOpen});

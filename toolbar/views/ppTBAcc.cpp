@@ -524,6 +524,9 @@ TAccResult TppTBItemViewerAccObject::get_accState(const TAccVariant& child, TAcc
     }
     if (!IsAccEnabled(viewer_)) s |= accStateUnavailable;
     if (item->GetChecked()) s |= accStateChecked;
+    // A button that stays checked (a click checks it, or it is one of a
+    // group) is a toggle button, checked or not.
+    if (item->GetAutoCheck() || item->GetGroupIndex() != 0) s |= accStateCheckable;
     state = TAccVariant::Child(s);
     return accOk;
   });

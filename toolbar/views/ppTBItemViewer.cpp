@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/graphics/ImgList.h"
+#include "platform/gui/Controls.h"
 #include "platform/window/SysColors.h"
 #include "toolbar/support/ppTBUtils.h"
 #include "toolbar/views/ppTBAcc.h"
@@ -67,12 +68,6 @@ void FillDither(TDC& dc, const TRect& r) {
   dc.FillRect(r);
   dc.GetBrush()->SetBitmap(nullptr);
   dc.GetBrush()->Assign(&saved);
-}
-
-// The short part of a hint (before the vertical bar).
-std::string ShortHint(const std::string& hint) {
-  auto bar = hint.find('|');
-  return bar == std::string::npos ? hint : hint.substr(0, bar);
 }
 
 }  // namespace
@@ -197,7 +192,7 @@ TPoint TppTBItemViewer::ScreenToClient(const TPoint& Pt) {
 Integer TppTBItemViewer::GetIndex() { return view_->IndexOf(this); }
 
 std::string TppTBItemViewer::GetHintText() {
-  std::string hint = ShortHint(item_->GetHint());
+  std::string hint = GetShortHint(item_->GetHint());
   if (hint.empty() && !HasOption(item_, tboNoAutoHint) &&
       (!HasStyle(item_, ibOpensSubmenu) || HasStyle(item_, ibSplitButton) || !ShowsCaption()))
     hint = ppRemoveAmpersands(ppTrimHintSuffix(CaptionUpToTab()));

@@ -188,6 +188,8 @@ void TppTBPopupWindow::PaintFrame(TDC& DC) {
   }
 }
 
+bool TppTBPopupWindow::HintsAtPointer() { return ppTBHintsShown(view_); }
+
 bool TppTBPopupWindow::GetHintInfo(TRect& CursorRect, std::string& HintText) {
   TppTBItemViewer* sel = view_ ? view_->Selected() : nullptr;
   if (!sel) {

@@ -107,6 +107,8 @@ class TppTBPopupWindow : public TWindow {
   bool GetHintInfo(TRect& CursorRect, std::string& HintText);
 
   void WndProc(TMessage& Message) override;
+  // Tooltips only where the menu loop shows hints (ppTBHintsShown).
+  bool HintsAtPointer() override;
   // The view when it exists (never creates it).
   TppTBPopupView* ExistingView() const { return view_; }
 
@@ -190,6 +192,13 @@ void ppTBMarkLastMousePosStale();
 // The long part of the hint of the deepest selected item while a menu loop
 // runs (the application's status hint); empty otherwise.
 const std::string& ppTBMenuStatusHint();
+
+// Whether the menu loop hands the pointer over the view's selected entry to
+// the tooltips: the view shows hints always (a toolbar, and the popup of
+// its chevron, vmHintsAlways) or the entry asks for its hint (tboShowHint);
+// never while the view holds the mouse. Any other menu entry shows no
+// tooltip: its caption says it already.
+bool ppTBHintsShown(TppTBView* AView);
 
 // ---- the popup menu component ------------------------------------------------------------------
 

@@ -100,9 +100,9 @@ void MouseStep(TppTBView* root) {
   TppTBView* d = Deepest(root);
   TCursor cursor = crDefault;
   if (TppTBItemViewer* sel = d->Selected(); sel && d->Window()) {
-    const bool hints = d->GetStyle().Contains(vmHintsAlways) ||
-                       sel->Item()->EffectiveOptions().Contains(tboShowHint);
-    if (!d->IsCapturing() && hints) d->Window()->Update();
+    // The window system's tooltips ask the window itself where the pointer
+    // rests (HintsAtPointer); the window is brought up to date for them.
+    if (ppTBHintsShown(d)) d->Window()->Update();
     const TPoint p = sel->ScreenToClient(lastPos);
     sel->GetCursor(p, cursor);
   }
@@ -363,6 +363,12 @@ bool AfterMessageStep(const LoopState& S) {
 void ppTBMarkLastMousePosStale() { lastPos.X = INT_MIN; }
 
 const std::string& ppTBMenuStatusHint() { return statusHint; }
+
+bool ppTBHintsShown(TppTBView* AView) {
+  TppTBItemViewer* sel = AView ? AView->Selected() : nullptr;
+  if (!sel || AView->IsCapturing()) return false;
+  return AView->GetStyle().Contains(vmHintsAlways) || sel->Item()->EffectiveOptions().Contains(tboShowHint);
+}
 
 // ---- TppTBModalHandler ----------------------------------------------------------------------
 

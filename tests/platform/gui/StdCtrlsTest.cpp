@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -518,6 +519,30 @@ TEST(StdCtrlsEdit, AlignmentReachesTheOneLineWidget) {
     EXPECT_EQ(edit->GetAlignment(), c.set);
     EXPECT_EQ(line->alignment() & Qt::AlignHorizontal_Mask, c.horizontal);
   }
+}
+
+// Assistive tools read a text box by the name of the label that is for it;
+// without one, by the short part of its hint (as a tooltip names what
+// nothing else names).
+TEST(StdCtrlsEdit, AssistiveToolsNameABoxByItsLabelElseByItsHint) {
+  TComponentPtr<TForm> form(new TForm(nullptr));
+  auto* edit = new TEdit(form.get());
+  edit->SetParent(form.get());
+  auto name = [edit] {
+    return QAccessible::queryAccessibleInterface(edit->Impl()->Widget())->text(QAccessible::Name).toStdString();
+  };
+  EXPECT_EQ(name(), "");
+  edit->SetHint("Enter the text to find|Finds it in the report");
+  EXPECT_EQ(name(), "Enter the text to find");
+  auto* label = new TLabel(form.get());
+  label->SetParent(form.get());
+  label->SetCaption("&Search for:");
+  label->SetFocusControl(edit);
+  EXPECT_EQ(name(), "Search for:");
+  edit->SetHint("Another hint");
+  EXPECT_EQ(name(), "Search for:");
+  label->SetFocusControl(nullptr);
+  EXPECT_EQ(name(), "Another hint");
 }
 
 TEST(StdCtrlsMemo, LinesFollowTheWidgetBothWays) {

@@ -74,21 +74,6 @@ struct AccFixture : ::testing::Test {
   TAccPtr ViewObject() { return ppTBViewAccObject(view.get()); }
   TAccPtr Obj(TppTBCustomItem* item) { return ppTBViewerAccObject(view->Find(item)); }
 
-  static std::int32_t Role(IAccessibleObject* o) {
-    TAccVariant v;
-    EXPECT_EQ(o->get_accRole(Self, v), accOk);
-    return v.I4;
-  }
-  static std::int32_t State(IAccessibleObject* o) {
-    TAccVariant v;
-    EXPECT_EQ(o->get_accState(Self, v), accOk);
-    return v.I4;
-  }
-  static std::string Name(IAccessibleObject* o) {
-    std::string s;
-    EXPECT_EQ(o->get_accName(Self, s), accOk);
-    return s;
-  }
 };
 
 // A viewer with a value; the value "boom" raises instead.
@@ -141,8 +126,8 @@ TEST_F(AccFixture, ViewRolesFollowTheKindOfView) {
   };
   for (const Case& c : cases) {
     MakeView(c.toolbar, c.style);
-    EXPECT_EQ(Role(ViewObject().get()), c.role);
-    EXPECT_EQ(State(ViewObject().get()), 0);
+    EXPECT_EQ(AccRole(ViewObject().get()), c.role);
+    EXPECT_EQ(AccState(ViewObject().get()), 0);
     std::string shortcut = "x";
     EXPECT_EQ(ViewObject()->get_accKeyboardShortcut(Self, shortcut),
               c.style.Contains(vmMenuBar) ? accOk : accFalse);
@@ -217,8 +202,8 @@ TEST_F(AccFixture, AClippedButtonIsInvisibleButStillAChild) {
   std::int32_t count = 0;
   ViewObject()->get_accChildCount(count);
   EXPECT_EQ(count, 2);
-  EXPECT_TRUE(State(Obj(b).get()) & accStateInvisible);
-  EXPECT_FALSE(State(Obj(a).get()) & accStateInvisible);
+  EXPECT_TRUE(AccState(Obj(b).get()) & accStateInvisible);
+  EXPECT_FALSE(AccState(Obj(a).get()) & accStateInvisible);
 }
 
 TEST_F(AccFixture, ViewerStates) {
@@ -231,6 +216,14 @@ TEST_F(AccFixture, ViewerStates) {
   auto* noSelect = new TStyledItem({}, {ibCanSelect});
   noSelect->SetCaption("NoSelect");
   root->Add(noSelect);
+  // Buttons that stay checked are toggle buttons, checked or not.
+  auto* autoCheck = Add("AutoCheck");
+  autoCheck->SetAutoCheck(true);
+  auto* grouped = Add("Grouped");
+  grouped->SetGroupIndex(1);
+  auto* groupedOn = Add("GroupedOn");
+  groupedOn->SetGroupIndex(1);
+  groupedOn->SetChecked(true);
   MakeView(true);
   // A disabled window is not focusable.
   host.SetEnabled(false);
@@ -243,18 +236,21 @@ TEST_F(AccFixture, ViewerStates) {
       {off, accStateUnavailable},
       {checked, accStateChecked},
       {noSelect, accStateUnavailable},
+      {autoCheck, accStateCheckable},
+      {grouped, accStateCheckable},
+      {groupedOn, accStateCheckable | accStateChecked},
   };
-  for (const Case& c : idle) EXPECT_EQ(State(Obj(c.item).get()), c.state) << c.item->GetCaption();
+  for (const Case& c : idle) EXPECT_EQ(AccState(Obj(c.item).get()), c.state) << c.item->GetCaption();
   host.SetEnabled(true);
   // In a loop the window is focusable; the selection is hot, focused, and
   // pressed while it holds the mouse with the mouse over it.
   view->SetViewState({vfInLoop});
   view->Select(view->Find(plain), false);
-  EXPECT_EQ(State(Obj(plain).get()), accStateHotTracked | accStateFocused | accStateFocusable);
-  EXPECT_EQ(State(Obj(off).get()), accStateFocusable | accStateUnavailable);
+  EXPECT_EQ(AccState(Obj(plain).get()), accStateHotTracked | accStateFocused | accStateFocusable);
+  EXPECT_EQ(AccState(Obj(off).get()), accStateFocusable | accStateUnavailable);
   view->SetViewState({});
   host.SetEnabled(false);
-  EXPECT_EQ(State(Obj(plain).get()), accStateHotTracked);
+  EXPECT_EQ(AccState(Obj(plain).get()), accStateHotTracked);
 }
 
 TEST_F(AccFixture, NamesDropAmpersandsAndMenusAddTheShortcut) {
@@ -265,8 +261,8 @@ TEST_F(AccFixture, NamesDropAmpersandsAndMenusAddTheShortcut) {
     MakeView(toolbar);
     const std::string shortcut = save->FormatShortCut();
     ASSERT_FALSE(shortcut.empty());
-    EXPECT_EQ(Name(Obj(save).get()), toolbar ? "Save" : "Save\t" + shortcut);
-    EXPECT_EQ(Name(Obj(amp).get()), "Fish & Chips");
+    EXPECT_EQ(AccName(Obj(save).get()), toolbar ? "Save" : "Save\t" + shortcut);
+    EXPECT_EQ(AccName(Obj(amp).get()), "Fish & Chips");
   }
 }
 
@@ -280,9 +276,9 @@ TEST_F(AccFixture, AButtonWithoutCaptionIsNamedByItsHint) {
   auto* blank = Add("");
   for (bool toolbar : {true, false}) {
     MakeView(toolbar);
-    EXPECT_EQ(Name(Obj(print).get()), "Print");
-    EXPECT_EQ(Name(Obj(close).get()), "Close");
-    EXPECT_EQ(Name(Obj(blank).get()), "");
+    EXPECT_EQ(AccName(Obj(print).get()), "Print");
+    EXPECT_EQ(AccName(Obj(close).get()), "Close");
+    EXPECT_EQ(AccName(Obj(blank).get()), "");
   }
 }
 
@@ -336,7 +332,7 @@ TEST_F(AccFixture, AnEditBoxReadsAndTakesItsText) {
   auto* plain = Add("Plain");
   MakeView(true);
   TAccPtr o = Obj(box);
-  EXPECT_EQ(Role(o.get()), accRoleText);
+  EXPECT_EQ(AccRole(o.get()), accRoleText);
   std::string value;
   EXPECT_EQ(o->get_accValue(Self, value), accOk);
   EXPECT_EQ(value, "100%");
@@ -430,8 +426,8 @@ TEST_F(AccFixture, DefaultActions) {
   TAccPtr popup;
   EXPECT_EQ(Obj(sub)->get_accChild(TAccVariant::Child(1), popup), accOk);
   EXPECT_EQ(popup.get(), ppTBViewAccObject(view->OpenView()).get());
-  EXPECT_EQ(Role(popup.get()), accRoleMenuPopup);
-  EXPECT_EQ(Name(popup.get()), "Sub");  // named after its opener
+  EXPECT_EQ(AccRole(popup.get()), accRoleMenuPopup);
+  EXPECT_EQ(AccName(popup.get()), "Sub");  // named after its opener
   TAccPtr parent;
   EXPECT_EQ(popup->get_accParent(parent), accOk);
   EXPECT_EQ(parent.get(), Obj(sub).get());
@@ -590,7 +586,7 @@ TEST_F(AccFixture, ObjectsOfDestroyedViewsAndViewersAnswerFail) {
   delete b;
   std::string s;
   EXPECT_EQ(ob->get_accName(Self, s), accFail);
-  EXPECT_EQ(Name(oa.get()), "A");
+  EXPECT_EQ(AccName(oa.get()), "A");
   host.View = nullptr;
   view.reset();
   for (IAccessibleObject* o : {v.get(), oa.get()}) {
@@ -639,7 +635,7 @@ TEST_F(AccFixture, AControlItemsWindowStandsForItself) {
   EXPECT_EQ(ViewObject()->get_accChild(TAccVariant::Child(1), child), accOk);
   ASSERT_TRUE(child);
   EXPECT_EQ(child->AccWindow(), wm::HandleOfControl(edit));
-  EXPECT_EQ(Role(child.get()), accRoleWindow);
+  EXPECT_EQ(AccRole(child.get()), accRoleWindow);
 }
 
 TEST_F(AccFixture, GetObjectHandsOutTheViewsObjectForTheClientOnly) {
@@ -677,7 +673,7 @@ TEST_F(AccFixture, ObjectsReleasedOnOtherThreadsLeaveTheListConsistent) {
   for (std::thread& t : threads) t.join();
   EXPECT_EQ(TppTBCustomAccObject::LiveCount(), before);
   // The viewers still hand out working objects.
-  EXPECT_EQ(Name(ppTBViewerAccObject(view->Viewers(3)).get()), "E3");
+  EXPECT_EQ(AccName(ppTBViewerAccObject(view->Viewers(3)).get()), "E3");
   EXPECT_EQ(TppTBCustomAccObject::LiveCount(), before);
 }
 
@@ -691,7 +687,7 @@ TEST_F(AccFixture, DisconnectingCutsEveryObjectOff) {
   EXPECT_EQ(v->get_accName(Self, s), accFail);
   EXPECT_EQ(o->get_accName(Self, s), accFail);
   // The view makes a new object when asked again.
-  EXPECT_EQ(Name(Obj(a).get()), "A");
+  EXPECT_EQ(AccName(Obj(a).get()), "A");
 }
 
 }  // namespace

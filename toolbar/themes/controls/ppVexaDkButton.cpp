@@ -81,6 +81,7 @@ TppVexaCustomButton::TppVexaCustomButton(TComponent* AOwner)
 }
 
 TppVexaCustomButton::~TppVexaCustomButton() {
+  DetachAccObject();
   EndSwallow();
   if (images_) images_->UnRegisterChanges(imageChangeLink_.get());
 }
@@ -514,6 +515,12 @@ void TppVexaCustomButton::WndProc(TMessage& Message) {
       break;
     case SwallowEndMsg:
       EndSwallow();
+      return;
+    case WM_GETOBJECT:
+      if (AnswerGetObject(Message)) return;
+      break;
+    case AccClickMsg:
+      RunAccClick();
       return;
     case CM_DIALOGCHAR:
       if (DialogChar(static_cast<char32_t>(Message.WParam))) {

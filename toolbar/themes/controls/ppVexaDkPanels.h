@@ -10,7 +10,9 @@
 //   - TppVexaCustomButton / TppVexaButton: a push button with an image, a
 //     drop-down menu (the whole button or a split part at its right end),
 //     grouped checking and auto-repeat, painted through the current theme
-//     like a toolbar button.
+//     like a toolbar button. Assistive tools read it as a button named by its
+//     caption or hint, press it, and see a grouped one as a toggle button
+//     (ppVexaDkButtonAcc.cpp).
 // Painting goes into an image canvas (a bitmap the size of the client area,
 // background first) that is then copied to the window, because the theme
 // reads pixels back.
@@ -20,6 +22,7 @@
 
 #include "platform/graphics/ImgList.h"
 #include "platform/gui/Forms.h"
+#include "platform/window/Accessible.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/WindowControl.h"
 
@@ -290,6 +293,11 @@ class TppVexaCustomButton : public TppVexaTextObject {
   void WndProc(TMessage& Message) override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
+  // The button's accessibility object (created on first request while
+  // accessibility is available; else an empty reference). Its default
+  // action does what a click does, after the call.
+  TAccPtr AccObject();
+
  protected:
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
@@ -300,6 +308,18 @@ class TppVexaCustomButton : public TppVexaTextObject {
   void ImagesModified(TObject* Sender);
 
  private:
+  friend class TppVexaButtonAccObject;
+  // Posted by the accessibility object's default action.
+  static constexpr Cardinal AccClickMsg = WM_USER + 1408;
+  // WM_GETOBJECT: the object for the client area.
+  bool AnswerGetObject(TMessage& Message);
+  // The object's default action, queued by it: the click, when the button
+  // still takes one.
+  void RunAccClick();
+  // The object is cut off from the button (the button goes, or every
+  // object is disconnected).
+  void DetachAccObject();
+  TAccPtr accObject_;
   void RepeatTick();
   void StartRepeatTimer();
   void FreeRepeatTimer();
