@@ -3,8 +3,11 @@
 // a small text command of its own, drawn over the hit in the highlight
 // colours after the page: the matched letters as printed, at the place and
 // in the font size the screen device drew the command with (the command's
-// ScreenFontHeight, ScreenLineHeight and ScreenTextWidth), so a command
-// never drawn on the screen cannot be highlighted.
+// ScreenFontHeight, ScreenLineHeight and ScreenTextWidth, and its DrawRect),
+// so a command never drawn on the screen cannot be highlighted. Its page
+// position (thousandths of mm) places it on any device; the screen it was
+// measured on draws it where it measured it, in whole pixels of its zoom
+// (TppDrawText's ScreenBounds), and its letters in the same font height.
 //
 // The hit is found again in its line as the engine found it: the line's
 // LineOccurrenceNo-th match. Its place follows the command's alignment;
@@ -48,6 +51,7 @@ class TppTextSearchHighlighter : public TppTextSearchDrawCommandHighlighter {
   Integer LocateMatch(TppTextSearchOccurrence* aOccurrence, const std::string& aSearchString);
   void PlaceMatch(Integer aPosition, Integer aSearchLength);
   void CalculateSize();
+  void MeasureOnScreen(Integer aLineNo);
   void ToPageScale();
 
   // The hit located last: its line, the command, and the box in thousandths
@@ -58,6 +62,12 @@ class TppTextSearchHighlighter : public TppTextSearchDrawCommandHighlighter {
   Integer height_ = 0;
   Integer width_ = 0;
   Integer left_ = 0;
+  // The same box in the screen's pixels: the match's place in the line and
+  // its width, then the box from the top left corner of the page (empty
+  // when no match was measured).
+  Integer screenLeft_ = 0;
+  Integer screenWidth_ = 0;
+  TRect screenBounds_{};
   std::string matchedText_;
   TCanvas* canvas_ = nullptr;
   TFont* font_ = nullptr;
