@@ -78,6 +78,7 @@ TppDrawCommand* TppTextSearchHighlighter::CreateHighlight(TppDrawCommand* aDrawC
   left_ = top_ = width_ = height_ = 0;
   screenLeft_ = screenWidth_ = 0;
   screenBounds_ = TRect{};
+  screenMeasured_ = false;
 
   aOccurrence->SetSavedBackColor(text->GetColor());
   aOccurrence->SetSavedTextColor(text->GetFont()->GetColor());
@@ -106,6 +107,7 @@ TppDrawCommand* TppTextSearchHighlighter::CreateHighlight(TppDrawCommand* aDrawC
       PlaceMatch(position, CharCount(aSearchString));
       CalculateSize();
       MeasureOnScreen(aOccurrence->GetLineNo());
+      CutAtLaterTexts(aOccurrence->GetDrawCommandIndex());
       ToPageScale();
       if (text->GetIsMemo()) top_ = aOccurrence->GetLineNo() * height_ - height_;
     }
@@ -128,7 +130,7 @@ TppDrawCommand* TppTextSearchHighlighter::CreateHighlight(TppDrawCommand* aDrawC
   }
   highlight->SetWidth(width_);
   highlight->SetHeight(height_);
-  if (!IsRotated(text) && !IsRectEmpty(screenBounds_))
+  if (screenMeasured_)
     highlight->SetScreenBounds(screenBounds_, GetHorizontalScale(), GetVerticalScale());
   if (text->GetTextAlignment() == taFullJustified && !IsRotated(text)) {
     // The whole line, spread as the device spreads it: not a paragraph's
@@ -268,6 +270,28 @@ void TppTextSearchHighlighter::MeasureOnScreen(Integer aLineNo) {
   const Integer left = drawn.Left - origin.X + screenLeft_;
   const Integer top = drawn.Top - origin.Y + (drawText_->GetIsMemo() ? (aLineNo - 1) * lineHeight : 0);
   screenBounds_ = Rect(left, top, left + screenWidth_, top + lineHeight);
+  screenMeasured_ = true;
+}
+
+// A text drawn after the command and not see-through hides what of the hit
+// lies under its box (a dotted leader running on under the amount beside
+// it): the box ends where that text begins, and a hit hidden from its start
+// gets an empty box, so that no highlight paints over another text.
+void TppTextSearchHighlighter::CutAtLaterTexts(Integer aDrawCommandIndex) {
+  const TppPage* page = drawText_->GetPage();
+  if (!page) return;
+  const TPoint origin = GetPageOrigin();
+  TRect& box = screenBounds_;
+  for (Integer i = aDrawCommandIndex + 1; i < page->DrawCommandCount(); ++i) {
+    const auto* later = dynamic_cast<const TppDrawText*>(page->DrawCommands(i));
+    // Only what the screen drew has its place there.
+    if (!later || later->GetTransparent() || later->GetScreenFontHeight() == 0) continue;
+    TRect over = later->GetDrawRect();
+    OffsetRect(over, -origin.X, -origin.Y);
+    if (over.Top >= box.Bottom || over.Bottom <= box.Top || over.Right <= box.Left || over.Left >= box.Right)
+      continue;
+    box.Right = over.Left <= box.Left ? box.Left : over.Left;
+  }
 }
 
 void TppTextSearchHighlighter::ToPageScale() {

@@ -52,6 +52,7 @@ class TppTextSearchHighlighter : public TppTextSearchDrawCommandHighlighter {
   void PlaceMatch(Integer aPosition, Integer aSearchLength);
   void CalculateSize();
   void MeasureOnScreen(Integer aLineNo);
+  void CutAtLaterTexts(Integer aDrawCommandIndex);
   void ToPageScale();
 
   // The hit located last: its line, the command, and the box in thousandths
@@ -68,6 +69,7 @@ class TppTextSearchHighlighter : public TppTextSearchDrawCommandHighlighter {
   Integer screenLeft_ = 0;
   Integer screenWidth_ = 0;
   TRect screenBounds_{};
+  bool screenMeasured_ = false;
   std::string matchedText_;
   TCanvas* canvas_ = nullptr;
   TFont* font_ = nullptr;

@@ -267,13 +267,15 @@ class TextSearchHighlight : public ::testing::Test {
   void TearDown() override { ppSetScreenResolutionProvider(nullptr); }
 
   // A screen device showing a page with aText at aZoom.
-  std::unique_ptr<TppScreenDevice> Show(TppDrawText* aText, Integer aZoom) {
+  std::unique_ptr<TppScreenDevice> Show(TppDrawText* aText, Integer aZoom) { return Show({aText}, aZoom); }
+  // The texts in this order.
+  std::unique_ptr<TppScreenDevice> Show(const std::vector<TppDrawText*>& aTexts, Integer aZoom) {
     TComponentPtr<TppPage> page{new TppPage(nullptr)};
     page->SetPrinterSetup(setup.get());
     page->SetAbsolutePageNo(1);
     page->SetFirstPage(true);
     page->SetFinal(true);
-    page->AddDrawCommand(aText);
+    for (TppDrawText* text : aTexts) page->AddDrawCommand(text);
     auto device = std::make_unique<TppScreenDevice>(nullptr);
     device->SetViewBox(1000, 700);
     device->SetZoomPercentage(aZoom);
@@ -513,6 +515,36 @@ TEST_F(TextSearchHighlight, SitsOnTheInkOfTheMatchAtEveryZoom) {
   for (const Hit& hit : hits)
     ExpectOnTheInk(hit, [&](TppDrawText* t, Integer z) { return Show(t, z); },
                    [&](TppScreenDevice& d, const Hit& h) { return Highlight(d, h); });
+}
+
+// A dotted leader whose letters run on under the amount drawn after it
+// beside it (the screen's letters are wider than the page's): the dots
+// under the amount's box are hidden, and their highlights end where the
+// amount begins, those of the dots before it stay whole.
+TEST_F(TextSearchHighlight, EndsWhereALaterTextHidesTheHit) {
+  const std::string leader = "VAT..........";
+  for (const Integer zoom : {70, 100, 140, 250}) {
+    SCOPED_TRACE(std::to_string(zoom) + " %");
+    TppDrawText* dots = Text(60, 50, 60, 20, "Arial", 10, leader);
+    dots->SetAutoSize(true);
+    TppDrawText* amount = Text(100, 50, 60, 20, "Arial", 10, "18.50");
+    amount->SetTransparent(false);
+    auto device = Show({dots, amount}, zoom);
+    const TRect hiding = device->CalcDrawCommandBounds(device->GetPage()->DrawCommands(1));
+    Integer whole = 0, cut = 0;
+    for (Integer n = 1; n <= 10; ++n) {
+      SCOPED_TRACE(n);
+      occurrence.SetDrawCommandIndex(0);
+      auto highlight = Highlight(*device, Hit{"dot", nullptr, ".", 1, n});
+      device->RenderCommand(highlight.get());
+      const TRect box = highlight->GetDrawRect();
+      EXPECT_LE(box.Right, std::max(box.Left, hiding.Left));
+      if (box.Right > box.Left && box.Right < hiding.Left) ++whole;
+      if (box.Right == box.Left || box.Right == hiding.Left) ++cut;
+    }
+    EXPECT_GT(whole, 0);
+    EXPECT_GT(cut, 0);
+  }
 }
 
 TEST_F(TextSearchHighlight, ARotatedTextIsCoveredWhole) {
