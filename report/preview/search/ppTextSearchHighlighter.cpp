@@ -187,6 +187,13 @@ void TppTextSearchHighlighter::PlaceMatch(Integer aPosition, Integer aSearchLeng
   matchedText_ = CodePointsToUtf8(chars.substr(start, end - start));
   const std::string before = CodePointsToUtf8(chars.substr(0, start));
   const std::string after = CodePointsToUtf8(chars.substr(end));
+  // How wide the blanks behind the match are, and whether the line ends
+  // with them.
+  const size_t letter = chars.find_first_not_of(U" \t", end);
+  blanksAfter_ = {TppTextSearchToolboxRegistry::GetToolbox().TextWidth(
+                      CodePointsToUtf8(chars.substr(end, letter == std::u32string_view::npos ? letter : letter - end)),
+                      canvas_),
+                  letter == std::u32string_view::npos};
 
   const TppTextSearchToolbox& toolbox = TppTextSearchToolboxRegistry::GetToolbox();
   const Integer widthBefore = toolbox.TextWidth(before, canvas_);
@@ -250,10 +257,15 @@ void TppTextSearchHighlighter::CalculateSize() {
   // The same in whole pixels, rounded once; a line of a full-justified
   // command is covered as wide as the device drew it, so that its letters
   // are spread as the page's are.
-  if (drawText_->GetTextAlignment() == taFullJustified)
+  if (drawText_->GetTextAlignment() == taFullJustified) {
     screenWidth_ = drawText_->GetDrawRect().Width();
-  else
-    screenWidth_ = matchedWidth + RoundToInteger(ScreenPixels(margin, false));
+  } else {
+    // The margin reaches over the blanks behind the match, never into the
+    // place of the next letter, whose ink may start at its first pixel.
+    Integer room = RoundToInteger(ScreenPixels(margin, false));
+    if (!blanksAfter_.second) room = std::min(room, blanksAfter_.first);
+    screenWidth_ = matchedWidth + room;
+  }
   height_ = drawText_->GetScreenLineHeight();
   if (height_ == 0)
     throw ESearchHighlightError(

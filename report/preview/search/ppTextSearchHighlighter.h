@@ -20,6 +20,7 @@
 // TppTextSearchSelectionHighlighter is the class the text commands are
 // registered with: the selection colours.
 #include <string>
+#include <utility>
 
 #include "report/preview/search/ppTextSearchDrawCommandHighlighter.h"
 
@@ -70,6 +71,8 @@ class TppTextSearchHighlighter : public TppTextSearchDrawCommandHighlighter {
   Integer screenWidth_ = 0;
   TRect screenBounds_{};
   bool screenMeasured_ = false;
+  // The width of the blanks behind the match; whether the line ends there.
+  std::pair<Integer, bool> blanksAfter_{0, true};
   std::string matchedText_;
   TCanvas* canvas_ = nullptr;
   TFont* font_ = nullptr;

@@ -222,6 +222,12 @@ Integer ScreenMicrons(Integer aPixels, bool aVertical) {
 
 // Noticeably darker than the white page: a letter's ink, its smoothed edge
 // included where it is a third dark or more.
+// Dark: at least half covered (another letter's smoothed edge may reach a
+// pixel into the match's place).
+bool Dark(TColor aColor) {
+  const Integer c = ColorToRGB(aColor);
+  return (c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF) < 3 * 128;
+}
 bool Inked(TColor aColor) {
   const Integer c = ColorToRGB(aColor);
   return (c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF) < 3 * 170;
@@ -267,7 +273,9 @@ class TextSearchHighlight : public ::testing::Test {
   void TearDown() override { ppSetScreenResolutionProvider(nullptr); }
 
   // A screen device showing a page with aText at aZoom.
-  std::unique_ptr<TppScreenDevice> Show(TppDrawText* aText, Integer aZoom) { return Show({aText}, aZoom); }
+  std::unique_ptr<TppScreenDevice> Show(TppDrawText* aText, Integer aZoom) {
+    return Show(std::vector<TppDrawText*>{aText}, aZoom);
+  }
   // The texts in this order.
   std::unique_ptr<TppScreenDevice> Show(const std::vector<TppDrawText*>& aTexts, Integer aZoom) {
     TComponentPtr<TppPage> page{new TppPage(nullptr)};
@@ -420,7 +428,7 @@ void ExpectOnTheInk(const Hit& aHit,
       for (Integer x = area.Left; x < area.Right; ++x) {
         if (Inked(with->GetCanvas()->GetPixels(x, y)) && !Inked(without->GetCanvas()->GetPixels(x, y)))
           ink.push_back({x, y});
-        else if (Inked(canvas->GetPixels(x, y)))
+        else if (Dark(canvas->GetPixels(x, y)))
           others.push_back({x, y});
       }
     // Small letters below full size may leave no ink dark enough (a point
@@ -505,6 +513,8 @@ TEST_F(TextSearchHighlight, SitsOnTheInkOfTheMatchAtEveryZoom) {
        }),
        "two", 3, 1},
       {"a point between digits", cut("Arial", 10, {}, "2 x 1.50 m", 5, 1), ".", 1, 1},
+      // A "t" has ink from the first pixel of its place.
+      {"a point before a t", cut("Arial", 10, {}, "Web: www.toplokalj.example", 8, 1), ".", 1, 1},
       {"digits behind a point", cut("Times New Roman", 14, {}, "VAT 18.50 dinara", 7, 2), "50", 1, 1},
       {"a dot of a bold leader", cut("Arial", 10, TFontStyles{fsBold}, "PDV za datu pec iznosi..........", 26, 1),
        ".", 1, 5},
