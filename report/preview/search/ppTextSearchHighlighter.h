@@ -12,7 +12,10 @@
 // The hit is found again in its line as the engine found it: the line's
 // LineOccurrenceNo-th match. Its place follows the command's alignment;
 // the box is the matched text's width and 0.1 mm (0.75 mm for italic
-// letters, which lean out of their advance), one line high. A rotated
+// letters, which lean out of their advance), one line high; on the screen
+// the margin covers only blanks behind the match (all of it at the line's
+// end), and the box ends where a later text that is not see-through hides
+// the hit, so that it never paints over another letter. A rotated
 // command is covered whole, as the same text at the same place; a line of a
 // full-justified memo is covered whole too, spread as the device spreads it
 // (a paragraph's last line stays unjustified).
