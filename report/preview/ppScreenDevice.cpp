@@ -269,6 +269,12 @@ void TppScreenDevice::ClearPage() {
 }
 
 TRect TppScreenDevice::CalcDrawCommandBounds(const TppDrawCommand* aCommand) const {
+  // A search highlight measured on the letters as this zoom draws them.
+  TRect measured;
+  if (const auto* text = dynamic_cast<const TppDrawText*>(aCommand);
+      text && text->GetScreenBounds(hScale_, vScale_, measured))
+    return Rect(measured.Left + offsetX_, measured.Top + offsetY_, measured.Right + offsetX_,
+                measured.Bottom + offsetY_);
   const Integer left = ScreenPixels(aCommand->GetLeft(), false);
   const Integer top = ScreenPixels(aCommand->GetTop(), true);
   const Integer width = ScreenPixels(aCommand->GetWidth(), false);

@@ -123,7 +123,9 @@ class TppScreenDevice : public TppRasterDevice {
   void RenderPage();
   // Frees the page copy's commands and draws an empty page.
   void ClearPage();
-  // The command's rectangle in Bitmap.
+  // The command's rectangle in Bitmap: its page position at the zoom, or
+  // the place a text command carries for this zoom (TppDrawText's
+  // ScreenBounds: a search highlight).
   TRect CalcDrawCommandBounds(const TppDrawCommand* aCommand) const override;
   // The command's border around aRect, at the zoom.
   void DrawBorder(const TppDrawCommand* aCommand, const TRect& aRect) override;

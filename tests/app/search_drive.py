@@ -36,6 +36,14 @@ from atspi_tree import WAIT_LIMIT, Node, collect  # noqa: E402
 from quote_drive import Failure, fail, xdo  # noqa: E402
 
 WORD = "dinara"
+# The zooms whose highlights are checked on the screen, each with a character
+# to find that stands between other letters on the part of page 1 shown
+# there (at 250 % the view holds the date and the first rows, no point).
+ZOOM_FINDS = ((70, "."), (140, "."), (250, "-"))
+# Darker than this (the sum of red, green and blue) is a letter's ink: at
+# least half covered (a letter's smoothed edge may reach a pixel into the
+# next letter's place).
+INK = 3 * 128
 # A word on every page, for the walk from hit to hit.
 WALK_WORD = "TOPLOKALJ"
 # Firebrick rows chosen: with the doors, more than one page holds.
@@ -279,6 +287,73 @@ def settled_shot(w, name, area):
         last = now
 
 
+def set_zoom(w, preview, percent):
+    """Types the zoom into the toolbar's zoom box and waits until the box
+    reads it."""
+    _, nodes = preview_nodes(w, preview)
+    w.click([n for n in nodes if n.name == "Zoom"][0])
+    xdo("key", "ctrl+a")
+    xdo("type", "--delay", 30, str(percent))
+    xdo("key", "Return")
+
+    def shows():
+        _, nodes = preview_nodes(w, preview)
+        return [n.text for n in nodes if n.name == "Zoom"] == ["%d%%" % percent]
+    w.wait("the zoom box did not take %d %%" % percent, shows)
+
+
+def ink_problems(picture, box):
+    """What is wrong with the ink under a highlight box (x, y, width, height)
+    of a search for a point or a hyphen, on the page without highlights: the
+    box holds ink, and all of it lies in a band of rows no taller than a
+    third of the box (points on the base line, hyphens in the middle); a
+    letter or digit, whole or in part, reaches higher or lower."""
+    x0, y0, width, height = box[:4]
+    rows = [y for y in range(y0, y0 + height)
+            if any(sum(picture.at(x, y)) < INK for x in range(x0, x0 + width))]
+    if not rows:
+        return ["no ink of a hit in it"]
+    if (rows[-1] - rows[0] + 1) * 3 > height:
+        return ["ink in rows %d to %d: a letter's" % (rows[0], rows[-1])]
+    return []
+
+
+def zoom_highlights(w, preview, theme):
+    """At each zoom of ZOOM_FINDS, with Show All on: the page shown without
+    highlights, then with every hit of the character; each highlight box
+    holds its hits' ink whole and no other letter's ink. Screenshots
+    search-zoom-<theme>-<zoom>[-clear].png."""
+    for percent, char in ZOOM_FINDS:
+        _, _, _, done = pane_parts(w, preview)
+        if status(w, preview)[1]:
+            w.click(done)
+            w.wait("Done did not clear the search", lambda: status(w, preview)[1] == "")
+        set_zoom(w, preview, percent)
+        area = viewer_area(w, preview)
+        name = "search-zoom-%s-%d" % (theme, percent)
+        clean = settled_shot(w, name + "-clear", area)
+        find_word(w, preview, char)
+        found = wait_found(w, preview, r"Found (\d+)", "Enter found no %r at %d %%" % (char, percent))
+        lit = settled_shot(w, name, area)
+        colour, boxes = blobs(clean, lit, area)
+        if not boxes:
+            fail("%r at %d %%: no highlight painted in the view (%s)" % (char, percent, found))
+        for box in boxes:
+            problems = ink_problems(clean, box)
+            if problems:
+                fail("%r at %d %%, the highlight at %s: %s (%s.png)" % (char, percent, box[:4], "; ".join(problems),
+                                                                        name))
+        print("PASS %s %d %%: %d highlights of %r (%s) hold their hits' ink and no other letter's" %
+              (theme, percent, len(boxes), char, found))
+
+
+def one_page_quote(w):
+    """The quote of the example's first step alone."""
+    qd.step1(w)
+    for caption in ("KORAK 2", "KORAK 3", "KORAK 4", "Cena kaljeve peci"):
+        w.next(caption)
+
+
 def two_page_quote(w):
     """A quote of more rows than one page holds: two doors and the first
     firebrick rows of the catalogue."""
@@ -296,10 +371,13 @@ def two_page_quote(w):
 
 def main(argv):
     pid, form_path, folder = int(argv[1]), argv[2], argv[3]
+    # "zooms <theme>": only the highlights at each zoom, on a one-page quote.
+    zooms_only = argv[4:5] == ["zooms"]
+    theme = argv[5] if zooms_only else "office2003"
     w = qd.Wizard(pid, form_path, folder)
     try:
         t0 = time.monotonic()
-        two_page_quote(w)
+        one_page_quote(w) if zooms_only else two_page_quote(w)
         print("the quote made in %.0f s" % (time.monotonic() - t0))
         preview = qd.open_preview(w, "search")
         # The window over the whole screen, the whole page in it.
@@ -309,6 +387,9 @@ def main(argv):
         window, _ = preview_nodes(w, preview)
         w.click(qd.button_in(w, window, ("Show the Find Text Toolbar",)))
         w.wait("the toolbar's button showed no find-text pane", lambda: pane_parts(w, preview))
+        if zooms_only:
+            zoom_highlights(w, preview, theme)
+            return 0
         area = viewer_area(w, preview)
         settled_shot(w, "search-pane", area)
 
@@ -333,6 +414,16 @@ def main(argv):
         if len(groups) != count:
             fail("%d hits counted, %d places painted on %r: %s" % (count, len(groups), page, groups[:10]))
         print("PASS Show All: %s, %d hits painted on %s" % (found, count, page))
+
+        # The highlights at other zooms, then the whole page again.
+        zoom_highlights(w, preview, theme)
+        _, _, _, done = pane_parts(w, preview)
+        w.click(done)
+        w.wait("Done did not clear the search", lambda: status(w, preview)[1] == "")
+        window, _ = preview_nodes(w, preview)
+        w.click(qd.button_in(w, window, ("Whole Page",)))
+        w.wait("Whole Page did not show the page as before",
+               lambda: rows_of(settled_shot(w, "search-cleared", area), area) == rows_of(clean, area))
 
         # Show All off in the pane's menu (a right click on the pane): the
         # hits one at a time, Next going from one to the next, page by page.

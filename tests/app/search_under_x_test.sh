@@ -8,7 +8,12 @@
 # through AT-SPI, against the highlights painted on a screenshot; then,
 # with Show All off, Next walks the hits one by one across both pages (the
 # first Next pressed through AT-SPI, after the pane's controls are read as
-# a screen reader reads them), and the zoom buttons read as toggle buttons.
+# a screen reader reads them), and a zoom button is toggled through AT-SPI.
+# Between the two it finds a character that stands between other letters
+# at 70, 140 and 250 % and checks on the screenshots that each highlight
+# holds its hits' ink and no other letter's; the program is then started
+# again in a second theme (read once, when it makes its first preview
+# toolbar) for the same check on a one-page quote.
 # Screenshots (search-*.png) stay in the folder.
 #
 #   private_cups.sh search_under_x_test.sh <cenapeci> <form file> <folder>
@@ -38,5 +43,22 @@ echo "cenapeci pid $app_pid"
 
 "${tie[@]}" timeout "$run_limit" /usr/bin/python3 -B "$here/search_drive.py" "$app_pid" "$form" "$folder" ||
   fail "the text search (see above); program: $(tail -n 5 "$work/program.err" | tr '\n' '|')"
+
+# The program ends (its wrapper passes the signal on) and leaves the list of
+# processes to stop, so that no pid of it is signalled once it is gone.
+kill "$PROGRAM_PID"
+program_gone() { ! kill -0 "$app_pid" 2>/dev/null && ! kill -0 "$PROGRAM_PID" 2>/dev/null; }
+wait_for program_gone || fail "the program did not end within $wait_limit s"
+kept=()
+for pid in "${started[@]}"; do
+  [ "$pid" = "$PROGRAM_PID" ] || [ "$pid" = "$app_pid" ] || kept+=("$pid")
+done
+started=("${kept[@]}")
+printf '[ThemeInfo]\nThemeName=Whidbey\n' >"$XDG_CONFIG_HOME/Folian.ini"
+start_program "$program"
+app_pid=$APP_PID
+echo "cenapeci pid $app_pid (Whidbey)"
+"${tie[@]}" timeout "$run_limit" /usr/bin/python3 -B "$here/search_drive.py" "$app_pid" "$form" "$folder" zooms whidbey ||
+  fail "the highlights in Whidbey (see above); program: $(tail -n 5 "$work/program.err" | tr '\n' '|')"
 echo "screenshots in $folder: $(ls "$folder" | grep '^search-.*\.png$' | tr '\n' ' ')"
 echo "all checks passed"

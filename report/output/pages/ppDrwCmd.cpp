@@ -136,6 +136,18 @@ void TppDrawText::SetTextAlignment(TppTextAlignment aValue) {
   }
 }
 
+bool TppDrawText::GetScreenBounds(double aHScale, double aVScale, TRect& aBounds) const {
+  if (screenBoundsHScale_ == 0 || screenBoundsHScale_ != aHScale || screenBoundsVScale_ != aVScale) return false;
+  aBounds = screenBounds_;
+  return true;
+}
+
+void TppDrawText::SetScreenBounds(const TRect& aBounds, double aHScale, double aVScale) {
+  screenBounds_ = aBounds;
+  screenBoundsHScale_ = aHScale;
+  screenBoundsVScale_ = aVScale;
+}
+
 void TppDrawText::SetSourceComponent(TComponent* aValue) {
   if (aValue == sourceComponent_) return;
   TComponent* old = sourceComponent_;
@@ -185,6 +197,9 @@ void TppDrawText::Assign(const TPersistent* aSource) {
   screenFontHeight_ = t->screenFontHeight_;
   screenLineHeight_ = t->screenLineHeight_;
   screenTextWidth_ = t->screenTextWidth_;
+  screenBounds_ = t->screenBounds_;
+  screenBoundsHScale_ = t->screenBoundsHScale_;
+  screenBoundsVScale_ = t->screenBoundsVScale_;
   bandSave_ = t->bandSave_;
   bandSaveNo_ = t->bandSaveNo_;
   SetSourceComponent(t->sourceComponent_);

@@ -112,6 +112,15 @@ class TppDrawText : public TppDrawCommand {
   void SetScreenLineHeight(Integer aValue) { screenLineHeight_ = aValue; }
   Integer GetScreenTextWidth() const { return screenTextWidth_; }
   void SetScreenTextWidth(Integer aValue) { screenTextWidth_ = aValue; }
+  // Where a screen at these scales puts the command: pixels from the top
+  // left corner of the page it draws. A search highlight carries it, taken
+  // from where the screen drew the letters it covers, so that at any zoom
+  // it lies on them to the pixel; Left, Top, Width and Height go through
+  // whole pixels at 100 % first and can miss them by a pixel or two. A
+  // screen at other scales, and every other device, place the command by
+  // Left, Top, Width and Height. False when none is set for these scales.
+  bool GetScreenBounds(double aHScale, double aVScale, TRect& aBounds) const;
+  void SetScreenBounds(const TRect& aBounds, double aHScale, double aVScale);
   // The text component that made the command; nullptr once it is freed.
   TComponent* GetSourceComponent() const { return sourceComponent_; }
   void SetSourceComponent(TComponent* aValue);
@@ -134,6 +143,9 @@ class TppDrawText : public TppDrawCommand {
   Integer screenFontHeight_ = 0;
   Integer screenLineHeight_ = 0;
   Integer screenTextWidth_ = 0;
+  TRect screenBounds_{};
+  double screenBoundsHScale_ = 0;  // 0: none
+  double screenBoundsVScale_ = 0;
   bool bandSave_ = false;
   Integer bandSaveNo_ = 0;
   TComponent* sourceComponent_ = nullptr;

@@ -97,6 +97,7 @@ void TppTextSearchCustomEngine::Reset() {
   canvas_ = nullptr;
   verticalScale_ = 1.0;
   horizontalScale_ = 1.0;
+  pageOrigin_ = TPoint{};
   highestPageNoSearched_ = 0;
   ClearHighlights();
 }
@@ -163,6 +164,7 @@ TppDrawCommand* TppTextSearchCustomEngine::CreateHighlightDrawCommand(TppDrawCom
   highlighter->SetWholeWord(GetWholeWord());
   highlighter->SetVerticalScale(verticalScale_);
   highlighter->SetHorizontalScale(horizontalScale_);
+  highlighter->SetPageOrigin(pageOrigin_);
   DoBeforeCreateHighlight(highlighter, aOccurrence, aDrawCommand);
   TppDrawCommand* highlight = nullptr;
   try {
@@ -361,6 +363,7 @@ void TppTextSearchCustomEngine::AssignCanvasScale() {
   canvas_ = device->GetCanvas();
   verticalScale_ = device->GetVScale();
   horizontalScale_ = device->GetHScale();
+  pageOrigin_ = TPoint{device->GetOffsetX(), device->GetOffsetY()};
 }
 
 void TppTextSearchCustomEngine::RefreshCanvas() {

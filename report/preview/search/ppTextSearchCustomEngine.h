@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/Graphics.h"
 #include "report/model/ppComm.h"
 #include "report/model/types/ppTypes.h"
 
@@ -128,8 +129,8 @@ class TppTextSearchCustomEngine : public TppCommunicator {
   bool IsScreenDeviceActive() const { return activationCount_ > 0; }
   // 1 while idle; 0 or less while pages go to the off-screen device.
   Integer GetActivationCount() const { return activationCount_; }
-  // Canvas and scales from the viewer's screen device (the off-screen one
-  // without a viewer).
+  // Canvas, scales and page origin from the viewer's screen device (the
+  // off-screen one without a viewer).
   void AssignCanvasScale();
   // Stops the search: the publisher's jobs are cancelled, the viewer's
   // report is cancelled, the engine is reset.
@@ -162,6 +163,8 @@ class TppTextSearchCustomEngine : public TppCommunicator {
   Integer GetHighestPageNoSearched() const { return highestPageNoSearched_; }
   double GetVerticalScale() const { return verticalScale_; }
   double GetHorizontalScale() const { return horizontalScale_; }
+  // Where the screen device's page starts in its bitmap.
+  TPoint GetPageOrigin() const { return pageOrigin_; }
   const std::string& GetSearchString() const { return searchString_; }
   TCanvas* GetCanvas() const { return canvas_; }
   Integer GetHighlightCount() const { return static_cast<Integer>(highlights_.size()); }
@@ -236,6 +239,7 @@ class TppTextSearchCustomEngine : public TppCommunicator {
   Integer highestPageNoSearched_ = 0;
   double verticalScale_ = 1.0;
   double horizontalScale_ = 1.0;
+  TPoint pageOrigin_{};
   std::string searchString_;
   TCanvas* canvas_ = nullptr;
   TppTextSearchSettings* settings_ = nullptr;

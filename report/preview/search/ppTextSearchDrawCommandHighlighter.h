@@ -2,8 +2,9 @@
 // Highlighters mark one search hit on the page shown in the preview.
 //
 // TppTextSearchDrawCommandHighlighter is the base of all of them; the engine
-// sets the options (CaseSensitive, WholeWord) and the screen device's scales
-// on the shared instance before every CreateHighlight and EraseHighlight.
+// sets the options (CaseSensitive, WholeWord), the screen device's scales
+// and where its page starts in its bitmap on the shared instance before
+// every CreateHighlight and EraseHighlight.
 // A text highlighter answers a new draw command that the engine draws over
 // the hit after the page (owned by the engine from then on); a highlighter
 // that recolours the command itself answers nullptr and the engine draws
@@ -41,6 +42,9 @@ class TppTextSearchDrawCommandHighlighter : public TPersistent {
   void SetVerticalScale(double aValue) { verticalScale_ = aValue; }
   double GetHorizontalScale() const { return horizontalScale_; }
   void SetHorizontalScale(double aValue) { horizontalScale_ = aValue; }
+  // The top left corner of the screen device's page in its bitmap (pixels).
+  TPoint GetPageOrigin() const { return pageOrigin_; }
+  void SetPageOrigin(const TPoint& aValue) { pageOrigin_ = aValue; }
   TColor GetColor() const { return color_; }
   void SetColor(TColor aValue) { color_ = aValue; }
   bool GetCaseSensitive() const { return caseSensitive_; }
@@ -60,6 +64,7 @@ class TppTextSearchDrawCommandHighlighter : public TPersistent {
  private:
   double verticalScale_ = 1.0;
   double horizontalScale_ = 1.0;
+  TPoint pageOrigin_{};
   TColor color_ = clHighlight;
   bool caseSensitive_ = false;
   bool wholeWord_ = false;

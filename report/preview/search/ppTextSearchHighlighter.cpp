@@ -1,6 +1,8 @@
 #include "report/preview/search/ppTextSearchHighlighter.h"
 
+#include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include "platform/core/Conversions.h"
 #include "platform/core/TextCodec.h"
@@ -32,6 +34,29 @@ Integer RoundToInteger(Extended aValue) { return static_cast<Integer>(Round(aVal
 
 bool IsRotated(const TppDrawText* aText) { return aText->GetAngle() != 0; }
 
+// The font height at page scale that the screen device, which scales a
+// height by aScale as it draws (rounded, 0 becoming -1), turns into
+// aScreenHeight: the command's own height when the screen drew that (a memo
+// fitted into its box was drawn smaller), else the nearest height that
+// gives it, else (a zoom above 100 % skips heights) the nearest one.
+Integer PageFontHeight(Integer aScreenHeight, Integer aOwnHeight, Extended aScale) {
+  const auto drawn = [aScale](Integer aHeight) {
+    const Integer height = RoundToInteger(aHeight * aScale);
+    return height == 0 ? -1 : height;
+  };
+  if (drawn(aOwnHeight) == aScreenHeight) return aOwnHeight;
+  const Extended ideal = aScreenHeight / aScale;
+  const Integer middle = RoundToInteger(ideal);
+  Integer best = middle;
+  for (Integer height = middle - 2; height <= middle + 2; ++height) {
+    const auto miss = [&](Integer aHeight) {
+      return std::pair{std::abs(drawn(aHeight) - aScreenHeight), std::abs(static_cast<Extended>(aHeight) - ideal)};
+    };
+    if (height != 0 && miss(height) < miss(best)) best = height;
+  }
+  return best;
+}
+
 }  // namespace
 
 // ---- TppTextSearchHighlighter -----------------------------------------------------------------
@@ -51,6 +76,9 @@ TppDrawCommand* TppTextSearchHighlighter::CreateHighlight(TppDrawCommand* aDrawC
   lineText_.clear();
   matchedText_.clear();
   left_ = top_ = width_ = height_ = 0;
+  screenLeft_ = screenWidth_ = 0;
+  screenBounds_ = TRect{};
+  screenMeasured_ = false;
 
   aOccurrence->SetSavedBackColor(text->GetColor());
   aOccurrence->SetSavedTextColor(text->GetFont()->GetColor());
@@ -78,6 +106,8 @@ TppDrawCommand* TppTextSearchHighlighter::CreateHighlight(TppDrawCommand* aDrawC
     if (position > 0) {
       PlaceMatch(position, CharCount(aSearchString));
       CalculateSize();
+      MeasureOnScreen(aOccurrence->GetLineNo());
+      CutAtLaterTexts(aOccurrence->GetDrawCommandIndex());
       ToPageScale();
       if (text->GetIsMemo()) top_ = aOccurrence->GetLineNo() * height_ - height_;
     }
@@ -100,6 +130,8 @@ TppDrawCommand* TppTextSearchHighlighter::CreateHighlight(TppDrawCommand* aDrawC
   }
   highlight->SetWidth(width_);
   highlight->SetHeight(height_);
+  if (screenMeasured_)
+    highlight->SetScreenBounds(screenBounds_, GetHorizontalScale(), GetVerticalScale());
   if (text->GetTextAlignment() == taFullJustified && !IsRotated(text)) {
     // The whole line, spread as the device spreads it: not a paragraph's
     // last line unless that is forced.
@@ -155,6 +187,13 @@ void TppTextSearchHighlighter::PlaceMatch(Integer aPosition, Integer aSearchLeng
   matchedText_ = CodePointsToUtf8(chars.substr(start, end - start));
   const std::string before = CodePointsToUtf8(chars.substr(0, start));
   const std::string after = CodePointsToUtf8(chars.substr(end));
+  // How wide the blanks behind the match are, and whether the line ends
+  // with them.
+  const size_t letter = chars.find_first_not_of(U" \t", end);
+  blanksAfter_ = {TppTextSearchToolboxRegistry::GetToolbox().TextWidth(
+                      CodePointsToUtf8(chars.substr(end, letter == std::u32string_view::npos ? letter : letter - end)),
+                      canvas_),
+                  letter == std::u32string_view::npos};
 
   const TppTextSearchToolbox& toolbox = TppTextSearchToolboxRegistry::GetToolbox();
   const Integer widthBefore = toolbox.TextWidth(before, canvas_);
@@ -181,22 +220,90 @@ void TppTextSearchHighlighter::PlaceMatch(Integer aPosition, Integer aSearchLeng
       break;
   }
   left_ = ScreenMicrons(left, false);
+
+  // On the screen, where the device drew the line in the command's box, as
+  // wide as it drew the box (an auto-sized box fitted to the letters).
+  const Integer boxWidth = drawText_->GetDrawRect().Width();
+  switch (drawText_->GetTextAlignment()) {
+    case taLeftJustified:
+      screenLeft_ = widthBefore;
+      break;
+    case taRightJustified:
+      screenLeft_ = boxWidth - widthMatched - widthAfter;
+      break;
+    case taCentered:
+      screenLeft_ = widthBefore + RoundToInteger((boxWidth - widthBefore - widthMatched - widthAfter) /
+                                                     static_cast<Extended>(2) -
+                                                 0.5L);
+      break;
+    case taFullJustified:
+      screenLeft_ = 0;
+      break;
+  }
 }
 
 // The box's width (the matched text's, or the whole line's when the line is
 // spread) with room for the letters' overhang, and one line's height: at
 // screen scale, in thousandths of mm.
 void TppTextSearchHighlighter::CalculateSize() {
+  const Integer matchedWidth = canvas_->TextWidth(matchedText_);
   if (drawText_->GetTextAlignment() == taFullJustified)
     width_ = drawText_->GetScreenTextWidth();
   else
-    width_ = ScreenMicrons(canvas_->TextWidth(matchedText_), false);
+    width_ = ScreenMicrons(matchedWidth, false);
   const bool italic = drawText_->GetFont()->GetStyle().Contains(fsItalic);
-  width_ += RoundToInteger(GetHorizontalScale() * static_cast<Extended>(italic ? 750 : 100));
+  const Integer margin = RoundToInteger(GetHorizontalScale() * static_cast<Extended>(italic ? 750 : 100));
+  width_ += margin;
+  // The same in whole pixels, rounded once; a line of a full-justified
+  // command is covered as wide as the device drew it, so that its letters
+  // are spread as the page's are.
+  if (drawText_->GetTextAlignment() == taFullJustified) {
+    screenWidth_ = drawText_->GetDrawRect().Width();
+  } else {
+    // The margin reaches over the blanks behind the match, never into the
+    // place of the next letter, whose ink may start at its first pixel.
+    Integer room = RoundToInteger(ScreenPixels(margin, false));
+    if (!blanksAfter_.second) room = std::min(room, blanksAfter_.first);
+    screenWidth_ = matchedWidth + room;
+  }
   height_ = drawText_->GetScreenLineHeight();
   if (height_ == 0)
     throw ESearchHighlightError(
         "TppTextSearchHighlighter.CalculateSize: Must use a screen device to generate highlights.");
+}
+
+// The box in the bitmap's pixels, from the top left corner of the page: on
+// the line where the device drew the command (its DrawRect), the match's
+// place and width as measured.
+void TppTextSearchHighlighter::MeasureOnScreen(Integer aLineNo) {
+  const TRect drawn = drawText_->GetDrawRect();
+  const TPoint origin = GetPageOrigin();
+  const Integer lineHeight = RoundToInteger(ScreenPixels(drawText_->GetScreenLineHeight(), true));
+  const Integer left = drawn.Left - origin.X + screenLeft_;
+  const Integer top = drawn.Top - origin.Y + (drawText_->GetIsMemo() ? (aLineNo - 1) * lineHeight : 0);
+  screenBounds_ = Rect(left, top, left + screenWidth_, top + lineHeight);
+  screenMeasured_ = true;
+}
+
+// A text drawn after the command and not see-through hides what of the hit
+// lies under its box (a dotted leader running on under the amount beside
+// it): the box ends where that text begins, and a hit hidden from its start
+// gets an empty box, so that no highlight paints over another text.
+void TppTextSearchHighlighter::CutAtLaterTexts(Integer aDrawCommandIndex) {
+  const TppPage* page = drawText_->GetPage();
+  if (!page) return;
+  const TPoint origin = GetPageOrigin();
+  TRect& box = screenBounds_;
+  for (Integer i = aDrawCommandIndex + 1; i < page->DrawCommandCount(); ++i) {
+    const auto* later = dynamic_cast<const TppDrawText*>(page->DrawCommands(i));
+    // Only what the screen drew has its place there.
+    if (!later || later->GetTransparent() || later->GetScreenFontHeight() == 0) continue;
+    TRect over = later->GetDrawRect();
+    OffsetRect(over, -origin.X, -origin.Y);
+    if (over.Top >= box.Bottom || over.Bottom <= box.Top || over.Right <= box.Left || over.Left >= box.Right)
+      continue;
+    box.Right = over.Left <= box.Left ? box.Left : over.Left;
+  }
 }
 
 void TppTextSearchHighlighter::ToPageScale() {
@@ -220,9 +327,10 @@ TppDrawText* TppTextSearchHighlighter::NewHighlightDrawText() {
   highlight->GetFont()->SetName(TppDeviceSubstitutions::SubstituteFontName(drawText_->GetFont()->GetName()));
   highlight->SetText(matchedText_);
   highlight->SetTransparent(GetTransparent());
-  // At page scale: the screen device scales it again as it draws.
-  highlight->GetFont()->SetHeight(
-      static_cast<Integer>(Trunc(drawText_->GetScreenFontHeight() / static_cast<Extended>(GetVerticalScale()))));
+  // At page scale: the screen device scales it again as it draws, to the
+  // height it drew the command's letters with.
+  highlight->GetFont()->SetHeight(PageFontHeight(drawText_->GetScreenFontHeight(), drawText_->GetFont()->GetHeight(),
+                                                 static_cast<Extended>(GetVerticalScale())));
   return highlight.release();
 }
 

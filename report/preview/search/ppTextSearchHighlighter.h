@@ -3,13 +3,19 @@
 // a small text command of its own, drawn over the hit in the highlight
 // colours after the page: the matched letters as printed, at the place and
 // in the font size the screen device drew the command with (the command's
-// ScreenFontHeight, ScreenLineHeight and ScreenTextWidth), so a command
-// never drawn on the screen cannot be highlighted.
+// ScreenFontHeight, ScreenLineHeight and ScreenTextWidth, and its DrawRect),
+// so a command never drawn on the screen cannot be highlighted. Its page
+// position (thousandths of mm) places it on any device; the screen it was
+// measured on draws it where it measured it, in whole pixels of its zoom
+// (TppDrawText's ScreenBounds), and its letters in the same font height.
 //
 // The hit is found again in its line as the engine found it: the line's
 // LineOccurrenceNo-th match. Its place follows the command's alignment;
 // the box is the matched text's width and 0.1 mm (0.75 mm for italic
-// letters, which lean out of their advance), one line high. A rotated
+// letters, which lean out of their advance), one line high; on the screen
+// the margin covers only blanks behind the match (all of it at the line's
+// end), and the box ends where a later text that is not see-through hides
+// the hit, so that it never paints over another letter. A rotated
 // command is covered whole, as the same text at the same place; a line of a
 // full-justified memo is covered whole too, spread as the device spreads it
 // (a paragraph's last line stays unjustified).
@@ -17,6 +23,7 @@
 // TppTextSearchSelectionHighlighter is the class the text commands are
 // registered with: the selection colours.
 #include <string>
+#include <utility>
 
 #include "report/preview/search/ppTextSearchDrawCommandHighlighter.h"
 
@@ -48,6 +55,8 @@ class TppTextSearchHighlighter : public TppTextSearchDrawCommandHighlighter {
   Integer LocateMatch(TppTextSearchOccurrence* aOccurrence, const std::string& aSearchString);
   void PlaceMatch(Integer aPosition, Integer aSearchLength);
   void CalculateSize();
+  void MeasureOnScreen(Integer aLineNo);
+  void CutAtLaterTexts(Integer aDrawCommandIndex);
   void ToPageScale();
 
   // The hit located last: its line, the command, and the box in thousandths
@@ -58,6 +67,15 @@ class TppTextSearchHighlighter : public TppTextSearchDrawCommandHighlighter {
   Integer height_ = 0;
   Integer width_ = 0;
   Integer left_ = 0;
+  // The same box in the screen's pixels: the match's place in the line and
+  // its width, then the box from the top left corner of the page (empty
+  // when no match was measured).
+  Integer screenLeft_ = 0;
+  Integer screenWidth_ = 0;
+  TRect screenBounds_{};
+  bool screenMeasured_ = false;
+  // The width of the blanks behind the match; whether the line ends there.
+  std::pair<Integer, bool> blanksAfter_{0, true};
   std::string matchedText_;
   TCanvas* canvas_ = nullptr;
   TFont* font_ = nullptr;

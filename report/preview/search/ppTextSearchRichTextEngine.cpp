@@ -169,5 +169,6 @@ void TppTextSearchRichTextEngine::EraseRichTextHighlight(TppDrawCommand* aDrawCo
   highlighter->SetWholeWord(GetWholeWord());
   highlighter->SetVerticalScale(GetVerticalScale());
   highlighter->SetHorizontalScale(GetHorizontalScale());
+  highlighter->SetPageOrigin(GetPageOrigin());
   highlighter->EraseHighlight(aDrawCommand, aOccurrence, GetCanvas(), GetSearchString());
 }

@@ -220,9 +220,17 @@ Integer ScreenMicrons(Integer aPixels, bool aVertical) {
   return ppToMMThousandths(utScreenPixels, aVertical, nullptr, static_cast<Single>(aPixels));
 }
 
+// Noticeably darker than the white page: a letter's ink, its smoothed edge
+// included where it is a third dark or more.
+// Dark: at least half covered (another letter's smoothed edge may reach a
+// pixel into the match's place).
 bool Dark(TColor aColor) {
   const Integer c = ColorToRGB(aColor);
   return (c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF) < 3 * 128;
+}
+bool Inked(TColor aColor) {
+  const Integer c = ColorToRGB(aColor);
+  return (c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF) < 3 * 170;
 }
 bool Red(TColor aColor) {
   const Integer c = ColorToRGB(aColor);
@@ -230,14 +238,24 @@ bool Red(TColor aColor) {
   return r > g + 60 && r > b + 60;
 }
 
-// A hit to highlight: the command as drawn, the same command with the
-// matched letters blanked (for the ink of the match alone), what to search.
+// What of a command is drawn: the page's command itself, or the two
+// commands whose difference is the ink of the match alone (the text with and
+// without the matched letters: blanked in a fixed-pitch font, or the line cut
+// behind and in front of the match in a left-justified one).
+enum class Drawn { kPage, kWithMatch, kWithoutMatch };
+
+// A hit to highlight: the command as drawn, what to search.
 struct Hit {
   const char* what;
-  std::function<TppDrawText*(bool aBlanked)> make;
+  std::function<TppDrawText*(Drawn)> make;
   std::string sought;
   Integer lineNo, lineOccurrenceNo;
 };
+
+// The page's command, and the match blanked for kWithoutMatch.
+std::function<TppDrawText*(Drawn)> Blanking(const std::function<TppDrawText*(bool aBlanked)>& aMake) {
+  return [aMake](Drawn aDrawn) { return aMake(aDrawn == Drawn::kWithoutMatch); };
+}
 
 // The device's copy of the page's one command.
 TppDrawText* Shown(const TppScreenDevice& aDevice) {
@@ -249,19 +267,23 @@ class TextSearchHighlight : public ::testing::Test {
   void SetUp() override {
     ppSetScreenResolutionProvider([] { return 96; });
     setup->SetUnits(utMMThousandths);
-    setup->SetPaperWidth(210000);
-    setup->SetPaperHeight(297000);
+    setup->SetPaperWidth(200000);
+    setup->SetPaperHeight(135000);
   }
   void TearDown() override { ppSetScreenResolutionProvider(nullptr); }
 
   // A screen device showing a page with aText at aZoom.
   std::unique_ptr<TppScreenDevice> Show(TppDrawText* aText, Integer aZoom) {
+    return Show(std::vector<TppDrawText*>{aText}, aZoom);
+  }
+  // The texts in this order.
+  std::unique_ptr<TppScreenDevice> Show(const std::vector<TppDrawText*>& aTexts, Integer aZoom) {
     TComponentPtr<TppPage> page{new TppPage(nullptr)};
     page->SetPrinterSetup(setup.get());
     page->SetAbsolutePageNo(1);
     page->SetFirstPage(true);
     page->SetFinal(true);
-    page->AddDrawCommand(aText);
+    for (TppDrawText* text : aTexts) page->AddDrawCommand(text);
     auto device = std::make_unique<TppScreenDevice>(nullptr);
     device->SetViewBox(1000, 700);
     device->SetZoomPercentage(aZoom);
@@ -272,6 +294,7 @@ class TextSearchHighlight : public ::testing::Test {
   std::unique_ptr<TppDrawText> Highlight(TppScreenDevice& aDevice, const Hit& aHit) {
     highlighter.SetHorizontalScale(aDevice.GetHScale());
     highlighter.SetVerticalScale(aDevice.GetVScale());
+    highlighter.SetPageOrigin(TPoint{aDevice.GetOffsetX(), aDevice.GetOffsetY()});
     occurrence.SetLineNo(aHit.lineNo);
     occurrence.SetLineOccurrenceNo(aHit.lineOccurrenceNo);
     TppDrawCommand* made = highlighter.CreateHighlight(Shown(aDevice), &occurrence, aDevice.GetCanvas(), aHit.sought);
@@ -385,88 +408,162 @@ TEST_F(TextSearchHighlight, PlacedByTheAlignmentAtFullSize) {
 }
 
 // Where the ink of the match lies, and whether the highlight drawn over it
-// covers it with its own letters, at each zoom.
+// holds all of it and no other letter's ink, with its own letters on the
+// match's, at zooms from the smallest the preview offers to the largest.
 void ExpectOnTheInk(const Hit& aHit,
                     const std::function<std::unique_ptr<TppScreenDevice>(TppDrawText*, Integer)>& aShow,
                     const std::function<std::unique_ptr<TppDrawText>(TppScreenDevice&, const Hit&)>& aHighlight) {
-  for (const Integer zoom : {50, 100, 200}) {
+  for (const Integer zoom : {25, 50, 70, 100, 140, 200, 250}) {
     SCOPED_TRACE(std::string(aHit.what) + " at " + std::to_string(zoom) + " %");
-    auto drawn = aShow(aHit.make(false), zoom);
-    auto blanked = aShow(aHit.make(true), zoom);
+    auto drawn = aShow(aHit.make(Drawn::kPage), zoom);
+    auto with = aShow(aHit.make(Drawn::kWithMatch), zoom);
+    auto without = aShow(aHit.make(Drawn::kWithoutMatch), zoom);
     TCanvas* canvas = drawn->GetCanvas();
     TRect area = drawn->CalcDrawCommandBounds(Shown(*drawn));
     area = Rect(area.Left - 10, area.Top - 10, area.Right + 10, area.Bottom + 10);
-    // The match's ink: dark where the blanked text is not.
+    // The match's ink: inked with the match, not without it; the rest of the
+    // page's ink is other letters'.
     std::vector<TPoint> ink, others;
     for (Integer y = area.Top; y < area.Bottom; ++y)
       for (Integer x = area.Left; x < area.Right; ++x) {
-        const bool dark = Dark(canvas->GetPixels(x, y));
-        if (Dark(blanked->GetCanvas()->GetPixels(x, y)))
-          others.push_back({x, y});
-        else if (dark)
+        if (Inked(with->GetCanvas()->GetPixels(x, y)) && !Inked(without->GetCanvas()->GetPixels(x, y)))
           ink.push_back({x, y});
+        else if (Dark(canvas->GetPixels(x, y)))
+          others.push_back({x, y});
       }
-    ASSERT_GT(ink.size(), 10u);
+    // Small letters below full size may leave no ink dark enough (a point
+    // of 10 pt at half size).
+    if (ink.empty()) {
+      EXPECT_LT(zoom, 100) << "no ink of the match";
+    }
 
     std::unique_ptr<TppDrawText> highlight = aHighlight(*drawn, aHit);
-    // Drawn in see-through red, its letters fall on the match's (the page's
-    // places go through whole pixels at 100 %, so at 200 % the letters may
-    // lie a pixel off).
+    // Drawn in see-through red, its letters fall on the match's.
     highlight->SetTransparent(true);
     highlight->GetFont()->SetColor(clRed);
     drawn->RenderCommand(highlight.get());
     const TRect box = highlight->GetDrawRect();
+    const auto inBox = [&](const TPoint& p) {
+      return p.X >= box.Left && p.X < box.Right && p.Y >= box.Top && p.Y < box.Bottom;
+    };
     size_t inside = 0, covered = 0, othersCovered = 0;
     for (const TPoint& p : ink) {
-      inside += p.X >= box.Left && p.X < box.Right && p.Y >= box.Top && p.Y < box.Bottom;
+      inside += inBox(p);
       covered += Red(canvas->GetPixels(p.X, p.Y));
     }
-    for (const TPoint& p : others)
-      othersCovered += p.X >= box.Left && p.X < box.Right && p.Y >= box.Top && p.Y < box.Bottom;
-    EXPECT_EQ(inside, ink.size()) << "box " << box.Left << "," << box.Top << "-" << box.Right << "," << box.Bottom;
-    EXPECT_GE(covered, ink.size() * 2 / 3) << covered << " of " << ink.size();
-    EXPECT_EQ(othersCovered, 0u);
+    for (const TPoint& p : others) othersCovered += inBox(p);
+    const std::string where = "box " + std::to_string(box.Left) + "," + std::to_string(box.Top) + "-" +
+                              std::to_string(box.Right) + "," + std::to_string(box.Bottom);
+    EXPECT_EQ(inside, ink.size()) << where;
+    if (!ink.empty()) EXPECT_GE(covered * 10, ink.size() * 9) << covered << " of " << ink.size();
+    EXPECT_EQ(othersCovered, 0u) << where;
   }
 }
 
 TEST_F(TextSearchHighlight, SitsOnTheInkOfTheMatchAtEveryZoom) {
   const std::string line = "Stove and stove pipe";
   // The word at byte aAt of the line is the one blanked.
-  const auto single = [&](TppTextAlignment aAlignment, bool aItalic, size_t aAt, size_t aLength) {
-    return [=](bool aBlanked) {
+  const auto single = [&](TppTextAlignment aAlignment, bool aItalic, size_t aAt, size_t aLength,
+                          bool aAutoSize = false) {
+    return Blanking([=](bool aBlanked) {
       std::string text = line;
       if (aBlanked) text.replace(aAt, aLength, std::string(aLength, ' '));
       TppDrawText* t = Text(60, 50, 420, 30, "Courier New", 14, text);
       t->SetTextAlignment(aAlignment);
+      t->SetAutoSize(aAutoSize);
       if (aItalic) t->GetFont()->SetStyle(TFontStyles{fsItalic});
+      return t;
+    });
+  };
+  // Proportional letters, left-justified: the line cut behind the match and
+  // in front of it.
+  const auto cut = [](const char* aFont, Integer aSize, TFontStyles aStyle, const std::string& aLine, size_t aAt,
+                      size_t aLength) {
+    return [=](Drawn aDrawn) {
+      const size_t end = aDrawn == Drawn::kPage ? aLine.size() : aDrawn == Drawn::kWithMatch ? aAt + aLength : aAt;
+      TppDrawText* t = Text(60, 50, 420, 30, aFont, aSize, aLine.substr(0, end));
+      t->GetFont()->SetStyle(aStyle);
       return t;
     };
   };
   const std::vector<std::string> memoLines = {"The stove is", "on a pallet", "by two fitters", "in a day."};
+  // A centred memo of proportional letters: a point blanked keeps the
+  // line's width (the blank is as wide as the point).
+  const auto centredMemo = [](size_t aLine, size_t aAt) {
+    return Blanking([=](bool aBlanked) {
+      std::vector<std::string> lines = {"TOPLOKALJ", "E-mail: prodaja@toplokalj.example", "Web: www.toplokalj.example"};
+      if (aBlanked) lines[aLine][aAt] = ' ';
+      TppDrawText* memo = Memo(60, 170, 360, 60, "Arial", 10, lines);
+      memo->SetTextAlignment(taCentered);
+      return memo;
+    });
+  };
   const Hit hits[] = {
       {"left, second hit", single(taLeftJustified, false, 10, 5), "stove", 1, 2},
       {"right", single(taRightJustified, false, 6, 3), "and", 1, 1},
       {"centred", single(taCentered, false, 16, 4), "pipe", 1, 1},
+      // The screen fits the box to the letters and centres it where the
+      // command's box was.
+      {"centred, auto-sized", single(taCentered, false, 16, 4, true), "pipe", 1, 1},
       {"italic", single(taLeftJustified, true, 0, 5), "Stove", 1, 1},
-      {"memo line 3", [&](bool aBlanked) {
+      {"memo line 3", Blanking([&](bool aBlanked) {
          std::vector<std::string> lines = memoLines;
          if (aBlanked) lines[2] = Blank(lines[2], "two");
          return Memo(60, 170, 300, 110, "Courier New", 11, lines);
-       },
+       }),
        "two", 3, 1},
+      {"a point between digits", cut("Arial", 10, {}, "2 x 1.50 m", 5, 1), ".", 1, 1},
+      // A "t" has ink from the first pixel of its place.
+      {"a point before a t", cut("Arial", 10, {}, "Web: www.toplokalj.example", 8, 1), ".", 1, 1},
+      {"digits behind a point", cut("Times New Roman", 14, {}, "VAT 18.50 dinara", 7, 2), "50", 1, 1},
+      {"a dot of a bold leader", cut("Arial", 10, TFontStyles{fsBold}, "PDV za datu pec iznosi..........", 26, 1),
+       ".", 1, 5},
+      {"italic, proportional", cut("Arial", 14, TFontStyles{fsItalic}, line, 6, 3), "and", 1, 1},
+      {"a point in a centred memo line", centredMemo(1, 25), ".", 2, 1},
+      {"the second point of a centred memo line", centredMemo(2, 18), ".", 3, 2},
   };
   for (const Hit& hit : hits)
     ExpectOnTheInk(hit, [&](TppDrawText* t, Integer z) { return Show(t, z); },
                    [&](TppScreenDevice& d, const Hit& h) { return Highlight(d, h); });
 }
 
+// A dotted leader whose letters run on under the amount drawn after it
+// beside it (the screen's letters are wider than the page's): the dots
+// under the amount's box are hidden, and their highlights end where the
+// amount begins, those of the dots before it stay whole.
+TEST_F(TextSearchHighlight, EndsWhereALaterTextHidesTheHit) {
+  const std::string leader = "VAT..........";
+  for (const Integer zoom : {70, 100, 140, 250}) {
+    SCOPED_TRACE(std::to_string(zoom) + " %");
+    TppDrawText* dots = Text(60, 50, 60, 20, "Arial", 10, leader);
+    dots->SetAutoSize(true);
+    TppDrawText* amount = Text(100, 50, 60, 20, "Arial", 10, "18.50");
+    amount->SetTransparent(false);
+    auto device = Show({dots, amount}, zoom);
+    const TRect hiding = device->CalcDrawCommandBounds(device->GetPage()->DrawCommands(1));
+    Integer whole = 0, cut = 0;
+    for (Integer n = 1; n <= 10; ++n) {
+      SCOPED_TRACE(n);
+      occurrence.SetDrawCommandIndex(0);
+      auto highlight = Highlight(*device, Hit{"dot", nullptr, ".", 1, n});
+      device->RenderCommand(highlight.get());
+      const TRect box = highlight->GetDrawRect();
+      EXPECT_LE(box.Right, std::max(box.Left, hiding.Left));
+      if (box.Right > box.Left && box.Right < hiding.Left) ++whole;
+      if (box.Right == box.Left || box.Right == hiding.Left) ++cut;
+    }
+    EXPECT_GT(whole, 0);
+    EXPECT_GT(cut, 0);
+  }
+}
+
 TEST_F(TextSearchHighlight, ARotatedTextIsCoveredWhole) {
-  const auto rotated = [](bool aBlanked) {
+  const auto rotated = Blanking([](bool aBlanked) {
     TppDrawText* t = Text(700, 170, 40, 320, "Arial", 16, aBlanked ? "" : "ROTATED 90");
     t->GetFont()->SetStyle(TFontStyles{fsBold});
     t->SetAngle(90);
     return t;
-  };
+  });
   const Hit hit{"rotated", rotated, "TAT", 1, 1};
   ExpectOnTheInk(hit, [&](TppDrawText* t, Integer z) { return Show(t, z); },
                  [&](TppScreenDevice& d, const Hit& h) {
@@ -498,13 +595,13 @@ TEST_F(TextSearchHighlight, AFullJustifiedMemoLineIsCoveredWholeAndSpread) {
       {"a line after a paragraph", 3, "eight", "seven eight nine ten", taFullJustified},
   };
   for (const Case& c : cases) {
-    const auto memo = [&](bool aBlanked) {
+    const auto memo = Blanking([&](bool aBlanked) {
       std::vector<std::string> wrapped = lines;
       if (aBlanked) wrapped[static_cast<size_t>(c.lineNo - 1)] = std::string(wrapped[c.lineNo - 1].size(), ' ');
       TppDrawText* t = Memo(60, 170, 300, 110, "Arial", 11, wrapped);
       t->SetTextAlignment(taFullJustified);
       return t;
-    };
+    });
     const Hit hit{c.what, memo, c.sought, c.lineNo, 1};
     ExpectOnTheInk(hit, [&](TppDrawText* t, Integer z) { return Show(t, z); },
                    [&](TppScreenDevice& d, const Hit& h) {

@@ -22,6 +22,7 @@
 #include "report/model/settings/ppTextSearchSettings.h"
 #include "report/preview/search/ppTextSearchCustomEngine.h"
 #include "report/output/devices/ppPublisher.h"
+#include "report/output/pages/ppDrwCmd.h"
 #include "report/output/pages/ppPage.h"
 #include "report/preview/ppScreenDevice.h"
 #include "report/preview/search/ppTextSearchErrors.h"
@@ -190,6 +191,32 @@ TEST_F(SearchPane, APageDrawnWithShowAllLetsNoPendingInputRun) {
     EXPECT_EQ(pane->GetEngine()->GetHighlightCount(), 1) << "the hit is highlighted at the new zoom";
     Application()->ProcessMessages();
     EXPECT_TRUE(ran);
+  }
+}
+
+// The highlight lies where the screen drew the hit's letters, in the same
+// font height, at each zoom the page is shown at again (the page drawn anew
+// takes the highlight measured anew).
+TEST_F(SearchPane, TheHighlightLiesOnTheLettersAtEveryZoom) {
+  OpenPane();
+  Find("quoteheader");
+  for (const Integer zoom : {70, 140, 250}) {
+    SCOPED_TRACE(std::to_string(zoom) + " %");
+    viewer->SetZoomPercentage(zoom);
+    Application()->ProcessMessages();
+    ASSERT_EQ(pane->GetEngine()->GetHighlightCount(), 1);
+    const auto* highlight = dynamic_cast<const TppDrawText*>(pane->GetEngine()->GetHighlight(0));
+    ASSERT_NE(highlight, nullptr);
+    const TppPage* page = viewer->GetScreenDevice()->GetPage();
+    const TppDrawText* hit = nullptr;
+    for (Integer i = 0; i < page->DrawCommandCount() && !hit; ++i)
+      if (const auto* text = dynamic_cast<const TppDrawText*>(page->DrawCommands(i));
+          text && text != highlight && text->GetText() == "quoteheader")
+        hit = text;
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(highlight->GetDrawRect().TopLeft(), hit->GetDrawRect().TopLeft());
+    EXPECT_EQ(highlight->GetScreenFontHeight(), hit->GetScreenFontHeight());
+    EXPECT_EQ(highlight->GetText(), "quoteheader");
   }
 }
 
