@@ -317,11 +317,14 @@ class PrintFromThePreview : public PrintStep {
  protected:
   void SetUp() override {
     SetSpooler(std::make_unique<TJammedSpooler>());
+    // The process's printer list may have been made from another spooler.
+    ppGetPrinterList()->Refresh();
     PrintStep::SetUp();
   }
   void TearDown() override {
     PrintStep::TearDown();
     SetSpooler(nullptr);
+    ppGetPrinterList()->Refresh();
   }
 };
 
@@ -331,9 +334,7 @@ class PrintFromThePreview : public PrintStep {
 // every value as before, the layout is back at its design positions and the
 // next print works.
 TEST_F(PrintFromThePreview, APrinterThatFailsShowsItsErrorAndTheWizardLosesNothing) {
-  if (ppGetPrinterList()->GetDefaultPrinterName() != kJammedPrinter)
-    GTEST_SKIP() << "this process listed its printers before the test's spooler was installed; "
-                    "the test needs a process of its own (as ctest runs it)";
+  ASSERT_EQ(ppGetPrinterList()->GetDefaultPrinterName(), kJammedPrinter);
   const quotetest::TTops design = Tops(F());
   EnterExampleQuote();
   const std::vector<std::string> texts = AllEditTexts();
@@ -388,9 +389,7 @@ TEST_F(PrintFromThePreview, APrinterThatFailsShowsItsErrorAndTheWizardLosesNothi
 // and the preview, made anew, shows what the next print prints: the A4 pages
 // it showed before, and so does the next preview.
 TEST_F(PrintFromThePreview, PaperChosenInThePrintDialogIsTheJobsAlone) {
-  if (ppGetPrinterList()->GetDefaultPrinterName() != kJammedPrinter)
-    GTEST_SKIP() << "this process listed its printers before the test's spooler was installed; "
-                    "the test needs a process of its own (as ctest runs it)";
+  ASSERT_EQ(ppGetPrinterList()->GetDefaultPrinterName(), kJammedPrinter);
   EnterExampleQuote();
   // Every firebrick row: the quote runs over two pages.
   for (int n = 1; n <= 52; ++n) Kol(n)->SetText("1");
