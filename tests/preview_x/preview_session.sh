@@ -72,8 +72,17 @@ type_into() {
 # between go to no edit: on a busy machine they may. What was typed then
 # takes a wrong value (or none, and the wait runs out), and the box is typed
 # into once more, at most three times.
+#
+# Lines are written only when they change, so a value that took late is
+# looked for from before the first try (typed again it would log nothing
+# new). A try has settled on another value when the view is idle after its
+# Return: the click alone redraws the page (the box offers its text again at
+# the release), and that redraw's idle state says nothing of what was typed.
 enter_in_box() {
-  local box=$1 text=$2 pattern=$3 what=$4 attempt n up
+  local box=$1 text=$2 pattern=$3 what=$4 attempt first n up typed
+  first=$(lines)
+  box_done() { tail -n +"$((first + 1))" "$log" | grep -- "$pattern" >/dev/null; }
+  box_settled() { box_done || tail -n +"$((typed + 1))" "$log" | grep -- '^state .* busy=0' >/dev/null; }
   for attempt in 1 2 3; do
     n=$(lines)
     xdotool mousemove 0 0
@@ -86,9 +95,8 @@ enter_in_box() {
     xdotool key ctrl+a
     xdotool type --delay 60 "$text"
     xdotool key Return
-    box_done() { tail -n +"$((n + 1))" "$log" | grep -- "$pattern" >/dev/null; }
+    typed=$(lines)
     # Done, or settled on another value (or nothing came within the limit).
-    box_settled() { box_done || tail -n +"$((n + 1))" "$log" | grep -- '^state .* busy=0' >/dev/null; }
     wait_for box_settled || true
     box_done && return 0
     echo "typing $text into the $box box took: $(last '^state ') (try $attempt)"
