@@ -1,6 +1,7 @@
 # Script mode, run after a test program is built: lists the program's test
 # suites (--gtest_list_tests) and writes OUTPUT, a CTest file with one test
-# per suite, running that suite's tests in one process.
+# per suite, running that suite's tests in one process (suites that need a
+# real X server left out).
 #
 #   -D EXECUTABLE=<test program> -D OUTPUT=<file> -D WORKING_DIRECTORY=<dir>
 #   -D ENVIRONMENT=<VAR=value;...>
@@ -31,6 +32,9 @@ foreach(_line IN LISTS _lines)
   list(APPEND _suites "${_suite}")
 endforeach()
 list(REMOVE_DUPLICATES _suites)
+# Suites named ...UnderX need a real X server: their own scripts run them
+# under Xvfb, so they are not listed here.
+list(FILTER _suites EXCLUDE REGEX "UnderX$")
 if(NOT _suites)
   message(FATAL_ERROR "${EXECUTABLE} lists no test suite:\n${_listing}")
 endif()

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QToolTip>
+#include <QWindow>
 #include <QWidget>
 
 #include "platform/rtti/Filer.h"
@@ -164,6 +165,12 @@ bool WaitUntil(const std::function<bool()>& done, int ms) {
     wm::WaitFor(5);
   }
   return true;
+}
+
+bool ShownOnScreen(TControl* control) {
+  QWidget* w = WidgetOf(control);
+  const QWindow* window = w ? w->window()->windowHandle() : nullptr;
+  return window && window->isExposed();
 }
 
 bool PopupOpen() {

@@ -41,6 +41,9 @@ int WaitLimitMs();
 // came true. A test waits for an effect with this, never for a fixed time;
 // a shorter `ms` is for showing that something does not happen in a span.
 bool WaitUntil(const std::function<bool()>& done, int ms = -1);
+// Whether the window system shows the window the control lies in (mapped
+// and exposed): input sent to its place on the screen reaches it.
+bool ShownOnScreen(TControl* control);
 // Saves what the form shows (its client area) as a PNG.
 bool SaveScreenshot(TCustomForm* form, const std::string& pngPath);
 // Whether a pop-up (a combo box's drop-down list, a menu) is open and takes

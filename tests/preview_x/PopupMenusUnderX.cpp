@@ -148,7 +148,8 @@ class UnderX : public ::testing::Test {
  protected:
   void SetUp() override {
     const char* platform = std::getenv("QT_QPA_PLATFORM");
-    if (!platform || std::string(platform) != "xcb") GTEST_SKIP() << "needs the X platform";
+    ASSERT_EQ(std::string(platform ? platform : ""), "xcb")
+        << "needs a real X server: popup_menus_under_x_test.sh runs these tests under their own Xvfb";
     EnsureGuiSystem();
   }
 };
@@ -159,7 +160,7 @@ class OutlineMenu : public UnderX {
  protected:
   void SetUp() override {
     UnderX::SetUp();
-    if (IsSkipped()) return;
+    if (HasFatalFailure()) return;
     static bool started = false;
     if (!started) {
       started = true;
@@ -177,7 +178,7 @@ class OutlineMenu : public UnderX {
   }
   void TearDown() override {
     report.reset();
-    testkit::Pump(50);
+    testkit::Pump();
   }
 
   TppPrintPreview* Form() const { return dynamic_cast<TppPrintPreview*>(report->GetPreviewForm()); }
@@ -350,7 +351,7 @@ class SearchOptionsMenu : public OutlineMenu {
  protected:
   void SetUp() override {
     OutlineMenu::SetUp();
-    if (IsSkipped()) return;
+    if (HasFatalFailure()) return;
     static bool registered = false;
     if (!registered) {
       registered = true;
@@ -455,8 +456,7 @@ TEST_F(UnderX, AClickOnAShadowStripReachesTheWindowBeneath) {
   int clicks = 0;
   button->SetOnClick([&](TObject*) { ++clicks; });
   form->Show();
-  ASSERT_TRUE(testkit::WaitUntil([&] { return button->Showing(); }));
-  testkit::Pump(200);
+  ASSERT_TRUE(testkit::WaitUntil([&] { return button->Showing() && testkit::ShownOnScreen(form.get()); }));
 
   const TPoint overButton = ScreenCentreOf(button);
   THorzShadow strip(Bounds(overButton.X - 40, overButton.Y - 3, 80, 6), 128, true, ppShadowStart);
@@ -486,8 +486,7 @@ TEST_F(UnderX, AClickOnAButtonMarginReachesTheWindowBeneath) {
   int clicks = 0;
   button->SetOnClick([&](TObject*) { ++clicks; });
   form->Show();
-  ASSERT_TRUE(testkit::WaitUntil([&] { return button->Showing(); }));
-  testkit::Pump(200);
+  ASSERT_TRUE(testkit::WaitUntil([&] { return button->Showing() && testkit::ShownOnScreen(form.get()); }));
 
   TXInput input;
   // The margin: inside the button's window, outside the button.
@@ -537,8 +536,8 @@ TEST_F(UnderX, ARightClickInAClientAreaAsksForTheContextMenu) {
   dock->SetOnContextPopup(record("dock"));
   form->SetOnContextPopup(record("form"));
   form->Show();
-  ASSERT_TRUE(testkit::WaitUntil([&] { return quiet->Showing() && bar->Showing(); }));
-  testkit::Pump(200);
+  ASSERT_TRUE(
+      testkit::WaitUntil([&] { return quiet->Showing() && bar->Showing() && testkit::ShownOnScreen(form.get()); }));
 
   struct Case {
     const char* who;

@@ -35,6 +35,18 @@ using Clock = std::chrono::steady_clock;
 using testkit::Pump;
 using testkit::RunWaitingMessages;
 
+// Runs the thread's messages until a timer of `intervalMs` set now has come
+// due `ticks` times: a timer of that interval that still ran would have come
+// due as often meanwhile. For showing that something does not happen.
+inline bool WaitTicks(Cardinal intervalMs, int ticks) {
+  TMessageWindow witness;
+  int seen = 0;
+  wm::SetTimer(witness.Handle(), 1, intervalMs, [&seen](TWndHandle, Cardinal) { ++seen; });
+  const bool done = testkit::WaitUntil([&seen, ticks] { return seen >= ticks; });
+  wm::KillTimer(witness.Handle(), 1);
+  return done;
+}
+
 // Steps run one after another from a timer while a blocking loop runs; a
 // step answers True when it is done (else it is tried again at the next
 // tick). A script that does not finish within the wait limit takes the
@@ -171,7 +183,7 @@ class TMenuTestSettings {
     if (adjust) adjust(s);
     settings_ = std::make_unique<TSystemSettingsOverride>(s);
     wm::inject::Mouse(wm::inject::maMove, TPoint{1000, 10});
-    Pump(10);
+    Pump();
   }
   TMenuTestSettings(const TMenuTestSettings&) = delete;
   TMenuTestSettings& operator=(const TMenuTestSettings&) = delete;
@@ -193,11 +205,11 @@ class TFormTest : public ::testing::Test {
     form->SetClientWidth(400);
     form->SetClientHeight(300);
     form->SetVisible(true);
-    Pump(10);
+    Pump();
   }
   void TearDown() override {
     form.reset();
-    Pump(10);
+    Pump();
     settings_.reset();
   }
   std::unique_ptr<TMenuTestSettings> settings_;

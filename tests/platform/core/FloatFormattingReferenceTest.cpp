@@ -1,13 +1,16 @@
-// The float formatting must give the same text as the straightforward
-// routines it was first written as: those are kept here, unchanged, as the
-// reference, and both run over every pattern the program and its tests use
-// and a wide table of values (edge cases, ties, huge and tiny values, NaN and
+// The float formatting against an oracle built on the C library's own
+// decimal digits: every pattern the program and its tests use and a wide
+// table of values (edge cases, ties, huge and tiny values, NaN and
 // infinities, random doubles) under several format settings.
+//
+// The rules the oracle states: a value is taken to 40 significant digits as
+// printf prints them (correctly rounded), then rounded half away from zero
+// where the output cuts it (at most 18 significant digits); a pattern is
+// read as a list of parts (literals, integer and fraction places, the
+// point, the exponent) and the rounded digits are written into them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cfenv>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -19,402 +22,350 @@
 
 #include "platform/core/Conversions.h"
 
-namespace reference {
+namespace oracle {
 
 constexpr int kMaxDigits = 18;
-constexpr int kExactDigits = 40;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::string FloatToStrF(Extended v, TFloatFormat format, int precision, int digits, const TFormatSettings& fs);
-
-// ---- decimal digits of a float ------------------------------------------------
-
-// A value as sign, decimal digits and exponent: 0.d1d2d3... x 10^Exponent.
-// No digits means zero.
-struct FloatRec {
-  bool Negative = false;
-  int Exponent = 0;
-  std::string Digits;
+// A value in decimal: 0.Digits x 10^Point; no digits is zero.
+struct Decimal {
   bool Nan = false;
   bool Inf = false;
+  bool Negative = false;
+  std::string Digits;
+  int Point = 0;
 };
 
-// Rounds `v` to `precision` significant digits (at most 18), and further to
-// `decimals` digits after the decimal point. The value is first taken to 18
-// correctly rounded digits, then rounded half away from zero at the cut.
-FloatRec FloatToDecimal(Extended v, int precision, int decimals) {
-  FloatRec r;
-  if (std::isnan(v)) { r.Nan = true; return r; }
-  r.Negative = std::signbit(v);
-  if (std::isinf(v)) { r.Inf = true; return r; }
-  if (v == 0) { r.Negative = false; return r; }
-  // Enough exact digits that rounding at the precision below is rounding
-  // of the value itself, not of an earlier rounding of it.
-  char buf[96];
-  const Extended magnitude = std::fabs(v);
-  const double asDouble = static_cast<double>(magnitude);
-  if (static_cast<Extended>(asDouble) == magnitude) {
-    // Most values are doubles: the same correctly rounded digits, without
-    // the C library's long-double printing (several times slower).
-    const std::to_chars_result end =
-        std::to_chars(buf, buf + sizeof buf - 1, asDouble, std::chars_format::scientific, kExactDigits - 1);
-    *end.ptr = '\0';
-  } else {
-    std::snprintf(buf, sizeof buf, "%.*Le", kExactDigits - 1, magnitude);
+// The value's first 40 significant digits, as the C library prints them.
+Decimal Printed(Extended v) {
+  Decimal d;
+  if (std::isnan(v)) {
+    d.Nan = true;
+    return d;
   }
-  // buf: "d.ddd...de[+-]x"
-  std::string digits;
-  const char* p = buf;
-  for (; *p && *p != 'e'; ++p)
-    if (IsDigit(*p)) digits += *p;
-  const int exp10 = std::atoi(p + 1);
-  r.Exponent = exp10 + 1;
-  if (precision > kMaxDigits) precision = kMaxDigits;
-  if (precision < 1) precision = 1;
-  long long keep = precision;
-  if (decimals < 9999) keep = std::min<long long>(keep, static_cast<long long>(r.Exponent) + decimals);
+  d.Negative = std::signbit(v);
+  if (std::isinf(v)) {
+    d.Inf = true;
+    return d;
+  }
+  if (v == 0) {
+    d.Negative = false;
+    return d;
+  }
+  char text[128];
+  std::snprintf(text, sizeof text, "%.39Le", std::fabs(v));
+  const std::string printed = text;  // "d.ddd...de+x"
+  const size_t e = printed.find('e');
+  d.Digits = printed.substr(0, 1) + printed.substr(2, e - 2);
+  d.Point = std::atoi(printed.c_str() + e + 1) + 1;
+  return d;
+}
+
+// `d` with its first `keep` significant digits only: five is added at the
+// first digit dropped (half away from zero) and the rest cut off. Trailing
+// zeros go; nothing left is an unsigned zero.
+Decimal Rounded(Decimal d, long long keep) {
+  if (d.Nan || d.Inf || d.Digits.empty()) return d;
   if (keep < 0) {
-    r.Digits.clear();
-  } else {
-    const size_t n = static_cast<size_t>(keep);
-    bool up = n < digits.size() && digits[n] >= '5';
-    digits.resize(std::min(n, digits.size()));
-    if (up) {
-      // Propagate the carry; all nines become a one at the next exponent.
-      int k = static_cast<int>(digits.size()) - 1;
-      while (k >= 0 && digits[static_cast<size_t>(k)] == '9') digits[static_cast<size_t>(k--)] = '0';
-      if (k >= 0) ++digits[static_cast<size_t>(k)];
-      else { digits.insert(digits.begin(), '1'); ++r.Exponent; }
+    d.Digits.clear();
+  } else if (keep < static_cast<long long>(d.Digits.size())) {
+    std::string sum = "0" + d.Digits.substr(0, static_cast<size_t>(keep) + 1);
+    int carry = 5;
+    for (size_t i = sum.size(); i-- > 0 && carry;) {
+      const int digit = sum[i] - '0' + carry;
+      sum[i] = static_cast<char>('0' + digit % 10);
+      carry = digit / 10;
     }
-    while (!digits.empty() && digits.back() == '0') digits.pop_back();
-    r.Digits = digits;
+    sum.pop_back();
+    if (sum[0] == '1') ++d.Point;
+    else sum.erase(0, 1);
+    d.Digits = sum;
   }
-  if (r.Digits.empty()) { r.Negative = false; r.Exponent = 0; }
-  return r;
+  while (!d.Digits.empty() && d.Digits.back() == '0') d.Digits.pop_back();
+  if (d.Digits.empty()) {
+    d.Negative = false;
+    d.Point = 0;
+  }
+  return d;
 }
 
-char DigitAt(const FloatRec& r, int i) {
-  return i >= 0 && i < static_cast<int>(r.Digits.size()) ? r.Digits[static_cast<size_t>(i)] : '0';
+// Significant digit number i (0 first), zero outside the digits.
+char At(const Decimal& d, long long i) {
+  return i >= 0 && i < static_cast<long long>(d.Digits.size()) ? d.Digits[static_cast<size_t>(i)] : '0';
 }
 
-std::string SpecialText(const FloatRec& r) {
-  if (r.Nan) return "NAN";
-  return r.Negative ? "-INF" : "INF";
+std::string Exponent(int e, int minDigits, bool plus) {
+  std::string digits = std::to_string(std::abs(e));
+  while (static_cast<int>(digits.size()) < minDigits) digits.insert(digits.begin(), '0');
+  return (e < 0 ? "-" : plus ? "+" : "") + digits;
 }
 
-std::string ExponentText(int e, int minDigits, bool plusSign) {
-  std::string s;
-  if (e < 0) s += '-';
-  else if (plusSign) s += '+';
-  std::string d = std::to_string(std::abs(e));
-  if (static_cast<int>(d.size()) < minDigits) d.insert(0, static_cast<size_t>(minDigits) - d.size(), '0');
-  return s + d;
-}
+std::string Special(const Decimal& d) { return d.Nan ? "NAN" : d.Negative ? "-INF" : "INF"; }
 
-// Integer and fraction digits of a rounded value for fixed notation.
-void FixedParts(const FloatRec& r, int decimals, std::string& intPart, std::string& frac) {
-  intPart.clear();
-  for (int i = 0; i < r.Exponent; ++i) intPart += DigitAt(r, i);
-  if (intPart.empty()) intPart = "0";
-  frac.clear();
-  for (int i = 0; i < decimals; ++i) frac += DigitAt(r, r.Exponent + i);
-}
-
-std::string Group(const std::string& intPart, const std::string& sep) {
-  if (sep.empty() || intPart.size() <= 3) return intPart;
+// Digits of a whole number with `sep` before every group of three from the
+// right.
+std::string Grouped(const std::string& whole, const std::string& sep) {
   std::string out;
-  const size_t n = intPart.size();
-  for (size_t i = 0; i < n; ++i) {
-    if (i > 0 && (n - i) % 3 == 0) out += sep;
-    out += intPart[i];
+  for (size_t i = 0; i < whole.size(); ++i) {
+    if (i > 0 && (whole.size() - i) % 3 == 0) out += sep;
+    out += whole[i];
   }
   return out;
 }
 
-std::string GeneralText(const FloatRec& r, int precision, int expDigits, const TFormatSettings& fs) {
+// The shortest text of a rounded value: positional while its point lies
+// within the precision and not more than three zeros after the decimal
+// point, else one digit, the rest and an unsigned-positive exponent.
+std::string General(const Decimal& r, int precision, int expDigits, const TFormatSettings& fs) {
   if (r.Digits.empty()) return "0";
-  std::string out = r.Negative ? "-" : "";
-  const int nd = static_cast<int>(r.Digits.size());
-  if (r.Exponent > precision || r.Exponent < -3) {
-    out += r.Digits[0];
-    if (nd > 1) out += fs.DecimalSeparator + r.Digits.substr(1);
-    out += 'E' + ExponentText(r.Exponent - 1, expDigits, false);
-    return out;
+  const std::string sign = r.Negative ? "-" : "";
+  const std::string& d = r.Digits;
+  if (r.Point > precision || r.Point < -3) {
+    const std::string rest = d.size() > 1 ? fs.DecimalSeparator + d.substr(1) : "";
+    return sign + d.substr(0, 1) + rest + "E" + Exponent(r.Point - 1, expDigits, false);
   }
-  if (r.Exponent <= 0) {
-    out += '0' + fs.DecimalSeparator + std::string(static_cast<size_t>(-r.Exponent), '0') + r.Digits;
-    return out;
-  }
-  for (int i = 0; i < r.Exponent; ++i) out += DigitAt(r, i);
-  if (nd > r.Exponent) out += fs.DecimalSeparator + r.Digits.substr(static_cast<size_t>(r.Exponent));
-  return out;
+  if (r.Point <= 0) return sign + "0" + fs.DecimalSeparator + std::string(static_cast<size_t>(-r.Point), '0') + d;
+  std::string whole;
+  for (int i = 0; i < r.Point; ++i) whole += At(r, i);
+  const std::string frac = static_cast<int>(d.size()) > r.Point ? d.substr(static_cast<size_t>(r.Point)) : "";
+  return sign + whole + (frac.empty() ? "" : fs.DecimalSeparator + frac);
 }
 
-// Places a formatted amount into the locale's currency pattern.
-std::string CurrencyText(const std::string& amount, bool negative, const TFormatSettings& fs) {
-  const std::string& c = fs.CurrencyString;
-  if (!negative) {
-    switch (fs.CurrencyFormat) {
-      case 1: return amount + c;
-      case 2: return c + " " + amount;
-      case 3: return amount + " " + c;
-      default: return c + amount;
-    }
-  }
-  const std::string& a = amount;
-  switch (fs.NegCurrFormat) {
-    case 1: return "-" + c + a;
-    case 2: return c + "-" + a;
-    case 3: return c + a + "-";
-    case 4: return "(" + a + c + ")";
-    case 5: return "-" + a + c;
-    case 6: return a + "-" + c;
-    case 7: return a + c + "-";
-    case 8: return "-" + a + " " + c;
-    case 9: return "-" + c + " " + a;
-    case 10: return a + " " + c + "-";
-    case 11: return c + " " + a + "-";
-    case 12: return c + " " + "-" + a;
-    case 13: return a + "- " + c;
-    case 14: return "(" + c + " " + a + ")";
-    case 15: return "(" + a + " " + c + ")";
-    default: return "(" + c + a + ")";
-  }
-}
-
-// ---- pattern formatting ---------------------------------------------------------
-
-// Splits a pattern into its sections at semicolons outside quotes.
-std::vector<std::string_view> Sections(std::string_view f) {
-  std::vector<std::string_view> out;
-  size_t start = 0;
-  char quote = 0;
-  for (size_t i = 0; i < f.size(); ++i) {
-    const char c = f[i];
-    if (quote) { if (c == quote) quote = 0; continue; }
-    if (c == '"' || c == '\'') quote = c;
-    else if (c == ';') { out.push_back(f.substr(start, i - start)); start = i + 1; }
-  }
-  out.push_back(f.substr(start));
-  return out;
-}
-
-// What a section asks for: digit placeholders before and after the point,
-// minimum integer and fraction digits, grouping and scientific notation.
-struct SectionInfo {
-  int IntPlaces = 0;     // '0' and '#' before the decimal point
-  int MinInt = 0;        // placeholders from the first '0' to the point
-  int FracPlaces = 0;    // placeholders after the point
-  int MinFrac = 0;       // up to and including the last '0' after the point
-  bool HasPoint = false;
-  bool Thousands = false;
-  bool Scientific = false;
-};
-
-SectionInfo ScanSection(std::string_view s) {
-  SectionInfo info;
-  char quote = 0;
-  int firstZero = -1;  // index among integer placeholders
-  for (size_t i = 0; i < s.size(); ++i) {
-    const char c = s[i];
-    if (quote) { if (c == quote) quote = 0; continue; }
-    switch (c) {
-      case '"': case '\'': quote = c; break;
-      case '0': case '#':
-        if (info.Scientific) break;
-        if (!info.HasPoint) {
-          if (c == '0' && firstZero < 0) firstZero = info.IntPlaces;
-          ++info.IntPlaces;
-        } else {
-          ++info.FracPlaces;
-          if (c == '0') info.MinFrac = info.FracPlaces;
-        }
-        break;
-      case '.': if (!info.Scientific) info.HasPoint = true; break;
-      case ',': info.Thousands = true; break;
-      case 'E': case 'e':
-        if (i + 1 < s.size() && (s[i + 1] == '+' || s[i + 1] == '-') && !info.Scientific) {
-          info.Scientific = true;
-          ++i;
-        }
-        break;
-      default: break;
-    }
-  }
-  info.MinInt = firstZero < 0 ? 0 : info.IntPlaces - firstZero;
-  return info;
-}
-
-std::string ApplySection(std::string_view sec, Extended v, bool writeMinus, const TFormatSettings& fs) {
-  const SectionInfo info = ScanSection(sec);
-  std::string intDigits, fracDigits, expText;
-  bool negative = false;
-  if (info.Scientific) {
-    const int sig = std::max(1, info.IntPlaces + info.FracPlaces);
-    const FloatRec r = FloatToDecimal(v, sig, 9999);
-    negative = r.Negative;
-    const int lead = std::max(1, info.IntPlaces);
-    const int exp = r.Digits.empty() ? 0 : r.Exponent - lead;
-    for (int i = 0; i < lead; ++i) intDigits += DigitAt(r, i);
-    // Leading zeros of the integer part beyond the minimum are not written.
-    size_t strip = 0;
-    while (strip + 1 < intDigits.size() && intDigits[strip] == '0' &&
-           static_cast<int>(intDigits.size() - strip) > info.MinInt)
-      ++strip;
-    intDigits.erase(0, strip);
-    if (intDigits == "0" && info.MinInt == 0) intDigits.clear();
-    for (int i = 0; i < info.FracPlaces; ++i) fracDigits += DigitAt(r, lead + i);
-    // The exponent is written where the section's "E" stands; remember it.
-    expText = std::to_string(exp);
-  } else {
-    const FloatRec r = FloatToDecimal(v, kMaxDigits, info.FracPlaces);
-    negative = r.Negative;
-    for (int i = 0; i < r.Exponent; ++i) intDigits += DigitAt(r, i);
-    for (int i = 0; i < info.FracPlaces; ++i) fracDigits += DigitAt(r, r.Exponent + i);
-  }
-  if (static_cast<int>(intDigits.size()) < info.MinInt)
-    intDigits.insert(0, static_cast<size_t>(info.MinInt) - intDigits.size(), '0');
-  while (static_cast<int>(fracDigits.size()) > info.MinFrac && !fracDigits.empty() &&
-         fracDigits.back() == '0')
-    fracDigits.pop_back();
-
+// The amount placed into the settings' currency layout: '$' stands for the
+// currency string, '1' for the amount.
+std::string Currency(const std::string& amount, bool negative, const TFormatSettings& fs) {
+  static const char* const kPositive[] = {"$1", "1$", "$ 1", "1 $"};
+  static const char* const kNegative[] = {"($1)", "-$1", "$-1", "$1-", "(1$)", "-1$", "1-$", "1$-",
+                                          "-1 $", "-$ 1", "1 $-", "$ 1-", "$ -1", "1- $", "($ 1)", "(1 $)"};
+  const bool known = negative ? fs.NegCurrFormat >= 0 && fs.NegCurrFormat < 16
+                              : fs.CurrencyFormat >= 0 && fs.CurrencyFormat < 4;
+  const int format = known ? (negative ? fs.NegCurrFormat : fs.CurrencyFormat) : 0;
   std::string out;
-  if (negative && writeMinus) out += '-';
-  const int nInt = static_cast<int>(intDigits.size());
-  int intSeen = 0;    // integer placeholders passed
-  int fracSeen = 0;   // fraction placeholders passed
-  bool pointDone = false;
-  bool expDone = false;
+  for (const char* c = negative ? kNegative[format] : kPositive[format]; *c; ++c)
+    out += *c == '$' ? fs.CurrencyString : *c == '1' ? amount : std::string(1, *c);
+  return out;
+}
+
+std::string FloatToStrF(const Decimal& x, TFloatFormat format, int precision, int digits, const TFormatSettings& fs) {
+  precision = std::clamp(precision, 1, kMaxDigits);
+  if (format == ffGeneral || format == ffExponent) {
+    const Decimal r = Rounded(x, precision);
+    if (r.Nan || r.Inf) return Special(r);
+    if (format == ffGeneral) return General(r, precision, std::clamp(digits, 0, 4), fs);
+    std::string out = r.Negative ? "-" : "";
+    out += At(r, 0);
+    if (precision > 1) out += fs.DecimalSeparator;
+    for (int i = 1; i < precision; ++i) out += At(r, i);
+    return out + "E" + Exponent(r.Digits.empty() ? 0 : r.Point - 1, std::clamp(digits, 0, 4), true);
+  }
+  digits = std::clamp(digits, 0, kMaxDigits);
+  const Decimal r = Rounded(x, std::min<long long>(precision, static_cast<long long>(x.Point) + digits));
+  if (r.Nan || r.Inf) return Special(r);
+  if (r.Point > precision) return General(r, precision, 0, fs);
+  std::string whole;
+  for (int i = 0; i < r.Point; ++i) whole += At(r, i);
+  if (whole.empty()) whole = "0";
+  if (format != ffFixed) whole = Grouped(whole, fs.ThousandSeparator);
+  std::string amount = whole;
+  if (digits > 0) amount += fs.DecimalSeparator;
+  for (int i = 0; i < digits; ++i) amount += At(r, r.Point + i);
+  if (format == ffCurrency) return Currency(amount, r.Negative, fs);
+  return (r.Negative ? "-" : "") + amount;
+}
+
+// ---- patterns -------------------------------------------------------------------
+
+// A pattern's sections, split at semicolons outside quotes.
+std::vector<std::string> Sections(const std::string& pattern) {
+  std::vector<std::string> out(1);
   char quote = 0;
-  // Writes integer digit number k (0 = leftmost) with the grouping separator
-  // that follows it.
-  auto putInt = [&](int k) {
-    out += intDigits[static_cast<size_t>(k)];
-    const int rest = nInt - 1 - k;
-    if (info.Thousands && rest > 0 && rest % 3 == 0) out += fs.ThousandSeparator;
-  };
-  for (size_t i = 0; i < sec.size(); ++i) {
-    const char c = sec[i];
-    if (quote) {
-      if (c == quote) quote = 0;
-      else out += c;
+  for (const char c : pattern) {
+    if (!quote && c == ';') {
+      out.emplace_back();
       continue;
     }
-    switch (c) {
-      case '"': case '\'': quote = c; break;
-      case '0': case '#':
-        if (expDone) {
-          break;  // exponent digit places were handled with the "E"
-        }
-        if (!pointDone) {
-          // Digit k of the placeholders maps to digit (nInt - IntPlaces + k).
-          const int slot = nInt - info.IntPlaces + intSeen;
-          if (intSeen == 0)
-            for (int k = 0; k < slot; ++k) putInt(k);  // digits beyond the placeholders
-          if (slot >= 0) putInt(slot);
-          ++intSeen;
-        } else {
-          if (fracSeen < static_cast<int>(fracDigits.size())) out += fracDigits[static_cast<size_t>(fracSeen)];
-          ++fracSeen;
-        }
+    if (quote && c == quote) quote = 0;
+    else if (!quote && (c == '"' || c == '\'')) quote = c;
+    out.back() += c;
+  }
+  return out;
+}
+
+// One part of a section.
+struct Part {
+  enum Kind { Text, Whole, Point, Fraction, Exp } What = Text;
+  std::string Literal;  // Text
+  char Letter = 'E';    // Exp: as written, with its sign rule and digits
+  bool Plus = false;
+  int MinDigits = 0;
+};
+
+// A section read into its parts. A '0' or '#' is an integer place before
+// the first point, a fraction place after it; "E+" or "E-" (either case,
+// the first only) is the exponent with up to four zeros of minimum digits,
+// and places after it are dropped, as are further points and every comma
+// (which asks for grouping). Quoted text and every other character are
+// written as they stand.
+struct Section {
+  std::vector<Part> Parts;
+  int WholePlaces = 0, FracPlaces = 0;
+  int MinWhole = 0, MinFrac = 0;
+  bool Grouping = false, Scientific = false;
+  bool Blank = false;  // nothing written in the pattern
+};
+
+Section Read(const std::string& s) {
+  Section sec;
+  sec.Blank = s.empty();
+  bool point = false;
+  int firstZero = -1;
+  auto text = [&](char c) {
+    if (sec.Parts.empty() || sec.Parts.back().What != Part::Text) sec.Parts.push_back(Part{});
+    sec.Parts.back().Literal += c;
+  };
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c == '"' || c == '\'') {
+      const size_t close = s.find(c, i + 1);
+      const size_t end = close == std::string::npos ? s.size() : close;
+      for (size_t k = i + 1; k < end; ++k) text(s[k]);
+      i = end;
+    } else if (c == '0' || c == '#') {
+      if (sec.Scientific) continue;
+      Part p;
+      if (!point) {
+        if (c == '0' && firstZero < 0) firstZero = sec.WholePlaces;
+        ++sec.WholePlaces;
+        p.What = Part::Whole;
+      } else {
+        ++sec.FracPlaces;
+        if (c == '0') sec.MinFrac = sec.FracPlaces;
+        p.What = Part::Fraction;
+      }
+      sec.Parts.push_back(p);
+    } else if (c == '.') {
+      if (point || sec.Scientific) continue;
+      point = true;
+      Part p;
+      p.What = Part::Point;
+      sec.Parts.push_back(p);
+    } else if (c == ',') {
+      sec.Grouping = true;
+    } else if ((c == 'E' || c == 'e') && !sec.Scientific && i + 1 < s.size() && (s[i + 1] == '+' || s[i + 1] == '-')) {
+      Part p;
+      p.What = Part::Exp;
+      p.Letter = c;
+      p.Plus = s[++i] == '+';
+      while (i + 1 < s.size() && s[i + 1] == '0' && p.MinDigits < 4) {
+        ++p.MinDigits;
+        ++i;
+      }
+      sec.Scientific = true;
+      sec.Parts.push_back(p);
+    } else {
+      text(c);
+    }
+  }
+  sec.MinWhole = firstZero < 0 ? 0 : sec.WholePlaces - firstZero;
+  return sec;
+}
+
+// Writes the value through a section.
+std::string Write(const Section& sec, const Decimal& x, bool minus, const TFormatSettings& fs) {
+  std::string whole, frac;
+  int exponent = 0;
+  bool negative = false;
+  if (sec.Scientific) {
+    // As many significant digits as the section has places; the integer
+    // places take the first of them (one at least).
+    const Decimal r = Rounded(x, std::max(1, sec.WholePlaces + sec.FracPlaces));
+    negative = r.Negative;
+    const int lead = std::max(1, sec.WholePlaces);
+    exponent = r.Digits.empty() ? 0 : r.Point - lead;
+    for (int i = 0; i < lead; ++i) whole += At(r, i);
+    while (whole.size() > 1 && whole[0] == '0' && static_cast<int>(whole.size()) > sec.MinWhole) whole.erase(0, 1);
+    if (whole == "0" && sec.MinWhole == 0) whole.clear();
+    for (int i = 0; i < sec.FracPlaces; ++i) frac += At(r, lead + i);
+  } else {
+    const Decimal r = Rounded(x, std::min<long long>(kMaxDigits, static_cast<long long>(x.Point) + sec.FracPlaces));
+    negative = r.Negative;
+    for (int i = 0; i < r.Point; ++i) whole += At(r, i);
+    for (int i = 0; i < sec.FracPlaces; ++i) frac += At(r, r.Point + i);
+  }
+  while (static_cast<int>(whole.size()) < sec.MinWhole) whole.insert(whole.begin(), '0');
+  while (static_cast<int>(frac.size()) > sec.MinFrac && frac.back() == '0') frac.pop_back();
+
+  // The integer digits: the first place also takes every digit the places
+  // cannot hold, and a point or exponent with no place before it takes all.
+  std::string out = negative && minus ? "-" : "";
+  int wholeSeen = 0, fracSeen = 0;
+  size_t written = 0;  // integer digits written so far
+  auto writeWholeUpTo = [&](long long count) {
+    for (; static_cast<long long>(written) < count; ++written) {
+      out += whole[written];
+      const size_t rest = whole.size() - 1 - written;
+      if (sec.Grouping && rest > 0 && rest % 3 == 0) out += fs.ThousandSeparator;
+    }
+  };
+  bool before = true;  // no place, point or exponent yet
+  for (const Part& p : sec.Parts) {
+    switch (p.What) {
+      case Part::Text:
+        out += p.Literal;
         break;
-      case '.':
-        if (!pointDone && !expDone) {
-          if (intSeen == 0) for (int k = 0; k < nInt; ++k) putInt(k);
-          pointDone = true;
-          if (!fracDigits.empty()) out += fs.DecimalSeparator;
-        }
+      case Part::Whole:
+        writeWholeUpTo(static_cast<long long>(whole.size()) - sec.WholePlaces + ++wholeSeen);
+        before = false;
         break;
-      case ',':
-        break;  // grouping is decided by the section as a whole
-      case 'E': case 'e':
-        if (info.Scientific && !expDone && i + 1 < sec.size() && (sec[i + 1] == '+' || sec[i + 1] == '-')) {
-          if (intSeen == 0 && !pointDone) for (int k = 0; k < nInt; ++k) putInt(k);
-          const bool plus = sec[i + 1] == '+';
-          ++i;
-          int minDigits = 0;
-          while (i + 1 < sec.size() && sec[i + 1] == '0' && minDigits < 4) { ++minDigits; ++i; }
-          out += c;
-          out += ExponentText(std::stoi(expText), minDigits, plus);
-          expDone = true;
-        } else {
-          out += c;
-        }
+      case Part::Point:
+        if (before) writeWholeUpTo(static_cast<long long>(whole.size()));
+        if (!frac.empty()) out += fs.DecimalSeparator;
+        before = false;
         break;
-      default:
-        out += c;
+      case Part::Fraction:
+        if (fracSeen < static_cast<int>(frac.size())) out += frac[static_cast<size_t>(fracSeen)];
+        ++fracSeen;
+        break;
+      case Part::Exp:
+        if (before) writeWholeUpTo(static_cast<long long>(whole.size()));
+        out += p.Letter;
+        out += Exponent(exponent, p.MinDigits, p.Plus);
+        before = false;
+        break;
     }
   }
   return out;
 }
 
-std::string FormatFloatImpl(std::string_view format, Extended v, const TFormatSettings& fs) {
-  if (format.empty() || std::isnan(v) || std::isinf(v)) return reference::FloatToStrF(v, ffGeneral, 15, 0, fs);
-  const auto secs = Sections(format);
-  const FloatRec probe = FloatToDecimal(v, kMaxDigits, 9999);
-  size_t idx = 0;
-  if (probe.Digits.empty()) idx = 2;
-  else if (probe.Negative) idx = 1;
-  if (idx >= secs.size() || secs[idx].empty()) idx = 0;
-  const std::string_view sec = secs[idx];
-  const SectionInfo info = ScanSection(sec);
-  // Values beyond 18 integer digits have no fixed-point form.
-  if (!info.Scientific && probe.Exponent > kMaxDigits) return reference::FloatToStrF(v, ffGeneral, 15, 0, fs);
-  // A negative value in its own section is written without the minus sign.
-  return ApplySection(sec, idx == 1 ? -v : v, idx == 0, fs);
+// A pattern read once: its sections (none for the empty pattern).
+struct Pattern {
+  std::vector<Section> Sections;
+};
+
+Pattern ReadPattern(const std::string& text) {
+  Pattern p;
+  if (!text.empty())
+    for (const std::string& s : Sections(text)) p.Sections.push_back(Read(s));
+  return p;
 }
 
-std::string FloatToStrF(Extended v, TFloatFormat format, int precision, int digits,
-                        const TFormatSettings& fs) {
-  precision = std::clamp(precision, 1, kMaxDigits);
-  switch (format) {
-    case ffGeneral: {
-      const FloatRec r = FloatToDecimal(v, precision, 9999);
-      if (r.Nan || r.Inf) return SpecialText(r);
-      return GeneralText(r, precision, std::clamp(digits, 0, 4), fs);
-    }
-    case ffExponent: {
-      const FloatRec r = FloatToDecimal(v, precision, 9999);
-      if (r.Nan || r.Inf) return SpecialText(r);
-      std::string out = r.Negative ? "-" : "";
-      out += DigitAt(r, 0);
-      if (precision > 1) {
-        out += fs.DecimalSeparator;
-        for (int i = 1; i < precision; ++i) out += DigitAt(r, i);
-      }
-      out += 'E' + ExponentText(r.Digits.empty() ? 0 : r.Exponent - 1, std::clamp(digits, 0, 4), true);
-      return out;
-    }
-    case ffFixed:
-    case ffNumber:
-    case ffCurrency: {
-      digits = std::clamp(digits, 0, kMaxDigits);
-      const FloatRec r = FloatToDecimal(v, precision, digits);
-      if (r.Nan || r.Inf) return SpecialText(r);
-      // Too many integer digits for the precision: fall back to general.
-      if (r.Exponent > precision) return GeneralText(r, precision, 0, fs);
-      std::string intPart, frac;
-      FixedParts(r, digits, intPart, frac);
-      if (format != ffFixed) intPart = Group(intPart, fs.ThousandSeparator);
-      std::string amount = intPart;
-      if (!frac.empty()) amount += fs.DecimalSeparator + frac;
-      if (format == ffCurrency) return CurrencyText(amount, r.Negative, fs);
-      return (r.Negative ? "-" : "") + amount;
-    }
-  }
-  return {};
+std::string FormatFloat(const Pattern& pattern, const Decimal& x, const TFormatSettings& fs) {
+  if (pattern.Sections.empty() || x.Nan || x.Inf) return FloatToStrF(x, ffGeneral, 15, 0, fs);
+  // The section by the value's sign at 18 digits: positive, negative, zero;
+  // a missing or empty one falls back to the first.
+  const Decimal probe = Rounded(x, kMaxDigits);
+  size_t which = probe.Digits.empty() ? 2 : probe.Negative ? 1 : 0;
+  if (which >= pattern.Sections.size() || pattern.Sections[which].Blank) which = 0;
+  const Section& sec = pattern.Sections[which];
+  // Beyond 18 integer digits there is no positional form.
+  if (!sec.Scientific && probe.Point > kMaxDigits) return FloatToStrF(x, ffGeneral, 15, 0, fs);
+  // The negative section writes the value without its minus sign.
+  if (which != 1) return Write(sec, x, which == 0, fs);
+  Decimal value = x;
+  value.Negative = false;
+  return Write(sec, value, false, fs);
 }
 
-std::string FormatFloat(std::string_view format, Extended v, const TFormatSettings& fs) {
-  return FormatFloatImpl(format, v, fs);
-}
-
-std::string FormatCurr(std::string_view format, Currency v, const TFormatSettings& fs) {
-  return FormatFloatImpl(format, v.ToExtended(), fs);
-}
-
-}  // namespace reference
+}  // namespace oracle
 
 namespace {
 
@@ -513,13 +464,17 @@ std::vector<TFormatSettings> Settings() {
   return all;
 }
 
-TEST(FloatFormattingReference, PatternsMatchTheReference) {
+TEST(FloatFormattingReference, PatternsMatchTheOracle) {
   const std::vector<Extended> values = Values();
+  std::vector<oracle::Decimal> printed;
+  for (const Extended v : values) printed.push_back(oracle::Printed(v));
   int failures = 0;
   for (const TFormatSettings& fs : Settings())
-    for (const char* pattern : kPatterns)
-      for (const Extended v : values) {
-        const std::string want = reference::FormatFloat(pattern, v, fs);
+    for (const char* pattern : kPatterns) {
+      const oracle::Pattern read = oracle::ReadPattern(pattern);
+      for (size_t i = 0; i < values.size(); ++i) {
+        const Extended v = values[i];
+        const std::string want = oracle::FormatFloat(read, printed[i], fs);
         const std::string got = FormatFloat(pattern, v, fs);
         if (got != want && ++failures <= 50) {
           char text[64];
@@ -528,14 +483,17 @@ TEST(FloatFormattingReference, PatternsMatchTheReference) {
                         << want << "\"";
         }
       }
+    }
   EXPECT_EQ(failures, 0);
 }
 
-TEST(FloatFormattingReference, FloatToStrFMatchesTheReference) {
+TEST(FloatFormattingReference, FloatToStrFMatchesTheOracle) {
   const std::vector<Extended> values = Values();
   const TFloatFormat formats[] = {ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency};
   const int precisions[] = {-3, 0, 1, 2, 7, 15, 17, 18, 19, 40};
   const int digits[] = {-1, 0, 1, 2, 3, 4, 5, 10, 18, 25};
+  std::vector<oracle::Decimal> printed;
+  for (size_t i = 0; i < values.size(); i += 3) printed.push_back(oracle::Printed(values[i]));
   int failures = 0;
   for (const TFormatSettings& fs : Settings())
     for (const TFloatFormat f : formats)
@@ -543,7 +501,7 @@ TEST(FloatFormattingReference, FloatToStrFMatchesTheReference) {
         for (const int d : digits)
           for (size_t i = 0; i < values.size(); i += 3) {
             const Extended v = values[i];
-            const std::string want = reference::FloatToStrF(v, f, precision, d, fs);
+            const std::string want = oracle::FloatToStrF(printed[i / 3], f, precision, d, fs);
             const std::string got = FloatToStrF(v, f, precision, d, fs);
             if (got != want && ++failures <= 50) {
               char text[64];
@@ -555,14 +513,15 @@ TEST(FloatFormattingReference, FloatToStrFMatchesTheReference) {
   EXPECT_EQ(failures, 0);
 }
 
-TEST(FloatFormattingReference, CurrencyPatternsMatchTheReference) {
+TEST(FloatFormattingReference, CurrencyPatternsMatchTheOracle) {
   const Int64 scaled[] = {0, 1, -1, 5, 50, 49, 12344000, -12344000, 99995, -99995, 123456789012345678LL,
                           INT64_MAX, INT64_MIN + 1, 10000, 15000, 25000, -25000};
   for (const TFormatSettings& fs : Settings())
     for (const char* pattern : kPatterns)
       for (const Int64 s : scaled) {
         const Currency c = Currency::FromScaled(s);
-        EXPECT_EQ(FormatCurr(pattern, c, fs), reference::FormatCurr(pattern, c, fs))
+        EXPECT_EQ(FormatCurr(pattern, c, fs),
+                  oracle::FormatFloat(oracle::ReadPattern(pattern), oracle::Printed(c.ToExtended()), fs))
             << "pattern \"" << pattern << "\", scaled " << s;
       }
 }

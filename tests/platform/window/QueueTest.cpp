@@ -177,8 +177,14 @@ TEST_F(QueueTest, TimersCoalesce) {
   EXPECT_GE(taken, 1) << "no tick";
   EXPECT_EQ(backlog, 0);
   EXPECT_TRUE(wm::KillTimer(w.Handle(), 3));
-  // Four intervals in which a timer left alive would come due: none does.
-  std::this_thread::sleep_for(std::chrono::milliseconds(4 * kInterval));
+  // A timer of the same interval set now comes due no earlier than one left
+  // alive would: once it has, none may wait.
+  TMessageWindow witness;
+  wm::SetTimer(witness.Handle(), 4, kInterval);
+  TMsg tick;
+  while (!wm::Peek(tick, witness.Handle(), WM_TIMER, WM_TIMER, wm::PM_REMOVE))
+    ASSERT_TRUE(wm::WaitFor(testkit::WaitLimitMs())) << "the witness timer never came due";
+  wm::KillTimer(witness.Handle(), 4);
   EXPECT_FALSE(wm::Peek(m, NoWindow, WM_TIMER, WM_TIMER, wm::PM_REMOVE));
   EXPECT_FALSE(wm::KillTimer(w.Handle(), 3));
 }
@@ -211,8 +217,14 @@ TEST_F(QueueTest, AWindowsTimersEndWithIt) {
   auto w = std::make_unique<TMessageWindow>();
   wm::SetTimer(w->Handle(), 1, 1);
   w.reset();
-  // Five intervals in which a timer left alive would come due: none does.
-  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  // A timer of the same interval set now comes due no earlier than one left
+  // alive would: once it has, none may wait.
+  TMessageWindow witness;
+  wm::SetTimer(witness.Handle(), 2, 1);
+  TMsg tick;
+  while (!wm::Peek(tick, witness.Handle(), WM_TIMER, WM_TIMER, wm::PM_REMOVE))
+    ASSERT_TRUE(wm::WaitFor(testkit::WaitLimitMs())) << "the witness timer never came due";
+  wm::KillTimer(witness.Handle(), 2);
   TMsg m;
   EXPECT_FALSE(wm::Peek(m, NoWindow, WM_TIMER, WM_TIMER, wm::PM_REMOVE));
 }

@@ -151,7 +151,7 @@ TEST_F(WindowControlTest, MouseInputIsClassifiedByTheHitTest) {
   auto* c = new TFramedControl(form_);
   c->SetParent(form_);
   c->SetBounds(10, 20, 100, 40);
-  testkit::Pump(10);
+  testkit::Pump();
   struct Case {
     const char* name;
     TPoint screen;
@@ -174,7 +174,7 @@ TEST_F(WindowControlTest, MouseInputIsClassifiedByTheHitTest) {
     wm::inject::Mouse(wm::inject::maMove, k.screen);
     wm::inject::Mouse(k.action, k.screen);
     wm::inject::Mouse(wm::inject::maRelease, k.screen);
-    testkit::Pump(10);
+    testkit::Pump();
     EXPECT_EQ(c->Events, k.events);
     if (k.ncMessage != 0) {
       const TMessage* m = c->Last(k.ncMessage);
@@ -267,7 +267,7 @@ TEST_F(WindowControlTest, AControlWithoutParentShowsNothing) {
   auto* c = new TFramedControl(nullptr);
   c->SetBounds(10, 10, 50, 20);
   c->SetVisible(true);
-  testkit::Pump(10);
+  testkit::Pump();
   QWidget* w = c->Impl()->Widget();
   EXPECT_FALSE(w->isVisible());
   EXPECT_FALSE(w->isWindow());
@@ -431,10 +431,10 @@ TEST_F(WindowControlTest, AFormShownOrHiddenIsHeardAsAWindowPositionChange) {
     return f;
   };
   other->Show();
-  testkit::Pump(10);
+  testkit::Pump();
   EXPECT_TRUE(flagsSeen() & SWP_SHOWWINDOW);
   other->SetVisible(false);
-  testkit::Pump(10);
+  testkit::Pump();
   EXPECT_TRUE(flagsSeen() & SWP_HIDEWINDOW);
   wm::RemoveObserver(id);
   other->Free();
@@ -498,7 +498,7 @@ TEST_F(WindowControlTest, ASecondPressArrivingAsADoubleClickEventAloneIsKept) {
   auto* c = new TFramedControl(form_);
   c->SetParent(form_);
   c->SetBounds(10, 20, 100, 40);
-  testkit::Pump(10);
+  testkit::Pump();
   QWidget* host = c->Impl()->Widget();
   const TPoint client = Point(7, 8);
   const QPointF local(client.X + 9, client.Y + 3);
@@ -515,7 +515,7 @@ TEST_F(WindowControlTest, ASecondPressArrivingAsADoubleClickEventAloneIsKept) {
     SCOPED_TRACE(seq.size());
     c->Events.clear();
     for (QEvent::Type t : seq) send(t);
-    testkit::Pump(10);
+    testkit::Pump();
     EXPECT_EQ(c->Events, (std::vector<std::string>{"down 0 7,8", "up 7,8", "click", "down 0 7,8 double", "up 7,8"}));
   }
 }
@@ -596,7 +596,7 @@ TEST_F(WindowControlTest, TooltipsAreAskedOfTheControl) {
   c->SetParent(form_);
   c->SetBounds(10, 20, 100, 40);
   c->SetHint("own hint");
-  testkit::Pump(10);
+  testkit::Pump();
   QWidget* host = c->Impl()->Widget();
   const TRect inWindow = c->ClientRectInWindow();
   // What the tooltip showed is read as the help event returns: a stray X
@@ -609,7 +609,7 @@ TEST_F(WindowControlTest, TooltipsAreAskedOfTheControl) {
     QCoreApplication::sendEvent(host, &e);
     shown = QToolTip::isVisible();
     shownText = QToolTip::text().toStdString();
-    testkit::Pump(10);
+    testkit::Pump();
   };
   c->DecideHint = true;
   c->HintText = "entry hint";
@@ -671,7 +671,7 @@ TEST_F(WindowControlTest, CharactersReachKeyPressWhole) {
 
   c->Notices.clear();
   c->SetFocus();
-  testkit::Pump(10);
+  testkit::WaitUntil([&] { return c->Focused(); });
   ASSERT_TRUE(c->Focused());
   for (char32_t ch : chars) {
     wm::inject::Key('C', {}, ch);

@@ -102,8 +102,17 @@ TEST_F(WindowHintTest, UnansweredRequestShowsNothing) {
 
 // The pointer rests over a shown popup while a hidden window holds the
 // capture: the window system's own tooltip timer asks the popup.
-TEST_F(WindowHintTest, PointerRestingOverAPopupDuringCaptureAsksForItsHint) {
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs the X platform";
+// Under a real X server only (window_under_x_test.sh runs it).
+class WindowHintUnderX : public WindowHintTest {
+ protected:
+  void SetUp() override {
+    WindowHintTest::SetUp();
+    ASSERT_EQ(QGuiApplication::platformName(), QLatin1String("xcb"))
+        << "needs a real X server: window_under_x_test.sh runs this test under its own Xvfb";
+  }
+};
+
+TEST_F(WindowHintUnderX, PointerRestingOverAPopupDuringCaptureAsksForItsHint) {
   THintWindow w;
   w.Show();
   ASSERT_TRUE(testkit::WaitUntil([&w] {

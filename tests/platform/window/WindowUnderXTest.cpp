@@ -21,7 +21,8 @@ class WindowUnderX : public WindowLayerTest {
  protected:
   void SetUp() override {
     WindowLayerTest::SetUp();
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs the X platform";
+    ASSERT_EQ(QGuiApplication::platformName(), QLatin1String("xcb"))
+        << "needs a real X server: window_under_x_test.sh runs these tests under their own Xvfb";
   }
   // Waits until the X server shows the window the widget lies in.
   static bool WaitShown(QWidget* aWidget) {

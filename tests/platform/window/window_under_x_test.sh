@@ -11,4 +11,4 @@ source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/../../gui/xsession.sh"
 
 start_xvfb
 export QT_QPA_PLATFORM=xcb
-"${tie[@]}" timeout "$run_limit" "$test_platform" --gtest_filter='WindowTest.*:QueueTest.*:WindowUnderX.*:WindowControlTest.*:WindowHintTest.*'
+"${tie[@]}" timeout "$run_limit" "$test_platform" --gtest_filter='WindowTest.*:QueueTest.*:WindowUnderX.*:WindowControlTest.*:WindowHintTest.*:WindowHintUnderX.*'

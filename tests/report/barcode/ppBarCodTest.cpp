@@ -197,7 +197,7 @@ TEST_F(ppBarCodTest, AutoSizeMeasuresOnThePrintersCanvasWhenItHasOne) {
   UsePrinterCanvases();
   TppPrinter* printer = f.report->GetPrinter();
   ASSERT_NE(printer, nullptr);
-  if (!printer->GetCanvas()) GTEST_SKIP() << "the report's printer has no canvas here";
+  ASSERT_NE(printer->GetCanvas(), nullptr) << "the report's printer gives no canvas";
   const TPoint ppi = printer->GetPixelsPerInch();
   TppBarCode* bar = Make();
   bar->SetBarCodeType(bcEAN_8);

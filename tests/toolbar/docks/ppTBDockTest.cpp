@@ -178,7 +178,7 @@ TEST_F(DockTest, AtDesignTimeTheDockShowsItsBoundLinesAndADottedOutline) {
   dock->SetParent(form.get());
   dock->SetBoundLines({blTop});
   dock->ArrangeWindows();
-  Pump(10);
+  Pump();
   ASSERT_EQ(dock->GetHeight(), 9);
   // The bound line is drawn although no window is shown.
   auto nc = TDC::CreateMemoryDC(dock->GetWidth(), dock->GetHeight());
@@ -215,7 +215,7 @@ TEST_F(DockTest, AtDesignTimeTheDockShowsItsBoundLinesAndADottedOutline) {
   plain->SetParent(form.get());
   plain->SetFixAlign(true);
   plain->ArrangeWindows();
-  Pump(10);
+  Pump();
   ASSERT_EQ(plain->GetHeight(), 1);
   auto dc2 = TDC::CreateMemoryDC(plain->GetWidth(), 1);
   dc2->FillRect(Rect(0, 0, plain->GetWidth(), 1), clWhite);
@@ -269,7 +269,7 @@ TEST_F(DockTest, RowsWrapAndTheDockSizesAcrossToTheirSum) {
     TBar* a = NewBar(dock, content(150, 24));
     TBar* b = NewBar(dock, content(150, 30));
     TBar* c = NewBar(dock, content(150, 24));
-    Pump(10);
+    Pump();
     // 3 x 160 > 300 - 2 (vertical) or 400 - 2: the third wraps.
     const Integer thick0 = 30 + 4, thick1 = 24 + 4;
     auto place = [vertical](Integer pos, Integer across, Integer length, Integer thickness) {
@@ -303,7 +303,7 @@ TEST_F(DockTest, ChevronWindowIsSqueezedAndRemeasuredWithItsShrinkLimit) {
   TBar* b = NewBar(nullptr, {200, 22}, tbsmChevron, 50);
   b->SetDockPos(210);  // placed after the first
   b->SetCurrentDock(dock);
-  Pump(10);
+  Pump();
   // Full lengths 210 + 210 in 400: the later one gives up 20.
   EXPECT_EQ(a->GetWidth(), 210);
   EXPECT_EQ(b->GetLeft(), 210);
@@ -321,7 +321,7 @@ TEST_F(DockTest, RowQueries) {
   b->SetDockRow(1);
   TBar* c = NewBar(dock, {100, 26});
   c->SetDockRow(1);
-  Pump(10);
+  Pump();
   bool fullSize = true;
   EXPECT_EQ(dock->GetRowThickness(0, fullSize), 26);
   EXPECT_FALSE(fullSize);
@@ -351,13 +351,13 @@ TEST_F(DockTest, ShownListChangesArrangeAndAreReported) {
   TBar* a = NewBar(nullptr, {100, 22});
   a->SetName("A");
   a->SetCurrentDock(dock);
-  Pump(10);
+  Pump();
   EXPECT_EQ(dock->GetHeight(), 26);
   a->SetVisible(false);
-  Pump(10);
+  Pump();
   EXPECT_EQ(dock->GetHeight(), 0);
   a->SetVisible(true);
-  Pump(10);
+  Pump();
   EXPECT_EQ(dock->GetHeight(), 26);
   EXPECT_EQ(log, (std::vector<std::string>{"in A", "out A", "in A"}));
 }
@@ -366,9 +366,9 @@ TEST_F(DockTest, FreeingADockWithFloatingWindowsLosesNoHandles) {
   TppTBDock* dock = NewDock(dpTop);
   TBar* floating = NewBar(dock, {100, 22});
   TBar* docked = NewBar(dock, {100, 22});
-  Pump(10);
+  Pump();
   floating->SetFloating(true);
-  Pump(10);
+  Pump();
   ASSERT_TRUE(floating->Floating());
   ASSERT_EQ(floating->GetLastDock(), dock);
   const TWndHandle h = floating->Handle();
@@ -388,7 +388,7 @@ TEST_F(DockTest, FreeingADockWithFloatingWindowsLosesNoHandles) {
   docked->FreeNotification(watcher.get());
 
   dock->Free();
-  Pump(10);
+  Pump();
   EXPECT_TRUE(dockedFreed);  // the dock's own windows go with it
   EXPECT_TRUE(wm::IsWindow(h));
   EXPECT_EQ(floating->Handle(), h);
@@ -414,7 +414,7 @@ TEST_F(DockTest, MenuMessagesGoToFloatingMenuBarsUntilOneAnswers) {
   TMenuBarLike* plain = makeBar(false, 5, true);       // no menu events: skipped
   TMenuBarLike* first = makeBar(true, 7, true);        // asked, answers only 7
   TMenuBarLike* second = makeBar(true, 5, true);       // asked, answers 5
-  Pump(10);
+  Pump();
   ASSERT_TRUE(second->Floating());
   ASSERT_EQ(second->GetLastDock(), dock);
   EXPECT_EQ(dock->Perform(WM_SYSCOMMAND, 5, 0), 1);
@@ -436,7 +436,7 @@ TEST_F(DockTest, BoundLinesTakePixelsOffTheClientAreaAndArePaintedWithShownWindo
   EXPECT_EQ(dock->NonClientHeight(), 2);
   EXPECT_EQ(dock->NonClientWidth(), 0);
   NewBar(dock, {100, 22});
-  Pump(10);
+  Pump();
   ASSERT_EQ(dock->GetHeight(), 28);
   EXPECT_EQ(dock->GetClientHeight(), 26);
   EXPECT_EQ(dock->ClientRectInWindow(), Rect(0, 1, dock->GetWidth(), 27));
@@ -461,7 +461,7 @@ TEST_F(DockTest, BackgroundIsRegisteredAndForgottenWhenFreed) {
   // bound line above the dock's client area).
   dock->SetBoundLines({blTop});
   NewBar(dock, {100, 22});
-  Pump(10);
+  Pump();
   auto dc = TDC::CreateMemoryDC(dock->GetClientWidth(), dock->GetClientHeight());
   EXPECT_EQ(dock->Perform(WM_ERASEBKGND, reinterpret_cast<TWParam>(dc.get()), 0), 1);
   EXPECT_EQ(bg->LastRect, Rect(0, -1, dock->GetClientWidth(), dock->GetClientHeight()));
@@ -476,7 +476,7 @@ TEST_F(DockTest, BackgroundIsRegisteredAndForgottenWhenFreed) {
 TEST_F(DockTest, AllowDragRefreshesTheFramesOfDockedWindows) {
   TppTBDock* dock = NewDock(dpTop);
   TBar* bar = NewBar(dock, {100, 22});
-  Pump(10);
+  Pump();
   ASSERT_EQ(bar->GetWidth(), 110);
   EXPECT_EQ(bar->GetClientWidth(), 100);  // frame 2 + 2 and the 6-pixel grip
   dock->SetAllowDrag(false);
@@ -559,7 +559,7 @@ TEST_F(DockTest, TrackButtonPressFollowsTheCursorAndAnswersTheRelease) {
   auto* target = new TWindowedControl(form.get());
   target->SetParent(form.get());
   target->SetBounds(0, 200, 100, 40);
-  Pump(10);
+  Pump();
   const TWndHandle h = target->Handle();
   const TRect w = wm::GetWindowRect(h);
   const TRect button = Bounds(10, 5, 20, 20);
@@ -579,7 +579,7 @@ TEST_F(DockTest, TrackButtonPressFollowsTheCursorAndAnswersTheRelease) {
     SCOPED_TRACE(c.what);
     wm::inject::Mouse(wm::inject::maMove, TPoint{w.Left + 15, w.Top + 10});
     wm::inject::Mouse(wm::inject::maPress, TPoint{w.Left + 15, w.Top + 10});
-    Pump(10);
+    Pump();
     for (TPoint p : c.moves) wm::inject::Mouse(wm::inject::maMove, TPoint{w.Left + p.X, w.Top + p.Y});
     wm::inject::Mouse(wm::inject::maRelease, TPoint{w.Left + c.release.X, w.Top + c.release.Y});
     std::vector<bool> states;

@@ -183,7 +183,7 @@ TEST_F(DockableFixture, FloatingKeepsTheWindowAndFiresTheEventsInOrder) {
 TEST_F(DockableFixture, AFloatingWindowIsShownInItsFloatingParent) {
   window->SetFloatingPosition(TPoint{200, 150});
   window->SetFloating(true);
-  Pump(10);
+  Pump();
   TppTBFloatingWindowParent* p = window->FloatingParent();
   ASSERT_NE(p, nullptr);
   EXPECT_TRUE(wm::IsWindowVisible(p->Handle()));
@@ -211,7 +211,7 @@ TEST_F(DockableFixture, AFailedMoveRestoresThePlaceAndReleasesTheCounters) {
   EXPECT_EQ(window->GetParent(), p);
   EXPECT_EQ(window->FloatingParent(), p);
   // Nothing is left held: the window is shown again and arranges at once.
-  Pump(10);
+  Pump();
   EXPECT_TRUE(wm::IsWindowVisible(window->Handle()));
   window->Content = TPoint{44, 22};
   window->Arrange();
@@ -304,13 +304,13 @@ TEST_F(DockableFixture, CloseWindowAsksFirstThenHidesAndTells) {
 TEST_F(DockableFixture, HidingAFloatingWindowHidesItsFloatingParent) {
   window->SetFloating(true);
   TppTBFloatingWindowParent* p = window->FloatingParent();
-  Pump(10);
+  Pump();
   ASSERT_TRUE(wm::IsWindowVisible(p->Handle()));
   window->SetVisible(false);
-  Pump(10);
+  Pump();
   EXPECT_FALSE(wm::IsWindowVisible(p->Handle()));
   window->SetVisible(true);
-  Pump(10);
+  Pump();
   EXPECT_TRUE(wm::IsWindowVisible(p->Handle()));
 }
 
@@ -321,19 +321,19 @@ TEST_F(DockableFixture, AFloatingWindowHidesWhileItsFormIsHiddenOrMinimised) {
   // thread hooks.
   window->SetFloating(true);
   TppTBFloatingWindowParent* p = window->FloatingParent();
-  Pump(10);
+  Pump();
   ASSERT_TRUE(wm::IsWindowVisible(p->Handle()));
   form->SetVisible(false);
-  Pump(10);
+  Pump();
   EXPECT_FALSE(wm::IsWindowVisible(p->Handle()));
   form->SetVisible(true);
-  Pump(10);
+  Pump();
   EXPECT_TRUE(wm::IsWindowVisible(p->Handle()));
   form->SetWindowState(wsMinimized);
-  Pump(10);
+  Pump();
   EXPECT_FALSE(wm::IsWindowVisible(p->Handle()));
   form->SetWindowState(wsNormal);
-  Pump(10);
+  Pump();
   EXPECT_TRUE(wm::IsWindowVisible(p->Handle()));
 }
 
@@ -343,7 +343,7 @@ TEST_F(DockableFixture, OnTopOfAllFormsIgnoresTheForm) {
   TppTBFloatingWindowParent* p = window->FloatingParent();
   form->SetVisible(false);
   window->SyncVisibility();
-  Pump(10);
+  Pump();
   EXPECT_TRUE(p->Window()->Visible());
   EXPECT_EQ(p->OwnerForm(), nullptr);
   EXPECT_TRUE(p->Topmost());  // above every form while the window is enabled
@@ -382,7 +382,7 @@ TEST_F(DockableFixture, FreeingTheFormFreesAFloatingWindowAndItsParent) {
   window->SetFloating(true);
   EXPECT_EQ(ppTBFloatingWindowCount(), 1);
   form.reset();
-  Pump(10);
+  Pump();
   EXPECT_EQ(ppTBFloatingWindowCount(), 0);
 }
 
@@ -405,7 +405,7 @@ class DockedFixture : public DockableFixture {
     left->SetName("LeftDock");
     left->SetPosition(dpLeft);
     left->SetParent(form.get());
-    Pump(10);
+    Pump();
   }
   // The window's client rectangle in window coordinates as the frame leaves it.
   TRect Margins() const {
@@ -462,17 +462,17 @@ TEST_F(DockedFixture, HitCodesOfTheDockedFrame) {
 
 TEST_F(DockedFixture, TheGripShowsTheSizeAllCursor) {
   window->SetCurrentDock(top);
-  Pump(10);
+  Pump();
   const TRect wr = wm::GetWindowRect(window->Handle());
   wm::inject::Mouse(wm::inject::maMove, TPoint{wr.Left + 4, wr.Top + 8});
-  Pump(10);
+  Pump();
   EXPECT_EQ(window->GetCursor(), crSizeAll);
   wm::inject::Mouse(wm::inject::maMove, TPoint{wr.Left + 20, wr.Top + 8});
-  Pump(10);
+  Pump();
   EXPECT_EQ(window->GetCursor(), crDefault);
   window->SetDragHandleStyle(dhNone);
   wm::inject::Mouse(wm::inject::maMove, TPoint{wr.Left + 1, wr.Top + 8});
-  Pump(10);
+  Pump();
   EXPECT_EQ(window->GetCursor(), crDefault);
 }
 
@@ -499,7 +499,7 @@ TEST_F(DockedFixture, MovingBetweenDocksKeepsTheWindowAndHoldsBothDocks) {
   EXPECT_EQ(left->GetToolbarCount(), 1);
   EXPECT_EQ(top->GetToolbarCount(), 0);
   EXPECT_EQ(window->GetLastDock(), left);
-  Pump(10);
+  Pump();
   EXPECT_TRUE(wm::IsWindowVisible(window->Handle()));
 }
 
@@ -558,7 +558,7 @@ TEST_F(DockedFixture, DoubleClickFloatsADockedWindowOnlyWhenItMay) {
 
 TEST_F(DockedFixture, DoubleClickOnTheGripFloatsTheWindow) {
   window->SetCurrentDock(top);
-  Pump(10);
+  Pump();
   const TRect wr = wm::GetWindowRect(window->Handle());
   const TPoint grip{wr.Left + 4, wr.Top + 8};
   wm::inject::Mouse(wm::inject::maMove, grip);
@@ -575,7 +575,7 @@ TEST_F(DockedFixture, ASmoothDragKeepsTheFloatingParentOutOfSightForReuse) {
   window->SetCurrentDock(top);
   window->SetFloating(true);
   TppTBFloatingWindowParent* p = window->FloatingParent();
-  Pump(10);
+  Pump();
   window->SetSmoothDragging(true);
   window->SetCurrentDock(left);
   EXPECT_EQ(window->KeptFloatingParent(), p);
@@ -614,14 +614,14 @@ TEST_F(DockedFixture, AFreedDockThatIsBothLastAndDefaultDockIsForgotten) {
 TEST_F(DockedFixture, AWindowDockedWithoutLastDockIsAmongTheShownWindows) {
   window->SetUseLastDock(false);
   window->SetCurrentDock(top);
-  Pump(10);
+  Pump();
   EXPECT_EQ(top->GetToolbarCount(), 1);
 }
 
 TEST_F(DockedFixture, TheDockedCloseButtonClosesOnlyWhenReleasedOverIt) {
   window->SetCloseButtonWhenDocked(true);
   window->SetCurrentDock(top);
-  Pump(10);
+  Pump();
   const TRect wr = wm::GetWindowRect(window->Handle());
   const TPoint button{wr.Left + 7, wr.Top + 7};
   // Released away from the button: nothing.
@@ -629,14 +629,14 @@ TEST_F(DockedFixture, TheDockedCloseButtonClosesOnlyWhenReleasedOverIt) {
   wm::inject::Mouse(wm::inject::maPress, button);
   wm::inject::Mouse(wm::inject::maMove, TPoint{wr.Left + 40, wr.Top + 7});
   wm::inject::Mouse(wm::inject::maRelease, TPoint{wr.Left + 40, wr.Top + 7});
-  Pump(30);
+  Pump();
   EXPECT_TRUE(window->GetVisible());
   EXPECT_FALSE(window->CloseButtonPressed());
   // Released over it: closed.
   wm::inject::Mouse(wm::inject::maMove, button);
   wm::inject::Mouse(wm::inject::maPress, button);
   wm::inject::Mouse(wm::inject::maRelease, button);
-  Pump(30);
+  Pump();
   EXPECT_FALSE(window->GetVisible());
   EXPECT_EQ(top->GetToolbarCount(), 0);
 }
@@ -679,7 +679,7 @@ class TRecordingMenu : public TppTBPopupMenu {
 
 TEST_F(DockedFixture, TheFramesContextMenu) {
   window->SetCurrentDock(top);
-  Pump(10);
+  Pump();
   auto* menu = new TRecordingMenu(form.get());
   window->SetPopupMenu(menu);
   std::vector<TPoint> asked;
@@ -735,7 +735,7 @@ TEST_F(DockedFixture, TheFramesContextMenu) {
   // Without an event the menu comes straight up; from the floating caption too.
   window->SetOnContextPopup({});
   window->SetFloating(true);
-  Pump(10);
+  Pump();
   TppTBFloatingWindowParent* parent = window->FloatingParent();
   ASSERT_NE(parent, nullptr);
   const TRect pr = wm::GetWindowRect(parent->Handle());
@@ -754,7 +754,7 @@ TEST_F(DockedFixture, TheFramesContextMenu) {
 
 TEST_F(DockedFixture, ADockedWindowWithoutAMenuPassesTheRequestToItsDock) {
   window->SetCurrentDock(top);
-  Pump(10);
+  Pump();
   auto* menu = new TRecordingMenu(form.get());
   top->SetPopupMenu(menu);
   std::vector<TPoint> asked;
@@ -798,7 +798,7 @@ TEST_F(DockedFixture, OnMoveFiresOnlyWhenTheWindowOrItsFloatingParentReallyMoves
     w->SetParent(form.get());
     if (floating) w->SetFloating(true);
     else w->SetCurrentDock(top);
-    Pump(10);
+    Pump();
     ASSERT_EQ(w->Floating(), floating);
     TControl* moving = floating ? static_cast<TControl*>(w->FloatingParent()) : w;
     const TWndHandle handle = floating ? w->FloatingParent()->Handle() : w->Handle();
@@ -820,7 +820,7 @@ TEST_F(DockedFixture, OnMoveFiresOnlyWhenTheWindowOrItsFloatingParentReallyMoves
     moving->SetBounds(moving->GetLeft() - 7, moving->GetTop(), moving->GetWidth(), moving->GetHeight());
     EXPECT_EQ(moves, 2);
     delete w;
-    Pump(10);
+    Pump();
   }
 }
 
@@ -832,7 +832,7 @@ TEST_F(DockedFixture, AnEventThatFreesTheWindowWhileADoubleClickFloatsItEndsTheM
     auto* w = new TFixedDockable(form.get());
     w->SetHideWhenInactive(false);
     w->SetCurrentDock(top);
-    Pump(10);
+    Pump();
     auto free = [](TObject* sender) { static_cast<TComponent*>(sender)->Free(); };
     const std::string e = event;
     if (e == "changing") w->SetOnDockChanging([&](TObject* sender, bool, TppTBDock*) { free(sender); });
@@ -842,7 +842,7 @@ TEST_F(DockedFixture, AnEventThatFreesTheWindowWhileADoubleClickFloatsItEndsTheM
     if (e == "move") w->SetOnMove(free);
     TppTBFreeWatch watch(w);
     w->Perform(WM_NCLBUTTONDBLCLK, static_cast<TWParam>(ppHTDragArea), 0);
-    Pump(10);
+    Pump();
     EXPECT_TRUE(watch.Gone());
     EXPECT_EQ(top->GetToolbarCount(), 0);
     EXPECT_EQ(ppTBFloatingWindowCount(), 0);
@@ -861,7 +861,7 @@ TEST_F(DockedFixture, AHandlerThatFreesTheWindowInTheMiddleOfAMoveFreesItAfterTh
     auto* w = new TFixedDockable(form.get());
     w->SetHideWhenInactive(false);
     w->SetCurrentDock(top);
-    Pump(10);
+    Pump();
     TppTBFreeWatch watch(w);
     bool goneInHandler = true;
     auto free = [&](TppTBCustomDockableWindow* aWindow) {
@@ -892,7 +892,7 @@ TEST_F(DockedFixture, AHandlerThatFreesTheWindowInTheMiddleOfAMoveFreesItAfterTh
     EXPECT_EQ(left->UpdateCount(), 0);
     EXPECT_EQ(top->GetToolbarCount(), 0);
     EXPECT_EQ(left->GetToolbarCount(), 0);
-    Pump(10);
+    Pump();
   }
 }
 

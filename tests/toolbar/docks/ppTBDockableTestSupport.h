@@ -40,11 +40,11 @@ class DockableFixture : public ::testing::Test {
     window->SetName("Bar");
     window->SetHideWhenInactive(false);
     window->SetParent(form.get());
-    Pump(10);
+    Pump();
   }
   void TearDown() override {
     form.reset();
-    Pump(10);
+    Pump();
     settings_.reset();
   }
   // Records the placement events of the window in `events`.

@@ -317,7 +317,7 @@ struct DragLoopTest : ::testing::Test {
     bar = new TFixedBar(form.get());
     bar->SetCurrentDock(top);
     form->Show();
-    Pump(30);
+    Pump();
   }
   ~DragLoopTest() override {
     // No button stays down for the next test (a drag ended by Escape never
@@ -356,7 +356,7 @@ struct DragLoopTest : ::testing::Test {
     wm::inject::Mouse(wm::inject::maMove, from, mbLeft, shift);
     wm::inject::Mouse(wm::inject::maPress, from, mbLeft, shift);
     testkit::WaitUntil([&] { return script.Finished() && wm::GetCapture() == NoWindow; });
-    Pump(20);
+    Pump();
     EXPECT_TRUE(script.Finished());
     EXPECT_FALSE(script.TimedOut());
     EXPECT_EQ(wm::GetCapture(), NoWindow);
@@ -373,7 +373,7 @@ struct DragLoopTest : ::testing::Test {
     wm::Post(bar->FloatingParent()->Handle(), WM_NCLBUTTONDOWN, static_cast<TWParam>(ppHTFloatingCaption),
              MakeLParam(from.X, from.Y));
     testkit::WaitUntil([&] { return script.Finished() && wm::GetCapture() == NoWindow; });
-    Pump(20);
+    Pump();
     EXPECT_TRUE(script.Finished());
     EXPECT_FALSE(script.TimedOut());
     EXPECT_EQ(wm::GetCapture(), NoWindow);
@@ -421,7 +421,7 @@ TEST_F(DragLoopTest, DockToDockToFloatingAndBack) {
 TEST_F(DragLoopTest, AClickOnTheFloatingCaptionLeavesTheWindowWhereItIs) {
   bar->SetFloatingPosition(TPoint{300, 300});
   bar->SetFloating(true);
-  Pump(30);
+  Pump();
   const TRect start = WindowRect(bar->FloatingParent()->Handle());
   DragCaption({ReleaseAt(Caption())});
   EXPECT_EQ(WindowRect(bar->FloatingParent()->Handle()), start);
@@ -545,7 +545,7 @@ TEST_F(DragLoopTest, DraggingWithinAnOverfullRowSlides) {
   auto* b = new TChevronBar(form.get(), available * 2 / 3);
   b->SetDockPos(available / 2);
   b->SetCurrentDock(top);
-  Pump(20);
+  Pump();
   ASSERT_EQ(a->EffectiveDockRow(), 0);
   ASSERT_EQ(b->EffectiveDockRow(), 0);
   ASSERT_LT(a->GetLeft(), b->GetLeft());
@@ -612,7 +612,7 @@ TEST_F(DragLoopTest, FreeingTheWindowEndsTheDrag) {
     if (!bar) {
       bar = new TFixedBar(form.get());
       bar->SetCurrentDock(top);
-      Pump(30);
+      Pump();
     }
     bool capturedAfter = true;
     const TPoint overLeft = OverLeftDock();
@@ -709,7 +709,7 @@ TEST_F(OutlineDragTest, EscapeLeavesTheWindowInPlace) {
 TEST_F(OutlineDragTest, EscapeKeepsTheLastDockOfAFloatingWindow) {
   bar->SetFloatingPosition(TPoint{300, 300});
   bar->SetFloating(true);
-  Pump(30);
+  Pump();
   ASSERT_EQ(bar->GetLastDock(), top);
   // Over the left dock when Escape ends the drag: the bar still floats and
   // still belongs to the top dock.
@@ -760,7 +760,7 @@ struct SizeLoopTest : DragLoopTest {
   SizeLoopTest() {
     bar->SetFloatingPosition(TPoint{300, 300});
     bar->SetFloating(true);
-    Pump(30);
+    Pump();
   }
   TRect ParentRect() const { return WindowRect(bar->FloatingParent()->Handle()); }
   TPoint RightEdge() const {

@@ -90,7 +90,7 @@ class FloatingFixture : public DockableFixture {
     window->SetFloating(true);
     parent = window->FloatingParent();
     ASSERT_NE(parent, nullptr);
-    Pump(10);
+    Pump();
   }
   TLResult HitAt(TPoint windowPt) {
     const TRect wr = wm::GetWindowRect(parent->Handle());
@@ -157,13 +157,13 @@ TEST_F(FloatingFixture, TheCloseButtonClosesOnlyWhenReleasedOverIt) {
   wm::inject::Mouse(wm::inject::maPress, Screen(TPoint{60, 10}));
   wm::inject::Mouse(wm::inject::maMove, Screen(TPoint{20, 30}));
   wm::inject::Mouse(wm::inject::maRelease, Screen(TPoint{20, 30}));
-  Pump(30);
+  Pump();
   EXPECT_TRUE(window->GetVisible());
   EXPECT_FALSE(parent->CloseButtonDown());
   wm::inject::Mouse(wm::inject::maMove, Screen(TPoint{60, 10}));
   wm::inject::Mouse(wm::inject::maPress, Screen(TPoint{60, 10}));
   wm::inject::Mouse(wm::inject::maRelease, Screen(TPoint{60, 10}));
-  Pump(30);
+  Pump();
   EXPECT_FALSE(window->GetVisible());
   EXPECT_FALSE(parent->Window()->Visible());
 }
@@ -206,7 +206,7 @@ TEST_F(FloatingFixture, DoubleClickOnTheCaptionDocksBackIntoTheLastDock) {
   window->SetCurrentDock(dock);
   window->SetFloating(true);
   parent = window->FloatingParent();
-  Pump(10);
+  Pump();
   const TPoint caption = Screen(TPoint{10, 10});
   wm::inject::Mouse(wm::inject::maMove, caption);
   wm::inject::Mouse(wm::inject::maPress, caption);
@@ -215,7 +215,7 @@ TEST_F(FloatingFixture, DoubleClickOnTheCaptionDocksBackIntoTheLastDock) {
   wm::inject::Mouse(wm::inject::maRelease, caption);
   testkit::WaitUntil([&] { return window->Docked(); });
   EXPECT_EQ(window->GetCurrentDock(), dock);
-  Pump(10);
+  Pump();
 }
 
 TEST_F(FloatingFixture, DoubleClickOnTheCaptionWithoutDocksLeavesItFloating) {
@@ -225,7 +225,7 @@ TEST_F(FloatingFixture, DoubleClickOnTheCaptionWithoutDocksLeavesItFloating) {
   wm::inject::Mouse(wm::inject::maRelease, caption);
   wm::inject::Mouse(wm::inject::maDoubleClick, caption);
   wm::inject::Mouse(wm::inject::maRelease, caption);
-  Pump(100);
+  Pump();
   EXPECT_TRUE(window->Floating());
   EXPECT_EQ(window->FloatingParent(), parent);
   EXPECT_TRUE(parent->Window()->Visible());
@@ -233,11 +233,11 @@ TEST_F(FloatingFixture, DoubleClickOnTheCaptionWithoutDocksLeavesItFloating) {
 
 TEST_F(FloatingFixture, ClickingTheToolWindowLeavesTheFormActive) {
   EXPECT_EQ(wm::Send(parent->Handle(), WM_MOUSEACTIVATE), MA_NOACTIVATE);
-  Pump(10);
+  Pump();
   EXPECT_EQ(wm::GetActiveWindow(), wm::HandleOfControl(form.get()));
   // Activated anyway, the tool window hands activation to the form.
   wm::Send(parent->Handle(), WM_ACTIVATE, WA_ACTIVE, 0);
-  Pump(10);
+  Pump();
   EXPECT_EQ(wm::GetActiveWindow(), wm::HandleOfControl(form.get()));
 }
 

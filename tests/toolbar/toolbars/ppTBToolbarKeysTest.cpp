@@ -26,7 +26,7 @@ class ToolbarKeysTest : public TFormTest {
   void SetUp() override {
     TFormTest::SetUp();
     form->Show();
-    Pump(20);
+    Pump();
   }
   // A toolbar with the entries "&Aitem", "&Bitem" ... whose clicks are logged.
   TppTBCustomToolbar* NewToolbar(Integer buttons) {
@@ -49,7 +49,7 @@ class ToolbarKeysTest : public TFormTest {
     TppTBCustomToolbar* tb = NewToolbar(2);
     tb->SetCurrentDock(dock);
     tb->SetMenuBar(true);
-    Pump(20);
+    Pump();
     return tb;
   }
   std::vector<TppTBCustomItem*> items;
@@ -83,11 +83,11 @@ TEST_F(ToolbarKeysTest, AltLetterClicksTheMenuBarEntry) {
   auto* focusable = new TWindowedControl(form.get());
   focusable->SetBounds(10, 100, 50, 20);
   focusable->SetParent(form.get());
-  Pump(20);
+  Pump();
   for (const bool windowedFocus : {false, true}) {
   if (windowedFocus) {
     focusable->SetFocus();
-    Pump(20);
+    testkit::WaitUntil([&] { return focusable->Focused(); });
     ASSERT_TRUE(focusable->Focused());
   }
   struct Case {
@@ -138,7 +138,7 @@ TEST_F(ToolbarKeysTest, ALoneAltOrF10EntersTheMenuBar) {
     }});
     c.press();
     testkit::WaitUntil([&] { return script.Finished() || script.TimedOut(); });
-    Pump(30);
+    Pump();
     EXPECT_FALSE(script.TimedOut()) << c.name;
     EXPECT_TRUE(inLoop) << c.name;
     EXPECT_EQ(selected, tb->View()->Find(items[0])) << c.name;
@@ -150,9 +150,9 @@ TEST_F(ToolbarKeysTest, ALoneAltOrF10EntersTheMenuBar) {
 TEST_F(ToolbarKeysTest, AltLetterIsAMnemonicOfAnOrdinaryToolbar) {
   TppTBCustomToolbar* tb = NewToolbar(2);
   tb->SetParent(form.get());
-  Pump(20);
+  Pump();
   AltLetter('B', U'b');
-  Pump(30);
+  Pump();
   EXPECT_EQ(clicks, (std::vector<std::string>{"B"}));
 }
 
@@ -198,7 +198,7 @@ class ToolbarFreedByHandlerTest : public TFormTest {
     tb->SetStretch(true);
     tb->SetCurrentDock(dock);
     if (startFloating) tb->SetFloating(true);
-    Pump(20);
+    Pump();
     ASSERT_EQ(tb->Floating(), startFloating);
     // A client point outside every entry.
     TPoint empty{-1, -1};
@@ -209,7 +209,7 @@ class ToolbarFreedByHandlerTest : public TFormTest {
     tb->SetOnDockChanged([](TObject* sender) { static_cast<TComponent*>(sender)->Free(); });
     TppTBFreeWatch watch(tb);
     tb->Perform(WM_LBUTTONDBLCLK, MK_LBUTTON, MakeLParam(empty.X, empty.Y));
-    Pump(20);
+    Pump();
     EXPECT_TRUE(watch.Gone());
   }
 };

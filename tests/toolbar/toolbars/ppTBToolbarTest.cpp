@@ -131,13 +131,13 @@ TEST_F(ToolbarTest, TheChevronFollowsTheLengthTheDockGrants) {
   TppTBDock* dock = NewDock(dpTop);
   TppTBCustomToolbar* tb = NewToolbar(4);
   tb->SetCurrentDock(dock);
-  Pump(10);
+  Pump();
   EXPECT_EQ(tb->GetWidth(), 92 + 10);
   EXPECT_EQ(tb->GetHeight(), 22 + 4);
   EXPECT_EQ(ShownButtons(tb), 4);
 
   form->SetClientWidth(80);
-  Pump(10);
+  Pump();
   EXPECT_EQ(tb->GetWidth(), 80);
   EXPECT_EQ(ShownButtons(tb), 2);  // 80 - frame 10 - chevron 12 leaves 58
   EXPECT_TRUE(ChevronShown(tb));
@@ -147,7 +147,7 @@ TEST_F(ToolbarTest, TheChevronFollowsTheLengthTheDockGrants) {
   EXPECT_EQ(minimum, 23 + 10 + 12);
 
   form->SetClientWidth(400);
-  Pump(10);
+  Pump();
   EXPECT_EQ(tb->GetWidth(), 102);
   EXPECT_EQ(ShownButtons(tb), 4);
 }
@@ -158,7 +158,7 @@ TEST_F(ToolbarTest, AWrapToolbarWrapsIntoRowsWhenSqueezed) {
   tb->SetShrinkMode(tbsmWrap);
   tb->SetCurrentDock(dock);
   form->SetClientWidth(60);
-  Pump(10);
+  Pump();
   EXPECT_EQ(ShownButtons(tb), 4);
   EXPECT_FALSE(ChevronShown(tb));
   EXPECT_EQ(tb->GetHeight(), 2 * 22 + 4);  // 50 pixels of room: two buttons a row
@@ -226,7 +226,7 @@ TEST_F(ToolbarTest, MenuBarKeyboardMenuCommand) {
   items[1]->SetOnClick([&](TObject*) { clicks.push_back("B"); });
   tb->SetCurrentDock(dock);
   tb->SetMenuBar(true);
-  Pump(10);
+  Pump();
   struct Case {
     char32_t key;
     TLResult result;
@@ -241,7 +241,7 @@ TEST_F(ToolbarTest, MenuBarKeyboardMenuCommand) {
     clicks.clear();
     const Integer beeps = wm::BeepCount();
     const TLResult r = tb->Perform(WM_SYSCOMMAND, SC_KEYMENU, static_cast<TLParam>(c.key));
-    Pump(20);
+    Pump();
     EXPECT_EQ(r, c.result) << static_cast<char>(c.key);
     EXPECT_EQ(wm::BeepCount() - beeps, c.beeps) << static_cast<char>(c.key);
     EXPECT_EQ(clicks, c.clicks) << static_cast<char>(c.key);
@@ -258,7 +258,7 @@ TEST_F(ToolbarTest, AnAcceleratorOpensFromTheKeyboardOnlyWhenItIsTheOnlyMatch) {
   std::vector<std::string> clicks;
   items[0]->SetOnClick([&](TObject*) { clicks.push_back("A"); });
   EXPECT_TRUE(tb->DialogChar(U'a'));
-  Pump(20);
+  Pump();
   EXPECT_EQ(clicks, (std::vector<std::string>{"A"}));
   EXPECT_FALSE(tb->DialogChar(U'q'));
   items[0]->SetEnabled(false);
@@ -269,7 +269,7 @@ TEST_F(ToolbarTest, HintsComeFromTheViewerUnderThePoint) {
   std::vector<TppTBCustomItem*> items;
   TppTBCustomToolbar* tb = NewToolbar(2, &items);
   tb->SetParent(form.get());
-  Pump(10);
+  Pump();
   TRect r;
   std::string text;
   EXPECT_TRUE(tb->HintInfoAt(TPoint{30, 5}, r, text));
@@ -296,7 +296,7 @@ TEST_F(ToolbarTest, ChildControlsGetControlItems) {
   EXPECT_EQ(ci->GetControl(), edit);
   tb->AddMissingControlItems();
   EXPECT_EQ(tb->Items()->Count(), 2);
-  Pump(10);
+  Pump();
   EXPECT_EQ(edit->GetLeft(), 23);
   tb->RemoveControlItemsOf(edit);
   EXPECT_EQ(tb->Items()->Count(), 1);
@@ -310,11 +310,11 @@ TEST_F(ToolbarTest, APressOnAButtonRunsTheToolbarLoopNotADrag) {
   std::vector<std::string> clicks;
   items[0]->SetOnClick([&](TObject*) { clicks.push_back("A"); });
   tb->SetCurrentDock(dock);
-  Pump(10);
+  Pump();
   EXPECT_TRUE(tb->HitsChildControl(TPoint{5, 5}));
   const TPoint p = tb->ClientToScreen(TPoint{5, 5});
   wm::inject::Click(p);
-  Pump(50);
+  Pump();
   EXPECT_EQ(clicks, (std::vector<std::string>{"A"}));
   EXPECT_EQ(tb->GetCurrentDock(), dock);
 }
@@ -347,7 +347,7 @@ TEST_F(ToolbarTest, ChevronPriorityOfNewItems) {
       items.push_back(item);
     }
     form->SetClientWidth(80);
-    Pump(10);
+    Pump();
     std::vector<bool> shown;
     for (TppTBCustomItem* item : items) shown.push_back(tb->View()->Find(item)->GetShow());
     EXPECT_EQ(shown, c.shown) << c.priority;
@@ -363,7 +363,7 @@ TEST_F(ToolbarTest, SizingAFloatingToolbarSnapsToItsShapes) {
   tb->SetParent(form.get());
   tb->SetFloatingPosition(TPoint{150, 150});
   tb->SetFloating(true);
-  Pump(10);
+  Pump();
   TppTBFloatingWindowParent* parent = tb->FloatingParent();
   ASSERT_NE(parent, nullptr);
   const TRect start = Bounds(parent->GetLeft(), parent->GetTop(), parent->GetWidth(), parent->GetHeight());
@@ -378,7 +378,7 @@ TEST_F(ToolbarTest, SizingAFloatingToolbarSnapsToItsShapes) {
   } cases[] = {{start.Width() - 5, start.Width(), 0}, {70, 54 + ncX, 54}, {40, 31 + ncX, 31}};
   for (const Case& c : cases) {
     wm::inject::Mouse(wm::inject::maMove, TPoint{start.Left + c.cursorX, start.Top + 5});
-    Pump(5);
+    Pump();
     // The pointer has moved on before the move is handled: the position of
     // the move being handled counts.
     wm::inject::Mouse(wm::inject::maMove, TPoint{start.Left + 300, start.Top + 5});
@@ -392,7 +392,7 @@ TEST_F(ToolbarTest, SizingAFloatingToolbarSnapsToItsShapes) {
   tb->SizingEnded();
   EXPECT_EQ(tb->Sizer(), nullptr);
   EXPECT_EQ(tb->GetFloatWrapWidth(), 31);
-  Pump(10);
+  Pump();
   EXPECT_EQ(tb->GetClientWidth(), 31);
   EXPECT_EQ(tb->GetClientHeight(), 91);
 }
@@ -402,14 +402,14 @@ TEST_F(ToolbarTest, MovingOverAButtonShowsItsHint) {
   TppTBCustomToolbar* tb = NewToolbar(2, &items);
   tb->SetParent(form.get());
   items[1]->SetOptions(TppTBItemOptions{tboLongHintInMenuOnly});
-  Pump(10);
+  Pump();
   struct Case {
     TPoint at;
     std::string hint;
   } cases[] = {{{5, 5}, "Hint 0"}, {{30, 5}, ""}, {{5, 5}, "Hint 0"}};
   for (const Case& c : cases) {
     wm::inject::Mouse(wm::inject::maMove, tb->ClientToScreen(c.at));
-    Pump(10);
+    Pump();
     EXPECT_EQ(tb->GetHint(), c.hint) << c.at.X;
   }
   tb->Perform(WM_NCMOUSEMOVE, HTNOWHERE, 0);
@@ -435,7 +435,7 @@ TEST_F(ToolbarTest, AShortCutOfAnItemRunsThroughTheToolbar) {
     handled = false;
   });
   EXPECT_TRUE(ppTBProcessShortCut(msg));
-  Pump(10);
+  Pump();
   EXPECT_EQ(log, (std::vector<std::string>{"asked", "click"}));
 }
 
@@ -482,7 +482,7 @@ TEST_F(ToolbarTest, OnAFormTheClientWidthLimitsTheContent) {
     tb->SetParent(form.get());
     tb->SetBounds(0, 100, 60, 50);
     tb->Arrange();
-    Pump(10);
+    Pump();
     EXPECT_EQ(tb->View()->GetChevronOffset(), c.chevronOffset) << c.mode;
     EXPECT_EQ(tb->View()->GetWrapOffset(), c.wrapOffset) << c.mode;
     EXPECT_EQ(ShownButtons(tb), c.shown) << c.mode;
@@ -526,7 +526,7 @@ TEST_F(ToolbarTest, TheChevronPopupListsTheClippedButtons) {
     items[i]->SetOnClick([&clicks, i](TObject*) { clicks.push_back("item " + std::to_string(i)); });
   tb->SetCurrentDock(dock);
   form->SetClientWidth(80);
-  Pump(10);
+  Pump();
   ASSERT_TRUE(ChevronShown(tb));
   std::vector<bool> inPopup;
   TppTBPopupWindow* popup = nullptr;
@@ -562,7 +562,7 @@ TEST_F(ToolbarTest, OpeningWithoutACharacterSelectsTheFirstEntry) {
   std::vector<TppTBCustomItem*> items;
   TppTBCustomToolbar* tb = NewToolbar(2, &items, true);
   tb->SetParent(form.get());
-  Pump(10);
+  Pump();
   TppTBItemViewer* selected = nullptr;
   bool inLoop = false;
   TScript script({[&] {
@@ -594,14 +594,14 @@ TEST_F(ToolbarTest, AViewerMaySupplyTheCursor) {
   edit->SetEditWidth(80);
   tb->Items()->Add(edit);
   tb->SetParent(form.get());
-  Pump(10);
+  Pump();
   const TRect r = tb->View()->Find(edit)->BoundsRect();
   wm::inject::Mouse(wm::inject::maMove,
                     tb->ClientToScreen(TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}));
-  Pump(10);
+  Pump();
   EXPECT_EQ(tb->Perform(WM_SETCURSOR, tb->Handle(), HTCLIENT), 1);
   wm::inject::Mouse(wm::inject::maMove, tb->ClientToScreen(TPoint{5, 5}));
-  Pump(10);
+  Pump();
   EXPECT_EQ(tb->Perform(WM_SETCURSOR, tb->Handle(), HTCLIENT), 0);
   wm::SetCursor(crDefault);
 }
@@ -654,7 +654,7 @@ TEST_F(ToolbarTest, ControlItemsFollowTheControlsPutIntoTheToolbar) {
     ASSERT_NE(ci, nullptr);
     EXPECT_EQ(ci->GetControl(), edit);
     EXPECT_FALSE(TWindowedControl::InTabOrder(edit));
-    Pump(10);
+    Pump();
     EXPECT_EQ(edit->GetLeft(), 23);
     switch (way) {
       case wMove:
@@ -705,7 +705,7 @@ TEST_F(ToolbarTest, TooltipsAndLeavingFollowTheEntries) {
   }
   tb->SetParent(form.get());
   tb->SetHint("toolbar");
-  Pump(10);
+  Pump();
   TRect r;
   std::string text = "stale";
   EXPECT_TRUE(tb->HintShow(TPoint{30, 5}, r, text));
@@ -716,7 +716,7 @@ TEST_F(ToolbarTest, TooltipsAndLeavingFollowTheEntries) {
   EXPECT_EQ(text, "");
 
   wm::inject::Mouse(wm::inject::maMove, tb->ClientToScreen(TPoint{5, 5}));
-  Pump(10);
+  Pump();
   ASSERT_NE(tb->View()->Selected(), nullptr);
   EXPECT_EQ(tb->View()->Selected()->Item(), items[0]);
   tb->MouseLeft();
@@ -736,7 +736,7 @@ TEST_F(ToolbarTest, MenuBarLettersGoThroughTheKeyboardCodePage) {
   tb->Items()->Add(file);
   tb->SetCurrentDock(dock);
   tb->SetMenuBar(true);
-  Pump(10);
+  Pump();
   struct Case {
     const char* codePage;
     char32_t key;
@@ -757,7 +757,7 @@ TEST_F(ToolbarTest, MenuBarLettersGoThroughTheKeyboardCodePage) {
     clicks.clear();
     const Integer beeps = wm::BeepCount();
     const TLResult r = tb->Perform(WM_SYSCOMMAND, SC_KEYMENU, static_cast<TLParam>(c.key));
-    Pump(20);
+    Pump();
     const std::string name = std::string(c.codePage) + " U+" + std::to_string(static_cast<int>(c.key));
     EXPECT_EQ(r, c.result) << name;
     EXPECT_EQ(wm::BeepCount() - beeps, c.beeps) << name;
@@ -790,7 +790,7 @@ TEST_F(ToolbarTest, AShortCutHandlerMayFreeItsToolbar) {
     msg.WParam = 'K';
     msg.Shift = TShiftState{ssCtrl};
     EXPECT_EQ(ppTBProcessShortCut(msg), handledByHandler);
-    Pump(10);
+    Pump();
     EXPECT_EQ(log, (std::vector<std::string>{"freed"})) << handledByHandler;
     EXPECT_EQ(ppTBShortCutToolbarCount(), 0);
   }
@@ -800,14 +800,14 @@ TEST_F(ToolbarTest, AShortCutHandlerMayFreeItsToolbar) {
 TEST_F(ToolbarTest, ASystemMetricsChangeMeasuresAgain) {
   TppTBCustomToolbar* tb = NewToolbar(2, nullptr, true);
   tb->SetParent(form.get());
-  Pump(10);
+  Pump();
   const Integer before = tb->GetWidth();
   TFont big;
   GetSystemFont(sfMenu, big);
   big.SetSize(big.GetSize() * 3);
   SetSystemFont(sfMenu, big);
   tb->SystemMetricsChanged();
-  Pump(10);
+  Pump();
   EXPECT_GT(tb->GetWidth(), before + 20);
 }
 

@@ -449,21 +449,21 @@ TEST_F(AccFixture, TheDefaultActionRunsAfterTheCall) {
   // Selected at once, executed only when the queued action arrives.
   EXPECT_EQ(view->Selected(), view->Find(button));
   EXPECT_EQ(view->DoneActionData().DoneAction, lrContinue);
-  Pump(20);
+  Pump();
   EXPECT_EQ(view->DoneActionData().DoneAction, lrClick);
   EXPECT_EQ(view->DoneActionData().ClickItem, button);
   // A queued action whose window stopped being focusable does nothing.
   view->DoneActionData() = TppTBDoneActionData{};
   EXPECT_EQ(Obj(other)->accDoDefaultAction(Self), accOk);
   host.SetEnabled(false);
-  Pump(20);
+  Pump();
   host.SetEnabled(true);
   EXPECT_EQ(view->DoneActionData().DoneAction, lrContinue);
   // A queued action of a viewer that went away is dropped with it.
   view->SetViewState({vfInLoop});
   EXPECT_EQ(Obj(other)->accDoDefaultAction(Self), accOk);
   delete other;
-  Pump(20);
+  Pump();
   EXPECT_EQ(view->DoneActionData().DoneAction, lrContinue);
   view->SetViewState({});
 }

@@ -142,8 +142,9 @@ TEST_F(AnimationTest, WorkerNeverWaitsForTheGuiThread) {
   watchdog.join();
   EXPECT_FALSE(w.HasOverlay());
   EXPECT_EQ(w.Done, 1);
-  // The worker's late messages of the finished animation change nothing.
-  testkit::Pump(50);
+  // The worker's late messages of the finished animation (all queued, as the
+  // worker has ended) change nothing.
+  testkit::Pump();
   EXPECT_EQ(w.Done, 1);
 }
 
@@ -163,7 +164,7 @@ TEST_F(AnimationTest, MovingTheMouseIntoThePopupShowsItAtOnce) {
 TEST_F(AnimationTest, RepaintDuringTheAnimationShowsTheFinalState) {
   TAnimWindow w(100, 100);
   ppBeginPopupAnimation(w.Handle(), Endless(), false, 8);
-  testkit::Pump(30);  // a few steps
+  testkit::Pump();  // what the shown window has waiting, its exposes among it
   // Exposes while the overlay is set do not stop it ...
   EXPECT_TRUE(ppPopupAnimationRunning(w.Handle()));
   // ... a real invalidation does.
@@ -216,5 +217,5 @@ TEST_F(AnimationTest, DestroyingTheWindowStopsItsAnimation) {
   EXPECT_TRUE(ppPopupAnimationRunning());
   w.reset();
   EXPECT_FALSE(ppPopupAnimationRunning());
-  testkit::Pump(30);  // a span in which late messages of the worker reach nothing
+  testkit::Pump();  // the worker has ended: its late messages, all queued, reach nothing
 }

@@ -59,7 +59,7 @@ class EditItemTest : public ::testing::Test {
   }
   void TearDown() override {
     owner.reset();
-    Pump(10);
+    Pump();
     settings_.reset();
   }
   // A step that clicks the edit box and waits until its session runs.
@@ -227,7 +227,7 @@ TEST_F(EditItemTest, EscapeKeepsTheTextAndTheMenuOpen) {
   EXPECT_FALSE(script.TimedOut());
   EXPECT_TRUE(menuOpen);
   EXPECT_EQ(edit->GetText(), "old");
-  Pump(20);
+  Pump();
   EXPECT_TRUE(events.empty());
 }
 
@@ -244,7 +244,7 @@ TEST_F(EditItemTest, EnterTakesTheTextAndClosesTheMenuWithoutAClick) {
   EXPECT_FALSE(script.TimedOut());
   EXPECT_EQ(edit->GetText(), "new");
   EXPECT_EQ(PopupAt(TPoint{110, 110}), nullptr);
-  Pump(20);
+  Pump();
   EXPECT_TRUE(events.empty());
 }
 
@@ -271,7 +271,7 @@ TEST_F(EditItemTest, TabTakesTheTextAndSelectsTheNextEntry) {
   EXPECT_FALSE(script.TimedOut());
   EXPECT_EQ(edit->GetText(), "ab");
   EXPECT_EQ(selectedAfterTab, after);
-  Pump(20);
+  Pump();
   EXPECT_TRUE(events.empty());
 }
 
@@ -331,7 +331,7 @@ TEST_F(EditItemTest, AcceptHandlerThatFreesTheItemEndsTheSessionSafely) {
   EXPECT_FALSE(script.TimedOut());
   EXPECT_EQ(edit, nullptr);
   EXPECT_EQ(wm::GetCapture(), NoWindow);
-  Pump(20);
+  Pump();
   EXPECT_TRUE(events.empty());
 }
 
@@ -355,7 +355,7 @@ TEST_F(EditItemTest, ClickElsewhereTakesTheTextOnlyWithExtendedAccept) {
     menu->Popup(100, 100);
     EXPECT_FALSE(script.TimedOut());
     EXPECT_EQ(edit->GetText(), extended ? "xy" : "old") << extended;
-    Pump(20);
+    Pump();
     // The click went on to the entry it was aimed at.
     EXPECT_EQ(events, (std::vector<std::string>{"click After"})) << extended;
     events.clear();

@@ -61,7 +61,7 @@ class PopupTest : public ::testing::Test {
   }
   void TearDown() override {
     owner.reset();
-    Pump(10);
+    Pump();
     settings_.reset();
   }
   TppTBCustomItem* Add(TppTBCustomItem* parent, const std::string& caption) {
@@ -210,7 +210,7 @@ TEST_F(PopupTest, AnimationQueryAndNoticesReachThePopup) {
     win->Update();
     EXPECT_FALSE(ppPopupAnimationRunning());
     EXPECT_FALSE(win->HasOverlay());
-    Pump(10);
+    Pump();
     EXPECT_EQ(win->Notices, c.notices) << c.animation << " " << c.answer;
     // Hiding stops an animation too.
     if (c.animated) {
@@ -232,15 +232,15 @@ TEST_F(PopupTest, ClickOutsideEndsTheMenuAndIsNotPassedOn) {
   Add(menu->Items(), "Alpha");
   TTargetWindow target;
   target.Handle();
-  Pump(10);
+  Pump();
   wm::inject::Click(TPoint{650, 440});
   menu->Popup(100, 100);
   EXPECT_TRUE(events.empty());
   EXPECT_EQ(wm::GetCapture(), NoWindow);
-  Pump(30);
+  Pump();
   EXPECT_TRUE(target.Got.empty());
   wm::inject::Click(TPoint{650, 440});
-  Pump(30);
+  testkit::WaitUntil([&] { return target.Got.size() >= 2; });
   EXPECT_EQ(target.Got, (std::vector<Cardinal>{WM_LBUTTONDOWN, WM_LBUTTONUP}));
   EXPECT_TRUE(events.empty());
 }
@@ -255,14 +255,14 @@ TEST_F(PopupTest, ClickOnAFormButtonEndsTheMenuAndClicksNothing) {
   int clicks = 0;
   button->SetOnClick([&](TObject*) { ++clicks; });
   form->Show();
-  Pump(30);
+  Pump();
   const TPoint p = button->ClientToScreen(TPoint{50, 15});
   wm::inject::Click(p);
   menu->Popup(100, 100);
-  Pump(50);
+  Pump();
   EXPECT_EQ(clicks, 0);
   wm::inject::Click(p);
-  Pump(50);
+  testkit::WaitUntil([&] { return clicks > 0; });
   EXPECT_EQ(clicks, 1);
   EXPECT_TRUE(events.empty());
 }
@@ -287,7 +287,7 @@ TEST_F(PopupTest, ChosenItemIsClickedAfterTheLoopHasEnded) {
   EXPECT_FALSE(script.TimedOut());
   EXPECT_FALSE(clickedDuringLoop);
   EXPECT_TRUE(events.empty());
-  Pump(20);
+  Pump();
   EXPECT_EQ(events, (std::vector<std::string>{"click Alpha"}));
 }
 
@@ -392,7 +392,7 @@ TEST_F(PopupTest, SubmenuOpensAfterTheShowDelay) {
   // Not before the hover delay: a lower bound, which a busy machine can only lengthen.
   EXPECT_GE(openedAt - movedAt, std::chrono::milliseconds(120));
   EXPECT_TRUE(events.empty());
-  Pump(20);
+  Pump();
   EXPECT_EQ(events, (std::vector<std::string>{"click Open"}));
 }
 
@@ -420,7 +420,7 @@ TEST_F(PopupTest, AcceleratorOfASubmenuEntryOpensTheSubmenu) {
   menu->Popup(100, 100);
   EXPECT_FALSE(script.TimedOut());
   EXPECT_EQ(selectedInSubmenu, open);
-  Pump(20);
+  Pump();
   // Opening the submenu clicks its entry (dynamic menus fill themselves
   // there); the chosen entry is clicked after the loop.
   EXPECT_EQ(events, (std::vector<std::string>{"click File", "click Open"}));
@@ -446,7 +446,7 @@ TEST_F(PopupTest, ContextMenuSurvivesTheFirstReleaseOfItsButton) {
   EXPECT_FALSE(script.TimedOut());
   EXPECT_TRUE(openAfterRelease);
   EXPECT_TRUE(script.Finished());
-  Pump(10);
+  Pump();
   EXPECT_TRUE(events.empty());
 }
 
@@ -473,7 +473,7 @@ TEST_F(PopupTest, UnusedCharacterBeepsAndKeepsTheMenuOpen) {
   EXPECT_FALSE(script.TimedOut());
   EXPECT_TRUE(openAfterBeep);
   EXPECT_EQ(wm::BeepCount(), beeps + 1);
-  Pump(10);
+  Pump();
   EXPECT_TRUE(events.empty());
 }
 
@@ -502,7 +502,7 @@ TEST_F(PopupTest, LetterWithTheLeftButtonHeldSelectsNothing) {
   EXPECT_FALSE(script.TimedOut());
   EXPECT_NE(selectedAfterKey, beta);
   EXPECT_EQ(selectedAfterKey, alpha);
-  Pump(20);
+  Pump();
   EXPECT_EQ(events, (std::vector<std::string>{"click &Alpha"}));
 }
 
@@ -587,7 +587,7 @@ TEST_F(PopupTest, LosingTheCaptureEndsTheLoopAndDropsWaitingCharacters) {
   menu->Popup(100, 100);
   EXPECT_FALSE(script.TimedOut());
   wm::ReleaseCapture();
-  Pump(20);
+  Pump();
   EXPECT_TRUE(events.empty());
   EXPECT_TRUE(target.Got.empty());
   EXPECT_EQ(PopupAt(TPoint{110, 110}), nullptr);
@@ -607,7 +607,7 @@ TEST_F(PopupTest, ExceptionFromAClickHandlerReachesTheApplicationOnce) {
     wm::inject::Key(VK_DOWN);
     wm::inject::Key(inSubmenuOpen ? VK_RIGHT : VK_RETURN);
     RunHandler([&] { menu->Popup(100, 100); });
-    Pump(20);
+    Pump();
     Application()->OnException = nullptr;
     EXPECT_EQ(reported, (std::vector<std::string>{"handler failed"})) << inSubmenuOpen;
     EXPECT_EQ(wm::GetCapture(), NoWindow);

@@ -161,7 +161,7 @@ TEST_F(LoopFixture, AToolbarClickRunsAfterItsLoop) {
   EXPECT_TRUE(events.empty());
   EXPECT_FALSE(view.GetState().Contains(vfInLoop));
   EXPECT_EQ(view.Selected(), nullptr);
-  Pump(20);
+  Pump();
   EXPECT_EQ(events, (std::vector<std::string>{"click"}));
 }
 
@@ -197,7 +197,7 @@ TEST_F(LoopFixture, EscapeEndsAToolbarLoopWithoutACommand) {
   wm::inject::Key(VK_ESCAPE);
   view.RunToolbarLoop(0);
   EXPECT_EQ(view.DoneActionData().DoneAction, lrCancel);
-  Pump(20);
+  Pump();
   EXPECT_EQ(clicks, 0);
 }
 

@@ -136,14 +136,14 @@ TEST_F(DkButtonAccTest, TheDefaultActionClicksAfterTheCall) {
   ASSERT_TRUE(o);
   EXPECT_EQ(o->accDoDefaultAction(Self), accOk);
   EXPECT_EQ(clicks, 0);
-  Pump(20);
+  Pump();
   EXPECT_EQ(clicks, 1);
   EXPECT_TRUE(b->GetChecked());
   EXPECT_EQ(AccState(o.get()) & accStateChecked, accStateChecked);
 
   EXPECT_EQ(o->accDoDefaultAction(Self), accOk);
   b->SetEnabled(false);
-  Pump(20);
+  Pump();
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(o->accDoDefaultAction(Self), accFail);
   form->SetEnabled(false);
@@ -165,7 +165,7 @@ TEST_F(DkButtonAccTest, TheObjectOfAFreedButtonAnswersFail) {
   const std::int32_t live = TppTBCustomAccObject::LiveCount();
   EXPECT_EQ(o->accDoDefaultAction(Self), accOk);
   b->Free();
-  Pump(20);
+  Pump();
   EXPECT_EQ(clicks, 0);
   std::string name;
   TAccVariant role;

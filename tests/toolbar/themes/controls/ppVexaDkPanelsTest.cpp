@@ -194,7 +194,8 @@ TEST_F(DkPanelsTest, FreeingTheHotPanelStopsTheSharedTimer) {
   a->Free();
   EXPECT_EQ(TppVexaPanelObject::HoverObject(), nullptr);
   EXPECT_FALSE(TppVexaPanelObject::HoverTimerRunning());
-  Pump(200);  // a tick now would reach the freed panel
+  TppVexaPanelObject::HoverTimerTick();  // a tick now must not reach the freed panel
+  Pump();
   Mouse(maMove, At(b, 20, 15));
   EXPECT_EQ(TppVexaPanelObject::HoverObject(), b);
 }
@@ -397,7 +398,7 @@ TEST_F(DkPanelsTest, ClickingTheButtonAgainClosesItsMenuWithoutReopeningIt) {
   wm::inject::Mouse(maPress, At(b, 50, 15));
   wm::inject::Mouse(maRelease, At(b, 50, 15));
   testkit::WaitUntil([&] { return script.Finished() && dropDowns > 0 && !PopupAt(below); });
-  Pump(100);
+  testkit::WaitUntil([&] { return otherClicks > 0; });  // the queued clicks, in order
   EXPECT_FALSE(script.TimedOut());
   EXPECT_EQ(dropDowns, 1);
   EXPECT_EQ(otherClicks, 1);
@@ -580,8 +581,8 @@ TEST_F(DkPanelsTest, AButtonFreedByItsOwnClickIsLeftAlone) {
         wm::inject::Key(VK_RETURN, {}, U'\r');
         break;
     }
-    RunWaitingMessages();
-    Pump(30);
+    testkit::WaitUntil([&] { return freed; });
+    Pump();
     EXPECT_TRUE(freed) << way;
     EXPECT_EQ(form->ControlCount(), 0) << way;
     ASSERT_EQ(gFreedBlocks.size(), 1u) << way;
@@ -614,7 +615,7 @@ TEST_F(DkPanelsTest, AnObjectFreedByItsOwnLeaveHandlerIsLeftAlone) {
     else
       Mouse(maMove, At(o, 200, 150));
     testkit::WaitUntil([&] { return freed; });
-    Pump(30);
+    Pump();
     EXPECT_TRUE(freed) << button << disable;
     EXPECT_EQ(TppVexaPanelObject::HoverObject(), nullptr) << button << disable;
     ASSERT_EQ(gFreedBlocks.size(), 1u) << button << disable;
@@ -837,10 +838,11 @@ TEST_F(DkPanelsTest, RepeatingButtonClicksAtOnceAfterTheDelayAndThenAtTheInterva
 
   // Outside (still held) it pauses; back inside it goes on.
   Mouse(maMove, At(b, 200, 15));
-  Pump(30);
+  Pump();
   const size_t paused = clicks.size();
   EXPECT_TRUE(b->AutoRepeatActive());
-  Pump(300);  // three intervals in which a paused repeat must not click
+  // Three intervals in which a paused repeat must not click.
+  ASSERT_TRUE(WaitTicks(static_cast<Cardinal>(b->GetRepeatInterval()), 3));
   EXPECT_FALSE(b->AutoRepeatRunning());
   EXPECT_LE(clicks.size(), paused + 1);  // at most a tick already under way
   const size_t before = clicks.size();
@@ -852,7 +854,7 @@ TEST_F(DkPanelsTest, RepeatingButtonClicksAtOnceAfterTheDelayAndThenAtTheInterva
   Mouse(maRelease, At(b, 20, 15));
   EXPECT_FALSE(b->AutoRepeatActive());
   const size_t released = clicks.size();
-  Pump(250);
+  ASSERT_TRUE(WaitTicks(static_cast<Cardinal>(b->GetRepeatInterval()), 3));
   EXPECT_EQ(clicks.size(), released);  // the release is no click of its own either
 }
 
@@ -1060,10 +1062,10 @@ TEST_F(DkPanelsTest, ThemeSwitchRepaintsThroughTheNewTheme) {
   if (!ppIsThemeRegistered("PanelRecorder2"))
     ppRegisterTheme("PanelRecorder2", ppVexaThemeClassOf<TRecordingTheme>());
   auto* b = Make(Bounds(10, 10, 80, 30), "Go");
-  Pump(10);
+  Pump();
   gCalls.clear();
   ppSetCurrentTheme("PanelRecorder2");
-  Pump(10);
+  Pump();
   ASSERT_FALSE(gCalls.empty());
   for (const TThemeCall& c : gCalls) EXPECT_EQ(c.Theme, "PanelRecorder2");
   (void)b;

@@ -100,7 +100,7 @@ class VexaEditItemTest : public ::testing::Test {
   void TearDown() override {
     views_.clear();
     owner.reset();
-    Pump(10);
+    Pump();
     if (ppGetCurrentThemeName() != "Default") ppSetCurrentTheme("Default");
     settings_.reset();
   }

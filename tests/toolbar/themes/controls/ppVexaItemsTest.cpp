@@ -712,7 +712,7 @@ TEST_F(VexaItemsTest, DisabledItemUnderTheMouseIsNotHighlighted) {
   TppTBItemViewer* viewer = hosted.View.Find(item);
   const TRect b = viewer->BoundsRect();
   wm::inject::Mouse(wm::inject::maMove, TPoint{300 + b.Left + 5, 300 + b.Top + 5});
-  tbtest::Pump(50);
+  tbtest::Pump();
   hosted.View.Select(viewer, true);
   ASSERT_TRUE(hosted.View.MouseOverSelected());
   auto dc = TDC::CreateMemoryDC(b.Width(), b.Height());

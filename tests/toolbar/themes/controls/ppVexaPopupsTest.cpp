@@ -31,7 +31,7 @@ class VexaPopupsTest : public ::testing::Test {
     Paints().clear();
   }
   void TearDown() override {
-    Pump(10);
+    Pump();
     ppSetCurrentTheme("Default");
   }
 };
@@ -151,10 +151,10 @@ TEST_F(VexaPopupsTest, AnOpenPopupRepaintsWithTheNewColoursAfterASystemColourCha
   root->Add(item.get());
   TComponentPtr<TppTBPopupWindow> w(root->CreatePopupBelow(false, Rect(200, 200, 260, 220), paLeft));
   w->SetShowing(true);
-  Pump(50);
+  Pump();
   Paints().clear();
   wm::SendSystemNotice(WM_SYSCOLORCHANGE);
-  Pump(50);
+  Pump();
   bool background = false, border = false;
   for (const TPaint& p : Paints()) {
     background = background || (p.Op == "Background" && p.Flags == 0x2001);
@@ -196,7 +196,7 @@ TEST_F(VexaPopupsTest, DrawnShadowsAppearWhenThePopupShowsAndFollowItsMoves) {
       EXPECT_TRUE(Contains(StripLefts(popup->DropShadow()), w->BoundsRect().Right)) << c.kind;
       const TRect b = w->BoundsRect();
       w->SetBounds(b.Left + 30, b.Top, b.Width(), b.Height());
-      Pump(10);
+      Pump();
       ASSERT_NE(popup->DropShadow(), nullptr);
       EXPECT_TRUE(Contains(StripLefts(popup->DropShadow()), b.Right + 30)) << c.kind;
       popup->HideDropShadow();
@@ -217,11 +217,11 @@ TEST_F(VexaPopupsTest, APopupBelowARectangleKeepsItsOpenerForTheBorderOnRepaints
   const TRect opener = Rect(200, 180, 260, 200);
   TComponentPtr<TppTBPopupWindow> w(root->CreatePopupBelow(false, opener, paLeft));
   w->SetShowing(true);
-  Pump(50);
+  Pump();
   Paints().clear();
   static_cast<TppVexaPopupWindow*>(w.get())->RecalcNonClient();
   w->Invalidate(nullptr, true);
-  Pump(50);
+  Pump();
   const TRect b = w->BoundsRect();
   TRect want = opener;
   OffsetRect(want, -b.Left, -b.Top);
@@ -358,7 +358,7 @@ TEST_F(VexaPopupsTest, APopupMenuOpenedBelowARectangleClicksAfterItsLoop) {
   EXPECT_FALSE(clickedDuringLoop);
   EXPECT_TRUE(IsRectEmpty(menu.VexaItems()->PopupRect));
   EXPECT_EQ(menu.PopupPoint(), (TPoint{rect.Left, rect.Bottom}));
-  Pump(20);
+  Pump();
   EXPECT_EQ(events, (std::vector<std::string>{"click Alpha"}));
   menu.Items()->Remove(alpha.get());
 }

@@ -38,7 +38,7 @@ class VexaToolbarTest : public TFormTest {
   }
   void TearDown() override {
     form.reset();
-    Pump(10);
+    Pump();
     ppSetCurrentTheme("Default");
     TFormTest::TearDown();
   }
@@ -93,7 +93,7 @@ TEST_F(VexaToolbarTest, ViewKindAnswers) {
       tb->SetParent(form.get());
       tb->SetFloating(true);
     }
-    Pump(5);
+    Pump();
     EXPECT_EQ(ppControlViewFlags(tb), c.expected) << c.place << " " << c.transparency << " " << c.resizable;
     delete tb;
   }
@@ -106,7 +106,7 @@ TEST_F(VexaToolbarTest, PaintColorFollowsColorParentAndTheme) {
   TppVexaDock* dock = NewDock();
   TppVexaToolbar* docked = NewToolbar();
   docked->SetCurrentDock(dock);
-  Pump(10);
+  Pump();
   EXPECT_EQ(embedded->GetColor(), clNone);
   EXPECT_FALSE(embedded->GetDblClickUndock());
   EXPECT_EQ(ppWindowBackColor(embedded), 0x00204080);  // the parent's colour, through the colour query
@@ -131,14 +131,14 @@ TEST_F(VexaToolbarTest, AThemeSwitchRemeasuresAndRepaintsEveryControlWithTheNewT
   TppVexaDock* dock = NewDock();
   TppVexaToolbar* docked = NewToolbar();
   docked->SetCurrentDock(dock);
-  Pump(20);
+  Pump();
   const Integer embeddedWidth = embedded->GetWidth();
   ASSERT_NE(LastBackground(0x1601), nullptr);
   ASSERT_EQ(LastBackground(0x1601)->Theme, "RecA");
 
   Paints().clear();
   ppSetCurrentTheme("RecB");
-  Pump(20);
+  Pump();
   EXPECT_EQ(embedded->GetWidth(), embeddedWidth + 10);
   bool dockPainted = false, borderPainted = false;
   for (const TPaint& p : Paints()) {
@@ -168,10 +168,10 @@ TEST_F(VexaToolbarTest, ADockedToolbarShowsTheThemedDockThroughItsBackground) {
     TppVexaToolbar* tb = NewToolbar();
     tb->SetColor(c.color);
     tb->SetCurrentDock(dock);
-    Pump(10);
+    Pump();
     Paints().clear();
     tb->Invalidate();
-    Pump(10);
+    Pump();
     const TPaint* bg = LastBackground(0x1401);
     ASSERT_NE(bg, nullptr) << c.dockBackground << c.toolbarHidesIt;
     EXPECT_EQ(bg->Transparent, c.transparent) << c.dockBackground << c.toolbarHidesIt << c.color;
@@ -218,7 +218,7 @@ TEST_F(VexaToolbarTest, AFloatingToolbarSnapsWhenMovedButNotWhenResized) {
   tb->SetSnapDistance(10);
   tb->SetFloatingPosition(TPoint{150, 150});
   tb->SetFloating(true);
-  Pump(10);
+  Pump();
   auto* parent = dynamic_cast<TppVexaFloatingWindowParent*>(tb->FloatingParent());
   ASSERT_NE(parent, nullptr);
   EXPECT_EQ(parent->GetSnapDistance(), 10);
@@ -246,10 +246,10 @@ TEST_F(VexaToolbarTest, TheDockPaintsThroughTheThemeOnlyWithoutColourAndBackgrou
     dock->SetColor(c.color);
     dock->SetUseParentBackground(c.useParent);
     NewToolbar()->SetCurrentDock(dock);  // an empty dock has no height
-    Pump(10);
+    Pump();
     Paints().clear();
     dock->Invalidate();
-    Pump(10);
+    Pump();
     EXPECT_EQ(dock->UsesThemeBackground(), c.usesTheme) << c.color << c.useParent << c.themePaintsDocks;
     EXPECT_EQ(dock->HasBackground(), c.hasBackground) << c.color << c.useParent << c.themePaintsDocks;
     bool painted = false;
@@ -270,7 +270,7 @@ TEST_F(VexaToolbarTest, TheFloatingFrameIsThemedAndItsCloseButtonLightsUp) {
   tb->SetCaption("Tools");
   tb->SetFloatingPosition(TPoint{150, 150});
   tb->SetFloating(true);
-  Pump(20);
+  Pump();
   auto* parent = dynamic_cast<TppVexaFloatingWindowParent*>(tb->FloatingParent());
   ASSERT_NE(parent, nullptr);
   auto lastFrame = [] {
@@ -330,12 +330,12 @@ TEST_F(VexaToolbarTest, ADockResizeSurvivesAToolbarFreedWhileItRepaints) {
   TppVexaToolbar* second = NewToolbar();
   second->SetCurrentDock(dock);
   second->SetDockPos(200);
-  Pump(10);
+  Pump();
   ASSERT_EQ(dock->GetToolbarCount(), 2);
   ASSERT_TRUE(dock->HasBackground());
   first->Victim = second;
   EXPECT_NO_THROW(form->SetClientWidth(350));
-  Pump(10);
+  Pump();
   EXPECT_EQ(first->Victim, nullptr);
   EXPECT_EQ(dock->GetToolbarCount(), 1);
 }
@@ -350,7 +350,7 @@ TEST_F(VexaToolbarTest, ASubmenuOfAToolbarButtonGetsItsOpenerForTheBorder) {
   tb->Items()->Add(file);
   tb->SetParent(form.get());
   tb->SetTop(60);
-  Pump(20);
+  Pump();
   const TRect b = tb->View()->Find(file)->BoundsRect();
   const TPoint opener = tb->ClientToScreen(TPoint{b.Left, b.Top});
   TRect popupBounds;
@@ -368,7 +368,7 @@ TEST_F(VexaToolbarTest, ASubmenuOfAToolbarButtonGetsItsOpenerForTheBorder) {
       },
   });
   wm::inject::Click(TPoint{opener.X + b.Width() / 2, opener.Y + b.Height() / 2});
-  Pump(300);
+  testkit::WaitUntil([&] { return script.Finished() || script.TimedOut(); });
   EXPECT_FALSE(script.TimedOut());
   const TPaint* border = nullptr;
   for (const TPaint& p : Paints())
