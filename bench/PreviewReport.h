@@ -18,8 +18,8 @@
 #include "report/generation/printables/ppCtrls.h"
 #include "report/generation/report/ppReport.h"
 #include "report/output/pages/ppDrwCmd.h"
-#include "report/preview/ppScreenDevice.h"
-#include "report/preview/ppViewer.h"
+#include "report/preview/viewer/ppScreenDevice.h"
+#include "report/preview/viewer/ppViewer.h"
 #include "report/preview/search/ppTextSearchDrawCommandHighlighter.h"
 #include "report/preview/search/ppTextSearchHighlighter.h"
 

@@ -19,10 +19,10 @@
 #include "platform/gui/Forms.h"
 #include "report/output/files/ppFilDev.h"
 #include "report/output/pdf/ppPDFDevice.h"
-#include "report/preview/ppPreview.h"
+#include "report/preview/window/ppPreview.h"
 #include "report/preview/ppPreviewStartup.h"
-#include "report/preview/ppPrvDlg.h"
-#include "report/preview/ppViewer.h"
+#include "report/preview/window/ppPrvDlg.h"
+#include "report/preview/viewer/ppViewer.h"
 #include "report/preview/search/ppTextSearchRegistration.h"
 #include "toolbar/themes/ppVexaNexus.h"
 

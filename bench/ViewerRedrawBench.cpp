@@ -19,8 +19,8 @@
 #include "report/model/types/ppUtilsUnits.h"
 #include "report/output/pages/ppPage.h"
 #include "report/output/printers/ppPrinterSetup.h"
-#include "report/preview/ppScreenDevice.h"
-#include "tests/report/preview/SamplePage.h"
+#include "report/preview/viewer/ppScreenDevice.h"
+#include "tests/report/preview/viewer/SamplePage.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "platform/testkit/InputInjection.h"
 #include "report/output/printers/ppPrinterList.h"
 #include "report/output/printers/ppPrinterSetup.h"
-#include "report/preview/ppPDlg.h"
+#include "report/preview/dialogs/ppPDlg.h"
 #include "tests/app/QuoteTesting.h"
 
 namespace {

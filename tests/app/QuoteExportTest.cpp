@@ -27,7 +27,7 @@
 #include "platform/rtti/Filer.h"
 #include "report/generation/report/ppReport.h"
 #include "report/output/devices/ppDevice.h"
-#include "report/preview/ppPDlg.h"
+#include "report/preview/dialogs/ppPDlg.h"
 #include "tests/app/QuoteTesting.h"
 #include "tests/TestData.h"
 

@@ -33,7 +33,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/TextUtils.h"
 #include "platform/io/IniFiles.h"
-#include "report/preview/ppIniStorage.h"
+#include "report/preview/toolbars/ppIniStorage.h"
 
 namespace fuzz {
 

@@ -17,8 +17,8 @@
 #include "report/generation/bands/ppBands.h"
 #include "report/generation/printables/ppCtrls.h"
 #include "report/generation/report/ppReport.h"
-#include "report/preview/ppPDlg.h"
-#include "report/preview/ppToolbarVexa.h"
+#include "report/preview/dialogs/ppPDlg.h"
+#include "report/preview/toolbars/ppToolbarVexa.h"
 #include "tests/TestSupport.h"
 #include "toolbar/views/ppTBView.h"
 

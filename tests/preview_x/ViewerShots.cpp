@@ -34,10 +34,10 @@
 #include "report/output/printers/ppPrinterSetup.h"
 #include "report/output/devices/ppProd.h"
 #include "report/output/devices/ppPublisher.h"
-#include "report/preview/ppScreenDevice.h"
-#include "report/preview/ppViewer.h"
+#include "report/preview/viewer/ppScreenDevice.h"
+#include "report/preview/viewer/ppViewer.h"
 #include "tests/report/output/DeviceTestSupport.h"
-#include "tests/report/preview/SamplePage.h"
+#include "tests/report/preview/viewer/SamplePage.h"
 
 namespace {
 

@@ -90,4 +90,54 @@ for expected in \
 done
 n="$(grep -v '^check-layers:' <<<"$out" | grep -c '^[a-z]')"
 if [ "$n" -ne 21 ]; then echo "expected 21 findings, got $n:"; echo "$out"; exit 1; fi
+# The preview's rooms in their order (viewer < toolbars < dialogs < e-mail <
+# window < search < the start-up at the top): a room includes its own and the
+# rooms below it, never one above, and its tests keep the same order.
+rooms="$tree/preview-rooms"
+room() { mkdir -p "$rooms/$(dirname "$1")"; printf '%s\n' "${@:2}" > "$rooms/$1"; }
+room report/preview/viewer/ppViewer.h '#pragma once' '#include "report/generation/report/ppReport.h"'
+room report/preview/toolbars/ppToolbarVexa.h '#pragma once' '#include "toolbar/themes/controls/ppVexaItems.h"'
+room report/preview/dialogs/ppPDlg.h '#pragma once' '#include "report/preview/toolbars/ppToolbarVexa.h"'
+room report/preview/email/ppEmailDlg.h '#pragma once' '#include "report/preview/dialogs/ppPDlg.h"'
+room report/preview/window/ppPreview.h '#pragma once' '#include "report/preview/email/ppEmailDlg.h"' \
+  '#include "report/preview/viewer/ppViewer.h"'
+room report/preview/search/ppTextSearchPreview.h '#pragma once' '#include "report/preview/window/ppPreview.h"'
+room report/preview/ppPreviewStartup.cpp '#include "report/preview/search/ppTextSearchPreview.h"' \
+  '#include "report/preview/dialogs/ppPDlg.h"'
+room tests/report/preview/email/EmailDialogTest.cpp '#include "report/preview/email/ppEmailDlg.h"' \
+  '#include "report/preview/viewer/ppViewer.h"' '#include "tests/report/preview/window/PreviewWindowTest.h"'
+room app/main.cpp '#include "report/preview/ppPreviewStartup.h"' '#include "report/preview/search/ppTextSearchPreview.h"'
+if ! out="$("$check" "$rooms" 2>&1)"; then
+  echo "preview rooms in their order were refused:"; echo "$out"; exit 1
+fi
+room report/preview/viewer/ppViewer.cpp '#include "report/preview/window/ppPreview.h"'
+room report/preview/toolbars/ppIniStorage.cpp '#include "report/preview/dialogs/ppMessageDialogs.h"'
+room report/preview/dialogs/ppCDlg.cpp '#include "report/preview/email/ppEmailLoginDlg.h"'
+room report/preview/window/ppPrvDlg.cpp '#include "report/preview/search/ppTextSearchPreview.h"'
+room report/preview/search/ppTextSearchEngine.cpp '#include "report/preview/ppPreviewStartup.h"'
+room report/preview/email/ppEmailLoginDlg.h '#pragma once' '#include "report/preview/window/ppPreview.h"'
+room tests/report/preview/viewer/ViewerTest.cpp '#include "report/preview/window/ppPreview.h"'
+set +e
+out="$("$check" "$rooms" 2>&1)"
+rc=$?
+set -e
+if [ "$rc" -ne 1 ]; then
+  echo "preview rooms: expected exit code 1, got $rc:"; echo "$out"; exit 1
+fi
+for expected in \
+  'report/preview/viewer/ppViewer.cpp:1: "report/preview/window/ppPreview.h" is not a layer below report/preview/viewer' \
+  'report/preview/toolbars/ppIniStorage.cpp:1: "report/preview/dialogs/ppMessageDialogs.h" is not a layer below report/preview/toolbars' \
+  'report/preview/dialogs/ppCDlg.cpp:1: "report/preview/email/ppEmailLoginDlg.h" is not a layer below report/preview/dialogs' \
+  'report/preview/window/ppPrvDlg.cpp:1: "report/preview/search/ppTextSearchPreview.h" is not a layer below report/preview/window' \
+  'report/preview/search/ppTextSearchEngine.cpp:1: "report/preview/ppPreviewStartup.h" is not a layer below report/preview/search' \
+  'report/preview/email/ppEmailLoginDlg.h:2: "report/preview/window/ppPreview.h" is not a layer below report/preview/email' \
+  'tests/report/preview/viewer/ViewerTest.cpp:1: "report/preview/window/ppPreview.h" is not a layer below report/preview/viewer' \
+  'include circle between the rooms report/preview/email, report/preview/window: report/preview/email/ppEmailLoginDlg.h includes report/preview/window/ppPreview.h; report/preview/window/ppPreview.h includes report/preview/email/ppEmailDlg.h'; do
+  if ! grep -qF "$expected" <<<"$out"; then
+    echo "preview rooms: missing: $expected"; echo "$out"; exit 1
+  fi
+done
+n="$(grep -v '^check-layers:' <<<"$out" | grep -c '^[a-z]')"
+if [ "$n" -ne 8 ]; then echo "preview rooms: expected 8 findings, got $n:"; echo "$out"; exit 1; fi
+
 echo "layer check: ok"

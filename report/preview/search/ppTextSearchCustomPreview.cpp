@@ -9,8 +9,8 @@
 #include "report/model/types/ppUtilsStrings.h"
 #include "report/output/devices/ppPublisher.h"
 #include "report/output/pages/ppPage.h"
-#include "report/preview/ppScreenDevice.h"
-#include "report/preview/ppViewer.h"
+#include "report/preview/viewer/ppScreenDevice.h"
+#include "report/preview/viewer/ppViewer.h"
 #include "report/preview/search/ppTextSearchCustomEngine.h"
 #include "report/preview/search/ppTextSearchErrors.h"
 

@@ -24,7 +24,7 @@
 #include <memory>
 #include <string>
 
-#include "report/preview/ppPreview.h"
+#include "report/preview/window/ppPreview.h"
 
 class TppPage;
 class TppScreenDevice;

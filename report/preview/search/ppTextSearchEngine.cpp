@@ -7,7 +7,7 @@
 #include "platform/rtti/StringLists.h"
 #include "report/output/pages/ppDrwCmd.h"
 #include "report/output/pages/ppPage.h"
-#include "report/preview/ppViewer.h"
+#include "report/preview/viewer/ppViewer.h"
 #include "report/preview/search/ppTextSearchDrawCommandHighlighter.h"
 #include "report/preview/search/ppTextSearchErrors.h"
 #include "report/preview/search/ppTextSearchOccurrence.h"

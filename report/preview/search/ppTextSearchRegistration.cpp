@@ -2,7 +2,7 @@
 
 #include "report/output/pages/ppDrwCmd.h"
 #include "report/output/richtext/ppRichTxDrwCmd.h"
-#include "report/preview/ppPreview.h"
+#include "report/preview/window/ppPreview.h"
 #include "report/preview/search/ppTextSearchCustomEngine.h"
 #include "report/preview/search/ppTextSearchDrawCommandHighlighter.h"
 #include "report/preview/search/ppTextSearchHighlighter.h"

@@ -9,7 +9,7 @@
 #include "report/output/pages/ppDrwCmd.h"
 #include "report/output/pages/ppPage.h"
 #include "report/output/richtext/ppRichTxDrwCmd.h"
-#include "report/preview/ppViewer.h"
+#include "report/preview/viewer/ppViewer.h"
 #include "report/preview/search/ppTextSearchDrawCommandHighlighter.h"
 #include "report/preview/search/ppTextSearchErrors.h"
 #include "report/preview/search/ppTextSearchOccurrence.h"

@@ -20,7 +20,7 @@
 #include "report/output/printers/ppPrinter.h"
 #include "report/output/printers/ppPrinterList.h"
 #include "report/output/printers/ppPrinterSetup.h"
-#include "report/preview/ppPDlg.h"
+#include "report/preview/dialogs/ppPDlg.h"
 #include "tests/TestData.h"
 #include "tests/printing/PrivateCups.h"
 

@@ -18,7 +18,7 @@
 #include "report/output/printers/ppPrinterSetup.h"
 #include "report/output/richtext/ppRichTxDrwCmd.h"
 #include "report/output/text/ppPlainText.h"
-#include "report/preview/ppScreenDevice.h"
+#include "report/preview/viewer/ppScreenDevice.h"
 #include "report/preview/search/ppTextSearchErrors.h"
 #include "report/preview/search/ppTextSearchHighlighter.h"
 #include "report/preview/search/ppTextSearchOccurrence.h"
