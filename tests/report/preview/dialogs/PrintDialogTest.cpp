@@ -4,6 +4,7 @@
 // and the collation pictures.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include "platform/graphics/Bitmaps.h"
 #include "platform/graphics/GuiSystem.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/testkit/WindowTestKit.h"
 #include "report/forms/ppForms.h"
 #include "report/model/types/ppUtilsStrings.h"
 #include "report/output/devices/ppDevice.h"
@@ -559,10 +561,23 @@ TEST_F(PrintDialog, ShownModallyItIsFilledAndOKClosesIt) {
   dialog = std::make_unique<TTestPrintDialog>(std::vector<std::string>{"Office"});
   dialog->SetPrinter(&printer);
   bool filled = false;
+  bool pressed = false;
+  // The dialog fills its controls when it is activated, which follows its
+  // showing: a busy machine may run the first tick before that. OK is
+  // pressed once the dialog is filled (or the wait's limit has passed, and
+  // the test fails on it); a dialog that OK leaves open is cancelled, so
+  // that the test fails instead of waiting for ever.
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(testkit::WaitLimitMs());
   TTimer timer(nullptr);
   timer.SetInterval(20);
   timer.SetOnTimer([&](TObject*) {
-    timer.SetEnabled(false);
+    if (pressed) {
+      timer.SetEnabled(false);
+      dialog->SetModalResult(mrCancel);
+      return;
+    }
+    if (!dialog->GetInitialized() && std::chrono::steady_clock::now() < limit) return;
+    pressed = true;
     filled = dialog->GetInitialized();
     dialog->GetCopiesEdit()->SetText("4");
     dialog->GetOKButton()->Click();
