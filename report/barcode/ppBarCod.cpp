@@ -9,6 +9,7 @@
 #include "platform/graphics/ControlEnums.h"
 #include "platform/rtti/Filer.h"
 #include "report/barcode/ppBarCode2D.h"
+#include "report/barcode/ppBarCodeProperties.h"
 #include "report/barcode/ppBarCodeTexts.h"
 #include "report/model/ppDB.h"
 #include "report/model/ppRegComp.h"
@@ -40,34 +41,18 @@ void DescribeBarCode(TClassBuilder<T>& b) {
   b.Property("Orientation", &T::GetOrientation,
              [](T* t, const TppBarCodeOrientation& v) { t->SetOrientation(v); })
       .Default(orLeftToRight);
-  b.Property("PrintHumanReadable", &T::GetPrintHumanReadable,
-             [](T* t, const bool& v) { t->SetPrintHumanReadable(v); })
-      .Default(1);
+  ppDescribeBarCodeProperties(b, {TppBarCodeProperty::PrintHumanReadable});
   // Streams as "mmWideBarRatio" (DefineProperties).
   b.Property("WideBarRatio", &T::GetWideBarRatio, [](T* t, const Single& v) { t->SetWideBarRatio(v); })
       .NotStored();
-  b.Property("Alignment", &T::GetAlignment, [](T* t, const TAlignment& v) { t->SetAlignment(v); })
-      .Default(taLeftJustify);
+  using P = TppBarCodeProperty;
+  ppDescribeBarCodeProperties(b, {P::Alignment});
   b.Property("AutoSize", &T::GetAutoSize, [](T* t, const bool& v) { t->SetAutoSize(v); }).Default(1);
   b.Property("Color", &T::GetColor, [](T* t, const TColor& v) { t->SetColor(v); })
       .Type(ColorTypeInfo())
       .Default(0xFFFFFF);
-  b.Property("Font", &T::GetFont, [](T* t, TppFont* v) { t->SetFont(v); });
-  b.Property("Border", &T::GetBorder, [](T* t, TppBorder* v) { t->SetBorder(v); });
-  b.Property("UserName", &T::GetUserName, &T::SetUserName);
-  b.Property("Anchors", &T::GetAnchors, [](T* t, const TppAnchors& v) { t->SetAnchors(v); })
-      .Default(TppAnchors{atLeft, atTop}.Bits());
-  b.Property("ReprintOnOverFlow", &T::GetReprintOnOverFlow, [](T* t, const bool& v) { t->SetReprintOnOverFlow(v); })
-      .Default(0);
-  b.Property("Transparent", &T::GetTransparent, [](T* t, const bool& v) { t->SetTransparent(v); }).Default(0);
-  b.Property("Visible", &T::GetVisible, [](T* t, const bool& v) { t->SetVisible(v); }).Default(1);
-  b.Property("OnDrawCommandClick", &T::GetOnDrawCommandClick, &T::SetOnDrawCommandClick);
-  b.Property("OnDrawCommandCreate", &T::GetOnDrawCommandCreate, &T::SetOnDrawCommandCreate);
-  // Views in Units; the streams carry the mm values.
-  b.Property("Left", &T::GetLeft, &T::SetLeft).NotStored();
-  b.Property("Top", &T::GetTop, &T::SetTop).NotStored();
-  b.Property("Width", &T::GetWidth, &T::SetWidth).NotStored();
-  b.Property("Height", &T::GetHeight, &T::SetHeight).NotStored();
+  ppDescribeBarCodeProperties(b, {P::Font, P::Border, P::UserName, P::Anchors, P::ReprintOnOverFlow, P::Transparent,
+                                  P::Visible, P::Events, P::Bounds});
 }
 }  // namespace
 

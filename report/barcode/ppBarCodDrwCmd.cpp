@@ -19,7 +19,7 @@
 // Data carries bytes (Code 128's start, switch and function characters among
 // them), while streams carry UTF-8 text: it is streamed as Windows-1252, which
 // gives every byte string back unchanged.
-FOLIAN_IMPLEMENT_CLASS(TppDrawBarCode, TppDrawCommand, [](TClassBuilder<TppDrawBarCode>& b) {
+FOLIAN_IMPLEMENT_CLASS(TppDrawBarCode, TppPictureDrawCommand, [](TClassBuilder<TppDrawBarCode>& b) {
   using T = TppDrawBarCode;
   b.Property("Alignment", &T::GetAlignment, &T::SetAlignment).Default(taLeftJustify);
   b.Property("AddOnCode", &T::GetAddOnCode, &T::SetAddOnCode);
@@ -200,7 +200,7 @@ struct TppBarCodDrwCmdRegistration {
 
 // ---- construction, copies and comparisons -------------------------------------------------
 
-TppDrawBarCode::TppDrawBarCode(TComponent* aOwner) : TppDrawCommand(aOwner), font_(std::make_unique<TppFont>()) {
+TppDrawBarCode::TppDrawBarCode(TComponent* aOwner) : TppPictureDrawCommand(aOwner), font_(std::make_unique<TppFont>()) {
   symbol_.BarCodeType = bcUPC_A;
   symbol_.AutoEncode = false;
   symbol_.CalcCheckDigit = true;
@@ -276,6 +276,12 @@ void TppDrawBarCode::ReportEncodeError(const std::string& aMessage) {
 
 // ---- measuring ----------------------------------------------------------------------------
 
+void TppDrawBarCode::BuildModuleStrings(const TPoint& aResolution) {
+  const Integer along = IsHorizontal(orientation_) ? aResolution.X : aResolution.Y;
+  BuildModuleString(along);
+  BuildAddOnModuleString(along);
+}
+
 void TppDrawBarCode::CalcSize(TppPrinter* aPrinter) {
   TppPrinter* printer = aPrinter ? aPrinter : ppGetPrinter();
   if (!printer) return;
@@ -286,12 +292,10 @@ void TppDrawBarCode::CalcSize(TppPrinter* aPrinter) {
   const bool horizontal = IsHorizontal(orientation_);
   // Built before the canvas is taken: an encoding message may wait for the
   // user.
-  const Integer along = horizontal ? resolution.X : resolution.Y;
-  BuildModuleString(along);
-  BuildAddOnModuleString(along);
+  BuildModuleStrings(resolution);
   canvas->Lock();
   const auto unlock = ScopeExit([canvas] { canvas->Unlock(); });
-  Render(canvas, 0, 0, resolution, false);
+  Measure(canvas, resolution);
   SetWidth(ppToMMThousandths(utPrinterPixels, false, printer, static_cast<Single>(horizontal ? length_ : height_)));
   SetHeight(ppToMMThousandths(utPrinterPixels, true, printer, static_cast<Single>(horizontal ? height_ : length_)));
 }
@@ -302,7 +306,7 @@ void TppDrawBarCode::MeasureOnCanvas(TCanvas* aCanvas) {
       ppBarCodeUsableResolution(TPoint{aCanvas->GetDeviceCaps(LOGPIXELSX), aCanvas->GetDeviceCaps(LOGPIXELSY)});
   BuildModuleString(resolution.X);
   BuildAddOnModuleString(resolution.X);
-  Render(aCanvas, 0, 0, resolution, false);
+  Measure(aCanvas, resolution);
 }
 
 // ---- drawing ------------------------------------------------------------------------------
@@ -310,394 +314,414 @@ void TppDrawBarCode::MeasureOnCanvas(TCanvas* aCanvas) {
 void TppDrawBarCode::Draw(TppDevice* aDevice) {
   const auto restore = RestoreOnExit(printing_);
   printing_ = true;
-  if (auto* printer = dynamic_cast<TppPrinterDevice*>(aDevice)) {
-    DrawOnPrinter(printer);
-    return;
-  }
-  if (auto* raster = dynamic_cast<TppRasterDevice*>(aDevice); raster && raster->GetCanvas()) DrawOnScreen(raster);
+  inherited::Draw(aDevice);
 }
 
-bool TppDrawBarCode::DrawOnPrinter(TppPrinterDevice* aDevice) {
-  if (!aDevice) return false;
+void TppDrawBarCode::PaintOnPage(TppPrinterDevice* aDevice, TCanvas* aCanvas, const TRect& aRect) {
   const auto restore = RestoreOnExit(printing_);
   printing_ = true;
-  TCanvas* canvas = aDevice->GetPageCanvas();
-  if (!canvas) return false;
-  TppPrinter* printer = aDevice->GetPrinter();
-  const TPoint resolution =
-      ppBarCodeUsableResolution(printer ? printer->GetPixelsPerInch()
-                               : TPoint{canvas->GetDeviceCaps(LOGPIXELSX), canvas->GetDeviceCaps(LOGPIXELSY)});
+  const TPoint resolution = ppBarCodePageResolution(aDevice, aCanvas);
   const TPoint offset = ppBarCodeBorderOffset(GetBorder(), resolution);
-  SetDrawRect(aDevice->CalcDrawRect(this));
-  const TRect rect = GetDrawRect();
-  const Integer along = IsHorizontal(orientation_) ? resolution.X : resolution.Y;
-  BuildModuleString(along);
-  BuildAddOnModuleString(along);
-  Render(canvas, rect.Left + offset.X, rect.Top + offset.Y, resolution, true);
-  if (ppBarCodeBorderVisible(GetBorder())) aDevice->DrawBorder(this, rect);
-  return true;
+  BuildModuleStrings(resolution);
+  Render(aCanvas, aRect.Left + offset.X, aRect.Top + offset.Y, resolution);
 }
 
-bool TppDrawBarCode::DrawOnScreen(TppRasterDevice* aDevice) {
-  TCanvas* canvas = aDevice ? aDevice->GetCanvas() : nullptr;
-  if (!canvas) return false;
-  const auto restore = RestoreOnExit(printing_);
+TppPictureScope TppDrawBarCode::BeginPicture() {
+  const bool printing = printing_;
   printing_ = true;
-  const std::unique_ptr<TMetafile> metafile = CreateMetafile();
-  const TRect rect = aDevice->CalcDrawCommandBounds(this);
-  SetDrawRect(rect);
-  canvas->StretchDraw(rect, metafile.get());
-  return true;
+  return TppPictureScope(nullptr, [this, printing](void*) { printing_ = printing; });
 }
 
-std::unique_ptr<TMetafile> TppDrawBarCode::CreateMetafile() {
-  const auto restore = RestoreOnExit(printing_);
-  printing_ = true;
-  // A printer of its own: the process-wide one keeps the printer and the
-  // resolution others measure with. It measures at the resolution the
-  // command's box was measured at, so that the modules come out as wide as
-  // they were counted there.
-  TppPrinter printer;
-  printer.SetPrinterName("Screen");
-  printer.SetStandInPixelsPerInch(measuredPixelsPerInch_);
-  std::unique_ptr<TBitmap> screen;
-  TCanvas* reference = nullptr;
-  if (printer.GetDeviceContext()) {
-    reference = printer.GetCanvas();
-  } else {
-    screen = std::make_unique<TBitmap>();
-    screen->SetSize(1, 1);
-    reference = screen->GetCanvas();
-  }
-  const TPoint resolution = ppBarCodeUsableResolution(printer.GetPixelsPerInch());
-  const Integer along = IsHorizontal(orientation_) ? resolution.X : resolution.Y;
-  BuildModuleString(along);
-  BuildAddOnModuleString(along);
-
-  const Integer width =
-      std::max(0, ppBarCodeRound(ppFromMMThousandths(GetWidth(), utPrinterPixels, false, &printer)));
-  const Integer height =
-      std::max(0, ppBarCodeRound(ppFromMMThousandths(GetHeight(), utPrinterPixels, true, &printer)));
+TppPictureFrame TppDrawBarCode::PictureFrame(TppPrinter* aPrinter, TCanvas* aReference) {
+  TppPictureFrame frame = inherited::PictureFrame(aPrinter, aReference);
+  // Measured at the resolution the command's box was measured at (the
+  // picture printer's), so that the modules come out as wide as they were
+  // counted there.
+  const TPoint resolution = ppBarCodeUsableResolution(aPrinter->GetPixelsPerInch());
+  BuildModuleStrings(resolution);
   const TPoint offset = ppBarCodeBorderOffset(GetBorder(), resolution);
   // The picture holds the whole symbol: one larger at this resolution than
   // the box it was measured for (a command measured elsewhere, a border
   // moving it) is shrunk into the command's rectangle with the picture
   // rather than cut off at its edge.
-  Render(reference, 0, 0, resolution, false);
+  Measure(aReference, resolution);
   const bool horizontal = IsHorizontal(orientation_);
-  const Integer frameWidth = std::max(width, offset.X + (horizontal ? length_ : height_));
-  const Integer frameHeight = std::max(height, offset.Y + (horizontal ? height_ : length_));
-  auto metafile = std::make_unique<TMetafile>();
-  metafile->SetFrame(frameWidth, frameHeight, reference->GetDeviceCaps(LOGPIXELSY));
-  {
-    TppMetaFileCanvas canvas(metafile.get(), reference);
-    const TRect whole = Rect(0, 0, frameWidth, frameHeight);
-    canvas.SetClipRect(whole);
-    if (!transparent_) {
-      canvas.GetBrush()->SetStyle(bsSolid);
-      canvas.GetBrush()->SetColor(color_);
-      canvas.FillRect(whole);
-    }
-    Render(&canvas, offset.X, offset.Y, resolution, true);
-    if (ppBarCodeBorderVisible(GetBorder())) GetBorder()->DrawOnCanvas(&canvas, whole);
+  frame.Width = std::max(frame.Width, offset.X + (horizontal ? length_ : height_));
+  frame.Height = std::max(frame.Height, offset.Y + (horizontal ? height_ : length_));
+  return frame;
+}
+
+void TppDrawBarCode::PaintPicture(TMetafile* aPicture, TCanvas* aReference, TppPrinter* aPrinter,
+                                  const TppPictureFrame& aFrame) {
+  const TPoint resolution = ppBarCodeUsableResolution(aPrinter->GetPixelsPerInch());
+  const TPoint offset = ppBarCodeBorderOffset(GetBorder(), resolution);
+  TppMetaFileCanvas canvas(aPicture, aReference);
+  const TRect whole = Rect(0, 0, aFrame.Width, aFrame.Height);
+  canvas.SetClipRect(whole);
+  if (!transparent_) {
+    canvas.GetBrush()->SetStyle(bsSolid);
+    canvas.GetBrush()->SetColor(color_);
+    canvas.FillRect(whole);
   }
-  return metafile;
+  Render(&canvas, offset.X, offset.Y, resolution);
+  if (ppBarCodeBorderVisible(GetBorder())) GetBorder()->DrawOnCanvas(&canvas, whole);
 }
 
 // ---- the symbol ---------------------------------------------------------------------------
 
-void TppDrawBarCode::Render(TCanvas* aCanvas, Integer aX0, Integer aY0, const TPoint& aResolution, bool aDraw) {
-  if (!aCanvas) return;
-  const TPoint resolution = ppBarCodeUsableResolution(aResolution);
-  const bool horizontal = IsHorizontal(orientation_);
-  // Along the symbol and across it.
-  const Integer along = horizontal ? resolution.X : resolution.Y;
-  const Integer across = horizontal ? resolution.Y : resolution.X;
-  const TppBarCodeType type = symbol_.BarCodeType;
-
-  const Single w = ppMMThousandthsToInches(symbol_.BarWidth);
-  const Single s = w * static_cast<Single>(along);
-  const Int64 n64 = static_cast<Int64>(modules_.size());
-  const Int64 addOnLength64 = static_cast<Int64>(addOnModules_.size());
+// One measurement in symbol space at one resolution (device pixels): the
+// narrow module m, the n modules of the main symbol, the quiet zone q, the
+// length L, the height H (with the text band once the text is measured), the
+// bars' bottom b and the add-on's modules.
+struct TppDrawBarCode::TLayout {
+  TPoint Resolution;
+  bool Horizontal = true;
+  Integer Along = 0;   // pixels per inch along the symbol
+  Integer Across = 0;  // and across it
+  Integer m = 0;
+  Integer n = 0;
+  Integer q = 0;
+  Integer L = 0;
+  Integer H = 0;
+  Integer b = 0;
+  Integer AddOnLength = 0;
   // Lengths are worked out wide and checked: a bar width or a height no
   // symbol can have (from a damaged layout or archive) makes the symbol
   // invalid and empty rather than overflowing.
-  bool measurable = true;
-  const auto length = [&measurable](Extended aValue) {
+  bool Measurable = true;
+  Int64 Length(Extended aValue) {
     const Int64 value = RoundLength(aValue);
-    if (value < 0) measurable = false;
+    if (value < 0) Measurable = false;
     return std::max<Int64>(0, value);
-  };
-  const Int64 m64 = length(s);
+  }
+};
 
-  // 1. The quiet zone on either side.
+// Draws in symbol space with the canvas's brush and font.
+struct TppDrawBarCode::TPainter {
+  TCanvas* Canvas;
+  TSymbolMapper Map;
+
+  // The symbol's pixels x1..x2-1, y1..y2-1 in the brush's colour.
+  void Fill(Integer x1, Integer y1, Integer x2, Integer y2) const {
+    if (x2 <= x1 || y2 <= y1) return;
+    Canvas->FillRect(Map.MapRect(x1, y1, x2, y2));
+  }
+  // The same in aColor, solid.
+  void Box(Integer x1, Integer y1, Integer x2, Integer y2, TColor aColor) const {
+    Canvas->GetBrush()->SetStyle(bsSolid);
+    Canvas->GetBrush()->SetColor(aColor);
+    Fill(x1, y1, x2, y2);
+  }
+  // Text whose cell's top left lies at (aX, aY), turned with the symbol.
+  void Text(Integer aX, Integer aY, const std::string& aText) const {
+    if (aText.empty()) return;
+    const TPoint at = Map.TextOrigin(aX, aY);
+    ppDrawRotatedText(Canvas, Canvas->GetFont(), at.X, aText, Map.TextAngle(), at.Y);
+  }
+};
+
+void TppDrawBarCode::Measure(TCanvas* aCanvas, const TPoint& aResolution) {
+  TLayout layout;
+  if (!aCanvas || !LayOutSymbol(aResolution, layout)) return;
+  TCanvasStateKeeper keep(aCanvas);
+  MeasureText(aCanvas, layout);
+}
+
+void TppDrawBarCode::Render(TCanvas* aCanvas, Integer aX0, Integer aY0, const TPoint& aResolution) {
+  TLayout layout;
+  if (!aCanvas || !LayOutSymbol(aResolution, layout)) return;
+  TCanvasStateKeeper keep(aCanvas);
+  MeasureText(aCanvas, layout);
+  const TPainter painter{aCanvas, TSymbolMapper(orientation_, aX0, aY0, layout.L, layout.H)};
+  DrawBackground(painter);
+  // An invalid symbol shows its background only.
+  if (!symbol_.CodeOK) return;
+  DrawBars(painter, layout);
+  DrawBearerBars(painter, layout);
+  DrawHumanReadable(painter, layout);
+  DrawAddOn(painter, layout);
+}
+
+bool TppDrawBarCode::LayOutSymbol(const TPoint& aResolution, TLayout& aLayout) {
+  TLayout& y = aLayout;
+  y.Resolution = ppBarCodeUsableResolution(aResolution);
+  y.Horizontal = IsHorizontal(orientation_);
+  y.Along = y.Horizontal ? y.Resolution.X : y.Resolution.Y;
+  y.Across = y.Horizontal ? y.Resolution.Y : y.Resolution.X;
+  const TppBarCodeType type = symbol_.BarCodeType;
+  const Single w = ppMMThousandthsToInches(symbol_.BarWidth);
+  const Single s = w * static_cast<Single>(y.Along);
+  const Int64 n64 = static_cast<Int64>(modules_.size());
+  const Int64 addOnLength64 = static_cast<Int64>(addOnModules_.size());
+  const Int64 m64 = y.Length(s);
+
+  // The quiet zone on either side.
   Int64 q64 = 0;
   if (ppIsUPCEANType(type))
-    q64 = length(static_cast<Extended>(w) * 9 * along);
+    q64 = y.Length(static_cast<Extended>(w) * 9 * y.Along);
   else if (type == bcInt2of5)
-    q64 = length(0.03L * n64);
+    q64 = y.Length(0.03L * n64);
 
-  // 2. The length.
+  // The length.
   Int64 L64 = type == bcPostnet ? n64 : n64 + 2 * q64;
   if (addOnLength64 > 0) L64 += addOnLength64 + 9 * m64;
 
-  // 3. The height.
-  Int64 H64 = 0;
-  if (autoSize_) {
-    const Int64 d = length(0.25L * (horizontal ? resolution.X : resolution.Y));
-    switch (type) {
-      case bcUPC_A:
-      case bcUPC_E: {
-        const Int64 microns = length(static_cast<Extended>(symbol_.BarWidth) * 73.85L);
-        if (microns > std::numeric_limits<Integer>::max()) measurable = false;
-        else
-          H64 = length(static_cast<Extended>(ppMMThousandthsToInches(static_cast<Integer>(microns))) *
-                       resolution.X);
-        break;
-      }
-      case bcEAN_13:
-      case bcEAN_8: H64 = length(0.85L * n64); break;
-      case bcInt2of5: H64 = length(0.6L * L64); break;
-      case bcCode128: H64 = std::max(d, length(0.15L * L64)); break;
-      case bcCode39:
-      case bcCodabar: H64 = length(0.25L * L64); break;
-      case bcMSI: H64 = length(0.2L * L64); break;
-      case bcPostnet: H64 = length(0.125L * resolution.Y); break;
-      case bcFIM: H64 = 20 * m64; break;
-    }
-    H64 = std::max<Int64>(5, H64);
-  } else {
-    const Integer size = horizontal ? GetHeight() : GetWidth();
-    // A negative size (from a damaged archive) is no height at all.
-    H64 = length(std::max<Extended>(0, static_cast<Extended>(ppMMThousandthsToInches(size)) * across));
-  }
-  if (!measurable || L64 > kMaxSymbolPixels || H64 > kMaxSymbolPixels) {
+  const Int64 H64 = SymbolHeight(y, m64, n64, L64);
+  if (!y.Measurable || L64 > kMaxSymbolPixels || H64 > kMaxSymbolPixels) {
     symbol_.CodeOK = false;
     modules_.clear();
     addOnModules_.clear();
     length_ = 0;
     height_ = 0;
     quietZone_ = 0;
-    return;
+    return false;
   }
-  const Integer m = static_cast<Integer>(m64);
-  const Integer n = static_cast<Integer>(n64);
-  const Integer q = static_cast<Integer>(q64);
-  const Integer addOnLength = static_cast<Integer>(addOnLength64);
-  Integer L = static_cast<Integer>(L64);
-  Integer H = static_cast<Integer>(H64);
+  y.m = static_cast<Integer>(m64);
+  y.n = static_cast<Integer>(n64);
+  y.q = static_cast<Integer>(q64);
+  y.AddOnLength = static_cast<Integer>(addOnLength64);
+  y.L = static_cast<Integer>(L64);
+  y.H = static_cast<Integer>(H64);
+  return true;
+}
 
-  TCanvasStateKeeper keep(aCanvas);
+Int64 TppDrawBarCode::SymbolHeight(TLayout& aLayout, Int64 m64, Int64 n64, Int64 L64) const {
+  TLayout& y = aLayout;
+  if (!autoSize_) {
+    const Integer size = y.Horizontal ? GetHeight() : GetWidth();
+    // A negative size (from a damaged archive) is no height at all.
+    return y.Length(std::max<Extended>(0, static_cast<Extended>(ppMMThousandthsToInches(size)) * y.Across));
+  }
+  const TPoint& resolution = y.Resolution;
+  const Int64 d = y.Length(0.25L * y.Along);
+  Int64 H64 = 0;
+  switch (symbol_.BarCodeType) {
+    case bcUPC_A:
+    case bcUPC_E: {
+      const Int64 microns = y.Length(static_cast<Extended>(symbol_.BarWidth) * 73.85L);
+      if (microns > std::numeric_limits<Integer>::max()) y.Measurable = false;
+      else
+        H64 = y.Length(static_cast<Extended>(ppMMThousandthsToInches(static_cast<Integer>(microns))) *
+                       resolution.X);
+      break;
+    }
+    case bcEAN_13:
+    case bcEAN_8: H64 = y.Length(0.85L * n64); break;
+    case bcInt2of5: H64 = y.Length(0.6L * L64); break;
+    case bcCode128: H64 = std::max(d, y.Length(0.15L * L64)); break;
+    case bcCode39:
+    case bcCodabar: H64 = y.Length(0.25L * L64); break;
+    case bcMSI: H64 = y.Length(0.2L * L64); break;
+    case bcPostnet: H64 = y.Length(0.125L * resolution.Y); break;
+    case bcFIM: H64 = 20 * m64; break;
+  }
+  return std::max<Int64>(5, H64);
+}
+
+void TppDrawBarCode::MeasureText(TCanvas* aCanvas, TLayout& aLayout) {
   TFont* font = aCanvas->GetFont();
   // Text is measured and written at the resolution the symbol is laid out at.
-  font->SetPixelsPerInch(resolution.Y);
-
-  // 4. The font.
+  font->SetPixelsPerInch(aLayout.Resolution.Y);
   font->Assign(font_.get());
-  if (autoSizeFont_ && symbol_.CodeOK && type != bcFIM) {
-    const Integer screen = ppBarCodeScreenResolution();
-    const Integer sh = ppBarCodeRound(static_cast<Extended>(screen) / across * H);
-    const Extended dataLength = static_cast<Extended>(symbol_.Data.size());
-    Integer start = 0;
-    std::function<bool()> fits;
-    switch (type) {
-      case bcUPC_A:
-        start = ppBarCodeRound(0.2L * sh);
-        fits = [&] { return 5 * aCanvas->TextWidth("0") <= 36 * m; };
-        break;
-      case bcUPC_E:
-        start = ppBarCodeRound(0.2L * sh);
-        fits = [&] { return 6 * aCanvas->TextWidth("0") <= 42 * m; };
-        break;
-      case bcEAN_13:
-        start = ppBarCodeRound(0.2L * sh);
-        fits = [&] { return aCanvas->TextWidth("000000") <= 42 * m; };
-        break;
-      case bcEAN_8:
-        start = ppBarCodeRound(0.2L * sh);
-        fits = [&] { return aCanvas->TextWidth("0000") <= 28 * m; };
-        break;
-      case bcInt2of5:
-        start = ppBarCodeRound(0.15L * sh);
-        fits = [&] { return aCanvas->TextWidth("0") * dataLength <= L; };
-        break;
-      case bcPostnet: start = sh / 2; break;
-      default:
-        start = ppBarCodeRound(0.25L * sh);
-        fits = [&] { return aCanvas->TextWidth("0") * dataLength <= L; };
-        break;
-    }
-    // A symbol too small for any text still gets a font of one point; a
-    // huge one starts from the largest size the search steps down from.
-    Integer size = std::clamp(start, 1, kMaxAutoFontSize);
-    font->SetSize(size);
-    if (fits) {
-      while (size > 1 && !fits()) font->SetSize(--size);
-    }
-    font_->Assign(font);
-  }
+  if (autoSizeFont_ && symbol_.CodeOK && symbol_.BarCodeType != bcFIM) FitFont(aCanvas, aLayout);
 
-  // 5. The band of human-readable text under the bars.
-  Integer b = H;
+  // The band of human-readable text under the bars.
+  aLayout.b = aLayout.H;
   if (printHumanReadable_) {
     const Integer t = aCanvas->TextHeight("0");
     if (autoSize_) {
-      b = H;
-      H += t;
-      H += t / 4;
+      aLayout.H += t;
+      aLayout.H += t / 4;
     } else {
       // The given height holds the text: the bars end one text height above
       // its bottom.
-      b = std::max(0, H - t);
+      aLayout.b = std::max(0, aLayout.H - t);
     }
   }
+  length_ = aLayout.L;
+  height_ = aLayout.H;
+  quietZone_ = aLayout.q;
+}
 
-  length_ = L;
-  height_ = H;
-  quietZone_ = q;
-
-  // 6. Measuring ends here.
-  if (!aDraw) return;
-
-  const TSymbolMapper map(orientation_, aX0, aY0, L, H);
-  TBrush* brush = aCanvas->GetBrush();
-  TPen* pen = aCanvas->GetPen();
-
-  // 7. The background.
-  if (!transparent_) {
-    brush->SetStyle(bsSolid);
-    brush->SetColor(color_);
-    aCanvas->FillRect(map.Extent());
+void TppDrawBarCode::FitFont(TCanvas* aCanvas, const TLayout& aLayout) {
+  const Integer m = aLayout.m;
+  const Integer L = aLayout.L;
+  const Integer screen = ppBarCodeScreenResolution();
+  const Integer sh = ppBarCodeRound(static_cast<Extended>(screen) / aLayout.Across * aLayout.H);
+  const Extended dataLength = static_cast<Extended>(symbol_.Data.size());
+  Integer start = 0;
+  std::function<bool()> fits;
+  switch (symbol_.BarCodeType) {
+    case bcUPC_A:
+      start = ppBarCodeRound(0.2L * sh);
+      fits = [&] { return 5 * aCanvas->TextWidth("0") <= 36 * m; };
+      break;
+    case bcUPC_E:
+      start = ppBarCodeRound(0.2L * sh);
+      fits = [&] { return 6 * aCanvas->TextWidth("0") <= 42 * m; };
+      break;
+    case bcEAN_13:
+      start = ppBarCodeRound(0.2L * sh);
+      fits = [&] { return aCanvas->TextWidth("000000") <= 42 * m; };
+      break;
+    case bcEAN_8:
+      start = ppBarCodeRound(0.2L * sh);
+      fits = [&] { return aCanvas->TextWidth("0000") <= 28 * m; };
+      break;
+    case bcInt2of5:
+      start = ppBarCodeRound(0.15L * sh);
+      fits = [&] { return aCanvas->TextWidth("0") * dataLength <= L; };
+      break;
+    case bcPostnet: start = sh / 2; break;
+    default:
+      start = ppBarCodeRound(0.25L * sh);
+      fits = [&] { return aCanvas->TextWidth("0") * dataLength <= L; };
+      break;
   }
+  // A symbol too small for any text still gets a font of one point; a
+  // huge one starts from the largest size the search steps down from.
+  TFont* font = aCanvas->GetFont();
+  Integer size = std::clamp(start, 1, kMaxAutoFontSize);
+  font->SetSize(size);
+  if (fits) {
+    while (size > 1 && !fits()) font->SetSize(--size);
+  }
+  font_->Assign(font);
+}
 
-  // 8. An invalid symbol shows its background only.
-  if (!symbol_.CodeOK) return;
+void TppDrawBarCode::DrawBackground(const TPainter& aPainter) const {
+  if (transparent_) return;
+  aPainter.Canvas->GetBrush()->SetStyle(bsSolid);
+  aPainter.Canvas->GetBrush()->SetColor(color_);
+  aPainter.Canvas->FillRect(aPainter.Map.Extent());
+}
 
-  // 9. Bars, lines and text in the bar colour.
-  pen->SetWidth(1);
-  pen->SetStyle(psSolid);
-  pen->SetColor(barColor_);
-  font->SetColor(barColor_);
-  brush->SetStyle(bsSolid);
-  brush->SetColor(barColor_);
-  const auto fillBar = [&](Integer x1, Integer y1, Integer x2, Integer y2) {
-    if (x2 <= x1 || y2 <= y1) return;
-    aCanvas->FillRect(map.MapRect(x1, y1, x2, y2));
-  };
+// One rectangle in the bar colour per run of equal module characters.
+void TppDrawBarCode::DrawBars(const TPainter& aPainter, const TLayout& aLayout) const {
+  TCanvas* canvas = aPainter.Canvas;
+  // Bars, lines and text in the bar colour.
+  canvas->GetPen()->SetWidth(1);
+  canvas->GetPen()->SetStyle(psSolid);
+  canvas->GetPen()->SetColor(barColor_);
+  canvas->GetFont()->SetColor(barColor_);
+  canvas->GetBrush()->SetStyle(bsSolid);
+  canvas->GetBrush()->SetColor(barColor_);
 
-  // 10. The bars: one rectangle per run of equal module characters.
-  const Integer barBottom = ppIsUPCEANType(type) ? b - m + ((H - b) / 2) : b;
+  const TppBarCodeType type = symbol_.BarCodeType;
+  const Integer b = aLayout.b;
+  const Integer barBottom = ppIsUPCEANType(type) ? b - aLayout.m + ((aLayout.H - b) / 2) : b;
   const Integer shortBar = ppBarCodeRound(b * 0.4L);
-  Integer x = q;
-  for (size_t i = 0; i < modules_.size() && x <= L;) {
+  Integer x = aLayout.q;
+  for (size_t i = 0; i < modules_.size() && x <= aLayout.L;) {
     const char c = modules_[i];
     size_t j = i;
     while (j < modules_.size() && modules_[j] == c) ++j;
     const Integer run = static_cast<Integer>(j - i);
     if (type == bcPostnet) {
       if (c == '2')
-        fillBar(x, 0, x + run, b);
+        aPainter.Fill(x, 0, x + run, b);
       else if (c == '1')
-        fillBar(x, b - shortBar, x + run, b);
+        aPainter.Fill(x, b - shortBar, x + run, b);
     } else if (c == '1') {
-      fillBar(x, 0, x + run, barBottom);
+      aPainter.Fill(x, 0, x + run, barBottom);
     }
     x += run;
     i = j;
   }
+}
 
-  // 11. Bearer bars along the top and along the bars' bottom.
+// Along the top and along the bars' bottom.
+void TppDrawBarCode::DrawBearerBars(const TPainter& aPainter, const TLayout& aLayout) const {
+  TBrush* brush = aPainter.Canvas->GetBrush();
   brush->SetColor(color_);
-  if (bearerBars_) {
-    brush->SetColor(barColor_);
-    fillBar(0, 0, L, 3 * m);
-    fillBar(0, b - 3 * m, L, b);
-    brush->SetColor(color_);
-  }
+  if (!bearerBars_) return;
+  const Integer m = aLayout.m;
+  brush->SetColor(barColor_);
+  aPainter.Fill(0, 0, aLayout.L, 3 * m);
+  aPainter.Fill(0, aLayout.b - 3 * m, aLayout.L, aLayout.b);
+  brush->SetColor(color_);
+}
 
-  // 12. The human-readable text and the add-on.
-  const auto text = [&](Integer aX, Integer aY, const std::string& aText) {
-    if (aText.empty()) return;
-    const TPoint at = map.TextOrigin(aX, aY);
-    ppDrawRotatedText(aCanvas, font, at.X, aText, map.TextAngle(), at.Y);
-  };
-  // A box in the background colour: it cuts the data bars back to b.
-  const auto box = [&](Integer x1, Integer y1, Integer x2, Integer y2) {
-    brush->SetStyle(bsSolid);
-    brush->SetColor(color_);
-    fillBar(x1, y1, x2, y2);
-  };
+void TppDrawBarCode::DrawHumanReadable(const TPainter& aPainter, const TLayout& aLayout) const {
+  if (!printHumanReadable_) return;
+  TCanvas* canvas = aPainter.Canvas;
+  const Integer m = aLayout.m;
+  const Integer q = aLayout.q;
+  const Integer b = aLayout.b;
+  const Integer L = aLayout.L;
+  // A box in the background colour cuts the data bars back to b.
+  const auto box = [&](Integer x1, Integer y1, Integer x2, Integer y2) { aPainter.Box(x1, y1, x2, y2, color_); };
   // The outer digits of UPC-A and UPC-E, two points smaller.
   const auto outerDigits = [&](const std::string& aFirst, const std::string& aLast) {
+    TFont* font = canvas->GetFont();
     const Integer size = font->GetSize();
     font->SetSize(std::max(1, size - 2));
     const Integer y = b + std::abs(font->GetHeight()) / 2;
-    text(1, y, aFirst);
-    text(L - 1 - aCanvas->TextWidth("0"), y, aLast);
+    aPainter.Text(1, y, aFirst);
+    aPainter.Text(L - 1 - canvas->TextWidth("0"), y, aLast);
     font->SetSize(size);
   };
-
   const std::string& data = symbol_.Data;
-  if (printHumanReadable_) {
-    const Integer t5 = aCanvas->TextHeight("5");
-    switch (type) {
-      case bcUPC_A:
-        box(q + 10 * m, b, q + 45 * m, b + t5);
-        text(q + 10 * m, b + m, Mid(data, 1, 5));
-        box(q + 50 * m, b, q + 85 * m, b + t5);
-        text(q + 50 * m, b + m, Mid(data, 6, 5));
-        outerDigits(Mid(data, 0, 1), LastCharacter(data));
-        break;
-      case bcUPC_E:
-        box(q + 3 * m, b, q + 45 * m, b + t5);
-        text(q + 3 * m, b + m, Mid(data, 0, 6));
-        outerDigits("0", LastCharacter(data));
-        break;
-      case bcEAN_13:
-        box(q + 3 * m, b, q + 45 * m, b + t5);
-        text(q + 3 * m, b, Mid(data, 1, 6));
-        box(q + 50 * m, b, q + 92 * m, b + t5);
-        text(q + 50 * m, b, Mid(data, 7, 6));
-        text(1, b, Mid(data, 0, 1));
-        break;
-      case bcEAN_8:
-        box(q + 3 * m, b, q + 31 * m, b + t5);
-        text(q + 3 * m, b, Mid(data, 0, 4));
-        box(q + 36 * m, b, q + 64 * m, b + t5);
-        text(q + 36 * m, b, Mid(data, 4, 4));
-        break;
-      case bcFIM: break;
-      default: {
-        const std::string line = type == bcCode128 ? Code128Text(data) : data;
-        const Integer width = aCanvas->TextWidth(line);
-        Integer at = 0;
-        if (alignment_ == taRightJustify)
-          at = L - width;
-        else if (alignment_ == taCenter)
-          at = (L - width) / 2;
-        text(at, b, line);
-        break;
-      }
+  const Integer t5 = canvas->TextHeight("5");
+  switch (symbol_.BarCodeType) {
+    case bcUPC_A:
+      box(q + 10 * m, b, q + 45 * m, b + t5);
+      aPainter.Text(q + 10 * m, b + m, Mid(data, 1, 5));
+      box(q + 50 * m, b, q + 85 * m, b + t5);
+      aPainter.Text(q + 50 * m, b + m, Mid(data, 6, 5));
+      outerDigits(Mid(data, 0, 1), LastCharacter(data));
+      break;
+    case bcUPC_E:
+      box(q + 3 * m, b, q + 45 * m, b + t5);
+      aPainter.Text(q + 3 * m, b + m, Mid(data, 0, 6));
+      outerDigits("0", LastCharacter(data));
+      break;
+    case bcEAN_13:
+      box(q + 3 * m, b, q + 45 * m, b + t5);
+      aPainter.Text(q + 3 * m, b, Mid(data, 1, 6));
+      box(q + 50 * m, b, q + 92 * m, b + t5);
+      aPainter.Text(q + 50 * m, b, Mid(data, 7, 6));
+      aPainter.Text(1, b, Mid(data, 0, 1));
+      break;
+    case bcEAN_8:
+      box(q + 3 * m, b, q + 31 * m, b + t5);
+      aPainter.Text(q + 3 * m, b, Mid(data, 0, 4));
+      box(q + 36 * m, b, q + 64 * m, b + t5);
+      aPainter.Text(q + 36 * m, b, Mid(data, 4, 4));
+      break;
+    case bcFIM: break;
+    default: {
+      const std::string line = symbol_.BarCodeType == bcCode128 ? Code128Text(data) : data;
+      const Integer width = canvas->TextWidth(line);
+      Integer at = 0;
+      if (alignment_ == taRightJustify)
+        at = L - width;
+      else if (alignment_ == taCenter)
+        at = (L - width) / 2;
+      aPainter.Text(at, b, line);
+      break;
     }
   }
+}
 
-  if (addOnLength > 0) {
-    // Nine modules after the main symbol; the right quiet zone follows it.
-    const Integer xa = q + n + 9 * m;
-    const Integer top = aCanvas->TextHeight("0");
-    // Each line one pixel wide, filled as the bars are: a picture stretched
-    // onto a finer device (the zoomed screen) widens it with the module
-    // instead of keeping a hairline.
-    brush->SetStyle(bsSolid);
-    brush->SetColor(barColor_);
-    for (Integer i = 0; i < addOnLength; ++i) {
-      if (addOnModules_[static_cast<size_t>(i)] != '1' || top >= b) continue;
-      fillBar(xa + i, top, xa + i + 1, b);
-    }
-    brush->SetColor(color_);
-    if (printHumanReadable_) {
-      const std::string& code = symbol_.AddOnCode;
-      text(xa + addOnLength - aCanvas->TextWidth(code), 0, code);
-    }
+// Nine modules after the main symbol; the right quiet zone follows it.
+void TppDrawBarCode::DrawAddOn(const TPainter& aPainter, const TLayout& aLayout) const {
+  if (aLayout.AddOnLength <= 0) return;
+  TCanvas* canvas = aPainter.Canvas;
+  const Integer xa = aLayout.q + aLayout.n + 9 * aLayout.m;
+  const Integer top = canvas->TextHeight("0");
+  // Each line one pixel wide, filled as the bars are: a picture stretched
+  // onto a finer device (the zoomed screen) widens it with the module
+  // instead of keeping a hairline.
+  canvas->GetBrush()->SetStyle(bsSolid);
+  canvas->GetBrush()->SetColor(barColor_);
+  for (Integer i = 0; i < aLayout.AddOnLength; ++i) {
+    if (addOnModules_[static_cast<size_t>(i)] != '1' || top >= aLayout.b) continue;
+    aPainter.Fill(xa + i, top, xa + i + 1, aLayout.b);
+  }
+  canvas->GetBrush()->SetColor(color_);
+  if (printHumanReadable_) {
+    const std::string& code = symbol_.AddOnCode;
+    aPainter.Text(xa + aLayout.AddOnLength - canvas->TextWidth(code), 0, code);
   }
 }

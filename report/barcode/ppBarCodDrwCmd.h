@@ -5,7 +5,10 @@
 // resolution; on the screen and the PDF writer's rasteriser (any raster
 // device with a canvas) through a picture built at the resolution the
 // command was measured at (that of a private "Screen" printer when it was
-// not measured here) and stretched into the command's rectangle.
+// not measured here) and stretched into the command's rectangle
+// (TppPictureDrawCommand). At the resolution the command was measured at the
+// symbol fills its picture exactly; a symbol that comes out larger at another
+// resolution is drawn whole and shrunk into the picture, never cut off.
 // Every measure and draw builds the module strings again for the device's
 // resolution (ppBarCodeEncoders.h).
 //
@@ -20,15 +23,14 @@
 #include "platform/graphics/Graphics.h"
 #include "report/barcode/ppBarCodeEncoders.h"
 #include "report/model/types/ppUtils.h"
-#include "report/output/pages/ppDrawCommand.h"
+#include "report/output/pictures/ppPictureDrawCommand.h"
 
 class TppDevice;
 class TppPrinter;
 class TppPrinterDevice;
-class TppRasterDevice;
 
-class TppDrawBarCode : public TppDrawCommand {
-  FOLIAN_CLASS(TppDrawBarCode, TppDrawCommand)
+class TppDrawBarCode : public TppPictureDrawCommand {
+  FOLIAN_CLASS(TppDrawBarCode, TppPictureDrawCommand)
 
  public:
   explicit TppDrawBarCode(TComponent* aOwner);
@@ -38,8 +40,7 @@ class TppDrawBarCode : public TppDrawCommand {
   // measured at after the draw command's own fields.
   void Assign(const TPersistent* aSource) override;
   bool IsEqual(const TppDrawCommand* aCommand) const override;
-  // A printer device: DrawOnPrinter; a raster device with a canvas (the
-  // screen, the PDF writer's rasteriser): DrawOnScreen; nothing on others.
+  // Draws as every picture command does, the printing flag set meanwhile.
   void Draw(TppDevice* aDevice) override;
 
   // Width and Height (thousandths of a millimetre) become the symbol's size
@@ -51,24 +52,17 @@ class TppDrawBarCode : public TppDrawCommand {
   // which the command's picture is built at; 0 before CalcSize, and for a
   // command read from a stream.
   Integer GetPicturePixelsPerInch() const override { return measuredPixelsPerInch_; }
-  // Renders on the printer's page canvas; the printing flag is set
-  // meanwhile (and given back on every exit).
-  bool DrawOnPrinter(TppPrinterDevice* aDevice);
-  // Stretches CreateMetafile's picture into the command's rectangle.
-  bool DrawOnScreen(TppRasterDevice* aDevice);
-  // The symbol drawn into a picture of the command's size (the caller owns
-  // it), on a private "Screen" printer measuring at GetPicturePixelsPerInch
-  // (the screen's when 0). The process-wide printer is not touched. At the
-  // resolution the command was measured at the symbol fills the picture
-  // exactly; a symbol that comes out larger at another resolution is drawn
-  // whole and shrunk into the picture, never cut off.
-  std::unique_ptr<TMetafile> CreateMetafile();
   // Measures at the canvas's resolution (LOGPIXELSX, LOGPIXELSY), drawing
   // nothing: L and H afterwards.
   void MeasureOnCanvas(TCanvas* aCanvas);
-  // Measures, and draws at (aX0, aY0) when aDraw. aResolution: pixels per
-  // inch across (X) and down (Y) the device. Nothing without a canvas.
-  void Render(TCanvas* aCanvas, Integer aX0, Integer aY0, const TPoint& aResolution, bool aDraw);
+  // Measuring and drawing go through the same stages: the symbol laid out
+  // (quiet zone, length, height), then its text measured (the automatic
+  // font, the text band); Render goes on to draw it with its top left
+  // corner at (aX0, aY0). aResolution: pixels per inch across (X) and down
+  // (Y) the device. Nothing without a canvas; the canvas's font, pen and
+  // brush come back.
+  void Measure(TCanvas* aCanvas, const TPoint& aResolution);
+  void Render(TCanvas* aCanvas, Integer aX0, Integer aY0, const TPoint& aResolution);
 
   // The module strings for aResolution pixels per inch along the symbol.
   void BuildModuleString(Integer aResolution);
@@ -130,7 +124,37 @@ class TppDrawBarCode : public TppDrawCommand {
   Single GetWideBarRatio() const { return symbol_.WideBarRatio; }
   void SetWideBarRatio(Single aValue) { symbol_.WideBarRatio = aValue; }
 
+ protected:
+  // The printing flag is set while the symbol is drawn on the page or into
+  // its picture (and given back on every exit).
+  void PaintOnPage(TppPrinterDevice* aDevice, TCanvas* aCanvas, const TRect& aRect) override;
+  TppPictureScope BeginPicture() override;
+  // At least the command's size; larger where the whole symbol needs it.
+  TppPictureFrame PictureFrame(TppPrinter* aPrinter, TCanvas* aReference) override;
+  void PaintPicture(TMetafile* aPicture, TCanvas* aReference, TppPrinter* aPrinter,
+                    const TppPictureFrame& aFrame) override;
+
  private:
+  // Both module strings for aResolution along the symbol.
+  void BuildModuleStrings(const TPoint& aResolution);
+
+  struct TLayout;
+  struct TPainter;
+  // The stages of a measurement. False (and the symbol invalid and empty)
+  // for one that no device could hold.
+  bool LayOutSymbol(const TPoint& aResolution, TLayout& aLayout);
+  Int64 SymbolHeight(TLayout& aLayout, Int64 m64, Int64 n64, Int64 L64) const;
+  // Selects the command's font on aCanvas (sized to the symbol with
+  // AutoSizeFont), adds the text band and keeps L, H and q.
+  void MeasureText(TCanvas* aCanvas, TLayout& aLayout);
+  void FitFont(TCanvas* aCanvas, const TLayout& aLayout);
+  // The stages of a drawing, after a measurement.
+  void DrawBackground(const TPainter& aPainter) const;
+  void DrawBars(const TPainter& aPainter, const TLayout& aLayout) const;
+  void DrawBearerBars(const TPainter& aPainter, const TLayout& aLayout) const;
+  void DrawHumanReadable(const TPainter& aPainter, const TLayout& aLayout) const;
+  void DrawAddOn(const TPainter& aPainter, const TLayout& aLayout) const;
+
   TppBarCodeSymbol symbol_;
   TAlignment alignment_ = taLeftJustify;
   bool autoSize_ = true;

@@ -4,6 +4,7 @@
 
 #include "platform/rtti/Filer.h"
 #include "report/barcode/ppBarCod.h"
+#include "report/barcode/ppBarCodeProperties.h"
 #include "report/model/ppDB.h"
 #include "report/model/ppRegComp.h"
 #include "report/model/ppUserInterface.h"
@@ -39,9 +40,7 @@ void Describe2DBarCode(TClassBuilder<T>& b) {
   b.Property("Mode", &T::GetMode, [](T* t, const TQvMaxiCodeMode& v) { t->SetMode(v); }).Default(cmMode4);
   b.Property("NumColumns", &T::GetNumColumns, [](T* t, const Integer& v) { t->SetNumColumns(v); }).Default(0);
   b.Property("NumRows", &T::GetNumRows, [](T* t, const Integer& v) { t->SetNumRows(v); }).Default(0);
-  b.Property("PrintHumanReadable", &T::GetPrintHumanReadable,
-             [](T* t, const bool& v) { t->SetPrintHumanReadable(v); })
-      .Default(1);
+  ppDescribeBarCodeProperties(b, {TppBarCodeProperty::PrintHumanReadable});
   b.Property("QuietZone", &T::GetQuietZone, [](T* t, const Integer& v) { t->SetQuietZone(v); }).Default(8);
   b.Property("RelativeBarHeight", &T::GetRelativeBarHeight, [](T* t, const bool& v) { t->SetRelativeBarHeight(v); })
       .Default(0);
@@ -49,25 +48,11 @@ void Describe2DBarCode(TClassBuilder<T>& b) {
   b.Property("VerPixelsPerMM", &T::GetVerPixelsPerMM, [](T* t, const Extended& v) { t->SetVerPixelsPerMM(v); });
   // The bars' colour.
   b.Property("Color", &T::GetColor, [](T* t, const TColor& v) { t->SetColor(v); }).Type(ColorTypeInfo()).Default(0);
-  b.Property("Alignment", &T::GetAlignment, [](T* t, const TAlignment& v) { t->SetAlignment(v); })
-      .Default(taLeftJustify);
+  using P = TppBarCodeProperty;
+  ppDescribeBarCodeProperties(b, {P::Alignment});
   b.Property("AutoSize", &T::GetAutoSize, [](T* t, const bool& v) { t->SetAutoSize(v); }).Default(0);
-  b.Property("Border", &T::GetBorder, [](T* t, TppBorder* v) { t->SetBorder(v); });
-  b.Property("Font", &T::GetFont, [](T* t, TppFont* v) { t->SetFont(v); });
-  b.Property("Transparent", &T::GetTransparent, [](T* t, const bool& v) { t->SetTransparent(v); }).Default(0);
-  b.Property("Visible", &T::GetVisible, [](T* t, const bool& v) { t->SetVisible(v); }).Default(1);
-  b.Property("ReprintOnOverFlow", &T::GetReprintOnOverFlow, [](T* t, const bool& v) { t->SetReprintOnOverFlow(v); })
-      .Default(0);
-  b.Property("UserName", &T::GetUserName, &T::SetUserName);
-  b.Property("Anchors", &T::GetAnchors, [](T* t, const TppAnchors& v) { t->SetAnchors(v); })
-      .Default(TppAnchors{atLeft, atTop}.Bits());
-  b.Property("OnDrawCommandClick", &T::GetOnDrawCommandClick, &T::SetOnDrawCommandClick);
-  b.Property("OnDrawCommandCreate", &T::GetOnDrawCommandCreate, &T::SetOnDrawCommandCreate);
-  // Views in Units; the streams carry the mm values.
-  b.Property("Left", &T::GetLeft, &T::SetLeft).NotStored();
-  b.Property("Top", &T::GetTop, &T::SetTop).NotStored();
-  b.Property("Width", &T::GetWidth, &T::SetWidth).NotStored();
-  b.Property("Height", &T::GetHeight, &T::SetHeight).NotStored();
+  ppDescribeBarCodeProperties(b, {P::Border, P::Font, P::Transparent, P::Visible, P::ReprintOnOverFlow, P::UserName,
+                                  P::Anchors, P::Events, P::Bounds});
 }
 }  // namespace
 

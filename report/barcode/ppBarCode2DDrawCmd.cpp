@@ -18,7 +18,7 @@
 
 // Data carries the encoder's bytes, while streams carry UTF-8 text: it is
 // streamed as Windows-1252, which gives every byte string back unchanged.
-FOLIAN_IMPLEMENT_CLASS(TppDraw2DBarCode, TppDrawCommand, [](TClassBuilder<TppDraw2DBarCode>& b) {
+FOLIAN_IMPLEMENT_CLASS(TppDraw2DBarCode, TppPictureDrawCommand, [](TClassBuilder<TppDraw2DBarCode>& b) {
   using T = TppDraw2DBarCode;
   b.Property("Alignment", &T::GetAlignment, &T::SetAlignment).Default(taLeftJustify);
   b.Property("AutoScale", &T::GetAutoScale, &T::SetAutoScale).Default(1);
@@ -100,7 +100,7 @@ std::unique_ptr<TppQvCustom2DBarcode> TppQuarvenBarCodeFactory::CreateBarcode(Tp
 // ---- construction and copies ----------------------------------------------------------------
 
 TppDraw2DBarCode::TppDraw2DBarCode(TComponent* aOwner)
-    : TppDrawCommand(aOwner), font_(std::make_unique<TppFont>()) {}
+    : TppPictureDrawCommand(aOwner), font_(std::make_unique<TppFont>()) {}
 
 TppDraw2DBarCode::~TppDraw2DBarCode() = default;
 
@@ -296,65 +296,20 @@ void TppDraw2DBarCode::ReportError(const std::string& aMessage) {
 void TppDraw2DBarCode::Draw(TppDevice* aDevice) {
   const auto restore = RestoreOnExit(printing_);
   printing_ = true;
-  if (auto* printer = dynamic_cast<TppPrinterDevice*>(aDevice)) {
-    DrawOnPrinter(printer);
-    return;
-  }
-  if (auto* raster = dynamic_cast<TppRasterDevice*>(aDevice); raster && raster->GetCanvas()) DrawOnScreen(raster);
+  inherited::Draw(aDevice);
 }
 
-bool TppDraw2DBarCode::DrawOnPrinter(TppPrinterDevice* aDevice) {
-  if (!aDevice) return false;
-  TCanvas* canvas = aDevice->GetPageCanvas();
-  if (!canvas) return false;
-  TppPrinter* printer = aDevice->GetPrinter();
-  const TPoint resolution =
-      ppBarCodeUsableResolution(printer ? printer->GetPixelsPerInch()
-                               : TPoint{canvas->GetDeviceCaps(LOGPIXELSX), canvas->GetDeviceCaps(LOGPIXELSY)});
+void TppDraw2DBarCode::PaintOnPage(TppPrinterDevice* aDevice, TCanvas* aCanvas, const TRect& aRect) {
+  const TPoint offset = ppBarCodeBorderOffset(GetBorder(), ppBarCodePageResolution(aDevice, aCanvas));
+  PaintOrBackground(aCanvas, aRect.Left + offset.X, aRect.Top + offset.Y);
+}
+
+void TppDraw2DBarCode::PaintPicture(TMetafile* aPicture, TCanvas* aReference, TppPrinter* aPrinter,
+                                    const TppPictureFrame& aFrame) {
+  const TPoint resolution = ppBarCodeUsableResolution(aPrinter->GetPixelsPerInch());
+  // No background of its own: the symbol's picture brings its colour.
+  TppMetaFileCanvas canvas(aPicture, aReference);
   const TPoint offset = ppBarCodeBorderOffset(GetBorder(), resolution);
-  SetDrawRect(aDevice->CalcDrawRect(this));
-  const TRect rect = GetDrawRect();
-  PaintOrBackground(canvas, rect.Left + offset.X, rect.Top + offset.Y);
-  if (ppBarCodeBorderVisible(GetBorder())) aDevice->DrawBorder(this, rect);
-  return true;
-}
-
-bool TppDraw2DBarCode::DrawOnScreen(TppRasterDevice* aDevice) {
-  TCanvas* canvas = aDevice ? aDevice->GetCanvas() : nullptr;
-  if (!canvas) return false;
-  const std::unique_ptr<TMetafile> metafile = CreateMetafile();
-  SetDrawRect(aDevice->CalcDrawCommandBounds(this));
-  canvas->StretchDraw(GetDrawRect(), metafile.get());
-  return true;
-}
-
-std::unique_ptr<TMetafile> TppDraw2DBarCode::CreateMetafile() {
-  // A printer of its own: the process-wide one keeps the printer and the
-  // resolution others measure with.
-  TppPrinter printer;
-  printer.SetPrinterName("Screen");
-  std::unique_ptr<TBitmap> screen;
-  TCanvas* reference = nullptr;
-  if (printer.GetDeviceContext()) {
-    reference = printer.GetCanvas();
-  } else {
-    screen = std::make_unique<TBitmap>();
-    screen->SetSize(1, 1);
-    reference = screen->GetCanvas();
-  }
-  const TPoint resolution = ppBarCodeUsableResolution(printer.GetPixelsPerInch());
-  const Integer width =
-      std::max(0, ppBarCodeRound(ppFromMMThousandths(GetWidth(), utPrinterPixels, false, &printer)));
-  const Integer height =
-      std::max(0, ppBarCodeRound(ppFromMMThousandths(GetHeight(), utPrinterPixels, true, &printer)));
-  auto metafile = std::make_unique<TMetafile>();
-  metafile->SetFrame(width, height, reference->GetDeviceCaps(LOGPIXELSY));
-  {
-    // No background of its own: the symbol's picture brings its colour.
-    TppMetaFileCanvas canvas(metafile.get(), reference);
-    const TPoint offset = ppBarCodeBorderOffset(GetBorder(), resolution);
-    PaintOrBackground(&canvas, offset.X, offset.Y);
-    if (ppBarCodeBorderVisible(GetBorder())) GetBorder()->DrawOnCanvas(&canvas, Rect(0, 0, width, height));
-  }
-  return metafile;
+  PaintOrBackground(&canvas, offset.X, offset.Y);
+  if (ppBarCodeBorderVisible(GetBorder())) GetBorder()->DrawOnCanvas(&canvas, Rect(0, 0, aFrame.Width, aFrame.Height));
 }

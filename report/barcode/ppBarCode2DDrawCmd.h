@@ -6,7 +6,7 @@
 // printer directly on the page canvas; on the screen and the PDF writer's
 // rasteriser (any raster device with a canvas) through a picture built at a
 // private "Screen" printer's resolution and stretched into the command's
-// rectangle.
+// rectangle (TppPictureDrawCommand).
 //
 // Sizes: the symbol's own measures (module width, row height, quiet zone,
 // the MaxiCode control) are screen pixels; Width and Height are thousandths
@@ -25,11 +25,11 @@
 #include "report/barcode/ppQv2DBarC.h"
 #include "report/model/types/ppTypes.h"
 #include "report/model/types/ppUtils.h"
-#include "report/output/pages/ppDrawCommand.h"
+#include "report/output/pictures/ppPictureDrawCommand.h"
 
 class TppDevice;
+class TppPrinter;
 class TppPrinterDevice;
-class TppRasterDevice;
 
 // Makes the symbols of the 2D barcode types.
 class TppQuarvenBarCodeFactory {
@@ -40,8 +40,8 @@ class TppQuarvenBarCodeFactory {
   static std::unique_ptr<TppQvCustom2DBarcode> CreateBarcode(Tpp2DBarCodeType aType);
 };
 
-class TppDraw2DBarCode : public TppDrawCommand {
-  FOLIAN_CLASS(TppDraw2DBarCode, TppDrawCommand)
+class TppDraw2DBarCode : public TppPictureDrawCommand {
+  FOLIAN_CLASS(TppDraw2DBarCode, TppPictureDrawCommand)
 
  public:
   explicit TppDraw2DBarCode(TComponent* aOwner);
@@ -50,8 +50,7 @@ class TppDraw2DBarCode : public TppDrawCommand {
   // Every published property but BarHeightToWidth (the font by value),
   // after the draw command's own fields.
   void Assign(const TPersistent* aSource) override;
-  // A printer device: DrawOnPrinter; a raster device with a canvas (the
-  // screen, the PDF writer's rasteriser): DrawOnScreen; nothing on others.
+  // Draws as every picture command does, the printing flag set meanwhile.
   void Draw(TppDevice* aDevice) override;
 
   // Hands every setting to aSymbol, in the order the symbol takes them;
@@ -70,15 +69,6 @@ class TppDraw2DBarCode : public TppDrawCommand {
   // A symbol of Width x Height painted at aCanvas's resolution with its top
   // left corner at (aX, aY). Raises E2DBarcodeError.
   void PaintSymbol(TCanvas* aCanvas, Integer aX, Integer aY);
-
-  // Paints on the printer's page canvas at its resolution; True.
-  bool DrawOnPrinter(TppPrinterDevice* aDevice);
-  // Stretches CreateMetafile's picture into the command's rectangle; True.
-  bool DrawOnScreen(TppRasterDevice* aDevice);
-  // The symbol drawn at a private "Screen" printer's resolution into a
-  // picture of the command's size (the caller owns it). The process-wide
-  // printer is not touched.
-  std::unique_ptr<TMetafile> CreateMetafile();
 
   // Set while the report prints (silences the errors' messages).
   bool GetPrinting() const { return printing_; }
@@ -144,6 +134,14 @@ class TppDraw2DBarCode : public TppDrawCommand {
   void SetTruncated(bool aValue) { truncated_ = aValue; }
   Extended GetVerPixelsPerMM() const { return verPixelsPerMM_; }
   void SetVerPixelsPerMM(Extended aValue) { verPixelsPerMM_ = aValue; }
+
+ protected:
+  // On the printer's page at its resolution; into the picture at the
+  // private printer's, with no background of its own (the symbol brings
+  // it) and the border drawn in it.
+  void PaintOnPage(TppPrinterDevice* aDevice, TCanvas* aCanvas, const TRect& aRect) override;
+  void PaintPicture(TMetafile* aPicture, TCanvas* aReference, TppPrinter* aPrinter,
+                    const TppPictureFrame& aFrame) override;
 
  private:
   // PaintSymbol; a symbol that cannot be built shows its background only.

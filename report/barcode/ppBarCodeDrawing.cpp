@@ -3,6 +3,8 @@
 #include "platform/core/Conversions.h"
 #include "report/model/types/ppUtils.h"
 #include "report/model/types/ppUtilsUnits.h"
+#include "report/output/printers/ppPrinter.h"
+#include "report/output/printers/ppPrnDev.h"
 
 Integer ppBarCodeRound(Extended aValue) { return static_cast<Integer>(Round(aValue)); }
 
@@ -23,4 +25,11 @@ Integer ppBarCodeScreenResolution() { return ppScreenPixelsPerInch() > 0 ? ppScr
 TPoint ppBarCodeUsableResolution(const TPoint& aResolution) {
   const Integer screen = ppBarCodeScreenResolution();
   return TPoint{aResolution.X > 0 ? aResolution.X : screen, aResolution.Y > 0 ? aResolution.Y : screen};
+}
+
+TPoint ppBarCodePageResolution(TppPrinterDevice* aDevice, TCanvas* aCanvas) {
+  TppPrinter* printer = aDevice->GetPrinter();
+  return ppBarCodeUsableResolution(printer ? printer->GetPixelsPerInch()
+                                           : TPoint{aCanvas->GetDeviceCaps(LOGPIXELSX),
+                                                    aCanvas->GetDeviceCaps(LOGPIXELSY)});
 }

@@ -5,6 +5,7 @@
 #include "platform/graphics/Graphics.h"
 
 class TppBorder;
+class TppPrinterDevice;
 
 // aValue rounded to the nearest integer, ties to even.
 Integer ppBarCodeRound(Extended aValue);
@@ -18,3 +19,6 @@ TPoint ppBarCodeBorderOffset(const TppBorder* aBorder, const TPoint& aResolution
 Integer ppBarCodeScreenResolution();
 // A resolution as given, or the screen's where a device reports none.
 TPoint ppBarCodeUsableResolution(const TPoint& aResolution);
+// The resolution a symbol is drawn at on aDevice's page canvas aCanvas: its
+// printer's, or the canvas's without one (usable either way).
+TPoint ppBarCodePageResolution(TppPrinterDevice* aDevice, TCanvas* aCanvas);

@@ -117,6 +117,51 @@ TPoint TppQvCustom2DBarcode::GetOwnPixelsPerInch() const {
   return TPoint{canvas->GetDeviceCaps(LOGPIXELSX), canvas->GetDeviceCaps(LOGPIXELSY)};
 }
 
+namespace {
+
+// Where the caption starts in a picture of aWidth x aHeight, and the bands it
+// takes above and below the symbol.
+struct TCaptionPlace {
+  Integer X = 0;
+  Integer Y = 0;
+  Integer TopBand = 0;
+  Integer BottomBand = 0;
+};
+
+TCaptionPlace PlaceCaption(TCanvas* aCanvas, const std::string& aCaption, TAlignment aAlignment,
+                           TTextLayout aLayout, Integer aWidth, Integer aHeight) {
+  const Integer t = aCanvas->TextHeight("Yg0");
+  const Integer c = aCaption.empty() ? 0 : aCanvas->TextWidth(aCaption);
+  TCaptionPlace place;
+  switch (aAlignment) {
+    case taLeftJustify:
+      place.X = 0;
+      break;
+    case taRightJustify:
+      place.X = aWidth - c > 0 ? aWidth - c : 0;
+      break;
+    default:
+      place.X = aWidth - c > 0 ? aWidth / 2 - c / 2 : 0;
+      break;
+  }
+  switch (aLayout) {
+    case tlTop:
+      place.Y = 0;
+      if (!aCaption.empty()) place.TopBand = t + 4;
+      break;
+    case tlCenter:
+      place.Y = aHeight - t > 0 ? aHeight / 2 - t / 2 : 0;
+      break;
+    default:
+      place.Y = std::max<Integer>(aHeight - 2 - t, 0);
+      if (!aCaption.empty()) place.BottomBand = t + 4;
+      break;
+  }
+  return place;
+}
+
+}  // namespace
+
 void TppQvCustom2DBarcode::Layout(Integer aWidth, Integer aHeight) {
   const Integer width = std::max<Integer>(aWidth, 0);
   const Integer height = std::max<Integer>(aHeight, 0);
@@ -129,50 +174,32 @@ void TppQvCustom2DBarcode::Layout(Integer aWidth, Integer aHeight) {
   canvas->GetBrush()->SetColor(color_);
   canvas->SetFont(font_.get());
 
-  const Integer t = canvas->TextHeight("Yg0");
-  const Integer c = caption_.empty() ? 0 : canvas->TextWidth(caption_);
-  Integer captionX = 0;
-  switch (alignment_) {
-    case taLeftJustify:
-      captionX = 0;
-      break;
-    case taRightJustify:
-      captionX = width - c > 0 ? width - c : 0;
-      break;
-    default:
-      captionX = width - c > 0 ? width / 2 - c / 2 : 0;
-      break;
-  }
-  Integer captionY = 0;
-  Integer topBand = 0;
-  Integer bottomBand = 0;
-  switch (captionLayout_) {
-    case tlTop:
-      captionY = 0;
-      if (!caption_.empty()) topBand = t + 4;
-      break;
-    case tlCenter:
-      captionY = height - t > 0 ? height / 2 - t / 2 : 0;
-      break;
-    default:
-      captionY = std::max<Integer>(height - 2 - t, 0);
-      if (!caption_.empty()) bottomBand = t + 4;
-      break;
-  }
+  const TCaptionPlace caption = PlaceCaption(canvas, caption_, alignment_, captionLayout_, width, height);
+  symbolRect_ = SymbolRectFor(width, height, caption.TopBand, caption.BottomBand);
+  PaintSymbol(canvas, symbolRect_);
 
+  if (!caption_.empty()) {
+    canvas->GetBrush()->SetColor(backgroundColor_);
+    canvas->TextOut(caption.X, caption.Y, caption_);
+  }
+}
+
+TRect TppQvCustom2DBarcode::SymbolRectFor(Integer aWidth, Integer aHeight, Integer aTopBand, Integer aBottomBand) {
+  Integer topBand = aTopBand;
+  Integer bottomBand = aBottomBand;
   // A quiet zone larger than the bitmap leaves no room (and no overflow).
-  const Int64 room = static_cast<Int64>(height) - 2 * static_cast<Int64>(quietZone_) - topBand - bottomBand;
+  const Int64 room = static_cast<Int64>(aHeight) - 2 * static_cast<Int64>(quietZone_) - topBand - bottomBand;
   const Integer available = static_cast<Integer>(std::max<Int64>(room, std::numeric_limits<Integer>::min() / 2));
   const Integer h = GetSymbolHeightFor(available);
-  const Integer w = GetSymbolWidthFor(width);
+  const Integer w = GetSymbolWidthFor(aWidth);
   if (available > h) {
     topBand += static_cast<Integer>((static_cast<Int64>(available) - h) / 2);
     bottomBand += static_cast<Integer>((static_cast<Int64>(available) - h) / 2);
   }
   Integer left = quietZone_;
   Integer right = quietZone_;
-  if (static_cast<Int64>(w) < static_cast<Int64>(width) - 2 * static_cast<Int64>(quietZone_)) {
-    const Integer d = width - w;
+  if (static_cast<Int64>(w) < static_cast<Int64>(aWidth) - 2 * static_cast<Int64>(quietZone_)) {
+    const Integer d = aWidth - w;
     switch (alignment_) {
       case taLeftJustify:
         right = d - quietZone_;
@@ -190,34 +217,37 @@ void TppQvCustom2DBarcode::Layout(Integer aWidth, Integer aHeight) {
     return static_cast<Integer>(
         std::clamp<Int64>(v, std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max()));
   };
-  symbolRect_ = Rect(left, clampInt(static_cast<Int64>(quietZone_) + topBand),
-                     clampInt(static_cast<Int64>(width) - right),
-                     clampInt(static_cast<Int64>(height) - quietZone_ - bottomBand));
-  PaintSymbol(canvas, symbolRect_);
+  return Rect(left, clampInt(static_cast<Int64>(quietZone_) + topBand), clampInt(static_cast<Int64>(aWidth) - right),
+              clampInt(static_cast<Int64>(aHeight) - quietZone_ - bottomBand));
+}
 
-  if (!caption_.empty()) {
-    canvas->GetBrush()->SetColor(backgroundColor_);
-    canvas->TextOut(captionX, captionY, caption_);
-  }
+std::function<void()> TppQvCustom2DBarcode::KeepMeasures() {
+  return [this, barWidth = barWidth_, barHeight = barHeight_] {
+    barWidth_ = barWidth;
+    barHeight_ = barHeight;
+  };
+}
+
+void TppQvCustom2DBarcode::ScaleMeasures(Extended aScaleX, Extended aScaleY, Integer /*aXRes*/,
+                                         Integer /*aYRes*/) {
+  barWidth_ = ScaledTrunc(barWidth_, aScaleX);
+  barHeight_ = ScaledTrunc(barHeight_, aScaleY);
 }
 
 void TppQvCustom2DBarcode::RenderAtResolution(TBitmap* aBitmap, Integer aXRes, Integer aYRes) {
   if (aBitmap == nullptr) return;
   TFont* canvasFont = bitmap_->GetCanvas()->GetFont();
-  const Integer savedBarWidth = barWidth_;
-  const Integer savedBarHeight = barHeight_;
-  const Integer savedWidth = width_;
-  const Integer savedHeight = height_;
   const Integer savedFontResolution = canvasFont->GetPixelsPerInch();
+  const std::function<void()> restoreMeasures = KeepMeasures();
   // Every setting comes back, and the own picture is that of the control
   // size again, also when the rendering fails.
   auto restore = ScopeExit([&] {
-    barWidth_ = savedBarWidth;
-    barHeight_ = savedBarHeight;
-    width_ = savedWidth;
-    height_ = savedHeight;
+    restoreMeasures();
     canvasFont->SetPixelsPerInch(savedFontResolution);
-    Layout(width_, height_);
+    try {
+      Layout(width_, height_);
+    } catch (const E2DBarcodeError&) {
+    }
   });
 
   Integer width = width_;
@@ -226,8 +256,8 @@ void TppQvCustom2DBarcode::RenderAtResolution(TBitmap* aBitmap, Integer aXRes, I
     const TPoint own = GetOwnPixelsPerInch();
     const Extended sx = static_cast<Extended>(aXRes) / (own.X > 0 ? own.X : 96);
     const Extended sy = static_cast<Extended>(aYRes) / (own.Y > 0 ? own.Y : 96);
-    barWidth_ = ScaledTrunc(barWidth_, sx);
-    barHeight_ = ScaledTrunc(barHeight_, sy);
+    // Heights follow the vertical resolution, widths the horizontal one.
+    ScaleMeasures(sx, sy, aXRes, aYRes);
     width = ScaledTrunc(width_, sx);
     height = ScaledTrunc(height_, sy);
   }

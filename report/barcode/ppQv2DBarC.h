@@ -55,8 +55,9 @@ class TppQvCustom2DBarcode : public TComponent {
   virtual void SetBarHeightToWidth(Integer aValue);
   virtual void SetBarWidth(Integer aValue);
   virtual void SetRelativeBarHeight(bool aValue);
-  // Lays the symbol out scaled from the own resolution to aXRes x aYRes and
-  // gives aBitmap that picture; every setting comes back afterwards.
+  // Lays the symbol out scaled from the own resolution to aXRes x aYRes
+  // (ScaleMeasures) and gives aBitmap that picture; every setting comes back
+  // afterwards (KeepMeasures), and the own picture is laid out again.
   virtual void RenderAtResolution(TBitmap* aBitmap, Integer aXRes, Integer aYRes);
 
   // ---- layout and painting ---------------------------------------------------------------------
@@ -109,6 +110,12 @@ class TppQvCustom2DBarcode : public TComponent {
   const TRect& GetSymbolRect() const { return symbolRect_; }
 
  protected:
+  // What a rendering at another resolution scales: ScaleMeasures scales the
+  // symbol's own measures by aScaleX across and aScaleY down for aXRes x
+  // aYRes (here BarWidth and BarHeight); KeepMeasures answers what puts the
+  // present ones back.
+  virtual std::function<void()> KeepMeasures();
+  virtual void ScaleMeasures(Extended aScaleX, Extended aScaleY, Integer aXRes, Integer aYRes);
   // Stores a value with the rollback every setter has: aApply stores,
   // re-encodes (when aEncode) and lays out; when that raises
   // E2DBarcodeError, aRestore puts the old value back, encoding and layout
@@ -125,6 +132,11 @@ class TppQvCustom2DBarcode : public TComponent {
   bool relativeBarHeight_ = false;
 
  private:
+  // The symbol's rectangle in a picture of aWidth x aHeight whose caption
+  // takes aTopBand above it and aBottomBand below: centred in the room the
+  // quiet zone leaves, aligned across it.
+  TRect SymbolRectFor(Integer aWidth, Integer aHeight, Integer aTopBand, Integer aBottomBand);
+
   std::string code_;
   std::string caption_;
   TTextLayout captionLayout_ = tlBottom;
@@ -218,7 +230,6 @@ class TppQvMaxiCodeBarcode : public TppQvCustom2DBarcode {
   void Encode() override;
   void SetBarHeight(Integer aValue) override;
   void SetBarWidth(Integer aValue) override;
-  void RenderAtResolution(TBitmap* aBitmap, Integer aXRes, Integer aYRes) override;
 
   TQvMaxiCodeMode GetMode() const { return mode_; }
   void SetMode(TQvMaxiCodeMode aValue);
@@ -245,6 +256,12 @@ class TppQvMaxiCodeBarcode : public TppQvCustom2DBarcode {
   const std::array<Byte, SymbolCodewords>& GetSymbolCodewords() const { return codewords_; }
   // The message codewords read (may count past the 145 stored).
   Integer GetMessageCount() const { return messageCount_; }
+
+ protected:
+  // Also the pitches: the densities scale, and the pitches follow the
+  // target's resolution; putting back rescales to the own one.
+  std::function<void()> KeepMeasures() override;
+  void ScaleMeasures(Extended aScaleX, Extended aScaleY, Integer aXRes, Integer aYRes) override;
 
  private:
   TQvMaxiCodeMode mode_ = cmMode4;

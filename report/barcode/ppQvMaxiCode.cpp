@@ -417,49 +417,46 @@ void PutPostalText(std::array<Byte, TppQvMaxiCodeBarcode::SymbolCodewords>& cw, 
   }
 }
 
-}  // namespace
+using TSymbolCodewords = std::array<Byte, TppQvMaxiCodeBarcode::SymbolCodewords>;
+using TMessage = std::array<Byte, 145>;
 
-void TppQvMaxiCodeBarcode::Encode() {
-  codewords_.fill(0);
-  message_.fill(0);
-  messageCount_ = 0;
-
-  // The mode.
-  const std::string& postal = carrierPostalCode_;
-  const bool carrier = CarriesCarrierData(mode_);
+// The mode codeword (2 for a numeric postal code in modes 2 and 3, 3 for
+// any other) and, in modes 2 and 3, the structured carrier message.
+void PutModeAndCarrier(TSymbolCodewords& cw, TQvMaxiCodeMode aMode, const std::string& aPostal, Integer aCountry,
+                       Integer aService) {
   bool numericPostal = true;
-  for (const char c : postal) numericPostal = numericPostal && IsDigit(c);
+  for (const char c : aPostal) numericPostal = numericPostal && IsDigit(c);
   Integer mode = 4;
-  switch (mode_) {
+  switch (aMode) {
     case cmMode2:
     case cmMode3: mode = numericPostal ? 2 : 3; break;
     case cmMode4: mode = 4; break;
     case cmMode5: mode = 5; break;
     case cmMode6: mode = 6; break;
   }
-  codewords_[0] = static_cast<Byte>(mode);
+  cw[0] = static_cast<Byte>(mode);
+  if (!CarriesCarrierData(aMode)) return;
+  if (mode == 2)
+    PutPostalNumber(cw, aPostal);
+  else
+    PutPostalText(cw, aPostal);
+  cw[8] = static_cast<Byte>((aCountry >> 8) & 3);
+  cw[7] = static_cast<Byte>((aCountry >> 2) & 63);
+  cw[6] = static_cast<Byte>(cw[6] | ((aCountry & 3) << 4));
+  cw[9] = static_cast<Byte>((aService >> 4) & 63);
+  cw[8] = static_cast<Byte>(cw[8] | ((aService & 15) << 2));
+}
 
-  // The structured carrier message.
-  if (carrier) {
-    if (mode == 2)
-      PutPostalNumber(codewords_, postal);
-    else
-      PutPostalText(codewords_, postal);
-    const Integer c = carrierCountryCode_;
-    const Integer s = carrierServiceClass_;
-    codewords_[8] = static_cast<Byte>((c >> 8) & 3);
-    codewords_[7] = static_cast<Byte>((c >> 2) & 63);
-    codewords_[6] = static_cast<Byte>(codewords_[6] | ((c & 3) << 4));
-    codewords_[9] = static_cast<Byte>((s >> 4) & 63);
-    codewords_[8] = static_cast<Byte>(codewords_[8] | ((s & 15) << 2));
-  }
-
-  // The message.
-  auto put = [this](Byte v) {
-    if (messageCount_ < static_cast<Integer>(message_.size())) message_[static_cast<size_t>(messageCount_)] = v;
-    ++messageCount_;
+// aCode's message codewords into aMessage, counted in aCount (which may
+// count past what aMessage holds): each character in the current set, or
+// after the shortest shift or latch to a set that has it. Answers the set
+// the message ends in.
+TppMaxiCodeSet PutMessage(const std::string& aCode, TMessage& aMessage, Integer& aCount) {
+  auto put = [&](Byte v) {
+    if (aCount < static_cast<Integer>(aMessage.size())) aMessage[static_cast<size_t>(aCount)] = v;
+    ++aCount;
   };
-  const std::vector<TToken> tokens = ReadTokens(GetCode());
+  const std::vector<TToken> tokens = ReadTokens(aCode);
   TppMaxiCodeSet set = TppMaxiCodeSet::A;
   for (size_t i = 0; i < tokens.size(); ++i) {
     const TToken& token = tokens[i];
@@ -499,28 +496,32 @@ void TppQvMaxiCodeBarcode::Encode() {
     if (latched) set = target;
     put(static_cast<Byte>(ppMaxiCodeSetValue(target, token.character)));
   }
+  return set;
+}
 
-  // The size.
-  const Integer limit = mode_ == cmMode5 ? kLimitEnhanced : kLimitStandard;
-  if (messageCount_ > limit) Refuse(ppBarCode2DText::CodeTooLarge);
-
-  // Padding up to the end of the buffer, whatever the length of Code: a
-  // message codeword left at 0 would read as a carriage return.
-  size_t fill = static_cast<size_t>(messageCount_);
-  if (set == TppMaxiCodeSet::C || set == TppMaxiCodeSet::D) {
-    message_[fill++] = kLatchA;
-    set = TppMaxiCodeSet::A;
+// Padding after the aCount message codewords up to the end of the buffer,
+// whatever the length of Code: a message codeword left at 0 would read as a
+// carriage return.
+void PadMessage(TMessage& aMessage, Integer aCount, TppMaxiCodeSet aSet) {
+  size_t fill = static_cast<size_t>(aCount);
+  if (aSet == TppMaxiCodeSet::C || aSet == TppMaxiCodeSet::D) {
+    aMessage[fill++] = kLatchA;
+    aSet = TppMaxiCodeSet::A;
   }
-  const Byte pad = set == TppMaxiCodeSet::E ? kPadE : kPadAB;
-  while (fill < message_.size()) message_[fill++] = pad;
+  const Byte pad = aSet == TppMaxiCodeSet::E ? kPadE : kPadAB;
+  while (fill < aMessage.size()) aMessage[fill++] = pad;
+}
 
-  // Placement.
-  auto place = [this](size_t aFrom, size_t aTo, size_t aCount) {
-    for (size_t k = 0; k < aCount; ++k) codewords_[aTo + k] = message_[aFrom + k];
+// The message placed in the primary and the secondary message of aMode, and
+// the check words: the primary message's, then the two halves of the
+// secondary one, their check words interleaved after the data.
+void PlaceMessage(TSymbolCodewords& cw, const TMessage& aMessage, TQvMaxiCodeMode aMode) {
+  auto place = [&](size_t aFrom, size_t aTo, size_t aCount) {
+    for (size_t k = 0; k < aCount; ++k) cw[aTo + k] = aMessage[aFrom + k];
   };
   Integer secondary = 84;  // data codewords of the secondary message
   Integer checks = 20;     // check words of each half
-  switch (mode_) {
+  switch (aMode) {
     case cmMode2:
     case cmMode3: place(0, 20, 84); break;
     case cmMode4:
@@ -535,19 +536,29 @@ void TppQvMaxiCodeBarcode::Encode() {
       checks = 28;
       break;
   }
-
-  // Error correction: the primary message, then the two halves of the
-  // secondary one, their check words interleaved after the data.
-  const std::vector<Byte> primary(codewords_.begin(), codewords_.begin() + 10);
+  const std::vector<Byte> primary(cw.begin(), cw.begin() + 10);
   const std::vector<Byte> primaryChecks = ppMaxiCodeCheckWords(primary, 10);
-  for (size_t k = 0; k < 10; ++k) codewords_[10 + k] = primaryChecks[k];
+  for (size_t k = 0; k < 10; ++k) cw[10 + k] = primaryChecks[k];
   for (size_t half = 0; half < 2; ++half) {
     std::vector<Byte> data;
-    for (size_t k = 20 + half; k < 20 + static_cast<size_t>(secondary); k += 2) data.push_back(codewords_[k]);
+    for (size_t k = 20 + half; k < 20 + static_cast<size_t>(secondary); k += 2) data.push_back(cw[k]);
     const std::vector<Byte> halfChecks = ppMaxiCodeCheckWords(data, checks);
-    for (size_t k = 0; k < halfChecks.size(); ++k)
-      codewords_[20 + static_cast<size_t>(secondary) + 2 * k + half] = halfChecks[k];
+    for (size_t k = 0; k < halfChecks.size(); ++k) cw[20 + static_cast<size_t>(secondary) + 2 * k + half] = halfChecks[k];
   }
+}
+
+}  // namespace
+
+void TppQvMaxiCodeBarcode::Encode() {
+  codewords_.fill(0);
+  message_.fill(0);
+  messageCount_ = 0;
+  PutModeAndCarrier(codewords_, mode_, carrierPostalCode_, carrierCountryCode_, carrierServiceClass_);
+  const TppMaxiCodeSet set = PutMessage(GetCode(), message_, messageCount_);
+  const Integer limit = mode_ == cmMode5 ? kLimitEnhanced : kLimitStandard;
+  if (messageCount_ > limit) Refuse(ppBarCode2DText::CodeTooLarge);
+  PadMessage(message_, messageCount_, set);
+  PlaceMessage(codewords_, message_, mode_);
 }
 
 // ---- painting -------------------------------------------------------------------------------------
@@ -616,59 +627,18 @@ void TppQvMaxiCodeBarcode::PaintSymbol(TCanvas* aCanvas, const TRect& aRect) {
 
 // ---- rendering at a resolution ----------------------------------------------------------------------
 
-namespace {
-
-// aValue x aScale without its fraction, kept within what a bitmap side may
-// measure (larger pictures are refused by the bitmap itself).
-Integer ScaledTrunc(Extended aValue, Extended aScale) {
-  const Extended v = aValue * aScale;
-  if (!(v < static_cast<Extended>(MaxImageSide) + 1)) return MaxImageSide + 1;
-  if (!(v > -static_cast<Extended>(MaxImageSide) - 1)) return -MaxImageSide - 1;
-  return static_cast<Integer>(v);
+std::function<void()> TppQvMaxiCodeBarcode::KeepMeasures() {
+  return [this, restoreBars = inherited::KeepMeasures(), hor = horPixelsPerMM_, ver = verPixelsPerMM_] {
+    restoreBars();
+    horPixelsPerMM_ = hor;
+    verPixelsPerMM_ = ver;
+    Rescale(*this);
+  };
 }
 
-}  // namespace
-
-void TppQvMaxiCodeBarcode::RenderAtResolution(TBitmap* aBitmap, Integer aXRes, Integer aYRes) {
-  if (aBitmap == nullptr) return;
-  TFont* canvasFont = GetBitmap()->GetCanvas()->GetFont();
-  const Integer oldBarWidth = barWidth_;
-  const Integer oldBarHeight = barHeight_;
-  const Extended oldHor = horPixelsPerMM_;
-  const Extended oldVer = verPixelsPerMM_;
-  const Integer oldFontResolution = canvasFont->GetPixelsPerInch();
-  // Every setting and the scale come back, and the own picture is that of
-  // the control size again, also when the rendering fails.
-  ScopeExit restore([&] {
-    barWidth_ = oldBarWidth;
-    barHeight_ = oldBarHeight;
-    horPixelsPerMM_ = oldHor;
-    verPixelsPerMM_ = oldVer;
-    canvasFont->SetPixelsPerInch(oldFontResolution);
-    Rescale(*this);
-    try {
-      Layout(width_, height_);
-    } catch (const E2DBarcodeError&) {
-    }
-  });
-  Integer width = width_;
-  Integer height = height_;
-  if (aXRes > 0 && aYRes > 0) {
-    const TPoint own = GetOwnPixelsPerInch();
-    const Extended sx = static_cast<Extended>(aXRes) / (own.X > 0 ? own.X : 96);
-    const Extended sy = static_cast<Extended>(aYRes) / (own.Y > 0 ? own.Y : 96);
-    // Heights follow the vertical resolution, widths the horizontal one.
-    barWidth_ = ScaledTrunc(barWidth_, sx);
-    barHeight_ = ScaledTrunc(barHeight_, sy);
-    horPixelsPerMM_ *= sx;
-    verPixelsPerMM_ *= sy;
-    ApplyScale(aXRes, aYRes);
-    width = ScaledTrunc(width_, sx);
-    height = ScaledTrunc(height_, sy);
-  }
-  // The caption keeps its point size at the target's resolution.
-  canvasFont->SetPixelsPerInch(aBitmap->GetCanvas()->GetFont()->GetPixelsPerInch());
-  Layout(width, height);
-  aBitmap->SetSize(GetBitmap()->GetWidth(), GetBitmap()->GetHeight());
-  aBitmap->GetCanvas()->Draw(0, 0, GetBitmap());
+void TppQvMaxiCodeBarcode::ScaleMeasures(Extended aScaleX, Extended aScaleY, Integer aXRes, Integer aYRes) {
+  inherited::ScaleMeasures(aScaleX, aScaleY, aXRes, aYRes);
+  horPixelsPerMM_ *= aScaleX;
+  verPixelsPerMM_ *= aScaleY;
+  ApplyScale(aXRes, aYRes);
 }

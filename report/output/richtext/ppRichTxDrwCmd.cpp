@@ -27,7 +27,7 @@ FOLIAN_IMPLEMENT_CLASS(TppRichEdit, TComponent, [](TClassBuilder<TppRichEdit>& b
   b.Property("MaxLength", &T::GetMaxLength, &T::SetMaxLength).Default(0);
 })
 
-FOLIAN_IMPLEMENT_CLASS(TppDrawRichText, TppDrawCommand, [](TClassBuilder<TppDrawRichText>& b) {
+FOLIAN_IMPLEMENT_CLASS(TppDrawRichText, TppPictureDrawCommand, [](TClassBuilder<TppDrawRichText>& b) {
   using T = TppDrawRichText;
   b.Property("Color", &T::GetColor, &T::SetColor).Type(ColorTypeInfo()).Default(clWhite);
   b.Property("DataType", &T::GetDataType, &T::SetDataType).Default(dtBLOB);
@@ -465,7 +465,7 @@ std::shared_ptr<TppRichEdit> TppRichTextContent::Edit() const {
 
 // ---- TppDrawRichText ------------------------------------------------------------------------
 
-TppDrawRichText::TppDrawRichText(TComponent* aOwner) : TppDrawCommand(aOwner) { SetDataType(dtBLOB); }
+TppDrawRichText::TppDrawRichText(TComponent* aOwner) : TppPictureDrawCommand(aOwner) { SetDataType(dtBLOB); }
 
 TppDrawRichText::~TppDrawRichText() = default;
 
@@ -566,129 +566,105 @@ TRect InsetForBorder(const TppBorder* aBorder, TRect aRect, const TPoint& aWidth
   return aRect;
 }
 
-bool BorderVisible(const TppBorder* aBorder) { return aBorder && aBorder->GetVisible(); }
 
 }  // namespace
 
-void TppDrawRichText::Draw(TppDevice* aDevice) {
-  if (auto* printer = dynamic_cast<TppPrinterDevice*>(aDevice)) {
-    TCanvas* canvas = printer->GetPageCanvas();
-    if (!canvas) return;
-    // The shared document is read and laid out under the one lock.
-    std::lock_guard<std::recursive_mutex> guard(TppRTFEngine::Lock());
-    const std::shared_ptr<const TppRichTextContent> content = content_;
-    const std::shared_ptr<TppRichEdit> kept = LayoutEdit(content.get());
-    TppRichEdit* edit = kept.get();
-    const TPoint widths = BorderWidths(GetBorder(), printer->GetPrinter()->GetPixelsPerInch());
-
-    TFont savedFont;
-    savedFont.Assign(canvas->GetFont());
-    TBrush savedBrush;
-    savedBrush.Assign(canvas->GetBrush());
-    const TCopyMode savedMode = canvas->GetCopyMode();
-    const auto restore = ScopeExit([&] {
-      canvas->GetFont()->Assign(&savedFont);
-      canvas->GetBrush()->Assign(&savedBrush);
-      canvas->SetCopyMode(savedMode);
-    });
-
-    SetDrawRect(printer->CalcDrawRect(this));
-    const TRect drawRect = GetDrawRect();
-    if (transparent_) {
-      canvas->SetCopyMode(SRCAND);
-    } else {
-      canvas->SetCopyMode(SRCCOPY);
-      canvas->GetBrush()->SetStyle(bsSolid);
-      canvas->GetBrush()->SetColor(color_);
-      canvas->FillRect(drawRect);
-    }
-    canvas->GetBrush()->SetStyle(bsClear);
-    const TRect textRect = InsetForBorder(GetBorder(), drawRect, widths);
-    if (ShowsText(startCharPos_, endCharPos_))
-      TppRTFEngine::DrawRange(edit, canvas, TppCharRange{startCharPos_, endCharPos_}, textRect, canvas);
-    if (BorderVisible(GetBorder())) printer->DrawBorder(this, drawRect);
-    return;
-  }
-
-  auto* raster = dynamic_cast<TppRasterDevice*>(aDevice);
-  TCanvas* canvas = raster ? raster->GetCanvas() : nullptr;
-  if (!canvas) return;
-  const TRect rect = raster->CalcDrawCommandBounds(this);
-  SetDrawRect(rect);
-  const std::unique_ptr<TMetafile> metafile = RenderToMetafile();
-  const TCopyMode savedMode = canvas->GetCopyMode();
-  const auto restore = ScopeExit([&] { canvas->SetCopyMode(savedMode); });
-  if (transparent_) {
-    // Through a white bitmap ANDed onto the page: what the text leaves
-    // unprinted keeps the page's pixels.
-    const Integer w = std::max(0, rect.Right - rect.Left);
-    const Integer h = std::max(0, rect.Bottom - rect.Top);
-    if (w > 0 && h > 0) {
-      TBitmap bitmap;
-      bitmap.SetPixelFormat(pf24bit);
-      bitmap.SetSize(w, h);
-      TCanvas* b = bitmap.GetCanvas();
-      b->GetBrush()->SetStyle(bsSolid);
-      b->GetBrush()->SetColor(clWhite);
-      b->FillRect(Rect(0, 0, w, h));
-      b->StretchDraw(Rect(0, 0, w, h), metafile.get());
-      canvas->SetCopyMode(SRCAND);
-      canvas->StretchDraw(rect, &bitmap);
-    }
-  } else {
-    canvas->SetCopyMode(SRCCOPY);
-    canvas->StretchDraw(rect, metafile.get());
-  }
-  if (BorderVisible(GetBorder())) raster->DrawBorder(this, rect);
-}
-
-std::unique_ptr<TMetafile> TppDrawRichText::RenderToMetafile() {
-  // The shared measuring printer is set up for this page and measured with
-  // under the one lock, so that no other formatting changes it meanwhile.
+void TppDrawRichText::PaintOnPage(TppPrinterDevice* aDevice, TCanvas* aCanvas, const TRect& aRect) {
+  // The shared document is read and laid out under the one lock.
   std::lock_guard<std::recursive_mutex> guard(TppRTFEngine::Lock());
   const std::shared_ptr<const TppRichTextContent> content = content_;
   const std::shared_ptr<TppRichEdit> kept = LayoutEdit(content.get());
-  TppRichEdit* edit = kept.get();
+  const TPoint widths = BorderWidths(GetBorder(), aDevice->GetPrinter()->GetPixelsPerInch());
 
+  TFont savedFont;
+  savedFont.Assign(aCanvas->GetFont());
+  TBrush savedBrush;
+  savedBrush.Assign(aCanvas->GetBrush());
+  const TCopyMode savedMode = aCanvas->GetCopyMode();
+  const auto restore = ScopeExit([&] {
+    aCanvas->GetFont()->Assign(&savedFont);
+    aCanvas->GetBrush()->Assign(&savedBrush);
+    aCanvas->SetCopyMode(savedMode);
+  });
+  if (transparent_) {
+    aCanvas->SetCopyMode(SRCAND);
+  } else {
+    aCanvas->SetCopyMode(SRCCOPY);
+    aCanvas->GetBrush()->SetStyle(bsSolid);
+    aCanvas->GetBrush()->SetColor(color_);
+    aCanvas->FillRect(aRect);
+  }
+  aCanvas->GetBrush()->SetStyle(bsClear);
+  const TRect textRect = InsetForBorder(GetBorder(), aRect, widths);
+  if (ShowsText(startCharPos_, endCharPos_))
+    TppRTFEngine::DrawRange(kept.get(), aCanvas, TppCharRange{startCharPos_, endCharPos_}, textRect, aCanvas);
+}
+
+void TppDrawRichText::PlacePicture(TCanvas* aCanvas, const TRect& aRect, TMetafile* aPicture) {
+  const TCopyMode savedMode = aCanvas->GetCopyMode();
+  const auto restore = ScopeExit([&] { aCanvas->SetCopyMode(savedMode); });
+  if (!transparent_) {
+    aCanvas->SetCopyMode(SRCCOPY);
+    aCanvas->StretchDraw(aRect, aPicture);
+    return;
+  }
+  // Through a white bitmap ANDed onto the page: what the text leaves
+  // unprinted keeps the page's pixels.
+  const Integer w = std::max(0, aRect.Right - aRect.Left);
+  const Integer h = std::max(0, aRect.Bottom - aRect.Top);
+  if (w <= 0 || h <= 0) return;
+  TBitmap bitmap;
+  bitmap.SetPixelFormat(pf24bit);
+  bitmap.SetSize(w, h);
+  TCanvas* b = bitmap.GetCanvas();
+  b->GetBrush()->SetStyle(bsSolid);
+  b->GetBrush()->SetColor(clWhite);
+  b->FillRect(Rect(0, 0, w, h));
+  b->StretchDraw(Rect(0, 0, w, h), aPicture);
+  aCanvas->SetCopyMode(SRCAND);
+  aCanvas->StretchDraw(aRect, &bitmap);
+}
+
+TppPictureScope TppDrawRichText::BeginPicture() {
+  // The shared measuring printer is set up for this page and measured with
+  // under the one lock, so that no other formatting changes it meanwhile.
+  return std::make_shared<std::lock_guard<std::recursive_mutex>>(TppRTFEngine::Lock());
+}
+
+TppPrinter* TppDrawRichText::PicturePrinter(std::unique_ptr<TppPrinter>& /*aOwn*/) {
   // Laid out on the measuring printer with the page's setup, so that the
   // screen shows the printer's line breaks.
   TppPrinter* printer = ppGetPrinter();
   TppPage* page = GetPage();
   if (page && page->GetPrinterSetup()) printer->SetPrinterSetup(page->GetPrinterSetup());
-  std::unique_ptr<TBitmap> screen;
-  TCanvas* reference = nullptr;
-  if (printer->GetDeviceContext()) {
-    reference = printer->GetCanvas();
-  } else {
-    screen = std::make_unique<TBitmap>();
-    screen->SetSize(1, 1);
-    reference = screen->GetCanvas();
-  }
-  const TPoint ppi = printer->GetPixelsPerInch();
-  const TPoint widths = BorderWidths(GetBorder(), ppi);
-  const auto px = [printer](Integer aValue, bool aVertical) {
-    return static_cast<Integer>(Trunc(ppFromMMThousandths(aValue, utPrinterPixels, aVertical, printer)));
-  };
-  const Integer width = std::max(0, px(GetWidth(), false));
-  const Integer height = std::max(0, px(GetHeight(), true));
+  return printer;
+}
 
-  auto metafile = std::make_unique<TMetafile>();
-  metafile->SetFrame(width, height, PixelsPerInch(reference, LOGPIXELSY));
-  {
-    TMetafileCanvas canvas(metafile.get(), reference);
-    const TRect whole = Rect(0, 0, width, height);
-    if (transparent_ || color_ == clNone) {
-      canvas.GetBrush()->SetStyle(bsClear);
-    } else {
-      canvas.GetBrush()->SetStyle(bsSolid);
-      canvas.GetBrush()->SetColor(color_);
-      canvas.FillRect(whole);
-    }
-    const TRect textRect = InsetForBorder(GetBorder(), whole, widths);
-    if (ShowsText(startCharPos_, endCharPos_))
-      TppRTFEngine::DrawRange(edit, &canvas, TppCharRange{startCharPos_, endCharPos_}, textRect, reference);
+TppPictureFrame TppDrawRichText::PictureFrame(TppPrinter* aPrinter, TCanvas* aReference) {
+  const auto px = [aPrinter](Integer aValue, bool aVertical) {
+    return static_cast<Integer>(Trunc(ppFromMMThousandths(aValue, utPrinterPixels, aVertical, aPrinter)));
+  };
+  return TppPictureFrame{std::max(0, px(GetWidth(), false)), std::max(0, px(GetHeight(), true)),
+                         PixelsPerInch(aReference, LOGPIXELSY)};
+}
+
+void TppDrawRichText::PaintPicture(TMetafile* aPicture, TCanvas* aReference, TppPrinter* aPrinter,
+                                   const TppPictureFrame& aFrame) {
+  const std::shared_ptr<const TppRichTextContent> content = content_;
+  const std::shared_ptr<TppRichEdit> kept = LayoutEdit(content.get());
+  const TPoint widths = BorderWidths(GetBorder(), aPrinter->GetPixelsPerInch());
+  TMetafileCanvas canvas(aPicture, aReference);
+  const TRect whole = Rect(0, 0, aFrame.Width, aFrame.Height);
+  if (transparent_ || color_ == clNone) {
+    canvas.GetBrush()->SetStyle(bsClear);
+  } else {
+    canvas.GetBrush()->SetStyle(bsSolid);
+    canvas.GetBrush()->SetColor(color_);
+    canvas.FillRect(whole);
   }
-  return metafile;
+  const TRect textRect = InsetForBorder(GetBorder(), whole, widths);
+  if (ShowsText(startCharPos_, endCharPos_))
+    TppRTFEngine::DrawRange(kept.get(), &canvas, TppCharRange{startCharPos_, endCharPos_}, textRect, aReference);
 }
 
 // ---- script bridge --------------------------------------------------------------------------

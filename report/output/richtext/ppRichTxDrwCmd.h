@@ -26,6 +26,7 @@
 #include "platform/rtti/Component.h"
 #include "platform/rtti/StringLists.h"
 #include "report/output/pages/ppDrawCommand.h"
+#include "report/output/pictures/ppPictureDrawCommand.h"
 
 class TppDevice;
 
@@ -155,8 +156,12 @@ class TppRichTextContent {
 
 // ---- TppDrawRichText ------------------------------------------------------------------------
 
-class TppDrawRichText : public TppDrawCommand {
-  FOLIAN_CLASS(TppDrawRichText, TppDrawCommand)
+// On the printer the range is drawn on the page canvas; elsewhere its
+// picture (CreateMetafile) is laid out on the shared measuring printer with
+// the page's setup, so that the screen shows the printer's line breaks, and
+// a transparent one is ANDed onto the page.
+class TppDrawRichText : public TppPictureDrawCommand {
+  FOLIAN_CLASS(TppDrawRichText, TppPictureDrawCommand)
 
  public:
   explicit TppDrawRichText(TComponent* aOwner);
@@ -164,12 +169,6 @@ class TppDrawRichText : public TppDrawCommand {
 
   void Assign(const TPersistent* aSource) override;
   bool IsEqual(const TppDrawCommand* aCommand) const override;
-  // Draws on the printer device and on a device that shows pages as the
-  // screen does (TppRasterDevice::GetCanvas); nothing on any other.
-  void Draw(TppDevice* aDevice) override;
-  // The range drawn at the printer's resolution into a picture of the
-  // command's size (the caller owns it).
-  std::unique_ptr<TMetafile> RenderToMetafile();
 
   // "RTFStream": the count and the bytes. A count that is negative or larger
   // than what the stream holds is a stream error.
@@ -193,6 +192,18 @@ class TppDrawRichText : public TppDrawCommand {
   // to or from (nullptr: no RTF).
   const std::shared_ptr<const TppRichTextContent>& GetContent() const { return content_; }
   void SetContent(std::shared_ptr<const TppRichTextContent> aContent) { content_ = std::move(aContent); }
+
+ protected:
+  void PaintOnPage(TppPrinterDevice* aDevice, TCanvas* aCanvas, const TRect& aRect) override;
+  // The RTF engine's lock, held while the shared printer is set up and
+  // measured with.
+  TppPictureScope BeginPicture() override;
+  TppPrinter* PicturePrinter(std::unique_ptr<TppPrinter>& aOwn) override;
+  TppPictureFrame PictureFrame(TppPrinter* aPrinter, TCanvas* aReference) override;
+  void PaintPicture(TMetafile* aPicture, TCanvas* aReference, TppPrinter* aPrinter,
+                    const TppPictureFrame& aFrame) override;
+  void PlacePicture(TCanvas* aCanvas, const TRect& aRect, TMetafile* aPicture) override;
+  bool PictureHoldsBorder() const override { return false; }
 
  private:
   TColor color_ = clWhite;

@@ -100,7 +100,7 @@ TPixels RenderBarCode(TppDrawBarCode& aCommand, Integer aResolution, Integer aMa
   canvas->GetFont()->SetPixelsPerInch(aResolution);
   aCommand.BuildModuleString(aResolution);
   aCommand.BuildAddOnModuleString(aResolution);
-  aCommand.Render(canvas, 0, 0, resolution, false);
+  aCommand.Measure(canvas, resolution);
   const Integer length = aCommand.GetSymbolLength(), height = aCommand.GetSymbolHeight();
   if (length <= 0 || height <= 0) return {};
   const bool vertical = aCommand.GetOrientation() == orTopToBottom || aCommand.GetOrientation() == orBottomToTop;
@@ -115,7 +115,7 @@ TPixels RenderBarCode(TppDrawBarCode& aCommand, Integer aResolution, Integer aMa
   canvas->GetFont()->SetPixelsPerInch(aResolution);
   aCommand.BuildModuleString(aResolution);
   aCommand.BuildAddOnModuleString(aResolution);
-  aCommand.Render(canvas, aMargin, aMargin, resolution, true);
+  aCommand.Render(canvas, aMargin, aMargin, resolution);
   return PixelsOf(bitmap);
 }
 

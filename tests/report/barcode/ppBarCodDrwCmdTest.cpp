@@ -71,7 +71,7 @@ void MeasureAt(TppDrawBarCode* aCommand, Integer aResolution) {
   aCommand->BuildAddOnModuleString(aResolution);
   TBitmap scratch;
   Fill(scratch, 1, 1, clWhite);
-  aCommand->Render(scratch.GetCanvas(), 0, 0, TPoint{aResolution, aResolution}, false);
+  aCommand->Measure(scratch.GetCanvas(), TPoint{aResolution, aResolution});
 }
 
 // The symbol drawn at aResolution into a bitmap of exactly its extent
@@ -83,7 +83,7 @@ void RenderAt(TppDrawBarCode* aCommand, Integer aResolution, TBitmap& aBitmap, T
   const Integer L = aCommand->GetSymbolLength();
   const Integer H = aCommand->GetSymbolHeight();
   Fill(aBitmap, horizontal ? L : H, horizontal ? H : L, aBackground);
-  aCommand->Render(aBitmap.GetCanvas(), 0, 0, TPoint{aResolution, aResolution}, true);
+  aCommand->Render(aBitmap.GetCanvas(), 0, 0, TPoint{aResolution, aResolution});
 }
 
 // The text height of "0" in aCommand's font at aResolution.
@@ -268,7 +268,7 @@ TEST_F(BarCodeDrawing, ANegativeGivenHeightDrawsNothing) {
   TBitmap bitmap;
   Fill(bitmap, 120, 100, clYellow);
   command->BuildModuleString(96);
-  command->Render(bitmap.GetCanvas(), 10, 80, TPoint{96, 96}, true);
+  command->Render(bitmap.GetCanvas(), 10, 80, TPoint{96, 96});
   EXPECT_EQ(command->GetSymbolHeight(), 0);
   Integer changed = 0;
   for (Integer y = 0; y < 100; ++y)
@@ -305,7 +305,7 @@ TEST_F(BarCodeDrawing, SizesNoSymbolCanHaveGiveAnInvalidEmptySymbol) {
       Fill(bitmap, 60, 40, clYellow);
       command->BuildModuleString(dpi);
       command->BuildAddOnModuleString(dpi);
-      EXPECT_NO_THROW(command->Render(bitmap.GetCanvas(), 0, 0, TPoint{dpi, dpi}, true));
+      EXPECT_NO_THROW(command->Render(bitmap.GetCanvas(), 0, 0, TPoint{dpi, dpi}));
       EXPECT_FALSE(command->GetCodeOK());
       EXPECT_EQ(command->GetSymbolLength(), 0);
       EXPECT_EQ(command->GetSymbolHeight(), 0);
@@ -671,7 +671,7 @@ TEST_F(BarCodeDrawing, AnInvalidSymbolShowsItsBackgroundOnlyAndTransparentNothin
     Fill(bitmap, 100, 100, clYellow);
     command->BuildModuleString(96);
     command->BuildAddOnModuleString(96);
-    command->Render(bitmap.GetCanvas(), 10, 10, TPoint{96, 96}, true);
+    command->Render(bitmap.GetCanvas(), 10, 10, TPoint{96, 96});
     EXPECT_TRUE(command->GetModuleString().empty());
     EXPECT_EQ(command->GetSymbolLength(), 22);
     EXPECT_EQ(command->GetSymbolHeight(), 48);
