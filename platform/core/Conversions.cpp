@@ -23,8 +23,6 @@ constexpr int kExactDigits = 40;
 // malformed format rather than allocating without bound.
 constexpr int kMaxFormatWidth = 1 << 16;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 // ---- integer parsing ----------------------------------------------------------
 
 // Parses an integer into [lo, hi]; false on any malformed text or overflow.
@@ -51,11 +49,8 @@ bool ParseInteger(std::string_view s, Int64 lo, Int64 hi, Int64& out) {
   unsigned long long mag = 0;
   for (; i < s.size(); ++i) {
     const char c = s[i];
-    int d;
-    if (IsDigit(c)) d = c - '0';
-    else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    else return false;
+    const int d = base == 16 ? HexValue(c) : IsDigit(c) ? c - '0' : -1;
+    if (d < 0) return false;
     if (mag > (limit - static_cast<unsigned long long>(d)) / static_cast<unsigned long long>(base))
       return false;
     mag = mag * static_cast<unsigned long long>(base) + static_cast<unsigned long long>(d);

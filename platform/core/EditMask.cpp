@@ -123,7 +123,8 @@ ParsedMask ParseMask(std::string_view aMask, const TFormatSettings& fs) {
   return m;
 }
 
-bool IsDigit(const std::string& ch) { return ch.size() == 1 && ch[0] >= '0' && ch[0] <= '9'; }
+// The character (its UTF-8 text) is one of the digits 0-9.
+bool IsDigitChar(const std::string& ch) { return ch.size() == 1 && IsDigit(ch[0]); }
 
 bool IsLetter(const std::string& ch) {
   const auto b = static_cast<unsigned char>(ch[0]);
@@ -133,10 +134,10 @@ bool IsLetter(const std::string& ch) {
 bool Allows(char aClass, const std::string& ch) {
   if (ch == " ") return true;
   switch (aClass) {
-    case '0': case '9': return IsDigit(ch);
-    case '#': return IsDigit(ch) || ch == "+" || ch == "-";
+    case '0': case '9': return IsDigitChar(ch);
+    case '#': return IsDigitChar(ch) || ch == "+" || ch == "-";
     case 'L': case 'l': return IsLetter(ch);
-    case 'A': case 'a': return IsLetter(ch) || IsDigit(ch);
+    case 'A': case 'a': return IsLetter(ch) || IsDigitChar(ch);
     default: return true;  // C, c
   }
 }

@@ -28,14 +28,15 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
+char16_t Cp1252ByteToChar(unsigned char b) { return b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : b; }
+
 std::string Cp1252ToUtf8(std::string_view s) {
   std::string out;
   out.reserve(s.size());
   for (char c : s) {
     const unsigned char b = static_cast<unsigned char>(c);
     if (b < 0x80) out += c;
-    else if (b < 0xA0) AppendUtf8(out, kCp1252High[b - 0x80]);
-    else AppendUtf8(out, b);
+    else AppendUtf8(out, Cp1252ByteToChar(b));
   }
   return out;
 }

@@ -6,6 +6,9 @@
 
 // Windows-1252 (the 8-bit text of older streams) to UTF-8.
 std::string Cp1252ToUtf8(std::string_view s);
+// The character a Windows-1252 byte reads as; the five unassigned bytes
+// (0x81, 0x8D, 0x8F, 0x90, 0x9D) read as the C1 controls of their own value.
+char16_t Cp1252ByteToChar(unsigned char b);
 // UTF-8 to Windows-1252 bytes, one byte a character: a character the code
 // page has no byte for, and each invalid byte of the input, becomes
 // `replacement`. The unassigned bytes 0x81, 0x8D, 0x8F, 0x90 and 0x9D come

@@ -1,6 +1,7 @@
 #pragma once
-// Case-insensitive text and identifiers. Only the ASCII letters fold; every
-// other byte (UTF-8 sequences among them) compares and copies exactly.
+// Small text helpers: case-insensitive text, digits, blanks and identifiers.
+// Only the ASCII letters fold; every other byte (UTF-8 sequences among them)
+// compares and copies exactly.
 #include <string>
 #include <string_view>
 
@@ -23,9 +24,26 @@ int CompareText(std::string_view a, std::string_view b);
 // `s` begins with `prefix`, ignoring the case of ASCII letters.
 bool StartsText(std::string_view prefix, std::string_view s);
 
+// ---- digits and blanks -------------------------------------------------------------
+// The ASCII digits 0-9 only (no other script's digits, whatever the locale).
+inline constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+// The value of a hexadecimal digit (0-9, a-f, A-F), or -1 for any other byte.
+inline constexpr int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+// `s` is not empty and holds only the digits 0-9.
+bool AllDigits(std::string_view s);
+// `s` without the blanks it begins and ends with. Blanks are spaces and tabs
+// unless `blanks` names others (" " for spaces only, " \t\r" where lines may
+// end in a carriage return).
+std::string Trimmed(std::string_view s, std::string_view blanks = " \t");
+
 // ---- identifiers -------------------------------------------------------------------
 inline constexpr bool IsIdentStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-inline constexpr bool IsIdentChar(char c) { return IsIdentStart(c) || (c >= '0' && c <= '9'); }
+inline constexpr bool IsIdentChar(char c) { return IsIdentStart(c) || IsDigit(c); }
 
 // A letter or "_" followed by letters, digits and "_"; with `allowDots`, such
 // parts joined by single dots ("Font.Name").

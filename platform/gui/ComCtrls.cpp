@@ -11,18 +11,9 @@
 #include "platform/core/Conversions.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/core/Messages.h"
+#include "platform/core/TextUtils.h"
 #include "platform/internal/CanvasQt.h"
 #include "platform/internal/ControlImpl.h"
-
-namespace {
-
-std::string TrimBlanks(const std::string& s) {
-  const size_t first = s.find_first_not_of(" \t");
-  if (first == std::string::npos) return std::string();
-  return s.substr(first, s.find_last_not_of(" \t") - first + 1);
-}
-
-}  // namespace
 
 // ---- TUpDown -----------------------------------------------------------------------------------
 
@@ -207,7 +198,7 @@ Integer TUpDown::GetPosition() const {
   if (!sep.empty())
     for (size_t at; (at = text.find(sep)) != std::string::npos;) text.erase(at, sep.size());
   Integer v;
-  if (!TryStrToInt(TrimBlanks(text), v)) return position_;
+  if (!TryStrToInt(Trimmed(text), v)) return position_;
   if (v < std::min(min_, max_) || v > std::max(min_, max_)) return position_;
   return v;
 }

@@ -13,8 +13,8 @@
 #include "platform/gui/ComCtrls.h"
 #include "platform/gui/Forms.h"
 #include "platform/internal/CanvasQt.h"
-#include "platform/internal/ComCtrlsPrivate.h"
 #include "platform/internal/ControlImpl.h"
+#include "platform/internal/QtText.h"
 
 namespace {
 
@@ -391,7 +391,7 @@ void TPageControl::SyncTabs() {
         bar->setTabData(i, QVariant::fromValue(static_cast<void*>(want)));
       }
     }
-    const QString text = ToQ(want->GetCaption());
+    const QString text = ToQt(want->GetCaption());
     if (bar->tabText(i) != text) bar->setTabText(i, text);
     bar->setTabIcon(i, TabIcon(images_, want->GetImageIndex()));
   }

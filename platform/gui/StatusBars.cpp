@@ -10,8 +10,8 @@
 #include "platform/gui/ComCtrls.h"
 #include "platform/gui/Forms.h"
 #include "platform/internal/CanvasQt.h"
-#include "platform/internal/ComCtrlsPrivate.h"
 #include "platform/internal/ControlImpl.h"
+#include "platform/internal/QtText.h"
 
 // ---- status bar ------------------------------------------------------------------------------
 
@@ -252,8 +252,8 @@ void TStatusBar::UpdatePanels() {
     label->Bar = this;
     label->Panel = panel;
     label->OwnerDraw = panel->GetStyle() == psOwnerDraw;
-    label->setText(ToQ(panel->GetText()));
-    label->setAccessibleName(ToQ(panel->GetText()));
+    label->setText(ToQt(panel->GetText()));
+    label->setAccessibleName(ToQt(panel->GetText()));
     const Qt::Alignment h = panel->GetAlignment() == taRightJustify ? Qt::AlignRight
                             : panel->GetAlignment() == taCenter     ? Qt::AlignHCenter
                                                                     : Qt::AlignLeft;
@@ -268,8 +268,8 @@ void TStatusBar::UpdatePanels() {
     label->show();
     label->update();
   }
-  widget_->simple->setText(ToQ(simpleText_));
-  widget_->simple->setAccessibleName(ToQ(simpleText_));
+  widget_->simple->setText(ToQt(simpleText_));
+  widget_->simple->setAccessibleName(ToQt(simpleText_));
   widget_->simple->setGeometry(0, 2, std::max<Integer>(0, GetWidth() - (grip ? widget_->grip->sizeHint().width() : 0)),
                                std::max<Integer>(0, GetHeight() - 2));
   widget_->simple->setVisible(simplePanel_);

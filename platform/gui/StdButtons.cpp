@@ -94,7 +94,7 @@ FOLIAN_IMPLEMENT_CLASS(TButtonControl, TWinControl, nullptr)
 TButtonControl::TButtonControl(TComponent* owner) : TWinControl(owner) {}
 
 void TButtonControl::TextChanged() {
-  if (auto* b = qobject_cast<QAbstractButton*>(Impl()->Widget())) b->setText(Q(GetText()));
+  if (auto* b = qobject_cast<QAbstractButton*>(Impl()->Widget())) b->setText(ToQt(GetText()));
 }
 
 FOLIAN_IMPLEMENT_CLASS(TButton, TButtonControl, [](TClassBuilder<TButton>& b) {

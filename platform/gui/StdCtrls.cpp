@@ -168,7 +168,7 @@ void TCustomLabel::Loaded() {
 void TCustomLabel::UpdateWidgetText() {
   auto* label = qobject_cast<QLabel*>(Impl()->Widget());
   if (!label) return;
-  QString text = Q(GetText());
+  QString text = ToQt(GetText());
   if (!showAccelChar_) text.replace(QStringLiteral("&"), QStringLiteral("&&"));
   label->setText(text);
 }
@@ -245,7 +245,7 @@ TCustomGroupBox::TCustomGroupBox(TComponent* owner) : TWinControl(owner) {
 }
 
 void TCustomGroupBox::TextChanged() {
-  if (auto* box = qobject_cast<QGroupBox*>(Impl()->Widget())) box->setTitle(Q(GetText()));
+  if (auto* box = qobject_cast<QGroupBox*>(Impl()->Widget())) box->setTitle(ToQt(GetText()));
 }
 
 // ---- registration ----------------------------------------------------------------------------

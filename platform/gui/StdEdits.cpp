@@ -20,7 +20,7 @@ namespace {
 
 // Memo text: the widget separates lines with LF, the control's Text with CR LF.
 QString FromCrLf(const std::string& s) {
-  QString q = Q(s);
+  QString q = ToQt(s);
   q.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   q.replace(QChar('\r'), QChar('\n'));
   return q;
@@ -28,7 +28,7 @@ QString FromCrLf(const std::string& s) {
 std::string ToCrLf(QString q) {
   q.replace(QChar(0x2029), QChar('\n'));  // paragraph separators of selections
   q.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-  return S(q);
+  return FromQt(q);
 }
 
 class CaseValidator : public QValidator {
@@ -131,7 +131,7 @@ TCustomEdit::~TCustomEdit() = default;
 
 std::string TCustomEdit::GetText() const {
   QWidget* w = Impl()->Widget();
-  if (auto* e = qobject_cast<QLineEdit*>(w)) return S(e->text());
+  if (auto* e = qobject_cast<QLineEdit*>(w)) return FromQt(e->text());
   if (auto* m = qobject_cast<QPlainTextEdit*>(w)) return ToCrLf(m->toPlainText());
   return TWinControl::GetText();
 }
@@ -139,7 +139,7 @@ std::string TCustomEdit::GetText() const {
 void TCustomEdit::SetText(const std::string& v) {
   QWidget* w = Impl()->Widget();
   if (auto* e = qobject_cast<QLineEdit*>(w)) {
-    QString s = Q(v);
+    QString s = ToQt(v);
     if (charCase_ == ecUpperCase) s = s.toUpper();
     else if (charCase_ == ecLowerCase) s = s.toLower();
     if (e->text() != s) {
@@ -270,14 +270,14 @@ void TCustomEdit::SetSelLength(Integer v) {
 
 std::string TCustomEdit::GetSelText() const {
   QWidget* w = Impl()->Widget();
-  if (auto* e = qobject_cast<QLineEdit*>(w)) return S(e->selectedText());
+  if (auto* e = qobject_cast<QLineEdit*>(w)) return FromQt(e->selectedText());
   if (auto* m = qobject_cast<QPlainTextEdit*>(w)) return ToCrLf(m->textCursor().selectedText());
   return std::string();
 }
 
 void TCustomEdit::SetSelText(const std::string& v) {
   QWidget* w = Impl()->Widget();
-  if (auto* e = qobject_cast<QLineEdit*>(w)) e->insert(Q(v));
+  if (auto* e = qobject_cast<QLineEdit*>(w)) e->insert(ToQt(v));
   else if (auto* m = qobject_cast<QPlainTextEdit*>(w)) m->textCursor().insertText(FromCrLf(v));
 }
 
@@ -307,7 +307,7 @@ class TMemoStrings : public TStrings {
   }
   std::string Get(Integer index) const override {
     Check(index, GetCount());
-    return S(Doc()->findBlockByNumber(index).text());
+    return FromQt(Doc()->findBlockByNumber(index).text());
   }
   void Put(Integer index, const std::string& s) override {
     Check(index, GetCount());

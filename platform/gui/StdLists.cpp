@@ -132,11 +132,11 @@ class TComboBoxStrings : public TStrings {
   Integer GetCount() const override { return Box()->count(); }
   std::string Get(Integer index) const override {
     Check(index, GetCount());
-    return S(Box()->itemText(index));
+    return FromQt(Box()->itemText(index));
   }
   void Put(Integer index, const std::string& s) override {
     Check(index, GetCount());
-    Box()->setItemText(index, Q(s));
+    Box()->setItemText(index, ToQt(s));
   }
   void* GetObject(Integer index) const override {
     Check(index, GetCount());
@@ -152,7 +152,7 @@ class TComboBoxStrings : public TStrings {
     QComboBox* box = Box();
     const int before = box->currentIndex();
     const QString text = box->currentText();
-    box->insertItem(index, Q(s), ObjectData(object));
+    box->insertItem(index, ToQt(s), ObjectData(object));
     Restore(before < 0 ? -1 : (index <= before ? before + 1 : before), text);
   }
   Integer Add(const std::string& s) override { return AddObject(s, nullptr); }
@@ -269,13 +269,13 @@ void TCustomComboBox::SetItemIndex(Integer v) {
 
 std::string TCustomComboBox::GetText() const {
   auto* box = qobject_cast<QComboBox*>(Impl()->Widget());
-  return box ? S(box->currentText()) : std::string();
+  return box ? FromQt(box->currentText()) : std::string();
 }
 
 void TCustomComboBox::SetText(const std::string& v) {
   auto* box = qobject_cast<QComboBox*>(Impl()->Widget());
   if (!box) return;
-  const QString text = Q(v);
+  const QString text = ToQt(v);
   const int item = ItemOfText(box, text);
   if (box->isEditable()) {
     // The list's current item follows the text, so that the arrow keys
@@ -341,7 +341,7 @@ void TCustomComboBox::SetSorted(bool v) {
   std::vector<Item> items;
   for (int i = 0; i < box->count(); ++i) items.push_back({box->itemText(i), box->itemData(i), i == box->currentIndex()});
   std::stable_sort(items.begin(), items.end(), [this](const Item& a, const Item& b) {
-    return items_->CompareStrings(S(a.text), S(b.text)) < 0;
+    return items_->CompareStrings(FromQt(a.text), FromQt(b.text)) < 0;
   });
   const QString text = box->currentText();
   int current = -1;
@@ -394,14 +394,14 @@ class TListBoxStrings : public TStrings {
   explicit TListBoxStrings(TCustomListBox* list) : list_(list) {}
 
   Integer GetCount() const override { return List()->count(); }
-  std::string Get(Integer index) const override { return S(Item(index)->text()); }
-  void Put(Integer index, const std::string& s) override { Item(index)->setText(Q(s)); }
+  std::string Get(Integer index) const override { return FromQt(Item(index)->text()); }
+  void Put(Integer index, const std::string& s) override { Item(index)->setText(ToQt(s)); }
   void* GetObject(Integer index) const override { return DataObject(Item(index)->data(Qt::UserRole)); }
   void PutObject(Integer index, void* object) override { Item(index)->setData(Qt::UserRole, ObjectData(object)); }
   void Insert(Integer index, const std::string& s) override { InsertObject(index, s, nullptr); }
   void InsertObject(Integer index, const std::string& s, void* object) override {
     if (index < 0 || index > GetCount()) IndexError(index);
-    auto* item = new QListWidgetItem(Q(s));
+    auto* item = new QListWidgetItem(ToQt(s));
     item->setData(Qt::UserRole, ObjectData(object));
     Quiet quiet(list_);
     List()->insertItem(index, item);  // the list takes the item
@@ -543,7 +543,7 @@ void TCustomListBox::SetSorted(bool v) {
   std::vector<QListWidgetItem*> items;
   while (list->count() > 0) items.push_back(list->takeItem(0));
   std::stable_sort(items.begin(), items.end(), [this](QListWidgetItem* a, QListWidgetItem* b) {
-    return items_->CompareStrings(S(a->text()), S(b->text())) < 0;
+    return items_->CompareStrings(FromQt(a->text()), FromQt(b->text())) < 0;
   });
   for (QListWidgetItem* item : items) list->addItem(item);
   --quiet_;

@@ -10,8 +10,8 @@
 #include "platform/core/ScopeGuard.h"
 #include "platform/gui/ComCtrls.h"
 #include "platform/rtti/Filer.h"
-#include "platform/internal/ComCtrlsPrivate.h"
 #include "platform/internal/ControlImpl.h"
+#include "platform/internal/QtText.h"
 
 // ---- tree view -----------------------------------------------------------------------------
 
@@ -104,7 +104,7 @@ TTreeView* TTreeNode::TreeView() const { return owner_->owner_; }
 
 std::string TTreeNode::GetText() const { return item_->text(0).toStdString(); }
 
-void TTreeNode::SetText(const std::string& v) { item_->setText(0, ToQ(v)); }
+void TTreeNode::SetText(const std::string& v) { item_->setText(0, ToQt(v)); }
 
 Integer TTreeNode::GetLevel() const {
   Integer level = 0;
@@ -272,7 +272,7 @@ void TTreeNodes::CheckOwnNode(const TTreeNode* node) const {
 TTreeNode* TTreeNodes::NewNode(TTreeNode* parent, Integer index, const std::string& s, void* data) {
   QTreeWidget* tree = TreeWidgetOf(owner_);
   auto* item = new QTreeWidgetItem();
-  item->setText(0, ToQ(s));
+  item->setText(0, ToQt(s));
   item->setFlags(item->flags() | Qt::ItemIsEditable);
   auto* node = new TTreeNode(this, item);
   node->data_ = data;

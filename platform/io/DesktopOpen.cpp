@@ -8,10 +8,10 @@
 
 #include "platform/core/Conversions.h"
 #include "platform/core/Messages.h"
+#include "platform/internal/QtText.h"
 
 namespace {
 
-QString ToQt(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 // The first line xdg-mime prints for aArguments; empty when it prints none,
 // fails or takes longer than a few seconds.

@@ -14,6 +14,7 @@
 #include "platform/core/Conversions.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Messages.h"
+#include "platform/core/TextUtils.h"
 #include "platform/io/Files.h"
 
 namespace {
@@ -29,12 +30,9 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n", 0) != std::string::npos || s.find('\0') != std::string::npos; }
 
-std::string Trimmed(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r')) ++b;
-  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
-  return std::string(s.substr(b, e - b));
-}
+// The blanks a name or value may not begin or end with; a line of a file
+// written elsewhere may also end in a carriage return.
+constexpr std::string_view kBlanks = " \t\r";
 
 // Settings files are small; anything larger is not one of ours.
 constexpr size_t kMaxFileSize = size_t(1) << 20;
@@ -242,11 +240,11 @@ struct TMemIniFile::TData {
     while (pos < text.size()) {
       size_t end = text.find('\n', pos);
       if (end == std::string_view::npos) end = text.size();
-      const std::string line = Trimmed(text.substr(pos, end - pos));
+      const std::string line = Trimmed(text.substr(pos, end - pos), kBlanks);
       pos = end + 1;
       if (line.empty()) continue;
       if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-        const std::string name = Trimmed(std::string_view(line).substr(1, line.size() - 2));
+        const std::string name = Trimmed(std::string_view(line).substr(1, line.size() - 2), kBlanks);
         const auto [it, added] = index.emplace(LowerCase(name), sections.size());
         if (added) sections.push_back(TSection{true, name, {}});
         current = &sections[it->second];
@@ -260,8 +258,8 @@ struct TMemIniFile::TData {
       const size_t eq = line.find('=');
       TLine l;
       if (current->header && line.front() != ';' && eq != std::string::npos && eq > 0) {
-        l.name = Trimmed(std::string_view(line).substr(0, eq));
-        l.value = Trimmed(std::string_view(line).substr(eq + 1));
+        l.name = Trimmed(std::string_view(line).substr(0, eq), kBlanks);
+        l.value = Trimmed(std::string_view(line).substr(eq + 1), kBlanks);
       } else {
         l.raw = true;
         l.name = line;
@@ -332,14 +330,15 @@ std::string TMemIniFile::ReadString(const std::string& aSection, const std::stri
 
 void TMemIniFile::WriteString(const std::string& aSection, const std::string& aIdent,
                               const std::string& aValue) {
-  if (HasLineBreak(aSection) || Trimmed(aSection) != aSection)
+  if (HasLineBreak(aSection) || Trimmed(aSection, kBlanks) != aSection)
     throw EIniFileException(Format(kBadSection, {aSection, GetFileName()}));
   if (aIdent.empty() || HasLineBreak(aIdent) || aIdent.find('=') != std::string::npos ||
-      aIdent.front() == '[' || aIdent.front() == ';' || Trimmed(aIdent) != aIdent)
+      aIdent.front() == '[' || aIdent.front() == ';' || Trimmed(aIdent, kBlanks) != aIdent)
     throw EIniFileException(Format(kBadIdent, {aIdent, aSection, GetFileName()}));
   if (HasLineBreak(aValue)) throw EIniFileException(Format(kBadValue, {aIdent, aSection, GetFileName()}));
   // The reader trims a value; one it would trim cannot be stored as it is.
-  if (Trimmed(aValue) != aValue) throw EIniFileException(Format(kBadValueEnds, {aIdent, aSection, GetFileName()}));
+  if (Trimmed(aValue, kBlanks) != aValue)
+    throw EIniFileException(Format(kBadValueEnds, {aIdent, aSection, GetFileName()}));
   data_->Write(aSection, aIdent, aValue);
   data_->changes.push_back(TData::TChange{false, aSection, aIdent, aValue});
 }

@@ -19,6 +19,8 @@
 
 #include "platform/core/Conversions.h"
 #include "platform/core/Messages.h"
+#include "platform/core/TextUtils.h"
+#include "platform/internal/QtText.h"
 
 namespace {
 
@@ -27,15 +29,6 @@ namespace {
 // message is then in the user's hands: the program is not kept waiting.
 constexpr int kComposerWaitMs = 3000;
 constexpr int kSendmailWaitMs = 60000;
-
-QString ToQt(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
-std::string Trimmed(const std::string& s) {
-  const size_t from = s.find_first_not_of(" \t");
-  if (from == std::string::npos) return {};
-  const size_t to = s.find_last_not_of(" \t");
-  return s.substr(from, to - from + 1);
-}
 
 // The addresses of a list without blank entries.
 std::vector<std::string> Addresses(const std::vector<std::string>& aList) {

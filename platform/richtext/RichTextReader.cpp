@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/core/TextCodec.h"
+#include "platform/core/TextUtils.h"
 #include "platform/io/Streams.h"
 #include "platform/richtext/RichText.h"
 #include "platform/richtext/RichTextCodePages.h"
@@ -64,15 +65,7 @@ struct TPictureBuild {
 
 [[noreturn]] void Fail(const std::string& aMessage) { throw ERichTextError(aMessage); }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Destinations skipped whole, with or without "\*" before them.
 bool IsSkippedDestination(std::string_view aWord) {
@@ -113,13 +106,6 @@ char16_t NamedCharacter(std::string_view aWord) {
 }
 
 Integer ClampTo(Integer aValue, Integer aLow, Integer aHigh) { return std::clamp(aValue, aLow, aHigh); }
-
-std::string Trimmed(const std::string& aText) {
-  const size_t first = aText.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  const size_t last = aText.find_last_not_of(' ');
-  return aText.substr(first, last - first + 1);
-}
 
 class TRtfReader {
  public:
@@ -439,7 +425,7 @@ class TRtfReader {
 
   void CommitFont() {
     fontOpen_ = false;
-    fonts_.emplace(fontNumber_, TFontDef{Trimmed(Utf16ToUtf8(fontName_)), fontCharset_});
+    fonts_.emplace(fontNumber_, TFontDef{Trimmed(Utf16ToUtf8(fontName_), " "), fontCharset_});
   }
 
   // The font table is in: text without a font of its own takes the

@@ -20,9 +20,8 @@ constexpr char kSignature[4] = {'T', 'P', 'F', '0'};
 [[noreturn]] inline void Truncated() { throw EReadError(msg::ReadError); }
 
 // ---- names ----------------------------------------------------------------------------
-// Identifier characters are IsIdentStart/IsIdentChar of platform/core/TextUtils.h.
-
-inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+// Identifier characters are IsIdentStart/IsIdentChar, digits IsDigit, of
+// platform/core/TextUtils.h.
 
 inline bool IsObjectKeyword(std::string_view s) {
   return SameText(s, "object") || SameText(s, "inherited") || SameText(s, "inline");

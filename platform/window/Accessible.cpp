@@ -16,6 +16,7 @@
 #include <unordered_map>
 
 #include "platform/internal/AccessibleBridge.h"
+#include "platform/internal/QtText.h"
 #include "platform/internal/WindowHost.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/Window.h"
@@ -160,8 +161,6 @@ class TWindowAccObject final : public IAccessibleObject {
 // ---- the Qt bridge ----
 
 QAccessibleInterface* InterfaceOf(const TAccPtr& object);
-
-QString ToQt(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 bool AskRole(IAccessibleObject* o, std::int32_t& role) {
   TAccVariant v;

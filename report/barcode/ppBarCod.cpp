@@ -5,6 +5,7 @@
 #include "platform/core/Conversions.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/TextCodec.h"
+#include "platform/core/TextUtils.h"
 #include "platform/core/Variant.h"
 #include "platform/graphics/ControlEnums.h"
 #include "platform/rtti/Filer.h"
@@ -84,8 +85,6 @@ constexpr Integer kInitialHeight = 12911;
 
 // DataError's answer for data that is invalid without a message (empty).
 constexpr Integer kInvalidUntold = -2;
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The narrow width a type starts with, in thousandths of a millimetre.
 Integer NarrowWidthOf(TppBarCodeType aType) {
@@ -208,7 +207,7 @@ Integer TppCustomBarCode::DataError(const std::string& aText) const {
   auto upcEan = [&](size_t aShort, Integer aLength, Integer aCheck, Integer aNumeric) -> Integer {
     if (n != aShort && n != aShort + 1) return aLength;
     if (n == aShort && !calcCheckDigit_) return aCheck;
-    if (!ppIsDigits(data)) return aNumeric;
+    if (!AllDigits(data)) return aNumeric;
     return 0;
   };
   switch (barCodeType_) {
@@ -217,7 +216,7 @@ Integer TppCustomBarCode::DataError(const std::string& aText) const {
     case bcEAN_13: return upcEan(12, kStrEAN13Length, kStrEAN13CheckDigit, kStrEAN13Numeric);
     case bcEAN_8: return upcEan(7, kStrEAN8Length, kStrEAN8CheckDigit, kStrEAN8Numeric);
     case bcInt2of5:
-      if (!ppIsDigits(data)) return kStrInt2of5Numeric;
+      if (!AllDigits(data)) return kStrInt2of5Numeric;
       if (n % 2 == 1 && !calcCheckDigit_) return kStrInt2of5Even;
       return 0;
     case bcCode128:
@@ -246,7 +245,7 @@ Integer TppCustomBarCode::DataError(const std::string& aText) const {
         if (ppIsCodabarStartStop(data[i])) return kStrCodabarInner1;
       return 0;
     case bcMSI:
-      return ppIsDigits(data) ? 0 : kStrMSINumeric;
+      return AllDigits(data) ? 0 : kStrMSINumeric;
   }
   return 0;
 }
@@ -283,7 +282,7 @@ void TppCustomBarCode::SetAddOnCode(const std::string& aValue) {
   }
   // An add-on is 2 or 5 digits: letters could not be encoded.
   const size_t n = aValue.size();
-  if (n != 0 && ((n != 2 && n != 5) || !ppIsDigits(aValue))) {
+  if (n != 0 && ((n != 2 && n != 5) || !AllDigits(aValue))) {
     ShowMessage(ppBarCodeText(kStrBarCodeAddOnLength));
     return;
   }

@@ -7,6 +7,7 @@
 
 #include "platform/core/Conversions.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/TextUtils.h"
 #include "report/barcode/ppBarCodeTexts.h"
 #include "report/output/pages/ppDrwCmd.h"
 
@@ -105,11 +106,6 @@ class TElementWriter {
   size_t length_ = 0;
   bool overflow_ = false;
 };
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-
-char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 char DigitChar(Integer aValue) { return static_cast<char>('0' + aValue); }
 
@@ -213,9 +209,9 @@ bool CompleteUPCEANData(TppBarCodeSymbol& aSymbol, size_t aLength, char (*aCheck
   std::string data = aSymbol.Data;
   if (aSymbol.CalcCheckDigit) {
     if (data.size() == aLength) data.resize(aLength - 1);
-    if (data.size() != aLength - 1 || !ppIsDigits(data)) return false;
+    if (data.size() != aLength - 1 || !AllDigits(data)) return false;
     data += aCheckDigit(data);
-  } else if (data.size() != aLength || !ppIsDigits(data)) {
+  } else if (data.size() != aLength || !AllDigits(data)) {
     return false;
   }
   aSymbol.Data = data;
@@ -238,9 +234,9 @@ bool EncodeUPCE(TppBarCodeSymbol& aSymbol, TElementWriter& aOut) {
   if (aSymbol.CalcCheckDigit) {
     if (data.size() != 6 && data.size() != 7) return false;
     data.resize(6);
-    if (!ppIsDigits(data)) return false;
+    if (!AllDigits(data)) return false;
     data += ppCalcMod10CheckDigit(ppExpandUPCE(data));
-  } else if (data.size() != 7 || !ppIsDigits(data)) {
+  } else if (data.size() != 7 || !AllDigits(data)) {
     return false;
   }
   aSymbol.Data = data;
@@ -276,7 +272,7 @@ bool EncodeEAN8(TppBarCodeSymbol& aSymbol, TElementWriter& aOut) {
 
 bool EncodeInt2of5(TppBarCodeSymbol& aSymbol, TElementWriter& aOut) {
   std::string data = aSymbol.Data;
-  if (!ppIsDigits(data)) return false;
+  if (!AllDigits(data)) return false;
   if (aSymbol.CalcCheckDigit && data.size() % 2 == 1) data += ppCalcInt2of5CheckDigit(data);
   // Digits go in pairs: an odd one left over would not be drawn.
   if (data.size() % 2 == 1) return false;
@@ -326,7 +322,7 @@ bool EncodeCode39(const TppBarCodeSymbol& aSymbol, TElementWriter& aOut) {
     if (!ppIsCode39Char(data[i]) && !(end && data[i] == '*')) return false;
   }
   for (size_t i = 0; i < data.size() && !aOut.Overflowed(); ++i) {
-    aOut.BarsAndSpaces(FindPattern(cCode39, UpperAscii(data[i])));
+    aOut.BarsAndSpaces(FindPattern(cCode39, UpCase(data[i])));
     aOut.Put('0', wcDoubleGap);
   }
   return true;
@@ -339,12 +335,12 @@ bool EncodeCodabar(const TppBarCodeSymbol& aSymbol, TElementWriter& aOut) {
   // one of them inside would end it early.
   if (data.size() < 2) return false;
   for (size_t i = 0; i < data.size(); ++i) {
-    const char c = UpperAscii(data[i]);
+    const char c = UpCase(data[i]);
     const bool end = i == 0 || i + 1 == data.size();
     if (FindPattern(cCodabar, c).empty() || ppIsCodabarStartStop(c) != end) return false;
   }
   for (size_t i = 0; i < data.size() && !aOut.Overflowed(); ++i) {
-    aOut.BarsAndSpaces(FindPattern(cCodabar, UpperAscii(data[i])));
+    aOut.BarsAndSpaces(FindPattern(cCodabar, UpCase(data[i])));
     aOut.Put('0', wcGap);
   }
   return true;
@@ -352,7 +348,7 @@ bool EncodeCodabar(const TppBarCodeSymbol& aSymbol, TElementWriter& aOut) {
 
 bool EncodeMSI(const TppBarCodeSymbol& aSymbol, TElementWriter& aOut) {
   std::string data = aSymbol.Data;
-  if (!ppIsDigits(data)) return false;
+  if (!AllDigits(data)) return false;
   if (aSymbol.CalcCheckDigit) data += ppCalcMSICheckDigit(data);
   aOut.Modules("110");
   for (size_t i = 0; i < data.size() && !aOut.Overflowed(); ++i) {
@@ -388,7 +384,7 @@ bool EncodePostnet(const TppBarCodeSymbol& aSymbol, TElementWriter& aOut) {
 
 bool EncodeFIM(const TppBarCodeSymbol& aSymbol, TElementWriter& aOut) {
   std::string_view pattern;
-  switch (aSymbol.Data.empty() ? '\0' : UpperAscii(aSymbol.Data.front())) {
+  switch (aSymbol.Data.empty() ? '\0' : UpCase(aSymbol.Data.front())) {
     case 'A': pattern = "110010011"; break;
     case 'B': pattern = "101101101"; break;
     case 'C': pattern = "110101011"; break;
@@ -547,19 +543,12 @@ bool ppIsUPCEANType(TppBarCodeType aType) {
   return aType == bcUPC_A || aType == bcUPC_E || aType == bcEAN_13 || aType == bcEAN_8;
 }
 
-bool ppIsDigits(std::string_view aText) {
-  if (aText.empty()) return false;
-  for (char c : aText)
-    if (!IsDigit(c)) return false;
-  return true;
-}
+bool ppIsCode39Char(char aChar) { return aChar != '*' && !FindPattern(cCode39, UpCase(aChar)).empty(); }
 
-bool ppIsCode39Char(char aChar) { return aChar != '*' && !FindPattern(cCode39, UpperAscii(aChar)).empty(); }
-
-bool ppIsCodabarChar(char aChar) { return !FindPattern(cCodabar, UpperAscii(aChar)).empty(); }
+bool ppIsCodabarChar(char aChar) { return !FindPattern(cCodabar, UpCase(aChar)).empty(); }
 
 bool ppIsCodabarStartStop(char aChar) {
-  const char c = UpperAscii(aChar);
+  const char c = UpCase(aChar);
   return c >= 'A' && c <= 'D';
 }
 
@@ -612,7 +601,7 @@ char ppCalcPostnetCheckDigit(const std::string& aDigits) {
 }
 
 std::string ppExpandUPCE(const std::string& aSixDigits) {
-  if (aSixDigits.size() != 6 || !ppIsDigits(aSixDigits)) return {};
+  if (aSixDigits.size() != 6 || !AllDigits(aSixDigits)) return {};
   std::string d = aSixDigits;
   switch (d[5]) {
     case '0': d.insert(2, "00000"); break;
@@ -742,7 +731,7 @@ std::string ppBuildModuleString(TppBarCodeSymbol& aSymbol, Integer aResolution, 
 
 std::string ppBuildAddOnModuleString(const TppBarCodeSymbol& aSymbol, Integer aResolution) {
   const std::string& code = aSymbol.AddOnCode;
-  if (!ppIsUPCEANType(aSymbol.BarCodeType) || (code.size() != 2 && code.size() != 5) || !ppIsDigits(code)) return {};
+  if (!ppIsUPCEANType(aSymbol.BarCodeType) || (code.size() != 2 && code.size() != 5) || !AllDigits(code)) return {};
   std::string_view parity;
   if (code.size() == 2) {
     parity = cAddOn2Parity[static_cast<size_t>(((code[0] - '0') * 10 + (code[1] - '0')) % 4)];

@@ -73,8 +73,6 @@ std::string ppBuildAddOnModuleString(const TppBarCodeSymbol& aSymbol, Integer aR
 
 // UPC-A, UPC-E, EAN-13 and EAN-8: the types with add-ons and quiet zones.
 bool ppIsUPCEANType(TppBarCodeType aType);
-// Digits "0".."9" only; False for an empty text.
-bool ppIsDigits(std::string_view aText);
 // One of Code 39's 43 data characters, in either case ('*' is not one).
 bool ppIsCode39Char(char aChar);
 // One of Codabar's characters, in either case.

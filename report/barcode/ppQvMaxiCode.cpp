@@ -82,15 +82,6 @@ struct TToken {
   std::vector<Byte> codewords;
 };
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-Integer HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 // The digits of aText at aPos.. as a number, or nothing when a character
 // there is no digit or the text ends.
 std::optional<Integer> Digits(const std::string& aText, size_t aPos, size_t aCount) {
@@ -177,9 +168,9 @@ std::vector<TToken> ReadTokens(const std::string& aText) {
         continue;
       }
     } else if (upper == 'X') {
-      const bool converts = p + 3 < n && HexDigit(aText[p + 2]) >= 0 && HexDigit(aText[p + 3]) >= 0;
+      const bool converts = p + 3 < n && HexValue(aText[p + 2]) >= 0 && HexValue(aText[p + 3]) >= 0;
       tokens.push_back(
-          Character(converts ? static_cast<Byte>(HexDigit(aText[p + 2]) * 16 + HexDigit(aText[p + 3])) : Byte{0}));
+          Character(converts ? static_cast<Byte>(HexValue(aText[p + 2]) * 16 + HexValue(aText[p + 3])) : Byte{0}));
       p = std::min(n, p + 4);
       continue;
     } else if (next == '\\') {

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/TextUtils.h"
 #include "report/barcode/ppBarCodeTexts.h"
 #include "report/barcode/ppQv2DBarC.h"
 #include "report/barcode/ppQvPDF417Tables.h"
@@ -27,8 +28,6 @@ constexpr Int64 kMaxSymbolPixels = Int64{1} << 30;
 Integer ClampPixels(Int64 aValue) {
   return static_cast<Integer>(std::clamp<Int64>(aValue, -kMaxSymbolPixels, kMaxSymbolPixels));
 }
-
-bool IsDigit(char aChar) { return aChar >= '0' && aChar <= '9'; }
 
 TppPDF417TextEntry TextEntry(char aChar) { return ppPDF417TextEntry(static_cast<unsigned char>(aChar)); }
 
@@ -176,10 +175,7 @@ class TPDF417Compactor {
     Integer value = 0;
     for (size_t i = 0; i < aCount; ++i) {
       const char c = data_[aPos + i];
-      Integer d = -1;
-      if (IsDigit(c)) d = c - '0';
-      else if (aHex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-      else if (aHex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+      const Integer d = aHex ? HexValue(c) : IsDigit(c) ? c - '0' : -1;
       if (d < 0) return -1;
       value = value * (aHex ? 16 : 10) + d;
     }

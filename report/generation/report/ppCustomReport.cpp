@@ -877,7 +877,7 @@ void TppCustomReport::MakeUniqueUserName(TComponent* aComponent, std::string& aN
     const std::string name = c->GetUserName();
     if (name.size() <= prefix.size() || !SameText(name.substr(0, prefix.size()), prefix)) continue;
     const std::string digits = name.substr(prefix.size());
-    if (!std::all_of(digits.begin(), digits.end(), [](char ch) { return ch >= '0' && ch <= '9'; })) continue;
+    if (!AllDigits(digits)) continue;
     if (digits.size() > 9) continue;
     const Integer n = static_cast<Integer>(std::stol(digits));
     if (n > 0) numbers.Add(Format("%8d", {n}));

@@ -12,6 +12,7 @@
 #include "platform/core/DateTime.h"
 #include "platform/core/Messages.h"
 #include "platform/core/TextCodec.h"
+#include "platform/core/TextUtils.h"
 #include "platform/core/Threads.h"
 #include "platform/io/Files.h"
 #include "report/model/types/ppDisplayFormat.h"
@@ -104,8 +105,6 @@ std::string ppClassNameWithoutPrefix(const TObject* aObject) {
 // ---- page lists ---------------------------------------------------------------------------
 
 namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 Integer ParsePageNumber(const std::string& digits) {
   Integer value = 0;

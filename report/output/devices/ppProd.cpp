@@ -828,14 +828,8 @@ void TppProducer::ProcessMessages() {
   // asked to stop.
   if (!cancelled_ && ppUserInterface().CancelRequested()) Cancel();
   if (!enableProcessMessages_) return;
-  // Generation asks after every object it places; the window system is
-  // asked at most every few milliseconds, which keeps a cancel as quick to
-  // take effect without a trip through the event loop per object.
-  const Cardinal now = GetTickCount();
-  if (messagesAsked_ && now - lastMessages_ < cMessageInterval) return;
-  messagesAsked_ = true;
-  lastMessages_ = now;
-  PumpMessages();
+  // Through PumpMessages, which a report guards itself around.
+  if (messagePump_.Due()) PumpMessages();
 }
 
 void TppProducer::PumpMessages() { ppUserInterface().ProcessMessages(); }

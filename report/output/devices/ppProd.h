@@ -24,6 +24,7 @@
 #include <string>
 
 #include "platform/core/Threads.h"
+#include "report/model/ppMessagePump.h"
 #include "report/model/ppRelatv.h"
 #include "report/model/types/ppTypes.h"
 #include "report/output/devices/ppPublisher.h"
@@ -175,7 +176,7 @@ class TppProducer : public TppRelative {
   // caller. Every answer has taken the current PrinterSetup.
   virtual TppPrinter* GetPrinter();
   // Lets the platform process pending window messages (EnableProcessMessages),
-  // at most every few milliseconds.
+  // at most every TppMessagePump::cInterval milliseconds.
   virtual void ProcessMessages();
   // Lets pending input run now, through the thread's user interface: the
   // one place where window messages run inside a job. A handler that runs
@@ -363,10 +364,8 @@ class TppProducer : public TppRelative {
   std::unique_ptr<TppEmailSettings> emailSettings_;
   std::unique_ptr<TppEmail> email_;
   bool enableProcessMessages_ = true;
-  // When the window system was last asked to process its messages.
-  static constexpr Cardinal cMessageInterval = 10;
-  bool messagesAsked_ = false;
-  Cardinal lastMessages_ = 0;
+  // The rate at which a job lets input run.
+  TppMessagePump messagePump_;
   TppDevice* fileDevice_ = nullptr;
   std::unique_ptr<TIcon> icon_;
   bool primed_ = false;

@@ -95,17 +95,6 @@ std::string FileTypeFilter(TClass aClass) {
 }
 
 // ---- text helpers -----------------------------------------------------------------------
-std::string Trimmed(const std::string& aText) {
-  const size_t first = aText.find_first_not_of(" \t");
-  if (first == std::string::npos) return {};
-  const size_t last = aText.find_last_not_of(" \t");
-  return aText.substr(first, last - first + 1);
-}
-
-bool AllDigits(const std::string& aText) {
-  return !aText.empty() && std::all_of(aText.begin(), aText.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // A positive page number of at most nine digits.
 bool IsPageNumber(const std::string& aText, Int64& aValue) {
   if (!AllDigits(aText) || aText.size() > 9) return false;

@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/core/Threads.h"
 #include "platform/graphics/Bitmaps.h"
 #include "report/generation/report/ppCustomEngine.h"
 #include "report/generation/report/ppCustomReport.h"
-#include "report/model/ppUserInterface.h"
 #include "report/model/scripting/ppRTTIMembers.h"
 #include "report/output/devices/ppProd.h"
 #include "report/output/devices/ppPublisher.h"
@@ -387,12 +385,7 @@ void TppTextSearchCustomEngine::CancelSearch() {
 
 void TppTextSearchCustomEngine::ProcessMessages() {
   if (inputHolds_ > 0) return;
-  const Cardinal now = GetTickCount();
-  if (messagesAsked_ && now - lastMessages_ < cMessageInterval) return;
-  messagesAsked_ = true;
-  lastMessages_ = now;
-  ppUserInterface().ProcessMessages();
-  RefreshCanvas();
+  if (messagePump_.Pump()) RefreshCanvas();
 }
 
 // ---- notices ---------------------------------------------------------------------------------

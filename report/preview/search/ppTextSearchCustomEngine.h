@@ -29,6 +29,7 @@
 
 #include "platform/graphics/Graphics.h"
 #include "report/model/ppComm.h"
+#include "report/model/ppMessagePump.h"
 #include "report/model/types/ppTypes.h"
 
 class TCanvas;
@@ -179,8 +180,8 @@ class TppTextSearchCustomEngine : public TppCommunicator {
   void SetSearchString(const std::string& aValue) { searchString_ = aValue; }
   void SetGotoPageNo(Integer aValue) { gotoPageNo_ = aValue; }
   Integer GotoPageNoField() const { return gotoPageNo_; }
-  // Lets pending input run through the thread's user interface, at most
-  // every cMessageInterval ms (the producer's rate), unless a TInputHold
+  // Lets pending input run through the thread's user interface, at the
+  // rate of a job's message pump (TppMessagePump), unless a TInputHold
   // lives. The user may cancel meanwhile, or a handler may free the page
   // searched: every caller checks Stopped() afterwards and holds no pointer
   // into the results across it.
@@ -207,8 +208,6 @@ class TppTextSearchCustomEngine : public TppCommunicator {
     bool previousGone_;
   };
 
-  static constexpr Cardinal cMessageInterval = 10;
-
  private:
   // Canvas and scales again after input ran (the viewer may have drawn its
   // page into a new bitmap meanwhile).
@@ -233,8 +232,7 @@ class TppTextSearchCustomEngine : public TppCommunicator {
   bool pageGone_ = false;
   Integer walkDepth_ = 0;
   bool resetMidWalk_ = false;
-  bool messagesAsked_ = false;
-  Cardinal lastMessages_ = 0;
+  TppMessagePump messagePump_;
   Integer inputHolds_ = 0;
   Integer highestPageNoSearched_ = 0;
   double verticalScale_ = 1.0;

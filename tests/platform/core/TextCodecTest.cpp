@@ -42,6 +42,23 @@ TEST(TextCodec, EveryByteSurvivesTheRoundTrip) {
   EXPECT_EQ(Utf8ToCp1252(Cp1252ToUtf8(all)), all);
 }
 
+// What a byte reads as: the unassigned ones as their own C1 controls, unlike
+// Cp1252CodeToUnicode, which has no character for them.
+TEST(TextCodec, Cp1252ByteToChar) {
+  struct Case {
+    unsigned char byte;
+    char16_t ch;
+  };
+  const Case cases[] = {{0x00, 0x0000}, {0x41, u'A'},   {0x7F, 0x007F}, {0x80, 0x20AC}, {0x81, 0x0081},
+                        {0x8A, 0x0160}, {0x8D, 0x008D}, {0x8F, 0x008F}, {0x90, 0x0090}, {0x91, 0x2018},
+                        {0x99, 0x2122}, {0x9D, 0x009D}, {0x9F, 0x0178}, {0xA0, 0x00A0}, {0xE9, 0x00E9},
+                        {0xFF, 0x00FF}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.byte));
+    EXPECT_EQ(Cp1252ByteToChar(c.byte), c.ch);
+  }
+}
+
 TEST(TextCodec, Cp1252CodeToUnicode) {
   struct Case {
     unsigned char code;

@@ -64,6 +64,57 @@ TEST(TextUtils, AnsiCaseChangesEveryLetter) {
   }
 }
 
+TEST(TextUtils, DigitsAndHexDigits) {
+  struct Case {
+    char c;
+    bool digit;
+    int hex;
+  };
+  const Case cases[] = {{'0', true, 0},    {'9', true, 9},    {'a', false, 10}, {'f', false, 15},
+                        {'A', false, 10},  {'F', false, 15},  {'g', false, -1}, {'G', false, -1},
+                        {'/', false, -1},  {':', false, -1},  {'@', false, -1}, {' ', false, -1},
+                        {'\0', false, -1}, {'\xB2', false, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(c.c)));
+    EXPECT_EQ(IsDigit(c.c), c.digit);
+    EXPECT_EQ(HexValue(c.c), c.hex);
+  }
+  struct Text {
+    const char* text;
+    bool digits;
+  };
+  const Text texts[] = {{"0123456789", true}, {"7", true},  {"", false},
+                        {" 12", false},       {"12a", false}, {"-3", false}, {"\xD9\xA3", false}};
+  for (const Text& t : texts) {
+    SCOPED_TRACE(t.text);
+    EXPECT_EQ(AllDigits(t.text), t.digits);
+  }
+}
+
+TEST(TextUtils, TrimmedCutsOnlyTheBlanksAsked) {
+  struct Case {
+    std::string text;
+    std::string blanks;
+    std::string trimmed;
+  };
+  const Case cases[] = {
+      {" \t a b \t ", " \t", "a b"},
+      {"\ta\r\n", " \t", "a\r\n"},    // spaces and tabs by default: line ends stay
+      {"\t a \r", " \t\r", "a"},
+      {"\t a \t", " ", "\t a \t"},     // spaces only
+      {"  Times New Roman  ", " ", "Times New Roman"},
+      {" \t ", " \t", ""},
+      {"", " \t", ""},
+      {"a", " \t", "a"},
+      {" \xC2\xA0x\xC2\xA0 ", " \t", "\xC2\xA0x\xC2\xA0"},  // no-break spaces are not blanks
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(Trimmed(c.text, c.blanks), c.trimmed);
+  }
+  EXPECT_EQ(Trimmed(" \tx y\t "), "x y");
+}
+
 TEST(TextUtils, IdentifiersAndDottedNames) {
   struct Case {
     const char* ident;

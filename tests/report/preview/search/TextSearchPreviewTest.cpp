@@ -49,7 +49,7 @@ class TTestSearchEngine : public TppTextSearchRichTextEngine {
   }
   using TppTextSearchRichTextEngine::Search;
   // The engine lets pending input run at most this often (milliseconds).
-  static Cardinal MessageInterval() { return cMessageInterval; }
+  static Cardinal MessageInterval() { return TppMessagePump::cInterval; }
   static std::function<void(Integer)>& OnPage() {
     static std::function<void(Integer)> hook;
     return hook;
