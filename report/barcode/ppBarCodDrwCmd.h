@@ -40,7 +40,7 @@ class TppDrawBarCode : public TppDrawCommand {
   bool IsEqual(const TppDrawCommand* aCommand) const override;
   // A printer device: DrawOnPrinter; a raster device with a canvas (the
   // screen, the PDF writer's rasteriser): DrawOnScreen; nothing on others.
-  void Draw(TppDevice* aDevice) override;
+  void Draw(IppDrawTarget* aDevice) override;
 
   // Width and Height (thousandths of a millimetre) become the symbol's size
   // on aPrinter (the shared measuring printer when nullptr); vertical

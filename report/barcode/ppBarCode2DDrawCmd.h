@@ -52,7 +52,7 @@ class TppDraw2DBarCode : public TppDrawCommand {
   void Assign(const TPersistent* aSource) override;
   // A printer device: DrawOnPrinter; a raster device with a canvas (the
   // screen, the PDF writer's rasteriser): DrawOnScreen; nothing on others.
-  void Draw(TppDevice* aDevice) override;
+  void Draw(IppDrawTarget* aDevice) override;
 
   // Hands every setting to aSymbol, in the order the symbol takes them;
   // raises the symbol's E2DBarcodeError for settings it refuses together.

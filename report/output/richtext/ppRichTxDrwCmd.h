@@ -166,7 +166,7 @@ class TppDrawRichText : public TppDrawCommand {
   bool IsEqual(const TppDrawCommand* aCommand) const override;
   // Draws on the printer device and on a device that shows pages as the
   // screen does (TppRasterDevice::GetCanvas); nothing on any other.
-  void Draw(TppDevice* aDevice) override;
+  void Draw(IppDrawTarget* aDevice) override;
   // The range drawn at the printer's resolution into a picture of the
   // command's size (the caller owns it).
   std::unique_ptr<TMetafile> RenderToMetafile();
