@@ -8,7 +8,7 @@
 #include "platform/core/FormatSettings.h"
 #include "platform/gui/Forms.h"
 #include "report/barcode/ppBarCod.h"
-#include "report/output/background/ppBackgroundPrint.h"
+#include "report/output/producer/ppBackgroundPrint.h"
 #include "report/output/files/ppFilDev.h"
 #include "report/output/pdf/ppPDFDevice.h"
 #include "report/preview/ppPreviewStartup.h"

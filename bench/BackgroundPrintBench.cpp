@@ -32,7 +32,7 @@
 #include "platform/gui/Forms.h"
 #include "report/generation/report/ppReport.h"
 #include "report/model/settings/ppBackgroundPrintSettings.h"
-#include "report/output/background/ppBackgroundPrint.h"
+#include "report/output/producer/ppBackgroundPrint.h"
 #include "tests/report/generation/report/BackgroundPrintSupport.h"
 
 namespace {

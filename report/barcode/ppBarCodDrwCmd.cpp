@@ -14,7 +14,7 @@
 #include "report/output/devices/ppDevice.h"
 #include "report/output/pages/ppDrwCmd.h"
 #include "report/output/printers/ppPrinter.h"
-#include "report/output/printers/ppPrnDev.h"
+#include "report/output/devices/ppPrnDev.h"
 
 // Data carries bytes (Code 128's start, switch and function characters among
 // them), while streams carry UTF-8 text: it is streamed as Windows-1252, which
@@ -311,7 +311,7 @@ void TppDrawBarCode::MeasureOnCanvas(TCanvas* aCanvas) {
 
 // ---- drawing ------------------------------------------------------------------------------
 
-void TppDrawBarCode::Draw(TppDevice* aDevice) {
+void TppDrawBarCode::Draw(IppDrawTarget* aDevice) {
   const auto restore = RestoreOnExit(printing_);
   printing_ = true;
   inherited::Draw(aDevice);

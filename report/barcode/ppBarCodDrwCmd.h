@@ -41,7 +41,7 @@ class TppDrawBarCode : public TppPictureDrawCommand {
   void Assign(const TPersistent* aSource) override;
   bool IsEqual(const TppDrawCommand* aCommand) const override;
   // Draws as every picture command does, the printing flag set meanwhile.
-  void Draw(TppDevice* aDevice) override;
+  void Draw(IppDrawTarget* aDevice) override;
 
   // Width and Height (thousandths of a millimetre) become the symbol's size
   // on aPrinter (the shared measuring printer when nullptr); vertical

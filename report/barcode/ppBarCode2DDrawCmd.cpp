@@ -14,7 +14,7 @@
 #include "report/output/devices/ppDevice.h"
 #include "report/output/pages/ppDrwCmd.h"
 #include "report/output/printers/ppPrinter.h"
-#include "report/output/printers/ppPrnDev.h"
+#include "report/output/devices/ppPrnDev.h"
 
 // Data carries the encoder's bytes, while streams carry UTF-8 text: it is
 // streamed as Windows-1252, which gives every byte string back unchanged.
@@ -293,7 +293,7 @@ void TppDraw2DBarCode::ReportError(const std::string& aMessage) {
 
 // ---- drawing --------------------------------------------------------------------------------
 
-void TppDraw2DBarCode::Draw(TppDevice* aDevice) {
+void TppDraw2DBarCode::Draw(IppDrawTarget* aDevice) {
   const auto restore = RestoreOnExit(printing_);
   printing_ = true;
   inherited::Draw(aDevice);

@@ -51,7 +51,7 @@ class TppDraw2DBarCode : public TppPictureDrawCommand {
   // after the draw command's own fields.
   void Assign(const TPersistent* aSource) override;
   // Draws as every picture command does, the printing flag set meanwhile.
-  void Draw(TppDevice* aDevice) override;
+  void Draw(IppDrawTarget* aDevice) override;
 
   // Hands every setting to aSymbol, in the order the symbol takes them;
   // raises the symbol's E2DBarcodeError for settings it refuses together.

@@ -4,7 +4,7 @@
 #include "report/model/types/ppUtils.h"
 #include "report/model/types/ppUtilsUnits.h"
 #include "report/output/printers/ppPrinter.h"
-#include "report/output/printers/ppPrnDev.h"
+#include "report/output/devices/ppPrnDev.h"
 
 Integer ppBarCodeRound(Extended aValue) { return static_cast<Integer>(Round(aValue)); }
 

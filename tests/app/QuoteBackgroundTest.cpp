@@ -10,7 +10,7 @@
 #include "platform/core/Threads.h"
 #include "report/generation/report/ppReport.h"
 #include "report/model/settings/ppBackgroundPrintSettings.h"
-#include "report/output/background/ppBackgroundPrint.h"
+#include "report/output/producer/ppBackgroundPrint.h"
 #include "tests/TestSupport.h"
 #include "tests/app/WizardTesting.h"
 #include "tests/report/output/pdf/PdfWordBoxes.h"

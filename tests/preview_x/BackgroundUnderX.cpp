@@ -76,7 +76,7 @@
 #include "report/model/ppUserInterface.h"
 #include "report/model/settings/ppBackgroundPrintSettings.h"
 #include "report/model/types/ppUtils.h"
-#include "report/output/background/ppBackgroundPrint.h"
+#include "report/output/producer/ppBackgroundPrint.h"
 #include "report/preview/dialogs/ppPDlg.h"
 #include "report/preview/window/ppPreview.h"
 #include "report/preview/ppPreviewStartup.h"

@@ -89,7 +89,7 @@ for expected in \
   fi
 done
 n="$(grep -v '^check-layers:' <<<"$out" | grep -c '^[a-z]')"
-if [ "$n" -ne 21 ]; then echo "expected 21 findings, got $n:"; echo "$out"; exit 1; fi
+if [ "$n" -ne 22 ]; then echo "expected 22 findings, got $n:"; echo "$out"; exit 1; fi
 # The preview's rooms in their order (viewer < toolbars < dialogs < e-mail <
 # window < search < the start-up at the top): a room includes its own and the
 # rooms below it, never one above, and its tests keep the same order.
@@ -140,4 +140,51 @@ done
 n="$(grep -v '^check-layers:' <<<"$out" | grep -c '^[a-z]')"
 if [ "$n" -ne 8 ]; then echo "preview rooms: expected 8 findings, got $n:"; echo "$out"; exit 1; fi
 
+
+# The output layer's rooms in order: each includes only the rooms below it
+# (a room's tests may use the whole layer); an include back up fails.
+out_tree="$(mktemp -d)"
+trap 'rm -rf "$tree" "$out_tree"' EXIT
+oput() { mkdir -p "$out_tree/$(dirname "$1")"; printf '%s\n' "${@:2}" > "$out_tree/$1"; }
+oput report/model/ppComm.h '#pragma once'
+oput report/output/text/ppPlainText.h '#pragma once' '#include "report/model/ppComm.h"'
+oput report/output/printers/ppPrinter.cpp '#include "report/output/text/ppPlainText.h"'
+oput report/output/printers/ppPrinter.h '#pragma once'
+oput report/output/pages/ppPage.h '#pragma once' '#include "report/output/printers/ppPrinter.h"'
+oput report/output/devices/ppDevice.h '#pragma once' '#include "report/output/pages/ppPage.h"'
+oput report/output/richtext/ppRichTxDrwCmd.cpp '#include "report/output/devices/ppDevice.h"'
+oput report/output/files/ppFilDev.h '#pragma once' '#include "report/output/devices/ppDevice.h"'
+oput report/output/pdf/ppPDFDevice.h '#pragma once' '#include "report/output/files/ppFilDev.h"'
+oput report/output/mail/ppSMTPCustom.h '#pragma once' '#include "report/model/ppComm.h"'
+oput report/output/producer/ppProd.h '#pragma once' '#include "report/output/pdf/ppPDFDevice.h"' \
+  '#include "report/output/mail/ppSMTPCustom.h"' '#include "report/output/richtext/ppRichTxDrwCmd.h"'
+oput report/output/richtext/ppRichTxDrwCmd.h '#pragma once'
+oput tests/report/output/pages/ppPageTest.cpp '#include "report/output/devices/ppDevice.h"'
+if ! out="$("$check" "$out_tree" 2>&1)"; then
+  echo "the output rooms in order were refused:"; echo "$out"; exit 1
+fi
+oput report/output/devices/ppDevice.cpp '#include "report/output/producer/ppProd.h"'
+oput report/output/pages/ppPage.cpp '#include "report/output/devices/ppDevice.h"'
+oput report/output/text/ppPlainText.cpp '#include "report/output/printers/ppPrinter.h"'
+oput report/output/files/ppFilDev.cpp '#include "report/output/pdf/ppPDFDevice.h"'
+oput report/output/mail/ppSMTPCustom.cpp '#include "report/output/files/ppFilDev.h"'
+oput report/output/pdf/ppPDFText.cpp '#include "report/output/richtext/ppRichTxDrwCmd.h"'
+set +e
+out="$("$check" "$out_tree" 2>&1)"
+rc=$?
+set -e
+if [ "$rc" -ne 1 ]; then echo "output rooms: expected exit code 1, got $rc:"; echo "$out"; exit 1; fi
+for expected in \
+  'report/output/devices/ppDevice.cpp:1: "report/output/producer/ppProd.h" is not a layer below report/output/devices' \
+  'report/output/pages/ppPage.cpp:1: "report/output/devices/ppDevice.h" is not a layer below report/output/pages' \
+  'report/output/text/ppPlainText.cpp:1: "report/output/printers/ppPrinter.h" is not a layer below report/output/text' \
+  'report/output/files/ppFilDev.cpp:1: "report/output/pdf/ppPDFDevice.h" is not a layer below report/output/files' \
+  'report/output/mail/ppSMTPCustom.cpp:1: "report/output/files/ppFilDev.h" is not a layer below report/output/mail' \
+  'report/output/pdf/ppPDFText.cpp:1: "report/output/richtext/ppRichTxDrwCmd.h" is not a layer below report/output/pdf'; do
+  if ! grep -qF "$expected" <<<"$out"; then
+    echo "output rooms, missing: $expected"; echo "$out"; exit 1
+  fi
+done
+n="$(grep -v '^check-layers:' <<<"$out" | grep -c '^[a-z]')"
+if [ "$n" -ne 6 ]; then echo "output rooms: expected 6 findings, got $n:"; echo "$out"; exit 1; fi
 echo "layer check: ok"

@@ -20,7 +20,7 @@
 #include "report/output/pages/ppDrwCmd.h"
 #include "report/output/text/ppPlainText.h"
 #include "report/output/printers/ppPrinter.h"
-#include "report/output/text/ppRotatedText.h"
+#include "report/output/pages/ppRotatedText.h"
 
 FOLIAN_IMPLEMENT_CLASS(TppCustomComponent, TppComponent, nullptr)
 

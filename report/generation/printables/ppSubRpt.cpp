@@ -19,7 +19,7 @@
 #include "report/output/devices/ppPublisher.h"
 #include "report/output/pages/ppDrawCommand.h"
 #include "report/output/pages/ppPage.h"
-#include "report/output/printers/ppPrnDev.h"
+#include "report/output/devices/ppPrnDev.h"
 #include "report/output/printers/ppPrinterSetup.h"
 
 namespace {

@@ -17,8 +17,8 @@
 #include "report/model/ppCache.h"
 #include "report/model/scripting/ppRTTIMembers.h"
 #include "report/model/types/ppTypes.h"
-#include "report/output/devices/ppProd.h"
-#include "report/output/devices/ppProdRTTI.h"
+#include "report/output/producer/ppProd.h"
+#include "report/output/producer/ppProdRTTI.h"
 
 class TBitmap;
 class IppOutlineParticipant;
@@ -97,6 +97,7 @@ class TppCustomReport : public TppProducer, public IppCacheReport {
   // loading, nor while a print call is under way), so that the next print
   // regenerates from the layout.
   void Reset() override;
+  bool CanPrintInBackground() const override { return true; }
   // A generation failure: the devices are cancelled, a generating engine
   // stops (its cancel flag) and EPrintError "Cannot generate report.", two
   // line breaks and E's message is raised.

@@ -11,7 +11,6 @@
 #include "report/output/pages/ppDrawCommand.h"
 #include "report/output/pages/ppPage.h"
 #include "report/output/printers/ppPrinterSetup.h"
-#include "report/output/devices/ppProd.h"
 #include "report/output/devices/ppPublisher.h"
 
 FOLIAN_IMPLEMENT_CLASS(TppDevice, TppCommunicator, nullptr)
@@ -93,7 +92,7 @@ void TppDevice::RequestPages() {
   if (!publisher_) return;
   // A handler that frees the report meanwhile (and with it the publisher)
   // is deferred until the request, the publisher's part included, is over.
-  TppGenerationLock lock(dynamic_cast<TppProducer*>(publisher_->Owner()));
+  TppGenerationLock lock(dynamic_cast<IppPrintJobOwner*>(publisher_->Owner()));
   waitingForPage_ = true;
   // The job ends on every device once this one has what it asked for, also
   // when generation fails.
@@ -168,8 +167,8 @@ void TppDevice::ShowProgress(const std::string& aText) {
   if (dialog && dialog->GetPrintProgress() != aText) {
     dialog->SetPrintProgress(aText);
     // The dialog shows the new text before the job goes on.
-    if (auto* producer = publisher_ ? dynamic_cast<TppProducer*>(publisher_->Owner()) : nullptr)
-      producer->PumpMessages();
+    if (auto* owner = publisher_ ? dynamic_cast<IppPrintJobOwner*>(publisher_->Owner()) : nullptr)
+      owner->PumpMessages();
     else
       ppUserInterface().ProcessMessages();
   }

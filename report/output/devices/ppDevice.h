@@ -18,8 +18,8 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/rtti/StringLists.h"
 #include "report/model/ppComm.h"
+#include "report/output/pages/ppDrawCommand.h"
 
-class TppDrawCommand;
 class TppPage;
 class TppPageRequest;
 class TppPublisher;
@@ -27,7 +27,7 @@ class TppPublisher;
 // OnPageReceive(Sender, aPage)
 using TppPageEvent = TEventOf<void(TObject* Sender, TppPage* aPage)>;
 
-class TppDevice : public TppCommunicator {
+class TppDevice : public TppCommunicator, public IppDrawTarget {
   FOLIAN_CLASS(TppDevice, TppCommunicator)
 
  public:
@@ -48,9 +48,9 @@ class TppDevice : public TppCommunicator {
   // Busy False, Cancelled True, then OnCancelJob.
   virtual void CancelJob();
   // Draws one command; the base draws nothing and answers False.
-  virtual bool RenderCommand(TppDrawCommand* aCommand);
+  bool RenderCommand(TppDrawCommand* aCommand) override;
   // Redraws a command whose text changed; nothing here.
-  virtual void RedrawCommand(TppDrawCommand* aCommand);
+  void RedrawCommand(TppDrawCommand* aCommand) override;
   // Only while busy: Busy False, WaitingForPage True, then OnEndJob.
   virtual void EndJob();
   // True: pages that are not Final are only preliminary for this device.

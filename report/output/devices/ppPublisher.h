@@ -31,6 +31,35 @@ class TppDevice;
 class TppPage;
 class TppPageRequest;
 
+// The publisher's owner as its devices see it: the producer that runs the
+// print job. A device holds its generation lock while it asks for pages and
+// lets it pump input while a progress text shows.
+class IppPrintJobOwner {
+ public:
+  virtual ~IppPrintJobOwner() = default;
+  virtual void AcquireGenerationLock() = 0;
+  // Releasing the last lock may free the owner (see TppProducer).
+  virtual void ReleaseGenerationLock() = 0;
+  virtual void PumpMessages() = 0;
+};
+
+// Holds an owner's generation lock for a scope. Releasing the last lock may
+// free the producer and its owner: nothing may touch them after.
+class TppGenerationLock {
+ public:
+  explicit TppGenerationLock(IppPrintJobOwner* aOwner) : owner_(aOwner) {
+    if (owner_) owner_->AcquireGenerationLock();
+  }
+  ~TppGenerationLock() {
+    if (owner_) owner_->ReleaseGenerationLock();
+  }
+  TppGenerationLock(const TppGenerationLock&) = delete;
+  TppGenerationLock& operator=(const TppGenerationLock&) = delete;
+
+ private:
+  IppPrintJobOwner* owner_;
+};
+
 // The request callback: (Sender: the publisher, aPageRequest: the merged request).
 using TppPageRequestEvent = TEventOf<void(TObject* Sender, TppPageRequest* aPageRequest)>;
 

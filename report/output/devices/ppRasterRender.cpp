@@ -10,7 +10,7 @@
 #include "report/output/pages/ppDrwCmd.h"
 #include "report/output/pages/ppPage.h"
 #include "report/output/text/ppPlainText.h"
-#include "report/output/text/ppRotatedText.h"
+#include "report/output/pages/ppRotatedText.h"
 
 // ---- conversions -----------------------------------------------------------------------
 

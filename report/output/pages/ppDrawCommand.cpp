@@ -1,6 +1,5 @@
 #include "report/output/pages/ppDrawCommand.h"
 
-#include "report/output/devices/ppDevice.h"
 #include "report/output/pages/ppPage.h"
 
 FOLIAN_IMPLEMENT_CLASS(TppDrawCommand, TppRelative, [](TClassBuilder<TppDrawCommand>& b) {
@@ -26,7 +25,7 @@ TppDrawCommand::~TppDrawCommand() {
   border_ = nullptr;
 }
 
-void TppDrawCommand::Draw(TppDevice* aDevice) {
+void TppDrawCommand::Draw(IppDrawTarget* aDevice) {
   if (aDevice) aDevice->RenderCommand(this);
 }
 

@@ -15,8 +15,19 @@
 #include "report/model/ppRelatv.h"
 #include "report/model/types/ppUtils.h"
 
-class TppDevice;
+class TppDrawCommand;
 class TppPage;
+
+// What commands are drawn on: the devices implement it, so that pages and
+// their commands need no device class.
+class IppDrawTarget {
+ public:
+  virtual ~IppDrawTarget() = default;
+  // Draws one command; True when it was drawn.
+  virtual bool RenderCommand(TppDrawCommand* aCommand) = 0;
+  // Redraws a command whose text changed.
+  virtual void RedrawCommand(TppDrawCommand* aCommand) = 0;
+};
 
 class TppDrawCommand : public TppRelative {
   FOLIAN_CLASS(TppDrawCommand, TppRelative)
@@ -28,7 +39,7 @@ class TppDrawCommand : public TppRelative {
 
   // ---- virtual operations ---------------------------------------------------------
   // Asks aDevice to render this command (its RenderCommand).
-  virtual void Draw(TppDevice* aDevice);
+  virtual void Draw(IppDrawTarget* aDevice);
   // True when aCommand has the same Left, Height, Top and Width; the kinds
   // compare their own properties on top.
   virtual bool IsEqual(const TppDrawCommand* aCommand) const;

@@ -5,7 +5,7 @@
 #include "platform/rtti/Filer.h"
 #include "report/model/scripting/ppRTTI.h"
 #include "report/output/pages/ppPage.h"
-#include "report/output/text/ppRotatedText.h"
+#include "report/output/pages/ppRotatedText.h"
 
 FOLIAN_IMPLEMENT_CLASS(TppDrawText, TppDrawCommand, [](TClassBuilder<TppDrawText>& b) {
   using T = TppDrawText;

@@ -18,7 +18,7 @@ TppOutlineDrawCommand::TppOutlineDrawCommand(TComponent* aOwner) : TppDrawComman
 
 TppOutlineDrawCommand::~TppOutlineDrawCommand() { SetTree(nullptr); }
 
-void TppOutlineDrawCommand::Draw(TppDevice*) {}
+void TppOutlineDrawCommand::Draw(IppDrawTarget*) {}
 
 bool TppOutlineDrawCommand::IsEqual(const TppDrawCommand* aCommand) const {
   const auto* other = dynamic_cast<const TppOutlineDrawCommand*>(aCommand);

@@ -9,8 +9,6 @@
 #include "report/output/pages/ppDrawCommand.h"
 #include "report/output/pages/ppOutlineNode.h"
 
-class TppDevice;
-
 class TppOutlineDrawCommand : public TppDrawCommand {
   FOLIAN_CLASS(TppOutlineDrawCommand, TppDrawCommand)
 
@@ -20,7 +18,7 @@ class TppOutlineDrawCommand : public TppDrawCommand {
   ~TppOutlineDrawCommand() override;
 
   // Nothing to render.
-  void Draw(TppDevice* aDevice) override;
+  void Draw(IppDrawTarget* aDevice) override;
   // The base comparison, the same Completed and equal trees (both absent,
   // or the same caption, page reference, type and child count at every node).
   bool IsEqual(const TppDrawCommand* aCommand) const override;

@@ -6,8 +6,8 @@
 #include "platform/core/Conversions.h"
 #include "platform/core/TextUtils.h"
 #include "report/model/types/ppUtilsStrings.h"
-#include "report/output/devices/ppDevice.h"
 #include "report/output/pages/ppDrawCommand.h"
+#include "report/output/pages/ppOutlineDrawCommand.h"
 #include "report/output/printers/ppPrinterSetup.h"
 
 namespace {
@@ -71,16 +71,7 @@ TppPage::~TppPage() {
 // ---- draw commands ----------------------------------------------------------------------
 
 void TppPage::CheckOutline(const TppDrawCommand* aCommand) const {
-  // Classes register under their names (ignoring case): a command with no
-  // class of that name among its ancestors cannot inherit from the outline
-  // class, and the registry is asked only for the others.
-  constexpr std::string_view kOutlineClassName = "TppOutlineDrawCommand";
-  bool named = false;
-  for (TClass c = aCommand->ClassType(); c && !named; c = c->ClassParent())
-    named = SameText(c->ClassName(), kOutlineClassName);
-  if (!named) return;
-  const TClass outlineClass = GetClass(kOutlineClassName);
-  if (!outlineClass || !aCommand->InheritsFrom(outlineClass)) return;
+  if (!dynamic_cast<const TppOutlineDrawCommand*>(aCommand)) return;
   const TppDrawCommand* held = GetOutlineDrawCommand();
   if (held && held != aCommand)
     throw EOutlineError("TppPage.AddDrawCommand: Cannot add more than one draw outline command per page.");
@@ -173,7 +164,7 @@ Integer TppPage::GetClickableCommandCount() const {
   return clickableCommands_ ? static_cast<Integer>(clickableCommands_->size()) : 0;
 }
 
-void TppPage::RecalcDependentCommands(TppDevice* aDevice) {
+void TppPage::RecalcDependentCommands(IppDrawTarget* aDevice) {
   if (!dependentCommands_) return;
   // A snapshot, so that a device redrawing may change the page meanwhile;
   // commands that left are skipped.
@@ -186,10 +177,8 @@ void TppPage::RecalcDependentCommands(TppDevice* aDevice) {
 }
 
 TppDrawCommand* TppPage::GetOutlineDrawCommand() const {
-  const TClass outlineClass = GetClass("TppOutlineDrawCommand");
-  if (!outlineClass) return nullptr;
   for (Integer i = 0; i < GetChildCount(); ++i)
-    if (GetChild(i)->InheritsFrom(outlineClass)) return dynamic_cast<TppDrawCommand*>(GetChild(i));
+    if (auto* outline = dynamic_cast<TppOutlineDrawCommand*>(GetChild(i))) return outline;
   return nullptr;
 }
 

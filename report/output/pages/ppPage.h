@@ -15,7 +15,7 @@
 #include "report/model/ppRelatv.h"
 #include "report/model/types/ppTypes.h"
 
-class TppDevice;
+class IppDrawTarget;
 class TppDrawCommand;
 class TppPageDef;
 class TppPrinterSetup;
@@ -54,9 +54,9 @@ class TppPage : public TppRelative {
   bool HasDependentCommands() const { return dependentCommands_ != nullptr; }
   // Calls Recalculate of every dependent command in list order; when aDevice
   // is given and a command answers True, the device redraws it.
-  void RecalcDependentCommands(TppDevice* aDevice);
-  // The first child of the class registered as "TppOutlineDrawCommand" (or a
-  // descendant); nullptr when none.
+  void RecalcDependentCommands(IppDrawTarget* aDevice);
+  // The first child that is a TppOutlineDrawCommand (or a descendant);
+  // nullptr when none.
   TppDrawCommand* GetOutlineDrawCommand() const;
   void FreeDrawCommands();
   // Frees the draw commands and resets the numbering facts, Calculation,

@@ -105,7 +105,7 @@ void TppPDFDevice::WritePage(TppPage* aPage) {
 }
 
 void TppPDFDevice::RenderDrawCommand(TppDrawCommand* aCommand) {
-  if (!aCommand || !content_ || aCommand->InheritsFrom(TppOutlineDrawCommand::StaticClass())) return;
+  if (!aCommand || !content_ || dynamic_cast<TppOutlineDrawCommand*>(aCommand)) return;
   TppPDFRenderer* renderer = rendererManager_->GetRenderer(aCommand);
   if (!renderer) return;
   renderer->SetSettings(pdfSettings_.get());

@@ -16,7 +16,7 @@
 #include "report/output/pdf/ppPDFTextWrapped.h"
 #include "report/output/pdf/ppPDFUtils.h"
 #include "report/output/printers/ppPrinter.h"
-#include "report/output/text/ppRotatedText.h"
+#include "report/output/pages/ppRotatedText.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include "report/model/types/ppUtilsUnits.h"
 #include "report/output/devices/ppDevice.h"
 #include "report/output/printers/ppPrinter.h"
-#include "report/output/printers/ppPrnDev.h"
+#include "report/output/devices/ppPrnDev.h"
 
 FOLIAN_IMPLEMENT_CLASS(TppPictureDrawCommand, TppDrawCommand, nullptr)
 
 TppPictureDrawCommand::TppPictureDrawCommand(TComponent* aOwner) : TppDrawCommand(aOwner) {}
 
-void TppPictureDrawCommand::Draw(TppDevice* aDevice) {
+void TppPictureDrawCommand::Draw(IppDrawTarget* aDevice) {
   if (auto* printer = dynamic_cast<TppPrinterDevice*>(aDevice)) {
     DrawOnPrinter(printer);
     return;

@@ -36,7 +36,7 @@ class TppPictureDrawCommand : public TppDrawCommand {
 
   // A printer device: DrawOnPrinter; a raster device with a canvas (the
   // screen, the PDF writer's rasteriser): DrawOnScreen; nothing on others.
-  void Draw(TppDevice* aDevice) override;
+  void Draw(IppDrawTarget* aDevice) override;
   // PaintOnPage on the printer's page canvas in the command's rectangle
   // there (which becomes its draw rectangle), then the device's border.
   // False without a device or a page canvas.

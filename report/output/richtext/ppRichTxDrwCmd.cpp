@@ -19,7 +19,7 @@
 #include "report/output/devices/ppDevice.h"
 #include "report/output/pages/ppPage.h"
 #include "report/output/printers/ppPrinter.h"
-#include "report/output/printers/ppPrnDev.h"
+#include "report/output/devices/ppPrnDev.h"
 
 FOLIAN_IMPLEMENT_CLASS(TppRichEdit, TComponent, [](TClassBuilder<TppRichEdit>& b) {
   using T = TppRichEdit;

@@ -5,7 +5,7 @@
 
 #include "report/model/types/ppTypes.h"
 #include "report/model/types/ppUtilsStrings.h"
-#include "report/output/devices/ppProd.h"
+#include "report/output/producer/ppProd.h"
 
 FOLIAN_IMPLEMENT_CLASS(TppAutoSearchDialog, TppCustomAutoSearchDialog, nullptr)
 

@@ -7,7 +7,7 @@
 #include "report/generation/report/ppCustomEngine.h"
 #include "report/generation/report/ppCustomReport.h"
 #include "report/model/scripting/ppRTTIMembers.h"
-#include "report/output/devices/ppProd.h"
+#include "report/output/producer/ppProd.h"
 #include "report/output/devices/ppPublisher.h"
 #include "report/output/pages/ppDrawCommand.h"
 #include "report/output/pages/ppPage.h"

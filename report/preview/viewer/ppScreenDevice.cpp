@@ -11,7 +11,7 @@
 #include "report/output/pages/ppDrwCmd.h"
 #include "report/output/pages/ppPage.h"
 #include "report/output/printers/ppPrinterSetup.h"
-#include "report/output/devices/ppProd.h"
+#include "report/output/producer/ppProd.h"
 #include "report/output/devices/ppPublisher.h"
 #include "report/output/devices/ppRasterRender.h"
 

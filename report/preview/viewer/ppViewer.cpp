@@ -8,8 +8,8 @@
 #include "report/output/pages/ppDrawCommand.h"
 #include "report/output/pages/ppPage.h"
 #include "report/output/printers/ppPrinterSetup.h"
-#include "report/output/printers/ppPrnDev.h"
-#include "report/output/devices/ppProd.h"
+#include "report/output/devices/ppPrnDev.h"
+#include "report/output/producer/ppProd.h"
 #include "report/output/devices/ppPublisher.h"
 #include "report/preview/viewer/ppScreenDevice.h"
 

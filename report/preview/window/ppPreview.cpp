@@ -16,7 +16,7 @@
 #include "report/model/types/ppUtilsStrings.h"
 #include "report/output/pages/ppOutlineDrawCommand.h"
 #include "report/output/pages/ppPage.h"
-#include "report/output/devices/ppProd.h"
+#include "report/output/producer/ppProd.h"
 #include "report/preview/window/ppOutlineViewer.h"
 #include "report/preview/viewer/ppScreenDevice.h"
 #include "report/preview/toolbars/ppToolResources.h"

@@ -5,7 +5,7 @@
 #include "report/model/types/ppUtilsStrings.h"
 #include "report/output/printers/ppPrinterSetup.h"
 #include "report/generation/report/ppCustomReport.h"
-#include "report/output/devices/ppProd.h"
+#include "report/output/producer/ppProd.h"
 #include "report/preview/window/ppPreview.h"
 #include "report/preview/viewer/ppScreenDevice.h"
 #include "report/preview/viewer/ppViewer.h"

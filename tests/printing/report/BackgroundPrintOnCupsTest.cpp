@@ -15,7 +15,7 @@
 #include "platform/testkit/WindowTestKit.h"
 #include "report/generation/report/ppReport.h"
 #include "report/model/settings/ppBackgroundPrintSettings.h"
-#include "report/output/background/ppBackgroundPrint.h"
+#include "report/output/producer/ppBackgroundPrint.h"
 #include "report/output/printers/ppPrinterList.h"
 #include "report/output/printers/ppPrinterSetup.h"
 #include "tests/printing/PrivateCups.h"

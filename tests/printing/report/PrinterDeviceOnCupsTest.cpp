@@ -15,7 +15,7 @@
 #include "report/output/printers/ppPrinter.h"
 #include "report/output/printers/ppPrinterList.h"
 #include "report/output/printers/ppPrinterSetup.h"
-#include "report/output/printers/ppPrnDev.h"
+#include "report/output/devices/ppPrnDev.h"
 #include "tests/printing/PrivateCups.h"
 #include "tests/report/output/DeviceTestSupport.h"
 

@@ -14,7 +14,7 @@
 #include "report/output/pages/ppDrwCmd.h"
 #include "report/output/pages/ppPage.h"
 #include "report/output/printers/ppPrinterSetup.h"
-#include "report/output/devices/ppProd.h"
+#include "report/output/producer/ppProd.h"
 #include "tests/printing/PrivateCups.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "report/model/types/ppUtilsUnits.h"
 #include "report/output/files/ppFilDev.h"
 #include "report/output/printers/ppPrinterSetup.h"
-#include "report/output/printers/ppPrnDev.h"
+#include "report/output/devices/ppPrnDev.h"
 #include "tests/TestSupport.h"
 #include "tests/printing/TargetFailures.h"
 #include "tests/report/generation/RowsReport.h"

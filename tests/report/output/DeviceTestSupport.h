@@ -14,7 +14,7 @@
 #include "report/output/devices/ppDevice.h"
 #include "report/output/pages/ppPage.h"
 #include "report/output/devices/ppPublisher.h"
-#include "report/output/printers/ppPrnDev.h"
+#include "report/output/devices/ppPrnDev.h"
 
 // One line per call, shared by several devices: "A start", "A page 2 R",
 // "B end" ... A received page shows R when it was requested and P when it

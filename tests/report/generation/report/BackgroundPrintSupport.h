@@ -13,7 +13,7 @@
 
 #include "platform/core/Threads.h"
 #include "platform/rtti/Component.h"
-#include "report/output/background/ppBackgroundPrint.h"
+#include "report/output/producer/ppBackgroundPrint.h"
 
 class TppReport;
 

@@ -12,7 +12,7 @@
 #include "report/output/pages/ppDrawCommand.h"
 #include "report/output/pages/ppPage.h"
 #include "report/output/printers/ppPrinterSetup.h"
-#include "report/output/printers/ppPrnDev.h"
+#include "report/output/devices/ppPrnDev.h"
 
 FOLIAN_IMPLEMENT_CLASS(TRecordingDevice, TppDevice, nullptr)
 

@@ -40,7 +40,7 @@ class TPaintCommand : public TppDrawCommand {
  public:
   using TppDrawCommand::TppDrawCommand;
 
-  void Draw(TppDevice* aDevice) override {
+  void Draw(IppDrawTarget* aDevice) override {
     TppDrawCommand::Draw(aDevice);
     auto* surface = dynamic_cast<TppRasterSurface*>(aDevice);
     if (!surface) return;

@@ -30,9 +30,9 @@
 #include "report/output/pages/ppPage.h"
 #include "report/output/printers/ppPrinter.h"
 #include "report/output/printers/ppPrinterSetup.h"
-#include "report/output/printers/ppPrnDev.h"
+#include "report/output/devices/ppPrnDev.h"
 #include "report/output/devices/ppPublisher.h"
-#include "report/output/text/ppRotatedText.h"
+#include "report/output/pages/ppRotatedText.h"
 
 namespace {
 

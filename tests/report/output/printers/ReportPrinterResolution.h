@@ -24,9 +24,9 @@
 #include <string>
 
 #include "platform/core/Types.h"
-#include "report/output/devices/ppProd.h"
+#include "report/output/producer/ppProd.h"
 #include "report/output/printers/ppPrinter.h"
-#include "report/output/printers/ppPrnDev.h"
+#include "report/output/devices/ppPrnDev.h"
 
 // A report line ("  PrinterSetup.PrinterName = 'Screen'") that keeps the
 // report on the "Screen" entry whatever printers the machine has.

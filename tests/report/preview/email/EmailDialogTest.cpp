@@ -20,7 +20,7 @@
 #include "report/output/files/ppFilDev.h"
 #include "report/output/mail/ppSMTPCustom.h"
 #include "report/output/pdf/ppPDFDevice.h"
-#include "report/output/printers/ppPrnDev.h"
+#include "report/output/devices/ppPrnDev.h"
 #include "report/preview/email/ppEmailDlg.h"
 #include "report/preview/email/ppEmailLoginDlg.h"
 #include "report/preview/viewer/ppScreenDevice.h"

@@ -1,4 +1,4 @@
-#include "report/output/devices/ppProd.h"
+#include "report/output/producer/ppProd.h"
 
 #include <exception>
 #include <utility>
@@ -17,15 +17,16 @@
 #include "report/model/types/ppUtils.h"
 #include "report/model/ppUserInterface.h"
 #include "report/model/types/ppUtilsStrings.h"
-#include "report/output/background/ppBackgroundPrint.h"
+#include "report/output/producer/ppBackgroundPrint.h"
 #include "report/output/devices/ppDevice.h"
 #include "report/output/files/ppFilDev.h"
-#include "report/output/mail/ppEmail.h"
+#include "report/output/files/ppFilDevArchive.h"
+#include "report/output/producer/ppEmail.h"
 #include "report/output/pdf/ppPDFDevice.h"
 #include "report/output/pages/ppPage.h"
 #include "report/output/printers/ppPrinter.h"
 #include "report/output/printers/ppPrinterSetup.h"
-#include "report/output/printers/ppPrnDev.h"
+#include "report/output/devices/ppPrnDev.h"
 
 FOLIAN_IMPLEMENT_CLASS(TppProducer, TppRelative, nullptr)
 
@@ -36,12 +37,10 @@ const char* const cTwoLineBreaks = "\n\n";
 // How long the conversion notice lets window messages run before printing.
 constexpr Cardinal kConversionWaitMs = 1000;
 
-// Whether aClass is or descends from the class named aName (the file and
-// archive device classes are known to the producer by name only).
-bool DescendsFrom(TClass aClass, const char* aName) {
-  for (TClass c = aClass; c; c = c->ClassParent())
-    if (c->ClassName() == aName) return true;
-  return false;
+// Whether aClass is or descends from T.
+template <class T>
+bool DescendsFrom(TClass aClass) {
+  return aClass && aClass->InheritsFrom(T::StaticClass());
 }
 
 // "Cannot generate report.", two line breaks and aCause's message; a cause
@@ -135,14 +134,6 @@ TppProducer::~TppProducer() {
 }
 
 // ---- freeing while in use ----------------------------------------------------------------
-
-TppGenerationLock::TppGenerationLock(TppProducer* aProducer) : producer_(aProducer) {
-  if (producer_) producer_->AcquireGenerationLock();
-}
-
-TppGenerationLock::~TppGenerationLock() {
-  if (producer_) producer_->ReleaseGenerationLock();
-}
 
 void TppProducer::ReleaseGenerationLock() {
   if (generationLocks_ > 0) --generationLocks_;
@@ -656,14 +647,14 @@ TppDevice* TppProducer::CreateFileDevice(TClass aClass) {
   std::string fileName;
   std::string fileDeviceType;
   if (printDialog_ ? printDialog_->GetPrintToFile()
-                   : DescendsFrom(aClass, "TppFileDevice") && !DescendsFrom(aClass, "TppArchiveDevice")) {
+                   : DescendsFrom<TppFileDevice>(aClass) && !DescendsFrom<TppArchiveDevice>(aClass)) {
     fileDeviceType = printDialog_ ? printDialog_->GetDeviceType() : deviceType_;
     fileClass = printDialog_ ? ppGetDeviceClass(fileDeviceType) : aClass;
     fileName = printDialog_ ? printDialog_->GetTextFileName() : textFileName_;
-  } else if (printDialog_ ? printDialog_->GetPrintToArchive() : DescendsFrom(aClass, "TppArchiveDevice")) {
+  } else if (printDialog_ ? printDialog_->GetPrintToArchive() : DescendsFrom<TppArchiveDevice>(aClass)) {
     fileDeviceType = "ArchiveFile";
     fileClass = ppGetDeviceClass(fileDeviceType);
-    if (!printDialog_ && DescendsFrom(aClass, "TppArchiveDevice")) fileClass = aClass;
+    if (!printDialog_ && DescendsFrom<TppArchiveDevice>(aClass)) fileClass = aClass;
     fileName = printDialog_ ? printDialog_->GetArchiveFileName() : archiveFileName_;
   } else {
     return nullptr;

@@ -1,11 +1,11 @@
-#include "report/output/background/ppBackgroundRTTI.h"
+#include "report/output/producer/ppBackgroundRTTI.h"
 
 #include "platform/core/ScopeGuard.h"
 #include "platform/io/Streams.h"
 #include "report/model/ppASField.h"
 #include "report/model/scripting/ppRTTI.h"
 #include "report/model/settings/ppTmplat.h"
-#include "report/output/devices/ppProd.h"
+#include "report/output/producer/ppProd.h"
 
 namespace {
 

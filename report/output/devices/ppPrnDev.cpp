@@ -1,4 +1,4 @@
-#include "report/output/printers/ppPrnDev.h"
+#include "report/output/devices/ppPrnDev.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "report/output/mail/ppEmail.h"
+#include "report/output/producer/ppEmail.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -10,7 +10,7 @@
 #include "report/model/types/ppUtils.h"
 #include "report/model/types/ppUtilsStrings.h"
 #include "report/output/devices/ppDevice.h"
-#include "report/output/devices/ppProd.h"
+#include "report/output/producer/ppProd.h"
 #include "report/output/devices/ppPublisher.h"
 #include "report/output/files/ppFilDev.h"
 #include "report/output/mail/ppSMTPCustom.h"

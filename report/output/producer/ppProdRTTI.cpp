@@ -1,4 +1,4 @@
-#include "report/output/devices/ppProdRTTI.h"
+#include "report/output/producer/ppProdRTTI.h"
 
 #include "platform/graphics/Bitmaps.h"
 #include "report/model/settings/ppPreviewFormSettings.h"
@@ -7,8 +7,8 @@
 #include "report/output/devices/ppDevice.h"
 #include "report/output/printers/ppPrinter.h"
 #include "report/output/printers/ppPrinterSetup.h"
-#include "report/output/printers/ppPrnDev.h"
-#include "report/output/devices/ppProd.h"
+#include "report/output/devices/ppPrnDev.h"
+#include "report/output/producer/ppProd.h"
 #include "report/output/devices/ppPublisher.h"
 
 FOLIAN_IMPLEMENT_CLASS(TraTppProducerRTTI, TraTppRelativeRTTI, nullptr)

@@ -59,23 +59,9 @@ using TppSaveTextEvent = TEventOf<void(TObject* Sender, std::string& aText)>;
 inline constexpr const char* ppProducerVersion = "10.09";
 inline constexpr const char* ppConversionNotice = "This report will be converted to 4.0 format before printing.";
 
-class TppProducer;
-
-// Holds a producer's generation lock for a scope (see
-// TppProducer::AcquireGenerationLock). Releasing the last lock may free the
-// producer and its owner: nothing may touch them after.
-class TppGenerationLock {
- public:
-  explicit TppGenerationLock(TppProducer* aProducer);
-  ~TppGenerationLock();
-  TppGenerationLock(const TppGenerationLock&) = delete;
-  TppGenerationLock& operator=(const TppGenerationLock&) = delete;
-
- private:
-  TppProducer* producer_;
-};
-
-class TppProducer : public TppRelative {
+// TppGenerationLock (ppPublisher.h) holds a producer's generation lock for a
+// scope (see TppProducer::AcquireGenerationLock).
+class TppProducer : public TppRelative, public IppPrintJobOwner {
   FOLIAN_CLASS(TppProducer, TppRelative)
 
  public:
@@ -118,6 +104,9 @@ class TppProducer : public TppRelative {
   virtual void DoOnSaveText(std::string& aText, TppPage* aPage);
   // True when DeviceType names a device class other than the screen's.
   virtual bool HasNonScreenDevice() const;
+  // True for a report, which the background printer re-creates from its
+  // layout and prints apart (TppCustomReport); False here.
+  virtual bool CanPrintInBackground() const { return false; }
   // The text-search settings reload their texts.
   virtual void LanguageChanged();
   virtual void PrinterSetupChanged() {}
@@ -183,7 +172,7 @@ class TppProducer : public TppRelative {
   // here may free the report or a form; a report guards itself against that
   // here (TppCustomReport), and the producer and its devices hear of a
   // freed form through free notification.
-  virtual void PumpMessages();
+  void PumpMessages() override;
   // The setup copies aSetup; PageLayoutChanged when page definition or
   // orientation changed, else PrinterSetupChanged.
   void SetPrinterSetup(TppPrinterSetup* aSetup);
@@ -196,8 +185,8 @@ class TppProducer : public TppRelative {
   // (or its owner, which frees it) goes when the last lock is released. An
   // open preview window is then released rather than freed, since its own
   // code may be on the stack as well.
-  void AcquireGenerationLock() { ++generationLocks_; }
-  void ReleaseGenerationLock();
+  void AcquireGenerationLock() override { ++generationLocks_; }
+  void ReleaseGenerationLock() override;
   bool GetGenerationLocked() const { return generationLocks_ > 0; }
   // The producer or its owner was freed while locked: it goes once unlocked.
   bool GetDestroyRequested() const { return destroyRequested_ || ownerFreeRequested_; }

@@ -1,6 +1,6 @@
 // Rotated text: measuring in a turned font, the turned box, the start point,
 // auto-size growth and writing.
-#include "report/output/text/ppRotatedText.h"
+#include "report/output/pages/ppRotatedText.h"
 
 #include <cmath>
 #include <memory>

@@ -4,7 +4,7 @@
 // Measuring uses "Courier New" 10 pt (Liberation Mono) at 96 pixels per inch:
 // 8 pixels a character and 15 pixels a line (2117 and 3969 thousandths of a
 // millimetre for one character and one line).
-#include "report/output/text/ppRotatedText.h"
+#include "report/output/pages/ppRotatedText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "report/output/background/ppBackgroundPrint.h"
+#include "report/output/producer/ppBackgroundPrint.h"
 
 #include <algorithm>
 #include <map>
@@ -7,10 +7,11 @@
 #include "platform/core/ScopeGuard.h"
 #include "platform/io/Streams.h"
 #include "report/model/ppASField.h"
+#include "report/model/ppDB.h"
 #include "report/model/ppUserInterface.h"
 #include "report/model/settings/ppBackgroundPrintSettings.h"
 #include "report/model/types/ppUtils.h"
-#include "report/output/background/ppBackgroundRTTI.h"
+#include "report/output/producer/ppBackgroundRTTI.h"
 #include "report/output/devices/ppDevice.h"
 #include "report/output/devices/ppPublisher.h"
 #include "report/output/pages/ppPage.h"
@@ -20,11 +21,18 @@ namespace {
 
 constexpr const char* cScreenDeviceName = "Screen";
 
-// aClass or one of its ancestors is named aName.
+// aClass or one of its ancestors is named aName (for the window classes,
+// which the engine does not include).
 bool ClassDescendsFrom(TClass aClass, const char* aName) {
   for (TClass c = aClass; c; c = c->ClassParent())
     if (c->ClassName() == aName) return true;
   return false;
+}
+
+// aObject is a report the background printer can print.
+bool PrintsInBackground(const TObject* aObject) {
+  const auto* producer = dynamic_cast<const TppProducer*>(aObject);
+  return producer && producer->CanPrintInBackground();
 }
 
 // The process-wide events by name, alive while an instance holds them.
@@ -59,7 +67,7 @@ TComponent* ReferenceOutside(const TObject* aObject, const TComponent* aOwner, c
     for (Integer i = 0; i < communicator->GetNotifyLinkCount(); ++i) {
       TppCommunicator* link = communicator->GetNotifyLink(i);
       if (link && !aLayout.count(link) &&
-          (link->Owner() == aOwner || ClassDescendsFrom(link->ClassType(), "TppDataPipeline")))
+          (link->Owner() == aOwner || dynamic_cast<TppDataPipeline*>(link)))
         return link;
     }
   }
@@ -338,7 +346,7 @@ void TppBackgroundContainerAdapter::ProducerEvent(TppCommunicator* aSender, Inte
   if (!producer_ || aSender != producer_) return;
   if (aEventID == evBeforePrint) {
     AssignPageRequestToDevices();
-  } else if (aEventID == evBackgroundContainer && ClassDescendsFrom(aSender->ClassType(), "TppCustomReport")) {
+  } else if (aEventID == evBackgroundContainer && PrintsInBackground(aSender)) {
     producer_->SetPrinterSetup(printerSetup_.get());
     AssignPageRequestToDevices();
   }
@@ -649,7 +657,7 @@ void TppBackgroundPrintManager::Print(TObject* aProducer, const TppPageRequest* 
                                       const std::string& aTextFileName, const std::string& aArchiveFileName,
                                       const std::string& aDeviceType) {
   TCriticalSectionGuard guard(lock_);
-  if (!aProducer || !ClassDescendsFrom(aProducer->ClassType(), "TppCustomReport"))
+  if (!aProducer || !PrintsInBackground(aProducer))
     throw EBackgroundPrintError("TppBackgroundPrintManager.Print: Background printing not supported for " +
                                 (aProducer ? aProducer->ClassName() : std::string("nil")));
   // A report that cannot print apart from its window is refused: the user

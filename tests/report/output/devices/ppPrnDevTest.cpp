@@ -18,7 +18,7 @@
 #include "report/output/text/ppPlainText.h"
 #include "report/output/printers/ppPrinter.h"
 #include "report/output/printers/ppPrinterSetup.h"
-#include "report/output/printers/ppPrnDev.h"
+#include "report/output/devices/ppPrnDev.h"
 
 namespace {
 

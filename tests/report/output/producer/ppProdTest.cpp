@@ -39,8 +39,8 @@
 #include "report/output/pages/ppPage.h"
 #include "report/output/printers/ppPrinter.h"
 #include "report/output/printers/ppPrinterSetup.h"
-#include "report/output/printers/ppPrnDev.h"
-#include "report/output/devices/ppProd.h"
+#include "report/output/devices/ppPrnDev.h"
+#include "report/output/producer/ppProd.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // run state, dialogs, devices and version (readable only); everything else
 // as for every relative.
 #include "report/model/scripting/ppCommRTTI.h"
-#include "report/output/devices/ppProd.h"
+#include "report/output/producer/ppProd.h"
 
 class TraTppProducerRTTI : public TraTableRTTI<TraTppProducerRTTI, TppProducer, TraTppRelativeRTTI> {
   FOLIAN_CLASS(TraTppProducerRTTI, TraTppRelativeRTTI)

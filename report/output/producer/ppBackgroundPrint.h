@@ -28,7 +28,7 @@
 #include "platform/core/Threads.h"
 #include "platform/rtti/Component.h"
 #include "report/model/ppComm.h"
-#include "report/output/devices/ppProd.h"
+#include "report/output/producer/ppProd.h"
 
 class TMemoryStream;
 class TppAutoSearchGroups;
