@@ -95,6 +95,15 @@ class TRichParagraphLayout {
     TColor BackColor = RichAutoColor;
     bool Picture = false;
   };
+  // The steps of the constructor. A run's text, format and span join the
+  // paragraph's; true when the run holds a tab.
+  bool AddRun(const TRichRun& aRun, QString& aText, QList<QTextLayout::FormatRange>& aFormats);
+  // The run's pictures stand in the text as characters stretched to their width.
+  void AddPictures(const std::shared_ptr<const TRichPicture>& aPicture, Integer aStart, QString& aPart, QFont& aFont);
+  // The alignment, and tab stops when the paragraph has tabs.
+  void ChooseOptions(const TRichParaFormat& aFormat, qreal aWidth, bool aHasTab);
+  // The paragraph broken into lines at aWidth, inside its indents.
+  void BreakLines(const TRichParaFormat& aFormat, qreal aWidth);
   // Tabs count from the left margin, where Qt counts them from the start of
   // the line: the first line and the others get options of their own.
   void SelectLineOption(Integer aLine) const;
@@ -265,6 +274,36 @@ QList<QTextOption::Tab> TabsFrom(const std::vector<Integer>& aTabs, qreal aLineX
 
 QColor ColorOf(TColor aColor) { return aColor == RichAutoColor ? QColor(Qt::black) : ToQColor(aColor); }
 
+// Readies a run's characters for the layout; true when the run holds a tab.
+bool PrepareCharacters(QString& aPart) {
+  bool hasTab = false;
+  const Integer n = static_cast<Integer>(aPart.size());
+  for (Integer i = 0; i < n; ++i) {
+    QChar& c = aPart[i];
+    // Half a character (a surrogate without its partner in this run: it
+    // stands alone, or a change of format splits the pair) is laid out as
+    // the replacement character, of the same length: the layout engine
+    // cannot draw half a character.
+    if (c.isHighSurrogate() && i + 1 < n && aPart[i + 1].isLowSurrogate()) {
+      ++i;
+      continue;
+    }
+    if (c.isSurrogate()) c = QChar(QChar::ReplacementCharacter);
+    else if (c == QChar(RichLineBreak)) c = QChar(QChar::LineSeparator);
+    else if (c == QChar(RichTab)) hasTab = true;
+  }
+  return hasTab;
+}
+
+// A line's box from its natural height (ascent and descent) and the
+// paragraph's line spacing: a multiple, at least, or exactly.
+qreal LineHeight(const TRichParaFormat& aFormat, qreal aNatural) {
+  if (aFormat.LineSpacingMultiple) return aFormat.LineSpacing > 0 ? aNatural * aFormat.LineSpacing / 240 : aNatural;
+  if (aFormat.LineSpacing > 0) return std::max<qreal>(aNatural, aFormat.LineSpacing);
+  if (aFormat.LineSpacing < 0) return -static_cast<qreal>(aFormat.LineSpacing);
+  return aNatural;
+}
+
 }  // namespace
 
 // ---- one paragraph ----------------------------------------------------------------------------
@@ -274,58 +313,9 @@ TRichParagraphLayout::TRichParagraphLayout(const TRichParagraph& aParagraph, qre
   QString text;
   QList<QTextLayout::FormatRange> formats;
   bool hasTab = false;
-  for (const TRichRun& run : aParagraph.Runs) {
-    const Integer n = static_cast<Integer>(run.Text.size());
-    if (n == 0) continue;
-    const Integer start = static_cast<Integer>(text.size());
-    QString part = QString::fromUtf16(run.Text.data(), n);
-    QFont font = MakeFont(run.Format);
-    TSpan span{start, n, run.Format.TextColor, run.Format.BackColor, run.Picture != nullptr};
-    if (run.Picture) {
-      const qreal w = PictureSide(run.Picture->GoalWidth, run.Picture->PixelWidth, run.Picture->ScaleX);
-      const qreal h = PictureSide(run.Picture->GoalHeight, run.Picture->PixelHeight, run.Picture->ScaleY);
-      for (Integer i = 0; i < n; ++i) {
-        if (part[i] != QChar(RichObjectCharacter)) continue;
-        part[i] = QChar(kPictureStandIn);
-        pictures_.push_back(TRichPictureBox{start + i, w, h, run.Picture});
-      }
-      const qreal advance = Advance(font, QChar(kPictureStandIn));
-      font.setLetterSpacing(QFont::AbsoluteSpacing, (w - advance) / QtScales().LetterSpacing);
-    }
-    for (Integer i = 0; i < n; ++i) {
-      QChar& c = part[i];
-      // Half a character (a surrogate without its partner in this run: it
-      // stands alone, or a change of format splits the pair) is laid out as
-      // the replacement character, of the same length: the layout engine
-      // cannot draw half a character.
-      if (c.isHighSurrogate() && i + 1 < n && part[i + 1].isLowSurrogate()) {
-        ++i;
-        continue;
-      }
-      if (c.isSurrogate()) c = QChar(QChar::ReplacementCharacter);
-      else if (c == QChar(RichLineBreak)) c = QChar(QChar::LineSeparator);
-      else if (c == QChar(RichTab)) hasTab = true;
-    }
-    QTextLayout::FormatRange range;
-    range.start = start;
-    range.length = n;
-    range.format.setFont(font);
-    formats << range;
-    spans_.push_back(span);
-    text += part;
-  }
-
-  const qreal leftX = std::max(0, pf.LeftIndent);
-  const qreal firstX = std::max(0, pf.LeftIndent + pf.FirstIndent);
-  const qreal right = std::max(0, pf.RightIndent);
-  firstOption_ = otherOption_ = BaseOption(pf.Alignment);
-  if (hasTab) {
-    firstOption_.setTabs(TabsFrom(pf.Tabs, firstX, aWidth));
-    otherOption_.setTabs(TabsFrom(pf.Tabs, leftX, aWidth));
-    firstOption_.setTabStopDistance(kDefaultTab / QtScales().Tabs);
-    otherOption_.setTabStopDistance(kDefaultTab / QtScales().Tabs);
-    optionsDiffer_ = firstX != leftX;
-  }
+  for (const TRichRun& run : aParagraph.Runs)
+    if (AddRun(run, text, formats)) hasTab = true;
+  ChooseOptions(pf, aWidth, hasTab);
   spaceBefore_ = std::max(0, pf.SpaceBefore);
   spaceAfter_ = std::max(0, pf.SpaceAfter);
 
@@ -335,6 +325,57 @@ TRichParagraphLayout::TRichParagraphLayout(const TRichParagraph& aParagraph, qre
   layout_->setCacheEnabled(true);
   layout_->setTextOption(firstOption_);
   optionLine_ = 0;
+  BreakLines(pf, aWidth);
+}
+
+bool TRichParagraphLayout::AddRun(const TRichRun& aRun, QString& aText, QList<QTextLayout::FormatRange>& aFormats) {
+  const Integer n = static_cast<Integer>(aRun.Text.size());
+  if (n == 0) return false;
+  const Integer start = static_cast<Integer>(aText.size());
+  QString part = QString::fromUtf16(aRun.Text.data(), n);
+  QFont font = MakeFont(aRun.Format);
+  TSpan span{start, n, aRun.Format.TextColor, aRun.Format.BackColor, aRun.Picture != nullptr};
+  if (aRun.Picture) AddPictures(aRun.Picture, start, part, font);
+  const bool hasTab = PrepareCharacters(part);
+  QTextLayout::FormatRange range;
+  range.start = start;
+  range.length = n;
+  range.format.setFont(font);
+  aFormats << range;
+  spans_.push_back(span);
+  aText += part;
+  return hasTab;
+}
+
+void TRichParagraphLayout::AddPictures(const std::shared_ptr<const TRichPicture>& aPicture, Integer aStart,
+                                       QString& aPart, QFont& aFont) {
+  const qreal w = PictureSide(aPicture->GoalWidth, aPicture->PixelWidth, aPicture->ScaleX);
+  const qreal h = PictureSide(aPicture->GoalHeight, aPicture->PixelHeight, aPicture->ScaleY);
+  for (Integer i = 0; i < aPart.size(); ++i) {
+    if (aPart[i] != QChar(RichObjectCharacter)) continue;
+    aPart[i] = QChar(kPictureStandIn);
+    pictures_.push_back(TRichPictureBox{aStart + i, w, h, aPicture});
+  }
+  const qreal advance = Advance(aFont, QChar(kPictureStandIn));
+  aFont.setLetterSpacing(QFont::AbsoluteSpacing, (w - advance) / QtScales().LetterSpacing);
+}
+
+void TRichParagraphLayout::ChooseOptions(const TRichParaFormat& aFormat, qreal aWidth, bool aHasTab) {
+  const qreal leftX = std::max(0, aFormat.LeftIndent);
+  const qreal firstX = std::max(0, aFormat.LeftIndent + aFormat.FirstIndent);
+  firstOption_ = otherOption_ = BaseOption(aFormat.Alignment);
+  if (!aHasTab) return;
+  firstOption_.setTabs(TabsFrom(aFormat.Tabs, firstX, aWidth));
+  otherOption_.setTabs(TabsFrom(aFormat.Tabs, leftX, aWidth));
+  firstOption_.setTabStopDistance(kDefaultTab / QtScales().Tabs);
+  otherOption_.setTabStopDistance(kDefaultTab / QtScales().Tabs);
+  optionsDiffer_ = firstX != leftX;
+}
+
+void TRichParagraphLayout::BreakLines(const TRichParaFormat& aFormat, qreal aWidth) {
+  const qreal leftX = std::max(0, aFormat.LeftIndent);
+  const qreal firstX = std::max(0, aFormat.LeftIndent + aFormat.FirstIndent);
+  const qreal right = std::max(0, aFormat.RightIndent);
   layout_->beginLayout();
   for (Integer k = 0;; ++k) {
     SelectLineOption(k);
@@ -350,15 +391,7 @@ TRichParagraphLayout::TRichParagraphLayout(const TRichParagraph& aParagraph, qre
     const qreal descent = line.descent();
     for (const TRichPictureBox& box : pictures_)
       if (box.Offset >= info.Start && box.Offset < info.Start + info.Length) ascent = std::max(ascent, box.Height);
-    const qreal natural = ascent + descent;
-    info.Height = natural;
-    if (pf.LineSpacingMultiple) {
-      if (pf.LineSpacing > 0) info.Height = natural * pf.LineSpacing / 240;
-    } else if (pf.LineSpacing > 0) {
-      info.Height = std::max<qreal>(natural, pf.LineSpacing);
-    } else if (pf.LineSpacing < 0) {
-      info.Height = -static_cast<qreal>(pf.LineSpacing);
-    }
+    info.Height = LineHeight(aFormat, ascent + descent);
     // Extra or missing height is taken above the text.
     info.Baseline = info.Height - descent;
     lines_.push_back(info);

@@ -16,7 +16,6 @@
 #include "report/model/types/ppUtils.h"
 #include "report/model/types/ppUtilsStringIds.h"
 #include "report/model/types/ppUtilsUnits.h"
-#include "report/output/devices/ppPublisher.h"
 #include "report/output/pages/ppDrawCommand.h"
 #include "report/output/pages/ppPage.h"
 #include "report/output/devices/ppPrnDev.h"
@@ -714,30 +713,39 @@ void TppSubReport::ExcludeSectionState(Word aBits) {
 
 void TppSubReport::GenerateSection() {
   SetSpaceUsed(0);
-  TppCustomReport* parent = GetParentReport();
-  TppCustomReport* main = GetMainReport();
-  TppEngine* parentEngine = EngineOf(parent);
-  TppEngine* mainEngine = EngineOf(main);
+  TppEngine* parentEngine = EngineOf(GetParentReport());
+  TppEngine* mainEngine = EngineOf(GetMainReport());
   TppEngine* engine = EngineOf(report_);
   auto* band = dynamic_cast<TppCustomBand*>(GetBand());
   if (!engine || !parentEngine || !mainEngine) return;
-  if (!sectionStarted_) {
-    sectionStarted_ = true;
-    SetOverFlow(true);
-    for (Integer i = 0; i < report_->GetGroupCount(); ++i) {
-      TppGroup* group = report_->GetGroup(i);
-      if (group->GetNewPage())
-        if (auto* header = group->GetHeaderBand()) header->SetAlreadyPageBreak(true);
-    }
-    const Integer pageNo = mainEngine->GetAbsolutePageNo();
-    childInProgress_ = pageNo == 0 || pageNo > mainEngine->GetHighestPageGenerated();
-    childComplete_ = false;
-    IncludeSectionState(esSectionWaiting);
-    if (band) band->SetPrintingSection(true);
-    const bool bandUsedSpace = band && band->GetSpaceUsed() > 0;
-    if (bandUsedSpace || parentEngine->GetContentPrinted() || !allSections_) return;
-    if (mainEngine->GetAbsolutePageNo() == 1 && mainEngine->GetAbsolutePageCount() > 1) childInProgress_ = false;
+  if (!sectionStarted_ && !StartSection(band, parentEngine, mainEngine)) return;
+  PrepareSectionRun(engine);
+  EnterSectionProducing(band, parentEngine, engine);
+  ProduceSectionPage(parentEngine, engine);
+  if (pageProduced_) PlaceSectionPage(parentEngine, mainEngine, engine);
+  if (childComplete_) EndSectionRun(engine);
+}
+
+bool TppSubReport::StartSection(TppCustomBand* aBand, TppEngine* aParentEngine, TppEngine* aMainEngine) {
+  sectionStarted_ = true;
+  SetOverFlow(true);
+  for (Integer i = 0; i < report_->GetGroupCount(); ++i) {
+    TppGroup* group = report_->GetGroup(i);
+    if (group->GetNewPage())
+      if (auto* header = group->GetHeaderBand()) header->SetAlreadyPageBreak(true);
   }
+  const Integer pageNo = aMainEngine->GetAbsolutePageNo();
+  childInProgress_ = pageNo == 0 || pageNo > aMainEngine->GetHighestPageGenerated();
+  childComplete_ = false;
+  IncludeSectionState(esSectionWaiting);
+  if (aBand) aBand->SetPrintingSection(true);
+  const bool bandUsedSpace = aBand && aBand->GetSpaceUsed() > 0;
+  if (bandUsedSpace || aParentEngine->GetContentPrinted() || !allSections_) return false;
+  if (aMainEngine->GetAbsolutePageNo() == 1 && aMainEngine->GetAbsolutePageCount() > 1) childInProgress_ = false;
+  return true;
+}
+
+void TppSubReport::PrepareSectionRun(TppEngine* aEngine) {
   if (childInProgress_) {
     childInProgress_ = false;
     childPageNo_ = 1;
@@ -746,25 +754,30 @@ void TppSubReport::GenerateSection() {
     childPageCountKnown_ = false;
     childComplete_ = false;
     ResetChildEngine(report_);
-  } else {
-    if (childPageNo_ == 1) {
-      // The run's first page generated again (the second pass, a page
-      // shown again): the child's data opens afresh on the master it is
-      // for. The positions the restored page record holds were taken when
-      // the previous run ended, on the previous master.
-      ResetChildEngine(report_);
-      engine->Initialize();
-    }
-    engine->SetPageCountKnown(childPageCountKnown_);
-    engine->SetAbsolutePageCount(childPageCount_);
+    return;
   }
-  if (parentEngine->GetEngineState() & esSectionWaiting) ExcludeSectionState(esSectionWaiting);
-  if ((parentEngine->GetEngineState() & esSectionProducing) == 0) IncludeSectionState(esSectionProducing);
-  if (band) band->SetPrintingSection(true);
-  if (report_->GetPrinterSetup() && !engine->GetPage()->GetPrinterSetup()->IsEqual(report_->GetPrinterSetup()))
-    engine->GetPage()->SetPrinterSetup(report_->GetPrinterSetup());
-  engine->GetPage()->SetReport(report_);
+  if (childPageNo_ == 1) {
+    // The run's first page generated again (the second pass, a page shown
+    // again): the child's data opens afresh on the master it is for. The
+    // positions the restored page record holds were taken when the previous
+    // run ended, on the previous master.
+    ResetChildEngine(report_);
+    aEngine->Initialize();
+  }
+  aEngine->SetPageCountKnown(childPageCountKnown_);
+  aEngine->SetAbsolutePageCount(childPageCount_);
+}
 
+void TppSubReport::EnterSectionProducing(TppCustomBand* aBand, TppEngine* aParentEngine, TppEngine* aEngine) {
+  if (aParentEngine->GetEngineState() & esSectionWaiting) ExcludeSectionState(esSectionWaiting);
+  if ((aParentEngine->GetEngineState() & esSectionProducing) == 0) IncludeSectionState(esSectionProducing);
+  if (aBand) aBand->SetPrintingSection(true);
+  if (report_->GetPrinterSetup() && !aEngine->GetPage()->GetPrinterSetup()->IsEqual(report_->GetPrinterSetup()))
+    aEngine->GetPage()->SetPrinterSetup(report_->GetPrinterSetup());
+  aEngine->GetPage()->SetReport(report_);
+}
+
+void TppSubReport::ProduceSectionPage(TppEngine* aParentEngine, TppEngine* aEngine) {
   try {
     RequestChildPage();
   } catch (...) {
@@ -773,9 +786,9 @@ void TppSubReport::GenerateSection() {
     AbandonSection();
     throw;
   }
-  pageProduced_ = engine->GetPage()->DrawCommandCount() > 0;
-  SetOverFlow(!engine->GetLastPageReached());
-  SetSpaceUsed(engine->GetMaxBottom());
+  pageProduced_ = aEngine->GetPage()->DrawCommandCount() > 0;
+  SetOverFlow(!aEngine->GetLastPageReached());
+  SetSpaceUsed(aEngine->GetMaxBottom());
   childComplete_ = !GetOverFlow();
   if (childComplete_) {
     sectionEndsOnPage_ = true;
@@ -786,41 +799,36 @@ void TppSubReport::GenerateSection() {
     overflowPageNo_ = 0;
   } else if (GetOverFlow()) {
     ++childPageNo_;
-    overflowPageNo_ = engine->GetAbsolutePageNo();
+    overflowPageNo_ = aEngine->GetAbsolutePageNo();
   }
-  childPageCount_ = engine->GetAbsolutePageCount();
-  childPageCountKnown_ = engine->GetDataEnded() && engine->GetLastPageReached();
+  childPageCount_ = aEngine->GetAbsolutePageCount();
+  childPageCountKnown_ = aEngine->GetDataEnded() && aEngine->GetLastPageReached();
   if (generating_) UpdateEarlierRecords();
-  parentEngine->AddEventNotify(this);
+  aParentEngine->AddEventNotify(this);
+}
 
-  if (pageProduced_) {
-    TppPage* page = mainEngine->GetPage();
-    page->Assign(engine->GetPage());
-    if (newPrintJob_ && !printerDevice_ && main && main->GetDeviceType() == "Printer" && main->GetPrinting() &&
-        main->GetPublisher()) {
-      auto device = std::make_unique<TppPrinterDevice>(nullptr);
-      device->SetExclusive(true);
-      device->GetPrinter()->SetPrinterSetup(report_->GetPrinterSetup());
-      device->SetPublisher(main->GetPublisher());
-      printerDevice_ = device.release();
-      printerDevice_->StartJob();
-    }
-    if (!resetPageNo_) {
-      page->SetPageNo(parentEngine->GetPageNo());
-      page->SetPageCount(parentEngine->GetPageCount());
-      page->RecalcDependentCommands(nullptr);
-    }
+void TppSubReport::PlaceSectionPage(TppEngine* aParentEngine, TppEngine* aMainEngine, TppEngine* aEngine) {
+  TppPage* page = aMainEngine->GetPage();
+  page->Assign(aEngine->GetPage());
+  // A section with a print job of its own starts it with its first page.
+  if (newPrintJob_ && !printerDevice_)
+    if (TppCustomReport* main = GetMainReport()) main->StartSectionPrintJob(report_->GetPrinterSetup(), printerDevice_);
+  if (!resetPageNo_) {
+    page->SetPageNo(aParentEngine->GetPageNo());
+    page->SetPageCount(aParentEngine->GetPageCount());
+    page->RecalcDependentCommands(nullptr);
   }
-  if (childComplete_) {
-    ++expansionCount_;
-    sectionStarted_ = false;
-    childPageNo_ = 1;
-    childPageCount_ = 0;
-    overflowPageNo_ = 0;
-    childPageCountKnown_ = false;
-    ResetChildEngine(report_);
-    engine->Initialize();
-  }
+}
+
+void TppSubReport::EndSectionRun(TppEngine* aEngine) {
+  ++expansionCount_;
+  sectionStarted_ = false;
+  childPageNo_ = 1;
+  childPageCount_ = 0;
+  overflowPageNo_ = 0;
+  childPageCountKnown_ = false;
+  ResetChildEngine(report_);
+  aEngine->Initialize();
 }
 
 void TppSubReport::UpdateEarlierRecords() {

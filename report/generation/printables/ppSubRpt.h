@@ -13,8 +13,10 @@
 #include "report/model/settings/ppOutlineSettings.h"
 
 class TppChildReport;
+class TppCustomBand;
 class TppCustomReport;
 class TppDrawCommand;
+class TppEngine;
 class TppPrinterDevice;
 class TppReport;
 class TStringList;
@@ -132,6 +134,21 @@ class TppSubReport : public TppStretchable, public IppOutlineParticipant {
   void GenerateChildInBand();
   void GenerateFixedChild();
   void GenerateSection();
+  // The steps of a section's page. A run that begins marks its band and
+  // waits for the band's first page; false when the page is not the one.
+  bool StartSection(TppCustomBand* aBand, TppEngine* aParentEngine, TppEngine* aMainEngine);
+  // The child engine at the run's page: a fresh run, or the run going on.
+  void PrepareSectionRun(TppEngine* aEngine);
+  // The run states say the section produces; the child page takes the
+  // child's printer setup.
+  void EnterSectionProducing(TppCustomBand* aBand, TppEngine* aParentEngine, TppEngine* aEngine);
+  // The child's next page and what it tells: overflow, space used, counts.
+  void ProduceSectionPage(TppEngine* aParentEngine, TppEngine* aEngine);
+  // The child's page becomes the main report's page (with the parent's page
+  // numbers unless the section numbers its own).
+  void PlaceSectionPage(TppEngine* aParentEngine, TppEngine* aMainEngine, TppEngine* aEngine);
+  // A finished run: the next one starts afresh.
+  void EndSectionRun(TppEngine* aEngine);
   // Runs the child engine for the child page to request next, with the page
   // cache callbacks of the child engine detached (put back also when the
   // request fails).

@@ -501,12 +501,20 @@ void TppEngine::Initialize() {
     }
     return;
   }
+  OpenRunData(report);
+  ClearRunState();
+  if (report && report->GetBandCount() == 0) report->CreateDefaultBands();
+  SortBandsIntoSections(report);
+  StartFirstPass(report);
+}
+
+void TppEngine::OpenRunData(TppCustomReport* aReport) {
   // A main report hears of the opening the first time.
   const bool firstOpening = !pipelinesOpened_;
-  const bool mainReport = report && report->GetMainReport() == report;
+  const bool mainReport = aReport && aReport->GetMainReport() == aReport;
   if (firstOpening && mainReport) {
     SendEventNotify(this, evBeforeOpenDataPipelines, nullptr);
-    report->BroadcastBeforePrint();
+    aReport->BroadcastBeforePrint();
   }
   OpenPipelines();
   if (GetCancelled() && master_) {
@@ -514,14 +522,16 @@ void TppEngine::Initialize() {
     flags.Include(TppPipelineFlag::NoRecords);
     master_->SetFlags(flags);
   }
-  if (report) {
-    if (firstOpening && mainReport) report->InitializeObjects();
-    if (firstOpening && mainReport) {
-      pipelinesOpened_ = true;
-      SendEventNotify(this, evAfterOpenDataPipelines, nullptr);
-    }
-    report->InitializeRun();
+  if (!aReport) return;
+  if (firstOpening && mainReport) aReport->InitializeObjects();
+  if (firstOpening && mainReport) {
+    pipelinesOpened_ = true;
+    SendEventNotify(this, evAfterOpenDataPipelines, nullptr);
   }
+  aReport->InitializeRun();
+}
+
+void TppEngine::ClearRunState() {
   ExcludePrintState(0xFFFF);
   ExcludeEngineState(0xFFFF);
   if (Callbacks().CacheReset) Callbacks().CacheReset();
@@ -538,48 +548,56 @@ void TppEngine::Initialize() {
   }
   SetContentPrinted(false);
   ChooseGroups();
-  if (report && report->GetBandCount() == 0) report->CreateDefaultBands();
+}
 
+Integer TppEngine::SectionOf(TppBand* aBand, const TppCustomReport* aReport) {
+  const Word flags = aBand->GetBandFlags();
+  Integer section = -1;
+  if (flags & bfTitle) section = psecTitle;
+  else if (flags & bfGroupHeader) section = psecGroupHeader;
+  else if (flags & bfHeader) section = dynamic_cast<TppPageStyle*>(aBand) ? psecPageStyle : psecHeader;
+  else if (flags & bfColumnHeader) section = psecColumnHeader;
+  else if (flags & bfDetail) section = psecDetail;
+  else if (flags & bfGroupFooter) section = psecGroupFooter;
+  else if (flags & bfColumnFooter) section = psecColumnFooter;
+  else if (flags & bfFooter) section = psecFooter;
+  else if (flags & bfSummary) section = psecSummary;
+  // A report printing as rows of a subreport has no page of its own: its
+  // header and footer bands stay out.
+  if ((section == psecHeader || section == psecFooter) && aReport->GetPageBandsHidden()) section = -1;
+  return section;
+}
+
+void TppEngine::SortBandsIntoSections(TppCustomReport* aReport) {
   // Bands into the section lists, in the report's rank order.
   for (auto& list : sections_) list.clear();
   lastBand_ = nullptr;
-  if (report) {
-    for (Integer i = 0; i < report->GetBandCount(); ++i) {
-      TppBand* band = report->GetBand(i);
-      const Word flags = band->GetBandFlags();
-      Integer section = -1;
-      if (flags & bfTitle) section = psecTitle;
-      else if (flags & bfGroupHeader) section = psecGroupHeader;
-      else if (flags & bfHeader) section = dynamic_cast<TppPageStyle*>(band) ? psecPageStyle : psecHeader;
-      else if (flags & bfColumnHeader) section = psecColumnHeader;
-      else if (flags & bfDetail) section = psecDetail;
-      else if (flags & bfGroupFooter) section = psecGroupFooter;
-      else if (flags & bfColumnFooter) section = psecColumnFooter;
-      else if (flags & bfFooter) section = psecFooter;
-      else if (flags & bfSummary) section = psecSummary;
-      // A report printing as rows of a subreport has no page of its own:
-      // its header and footer bands stay out.
-      if ((section == psecHeader || section == psecFooter) && report->GetPageBandsHidden()) section = -1;
-      if (section >= 0) sections_[section].push_back(band);
-    }
-    for (Integer section : {psecSummary, psecGroupFooter, psecDetail})
-      if (!sections_[section].empty()) {
-        lastBand_ = sections_[section].back();
-        break;
-      }
+  if (!aReport) return;
+  for (Integer i = 0; i < aReport->GetBandCount(); ++i) {
+    TppBand* band = aReport->GetBand(i);
+    const Integer section = SectionOf(band, aReport);
+    if (section >= 0) sections_[section].push_back(band);
   }
+  for (Integer section : {psecSummary, psecGroupFooter, psecDetail})
+    if (!sections_[section].empty()) {
+      lastBand_ = sections_[section].back();
+      break;
+    }
+}
+
+void TppEngine::StartFirstPass(TppCustomReport* aReport) {
   // A child report takes its main report's moment (when it has one).
-  TppCustomReport* main = report ? report->GetMainReport() : nullptr;
-  SetPrintDateTime(main && main != report && main->GetEngine() ? main->GetEngine()->GetPrintDateTime() : Now());
+  TppCustomReport* main = aReport ? aReport->GetMainReport() : nullptr;
+  SetPrintDateTime(main && main != aReport && main->GetEngine() ? main->GetEngine()->GetPrintDateTime() : Now());
   IncludeEngineState(esInitialized | esFirstPass);
   auto* detailBand = sections_[psecDetail].empty() ? nullptr : dynamic_cast<TppDetailBand*>(sections_[psecDetail].front());
-  columnMode_ = report && report->GetColumns() >= 2 && detailBand &&
+  columnMode_ = aReport && aReport->GetColumns() >= 2 && detailBand &&
                 detailBand->GetColumnTraversal() == ctTopToBottom;
   RestartRun();
   SetAbsolutePageCount(0);
   SavePageState();
   SetPassState();
-  const Integer columns = report ? std::max<Integer>(report->GetColumns(), 0) : 0;
+  const Integer columns = aReport ? std::max<Integer>(aReport->GetColumns(), 0) : 0;
   columnHeaderDone_.assign(static_cast<size_t>(columns), false);
   columnFooterDone_.assign(static_cast<size_t>(columns), false);
 }

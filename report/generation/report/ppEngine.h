@@ -157,6 +157,17 @@ class TppEngine : public TppCustomEngine {
                                            bfGroupFooter | bfColumnFooter | bfFooter | bfSummary;
 
   void RunPageLoop();
+  // The steps of Initialize. The pipelines open (the main report's events
+  // the first time) and the report readies its run.
+  void OpenRunData(TppCustomReport* aReport);
+  // Pass and run states cleared, the no-data case, the groups chosen.
+  void ClearRunState();
+  // The report's bands into the section lists, in the report's rank order.
+  void SortBandsIntoSections(TppCustomReport* aReport);
+  // The section list of aBand; -1 for none.
+  static Integer SectionOf(TppBand* aBand, const TppCustomReport* aReport);
+  // The run's moment, column mode and the first pass's start.
+  void StartFirstPass(TppCustomReport* aReport);
   // The report's pass setting; one pass for a report printing inside a
   // subreport.
   TppPassSettingType OwnPassSetting() const;

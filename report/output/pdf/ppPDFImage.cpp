@@ -271,16 +271,36 @@ TClass TppPDFRendererImage::DrawCommandClass() { return TppDrawImage::StaticClas
 void TppPDFRendererImage::Render() {
   auto* image = dynamic_cast<TppDrawImage*>(GetDrawCommand());
   if (!image) return;
-  TppPDFXref* xref = GetXref();
-  TppPDFImageManager& imageManager = xref->GetImageManager();
   TGraphic* graphic = image->GetPicture()->GetGraphic();
   if (!graphic || graphic->GetEmpty()) return;
 
+  TppPDFImage record = NameImage(*image);
+  // A new image's bitmap first, so that a picture that cannot become one
+  // raises before anything of it is written.
+  std::unique_ptr<TppPDFXObject> object;
+  if (record.New) {
+    object = std::make_unique<TppPDFXObject>(image, GetSettings()->GetCompressionLevel(),
+                                             GetSettings()->GetScaleImages());
+  }
+  const bool shareByContent = object && shareEqualPictures_ && GetSettings()->GetReuseImages();
+  const size_t contentHash = shareByContent ? ShareEqualImage(object, record) : 0;
+
+  WriteImage(*image, graphic->GetWidth(), graphic->GetHeight(), record.Name);
+  if (object) {
+    GetXref()->Add(std::move(object));
+    if (shareByContent) GetXref()->AddImageContent(contentHash, record.ObjectNumber, record.Name);
+  }
+  ListImage(record);
+}
+
+TppPDFImage TppPDFRendererImage::NameImage(const TppDrawImage& aImage) {
+  TppPDFXref* xref = GetXref();
+  TppPDFImageManager& imageManager = xref->GetImageManager();
   TppPDFImage record;
   record.PageNo = xref->GetPageCount();
   // Names are kept as written into the page (PDF names). A picture without
   // a name claims no identity, so it is never taken for another one.
-  const std::string& imageName = image->GetImageName();
+  const std::string& imageName = aImage.GetImageName();
   if (GetSettings()->GetReuseImages() && !imageName.empty()) {
     record.Name = ppPDFName(imageName);
     record.New = !imageManager.ImageExists(record.Name);
@@ -290,71 +310,68 @@ void TppPDFRendererImage::Render() {
     record.ObjectNumber = xref->ObjectCount() + 1;
     record.Name = ppPDFName(imageName + std::to_string(record.ObjectNumber));
   }
+  return record;
+}
 
-  // A new image's bitmap first, so that a picture that cannot become one
-  // raises before anything of it is written.
-  std::unique_ptr<TppPDFXObject> object;
-  size_t contentHash = 0;
-  if (record.New) {
-    object = std::make_unique<TppPDFXObject>(image, GetSettings()->GetCompressionLevel(),
-                                             GetSettings()->GetScaleImages());
+size_t TppPDFRendererImage::ShareEqualImage(std::unique_ptr<TppPDFXObject>& aObject, TppPDFImage& aRecord) {
+  const size_t contentHash = std::hash<std::string>()(aObject->Body());
+  if (const TppPDFXref::TSharedImage* equal = GetXref()->FindImageContent(aObject->Body(), contentHash)) {
+    aRecord.New = false;
+    aRecord.Name = equal->Name;
+    aRecord.ObjectNumber = equal->ObjectNumber;
+    aObject.reset();
   }
-  const bool shareByContent = object && shareEqualPictures_ && GetSettings()->GetReuseImages();
-  if (shareByContent) {
-    contentHash = std::hash<std::string>()(object->Body());
-    if (const TppPDFXref::TSharedImage* equal = xref->FindImageContent(object->Body(), contentHash)) {
-      record.New = false;
-      record.Name = equal->Name;
-      record.ObjectNumber = equal->ObjectNumber;
-      object.reset();
-    }
-  }
+  return contentHash;
+}
 
+void TppPDFRendererImage::WriteImage(const TppDrawImage& aImage, Integer aPixelWidth, Integer aPixelHeight,
+                                     const std::string& aName) {
   const double pageHeight = GetPageHeight();
-  const Integer pixelWidth = graphic->GetWidth();
-  const Integer pixelHeight = graphic->GetHeight();
   WriteLine("q");
-  if (!image->GetStretch() && (TppPDFUtils::MicronsToScreenPixels(image->GetWidth()) < pixelWidth ||
-                               TppPDFUtils::MicronsToScreenPixels(image->GetHeight()) < pixelHeight)) {
-    const double x0 = Pts(image->GetLeft());
-    const double x1 = x0 + Pts(image->GetWidth());
-    const double y0 = pageHeight - Pts(static_cast<double>(image->GetTop()) + image->GetHeight());
-    const double y1 = y0 + Pts(image->GetHeight());
-    const auto point = [](double x, double y, const char* op) {
-      return FormatNumber(x) + " " + FormatNumber(y) + " " + op;
-    };
-    WriteLine(point(x0, y1, "m"));
-    WriteLine(point(x1, y1, "l"));
-    WriteLine(point(x1, y0, "l"));
-    WriteLine(point(x0, y0, "l"));
-    WriteLine(point(x0, y1, "l"));
-    WriteLine("W");
-    WriteLine("n");
-  }
+  if (!aImage.GetStretch() && (TppPDFUtils::MicronsToScreenPixels(aImage.GetWidth()) < aPixelWidth ||
+                               TppPDFUtils::MicronsToScreenPixels(aImage.GetHeight()) < aPixelHeight))
+    WriteClip(aImage, pageHeight);
   const double ppi = ScreenPixelsPerInch();
   const TppPDFImagePlacement place =
-      ppPDFPlaceImage(TppPDFUtils::PixelsToPoints(pixelWidth, ppi), TppPDFUtils::PixelsToPoints(pixelHeight, ppi),
-                      image->GetLeft(), image->GetTop(), image->GetWidth(), image->GetHeight(), image->GetCenter(),
-                      image->GetStretch(), image->GetMaintainAspectRatio(), pageHeight);
+      ppPDFPlaceImage(TppPDFUtils::PixelsToPoints(aPixelWidth, ppi), TppPDFUtils::PixelsToPoints(aPixelHeight, ppi),
+                      aImage.GetLeft(), aImage.GetTop(), aImage.GetWidth(), aImage.GetHeight(), aImage.GetCenter(),
+                      aImage.GetStretch(), aImage.GetMaintainAspectRatio(), pageHeight);
   WriteLine(FormatNumber(place.Width) + " 0 0 " + FormatNumber(place.Height) + " " + FormatNumber(place.X) + " " +
             FormatNumber(place.Y) + " cm");
-  WriteLine("/" + record.Name + " Do");
+  WriteLine("/" + aName + " Do");
   WriteLine("Q");
-  if (image->GetBorder() && image->GetBorder()->GetVisible()) {
-    ppPDFDrawBorder(*GetContentStream(), image, image->GetLeft(), image->GetHeight(), image->GetWidth(),
-                    static_cast<double>(image->GetTop()) + image->GetHeight(), pageHeight);
+  if (aImage.GetBorder() && aImage.GetBorder()->GetVisible()) {
+    ppPDFDrawBorder(*GetContentStream(), &aImage, aImage.GetLeft(), aImage.GetHeight(), aImage.GetWidth(),
+                    static_cast<double>(aImage.GetTop()) + aImage.GetHeight(), pageHeight);
   }
-  if (object) {
-    xref->Add(std::move(object));
-    if (shareByContent) xref->AddImageContent(contentHash, record.ObjectNumber, record.Name);
-  }
+}
+
+void TppPDFRendererImage::WriteClip(const TppDrawImage& aImage, double aPageHeight) {
+  const double x0 = Pts(aImage.GetLeft());
+  const double x1 = x0 + Pts(aImage.GetWidth());
+  const double y0 = aPageHeight - Pts(static_cast<double>(aImage.GetTop()) + aImage.GetHeight());
+  const double y1 = y0 + Pts(aImage.GetHeight());
+  const auto point = [](double x, double y, const char* op) {
+    return FormatNumber(x) + " " + FormatNumber(y) + " " + op;
+  };
+  WriteLine(point(x0, y1, "m"));
+  WriteLine(point(x1, y1, "l"));
+  WriteLine(point(x1, y0, "l"));
+  WriteLine(point(x0, y0, "l"));
+  WriteLine(point(x0, y1, "l"));
+  WriteLine("W");
+  WriteLine("n");
+}
+
+void TppPDFRendererImage::ListImage(const TppPDFImage& aRecord) {
+  TppPDFImageManager& imageManager = GetXref()->GetImageManager();
   // The page lists each name once (its resources are a dictionary); this
   // page's drawings are the last records.
   bool listed = false;
   for (Integer i = imageManager.ImageCount() - 1;
-       i >= imageManager.FirstKept() && imageManager.Images(i).PageNo == record.PageNo; --i) {
-    listed = listed || imageManager.Images(i).Name == record.Name;
+       i >= imageManager.FirstKept() && imageManager.Images(i).PageNo == aRecord.PageNo; --i) {
+    listed = listed || imageManager.Images(i).Name == aRecord.Name;
   }
-  imageManager.AddImage(record);
-  if (!listed) xref->AddPageImage(record.Name, record.ObjectNumber);
+  imageManager.AddImage(aRecord);
+  if (!listed) GetXref()->AddPageImage(aRecord.Name, aRecord.ObjectNumber);
 }

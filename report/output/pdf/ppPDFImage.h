@@ -128,5 +128,18 @@ class TppPDFRendererImage : public TppPDFRenderer {
   void SetShareEqualPictures(bool aValue) { shareEqualPictures_ = aValue; }
 
  private:
+  // The steps of Render. The image's record: its name and object, new or
+  // re-used by name.
+  TppPDFImage NameImage(const TppDrawImage& aImage);
+  // A new object equal to one written before gives way to it (aObject
+  // emptied, aRecord naming that one); answers the content's hash.
+  size_t ShareEqualImage(std::unique_ptr<TppPDFXObject>& aObject, TppPDFImage& aRecord);
+  // The picture placed in its box (clipped to it when larger and not
+  // stretched), then the border.
+  void WriteImage(const TppDrawImage& aImage, Integer aPixelWidth, Integer aPixelHeight, const std::string& aName);
+  void WriteClip(const TppDrawImage& aImage, double aPageHeight);
+  // The image recorded for the document, listed once in the page's resources.
+  void ListImage(const TppPDFImage& aRecord);
+
   bool shareEqualPictures_ = false;
 };

@@ -276,30 +276,43 @@ void TppPrinterCapabilities::LoadFromSpooler(const TSpoolerCapabilities& aCaps) 
 }
 
 void TppPrinterCapabilities::CleanUp() {
+  NamePapers();
+  SettleCustomPaper();
+  SizePapers();
+  DropUnsizedPapers();
+  MoveCustomPaperLast();
+  PairBins();
+}
+
+void TppPrinterCapabilities::NamePapers() {
   TStringList& names = *paperNames_;
   TStringList& codes = *paperCodes_;
   TStringList& widths = *paperWidths_;
   TStringList& heights = *paperHeights_;
-
   // Names and codes pair up: surplus names go, missing names come from the
   // name table (or the size, or the bare code, for codes it does not know).
   if (codes.GetCount() < names.GetCount()) {
     Truncate(names, codes.GetCount());
-  } else if (names.GetCount() < codes.GetCount()) {
-    names.Clear();
-    for (Integer i = 0; i < codes.GetCount(); ++i) {
-      const std::string code = codes.Get(i);
-      std::string name = ppPaperNameOf(StrToIntDef(code, 0));
-      if (name == "Unknown") {
-        if (i < widths.GetCount() && i < heights.GetCount())
-          name = ppPaperSizeText(StrToIntDef(widths.Get(i), 0), StrToIntDef(heights.Get(i), 0));
-        else
-          name = "Unknown: " + code;
-      }
-      names.Add(name);
-    }
+    return;
   }
+  if (names.GetCount() == codes.GetCount()) return;
+  names.Clear();
+  for (Integer i = 0; i < codes.GetCount(); ++i) {
+    const std::string code = codes.Get(i);
+    std::string name = ppPaperNameOf(StrToIntDef(code, 0));
+    if (name == "Unknown") {
+      if (i < widths.GetCount() && i < heights.GetCount())
+        name = ppPaperSizeText(StrToIntDef(widths.Get(i), 0), StrToIntDef(heights.Get(i), 0));
+      else
+        name = "Unknown: " + code;
+    }
+    names.Add(name);
+  }
+}
 
+void TppPrinterCapabilities::SettleCustomPaper() {
+  TStringList& names = *paperNames_;
+  TStringList& codes = *paperCodes_;
   // Every printer offers a custom paper: the one with code 256, else the
   // first whose name speaks of a custom or user size, else a new one.
   Integer custom = codes.IndexOf(IntToStr(cCustomCode));
@@ -319,17 +332,25 @@ void TppPrinterCapabilities::CleanUp() {
     names.Add(cCustom);
     codes.Add(IntToStr(cCustomCode));
   }
+}
 
+void TppPrinterCapabilities::SizePapers() {
   // Papers without a size get the table's.
-  for (Integer i = 0; i < codes.GetCount(); ++i) {
-    if (i < widths.GetCount() && i < heights.GetCount()) continue;
+  for (Integer i = 0; i < paperCodes_->GetCount(); ++i) {
+    if (i < paperWidths_->GetCount() && i < paperHeights_->GetCount()) continue;
     Integer width = 0;
     Integer height = 0;
-    ppPaperSizeOf(StrToIntDef(codes.Get(i), 0), width, height);
-    PutOrAdd(widths, i, IntToStr(width));
-    PutOrAdd(heights, i, IntToStr(height));
+    ppPaperSizeOf(StrToIntDef(paperCodes_->Get(i), 0), width, height);
+    PutOrAdd(*paperWidths_, i, IntToStr(width));
+    PutOrAdd(*paperHeights_, i, IntToStr(height));
   }
+}
 
+void TppPrinterCapabilities::DropUnsizedPapers() {
+  TStringList& names = *paperNames_;
+  TStringList& codes = *paperCodes_;
+  TStringList& widths = *paperWidths_;
+  TStringList& heights = *paperHeights_;
   // Papers that still have no size cannot be used (the custom one is sized
   // by the user).
   for (Integer i = codes.GetCount() - 1; i >= 0; --i) {
@@ -342,16 +363,18 @@ void TppPrinterCapabilities::CleanUp() {
     DeleteIfPresent(heights, i);
     DeleteIfPresent(names, i);
   }
+}
 
-  // The custom paper comes last.
-  custom = names.IndexOf(cCustom);
-  if (custom >= 0) {
-    MoveToEnd(codes, custom);
-    MoveToEnd(widths, custom);
-    MoveToEnd(heights, custom);
-    MoveToEnd(names, custom);
-  }
+void TppPrinterCapabilities::MoveCustomPaperLast() {
+  const Integer custom = paperNames_->IndexOf(cCustom);
+  if (custom < 0) return;
+  MoveToEnd(*paperCodes_, custom);
+  MoveToEnd(*paperWidths_, custom);
+  MoveToEnd(*paperHeights_, custom);
+  MoveToEnd(*paperNames_, custom);
+}
 
+void TppPrinterCapabilities::PairBins() {
   // Bins pair up too, and the printer's own choice comes first.
   if (binCodes_->GetCount() < binNames_->GetCount())
     Truncate(*binNames_, binCodes_->GetCount());

@@ -73,6 +73,14 @@ class TppPrinterCapabilities : public TObject {
   const std::string& GetPrinterName() const { return printerName_; }
 
  private:
+  // The steps of CleanUp, in its order.
+  void NamePapers();
+  void SettleCustomPaper();
+  void SizePapers();
+  void DropUnsizedPapers();
+  void MoveCustomPaperLast();
+  void PairBins();
+
   std::unique_ptr<TStringList> binCodes_;
   std::unique_ptr<TStringList> binNames_;
   std::unique_ptr<TStringList> paperNames_;

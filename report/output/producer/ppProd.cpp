@@ -512,92 +512,120 @@ void TppProducer::PrintToPrinter() {
     dialog->Release();
   });
   try {
-    printerDevice_ = CreatePrinterDevice();
-    printerDevice_->SetExclusive(true);
-    printerDevice_->SetLanguageIndex(GetLanguageIndex());
-    printerDevice_->GetPrinter()->SetPrinterSetup(printerSetup_.get());
-
-    printDialog_ = CreatePrintDialog();
-    DoOnPrintDialogCreate();
-    if (printDialog_) {
-      const TModalResult result = printDialog_->ShowModal();
-      DoOnPrintDialogClose();
-      backgroundPrintSettings_->SetActive(printDialog_->GetBackgroundPrintSettings()->GetActive());
-      if (result != mrOk) {
-        CleanUpJob();
-        return;
-      }
-    }
+    CreateJobPrinterDevice();
+    if (!RunPrintDialog()) return;
     const bool background = backgroundPrintSettings_->GetActive();
-    TppDevice* jobDevice = printerDevice_;
-    if (!background) {
-      TppDevice* candidate = CreateFileDevice(deviceClass);
-      if (fileDevice_ && candidate) {
-        candidate->Free();
-        throw EFolianError("TppProducer.PrintToPrinter: The file device has already been created.");
-      }
-      if (candidate) {
-        fileDevice_ = candidate;
-        jobDevice = candidate;
-      } else if (PrinterDeviceCanPrint(printerDevice_)) {
-        if (printDialog_ && printDialog_->GetPageRequest())
-          printerDevice_->AssignPageRequest(printDialog_->GetPageRequest());
-      } else {
-        ppUserInterface().ShowMessage(ppLoadStr(kStrPrinterSetupProblem), mtWarning);
-        CleanUpJob();
-        return;
-      }
-    }
-    jobDevice->SetPublisher(publisher_);
-    DeviceCreated(jobDevice);
-    // The printer device adopts what the print dialog chose for the printer.
-    if (jobDevice == printerDevice_) SetPrinterSetup(printerDevice_->GetPrinter()->GetPrinterSetup());
-    if (!printerDevice_->GetPrinter()->GetPrinterSetup()->IsSamePaper(savedSetup_.get())) {
-      setupChanged_ = true;
-      ResetForNewPaper();
-    }
-
-    cancelDialog_ = CreateCancelDialog();
-    cancelDialogForm_ = cancelDialog_ ? cancelDialog_->FormComponent() : nullptr;
-    if (cancelDialogForm_) cancelDialogForm_->FreeNotification(this);
-    if (TppDevice* device = JobDevice()) device->SetCancelDialog(cancelDialogForm_);
-    DoOnCancelDialogCreate();
-    if (cancelDialog_) {
-      if (modalCancelDialog_) {
-        // The job runs inside the dialog's loop; its failure is carried out
-        // of the loop to the caller instead of ending there.
-        std::exception_ptr failure;
-        cancelDialog_->SetOnStartPrinting([this, &failure](TObject*) {
-          try {
-            PrintToDevices();
-          } catch (...) {
-            failure = std::current_exception();
-          }
-        });
-        cancelDialog_->ShowModalAndPrint();
-        if (cancelDialog_) cancelDialog_->SetOnStartPrinting(nullptr);
-        if (failure) std::rethrow_exception(failure);
-        // A dialog closed before the job started leaves a job to clean up.
-        if (savedSetup_) CleanUpJob();
-      } else {
-        cancelDialog_->Show();
-        PrintToDevices();
-      }
-    } else if (background) {
-      const auto cleanUp = ScopeExit([this] { CleanUpJob(); });
-      if (printDialog_)
-        InternalPrintInBackground(printDialog_->GetPageRequest(), printDialog_->GetDeviceType(),
-                                  printDialog_->GetTextFileName(), printDialog_->GetArchiveFileName());
-      else
-        PrintInBackground();
-    } else {
-      PrintToDevices();
-    }
+    TppDevice* jobDevice = background ? printerDevice_ : ChooseJobDevice(deviceClass);
+    if (!jobDevice) return;
+    JoinJobDevice(jobDevice);
+    RunPrintJob(background);
   } catch (...) {
     // A job that failed before it ran is still cleaned up.
     if (savedSetup_) CleanUpJob();
     throw;
   }
+}
+
+void TppProducer::CreateJobPrinterDevice() {
+  printerDevice_ = CreatePrinterDevice();
+  printerDevice_->SetExclusive(true);
+  printerDevice_->SetLanguageIndex(GetLanguageIndex());
+  printerDevice_->GetPrinter()->SetPrinterSetup(printerSetup_.get());
+}
+
+bool TppProducer::RunPrintDialog() {
+  printDialog_ = CreatePrintDialog();
+  DoOnPrintDialogCreate();
+  if (!printDialog_) return true;
+  const TModalResult result = printDialog_->ShowModal();
+  DoOnPrintDialogClose();
+  backgroundPrintSettings_->SetActive(printDialog_->GetBackgroundPrintSettings()->GetActive());
+  if (result == mrOk) return true;
+  CleanUpJob();
+  return false;
+}
+
+TppDevice* TppProducer::ChooseJobDevice(TClass aDeviceClass) {
+  TppDevice* candidate = CreateFileDevice(aDeviceClass);
+  if (fileDevice_ && candidate) {
+    candidate->Free();
+    throw EFolianError("TppProducer.PrintToPrinter: The file device has already been created.");
+  }
+  if (candidate) {
+    fileDevice_ = candidate;
+    return candidate;
+  }
+  if (!PrinterDeviceCanPrint(printerDevice_)) {
+    ppUserInterface().ShowMessage(ppLoadStr(kStrPrinterSetupProblem), mtWarning);
+    CleanUpJob();
+    return nullptr;
+  }
+  if (printDialog_ && printDialog_->GetPageRequest()) printerDevice_->AssignPageRequest(printDialog_->GetPageRequest());
+  return printerDevice_;
+}
+
+void TppProducer::JoinJobDevice(TppDevice* aJobDevice) {
+  aJobDevice->SetPublisher(publisher_);
+  DeviceCreated(aJobDevice);
+  // The printer device adopts what the print dialog chose for the printer.
+  if (aJobDevice == printerDevice_) SetPrinterSetup(printerDevice_->GetPrinter()->GetPrinterSetup());
+  if (!printerDevice_->GetPrinter()->GetPrinterSetup()->IsSamePaper(savedSetup_.get())) {
+    setupChanged_ = true;
+    ResetForNewPaper();
+  }
+}
+
+void TppProducer::RunPrintJob(bool aBackground) {
+  cancelDialog_ = CreateCancelDialog();
+  cancelDialogForm_ = cancelDialog_ ? cancelDialog_->FormComponent() : nullptr;
+  if (cancelDialogForm_) cancelDialogForm_->FreeNotification(this);
+  if (TppDevice* device = JobDevice()) device->SetCancelDialog(cancelDialogForm_);
+  DoOnCancelDialogCreate();
+  if (cancelDialog_) {
+    if (modalCancelDialog_) {
+      PrintInModalCancelDialog();
+    } else {
+      cancelDialog_->Show();
+      PrintToDevices();
+    }
+  } else if (aBackground) {
+    const auto cleanUp = ScopeExit([this] { CleanUpJob(); });
+    if (printDialog_)
+      InternalPrintInBackground(printDialog_->GetPageRequest(), printDialog_->GetDeviceType(),
+                                printDialog_->GetTextFileName(), printDialog_->GetArchiveFileName());
+    else
+      PrintInBackground();
+  } else {
+    PrintToDevices();
+  }
+}
+
+void TppProducer::PrintInModalCancelDialog() {
+  // The job runs inside the dialog's loop; its failure is carried out of the
+  // loop to the caller instead of ending there.
+  std::exception_ptr failure;
+  cancelDialog_->SetOnStartPrinting([this, &failure](TObject*) {
+    try {
+      PrintToDevices();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  });
+  cancelDialog_->ShowModalAndPrint();
+  if (cancelDialog_) cancelDialog_->SetOnStartPrinting(nullptr);
+  if (failure) std::rethrow_exception(failure);
+  // A dialog closed before the job started leaves a job to clean up.
+  if (savedSetup_) CleanUpJob();
+}
+
+void TppProducer::StartSectionPrintJob(const TppPrinterSetup* aSetup, TppPrinterDevice*& aDevice) {
+  if (deviceType_ != TppPrinterDevice::DeviceName() || !printing_ || !publisher_) return;
+  auto device = std::make_unique<TppPrinterDevice>(nullptr);
+  device->SetExclusive(true);
+  device->GetPrinter()->SetPrinterSetup(aSetup);
+  device->SetPublisher(publisher_);
+  aDevice = device.release();
+  aDevice->StartJob();
 }
 
 void TppProducer::ResetForNewPaper() {

@@ -159,6 +159,14 @@ class TppProducer : public TppRelative, public IppPrintJobOwner {
   // ---- operations ----------------------------------------------------------------------
   // The path for every DeviceType other than "Screen".
   void PrintToPrinter();
+  // A print job of its own for a part of the run (a section that starts a
+  // new job), while this producer prints to the printer: an exclusive
+  // printer device with aSetup joins the publisher, setting the job's
+  // device aside until it goes, and its job starts. aDevice receives the
+  // device (unowned: the caller ends its job and frees it) before the job
+  // starts, so a start that fails leaves it to the caller to cancel.
+  // Nothing for any other device type or outside a print run.
+  void StartSectionPrintJob(const TppPrinterSetup* aSetup, TppPrinterDevice*& aDevice);
   // The printer used for measuring: the private printer when made; the job's
   // printer device's printer; on the main thread or during a background run
   // the shared printer; otherwise a private printer made for this thread's
@@ -326,6 +334,22 @@ class TppProducer : public TppRelative, public IppPrintJobOwner {
   void RunConversionNotice();
   // The rest of StartJob (after the notice when there is one).
   void ContinueStartJob();
+  // The steps of PrintToPrinter. The job's printer device, exclusive, on the
+  // producer's printer setup.
+  void CreateJobPrinterDevice();
+  // The print dialog when there is one; false when it was not confirmed
+  // (the job is cleaned up).
+  bool RunPrintDialog();
+  // The device a job in the foreground prints to: the file device when the
+  // job goes to a file, else the printer device; nullptr (the job cleaned
+  // up, the user told) when the printer cannot print.
+  TppDevice* ChooseJobDevice(TClass aDeviceClass);
+  // The job's device joins the publisher; a change of paper resets the run.
+  void JoinJobDevice(TppDevice* aJobDevice);
+  // The cancel dialog, then the job: inside the dialog, in the background or
+  // straight away.
+  void RunPrintJob(bool aBackground);
+  void PrintInModalCancelDialog();
   IppPrintDialog* CreatePrintDialog();
   IppCancelDialog* CreateCancelDialog();
   // The file device of the job, nullptr when the job does not go to a file.

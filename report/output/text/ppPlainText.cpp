@@ -279,99 +279,105 @@ void TppTextWrapper::Wrap() {
 
 void TppTextWrapper::RunLineLoop() {
   const std::string lineBreak = TppTextMarkups::LineBreak();
-  const bool markParagraphs = TextAlignment == taFullJustified;
-  auto markLastLine = [&] {
-    const Integer last = lines_->GetCount() - 1;
-    lines_->Put(last, lines_->Get(last) + TppTextMarkups::ParagraphMarker());
-  };
-
-  std::string line;
-  std::string token;
-  Integer tokenStart = 0;
-  std::string remainder;
-  Integer remainderStart = 0;
-  auto nextToken = [&] {
-    if (!remainder.empty()) {
-      token = std::move(remainder);
-      tokenStart = remainderStart;
-      remainder.clear();
-    } else {
-      token = parser_->NextToken();
-      tokenStart = parser_->GetTokenStart();
-    }
-    return !token.empty();
-  };
-
-  bool haveToken = nextToken();
+  TLineRun run;
+  bool haveToken = NextToken(run);
   while (haveToken && !BoxFull()) {
-    bool lineEnded = false;
-    bool tokenPending = false;  // left for the next line
-    if (token != lineBreak) {
-      if (skipLeadingBlanks_) {
-        if (token == " ") {
-          if (++blankCount_ == 3) {
-            skipLeadingBlanks_ = false;
-            blankCount_ = 0;
-          }
-        } else {
-          line.erase(0, std::min<size_t>(line.size(), static_cast<size_t>(blankCount_)));
-          skipLeadingBlanks_ = false;
-          blankCount_ = 0;
-        }
-      }
-      if (TextWidth(line + token) <= availableWidth_) {
-        line += token;
-      } else if (!CharWrap && !line.empty() && TextWidth(token) <= availableWidth_) {
-        // The token starts the next line.
-        StartOffset = parser_->GetPosition();
-        AddLine(line);
-        line.clear();
-        lineEnded = true;
-        tokenPending = true;
-      } else {
-        // Split by characters: what fits after the line stays on it (at
-        // least one character on an empty line), the rest goes on.
-        size_t fitted = 0;
-        while (fitted < token.size()) {
-          const size_t next = fitted + CharLength(token, fitted);
-          if (TextWidth(line + token.substr(0, next)) > availableWidth_) break;
-          fitted = next;
-        }
-        if (fitted == 0 && line.empty()) fitted = CharLength(token, 0);
-        remainder = token.substr(fitted);
-        remainderStart = tokenStart + static_cast<Integer>(fitted);
-        StartOffset = remainderStart;
-        AddLine(line + token.substr(0, fitted));
-        line.clear();
-        lineEnded = true;
-      }
-    } else {
-      AddLine(line);
-      if (markParagraphs) markLastLine();
-      StartOffset = parser_->GetPosition();
-      line.clear();
-      skipLeadingBlanks_ = false;
-      blankCount_ = 0;
-      lineEnded = true;
-    }
-
-    if (lineEnded && BoxFull()) {
+    const TTokenFate fate = run.Token == lineBreak ? EndParagraph(run) : PlaceToken(run);
+    if (fate != TTokenFate::OnLine && BoxFull()) {
       // The rest of the text begins with the token that did not fit.
-      if (tokenPending) StartOffset = tokenStart;
+      if (fate == TTokenFate::NextLine) StartOffset = run.TokenStart;
       break;
     }
-    if (!tokenPending) {
-      haveToken = nextToken();
-      if (!haveToken) {
-        if (!line.empty()) {
-          AddLine(line);
-          if (markParagraphs) markLastLine();
-        }
-        StartOffset = parser_->GetPosition();
-      }
-    }
+    if (fate == TTokenFate::NextLine) continue;
+    haveToken = NextToken(run);
+    if (!haveToken) EndText(run);
   }
   if (lines_->GetCount() == 0) StartOffset = parser_->GetPosition();
+}
+
+bool TppTextWrapper::NextToken(TLineRun& aRun) {
+  if (!aRun.Remainder.empty()) {
+    aRun.Token = std::move(aRun.Remainder);
+    aRun.TokenStart = aRun.RemainderStart;
+    aRun.Remainder.clear();
+  } else {
+    aRun.Token = parser_->NextToken();
+    aRun.TokenStart = parser_->GetTokenStart();
+  }
+  return !aRun.Token.empty();
+}
+
+void TppTextWrapper::MarkParagraphEnd() {
+  if (TextAlignment != taFullJustified) return;
+  const Integer last = lines_->GetCount() - 1;
+  lines_->Put(last, lines_->Get(last) + TppTextMarkups::ParagraphMarker());
+}
+
+void TppTextWrapper::SkipLeadingBlanks(TLineRun& aRun) {
+  if (!skipLeadingBlanks_) return;
+  if (aRun.Token == " ") {
+    if (++blankCount_ == 3) {
+      skipLeadingBlanks_ = false;
+      blankCount_ = 0;
+    }
+    return;
+  }
+  aRun.Line.erase(0, std::min<size_t>(aRun.Line.size(), static_cast<size_t>(blankCount_)));
+  skipLeadingBlanks_ = false;
+  blankCount_ = 0;
+}
+
+TppTextWrapper::TTokenFate TppTextWrapper::PlaceToken(TLineRun& aRun) {
+  SkipLeadingBlanks(aRun);
+  if (TextWidth(aRun.Line + aRun.Token) <= availableWidth_) {
+    aRun.Line += aRun.Token;
+    return TTokenFate::OnLine;
+  }
+  if (!CharWrap && !aRun.Line.empty() && TextWidth(aRun.Token) <= availableWidth_) {
+    // The token starts the next line.
+    StartOffset = parser_->GetPosition();
+    AddLine(aRun.Line);
+    aRun.Line.clear();
+    return TTokenFate::NextLine;
+  }
+  SplitToken(aRun);
+  return TTokenFate::LineEnded;
+}
+
+void TppTextWrapper::SplitToken(TLineRun& aRun) {
+  // What fits after the line stays on it (at least one character on an
+  // empty line), the rest goes on.
+  const std::string& token = aRun.Token;
+  size_t fitted = 0;
+  while (fitted < token.size()) {
+    const size_t next = fitted + CharLength(token, fitted);
+    if (TextWidth(aRun.Line + token.substr(0, next)) > availableWidth_) break;
+    fitted = next;
+  }
+  if (fitted == 0 && aRun.Line.empty()) fitted = CharLength(token, 0);
+  aRun.Remainder = token.substr(fitted);
+  aRun.RemainderStart = aRun.TokenStart + static_cast<Integer>(fitted);
+  StartOffset = aRun.RemainderStart;
+  AddLine(aRun.Line + token.substr(0, fitted));
+  aRun.Line.clear();
+}
+
+TppTextWrapper::TTokenFate TppTextWrapper::EndParagraph(TLineRun& aRun) {
+  AddLine(aRun.Line);
+  MarkParagraphEnd();
+  StartOffset = parser_->GetPosition();
+  aRun.Line.clear();
+  skipLeadingBlanks_ = false;
+  blankCount_ = 0;
+  return TTokenFate::LineEnded;
+}
+
+void TppTextWrapper::EndText(TLineRun& aRun) {
+  if (!aRun.Line.empty()) {
+    AddLine(aRun.Line);
+    MarkParagraphEnd();
+  }
+  StartOffset = parser_->GetPosition();
 }
 
 // ---- plain text ------------------------------------------------------------------------

@@ -145,7 +145,34 @@ class TppTextWrapper {
   Integer TextWidth(const std::string& aText);
   void AddLine(const std::string& aLine);
   bool BoxFull() const;
+
+  // The text broken into lines token by token until the text or the box ends.
   void RunLineLoop();
+  // The line being filled and the token at hand; the part of a token split
+  // over two lines that goes on is the next token.
+  struct TLineRun {
+    std::string Line;
+    std::string Token;
+    Integer TokenStart = 0;
+    std::string Remainder;
+    Integer RemainderStart = 0;
+  };
+  // What placing a token did: it went on the line; the line ended; the line
+  // ended before it, so it starts the next line.
+  enum class TTokenFate { OnLine, LineEnded, NextLine };
+  // False at the end of the text.
+  bool NextToken(TLineRun& aRun);
+  TTokenFate PlaceToken(TLineRun& aRun);
+  // Blanks at the start of a wrapped line are dropped, up to two of them.
+  void SkipLeadingBlanks(TLineRun& aRun);
+  // The token split by characters over the end of the line.
+  void SplitToken(TLineRun& aRun);
+  // A line break token.
+  TTokenFate EndParagraph(TLineRun& aRun);
+  // The text's last line.
+  void EndText(TLineRun& aRun);
+  // Justified text marks the last line of a paragraph.
+  void MarkParagraphEnd();
 
   std::unique_ptr<TStringList> tabStops_;
   std::vector<Integer> tabPixels_;

@@ -777,27 +777,8 @@ void TppPrintDialog::btnOKClick(TObject*) {
   TppPageRequest* request = GetPageRequest();
   if (!printer || !request) return;
 
-  // The typed pages: a malformed list or one without pages keeps the dialog open.
   TStringList pages;
-  if (rdbPages_->GetChecked()) {
-    const std::string text = edtPageRange_->GetText();
-    std::string problem;
-    if (!IsWellFormedPageList(text)) {
-      problem = Format(kBadPageListText, {Trimmed(text)});
-    } else {
-      try {
-        ppTextToPageList(text, &pages, true);
-      } catch (const EConvertError& e) {
-        problem = e.Message();
-      }
-      if (problem.empty() && pages.GetCount() == 0) problem = ppLoadStr(kStrNoPagesEntered);
-    }
-    if (!problem.empty()) {
-      MessageDlg(problem, mtWarning, TMsgDlgButtons{mbOK});
-      SetActiveControl(edtPageRange_);
-      return;
-    }
-  }
+  if (rdbPages_->GetChecked() && !ReadPageList(pages)) return;
 
   // The file is checked whatever pages are chosen.
   TClass fileClass = cbxPrintToFile_->GetChecked() && pnlPrintToFile_->GetVisible() ? SelectedFileClass() : nullptr;
@@ -806,59 +787,87 @@ void TppPrintDialog::btnOKClick(TObject*) {
 
   TppPrinterSetup* setup = printer->GetPrinterSetup();
   if (!fileClass) {
-    // The job goes to the chosen printer, which must be usable.
-    if (cbxPrinters_->GetItems()->GetCount() == 0) {
-      MessageDlg(ppLoadStr(kStrNoPrinters), mtWarning, TMsgDlgButtons{mbOK});
-      return;
-    }
-    const std::string previous = setup->GetPrinterName();
-    const Integer index = cbxPrinters_->GetItemIndex();
-    TppPrinterInfo* chosen = nullptr;
-    if (index >= 0) {
-      setup->SetPrinterName(cbxPrinters_->GetItems()->Get(index));
-      chosen = static_cast<TppPrinterInfo*>(cbxPrinters_->GetItems()->GetObject(index));
-    }
-    // A printer whose context cannot be made gives way to "Screen", which
-    // cannot print: the user hears why, and chooses again.
-    if (!printer->GetDeviceContext() || (chosen && !chosen->GetIsValid())) {
-      setup->SetPrinterName(previous);
-      std::string text = ppLoadStrOr(kStrInvalidPrinter, kInvalidPrinterText);
-      if (chosen && !chosen->GetInvalidCause().empty()) text += "\n\n" + chosen->GetInvalidCause();
-      MessageDlg(text, mtWarning, TMsgDlgButtons{mbOK});
-      return;
-    }
+    if (!ChoosePrinter(printer, setup)) return;
   } else if (cbxPrinters_->GetItemIndex() >= 0) {
     setup->SetPrinterName(cbxPrinters_->GetItems()->Get(cbxPrinters_->GetItemIndex()));
   }
-
-  // Everything chosen goes to the objects the producer reads.
-  if (rdbPages_->GetChecked()) {
-    request->SetPageList(&pages);
-    request->SetPageSetting(psPageList);
-  } else if (rdbCurrentPage_->GetChecked()) {
-    request->SetPageSetting(psSinglePage);
-  } else {
-    request->SetPageSetting(psAll);
-  }
-  if (cbxPrintWhat_->GetItemIndex() >= 0)
-    request->SetPageRange(static_cast<TppPageRangeType>(cbxPrintWhat_->GetItemIndex()));
-  Integer copies = 0;
-  if (TryStrToInt(Trimmed(edtCopies_->GetText()), copies)) setup->SetCopies(copies);
-  setup->SetCollation(cbxCollate_->GetChecked());
-  if (cbxBackgroundPrinting_->GetVisible()) backgroundSettings_->SetActive(cbxBackgroundPrinting_->GetChecked());
-  if (fileClass) {
-    StoreFileName(fileName);
-    SetArchiveFileName(archiveFileName_);
-    SetTextFileName(textFileName_);
-    TStringList classes;
-    ppGetDeviceClasses(classes);
-    for (Integer i = 0; i < classes.GetCount(); ++i)
-      if (static_cast<TClass>(classes.GetObject(i)) == fileClass) SetDeviceType(classes.Get(i));
-  }
+  StoreChoices(request, setup, pages);
+  if (fileClass) StoreFileChoice(fileClass, fileName);
   const bool archive = DescendsFrom(fileClass, "TppArchiveDevice");
   SetPrintToArchive(fileClass && archive);
   SetPrintToFile(fileClass && !archive);
   SetModalResult(mrOk);
+}
+
+bool TppPrintDialog::ReadPageList(TStringList& aPages) {
+  // A malformed list or one without pages keeps the dialog open.
+  const std::string text = edtPageRange_->GetText();
+  std::string problem;
+  if (!IsWellFormedPageList(text)) {
+    problem = Format(kBadPageListText, {Trimmed(text)});
+  } else {
+    try {
+      ppTextToPageList(text, &aPages, true);
+    } catch (const EConvertError& e) {
+      problem = e.Message();
+    }
+    if (problem.empty() && aPages.GetCount() == 0) problem = ppLoadStr(kStrNoPagesEntered);
+  }
+  if (problem.empty()) return true;
+  MessageDlg(problem, mtWarning, TMsgDlgButtons{mbOK});
+  SetActiveControl(edtPageRange_);
+  return false;
+}
+
+bool TppPrintDialog::ChoosePrinter(TppPrinter* aPrinter, TppPrinterSetup* aSetup) {
+  // The job goes to the chosen printer, which must be usable.
+  if (cbxPrinters_->GetItems()->GetCount() == 0) {
+    MessageDlg(ppLoadStr(kStrNoPrinters), mtWarning, TMsgDlgButtons{mbOK});
+    return false;
+  }
+  const std::string previous = aSetup->GetPrinterName();
+  const Integer index = cbxPrinters_->GetItemIndex();
+  TppPrinterInfo* chosen = nullptr;
+  if (index >= 0) {
+    aSetup->SetPrinterName(cbxPrinters_->GetItems()->Get(index));
+    chosen = static_cast<TppPrinterInfo*>(cbxPrinters_->GetItems()->GetObject(index));
+  }
+  // A printer whose context cannot be made gives way to "Screen", which
+  // cannot print: the user hears why, and chooses again.
+  if (aPrinter->GetDeviceContext() && (!chosen || chosen->GetIsValid())) return true;
+  aSetup->SetPrinterName(previous);
+  std::string text = ppLoadStrOr(kStrInvalidPrinter, kInvalidPrinterText);
+  if (chosen && !chosen->GetInvalidCause().empty()) text += "\n\n" + chosen->GetInvalidCause();
+  MessageDlg(text, mtWarning, TMsgDlgButtons{mbOK});
+  return false;
+}
+
+void TppPrintDialog::StoreChoices(TppPageRequest* aRequest, TppPrinterSetup* aSetup, TStringList& aPages) {
+  // Everything chosen goes to the objects the producer reads.
+  if (rdbPages_->GetChecked()) {
+    aRequest->SetPageList(&aPages);
+    aRequest->SetPageSetting(psPageList);
+  } else if (rdbCurrentPage_->GetChecked()) {
+    aRequest->SetPageSetting(psSinglePage);
+  } else {
+    aRequest->SetPageSetting(psAll);
+  }
+  if (cbxPrintWhat_->GetItemIndex() >= 0)
+    aRequest->SetPageRange(static_cast<TppPageRangeType>(cbxPrintWhat_->GetItemIndex()));
+  Integer copies = 0;
+  if (TryStrToInt(Trimmed(edtCopies_->GetText()), copies)) aSetup->SetCopies(copies);
+  aSetup->SetCollation(cbxCollate_->GetChecked());
+  if (cbxBackgroundPrinting_->GetVisible()) backgroundSettings_->SetActive(cbxBackgroundPrinting_->GetChecked());
+}
+
+void TppPrintDialog::StoreFileChoice(TClass aFileClass, const std::string& aFileName) {
+  StoreFileName(aFileName);
+  SetArchiveFileName(archiveFileName_);
+  SetTextFileName(textFileName_);
+  TStringList classes;
+  ppGetDeviceClasses(classes);
+  for (Integer i = 0; i < classes.GetCount(); ++i)
+    if (static_cast<TClass>(classes.GetObject(i)) == aFileClass) SetDeviceType(classes.Get(i));
 }
 
 bool TppPrintDialog::CheckFileName() {

@@ -20,6 +20,9 @@
 #include "report/forms/ppForms.h"
 
 class TppPageRequest;
+class TppPrinter;
+class TppPrinterSetup;
+class TStringList;
 
 class TppPrintDialog : public TppCustomPrintDialog {
   FOLIAN_CLASS(TppPrintDialog, TppCustomPrintDialog)
@@ -155,6 +158,15 @@ class TppPrintDialog : public TppCustomPrintDialog {
   void btnPrintToFileClick(TObject* aSender);
   // OK.
   void btnOKClick(TObject* aSender);
+  // The steps of OK; each false keeps the dialog open after telling the
+  // user why. The typed pages into aPages.
+  bool ReadPageList(TStringList& aPages);
+  // The chosen printer into aSetup when it can print.
+  bool ChoosePrinter(TppPrinter* aPrinter, TppPrinterSetup* aSetup);
+  // Pages, range, copies, collation and background printing.
+  void StoreChoices(TppPageRequest* aRequest, TppPrinterSetup* aSetup, TStringList& aPages);
+  // The file's name and the device type that writes it.
+  void StoreFileChoice(TClass aFileClass, const std::string& aFileName);
   bool CheckFileName();
 
   TPanel* pnlPrint_ = nullptr;

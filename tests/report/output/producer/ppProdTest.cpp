@@ -594,6 +594,26 @@ TEST_F(Producer, NoUsablePrinterShowsTheWarningAndCleansUp) {
   ExpectCleanedUp();
 }
 
+// A section's print job of its own starts only while the producer prints to
+// the printer: never for the preview or a file, nor outside a run.
+TEST_F(Producer, SectionPrintJobStartsOnlyWhilePrintingToThePrinter) {
+  TppPrinterSetup setup;
+  struct Case {
+    const char* deviceType;
+    bool printing;
+  };
+  for (const Case& c : {Case{"Screen", true}, Case{"TextFile", true}, Case{"Printer", false}}) {
+    producer->SetPrinting(false);
+    producer->SetDeviceType(c.deviceType);
+    producer->SetPrinting(c.printing);
+    TppPrinterDevice* device = nullptr;
+    producer->StartSectionPrintJob(&setup, device);
+    EXPECT_EQ(device, nullptr) << c.deviceType;
+    EXPECT_EQ(producer->GetPublisher()->GetDeviceCount(), 0) << c.deviceType;
+  }
+  producer->SetPrinting(false);
+}
+
 TEST_F(Producer, CancelDuringTheJobAbortsTheDocumentAndTellsOnCancel) {
   PrinterJobWithoutDialogs();
   producer->cancelAtPage = 2;
