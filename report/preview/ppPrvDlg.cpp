@@ -1,11 +1,11 @@
 #include "report/preview/ppPrvDlg.h"
 
 #include "platform/gui/ExtCtrls.h"
+#include "report/generation/core/ppCustomReport.h"
 #include "report/model/settings/ppPreviewFormSettings.h"
 #include "report/model/types/ppUtilsStrings.h"
-#include "report/output/printers/ppPrinterSetup.h"
-#include "report/generation/report/ppCustomReport.h"
 #include "report/output/devices/ppProd.h"
+#include "report/output/printers/ppPrinterSetup.h"
 #include "report/preview/ppPreview.h"
 #include "report/preview/ppScreenDevice.h"
 #include "report/preview/ppViewer.h"

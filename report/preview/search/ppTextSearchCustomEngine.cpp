@@ -5,8 +5,8 @@
 
 #include "platform/core/Threads.h"
 #include "platform/graphics/Bitmaps.h"
-#include "report/generation/report/ppCustomEngine.h"
-#include "report/generation/report/ppCustomReport.h"
+#include "report/generation/core/ppCustomEngine.h"
+#include "report/generation/core/ppCustomReport.h"
 #include "report/model/ppUserInterface.h"
 #include "report/model/scripting/ppRTTIMembers.h"
 #include "report/output/devices/ppProd.h"
