@@ -55,12 +55,14 @@ FOLIAN_IMPLEMENT_CLASS(TTestForm, TComponent,
                        [](TClassBuilder<TTestForm>& b) { b.Method("BandPrint", &TTestForm::BandPrint); })
 
 namespace testclasses {
-// Stands for the calculated-variable class, which the band knows by name.
+// Stands for the calculated-variable class: it answers as a variable the
+// band calculates.
 class TppVariable : public TppLabel {
   FOLIAN_CLASS(TppVariable, TppLabel)
 
  public:
   explicit TppVariable(TComponent* aOwner) : TppLabel(aOwner) {}
+  bool IsBandVariable() const override { return true; }
 };
 FOLIAN_IMPLEMENT_CLASS(TppVariable, TppLabel, nullptr)
 }  // namespace testclasses
