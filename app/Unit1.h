@@ -10,17 +10,17 @@
 #include <string>
 
 #include "app/quote/QuoteLayout.h"
+#include "platform/core/Types.h"
 #include "platform/gui/ComCtrls.h"
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/StdCtrls.h"
-#include "platform/core/Types.h"
-#include "report/generation/bands/ppBands.h"
-#include "report/generation/printables/ppCtrls.h"
+#include "report/generation/core/ppBands.h"
+#include "report/generation/core/ppCtrls.h"
+#include "report/generation/data/ppVar.h"
 #include "report/generation/printables/ppGraphics.h"
 #include "report/generation/printables/ppMemo.h"
 #include "report/generation/report/ppReport.h"
-#include "report/generation/data/ppVar.h"
 #include "report/model/ppParameter.h"
 
 // Text to number with the locale's decimal separator; a text that is no

@@ -6,22 +6,22 @@
 // page 1 when made.
 #include <string>
 
-#include "tests/report/generation/RowsReport.h"
 #include "platform/graphics/GuiSystem.h"
 #include "platform/gui/Forms.h"
 #include "platform/io/Streams.h"
 #include "platform/rtti/Filer.h"
 #include "platform/rtti/ObjectText.h"
-#include "report/generation/bands/ppBands.h"
+#include "report/generation/core/ppBands.h"
+#include "report/generation/core/ppCtrls.h"
 #include "report/generation/data/ppCtrlsDB.h"
 #include "report/generation/data/ppVar.h"
-#include "report/generation/printables/ppCtrls.h"
 #include "report/generation/report/ppReport.h"
 #include "report/output/pages/ppDrwCmd.h"
 #include "report/preview/viewer/ppScreenDevice.h"
 #include "report/preview/viewer/ppViewer.h"
 #include "report/preview/search/ppTextSearchDrawCommandHighlighter.h"
 #include "report/preview/search/ppTextSearchHighlighter.h"
+#include "tests/report/generation/RowsReport.h"
 
 namespace benchpreview {
 

@@ -38,7 +38,7 @@
 
 #include "bench/BenchSupport.h"
 #include "platform/graphics/GuiSystem.h"
-#include "report/generation/report/ppCustomEngine.h"
+#include "report/generation/core/ppCustomEngine.h"
 #include "report/generation/report/ppReport.h"
 #include "report/model/settings/ppPDFSettings.h"
 #include "report/output/files/ppZLib.h"

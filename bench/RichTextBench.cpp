@@ -38,7 +38,7 @@
 #include "platform/rtti/Filer.h"
 #include "platform/rtti/ObjectText.h"
 #include "platform/rtti/StringLists.h"
-#include "report/generation/bands/ppBands.h"
+#include "report/generation/core/ppBands.h"
 #include "report/generation/printables/ppMemo.h"
 #include "report/generation/printables/ppRichTx.h"
 #include "report/generation/report/ppReport.h"

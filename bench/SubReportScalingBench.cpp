@@ -23,14 +23,14 @@
 
 #include "bench/ScalingSupport.h"
 #include "platform/graphics/GuiSystem.h"
+#include "report/generation/core/ppCustomEngine.h"
 #include "report/generation/data/ppCtrlsDB.h"
-#include "report/generation/printables/ppSubRpt.h"
-#include "report/generation/report/ppCustomEngine.h"
 #include "report/generation/report/ppReport.h"
+#include "report/generation/report/ppSubRpt.h"
 #include "report/output/devices/ppDevice.h"
 #include "report/output/pages/ppPage.h"
 #include "tests/report/generation/RowsReport.h"
-#include "tests/report/generation/printables/SubReportLayouts.h"
+#include "tests/report/generation/report/SubReportLayouts.h"
 
 namespace {
 

@@ -22,8 +22,8 @@
 #include <string>
 
 #include "report/barcode/ppBarCodDrwCmd.h"
-#include "report/generation/printables/ppClass.h"
-#include "report/generation/printables/ppCtrls.h"
+#include "report/generation/core/ppClass.h"
+#include "report/generation/core/ppCtrls.h"
 
 // While a communicator's state holds this flag, a barcode ignores font
 // changes.

@@ -18,8 +18,8 @@
 #include <string>
 
 #include "report/barcode/ppBarCode2DDrawCmd.h"
-#include "report/generation/printables/ppClass.h"
-#include "report/generation/printables/ppCtrls.h"
+#include "report/generation/core/ppClass.h"
+#include "report/generation/core/ppCtrls.h"
 
 class TppCustom2DBarCode : public TppCustomComponent {
   FOLIAN_CLASS(TppCustom2DBarCode, TppCustomComponent)

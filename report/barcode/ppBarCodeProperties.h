@@ -8,7 +8,7 @@
 
 #include "platform/graphics/Graphics.h"
 #include "platform/rtti/Component.h"
-#include "report/generation/printables/ppClass.h"
+#include "report/generation/core/ppClass.h"
 #include "report/model/types/ppUtils.h"
 
 enum class TppBarCodeProperty {

@@ -11,20 +11,20 @@
 
 #include "platform/graphics/Jpeg.h"
 #include "platform/io/Streams.h"
-#include "report/generation/bands/ppBands.h"
-#include "report/generation/printables/ppCtrls.h"
+#include "report/generation/core/ppBands.h"
+#include "report/generation/core/ppCtrls.h"
+#include "report/generation/core/ppReportTemplate.h"
+#include "report/generation/data/ppVar.h"
 #include "report/generation/printables/ppGraphics.h"
 #include "report/generation/printables/ppMemo.h"
 #include "report/generation/report/ppReport.h"
-#include "report/generation/data/ppVar.h"
+#include "report/model/ppParameter.h"
 #include "report/model/settings/ppEmailSettings.h"
 #include "report/model/settings/ppOutlineReportSettings.h"
-#include "report/model/ppParameter.h"
 #include "report/model/settings/ppTextSearchSettings.h"
-#include "report/generation/report/ppReportTemplate.h"
 #include "report/output/printers/ppPrinterSetup.h"
-#include "tests/app/WizardTesting.h"
 #include "tests/TestData.h"
+#include "tests/app/WizardTesting.h"
 
 namespace {
 

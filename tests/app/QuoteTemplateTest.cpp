@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/rtti/Filer.h"
+#include "report/generation/core/ppReportTemplate.h"
 #include "report/generation/report/ppReport.h"
-#include "report/generation/report/ppReportTemplate.h"
 #include "report/model/ppUserInterface.h"
 #include "tests/TestSupport.h"
 #include "tests/app/WizardTesting.h"

@@ -24,7 +24,7 @@
 
 #include "platform/core/ByteOrder.h"
 #include "tests/fuzz/EngineFuzzBodies.h"
-#include "tests/report/generation/printables/SubReportLayouts.h"
+#include "tests/report/generation/report/SubReportLayouts.h"
 #include "tests/report/output/FileDeviceTesting.h"
 
 namespace {

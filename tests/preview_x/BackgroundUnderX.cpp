@@ -70,7 +70,7 @@
 #include "platform/gui/Forms.h"
 #include "platform/gui/StdCtrls.h"
 #include "platform/testkit/WindowTestKit.h"
-#include "report/generation/report/ppCustomEngine.h"
+#include "report/generation/core/ppCustomEngine.h"
 #include "report/generation/report/ppReport.h"
 #include "report/model/ppComm.h"
 #include "report/model/ppUserInterface.h"

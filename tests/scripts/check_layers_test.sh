@@ -6,8 +6,9 @@
 # headers above the platform, relative includes and files outside any layer;
 # the printing room sits on the graphics room and keeps CUPS to its sources;
 # the engine includes no window header (it has its user interface for that),
-# while the engine's forms and the engine's tests may; and no two rooms'
-# headers include each other round.
+# while the engine's forms and the engine's tests may; the generation layer's
+# rooms keep their order (a test of a lower room may use the whole layer); and
+# no two rooms' headers include each other round.
 set -euo pipefail
 check="$1"
 tree="$(mktemp -d)"
@@ -28,6 +29,11 @@ put platform/printing/Spooler.h '#pragma once' '#include "platform/core/Types.h"
 put platform/printing/Spooler.cpp '#include "platform/printing/Spooler.h"' '#include <cups/cups.h>' '#include <sys/socket.h>'
 put tests/report/model/ppCommTest.cpp '#include "report/model/ppComm.h"' '#include "tests/TestSupport.h"' '#include <unistd.h>'
 put bench/qt/Yardstick.cpp '#include <QTextDocument>' '#include <unistd.h>'
+put report/generation/core/ppBand.h '#pragma once' '#include "report/output/ppDevice.h"'
+put report/generation/printables/ppMemo.h '#pragma once' '#include "report/generation/core/ppBand.h"'
+put report/generation/data/ppVar.h '#pragma once' '#include "report/generation/printables/ppMemo.h"'
+put report/generation/report/ppReport.cpp '#include "report/generation/data/ppVar.h"' '#include "report/generation/core/ppBand.h"'
+put tests/report/generation/core/ppBandTest.cpp '#include "report/generation/report/ppReport.h"'
 
 if ! out="$("$check" "$tree" 2>&1)"; then
   echo "a tree that keeps the layering was refused:"; echo "$out"; exit 1
@@ -55,6 +61,8 @@ put report/output/pages/ppPage.h '#pragma once' '#include "report/output/pages/p
 put report/output/pages/ppCommand.h '#pragma once'
 put report/output/devices/ppDevice.h '#pragma once' '#include "report/output/devices/ppPublisher.h"'
 put report/output/devices/ppPublisher.h '#pragma once' '#include "report/output/pages/ppPage.h"'
+put report/generation/core/ppBand.cpp '#include "report/generation/core/ppBand.h"' '#include "report/generation/report/ppReport.h"'
+put report/generation/printables/ppMemo.cpp '#include "report/generation/data/ppVar.h"'
 
 set +e
 out="$("$check" "$tree" 2>&1)"
@@ -83,13 +91,15 @@ for expected in \
   'report/generation/ppEngine.cpp:1: "platform/gui/Forms.h": the engine reaches the windows only through' \
   'report/generation/ppEngine.cpp:2: "report/forms/ppForms.h" is not a layer below report/generation' \
   'report/output/ppDrwCmd.h:2: "platform/window/Window.h": the engine reaches the windows only through' \
+  'report/generation/core/ppBand.cpp:2: "report/generation/report/ppReport.h" runs back up: report/generation/report is a room above report/generation/core' \
+  'report/generation/printables/ppMemo.cpp:1: "report/generation/data/ppVar.h" runs back up: report/generation/data is a room above report/generation/printables' \
   'include circle between the rooms report/output/devices, report/output/pages: report/output/devices/ppPublisher.h includes report/output/pages/ppPage.h; report/output/pages/ppPage.h includes report/output/devices/ppDevice.h'; do
   if ! grep -qF "$expected" <<<"$out"; then
     echo "missing: $expected"; echo "$out"; exit 1
   fi
 done
 n="$(grep -v '^check-layers:' <<<"$out" | grep -c '^[a-z]')"
-if [ "$n" -ne 22 ]; then echo "expected 22 findings, got $n:"; echo "$out"; exit 1; fi
+if [ "$n" -ne 24 ]; then echo "expected 24 findings, got $n:"; echo "$out"; exit 1; fi
 # The preview's rooms in their order (viewer < toolbars < dialogs < e-mail <
 # window < search < the start-up at the top): a room includes its own and the
 # rooms below it, never one above, and its tests keep the same order.

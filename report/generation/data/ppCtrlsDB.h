@@ -16,8 +16,8 @@
 
 #include "platform/core/FormatSettings.h"
 #include "platform/core/Variant.h"
-#include "report/generation/printables/ppCtrls.h"
-#include "report/generation/report/ppLookAheadList.h"
+#include "report/generation/core/ppCtrls.h"
+#include "report/generation/core/ppLookAheadList.h"
 
 // ---- TppFormattedValue ------------------------------------------------------------------
 

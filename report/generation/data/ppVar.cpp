@@ -2,8 +2,9 @@
 
 #include "platform/core/DateTime.h"
 #include "platform/rtti/Filer.h"
-#include "report/generation/report/ppCustomEngine.h"
-#include "report/generation/report/ppCustomReport.h"
+#include "report/generation/core/ppCustomEngine.h"
+#include "report/generation/core/ppCustomReport.h"
+#include "report/generation/data/ppVarVariable.h"
 #include "report/model/types/ppUtilsStrings.h"
 #include "report/output/pages/ppDrwCmd.h"
 #include "report/output/printers/ppPrinterSetup.h"
@@ -416,3 +417,40 @@ struct TppVarRegistration {
   }
 } varRegistration;
 }  // namespace
+
+void TppCalc::ReplaceLegacyCalc(TppBand* aBand) {
+  TppCustomText* variable = nullptr;
+  if (GetCalcType() == ctCustom) {
+    auto* custom = new TppVariable(Owner());
+    custom->SetBand(aBand);
+    custom->SetDataType(GetCustomType());
+    custom->SetOldOnCalc(GetOnCalc());
+    custom->SetOnFormat(GetOnFormat());
+    variable = custom;
+  } else {
+    auto* system = new TppSystemVariable(Owner());
+    system->SetVarType(ppConvertCalcTypeToVarType(GetCalcType()));
+    system->SetBand(aBand);
+    variable = system;
+  }
+  variable->SetBounds(GetmmLeft(), GetmmTop(), GetmmWidth(), GetmmHeight());
+  variable->SetAlignment(GetAlignment());
+  variable->SetAutoSize(GetAutoSize());
+  variable->SetColor(GetColor());
+  variable->SetDisplayFormat(GetDisplayFormat());
+  variable->SetFont(GetFont());
+  variable->SetTransparent(GetTransparent());
+  variable->SetVisible(GetVisible());
+  variable->SetWordWrap(GetWordWrap());
+  variable->SetOnDrawCommandClick(GetOnDrawCommandClick());
+  variable->SetOnDrawCommandCreate(GetOnDrawCommandCreate());
+  variable->SetOnGetText(GetOnGetText());
+  variable->SetOnPrint(GetOnPrint());
+  // The names are taken once the calc is gone, so that they stay as they
+  // were instead of being numbered apart from the calc's.
+  const std::string name = GetName();
+  const std::string userName = GetUserName();
+  Free();
+  variable->SetName(name);
+  variable->SetUserName(userName);
+}

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "platform/core/Variant.h"
-#include "report/generation/printables/ppCtrls.h"
+#include "report/generation/core/ppCtrls.h"
 
 // ---- kinds and their data types -----------------------------------------------------
 
@@ -106,6 +106,14 @@ class TppCalc : public TppCustomText {
   void SetDoubleValue(Double aValue) { doubleValue_ = aValue; }
   const std::string& GetStringValue() const { return stringValue_; }
   void SetStringValue(const std::string& aValue) { stringValue_ = aValue; }
+
+  // ---- the legacy calc gives way to a variable -------------------------------------------
+  bool IsLegacyCalc() const override { return true; }
+  // A custom calc becomes a variable of its custom type with the calc's
+  // old-style OnCalc handler, any other a system variable of its kind; the
+  // variable takes the calc's place, look and handlers, and its names once
+  // the calc is freed.
+  void ReplaceLegacyCalc(TppBand* aBand) override;
 
   // ---- overrides ------------------------------------------------------------------------
   // Page sets and "Page n": the system-variable text; ctCustom: the slot of

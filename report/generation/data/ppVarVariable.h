@@ -75,8 +75,9 @@ class TppVariable : public TppCustomVariable {
   void SetCalcOrder(Integer aValue);
   // Moves the variable to position aValue of its band's variable list
   // (negative: 0; at or beyond the count: the last position).
-  void ChangeCalcOrder(Integer aValue);
-  Integer GetStreamedCalcOrder() const { return streamedCalcOrder_; }
+  void ChangeCalcOrder(Integer aValue) override;
+  Integer GetStreamedCalcOrder() const override { return streamedCalcOrder_; }
+  bool IsBandVariable() const override { return true; }
   // Ignored when unchanged or not dtString..dtCurrency; the slots are not
   // converted.
   void SetDataType(TppDataType aValue);

@@ -16,7 +16,7 @@
 
 #include "platform/graphics/Bitmaps.h"
 #include "platform/graphics/ControlEnums.h"
-#include "report/generation/printables/ppCtrls.h"
+#include "report/generation/core/ppCtrls.h"
 
 // ---- TppCustomGraphic ------------------------------------------------------------------
 

@@ -14,7 +14,7 @@
 
 #include "platform/io/Streams.h"
 #include "platform/rtti/StringLists.h"
-#include "report/generation/printables/ppStrtch.h"
+#include "report/generation/core/ppStrtch.h"
 
 // OnGetMemo(Sender, Lines): the handler fills the lines itself.
 using TppMemoEvent = TEventOf<void(TObject* Sender, TStrings* Lines)>;

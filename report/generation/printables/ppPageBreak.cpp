@@ -1,6 +1,6 @@
 #include "report/generation/printables/ppPageBreak.h"
 
-#include "report/generation/bands/ppBands.h"
+#include "report/generation/core/ppBands.h"
 #include "report/model/types/ppUtilsUnits.h"
 
 FOLIAN_IMPLEMENT_CLASS(TppPageBreak, TppStretchable, [](TClassBuilder<TppPageBreak>& b) {

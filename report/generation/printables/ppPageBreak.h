@@ -3,7 +3,7 @@
 // holds below it continues at the top of the next page, shifted up by the
 // page break's top. It draws nothing; it remembers in its OverFlow flag that
 // its break has been taken, so that on the new page it completes at once.
-#include "report/generation/printables/ppStrtch.h"
+#include "report/generation/core/ppStrtch.h"
 
 class TppPageBreak : public TppStretchable {
   FOLIAN_CLASS(TppPageBreak, TppStretchable)

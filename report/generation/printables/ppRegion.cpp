@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "platform/core/TextUtils.h"
-#include "report/generation/bands/ppBand.h"
-#include "report/generation/bands/ppBands.h"
-#include "report/generation/report/ppCustomEngine.h"
-#include "report/generation/report/ppCustomReport.h"
+#include "report/generation/core/ppBand.h"
+#include "report/generation/core/ppBands.h"
+#include "report/generation/core/ppCustomEngine.h"
+#include "report/generation/core/ppCustomReport.h"
 #include "report/model/ppCache.h"
 #include "report/model/types/ppUtilsUnits.h"
 #include "report/output/pages/ppDrwCmd.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/graphics/Graphics.h"
-#include "report/generation/printables/ppCtrls.h"
-#include "report/generation/printables/ppStrtch.h"
+#include "report/generation/core/ppCtrls.h"
+#include "report/generation/core/ppStrtch.h"
 
 class TppCacheManager;
 class TppPage;

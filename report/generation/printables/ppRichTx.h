@@ -17,8 +17,8 @@
 
 #include "platform/io/Streams.h"
 #include "platform/rtti/StringLists.h"
-#include "report/generation/printables/ppCtrls.h"
-#include "report/generation/printables/ppStrtch.h"
+#include "report/generation/core/ppCtrls.h"
+#include "report/generation/core/ppStrtch.h"
 #include "report/output/richtext/ppRichTxDrwCmd.h"
 
 class TppCustomRichText;

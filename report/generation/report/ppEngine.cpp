@@ -7,14 +7,14 @@
 #include "platform/core/DateTime.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/TextUtils.h"
-#include "report/generation/bands/ppBand.h"
-#include "report/generation/bands/ppBands.h"
-#include "report/generation/bands/ppBandsGroup.h"
-#include "report/generation/bands/ppClassGroup.h"
-#include "report/generation/bands/ppHorizontalBandEngine.h"
-#include "report/generation/report/ppCustomReport.h"
+#include "report/generation/core/ppBand.h"
+#include "report/generation/core/ppBands.h"
+#include "report/generation/core/ppBandsGroup.h"
+#include "report/generation/core/ppClassGroup.h"
+#include "report/generation/core/ppHorizontalBandEngine.h"
+#include "report/generation/core/ppCustomReport.h"
 #include "report/generation/report/ppReport.h"
-#include "report/generation/printables/ppClass.h"
+#include "report/generation/core/ppClass.h"
 #include "report/model/ppDB.h"
 #include "report/model/ppUserInterface.h"
 #include "report/model/types/ppUtilsStrings.h"
@@ -1130,3 +1130,4 @@ void TppEngine::CheckEmptyPage() {
   throw error;
 }
 
+TppCustomEngine* ppNewReportEngine() { return new TppEngine(nullptr); }

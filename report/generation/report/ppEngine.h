@@ -27,7 +27,7 @@
 #include <utility>
 #include <vector>
 
-#include "report/generation/report/ppCustomEngine.h"
+#include "report/generation/core/ppCustomEngine.h"
 
 class TppBand;
 class IppNoDataDialog;
@@ -35,19 +35,6 @@ class TppDataPipeline;
 class TppDrawCommand;
 class TppGroup;
 class TppPageRequest;
-
-// Print sections, in the order a page walks them.
-inline constexpr Integer psecPageStyle = 0;
-inline constexpr Integer psecHeader = 1;
-inline constexpr Integer psecTitle = 2;
-inline constexpr Integer psecColumnHeader = 3;
-inline constexpr Integer psecGroupHeader = 4;
-inline constexpr Integer psecDetail = 5;
-inline constexpr Integer psecGroupFooter = 6;
-inline constexpr Integer psecSummary = 7;
-inline constexpr Integer psecColumnFooter = 8;
-inline constexpr Integer psecFooter = 9;
-inline constexpr Integer kSectionCount = 10;
 
 class TppEngine : public TppCustomEngine {
   FOLIAN_CLASS(TppEngine, TppCustomEngine)
@@ -92,6 +79,7 @@ class TppEngine : public TppCustomEngine {
   Integer GetPrintSection() const { return currentBand_ ? currentSection_ : psecFooter; }
   // The bands of one section, sorted by rank.
   const std::vector<TppBand*>& GetSectionBands(Integer aSection) const { return sections_.at(aSection); }
+  const std::vector<TppBand*>* SectionBandList(Integer aSection) const override { return &GetSectionBands(aSection); }
   // The last summary band, else the last group footer band, else the last
   // detail band, else nullptr.
   TppBand* GetLastBand() const { return lastBand_; }

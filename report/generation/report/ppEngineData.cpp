@@ -6,13 +6,13 @@
 #include <algorithm>
 
 #include "platform/core/Exceptions.h"
-#include "report/generation/bands/ppBands.h"
-#include "report/generation/printables/ppClass.h"
-#include "report/generation/printables/ppSubRpt.h"
-#include "report/generation/bands/ppBandsGroup.h"
-#include "report/generation/bands/ppClassGroup.h"
-#include "report/generation/report/ppCustomReport.h"
+#include "report/generation/core/ppBands.h"
+#include "report/generation/core/ppBandsGroup.h"
+#include "report/generation/core/ppClass.h"
+#include "report/generation/core/ppClassGroup.h"
+#include "report/generation/core/ppCustomReport.h"
 #include "report/generation/report/ppEngine.h"
+#include "report/generation/report/ppSubRpt.h"
 #include "report/model/ppDB.h"
 #include "report/model/types/ppUtilsStrings.h"
 
@@ -317,8 +317,8 @@ void TppEngine::UpdatePageNoGroups() {
         bandIndex_ < static_cast<Integer>(sections_[printSection_].size()))
       if (auto* band = dynamic_cast<TppCustomBand*>(sections_[printSection_][bandIndex_]))
         resume = band->GetCurrentObject();
-    const bool numberedOn = resume && ppIsClassNamed(resume, "TppSubReport") &&
-                            !static_cast<TppSubReport*>(resume)->GetResetPageNo();
+    const auto* subReport = dynamic_cast<TppSubReport*>(resume);
+    const bool numberedOn = subReport && !subReport->GetResetPageNo();
     if (!numberedOn) return;
   }
   for (Integer i = 0; i < report->GetGroupCount(); ++i)

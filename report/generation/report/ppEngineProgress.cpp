@@ -5,8 +5,8 @@
 #include <string>
 
 #include "platform/core/Exceptions.h"
-#include "report/generation/bands/ppBand.h"
-#include "report/generation/report/ppCustomReport.h"
+#include "report/generation/core/ppBand.h"
+#include "report/generation/core/ppCustomReport.h"
 #include "report/generation/report/ppEngine.h"
 #include "report/output/pages/ppDrawCommand.h"
 #include "report/output/pages/ppOutlineDrawCommand.h"

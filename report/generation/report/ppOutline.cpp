@@ -3,10 +3,10 @@
 #include <memory>
 #include <vector>
 
-#include "report/generation/report/ppCustomEngine.h"
-#include "report/generation/report/ppCustomReport.h"
+#include "report/generation/core/ppCustomEngine.h"
+#include "report/generation/core/ppCustomReport.h"
 #include "report/generation/report/ppReport.h"
-#include "report/generation/printables/ppSubRpt.h"
+#include "report/generation/report/ppSubRpt.h"
 #include "report/output/pages/ppOutlineDrawCommand.h"
 
 FOLIAN_IMPLEMENT_CLASS(TppOutline, TppCommunicator, nullptr)

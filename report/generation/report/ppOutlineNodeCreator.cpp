@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "platform/core/TextUtils.h"
-#include "report/generation/bands/ppBand.h"
-#include "report/generation/printables/ppClass.h"
-#include "report/generation/printables/ppSubRpt.h"
-#include "report/generation/report/ppCustomEngine.h"
-#include "report/generation/report/ppCustomReport.h"
+#include "report/generation/core/ppBand.h"
+#include "report/generation/core/ppClass.h"
+#include "report/generation/core/ppCustomEngine.h"
+#include "report/generation/core/ppCustomReport.h"
 #include "report/generation/report/ppOutline.h"
 #include "report/generation/report/ppReport.h"
+#include "report/generation/report/ppSubRpt.h"
 #include "report/model/types/ppUtilsStrings.h"
 #include "report/output/pages/ppOutlineNode.h"
 
@@ -195,8 +195,7 @@ TppOutlineReportNodeCreator::TppOutlineReportNodeCreator(TComponent* aOwner) : T
 
 TppCustomReport* TppOutlineReportNodeCreator::GetReport() const {
   TComponent* participant = GetNodeCreatorComponent();
-  if (participant && ppIsClassNamed(participant, "TppSubReport"))
-    return static_cast<TppSubReport*>(participant)->GetReport();
+  if (auto* subReport = dynamic_cast<TppSubReport*>(participant)) return subReport->GetReport();
   return dynamic_cast<TppCustomReport*>(participant);
 }
 
@@ -359,3 +358,5 @@ void TppOutlineGroupNodeCreator::ForgetNode(const TppCommunicator* aNode) {
   if (aNode == firstNodeOnPage_) firstNodeOnPage_ = nullptr;
   if (aNode == previousNode_) previousNode_ = nullptr;
 }
+
+TClass ppOutlineGroupNodeCreatorClass() { return TppOutlineGroupNodeCreator::StaticClass(); }

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "report/model/settings/ppOutlineReportSettings.h"
+#include "report/generation/core/ppOutlineGroup.h"
 #include "report/model/ppRelatv.h"
+#include "report/model/settings/ppOutlineReportSettings.h"
 
 class TppBand;
 class TppCustomEngine;
@@ -125,23 +126,6 @@ class TppOutlineReportNodeCreator : public TppOutlineNodeCreator {
 
  private:
   void CreateReportNode();
-};
-
-// What the group node creator needs of its group. Groups implement it when
-// they come; the creator builds its nodes from these answers and the events
-// of the bands named here.
-class IppOutlineGroup {
- public:
-  virtual ~IppOutlineGroup() = default;
-  virtual TppBand* GetOutlineHeaderBand() = 0;
-  virtual TppBand* GetOutlineFooterBand() = 0;
-  // The report's detail band.
-  virtual TppBand* GetOutlineDetailBand() = 0;
-  // The footer band continues on the next page (overflow).
-  virtual bool GetFooterOverFlow() = 0;
-  virtual std::string GetBreakValue() = 0;
-  virtual bool GetKeepTogether() = 0;
-  virtual bool GetKeptTogether() = 0;
 };
 
 // The creator of group nodes: one node per group run, opened when the run's

@@ -9,31 +9,31 @@
 #include "platform/core/ScopeGuard.h"
 #include "platform/core/TextUtils.h"
 #include "platform/rtti/Filer.h"
-#include "report/generation/bands/ppBands.h"
-#include "report/generation/bands/ppBandsGroup.h"
-#include "report/generation/printables/ppClass.h"
-#include "report/generation/printables/ppSubRpt.h"
-#include "report/generation/report/ppCustomEngine.h"
+#include "report/generation/core/ppBands.h"
+#include "report/generation/core/ppBandsGroup.h"
+#include "report/generation/core/ppClass.h"
+#include "report/generation/core/ppCustomEngine.h"
 #include "report/generation/report/ppEngine.h"
 #include "report/generation/report/ppOutline.h"
 #include "report/generation/report/ppOutlineNodeCreator.h"
+#include "report/generation/report/ppSubRpt.h"
 #include "report/model/ppASField.h"
-#include "report/model/settings/ppBackgroundPrintSettings.h"
 #include "report/model/ppCache.h"
 #include "report/model/ppDB.h"
-#include "report/model/settings/ppEmailSettings.h"
-#include "report/model/ppUserInterface.h"
-#include "report/model/settings/ppOutlineReportSettings.h"
 #include "report/model/ppParameter.h"
+#include "report/model/ppUserInterface.h"
+#include "report/model/scripting/ppRTTI.h"
+#include "report/model/settings/ppBackgroundPrintSettings.h"
+#include "report/model/settings/ppEmailSettings.h"
+#include "report/model/settings/ppOutlineReportSettings.h"
 #include "report/model/settings/ppPDFSettings.h"
 #include "report/model/settings/ppPreviewFormSettings.h"
-#include "report/model/scripting/ppRTTI.h"
 #include "report/model/settings/ppTextSearchSettings.h"
 #include "report/model/types/ppUtilsStrings.h"
 #include "report/model/types/ppUtilsUnits.h"
+#include "report/output/devices/ppPublisher.h"
 #include "report/output/pages/ppPage.h"
 #include "report/output/printers/ppPrinterSetup.h"
-#include "report/output/devices/ppPublisher.h"
 
 namespace {
 
@@ -892,7 +892,7 @@ void TppChildReport::GetExpansionKey(std::string& aKey) { AppendExpansionKey(aKe
 void TppChildReport::MakeUniqueUserName(TComponent* aComponent, std::string& aName) const {
   // Subreports are named across the whole report tree.
   TppCustomReport* main = const_cast<TppChildReport*>(this)->GetMainReport();
-  if (main && main != this && ppIsClassNamed(aComponent, "TppSubReport")) main->MakeUniqueUserName(aComponent, aName);
+  if (main && main != this && dynamic_cast<TppSubReport*>(aComponent)) main->MakeUniqueUserName(aComponent, aName);
   else TppBandedReport::MakeUniqueUserName(aComponent, aName);
 }
 
@@ -956,3 +956,11 @@ struct TppReportRegistration {
 } reportRegistration;
 
 }  // namespace
+
+void TppReport::FreeTemplateParameters() {
+  if (TppParameterList* parameters = GetParameterList()) parameters->Free();
+}
+
+void TppReport::TakeTemplateNotification(TppCustomReport* aFrom) {
+  if (auto* from = dynamic_cast<TppReport*>(aFrom)) SetTemplateNotification(from->GetTemplateNotification());
+}

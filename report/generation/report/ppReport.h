@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "report/generation/report/ppCustomReport.h"
+#include "report/generation/core/ppCustomReport.h"
 #include "report/model/ppASField.h"
 #include "report/model/settings/ppOutlineReportSettings.h"
 
@@ -241,6 +241,12 @@ class TppReport : public TppBandedReport, public IppOutlineParticipant, public I
   void SetParametersEditor(const std::string& aValue) { parametersEditor_ = aValue; }
   const TNotifyEvent& GetTemplateNotification() const { return templateNotification_; }
   void SetTemplateNotification(const TNotifyEvent& aValue) { templateNotification_ = aValue; }
+  // ---- what a layout template asks of it -----------------------------------------------------
+  TppDetailBand* GetTemplateDetailBand() override { return GetDetailBand(); }
+  void FreeTemplateParameters() override;
+  // A report read from a template keeps the template handler of the copy
+  // kept before the load (aFrom), when that is a main report too.
+  void TakeTemplateNotification(TppCustomReport* aFrom) override;
   // Legacy values of old streams.
   const std::string& GetLegacyDataSourceName() const { return legacyDataSourceName_; }
   const std::string& GetLegacyPrintingCompleteName() const { return legacyPrintingCompleteName_; }
@@ -314,6 +320,7 @@ class TppChildReport : public TppBandedReport {
 
  public:
   explicit TppChildReport(TComponent* aOwner);
+  bool IsChildReport() const override { return true; }
 
   // The main report of the report holding the parent subreport's band (of
   // the parent report when there is no subreport); nullptr without one.

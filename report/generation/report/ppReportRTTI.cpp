@@ -2,7 +2,7 @@
 // with the report classes in ppReport.cpp).
 #include "platform/core/Conversions.h"
 #include "platform/rtti/StringLists.h"
-#include "report/generation/bands/ppBands.h"
+#include "report/generation/core/ppBands.h"
 #include "report/generation/report/ppReport.h"
 #include "report/model/ppASField.h"
 #include "report/model/ppCache.h"

@@ -9,7 +9,11 @@
 #include "report/model/types/ppUtilsStrings.h"
 #include "report/model/types/ppUtilsUnits.h"
 #include "report/output/devices/ppDevice.h"
+#include "report/output/files/ppFilDev.h"
+#include "report/output/files/ppFilDevArchive.h"
+#include "report/output/files/ppFilDevReportText.h"
 #include "report/output/pages/ppPage.h"
+#include "report/output/pdf/ppPDFDevice.h"
 #include "report/output/printers/ppPrinter.h"
 #include "report/output/printers/ppPrinterList.h"
 #include "report/output/printers/ppPrinterSetup.h"
@@ -48,33 +52,30 @@ constexpr Integer kLocalPrinter = 0;
 constexpr Integer kNetworkPrinter = 1;
 
 // ---- file device classes ----------------------------------------------------------------
-// The file devices are known to the dialog by their class names, as to the
-// producer; each kind's extension, save-dialog filter and description.
+// The kinds of file device the dialog offers: each kind's extension,
+// save-dialog filter and description.
 struct TFileTypeInfo {
-  const char* ClassName;
+  TClass (*DeviceClass)();
   const char* DefaultExt;
   const char* Filter;
   Integer DescriptionNo;  // 0: the text below
   const char* Description;
 };
 constexpr TFileTypeInfo kFileTypes[] = {
-    {"TppTextFileDevice", "txt", "Text files|*.TXT|All files|*.*", 37, "Text File"},
-    {"TppReportTextFileDevice", "txt", "Text files|*.TXT|All files|*.*", 12, "Report Emulation Text File"},
-    {"TppArchiveDevice", "raf", "Archive files|*.RAF|All files|*.*", 34, "Archive File"},
-    {"TppPDFDevice", "pdf", "PDF files|*.pdf", 0, "PDF File"},
+    {&TppTextFileDevice::StaticClass, "txt", "Text files|*.TXT|All files|*.*", 37, "Text File"},
+    {&TppReportTextFileDevice::StaticClass, "txt", "Text files|*.TXT|All files|*.*", 12,
+     "Report Emulation Text File"},
+    {&TppArchiveDevice::StaticClass, "raf", "Archive files|*.RAF|All files|*.*", 34, "Archive File"},
+    {&TppPDFDevice::StaticClass, "pdf", "PDF files|*.pdf", 0, "PDF File"},
 };
 
-bool DescendsFrom(TClass aClass, const char* aName) {
-  for (TClass c = aClass; c; c = c->ClassParent())
-    if (c->ClassName() == aName) return true;
-  return false;
-}
+bool DescendsFrom(TClass aClass, TClass aAncestor) { return aClass && aClass->InheritsFrom(aAncestor); }
 
 // The nearest kind aClass is or descends from; nullptr for an unknown kind.
 const TFileTypeInfo* FileTypeOf(TClass aClass) {
   for (TClass c = aClass; c; c = c->ClassParent())
     for (const TFileTypeInfo& info : kFileTypes)
-      if (c->ClassName() == info.ClassName) return &info;
+      if (c == info.DeviceClass()) return &info;
   return nullptr;
 }
 
@@ -691,8 +692,8 @@ void TppPrintDialog::LoadPrintToFile() {
   auto add = [&](bool aArchive) {
     for (Integer i = 0; i < classes.GetCount(); ++i) {
       TClass c = static_cast<TClass>(classes.GetObject(i));
-      const bool archive = DescendsFrom(c, "TppArchiveDevice");
-      if (aArchive ? archive : (!archive && DescendsFrom(c, "TppFileDevice")))
+      const bool archive = DescendsFrom(c, TppArchiveDevice::StaticClass());
+      if (aArchive ? archive : (!archive && DescendsFrom(c, TppFileDevice::StaticClass())))
         items->AddObject(FileTypeDescription(c, classes.Get(i)), c);
     }
   };
@@ -702,7 +703,7 @@ void TppPrintDialog::LoadPrintToFile() {
   Integer selected = items->GetCount() > 0 ? 0 : -1;
   TClass deviceClass = ppGetDeviceClass(GetDeviceType());
   if (!deviceClass) deviceClass = ppGetDeviceClass("Printer");
-  if (DescendsFrom(deviceClass, "TppFileDevice"))
+  if (DescendsFrom(deviceClass, TppFileDevice::StaticClass()))
     for (Integer i = 0; i < items->GetCount(); ++i)
       if (FileTypeClass(i) == deviceClass) {
         selected = i;
@@ -723,7 +724,9 @@ TClass TppPrintDialog::FileTypeClass(Integer aIndex) const {
 
 TClass TppPrintDialog::SelectedFileClass() const { return FileTypeClass(cbxPrintToFileTypes_->GetItemIndex()); }
 
-bool TppPrintDialog::SelectedIsArchive() const { return DescendsFrom(SelectedFileClass(), "TppArchiveDevice"); }
+bool TppPrintDialog::SelectedIsArchive() const {
+  return DescendsFrom(SelectedFileClass(), TppArchiveDevice::StaticClass());
+}
 
 void TppPrintDialog::StoreFileName(const std::string& aName) {
   (SelectedIsArchive() ? archiveFileName_ : textFileName_) = aName;
@@ -793,7 +796,7 @@ void TppPrintDialog::btnOKClick(TObject*) {
   }
   StoreChoices(request, setup, pages);
   if (fileClass) StoreFileChoice(fileClass, fileName);
-  const bool archive = DescendsFrom(fileClass, "TppArchiveDevice");
+  const bool archive = DescendsFrom(fileClass, TppArchiveDevice::StaticClass());
   SetPrintToArchive(fileClass && archive);
   SetPrintToFile(fileClass && !archive);
   SetModalResult(mrOk);

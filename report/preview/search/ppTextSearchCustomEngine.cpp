@@ -4,8 +4,9 @@
 #include <utility>
 
 #include "platform/graphics/Bitmaps.h"
-#include "report/generation/report/ppCustomEngine.h"
-#include "report/generation/report/ppCustomReport.h"
+#include "report/generation/core/ppCustomEngine.h"
+#include "report/generation/core/ppCustomReport.h"
+#include "report/model/ppUserInterface.h"
 #include "report/model/scripting/ppRTTIMembers.h"
 #include "report/output/producer/ppProd.h"
 #include "report/output/devices/ppPublisher.h"

@@ -11,7 +11,7 @@
 #include "platform/gui/Forms.h"
 #include "report/barcode/ppBarCod.h"
 #include "report/barcode/ppBarCodDrwCmd.h"
-#include "report/generation/bands/ppBands.h"
+#include "report/generation/core/ppBands.h"
 #include "report/generation/report/ppReport.h"
 #include "report/model/types/ppUtilsUnits.h"
 #include "report/output/printers/ppPrinterSetup.h"

@@ -14,15 +14,15 @@
 
 #include "platform/graphics/GuiSystem.h"
 #include "platform/gui/Forms.h"
-#include "report/generation/bands/ppBands.h"
-#include "report/generation/printables/ppCtrls.h"
-#include "report/generation/report/ppCustomEngine.h"
+#include "report/generation/core/ppBands.h"
+#include "report/generation/core/ppCtrls.h"
+#include "report/generation/core/ppCustomEngine.h"
 #include "report/generation/report/ppReport.h"
 #include "report/model/types/ppUtilsUnits.h"
 #include "report/output/printers/ppPrinterSetup.h"
+#include "tests/TestData.h"
 #include "tests/TestSupport.h"
 #include "tests/printing/PrivateCups.h"
-#include "tests/TestData.h"
 
 namespace {
 

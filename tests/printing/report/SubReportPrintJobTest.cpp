@@ -13,11 +13,11 @@
 #include "platform/graphics/GuiSystem.h"
 #include "platform/gui/Forms.h"
 #include "report/generation/data/ppCtrlsDB.h"
-#include "report/generation/printables/ppSubRpt.h"
 #include "report/generation/report/ppReport.h"
+#include "report/generation/report/ppSubRpt.h"
 #include "report/model/types/ppUtilsUnits.h"
 #include "tests/printing/PrivateCups.h"
-#include "tests/report/generation/printables/SubReportLayouts.h"
+#include "tests/report/generation/report/SubReportLayouts.h"
 
 namespace {
 

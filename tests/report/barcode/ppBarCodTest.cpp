@@ -18,7 +18,7 @@
 
 #include "platform/graphics/Bitmaps.h"
 #include "report/barcode/ppBarCodeTexts.h"
-#include "report/generation/bands/ppBands.h"
+#include "report/generation/core/ppBands.h"
 #include "report/model/ppUserInterface.h"
 #include "report/model/scripting/ppRTTI.h"
 #include "report/model/types/ppUtilsUnits.h"

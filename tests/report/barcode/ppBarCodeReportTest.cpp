@@ -34,7 +34,7 @@
 #include "platform/gui/Forms.h"
 #include "report/barcode/ppBarCod.h"
 #include "report/barcode/ppBarCodDrwCmd.h"
-#include "report/generation/bands/ppBands.h"
+#include "report/generation/core/ppBands.h"
 #include "report/generation/report/ppReport.h"
 #include "report/model/settings/ppPDFSettings.h"
 #include "report/model/types/ppUtilsUnits.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/graphics/GuiSystem.h"
-#include "report/generation/bands/ppBands.h"
+#include "report/generation/core/ppBands.h"
 #include "report/generation/printables/ppMemo.h"
 #include "report/generation/report/ppReport.h"
 #include "report/model/types/ppUtilsUnits.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/richtext/RichText.h"
-#include "report/generation/printables/ppClass.h"
+#include "report/generation/core/ppClass.h"
 #include "report/output/pages/ppDrwCmd.h"
 #include "report/output/pages/ppPage.h"
 #include "report/output/richtext/ppRichTxDrwCmd.h"

@@ -17,7 +17,7 @@
 
 #include "platform/core/Conversions.h"
 #include "platform/core/FormatSettings.h"
-#include "report/generation/bands/ppBands.h"
+#include "report/generation/core/ppBands.h"
 #include "report/generation/report/ppReport.h"
 #include "report/model/types/ppUtils.h"
 #include "tests/report/generation/DataLayoutSupport.h"

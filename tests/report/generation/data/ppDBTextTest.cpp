@@ -15,15 +15,15 @@
 #include <string>
 #include <vector>
 
-#include "tests/report/generation/DataLayoutSupport.h"
-#include "tests/report/generation/GenerationTestSupport.h"
 #include "platform/rtti/ObjectText.h"
-#include "report/generation/bands/ppBands.h"
-#include "report/generation/bands/ppBandsGroup.h"
-#include "report/generation/bands/ppClassGroup.h"
+#include "report/generation/core/ppBands.h"
+#include "report/generation/core/ppBandsGroup.h"
+#include "report/generation/core/ppClassGroup.h"
 #include "report/model/ppCache.h"
 #include "report/model/scripting/ppRTTI.h"
 #include "report/output/pages/ppDrwCmd.h"
+#include "tests/report/generation/DataLayoutSupport.h"
+#include "tests/report/generation/GenerationTestSupport.h"
 #include "tests/report/generation/WholeEngineSupport.h"
 
 namespace {

@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "tests/TestSupport.h"
-#include "tests/report/generation/GenerationTestSupport.h"
 #include "platform/core/DateTime.h"
 #include "platform/io/Streams.h"
-#include "report/generation/bands/ppBands.h"
-#include "report/generation/printables/ppCtrls.h"
+#include "report/generation/core/ppBands.h"
+#include "report/generation/core/ppCtrls.h"
 #include "report/generation/data/ppVar.h"
 #include "report/model/scripting/ppRTTI.h"
 #include "report/output/pages/ppDrwCmd.h"
 #include "report/output/pages/ppPage.h"
 #include "report/output/printers/ppPrinterSetup.h"
+#include "tests/TestSupport.h"
+#include "tests/report/generation/GenerationTestSupport.h"
 
 namespace {
 

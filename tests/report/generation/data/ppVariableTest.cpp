@@ -8,22 +8,22 @@
 #include <string>
 #include <vector>
 
-#include "tests/report/generation/DataLayoutSupport.h"
-#include "tests/report/generation/GenerationTestSupport.h"
-#include "tests/report/generation/WholeEngineSupport.h"
 #include "platform/core/DateTime.h"
 #include "platform/graphics/GuiSystem.h"
 #include "platform/gui/Forms.h"
-#include "report/generation/bands/ppBands.h"
-#include "report/generation/bands/ppClassGroup.h"
-#include "report/generation/report/ppLookAheadList.h"
-#include "report/generation/report/ppReport.h"
+#include "report/generation/core/ppBands.h"
+#include "report/generation/core/ppClassGroup.h"
+#include "report/generation/core/ppLookAheadList.h"
 #include "report/generation/data/ppVarVariable.h"
+#include "report/generation/report/ppReport.h"
 #include "report/model/ppCache.h"
 #include "report/model/scripting/ppRTTI.h"
 #include "report/output/pages/ppDrwCmd.h"
 #include "report/output/pages/ppPage.h"
 #include "tests/TestSupport.h"
+#include "tests/report/generation/DataLayoutSupport.h"
+#include "tests/report/generation/GenerationTestSupport.h"
+#include "tests/report/generation/WholeEngineSupport.h"
 #include "tests/report/model/MemoryPipeline.h"
 
 namespace {

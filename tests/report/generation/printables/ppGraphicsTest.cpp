@@ -15,15 +15,15 @@
 #include "platform/io/Streams.h"
 #include "platform/rtti/Filer.h"
 #include "platform/rtti/ObjectText.h"
-#include "report/generation/bands/ppBands.h"
+#include "report/generation/core/ppBands.h"
 #include "report/generation/printables/ppGraphics.h"
 #include "report/model/ppDB.h"
 #include "report/model/scripting/ppRTTI.h"
 #include "report/output/pages/ppDrwCmd.h"
 #include "report/output/pages/ppPage.h"
+#include "tests/TestData.h"
 #include "tests/report/generation/GenerationTestSupport.h"
 #include "tests/report/model/MemoryPipeline.h"
-#include "tests/TestData.h"
 
 namespace {
 

@@ -15,18 +15,18 @@
 #include <string>
 #include <vector>
 
-#include "tests/report/generation/GenerationTestSupport.h"
 #include "platform/core/Conversions.h"
 #include "platform/graphics/Bitmaps.h"
 #include "platform/rtti/ObjectText.h"
-#include "report/generation/bands/ppBands.h"
-#include "report/generation/printables/ppCtrls.h"
-#include "tests/report/model/MemoryPipeline.h"
+#include "report/generation/core/ppBands.h"
+#include "report/generation/core/ppCtrls.h"
 #include "report/model/ppCache.h"
 #include "report/model/scripting/ppRTTI.h"
 #include "report/output/pages/ppDrwCmd.h"
 #include "report/output/pages/ppPage.h"
 #include "report/output/text/ppPlainText.h"
+#include "tests/report/generation/GenerationTestSupport.h"
+#include "tests/report/model/MemoryPipeline.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "report/generation/bands/ppBands.h"
-#include "report/generation/printables/ppCtrls.h"
+#include "report/generation/core/ppBands.h"
+#include "report/generation/core/ppCtrls.h"
 #include "report/generation/printables/ppMemo.h"
 #include "report/generation/printables/ppPageBreak.h"
 #include "report/generation/report/ppReport.h"

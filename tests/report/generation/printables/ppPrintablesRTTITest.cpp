@@ -7,10 +7,10 @@
 #include <string>
 
 #include "platform/graphics/Bitmaps.h"
-#include "report/generation/bands/ppBands.h"
-#include "report/generation/bands/ppClassGroup.h"
+#include "report/generation/core/ppBands.h"
+#include "report/generation/core/ppClassGroup.h"
+#include "report/generation/core/ppCtrls.h"
 #include "report/generation/data/ppCtrlsDB.h"
-#include "report/generation/printables/ppCtrls.h"
 #include "report/generation/printables/ppGraphics.h"
 #include "report/generation/printables/ppMemo.h"
 #include "report/model/scripting/ppRTTI.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "report/generation/bands/ppBands.h"
+#include "report/generation/core/ppBands.h"
+#include "report/generation/core/ppCtrls.h"
 #include "report/generation/data/ppCtrlsDB.h"
-#include "report/generation/printables/ppCtrls.h"
 #include "report/generation/printables/ppMemo.h"
 #include "report/generation/printables/ppRegion.h"
 #include "report/generation/report/ppReport.h"

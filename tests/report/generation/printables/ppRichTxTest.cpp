@@ -21,8 +21,8 @@
 
 #include "platform/core/TextUtils.h"
 #include "platform/richtext/RichText.h"
-#include "report/generation/bands/ppBands.h"
-#include "report/generation/printables/ppCtrls.h"
+#include "report/generation/core/ppBands.h"
+#include "report/generation/core/ppCtrls.h"
 #include "report/model/ppCache.h"
 #include "report/model/ppRegComp.h"
 #include "report/model/scripting/ppRTTI.h"

@@ -14,17 +14,17 @@
 #include <string>
 #include <vector>
 
-#include "tests/report/generation/GenerationTestSupport.h"
 #include "platform/graphics/Graphics.h"
-#include "report/generation/bands/ppBands.h"
-#include "report/generation/printables/ppCtrls.h"
+#include "report/generation/core/ppBands.h"
+#include "report/generation/core/ppCtrls.h"
+#include "report/generation/data/ppVar.h"
 #include "report/generation/printables/ppGraphics.h"
 #include "report/generation/printables/ppMemo.h"
-#include "report/generation/data/ppVar.h"
 #include "report/output/pages/ppDrwCmd.h"
 #include "report/output/pages/ppPage.h"
 #include "report/output/text/ppPlainText.h"
 #include "tests/TestSupport.h"
+#include "tests/report/generation/GenerationTestSupport.h"
 
 // The detail band with the common band engine.
 class TLayoutDetailBand : public TppDetailBand {

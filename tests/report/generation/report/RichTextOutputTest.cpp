@@ -12,8 +12,8 @@
 
 #include "platform/graphics/GuiSystem.h"
 #include "platform/gui/Forms.h"
-#include "report/generation/bands/ppBands.h"
-#include "report/generation/printables/ppCtrls.h"
+#include "report/generation/core/ppBands.h"
+#include "report/generation/core/ppCtrls.h"
 #include "report/generation/printables/ppRichTx.h"
 #include "report/generation/report/ppReport.h"
 #include "report/model/types/ppUtilsUnits.h"

@@ -17,8 +17,8 @@
 #include "platform/gui/Forms.h"
 #include "platform/io/Streams.h"
 #include "platform/testkit/WindowTestKit.h"
-#include "report/generation/bands/ppBands.h"
-#include "report/generation/printables/ppCtrls.h"
+#include "report/generation/core/ppBands.h"
+#include "report/generation/core/ppCtrls.h"
 #include "report/generation/report/ppReport.h"
 #include "report/model/ppASField.h"
 #include "report/model/ppUserInterface.h"
@@ -29,8 +29,8 @@
 #include "report/output/printers/ppPrinterSetup.h"
 #include "tests/TestSupport.h"
 #include "tests/report/generation/DataLayoutSupport.h"
-#include "tests/report/output/FileDeviceTesting.h"
 #include "tests/report/generation/report/BackgroundPrintSupport.h"
+#include "tests/report/output/FileDeviceTesting.h"
 
 namespace {
 

@@ -14,15 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "tests/report/generation/GenerationTestSupport.h"
 #include "platform/io/Streams.h"
-#include "report/generation/bands/ppBands.h"
-#include "report/generation/report/ppEngine.h"
+#include "report/forms/ppForms.h"
+#include "report/generation/core/ppBands.h"
 #include "report/generation/printables/ppGraphics.h"
+#include "report/generation/report/ppEngine.h"
 #include "report/output/pages/ppDrwCmd.h"
 #include "report/output/pages/ppPage.h"
 #include "report/output/text/ppPlainText.h"
-#include "report/forms/ppForms.h"
+#include "tests/report/generation/GenerationTestSupport.h"
 #include "tests/report/model/MemoryPipeline.h"
 
 namespace {

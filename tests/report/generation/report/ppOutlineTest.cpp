@@ -21,9 +21,9 @@
 #include "platform/graphics/GuiSystem.h"
 #include "platform/gui/Forms.h"
 
-#include "report/generation/bands/ppBands.h"
-#include "report/generation/report/ppCustomEngine.h"
-#include "report/generation/report/ppCustomReport.h"
+#include "report/generation/core/ppBands.h"
+#include "report/generation/core/ppCustomEngine.h"
+#include "report/generation/core/ppCustomReport.h"
 #include "report/generation/report/ppOutline.h"
 #include "report/generation/report/ppOutlineNodeCreator.h"
 #include "report/generation/report/ppReport.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "report/generation/bands/ppBands.h"
+#include "report/generation/core/ppBands.h"
 #include "report/generation/data/ppCtrlsDB.h"
 #include "report/generation/report/ppReport.h"
 #include "report/model/ppASField.h"
