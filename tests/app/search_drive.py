@@ -289,17 +289,31 @@ def settled_shot(w, name, area):
 
 def set_zoom(w, preview, percent):
     """Types the zoom into the toolbar's zoom box and waits until the box
-    reads it."""
-    _, nodes = preview_nodes(w, preview)
-    w.click([n for n in nodes if n.name == "Zoom"][0])
-    xdo("key", "ctrl+a")
-    xdo("type", "--delay", 30, str(percent))
-    xdo("key", "Return")
-
+    reads it. A click on the box begins its editing at the press and again
+    at the release; on a busy machine keys may arrive between the two and go
+    to no edit, so the box is typed into again, at most three times, each
+    try waiting a third of the limit for the box to read the zoom."""
     def shows():
         _, nodes = preview_nodes(w, preview)
         return [n.text for n in nodes if n.name == "Zoom"] == ["%d%%" % percent]
-    w.wait("the zoom box did not take %d %%" % percent, shows)
+
+    for attempt in range(3):
+        _, nodes = preview_nodes(w, preview)
+        w.click([n for n in nodes if n.name == "Zoom"][0])
+        xdo("key", "ctrl+a")
+        xdo("type", "--delay", 30, str(percent))
+        xdo("key", "Return")
+        deadline = time.monotonic() + WAIT_LIMIT / 3
+        while time.monotonic() < deadline:
+            try:
+                w.refresh()
+                if shows():
+                    return
+            except Failure:
+                pass  # the tree was read while it changed: read it again
+            time.sleep(0.15)
+        print("typing %d into the zoom box did not take (try %d)" % (percent, attempt + 1))
+    fail("the zoom box did not take %d %% after three tries of %g s" % (percent, WAIT_LIMIT / 3))
 
 
 def ink_problems(picture, box):
