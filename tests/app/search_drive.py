@@ -290,9 +290,11 @@ def settled_shot(w, name, area):
 def set_zoom(w, preview, percent):
     """Types the zoom into the toolbar's zoom box and waits until the box
     reads it. A click on the box begins its editing at the press and again
-    at the release; on a busy machine keys may arrive between the two and go
-    to no edit, so the box is typed into again, at most three times, each
-    try waiting a third of the limit for the box to read the zoom."""
+    at the release; on a busy machine the first key may arrive between the
+    two and go to no edit. The zoom is typed behind a blank, which the box
+    ignores, so that losing that key loses nothing, and the box is typed
+    into again, at most three times, each try waiting a third of the limit
+    for the box to read the zoom."""
     def shows():
         _, nodes = preview_nodes(w, preview)
         return [n.text for n in nodes if n.name == "Zoom"] == ["%d%%" % percent]
@@ -301,7 +303,7 @@ def set_zoom(w, preview, percent):
         _, nodes = preview_nodes(w, preview)
         w.click([n for n in nodes if n.name == "Zoom"][0])
         xdo("key", "ctrl+a")
-        xdo("type", "--delay", 30, str(percent))
+        xdo("type", "--delay", 30, " %d" % percent)
         xdo("key", "Return")
         deadline = time.monotonic() + WAIT_LIMIT / 3
         while time.monotonic() < deadline:
