@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "platform/core/Threads.h"
 #include "report/model/ppMessagePump.h"
@@ -11,10 +12,25 @@
 
 namespace {
 
+// Counts the turns of input and notes the tick count of each.
 struct TCountingInterface : TppUserInterface {
   Cardinal turns = 0;
-  void ProcessMessages() override { ++turns; }
+  std::vector<Cardinal> ticks;
+  void ProcessMessages() override {
+    ++turns;
+    ticks.push_back(GetTickCount());
+  }
 };
+
+// Every turn lies at least an interval after aSince and after the turn
+// before it.
+void ExpectTurnsAnIntervalApart(const std::vector<Cardinal>& aTicks, Cardinal aSince) {
+  Cardinal previous = aSince;
+  for (const Cardinal tick : aTicks) {
+    EXPECT_GE(tick - previous, TppMessagePump::cInterval);
+    previous = tick;
+  }
+}
 
 // Waits until the tick count is at least aMilliseconds past aSince.
 void WaitTicks(Cardinal aSince, Cardinal aMilliseconds) {
@@ -28,13 +44,11 @@ TEST(ppMessagePump, ABurstOfAsksRunsInputOnceAnInterval) {
   TCountingInterface ui;
   TppUserInterfaceScope scope(ui);
   TppMessagePump pump;
-  const Cardinal start = GetTickCount();
   EXPECT_TRUE(pump.Pump()) << "the first ask runs input at once";
   for (int i = 0; i < 5000; ++i) pump.Pump();
-  const Cardinal elapsed = GetTickCount() - start;
-  EXPECT_GE(ui.turns, 1u);
-  // Turns lie at least an interval apart.
-  EXPECT_LE(ui.turns, 1 + elapsed / TppMessagePump::cInterval) << elapsed << " ms";
+  ASSERT_GE(ui.turns, 1u);
+  EXPECT_LT(ui.turns, 5001u) << "input ran at every ask";
+  ExpectTurnsAnIntervalApart(std::vector<Cardinal>(ui.ticks.begin() + 1, ui.ticks.end()), ui.ticks.front());
 }
 
 TEST(ppMessagePump, InputRunsAgainOnceTheIntervalHasPassed) {
@@ -51,12 +65,12 @@ TEST(ppMessagePump, DueTakesTheTurnAndLeavesTheInputToTheCaller) {
   TCountingInterface ui;
   TppUserInterfaceScope scope(ui);
   TppMessagePump pump;
-  const Cardinal start = GetTickCount();
+  const Cardinal before = GetTickCount();
   EXPECT_TRUE(pump.Due());
+  EXPECT_EQ(ui.turns, 0u) << "Due runs no input itself";
   for (int i = 0; i < 5000; ++i) pump.Pump();
-  const Cardinal elapsed = GetTickCount() - start;
   // Due's turn counts as one: the pump's own lie at least an interval after it.
-  EXPECT_LE(ui.turns, elapsed / TppMessagePump::cInterval) << elapsed << " ms";
+  ExpectTurnsAnIntervalApart(ui.ticks, before);
   const Cardinal turns = ui.turns;
   WaitTicks(GetTickCount(), TppMessagePump::cInterval);
   EXPECT_TRUE(pump.Due()) << "due again an interval later";
