@@ -53,6 +53,7 @@ class TDestination {
   TDestination(http_t* aHttp, const std::string& aPrinter) {
     std::string name, instance;
     if (!aHttp || !SplitDestinationName(aPrinter, name, instance)) return;
+    TSpoolerLibraryLock library;
     fDest = cupsGetNamedDest(aHttp, name.c_str(), instance.empty() ? nullptr : instance.c_str());
     if (fDest) fInfo = cupsCopyDestInfo(aHttp, fDest);
   }
@@ -89,6 +90,7 @@ class TQueue {
  public:
   explicit TQueue(const std::string& aPrinter) : fDest(fConnection.Get(), aPrinter) {
     if (fDest.Ok()) ReadFacts();
+    fAsking.reset();
   }
   TQueue(const TQueue&) = delete;
   TQueue& operator=(const TQueue&) = delete;
@@ -101,6 +103,8 @@ class TQueue {
  private:
   void ReadFacts();
 
+  // The spooler library is asked for the queue's facts as one question.
+  std::optional<TSpoolerLibraryLock> fAsking{std::in_place};
   TConnection fConnection;
   TDestination fDest;
   TQueueFacts fFacts;
@@ -131,6 +135,7 @@ void TQueue::ReadFacts() {
 TQueueFacts TQueue::FactsFor(const std::string& aMedium) const {
   TQueueFacts facts = fFacts;
   cups_size_t size{};
+  TSpoolerLibraryLock library;
   // A borderless variant has no margins.
   if (fDest.Ok() && !aMedium.empty() && !BorderlessMedium(aMedium) &&
       cupsGetDestMediaByName(fConnection.Get(), fDest.Dest(), fDest.Info(), aMedium.c_str(),
@@ -538,6 +543,7 @@ class TPrinterWatch {
     std::string name, instance;
     http_t* http = fConnection.Get();
     if (!http || !SplitDestinationName(aPrinter, name, instance)) return;
+    TSpoolerLibraryLock library;
     cups_dest_t* dest = cupsGetNamedDest(http, name.c_str(), instance.empty() ? nullptr : instance.c_str());
     if (!dest) return;
     if (const char* uri = cupsGetOption("printer-uri-supported", dest->num_options, dest->options)) fUri = uri;
@@ -560,6 +566,7 @@ class TPrinterWatch {
 
  private:
   ipp_status_t Ask() {
+    TSpoolerLibraryLock library;
     ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, fUri.c_str());
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-state");
@@ -713,6 +720,9 @@ std::string LastCupsError(const char* aFallback) {
 }  // namespace
 
 void TPrinterDC::Impl::Submit() {
+  // The library is asked under its lock; only the document's bytes go over
+  // without it.
+  std::optional<TSpoolerLibraryLock> library(std::in_place);
   TConnection connection;
   http_t* http = connection.Get();
   if (!http) throw EPrinterError(Fail("the spooler cannot be reached"));
@@ -757,6 +767,7 @@ void TPrinterDC::Impl::Submit() {
 
   // Past this point a failure cancels the job, so that no part of it prints.
   auto cancel = [&](const std::string& aCause) {
+    if (!library) library.emplace();
     cupsCancelDestJob(http, dest.Dest(), job);
     throw EPrinterError(Fail(aCause));
   };
@@ -767,6 +778,7 @@ void TPrinterDC::Impl::Submit() {
     std::fclose(file);
     cancel(LastCupsError("the queue refused the document"));
   }
+  library.reset();
   char buffer[65536];
   size_t n = 0;
   bool written = true;
@@ -774,6 +786,7 @@ void TPrinterDC::Impl::Submit() {
     written = cupsWriteRequestData(http, buffer, n) == HTTP_STATUS_CONTINUE;
   const bool readFailed = std::ferror(file) != 0;
   std::fclose(file);
+  library.emplace();
   if (!written || readFailed) {
     const std::string cause = readFailed ? "cannot read the document to print"
                                          : LastCupsError("the document could not be sent");

@@ -170,6 +170,7 @@ class TCupsSpooler final : public TSpooler {
  public:
   std::vector<TSpoolerPrinter> Printers() override {
     std::vector<TSpoolerPrinter> printers;
+    TSpoolerLibraryLock library;
     TConnection connection;
     if (!connection.Get()) return printers;
     TDestinations dests(connection.Get());
@@ -195,6 +196,7 @@ class TCupsSpooler final : public TSpooler {
     const auto now = std::chrono::steady_clock::now();
     if (kept.Known && kept.Server == server && now - kept.At < kDefaultPrinterKept) return kept.Name;
     std::string name;
+    TSpoolerLibraryLock library;
     TConnection connection;
     if (connection.Get()) {
       // The user's default (LPDEST, PRINTER, lpoptions) before the server's.
@@ -208,6 +210,7 @@ class TCupsSpooler final : public TSpooler {
   }
 
   bool Capabilities(const std::string& aPrinter, TSpoolerCapabilities& aCaps) override {
+    TSpoolerLibraryLock library;
     TConnection connection;
     http_t* http = connection.Get();
     if (!http) return false;
@@ -424,9 +427,17 @@ TSpoolerResolution DotsPerInch(ipp_attribute_t* aAttribute, int aIndex) {
 
 // ---- connections ------------------------------------------------------------------------------
 
-TSpoolerConnection::TSpoolerConnection(int aConnectMilliseconds, double aAnswerSeconds, double aProbeSeconds)
-    : fHttp(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                         aConnectMilliseconds, nullptr)) {
+namespace {
+std::recursive_mutex gLibraryLock;
+}  // namespace
+
+TSpoolerLibraryLock::TSpoolerLibraryLock() : fHeld(gLibraryLock) {}
+TSpoolerLibraryLock::~TSpoolerLibraryLock() = default;
+
+TSpoolerConnection::TSpoolerConnection(int aConnectMilliseconds, double aAnswerSeconds, double aProbeSeconds) {
+  TSpoolerLibraryLock library;
+  fHttp = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, aConnectMilliseconds,
+                       nullptr);
   if (!fHttp) return;
   if (aProbeSeconds > 0) {
     httpSetTimeout(fHttp, aProbeSeconds, nullptr, nullptr);
@@ -443,5 +454,7 @@ TSpoolerConnection::TSpoolerConnection(int aConnectMilliseconds, double aAnswerS
 }
 
 TSpoolerConnection::~TSpoolerConnection() {
-  if (fHttp) httpClose(fHttp);
+  if (!fHttp) return;
+  TSpoolerLibraryLock library;
+  httpClose(fHttp);
 }

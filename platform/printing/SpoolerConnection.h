@@ -3,6 +3,7 @@
 // local socket), and how the spooler names printers and media, shared by the
 // printing room's sources. The CUPS headers stay in the sources: the
 // connection type is only named here.
+#include <mutex>
 #include <string>
 
 #include "platform/printing/Spooler.h"
@@ -27,13 +28,34 @@ bool BorderlessMedium(const std::string& aKey);
 // state dots per centimetre).
 TSpoolerResolution DotsPerInch(ipp_attribute_t* aAttribute, int aIndex);
 
+// Held for the whole of every question to the spooler library, from the
+// connection it opens to the last answer read. libcups is not safe from two
+// threads at once everywhere: fetching a queue's driver description reaches
+// the host lookup behind httpGetHostname (gethostbyname, one static buffer
+// in libc), the driver description reader keeps process-wide state, and the
+// destination list reads the user's option files. The quote printed while a
+// background print runs asks from two threads, so the questions are made
+// one at a time. The lock is the library's alone: nothing under it calls
+// back into the engine or waits for a job, and a job's document goes over
+// without it. It may be taken again by the thread that holds it.
+class TSpoolerLibraryLock {
+ public:
+  TSpoolerLibraryLock();
+  ~TSpoolerLibraryLock();
+  TSpoolerLibraryLock(const TSpoolerLibraryLock&) = delete;
+  TSpoolerLibraryLock& operator=(const TSpoolerLibraryLock&) = delete;
+
+ private:
+  std::unique_lock<std::recursive_mutex> fHeld;
+};
+
 class TSpoolerConnection {
  public:
   // Connects within aConnectMilliseconds and waits up to aAnswerSeconds for
   // each answer. With aProbeSeconds > 0 the spooler must first answer a small
   // request within that time, so that a server that takes connections but
   // never answers counts as unreachable at once. Get() is nullptr when the
-  // spooler cannot be reached.
+  // spooler cannot be reached. Holds the library's lock while it connects.
   TSpoolerConnection(int aConnectMilliseconds, double aAnswerSeconds, double aProbeSeconds = 0);
   ~TSpoolerConnection();
   TSpoolerConnection(const TSpoolerConnection&) = delete;
@@ -42,5 +64,5 @@ class TSpoolerConnection {
   http_t* Get() const { return fHttp; }
 
  private:
-  http_t* fHttp;
+  http_t* fHttp = nullptr;
 };

@@ -1,4 +1,5 @@
 #include "platform/printing/Spooler.h"
+#include "platform/printing/PrinterDC.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <latch>
 #include <map>
 #include <memory>
 #include <set>
@@ -30,16 +32,27 @@ namespace fs = std::filesystem;
 // wait limit (testkit::WaitLimitMs) fails the test (the thread is left
 // behind).
 template <typename F>
-auto OnFreshThread(F aCall) -> decltype(aCall()) {
+auto StartOnFreshThread(F aCall) -> std::future<decltype(aCall())> {
   using R = decltype(aCall());
   auto task = std::make_shared<std::packaged_task<R()>>(std::move(aCall));
   std::future<R> result = task->get_future();
   std::thread([task] { (*task)(); }).detach();
-  if (result.wait_for(std::chrono::milliseconds(testkit::WaitLimitMs())) != std::future_status::ready) {
+  return result;
+}
+
+template <typename R>
+R Answer(std::future<R>& aResult) {
+  if (aResult.wait_for(std::chrono::milliseconds(testkit::WaitLimitMs())) != std::future_status::ready) {
     ADD_FAILURE() << "the spooler did not answer within " << testkit::WaitLimitMs() / 1000 << " s";
     throw std::runtime_error("spooler call hangs");
   }
-  return result.get();
+  return aResult.get();
+}
+
+template <typename F>
+auto OnFreshThread(F aCall) -> decltype(aCall()) {
+  auto result = StartOnFreshThread(std::move(aCall));
+  return Answer(result);
 }
 
 // Sets an environment variable for the life of the object.
@@ -411,6 +424,56 @@ class TDeadSocket {
   std::string fFolder, fPath;
   int fFd = -1;
 };
+
+// Two jobs asking the spooler at once, as the quote printed while a
+// background print runs does: each thread lists the printers, takes the
+// default, and asks a queue of its own for its capabilities and settings,
+// many times over. The spooler library reaches calls that are not safe from
+// two threads at once (the host lookup behind the driver description among
+// them); under the thread sanitizer any such call left unguarded fails the
+// test, however the two threads happen to meet.
+class SpoolerThreads : public PrivateSpooler {};
+
+TEST_F(SpoolerThreads, TwoJobsAskingAtOnceGetEveryAnswer) {
+  AddPdfQueue("Second");
+  constexpr int kRounds = 12;
+  struct TTally {
+    int Capabilities = 0, Merged = 0, Settings = 0, Listed = 0, Defaults = 0;
+  };
+  // The threads outlive the test should the spooler hang: they share the
+  // start line with it.
+  auto start = std::make_shared<std::latch>(2);
+  auto ask = [start](std::string aQueue) {
+    return [start, aQueue] {
+      TTally tally;
+      start->arrive_and_wait();
+      for (int i = 0; i < kRounds; ++i) {
+        TSpoolerCapabilities caps;
+        if (Spooler().Capabilities(aQueue, caps) && !caps.Papers.empty()) ++tally.Capabilities;
+        TDevMode mode;
+        if (PrinterMergeDocument(aQueue, nullptr, mode) && !mode.MediaKeyword.empty()) ++tally.Merged;
+        if (!PrinterSettingChoices(aQueue, mode).empty()) ++tally.Settings;
+        const auto printers = Spooler().Printers();
+        if (std::any_of(printers.begin(), printers.end(),
+                        [&](const TSpoolerPrinter& p) { return p.Name == aQueue; }))
+          ++tally.Listed;
+        if (Spooler().DefaultPrinter() == "PDF") ++tally.Defaults;
+      }
+      return tally;
+    };
+  };
+  auto foreground = StartOnFreshThread(ask("PDF"));
+  auto background = StartOnFreshThread(ask("Second"));
+  for (auto* job : {&foreground, &background}) {
+    const TTally tally = Answer(*job);
+    EXPECT_EQ(tally.Capabilities, kRounds);
+    EXPECT_EQ(tally.Merged, kRounds);
+    EXPECT_EQ(tally.Settings, kRounds);
+    EXPECT_EQ(tally.Listed, kRounds);
+    EXPECT_EQ(tally.Defaults, kRounds);
+  }
+  RemoveQueue("Second");
+}
 
 TEST(UnreachableSpooler, AnswersNoPrintersAndFalseWithoutHanging) {
   const struct {

@@ -55,6 +55,9 @@ TCanvas* ppPrinterCanvas(TObject* aPrinter) {
 TppMeasuringCanvas::TppMeasuringCanvas(TObject* aPrinter, TFont* aFont) {
   canvas_ = ppPrinterCanvas(aPrinter);
   if (canvas_) {
+    // The shared measuring printer serves the main thread and a background
+    // run at once: its canvas is held while this font is on it.
+    canvas_->Lock();
     printer_ = aPrinter;
     savedFont_ = std::make_unique<TFont>();
     savedFont_->SetPixelsPerInch(canvas_->GetFont()->GetPixelsPerInch());
@@ -68,7 +71,9 @@ TppMeasuringCanvas::TppMeasuringCanvas(TObject* aPrinter, TFont* aFont) {
 }
 
 TppMeasuringCanvas::~TppMeasuringCanvas() {
-  if (savedFont_) canvas_->GetFont()->Assign(savedFont_.get());
+  if (!printer_) return;
+  canvas_->GetFont()->Assign(savedFont_.get());
+  canvas_->Unlock();
 }
 
 Integer TppMeasuringCanvas::ToMM(Single aPixels, bool aVertical) const {

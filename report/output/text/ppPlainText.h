@@ -35,7 +35,9 @@ TCanvas* ppPrinterCanvas(TObject* aPrinter);
 // The canvas text is measured on, with a font selected: the printer's (its
 // own font put back afterwards), else a bitmap's at the screen's resolution.
 // Pixel lengths convert in printer pixels on the printer, screen pixels on the
-// bitmap.
+// bitmap. The printer's canvas is locked while the object lives, so that a
+// thread measuring on the same printer waits rather than measure in this
+// font.
 class TppMeasuringCanvas {
  public:
   TppMeasuringCanvas(TObject* aPrinter, TFont* aFont);

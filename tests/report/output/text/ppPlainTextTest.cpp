@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <latch>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/graphics/Bitmaps.h"
@@ -342,6 +344,60 @@ TEST_F(ppPlainTextTest, MeasuresOnThePrintersCanvasAndGivesItsFontBack) {
   EXPECT_EQ(printerCanvas->GetFont()->GetName(), "Arial");
   EXPECT_EQ(printerCanvas->GetFont()->GetSize(), 7);
   EXPECT_EQ(printerCanvas->GetFont()->GetPixelsPerInch(), 120);
+}
+
+// The shared measuring printer serves the main thread and a background run
+// at once: each wraps with its own font on the printer's one canvas, and
+// each must get the lines of its own font, however the two meet.
+class ppPlainTextThreads : public ppPlainTextTest {};
+
+TEST_F(ppPlainTextThreads, TwoThreadsMeasuringOnOnePrintersCanvasEachGetTheirOwnFont) {
+  class TPrinterStandIn : public TObject {};
+  TPrinterStandIn printer;
+  TBitmap printerBitmap;
+  TCanvas* printerCanvas = printerBitmap.GetCanvas();
+  printerCanvas->GetFont()->SetPixelsPerInch(96);
+  ppSetPrinterCanvasProvider([&](TObject* p) -> TCanvas* { return p == &printer ? printerCanvas : nullptr; });
+  ppSetPrinterResolutionProvider([&](TObject* p, Integer& h, Integer& v) {
+    h = v = 96;
+    return p == &printer;
+  });
+  // Ten characters of Courier New 10 pt fit a line; of 20 pt, five.
+  TFont small, large;
+  for (TFont* f : {&small, &large}) {
+    f->SetPixelsPerInch(96);
+    f->SetName("Courier New");
+  }
+  small.SetSize(10);
+  large.SetSize(20);
+  const std::string text = "aaaa bbbb cccc dddd eeee ffff gggg hhhh";
+  auto wrap = [&](TFont* aFont) {
+    TStringList lines;
+    Integer offset = 0;
+    TppPlainText::WrapText(text, offset, Rect(0, 0, Chars(10), kTall), aFont, nullptr, 0, false, false,
+                           taLeftJustified, &printer, &lines);
+    return lines.GetCount();
+  };
+  const Integer smallLines = wrap(&small), largeLines = wrap(&large);
+  ASSERT_EQ(smallLines, 4);
+  ASSERT_EQ(largeLines, 8);
+
+  constexpr int kRounds = 200;
+  std::latch start(2);
+  int smallWrong = 0, largeWrong = 0;
+  std::thread other([&] {
+    start.arrive_and_wait();
+    for (int i = 0; i < kRounds; ++i)
+      if (wrap(&large) != largeLines) ++largeWrong;
+  });
+  start.arrive_and_wait();
+  for (int i = 0; i < kRounds; ++i)
+    if (wrap(&small) != smallLines) ++smallWrong;
+  other.join();
+  EXPECT_EQ(smallWrong, 0);
+  EXPECT_EQ(largeWrong, 0);
+  EXPECT_EQ(printerCanvas->GetFont()->GetPixelsPerInch(), 96);
+  EXPECT_EQ(printerCanvas->GetLockCount(), 0);
 }
 
 // ---- tab stops --------------------------------------------------------------------------
