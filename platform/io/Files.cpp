@@ -161,33 +161,61 @@ mode_t NewFileMode() {
 
 }  // namespace
 
-void CommitTempFile(TTempFileStream& aTemp, const std::string& aTarget) {
-  const std::string tempName = aTemp.GetFileName();
-  const int fd = aTemp.GetHandle();
-  auto fail = [&](int err) {
-    aTemp.Close();
-    DeleteFile(tempName);
-    const std::string reason = SysErrorMessage(err);
-    throw EFCreateError(Format(msg::FCreateError, {aTarget, reason}), reason);
-  };
-  if (fd < 0) fail(EBADF);
+namespace {
+
+// Readies the file open as aFd to take aTarget's place: refused (EACCES and
+// the like) when aTarget exists and this process may not write it, as a
+// write in place would be; the folder's permission to rename is not enough.
+// The file takes aTarget's permission bits (else those of a new file) and
+// is flushed to disk. Answers 0 or the system's error.
+int ReadyToReplace(int aFd, const std::string& aTarget) {
+  if (aFd < 0) return EBADF;
   struct stat old;
   const bool exists = ::stat(aTarget.c_str(), &old) == 0;
-  // A file this process may not write keeps its bytes, as a write in place
-  // would have been refused; the folder's permission to rename is not enough.
-  if (exists && ::faccessat(AT_FDCWD, aTarget.c_str(), W_OK, AT_EACCESS) != 0) fail(errno);
+  if (exists && ::faccessat(AT_FDCWD, aTarget.c_str(), W_OK, AT_EACCESS) != 0) return errno;
   const mode_t mode = exists ? (old.st_mode & 07777) : NewFileMode();
-  if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) fail(errno);
-  aTemp.Close();
-  if (::rename(tempName.c_str(), aTarget.c_str()) != 0) fail(errno);
+  if (::fchmod(aFd, mode) != 0 || ::fsync(aFd) != 0) return errno;
+  return 0;
+}
+
+// Renames aFrom over aTarget and makes the rename durable (a folder that
+// cannot be synced leaves the rename in place all the same). Answers 0 or
+// the system's error.
+int RenameDurably(const std::string& aFrom, const std::string& aTarget) {
+  if (::rename(aFrom.c_str(), aTarget.c_str()) != 0) return errno;
   std::string folder = aTarget.substr(0, aTarget.find_last_of('/') + 1);
   if (folder.empty()) folder = ".";
-  // A folder that cannot be synced leaves the rename in place all the same.
   const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     ::fsync(dir);
     ::close(dir);
   }
+  return 0;
+}
+
+[[noreturn]] void RaiseCannotCreate(const std::string& aTarget, int aError) {
+  const std::string reason = SysErrorMessage(aError);
+  throw EFCreateError(Format(msg::FCreateError, {aTarget, reason}), reason);
+}
+
+}  // namespace
+
+void CommitTempFile(TTempFileStream& aTemp, const std::string& aTarget) {
+  const std::string tempName = aTemp.GetFileName();
+  int err = ReadyToReplace(aTemp.GetHandle(), aTarget);
+  aTemp.Close();
+  if (err == 0) err = RenameDurably(tempName, aTarget);
+  if (err == 0) return;
+  DeleteFile(tempName);
+  RaiseCannotCreate(aTarget, err);
+}
+
+void MoveFileOver(const std::string& aFile, const std::string& aTarget) {
+  const int fd = ::open(aFile.c_str(), O_RDONLY | O_CLOEXEC);
+  int err = fd < 0 ? errno : ReadyToReplace(fd, aTarget);
+  if (fd >= 0) ::close(fd);
+  if (err == 0) err = RenameDurably(aFile, aTarget);
+  if (err != 0) RaiseCannotCreate(aTarget, err);
 }
 
 std::string CreateTempFolder(const std::string& aFolder, const std::string& aPrefix) {
@@ -214,58 +242,6 @@ bool RemoveFolderTree(const std::string& aFolder) {
   std::error_code error;
   std::filesystem::remove_all(aFolder, error);
   return !error;
-}
-
-namespace {
-
-// Whether link() failed because the file system has no second links.
-bool LinksUnsupported(int err) { return err == EPERM || err == EXDEV || err == EMLINK || err == EOPNOTSUPP; }
-
-// Copies aFile to the new file aNewName; answers 0, or the system's error
-// number (the new file removed again).
-int CopyToNewFile(const std::string& aFile, const std::string& aNewName) {
-  const int from = ::open(aFile.c_str(), O_RDONLY | O_CLOEXEC);
-  if (from < 0) return errno;
-  struct stat st {};
-  if (::fstat(from, &st) != 0) {
-    const int err = errno;
-    ::close(from);
-    return err;
-  }
-  const int to = ::open(aNewName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, st.st_mode & 07777);
-  if (to < 0) {
-    const int err = errno;
-    ::close(from);
-    return err;
-  }
-  int err = 0;
-  std::vector<char> buffer(1 << 16);
-  while (err == 0) {
-    const ssize_t n = ::read(from, buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) err = errno;
-    if (n <= 0) break;
-    for (ssize_t done = 0; done < n && err == 0;) {
-      const ssize_t w = ::write(to, buffer.data() + done, static_cast<size_t>(n - done));
-      if (w < 0 && errno != EINTR) err = errno;
-      if (w > 0) done += w;
-    }
-  }
-  if (err == 0 && ::fsync(to) != 0) err = errno;
-  if (::close(to) != 0 && err == 0) err = errno;
-  ::close(from);
-  if (err != 0) ::unlink(aNewName.c_str());
-  return err;
-}
-
-}  // namespace
-
-void LinkFileExclusive(const std::string& aFile, const std::string& aNewName) {
-  int err = ::link(aFile.c_str(), aNewName.c_str()) == 0 ? 0 : errno;
-  if (LinksUnsupported(err)) err = CopyToNewFile(aFile, aNewName);
-  if (err == 0) return;
-  const std::string reason = SysErrorMessage(err);
-  throw EFCreateError(Format(msg::FCreateError, {aNewName, reason}), reason);
 }
 
 // ---- locks and deletion --------------------------------------------------------------

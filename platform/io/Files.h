@@ -57,6 +57,15 @@ class TTempFileStream : public THandleStream {
 // temporary file is deleted then and aTarget is unchanged.
 void CommitTempFile(TTempFileStream& aTemp, const std::string& aTarget);
 
+// Moves the file aFile over aTarget as CommitTempFile commits a temporary
+// file: aTarget, when it exists, is replaced and its permission bits kept
+// (else the file takes those of a newly created file), an existing aTarget
+// this process may not write is refused, and the move is made durable. aFile
+// must lie in aTarget's file system (written beside it). Raises
+// EFCreateError "Cannot create file \"%s\". %s" (aTarget) with the system's
+// reason; aTarget is then as it was and aFile stays.
+void MoveFileOver(const std::string& aFile, const std::string& aTarget);
+
 // A new empty folder that only the user may enter (mode 0700), named aPrefix
 // + six random characters, in aFolder (the temporary-files folder when
 // aFolder is empty; a relative aFolder is taken from the current folder). It
@@ -71,13 +80,6 @@ std::string CreateTempFolder(const std::string& aFolder, const std::string& aPre
 // be removed; true when aFolder is gone (also when it was not there).
 bool RemoveFolderTree(const std::string& aFolder);
 
-// Gives the file aFile the further name aNewName, never replacing anything:
-// a second link to the same file, or where the file system has none, a copy
-// with the file's permission bits, flushed to disk. Raises EFCreateError
-// "Cannot create file \"%s\". %s" (aNewName) with the system's reason ("File
-// exists" when aNewName, or a link of that name, is there already); a copy
-// that fails on the way is removed again.
-void LinkFileExclusive(const std::string& aFile, const std::string& aNewName);
 
 // ---- locks and deletion --------------------------------------------------------------
 

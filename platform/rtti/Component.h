@@ -420,6 +420,7 @@ class TClassBuilder {
       if (!p.ReadOnly) p.SetVar = [set](TObject* o, const Variant& v) { set(o, v); };
     } else if constexpr (IsEvent<V>::value) {
       p.GetMethod = [get](const TObject* o) { return get(o).Method(); };
+      p.IsAssigned = [get](const TObject* o) { return static_cast<bool>(get(o)); };
       if (!p.ReadOnly) p.SetMethod = [set](TObject* o, const TMethod& m) { set(o, V::FromMethod(m)); };
     } else if constexpr (std::is_pointer_v<V>) {
       using T = std::remove_cv_t<std::remove_pointer_t<V>>;

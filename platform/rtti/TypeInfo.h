@@ -219,6 +219,9 @@ struct TPropInfo {
   std::function<void(TObject*, TObject*)> SetObj;
   std::function<TMethod(const TObject*)> GetMethod;
   std::function<void(TObject*, const TMethod&)> SetMethod;
+  // An event's: whether a handler is assigned, a published method or one set
+  // in code (which GetMethod does not show).
+  std::function<bool(const TObject*)> IsAssigned;
 
   bool IsStored(const TObject* instance) const { return !Stored || Stored(instance); }
 };

@@ -151,6 +151,7 @@ void TppBandGenerator::GeneratePasses() {
     s.MaxStretchable = nullptr;
     firstUnfinishedFound_ = false;
     firstUnfinishedStretches_ = false;
+    firstUnfinished_ = nullptr;
     resumeBucketRecorded_ = false;
     drawList_.clear();
     s.SpaceUsed = 0;
@@ -170,6 +171,13 @@ void TppBandGenerator::GeneratePasses() {
         BeginInstance();
         GenerateBuckets(s.CurrentBucket, s.CurrentObjectIndex);
         engine->AddObjectsPlaced(static_cast<Integer>(drawList_.size()));
+        // An instance that placed nothing while a component still has
+        // something to place: the engine tells whether its page moved on.
+        if (drawList_.empty() && firstUnfinished_) {
+          const std::string& name =
+              firstUnfinished_->GetUserName().empty() ? firstUnfinished_->GetName() : firstUnfinished_->GetUserName();
+          engine->NoteUnplacedComponent(name.empty() ? std::string(firstUnfinished_->ClassName()) : name);
+        }
         EndInstance();
         AdvancePrintPosition();
         started = true;
@@ -319,6 +327,7 @@ void TppBandGenerator::GenerateBucket(Integer aBucket, Integer aStartIndex) {
     if (!c->GetGenerationComplete()) {
       if (!firstUnfinishedFound_) {
         firstUnfinishedFound_ = true;
+        firstUnfinished_ = c;
         s.CurrentObjectIndex = k;
         firstUnfinishedStretches_ = IsStretching(c);
         s.AllObjectsPrinted = false;

@@ -165,6 +165,9 @@ class TppBandGenerator {
   // it is an overflowing stretchable, whether the resume bucket was recorded.
   bool firstUnfinishedFound_ = false;
   bool firstUnfinishedStretches_ = false;
+  // The first component of the instance that did not finish (nullptr when
+  // every one did).
+  TppComponent* firstUnfinished_ = nullptr;
   bool resumeBucketRecorded_ = false;
   Integer lowestStretchBottom_ = 0;
   // The top, within the band, of the first component still to print: what a

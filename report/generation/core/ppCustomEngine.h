@@ -5,6 +5,7 @@
 // counters, the run-state bits, the set of band kinds that are due and the
 // cancel flag. The page loop itself belongs to the concrete engine; the
 // operations it supplies are virtual here.
+#include <string>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -190,6 +191,15 @@ class TppCustomEngine : public TppCacheable {
   // only its growth over a page means anything.
   Int64 GetObjectsPlaced() const { return objectsPlaced_; }
   void AddObjectsPlaced(Integer aCount) { objectsPlaced_ += aCount; }
+  // The first component, on the page being made, of a band instance that
+  // placed nothing while that component still had something to place (a
+  // memo whose next line fits nowhere): its name, empty while there is none.
+  // The engine forgets it at every page start.
+  void NoteUnplacedComponent(const std::string& aName) {
+    if (unplacedComponent_.empty()) unplacedComponent_ = aName;
+  }
+  const std::string& GetUnplacedComponent() const { return unplacedComponent_; }
+  void ForgetUnplacedComponent() { unplacedComponent_.clear(); }
 
   // ---- callbacks ----------------------------------------------------------------------------
   TppEngineCallbacks& Callbacks() { return callbacks_; }
@@ -218,4 +228,5 @@ class TppCustomEngine : public TppCacheable {
   Integer reportBandCount_ = 0;
   TDateTime printDateTime_ = 0;
   Int64 objectsPlaced_ = 0;
+  std::string unplacedComponent_;
 };

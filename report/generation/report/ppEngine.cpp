@@ -102,9 +102,9 @@ void TppEngine::RunPageLoop() {
   // count for the next.
   emptyPages_ = 0;
   stuckBand_ = nullptr;
-  ForgetRepeats();
   Initialize();
   if (GetReport()) GetReport()->NotifyGenerationStart();
+  RefuseRunThatCannotEnd();
   SelectFirstPage();
   while (!GetDonePrinting() && !GetCancelled()) {
     SetMaxBottom(0);
@@ -698,6 +698,8 @@ void TppEngine::StartPage() {
   stuckBand_ = nullptr;
   pageStartRecords_ = recordsRead_;
   pageStartObjects_ = GetObjectsPlaced();
+  bodyObjectsPlaced_ = 0;
+  ForgetUnplacedComponent();
   if (!GetPageCountKnown() && GetAbsolutePageNo() > GetAbsolutePageCount()) {
     SetAbsolutePageCount(GetAbsolutePageNo());
     UpdatePageNoGroups();
@@ -841,6 +843,7 @@ bool TppEngine::GenerateBand(TppBand* aBand, Integer aSection) {
   // lowest position of the page is that of the earlier columns.
   const bool laterColumn = columnMode_ && GetCurrentColumn() > 1 && (aBand->GetBandFlags() & bfDetail) != 0;
   const Integer maxBefore = GetMaxBottom();
+  const Int64 placedBefore = GetObjectsPlaced();
   if (laterColumn) SetMaxBottom(0);
   // Without data the detail prints once, as with an empty record, and the
   // data has ended.
@@ -859,7 +862,10 @@ bool TppEngine::GenerateBand(TppBand* aBand, Integer aSection) {
   const bool reprinting = groupHeader && groupHeader->GetGroup() && groupHeader->GetGroup()->GetReprintOnSubsequentPage();
   const bool content = spaceUsed > 0 && !reprinting && !(aSection >= psecHeader && aSection <= psecColumnHeader);
   if (GetContentPrinted() || content) SetContentPrinted(true);
-  if ((spaceUsed > 0 || moved) && aSection >= psecGroupHeader && aSection <= psecSummary) bodySpaceUsed_ = true;
+  if (aSection >= psecGroupHeader && aSection <= psecSummary) {
+    if (spaceUsed > 0 || moved) bodySpaceUsed_ = true;
+    bodyObjectsPlaced_ += GetObjectsPlaced() - placedBefore;
+  }
   if (laterColumn) SetMaxBottom(std::max(maxBefore, GetPrintPosRect().Bottom));
   else SetMaxBottom(std::max(GetMaxBottom(), GetPrintPosRect().Bottom));
   if (outOfSpace) {
@@ -1048,7 +1054,7 @@ void TppEngine::EndPage() {
     GenerateSection(psecFooter, 0, false);
   }
   if (Callbacks().ReportEndPage) Callbacks().ReportEndPage();
-  EndRunWithoutProgress();
+  EndFirstPageWithNothingPlaced();
   if (report && report->GetMainReport() == report && !report->GetPrintingAsSubReport()) report->AddOutlinePage();
   if (GetFirstPass() && dataEnded_ && GetLastPageReached()) {
     SetPageCountKnown(true);
@@ -1118,12 +1124,20 @@ void TppEngine::RemoveLastPageBands() {
 }
 
 void TppEngine::CheckEmptyPage() {
-  if (!stuckBand_ || bodySpaceUsed_) {
+  // A band that ended the page using no space while the body used none, or
+  // a component that placed nothing while nothing else of the body was
+  // placed and no record was read: the page did not move the run on.
+  const bool bandStuck = stuckBand_ && !bodySpaceUsed_;
+  const bool componentStuck =
+      !GetUnplacedComponent().empty() && bodyObjectsPlaced_ == 0 && recordsRead_ == pageStartRecords_;
+  if (!bandStuck && !componentStuck) {
     emptyPages_ = 0;
     return;
   }
   if (++emptyPages_ <= kMaxEmptyPages) return;
-  const std::string name = stuckBand_->GetUserName().empty() ? stuckBand_->ClassName() : stuckBand_->GetUserName();
+  const std::string name =
+      !bandStuck ? GetUnplacedComponent()
+                 : (stuckBand_->GetUserName().empty() ? stuckBand_->ClassName() : stuckBand_->GetUserName());
   const EPrintError error(name + " cannot fit on page");
   emptyPages_ = 0;
   if (GetReport()) GetReport()->HandleGenerationError(error);

@@ -200,26 +200,23 @@ class TppEngine : public TppCustomEngine {
   // A run that restarts at page 1 without a page-state cache comes back to
   // its state right after Initialize.
   void RestartRun();
-  // Pages that end on a band that used no space while no body band used
-  // space either; a band that cannot fit on an empty page fails after a few.
+  // Pages that do not move the run on: they end on a band that used no
+  // space while no body band used space either, or a component placed
+  // nothing while nothing else of the body was placed and no record was
+  // read. After a few in a row the run fails naming the band or component
+  // that cannot fit on an empty page.
   void CheckEmptyPage();
-  // A main report's page that reads no record, neither by it nor by its
-  // child reports: on the first page, when no component was placed either,
-  // it ends the run as its last page (the report has nothing to print);
-  // later, when its body repeats the page before it for a run of pages (or,
-  // on pages laid out but not drawn, after a long run of them), the run
-  // fails with an EPrintError naming the report. Not where a page limit
-  // bounds the run, or a band is stuck on the page (that one has its own
-  // error).
-  void EndRunWithoutProgress();
+  // A run of the main report that must reach its last page while nothing
+  // can end it (a report of its tree without data, AutoStop or page limit,
+  // and no handler that could stop it) fails at once with an EPrintError
+  // naming the report and why, before its first page.
+  void RefuseRunThatCannotEnd();
+  // A main report's first page on which nothing was placed and no record
+  // read is its last: the report has nothing to print but this blank page.
+  void EndFirstPageWithNothingPlaced();
   // A record the detail moved on to, counted for this engine and for the
-  // main report's, which judges whether its pages move on.
+  // main report's.
   void CountRecordRead();
-  // The body of the last page that read no record, kept to tell whether the
-  // next one repeats it.
-  void KeepBody(const TppPage* aPage);
-  bool RepeatsKeptBody(const TppPage* aPage) const;
-  void ForgetRepeats();
   void WritePageRecord(TppCacheRecord& aRecord) const;
   // Page end (and run start): positions taken for the record, then the
   // page-state cache saves the page unless the page count is known or the
@@ -273,13 +270,8 @@ class TppEngine : public TppCustomEngine {
   Int64 recordsRead_ = 0;
   Int64 pageStartRecords_ = 0;
   Int64 pageStartObjects_ = 0;
-  // The body commands of the last page that read no record (none kept while
-  // pages read records), the pages in a row that repeated it, and those in a
-  // row not drawn that read no record.
-  std::vector<TComponentPtr<TppDrawCommand>> keptBody_;
-  bool bodyKept_ = false;
-  Integer repeatedPages_ = 0;
-  Integer undrawnPages_ = 0;
+  // Components the body sections placed on this page.
+  Int64 bodyObjectsPlaced_ = 0;
 
   // ---- data traversal ----
   TppDataPipeline* master_ = nullptr;

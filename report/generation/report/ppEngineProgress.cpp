@@ -1,35 +1,117 @@
-// The engine's guard against runs that would never end: a main report whose
-// pages stop moving on (no record read by it or its child reports, the body
-// the same as on the page before) fails with an error naming it instead of
-// printing the same page for ever.
+// Whether a run can end. A report ends when its data ends (AutoStop, or a
+// data pipeline it reads to its end), at its page limit or that of the
+// report it prints in, when a handler stops or cancels it, or when the user
+// cancels. A run that must reach its last page while none of that can ever
+// happen fails at once, before its first page, with an error naming the
+// report and why; how alike its pages would look does not enter into it.
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "platform/core/Exceptions.h"
+#include "platform/rtti/TypeInfo.h"
 #include "report/generation/core/ppBand.h"
+#include "report/generation/core/ppClass.h"
+#include "report/generation/core/ppClassGroup.h"
 #include "report/generation/core/ppCustomReport.h"
 #include "report/generation/report/ppEngine.h"
-#include "report/output/pages/ppDrawCommand.h"
-#include "report/output/pages/ppOutlineDrawCommand.h"
+#include "report/generation/report/ppSubRpt.h"
 #include "report/output/pages/ppPage.h"
 
 namespace {
 
-// Pages in a row that may repeat the page before them, reading no record,
-// before the run counts as one that never ends: room for a handler that
-// stops a report after a few pages alike.
-constexpr Integer kMaxRepeatedPages = 20;
-// Pages in a row laid out but not drawn, reading no record, before the run
-// counts as one that never ends (what they hold is not there to compare).
-constexpr Integer kMaxUndrawnPages = 1000;
+// Events that never fire while pages are laid out: a handler of one of them
+// cannot stop a run.
+constexpr std::string_view cOutsideGeneration[] = {
+    "OnDrawCommandClick",          "OnCancel",
+    "OnClose",                     "OnPreviewFormCreate",
+    "OnPreviewFormClose",          "OnPrintDialogCreate",
+    "OnPrintDialogClose",          "OnCancelDialogCreate",
+    "OnCancelDialogClose",         "BeforeAutoSearchDialogCreate",
+    "AfterAutoSearchDialogCreate", "OnAutoSearchDialogClose",
+    "OnGetAutoSearchValues",       "OnAssignPreviewFormSettings",
+    "OnPrintingComplete",
+};
 
-// The commands that show a run moving on: not those of the bands that print
-// on every page anyway (title, headers, footers, column headers and
-// footers, the page style), not the page numbers and counts every page
-// changes, not the outline entry.
-bool IsBodyCommand(const TppDrawCommand* aCommand) {
-  if (!aCommand || aCommand->IsDependent() || dynamic_cast<const TppOutlineDrawCommand*>(aCommand)) return false;
-  const auto* band = dynamic_cast<const TppBand*>(aCommand->GetBand());
-  return !band || (band->GetBandFlags() & (bfTitle | bfHeader | bfFooter | bfColumnHeader | bfColumnFooter)) == 0;
+// Whether aObject has a handler assigned (in code or by its layout) to an
+// event that fires while pages are laid out; such a handler may stop or
+// cancel the run after any number of pages.
+bool HasHandler(const TObject* aObject) {
+  if (!aObject) return false;
+  for (const TPropInfo* property : aObject->ClassType()->Properties()) {
+    if (!property->IsAssigned || !property->IsAssigned(aObject)) continue;
+    if (std::find(std::begin(cOutsideGeneration), std::end(cOutsideGeneration), property->Name) ==
+        std::end(cOutsideGeneration))
+      return true;
+  }
+  return false;
+}
+
+// The child report a subreport prints in more than one frame (as a child
+// stretching over pages, or as sections); nullptr for a subreport that
+// prints one fixed frame, or none.
+TppCustomReport* StretchingChild(const TppComponent* aComponent) {
+  const auto* subReport = dynamic_cast<const TppSubReport*>(aComponent);
+  if (!subReport || !subReport->GetVisible()) return nullptr;
+  if (subReport->GetPrintBehavior() == pbFixed && !subReport->GetTraverseAllData()) return nullptr;
+  return subReport->GetChildReport();
+}
+
+// Whether a handler is assigned anywhere in aReport's tree: the report, its
+// groups, bands and their components, and the child reports of its
+// subreports.
+bool TreeHasHandler(const TppCustomReport* aReport) {
+  if (HasHandler(aReport)) return true;
+  for (Integer g = 0; g < aReport->GetGroupCount(); ++g)
+    if (HasHandler(aReport->GetGroup(g))) return true;
+  for (Integer b = 0; b < aReport->GetBandCount(); ++b) {
+    const TppBand* band = aReport->GetBand(b);
+    if (HasHandler(band)) return true;
+    for (Integer i = 0; i < band->GetObjectCount(); ++i) {
+      const TppComponent* component = band->GetObject(i);
+      if (HasHandler(component)) return true;
+      if (const auto* subReport = dynamic_cast<const TppSubReport*>(component))
+        if (const TppCustomReport* child = subReport->GetChildReport(); child && TreeHasHandler(child)) return true;
+    }
+  }
+  return false;
+}
+
+// Whether aBand prints each time it generates: visible, with a visible
+// component in it.
+bool PlacesSomething(const TppBand* aBand) {
+  if (!aBand->GetVisible()) return false;
+  for (Integer i = 0; i < aBand->GetObjectCount(); ++i)
+    if (aBand->GetObject(i)->GetVisible()) return true;
+  return false;
+}
+
+constexpr Word kDataBands = bfDetail | bfGroupHeader | bfGroupFooter;
+
+// The report of aReport's tree whose detail band prints for ever: AutoStop
+// off, no data pipeline, no page limit of its own or of a report it prints
+// in (aBounded), and a detail band that places something each time. Child
+// reports count where their parent prints them for certain: in bands that
+// print without data, and in the data bands of a report that has data
+// (aHasData; a child report with a pipeline of its own may find it empty,
+// so what its bands hold is not judged). nullptr when every report can end.
+const TppCustomReport* EndlessReport(const TppCustomReport* aReport, bool aBounded, bool aHasData) {
+  if (aBounded || aReport->GetPageLimit() > 0) return nullptr;
+  const bool unstopped = !aReport->GetAutoStop() && !aReport->GetDataPipeline();
+  for (Integer b = 0; b < aReport->GetBandCount(); ++b) {
+    const TppBand* band = aReport->GetBand(b);
+    if (unstopped && (band->GetBandFlags() & bfDetail) && PlacesSomething(band)) return aReport;
+  }
+  for (Integer b = 0; b < aReport->GetBandCount(); ++b) {
+    const TppBand* band = aReport->GetBand(b);
+    if (!band->GetVisible() || ((band->GetBandFlags() & kDataBands) && !aHasData)) continue;
+    for (Integer i = 0; i < band->GetObjectCount(); ++i) {
+      const TppCustomReport* child = StretchingChild(band->GetObject(i));
+      if (!child || child->GetDataPipeline()) continue;
+      if (const TppCustomReport* endless = EndlessReport(child, false, true)) return endless;
+    }
+  }
+  return nullptr;
 }
 
 // The name a report goes by in a message.
@@ -37,19 +119,24 @@ std::string ReportName(const TppCustomReport* aReport) {
   return aReport->GetName().empty() ? aReport->ClassName() : aReport->GetName();
 }
 
-// The first report of the tree (the main report, then its child reports in
-// turn) that has AutoStop off and no data pipeline: it prints its detail
-// until something stops it.
-const TppCustomReport* ReportWithoutStop(const TppCustomReport* aReport) {
-  if (!aReport->GetAutoStop() && !aReport->GetDataPipeline()) return aReport;
-  const TppCustomReport* found = nullptr;
-  aReport->ForEachChildReport([&](TppCustomReport* aChild) {
-    if (!found) found = ReportWithoutStop(aChild);
-  });
-  return found;
-}
-
 }  // namespace
+
+void TppEngine::RefuseRunThatCannotEnd() {
+  TppCustomReport* report = GetReport();
+  if (!report || report->GetMainReport() != report || report->GetPrintingAsSubReport()) return;
+  // A request for some pages ends with them (a preview makes pages only as
+  // the user pages); one that must reach the last page needs the run to end.
+  const TppPageSettingType setting = request_->GetPageSetting();
+  if (GetDonePrinting() || GetCancelled() || (setting != psAll && setting != psLastPage)) return;
+  const TppCustomReport* endless = EndlessReport(report, false, HasData());
+  if (!endless || TreeHasHandler(report)) return;
+  const std::string who = endless == report ? "it" : "its child report " + ReportName(endless);
+  const EPrintError error("Report " + ReportName(report) + " never ends: " + who +
+                          " has AutoStop off, no data pipeline and no page limit, and no event handler is "
+                          "assigned that could stop the run");
+  report->HandleGenerationError(error);
+  throw error;
+}
 
 void TppEngine::CountRecordRead() {
   ++recordsRead_;
@@ -59,87 +146,15 @@ void TppEngine::CountRecordRead() {
   if (auto* engine = dynamic_cast<TppEngine*>(main->GetEngine()); engine && engine != this) ++engine->recordsRead_;
 }
 
-void TppEngine::KeepBody(const TppPage* aPage) {
-  keptBody_.clear();
-  bodyKept_ = true;
-  for (Integer i = 0; i < aPage->DrawCommandCount(); ++i) {
-    const TppDrawCommand* command = aPage->DrawCommands(i);
-    if (!IsBodyCommand(command)) continue;
-    // A copy of the command's own class, as a page copies its commands.
-    TComponentPtr<TComponent> made(dynamic_cast<TComponent*>(command->ClassType()->Create(nullptr)));
-    auto* copy = dynamic_cast<TppDrawCommand*>(made.get());
-    if (!copy) continue;
-    copy->Assign(command);
-    made.release();
-    keptBody_.emplace_back(copy);
-  }
-}
-
-bool TppEngine::RepeatsKeptBody(const TppPage* aPage) const {
-  if (!bodyKept_) return false;
-  size_t kept = 0;
-  for (Integer i = 0; i < aPage->DrawCommandCount(); ++i) {
-    const TppDrawCommand* command = aPage->DrawCommands(i);
-    if (!IsBodyCommand(command)) continue;
-    if (kept == keptBody_.size()) return false;
-    const TppDrawCommand* before = keptBody_[kept++].get();
-    if (before->ClassType() != command->ClassType() || !before->IsEqual(command)) return false;
-  }
-  return kept == keptBody_.size();
-}
-
-void TppEngine::EndRunWithoutProgress() {
+void TppEngine::EndFirstPageWithNothingPlaced() {
   TppCustomReport* report = GetReport();
   if (!report || report->GetMainReport() != report || report->GetPrintingAsSubReport()) return;
-  // A page limit already bounds the run, and its pages are what was asked
-  // for; a stuck band fails on its own.
   if (report->GetPageLimit() > 0 || GetLastPageReached() || GetCancelled() || stuckBand_ ||
-      recordsRead_ != pageStartRecords_) {
-    ForgetRepeats();
+      recordsRead_ != pageStartRecords_)
     return;
-  }
   // A first page on which nothing was placed: the report has nothing to
   // print but this blank page, which is the last, as if the page limit were
   // reached here.
-  if (GetAbsolutePageNo() == 1 && GetObjectsPlaced() == pageStartObjects_ && GetPage()->DrawCommandCount() == 0) {
+  if (GetAbsolutePageNo() == 1 && GetObjectsPlaced() == pageStartObjects_ && GetPage()->DrawCommandCount() == 0)
     PageLimitReached();
-    return;
-  }
-  std::string why;
-  if (!GetDrawPage()) {
-    // A page laid out but not drawn (a first pass, a page before the one
-    // asked for) shows nothing to compare: only a long run of them without
-    // a record read counts.
-    const Integer undrawn = undrawnPages_ + 1;
-    ForgetRepeats();
-    undrawnPages_ = undrawn;
-    if (undrawnPages_ < kMaxUndrawnPages) return;
-    why = std::to_string(undrawnPages_) + " pages in a row read no record";
-  } else {
-    undrawnPages_ = 0;
-    if (!RepeatsKeptBody(GetPage())) {
-      KeepBody(GetPage());
-      repeatedPages_ = 0;
-      return;
-    }
-    if (++repeatedPages_ < kMaxRepeatedPages) return;
-    why = std::to_string(repeatedPages_) + " pages in a row repeat the one before them and read no record";
-  }
-  // The next page would start where this one did and come out the same,
-  // for ever.
-  std::string message = "Report " + ReportName(report) + " never ends: " + why;
-  if (const TppCustomReport* cause = ReportWithoutStop(report))
-    message += " (" + (cause == report ? std::string("it") : ReportName(cause)) +
-               " has AutoStop off and no data pipeline)";
-  ForgetRepeats();
-  const EPrintError error(message);
-  report->HandleGenerationError(error);
-  throw error;
-}
-
-void TppEngine::ForgetRepeats() {
-  keptBody_.clear();
-  bodyKept_ = false;
-  repeatedPages_ = 0;
-  undrawnPages_ = 0;
 }

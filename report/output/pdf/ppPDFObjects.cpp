@@ -288,19 +288,33 @@ void TppPDFXref::AddPageImage(const std::string& aName, Integer aObjectNumber) {
 }
 
 void TppPDFXref::Spool(TppPDFObject& aObject) {
+  // The spool file is the writer's own: a failure is told as a failure to
+  // write the user's document (the device names its file), with the cause
+  // and where it lies.
+  const auto failed = [](const EStreamError& aError) {
+    std::string folder = ppGetTempPath();
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    const std::string reason =
+        (aError.Reason().empty() ? aError.Message() : aError.Reason()) + " (in the temporary folder " + folder + ")";
+    return EWriteError(reason, reason);
+  };
   if (!spool_) {
     // Unnamed at once: nothing of it stays behind however the job ends.
-    auto spool = std::make_unique<TTempFileStream>(ppGetTempPath(), "pdf", ".tmp");
-    spoolName_ = spool->GetFileName();
-    DeleteFile(spoolName_);
+    std::unique_ptr<TTempFileStream> spool;
+    try {
+      spool = std::make_unique<TTempFileStream>(ppGetTempPath(), "pdf", ".tmp");
+    } catch (const EStreamError& e) {
+      throw failed(e);
+    }
+    DeleteFile(spool->GetFileName());
     spool_ = std::move(spool);
   }
   std::string& text = aObject.deferredText_;
   const Int64 at = spool_->GetPosition();
   try {
     spool_->WriteBuffer(text.data(), static_cast<Int64>(text.size()));
-  } catch (const EWriteError& e) {
-    throw EWriteError(MessageWithReason("Unable to write file: " + spoolName_ + ".", e.Reason()), e.Reason());
+  } catch (const EStreamError& e) {
+    throw failed(e);
   }
   aObject.spoolAt_ = at;
   aObject.spoolSize_ = static_cast<Int64>(text.size());

@@ -290,10 +290,9 @@ class TppPDFXref {
   std::vector<TppPDFResource> fonts_;
   std::vector<TppPDFResource> pageImages_;
   std::unordered_multimap<size_t, TSharedImage> imageContents_;
-  // The image objects' text until the document's end, and its name (the
-  // file itself is already gone from its folder).
+  // The image objects' text until the document's end (the file itself is
+  // already gone from its folder).
   std::unique_ptr<TStream> spool_;
-  std::string spoolName_;
   Integer pageCount_ = 0;
   std::unique_ptr<TppPDFFontManager> fontManager_;
   std::unique_ptr<TppPDFImageManager> imageManager_;

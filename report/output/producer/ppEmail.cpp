@@ -203,7 +203,8 @@ void TppEmail::ExportReport(TppProducer* aReport, TppEmailMessage& aMessage) {
   auto* fileDevice = dynamic_cast<TppFileDevice*>(device);
   if (!fileDevice) throw EEmailError("Invalid Device");
   // The name the user sees; the export is written under its last part into
-  // a folder of this send's own, so no file of that name is ever replaced.
+  // a folder of this send's own, so no file of that name is touched while
+  // it is written (a file kept after the send replaces it only at the end).
   const std::string fileName = BuildFileName(aReport, fileDevice);
   const size_t slash = fileName.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string(".") : fileName.substr(0, slash + 1);
@@ -236,8 +237,9 @@ void TppEmail::ExportReport(TppProducer* aReport, TppEmailMessage& aMessage) {
     aMessage.GetAttachments()->Add(exportName);
     return;
   }
-  // The file stays after the send under the name the user chose, unless a
-  // file of that name is there already.
-  LinkFileExclusive(exportName, fileName);
+  // The file stays after the send under the name the user chose, which it
+  // takes as an export to that name would: written beside it, then moved
+  // over a file of that name.
+  MoveFileOver(exportName, fileName);
   aMessage.GetAttachments()->Add(fileName);
 }

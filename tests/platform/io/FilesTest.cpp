@@ -207,36 +207,26 @@ TEST_F(FilesTest, RemovingAFolderTreeNeverFollowsItsLinks) {
   EXPECT_TRUE(RemoveFolderTree(tree));  // already gone
 }
 
-// A file gets a further name only where nothing is: an existing file, a link
-// (even one to nowhere) or a folder of that name stays as it was.
-TEST_F(FilesTest, AFurtherNameNeverReplacesWhatIsThere) {
-  const std::string file = folder + "/export.pdf";
-  std::ofstream(file) << "the export";
-  const std::string fresh = folder + "/Quote.pdf";
-  LinkFileExclusive(file, fresh);
-  EXPECT_EQ(ReadFile(fresh), "the export");
-  std::filesystem::remove(file);
-  EXPECT_EQ(ReadFile(fresh), "the export");  // the new name is the file, not a link to the old one
-
-  std::ofstream(file) << "a second export";
-  const std::string dangling = folder + "/dangling.pdf";
-  std::filesystem::create_symlink(folder + "/nowhere", dangling);
-  std::filesystem::create_directory(folder + "/dir.pdf");
-  for (const std::string& taken : {fresh, dangling, folder + "/dir.pdf"}) {
-    EXPECT_EQ(MessageOf<EFCreateError>([&] { LinkFileExclusive(file, taken); }),
-              "Cannot create file \"" + taken + "\". File exists");
-  }
-  EXPECT_EQ(ReadFile(fresh), "the export");
-  EXPECT_FALSE(std::filesystem::exists(folder + "/nowhere"));
-  EXPECT_TRUE(std::filesystem::is_symlink(dangling));
-  EXPECT_EQ(MessageOf<EFCreateError>([&] { LinkFileExclusive(folder + "/no such file", folder + "/x.pdf"); }),
-            "Cannot create file \"" + folder + "/x.pdf\". No such file or directory");
-}
-
 // ---- commit ----------------------------------------------------------------------------
 
-// Commits "new" into aTarget; the temporary file never outlives the call.
-void CommitText(const std::string& folder, const std::string& aTarget) {
+// Puts "new" at aTarget as a writer commits it: through a temporary file
+// (CommitTempFile), or by moving a finished file from beside it
+// (MoveFileOver). The temporary file never outlives the call; a moved file
+// stays where it was when the move is refused, and is removed here then.
+void CommitText(const std::string& folder, const std::string& aTarget, bool aMove) {
+  if (aMove) {
+    const std::string finished = folder + "/.finished";
+    std::ofstream(finished) << "new";
+    try {
+      MoveFileOver(finished, aTarget);
+    } catch (...) {
+      EXPECT_EQ(ReadFile(finished), "new");
+      std::filesystem::remove(finished);
+      throw;
+    }
+    EXPECT_FALSE(std::filesystem::exists(finished));
+    return;
+  }
   TTempFileStream temp(folder, ".t", ".tmp");
   temp.WriteBuffer("new", 3);
   const std::string tempName = temp.GetFileName();
@@ -250,42 +240,47 @@ void CommitText(const std::string& folder, const std::string& aTarget) {
 }
 
 TEST_F(FilesTest, CommitReplacesTheTargetKeepingItsModeOrRefusesLeavingItAsItWas) {
-  const mode_t savedMask = ::umask(027);
-  const std::string fresh = folder + "/fresh.txt";
-  CommitText(folder, fresh);
-  ::umask(savedMask);
-  EXPECT_EQ(ReadFile(fresh), "new");
-  EXPECT_EQ(std::filesystem::status(fresh).permissions(), std::filesystem::perms(0640));
+  for (const bool move : {false, true}) {
+    SCOPED_TRACE(move ? "moving a finished file over" : "committing a temporary file");
+    const std::string here = folder + (move ? "/move" : "/commit");
+    std::filesystem::create_directory(here);
+    const mode_t savedMask = ::umask(027);
+    const std::string fresh = here + "/fresh.txt";
+    CommitText(here, fresh, move);
+    ::umask(savedMask);
+    EXPECT_EQ(ReadFile(fresh), "new");
+    EXPECT_EQ(std::filesystem::status(fresh).permissions(), std::filesystem::perms(0640));
 
-  const std::string existing = folder + "/existing.txt";
-  std::ofstream(existing) << "old";
-  std::filesystem::permissions(existing, std::filesystem::perms(0604));
-  CommitText(folder, existing);
-  EXPECT_EQ(ReadFile(existing), "new");
-  EXPECT_EQ(std::filesystem::status(existing).permissions(), std::filesystem::perms(0604));
+    const std::string existing = here + "/existing.txt";
+    std::ofstream(existing) << "old";
+    std::filesystem::permissions(existing, std::filesystem::perms(0604));
+    CommitText(here, existing, move);
+    EXPECT_EQ(ReadFile(existing), "new");
+    EXPECT_EQ(std::filesystem::status(existing).permissions(), std::filesystem::perms(0604));
 
-  const std::string directory = folder + "/dir";
-  std::filesystem::create_directory(directory);
-  const std::string message = MessageOf<EFCreateError>([&] { CommitText(folder, directory); });
-  EXPECT_EQ(message.rfind("Cannot create file \"" + directory + "\". ", 0), 0u) << message;
-  EXPECT_TRUE(std::filesystem::is_directory(directory));
+    const std::string directory = here + "/dir";
+    std::filesystem::create_directory(directory);
+    const std::string message = MessageOf<EFCreateError>([&] { CommitText(here, directory, move); });
+    EXPECT_EQ(message.rfind("Cannot create file \"" + directory + "\". ", 0), 0u) << message;
+    EXPECT_TRUE(std::filesystem::is_directory(directory));
 
-  // A file the process may not write is not replaced either (as a user
-  // the bits forbid, when the tests run as root).
-  const std::string readOnly = folder + "/read-only.txt";
-  std::ofstream(readOnly) << "kept";
-  std::filesystem::permissions(readOnly, std::filesystem::perms(0444));
-  {
-    TPermissionBitsBite bits;
-    ASSERT_TRUE(bits.Ok()) << std::strerror(errno);
-    EXPECT_EQ(MessageOf<EFCreateError>([&] { CommitText(folder, readOnly); }),
-              "Cannot create file \"" + readOnly + "\". Permission denied");
+    // A file the process may not write is not replaced either (as a user
+    // the bits forbid, when the tests run as root).
+    const std::string readOnly = here + "/read-only.txt";
+    std::ofstream(readOnly) << "kept";
+    std::filesystem::permissions(readOnly, std::filesystem::perms(0444));
+    {
+      TPermissionBitsBite bits;
+      ASSERT_TRUE(bits.Ok()) << std::strerror(errno);
+      EXPECT_EQ(MessageOf<EFCreateError>([&] { CommitText(here, readOnly, move); }),
+                "Cannot create file \"" + readOnly + "\". Permission denied");
+    }
+    EXPECT_EQ(ReadFile(readOnly), "kept");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(here)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"dir", "existing.txt", "fresh.txt", "read-only.txt"}));
   }
-  EXPECT_EQ(ReadFile(readOnly), "kept");
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"dir", "existing.txt", "fresh.txt", "read-only.txt"}));
 }
 
 // ---- locks ---------------------------------------------------------------------------

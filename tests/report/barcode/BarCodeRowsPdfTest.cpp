@@ -50,8 +50,8 @@ TEST_F(BarCodeRowsPdf, PicturesAreLetGoAsTheirPagesEnd) {
 
 // The pictures wait in a spool in the temporary-files folder: a spool that
 // cannot be written to its end (here the process's file-size limit stops it
-// midway, as a full disk would) fails the job with the cause, and nothing is
-// left, neither the PDF file nor the spool.
+// midway, as a full disk would) fails the job naming the user's PDF and the
+// cause, and nothing is left, neither the PDF file nor the spool.
 TEST_F(BarCodeRowsPdf, ASpoolThatFailsMidwayFailsTheJobAndLeavesNothing) {
   const std::string spool = Path("temp");
   std::filesystem::create_directories(spool);
@@ -70,10 +70,10 @@ TEST_F(BarCodeRowsPdf, ASpoolThatFailsMidwayFailsTheJobAndLeavesNothing) {
     message = MessageOf<Exception>([&] { report->PrintReport(); });
   }
   unsetenv("TMPDIR");
-  const std::string start = "Cannot generate report.\n\nUnable to write file: " + spool + "/pdf";
-  EXPECT_EQ(message.rfind(start, 0), 0u) << message;
-  const std::string end = ". File too large";
-  EXPECT_TRUE(message.size() > end.size() && message.substr(message.size() - end.size()) == end) << message;
+  // The user's file is named, not the spool they never saw; the cause says
+  // where it lies.
+  EXPECT_EQ(message, "Cannot generate report.\n\nUnable to write file: " + Path("codes.pdf") +
+                         ". File too large (in the temporary folder " + spool + ")");
   EXPECT_FALSE(report->GetProducing());
   EXPECT_TRUE(std::filesystem::is_empty(spool));
   EXPECT_EQ(FolderNames(), std::vector<std::string>{"temp"});

@@ -492,7 +492,7 @@ enum class TMailEnd {
   SentDirectly,      // through sendmail
   TransportFailed,   // the mail client answers an error
   Cancelled,         // the user cancels the export
-  KeptButNameTaken,  // the file is to stay after the send, but its name is taken
+  Kept,              // the file stays after the send, where a file of its name is
 };
 struct TMailCase {
   TMailPlace place;
@@ -501,7 +501,7 @@ struct TMailCase {
 
 std::string CaseName(const TMailCase& aCase) {
   static const char* const places[] = {"TemporaryFolder", "NamedFolder"};
-  static const char* const ends[] = {"Composed", "SentDirectly", "TransportFailed", "Cancelled", "KeptButNameTaken"};
+  static const char* const ends[] = {"Composed", "SentDirectly", "TransportFailed", "Cancelled", "Kept"};
   return std::string(places[static_cast<int>(aCase.place)]) + "_" + ends[static_cast<int>(aCase.end)];
 }
 void PrintTo(const TMailCase& aCase, std::ostream* aOut) { *aOut << CaseName(aCase); }
@@ -529,26 +529,52 @@ class EmailOverAUsersFile : public TPresentFilesTest<Email, TMailCase> {
 // A user's file of the attachment's name, in the temporary folder and in the
 // folder the settings name, is byte for byte as it was however the send
 // ends; the attachment keeps the name, and nothing of the send stays behind
-// but the file the user's composer still reads.
+// but the file the user's composer still reads. A file the user keeps after
+// the send replaces one of its name as an export to that name would (and
+// keeps its permission bits), however often the report is mailed; the
+// user's file of that name in the other folder stays as it was.
 TEST_P(EmailOverAUsersFile, StaysAsItWasAndTheSendLeavesNothingBehind) {
   const auto [place, end] = GetParam();
   TMailStubs stubs({end == TMailEnd::SentDirectly ? "sendmail" : "xdg-email"},
                    end == TMailEnd::TransportFailed ? 1 : 0);
-  presentFiles.Place(Path("Quote.pdf"));
-  presentFiles.Place(named + "/Quote.pdf");
-  if (place == TMailPlace::NamedFolder) report->GetEmailSettings()->SetFileName(named + "/Quote.txt");
   const std::string target = place == TMailPlace::NamedFolder ? named : folder;
+  const std::string other = place == TMailPlace::NamedFolder ? folder : named;
+  const bool kept = end == TMailEnd::Kept;
+  presentFiles.Place(other + "/Quote.pdf");
+  if (kept) {
+    WriteFileBytes(target + "/Quote.pdf", "a quote the user kept from an earlier send");
+    fs::permissions(target + "/Quote.pdf", fs::perms(0640));
+  } else {
+    presentFiles.Place(target + "/Quote.pdf");
+  }
+  if (place == TMailPlace::NamedFolder) report->GetEmailSettings()->SetFileName(named + "/Quote.txt");
   report->GetEmailSettings()->SetPreviewInEmailClient(end != TMailEnd::SentDirectly);
   report->cancelOnPage = end == TMailEnd::Cancelled;
-  report->GetEmailSettings()->SetDeleteFileAfterSend(end != TMailEnd::KeptButNameTaken);
+  report->GetEmailSettings()->SetDeleteFileAfterSend(!kept);
 
   const bool sent = Send(report.get());
 
-  EXPECT_EQ(sent, end == TMailEnd::Composed || end == TMailEnd::SentDirectly);
+  EXPECT_EQ(sent, end == TMailEnd::Composed || end == TMailEnd::SentDirectly || kept);
   TLines told;
   if (end == TMailEnd::TransportFailed) told = {"Undefined Falure: xdg-email could not hand the message to the mail client (exit code 1)."};
-  if (end == TMailEnd::KeptButNameTaken) told = {"Cannot create file \"" + target + "/Quote.pdf\". File exists"};
   EXPECT_EQ(ui.messages, told);
+  if (kept) {
+    // Mailed twice: the second send replaces the first one's file.
+    for (int send = 1; send <= 2; ++send) {
+      SCOPED_TRACE(send == 1 ? "first send" : "second send");
+      if (send == 2) {
+        EXPECT_TRUE(Send(report.get()));
+      }
+      EXPECT_EQ(ui.messages, TLines{});
+      const TLines args = stubs.Arguments("xdg-email");
+      const auto attach = std::find(args.begin(), args.end(), "--attach");
+      ASSERT_NE(attach, args.end());
+      EXPECT_EQ(*(attach + 1), target + "/Quote.pdf");
+      EXPECT_EQ(PdfCheck(target + "/Quote.pdf"), "ok");
+      EXPECT_EQ(fs::status(target + "/Quote.pdf").permissions(), fs::perms(0640));
+      EXPECT_EQ(Tree(target), TLines{"Quote.pdf"});
+    }
+  }
   TLines leftInTarget{"Quote.pdf"};
   if (end == TMailEnd::Composed) {
     // The composer reads the file when the user sends the message.
@@ -564,7 +590,7 @@ TEST_P(EmailOverAUsersFile, StaysAsItWasAndTheSendLeavesNothingBehind) {
     EXPECT_NE(std::find(parsed.begin(), parsed.end(), "Attachment: Quote.pdf application/pdf unknown"), parsed.end())
         << ::testing::PrintToString(parsed);
   }
-  if (end == TMailEnd::Cancelled || end == TMailEnd::KeptButNameTaken) {
+  if (end == TMailEnd::Cancelled) {
     EXPECT_FALSE(stubs.Called("xdg-email"));
   }
   EXPECT_EQ(Tree(target), leftInTarget);
@@ -576,7 +602,7 @@ std::vector<TMailCase> AllMailCases() {
   std::vector<TMailCase> cases;
   for (TMailPlace place : {TMailPlace::TemporaryFolder, TMailPlace::NamedFolder})
     for (TMailEnd end : {TMailEnd::Composed, TMailEnd::SentDirectly, TMailEnd::TransportFailed, TMailEnd::Cancelled,
-                         TMailEnd::KeptButNameTaken})
+                         TMailEnd::Kept})
       cases.push_back({place, end});
   return cases;
 }

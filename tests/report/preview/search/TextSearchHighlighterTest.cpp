@@ -455,7 +455,9 @@ void ExpectOnTheInk(const Hit& aHit,
     const std::string where = "box " + std::to_string(box.Left) + "," + std::to_string(box.Top) + "-" +
                               std::to_string(box.Right) + "," + std::to_string(box.Bottom);
     EXPECT_EQ(inside, ink.size()) << where;
-    if (!ink.empty()) EXPECT_GE(covered * 10, ink.size() * 9) << covered << " of " << ink.size();
+    if (!ink.empty()) {
+      EXPECT_GE(covered * 10, ink.size() * 9) << covered << " of " << ink.size();
+    }
     EXPECT_EQ(othersCovered, 0u) << where;
   }
 }
