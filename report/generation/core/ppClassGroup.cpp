@@ -32,7 +32,9 @@ constexpr Integer kKeptTogetherAt = 21;
 
 // Set while a keep-together cache saves or restores the report's
 // cacheables: the groups then do not take that cache for the page cache.
-int keepTogetherTransfer = 0;
+// A report generates on one thread, and a background print may generate
+// another at the same time: the transfer in progress is the thread's own.
+thread_local int keepTogetherTransfer = 0;
 
 // A cacheable is bound to one cache manager's stream at a time: a
 // keep-together transfer binds the report's cacheables to the group's own

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -822,4 +823,55 @@ TEST_F(GroupReport, KeepTogetherMovesARunThatDoesNotFit) {
   ASSERT_EQ(pages.size(), 2u);
   EXPECT_EQ(Frames(pages[0]), (std::vector<std::string>{"Cust:c1", "LastItem:10"}));
   EXPECT_EQ(Frames(pages[1]), (std::vector<std::string>{"Cust:c2", "LastItem:25"}));
+}
+
+// A background print and the main thread may each print a report whose
+// runs are kept together at once: a run moved on one thread is no business
+// of the other's groups, and both print as either would alone.
+class GroupReportThreads : public GroupReport {};
+
+TEST_F(GroupReportThreads, KeepTogetherOnTwoThreadsAtOnce) {
+  const std::vector<std::string> first{"Cust:c1", "LastItem:10"}, second{"Cust:c2", "LastItem:25"};
+  // The other thread's report, with data of its own.
+  TComponentPtr<TComponent> otherOwner(new TComponent(nullptr));
+  otherOwner->SetName("Form2");
+  std::vector<std::vector<Variant>> values;
+  for (int i = 1; i <= 25; ++i) values.push_back({Variant(i <= 10 ? "c1" : "c2"), Variant(std::to_string(i))});
+  TMemoryPipeline* otherRows = NewDataPipeline(otherOwner.get(), "plRows", {{"Cust"}, {"Item"}}, values);
+  TppReport* other = ReadLayoutWithPipelines(TestDataText("generation/grouped-rows.txt"), {otherRows});
+  ASSERT_NE(other, nullptr);
+  other->GetGroup(0)->SetKeepTogether(true);
+  other->SetEnableProcessMessages(false);
+  TComponentPtr<TGroupReportDevice> otherDevice(new TGroupReportDevice(nullptr));
+  otherDevice->SetPublisher(other->GetPublisher());
+  Read({10, 15});
+  report->GetGroup(0)->SetKeepTogether(true);
+  report->SetEnableProcessMessages(false);
+
+  constexpr int kRuns = 5;
+  auto elsewhere = std::async(std::launch::async, [&] {
+    std::vector<std::vector<std::string>> frames;
+    for (int run = 0; run < kRuns; ++run) {
+      otherDevice->pages.clear();
+      other->PrintToDevices();
+      for (const TReceivedPage& page : otherDevice->pages) frames.push_back(Frames(page));
+    }
+    return frames;
+  });
+  std::vector<std::vector<std::string>> here;
+  for (int run = 0; run < kRuns; ++run) {
+    for (const TReceivedPage& page : Print()) here.push_back(Frames(page));
+    device->Free();
+    device = nullptr;
+  }
+  const std::vector<std::vector<std::string>> there = elsewhere.get();
+  std::vector<std::vector<std::string>> expected;
+  for (int run = 0; run < kRuns; ++run) {
+    expected.push_back(first);
+    expected.push_back(second);
+  }
+  EXPECT_EQ(here, expected);
+  EXPECT_EQ(there, expected);
+  otherDevice->SetPublisher(nullptr);
+  other->Free();
 }
