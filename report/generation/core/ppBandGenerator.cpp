@@ -23,12 +23,10 @@ bool IsStretching(const TppComponent* aComponent) {
   return s && s->GetStretch();
 }
 
-// A section-style subreport (its PrintBehavior is read through the published
-// property).
+// A section-style subreport.
 bool IsSectionSubReport(const TppComponent* aComponent) {
-  if (!aComponent || !ppAsSubReport(aComponent)) return false;
-  const TPropInfo* info = aComponent->ClassType()->FindProperty("PrintBehavior");
-  return info && info->GetOrd && info->GetOrd(aComponent) == pbSection;
+  const IppSubReport* subReport = aComponent ? ppAsSubReport(aComponent) : nullptr;
+  return subReport && subReport->GetPrintBehavior() == pbSection;
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include "platform/rtti/Filer.h"
 #include "report/generation/core/ppBandEngine.h"
 #include "report/generation/core/ppClass.h"
-#include "report/generation/core/ppClassGroup.h"
 #include "report/generation/core/ppCustomEngine.h"
 #include "report/generation/core/ppCustomReport.h"
 #include "report/generation/core/ppHorizontalBandEngine.h"

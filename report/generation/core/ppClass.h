@@ -65,6 +65,8 @@ class IppSubReport {
   virtual bool GetSharesPrinterSetup() const = 0;
   // How often the subreport has been expanded in this run.
   virtual Integer GetTimesExpanded() const = 0;
+  // How the child prints: in the band (pbChild, pbFixed) or as sections.
+  virtual TppPrintBehaviorType GetPrintBehavior() const = 0;
 };
 
 // A region: the region implements IppComponentRegion for the components it holds.

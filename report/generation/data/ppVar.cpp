@@ -214,10 +214,20 @@ FOLIAN_IMPLEMENT_CLASS(TppCalc, TppCustomText, [](TClassBuilder<TppCalc>& b) {
   b.Property("Width", &T::GetWidth, &T::SetWidth).NotStored();
 })
 
+namespace {
+// The calc's page record.
+constexpr Integer kCalcRecordSize = 32;
+constexpr Integer kCalcDrawComponentAt = 0;
+constexpr Integer kCalcBooleanAt = 1;
+constexpr Integer kCalcDateTimeAt = 8;
+constexpr Integer kCalcIntegerAt = 16;
+constexpr Integer kCalcDoubleAt = 24;
+}  // namespace
+
 TppCalc::TppCalc(TComponent* aOwner) : TppCustomText(aOwner), dateTimeValue_(Now()) {
   SetDrawCommandClass(TppDrawCalc::StaticClass());
   SetDefaultPropName("CalcType");
-  SetCacheRecordSize(32);
+  SetCacheRecordSize(kCalcRecordSize);
 }
 
 void TppCalc::SetCalcType(TppCalcType aValue) {
@@ -335,30 +345,34 @@ std::string TppCalc::GetDescription() const {
   return GetName() + ": " + VarTypeCaption(ppConvertCalcTypeToVarType(calcType_));
 }
 
+TppCacheRecord TppCalc::PageRecord() const {
+  TppCacheRecord record(kCalcRecordSize);
+  record.SetBoolean(kCalcDrawComponentAt, GetDrawComponent());
+  record.SetBoolean(kCalcBooleanAt, booleanValue_);
+  record.SetDouble(kCalcDateTimeAt, dateTimeValue_);
+  record.SetInteger(kCalcIntegerAt, integerValue_);
+  record.SetDouble(kCalcDoubleAt, doubleValue_);
+  return record;
+}
+
+void TppCalc::TakePageRecord(const TppCacheRecord& aRecord) {
+  SetDrawComponent(aRecord.GetBoolean(kCalcDrawComponentAt));
+  booleanValue_ = aRecord.GetBoolean(kCalcBooleanAt);
+  dateTimeValue_ = aRecord.GetDouble(kCalcDateTimeAt);
+  integerValue_ = aRecord.GetInteger(kCalcIntegerAt);
+  doubleValue_ = aRecord.GetDouble(kCalcDoubleAt);
+}
+
 void TppCalc::SaveToCache(Integer aPage) {
-  TppCacheRecord record(32);
-  record.SetBoolean(0, GetDrawComponent());
-  record.SetBoolean(1, booleanValue_);
-  record.SetDouble(8, dateTimeValue_);
-  record.SetInteger(16, integerValue_);
-  record.SetDouble(24, doubleValue_);
+  TppCacheRecord record = PageRecord();
   WriteCacheRecord(aPage, record);
 }
 
 void TppCalc::RestoreFromCache(Integer aPage) {
   // A page that was never saved leaves the state as it is.
-  TppCacheRecord record(32);
-  record.SetBoolean(0, GetDrawComponent());
-  record.SetBoolean(1, booleanValue_);
-  record.SetDouble(8, dateTimeValue_);
-  record.SetInteger(16, integerValue_);
-  record.SetDouble(24, doubleValue_);
+  TppCacheRecord record = PageRecord();
   ReadCacheRecord(aPage, record);
-  SetDrawComponent(record.GetBoolean(0));
-  booleanValue_ = record.GetBoolean(1);
-  dateTimeValue_ = record.GetDouble(8);
-  integerValue_ = record.GetInteger(16);
-  doubleValue_ = record.GetDouble(24);
+  TakePageRecord(record);
 }
 
 void TppCalc::DefineProperties(TFiler& aFiler) {

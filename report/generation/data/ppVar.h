@@ -147,6 +147,9 @@ class TppCalc : public TppCustomText {
   bool IsDesignTime() const { return IsDesignState() && !IsPrinting(); }
   // The custom value as a Variant of CustomType; Empty for other types.
   Variant CustomValue() const;
+  // The page record of the current state, and the state a record holds.
+  TppCacheRecord PageRecord() const;
+  void TakePageRecord(const TppCacheRecord& aRecord);
 
   TppCalcType calcType_ = ctDate;
   TppDataType customType_ = dtDate;

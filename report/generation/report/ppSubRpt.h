@@ -49,7 +49,7 @@ class TppSubReport : public TppStretchable, public IppOutlineParticipant, public
   void SetReport(TppChildReport* aReport);
 
   // ---- settings ------------------------------------------------------------------------------
-  TppPrintBehaviorType GetPrintBehavior() const { return printBehavior_; }
+  TppPrintBehaviorType GetPrintBehavior() const override { return printBehavior_; }
   // pbSection is refused inside a region (EInvalidPropertyError).
   void SetPrintBehavior(TppPrintBehaviorType aValue);
   bool GetNewPrintJob() const { return newPrintJob_; }

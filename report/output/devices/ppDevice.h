@@ -55,6 +55,8 @@ class TppDevice : public TppCommunicator, public IppDrawTarget {
   virtual void EndJob();
   // True: pages that are not Final are only preliminary for this device.
   virtual bool FinalPagesOnly() const { return true; }
+  // Whether the device shows pages on screen (the preview's device).
+  virtual bool ShowsOnScreen() const { return false; }
   // Records whether aPage is requested and whether it is preliminary, tells
   // OnPageReceive and the listeners of event 98, and stops waiting once the
   // page completes the device's request. Kinds draw or write the page when it

@@ -102,7 +102,7 @@ TppDevice* TppPublisher::GetDevice(Integer aIndex) const {
 
 bool TppPublisher::HasOnlyScreenDevices() const {
   return std::all_of(devices_.begin(), devices_.end(),
-                     [](const TMember& m) { return SameText(m.device->ClassName(), "TppScreenDevice"); });
+                     [](const TMember& m) { return m.device->ShowsOnScreen(); });
 }
 
 std::string TppPublisher::GetStatus() const {

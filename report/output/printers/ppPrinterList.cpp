@@ -548,6 +548,15 @@ TppPrinterInfo* TppPrinterList::GetPrinterInfo(const std::string& aPrinterName) 
         info = candidate;
     }
   }
+  // A printer set up since the list was made: the spooler is asked again,
+  // as the print dialog does each time it opens.
+  constexpr std::chrono::seconds kAskAgainAfter{1};
+  const auto now = std::chrono::steady_clock::now();
+  if (!info && !aPrinterName.empty() && (!unknownAsked_ || now - *unknownAsked_ >= kAskAgainAfter)) {
+    unknownAsked_ = now;
+    Refresh();
+    info = Find(aPrinterName);
+  }
   if (!info) info = Find(defaultPrinterName_);
   return info;
 }

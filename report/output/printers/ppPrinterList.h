@@ -10,6 +10,7 @@
 // table says otherwise. Printers of the spooler get their media mapped to
 // these codes by size.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -173,8 +174,10 @@ class TppPrinterList : public TObject {
   TStrings* GetPrinterNames() const { return printerNames_.get(); }
   // The information for a name: "Default" stands for the default printer; a
   // "<device> on <port>" text finds the printer of that device or that
-  // description; any other unknown name gives the default printer's entry;
-  // nullptr when even that is missing.
+  // description; a name the list does not hold is looked for once more
+  // after asking the spooler again (a printer set up since the list was
+  // made; at most once a second); any other unknown name gives the default
+  // printer's entry; nullptr when even that is missing.
   TppPrinterInfo* GetPrinterInfo(const std::string& aPrinterName);
   // Asks the spooler for its default printer again, keeps and answers its
   // name in this list ("Screen" when the spooler names none or one that is
@@ -210,6 +213,8 @@ class TppPrinterList : public TObject {
   std::string defaultDevice_;
   uint64_t defaultStamp_ = 0;
   std::atomic<uint64_t> stamp_{0};
+  // When the spooler was last asked again for a name the list did not hold.
+  std::optional<std::chrono::steady_clock::time_point> unknownAsked_;
   TCriticalSection lock_;
 };
 

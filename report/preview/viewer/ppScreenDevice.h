@@ -61,6 +61,7 @@ class TppScreenDevice : public TppRasterDevice {
   void EndJob() override;
   // Pages that are not final are shown too.
   bool FinalPagesOnly() const override { return false; }
+  bool ShowsOnScreen() const override { return true; }
   // A requested final page is copied and rendered; a calculation page only
   // changes the status text (and the page count of the page shown).
   void ReceivePage(TppPage* aPage) override;

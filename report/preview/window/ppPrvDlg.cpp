@@ -5,7 +5,6 @@
 #include "report/model/settings/ppPreviewFormSettings.h"
 #include "report/model/types/ppUtilsStrings.h"
 #include "report/output/printers/ppPrinterSetup.h"
-#include "report/generation/core/ppCustomReport.h"
 #include "report/output/producer/ppProd.h"
 #include "report/preview/window/ppPreview.h"
 #include "report/preview/viewer/ppScreenDevice.h"

@@ -19,6 +19,7 @@
 #include "report/generation/core/ppCustomEngine.h"
 #include "report/generation/report/ppReport.h"
 #include "report/model/types/ppUtilsUnits.h"
+#include "report/output/printers/ppPrinterList.h"
 #include "report/output/printers/ppPrinterSetup.h"
 #include "tests/TestData.h"
 #include "tests/TestSupport.h"
@@ -147,6 +148,24 @@ TEST_F(ReportPrint, JobEndedEarlyLeavesNoJobAndNoJobFile) {
     for (const auto& f : FilesIn(PdfFolder()))
       EXPECT_EQ(f.filename().string().find(title), std::string::npos) << f << " was printed";
   }
+}
+
+// A queue set up after the program made its list of printers prints by its
+// name without the print dialog, as the dialog itself would find it.
+TEST_F(ReportPrint, AQueueAddedAfterTheListWasMadePrintsByItsName) {
+  ASSERT_GT(ppGetPrinterList()->GetPrinterNames()->GetCount(), 0);
+  ASSERT_EQ(ppGetPrinterList()->GetPrinterNames()->IndexOf("Later"), -1);
+  AddPdfQueue("Later");
+  ASSERT_TRUE(Read("three-page-print.txt"));
+  report->GetPrinterSetup()->SetPrinterName("Later");
+  EXPECT_EQ(report->GetPrinterSetup()->GetPrinterName(), "Later");
+  const size_t completedBefore = JobCount("completed");
+  report->PrintReport();
+  const fs::path pdf = WaitForPrintedPdf(pdfsBefore, completedBefore);
+  ASSERT_FALSE(pdf.empty()) << "the job did not complete";
+  EXPECT_GT(LastCompletedJob("Later"), 0) << "the job went to another queue";
+  EXPECT_EQ(PdfValue(pdf, "Pages:"), "3");
+  RemoveQueue("Later");
 }
 
 }  // namespace

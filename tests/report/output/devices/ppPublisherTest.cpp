@@ -35,15 +35,15 @@ class TPageCountCommand : public TppDrawCommand {
 };
 FOLIAN_IMPLEMENT_CLASS(TPageCountCommand, TppDrawCommand, nullptr)
 
-// A device class whose class name is the one the publisher tells screen
-// devices by.
-class TppScreenDevice : public TppDevice {
-  FOLIAN_CLASS(TppScreenDevice, TppDevice)
+// A device that shows its pages on screen, as the preview's does.
+class TOnScreenDevice : public TppDevice {
+  FOLIAN_CLASS(TOnScreenDevice, TppDevice)
 
  public:
   using TppDevice::TppDevice;
+  bool ShowsOnScreen() const override { return true; }
 };
-FOLIAN_IMPLEMENT_CLASS(TppScreenDevice, TppDevice, nullptr)
+FOLIAN_IMPLEMENT_CLASS(TOnScreenDevice, TppDevice, nullptr)
 
 class Publisher : public ::testing::Test {
  protected:
@@ -409,7 +409,7 @@ TEST_F(Publisher, StatusGoesToEveryDeviceAndComesFromTheFirstThatHasOne) {
 
 TEST_F(Publisher, TellsScreenOnlyJobsApart) {
   EXPECT_TRUE(publisher->HasOnlyScreenDevices());
-  TComponentPtr<TppScreenDevice> screen(new TppScreenDevice(nullptr));
+  TComponentPtr<TOnScreenDevice> screen(new TOnScreenDevice(nullptr));
   screen->SetPublisher(publisher.get());
   EXPECT_TRUE(publisher->HasOnlyScreenDevices());
   AddDevice("P");
