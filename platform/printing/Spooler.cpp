@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -196,7 +197,15 @@ class TCupsSpooler final : public TSpooler {
     const auto now = std::chrono::steady_clock::now();
     if (kept.Known && kept.Server == server && now - kept.At < kDefaultPrinterKept) return kept.Name;
     std::string name;
-    TSpoolerLibraryLock library;
+    // Another thread's question may wait long for the spooler's answer: a
+    // default known before serves meanwhile (text is measured on the main
+    // thread).
+    std::optional<TSpoolerLibraryLock> library(std::in_place, std::try_to_lock);
+    if (!library->Held()) {
+      if (kept.Known && kept.Server == server) return kept.Name;
+      library.reset();
+      library.emplace();
+    }
     TConnection connection;
     if (connection.Get()) {
       // The user's default (LPDEST, PRINTER, lpoptions) before the server's.
@@ -432,6 +441,7 @@ std::recursive_mutex gLibraryLock;
 }  // namespace
 
 TSpoolerLibraryLock::TSpoolerLibraryLock() : fHeld(gLibraryLock) {}
+TSpoolerLibraryLock::TSpoolerLibraryLock(std::try_to_lock_t) : fHeld(gLibraryLock, std::try_to_lock) {}
 TSpoolerLibraryLock::~TSpoolerLibraryLock() = default;
 
 TSpoolerConnection::TSpoolerConnection(int aConnectMilliseconds, double aAnswerSeconds, double aProbeSeconds) {

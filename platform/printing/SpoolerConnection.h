@@ -41,7 +41,10 @@ TSpoolerResolution DotsPerInch(ipp_attribute_t* aAttribute, int aIndex);
 class TSpoolerLibraryLock {
  public:
   TSpoolerLibraryLock();
+  // Takes the lock only when no other thread holds it (Held says whether).
+  explicit TSpoolerLibraryLock(std::try_to_lock_t);
   ~TSpoolerLibraryLock();
+  bool Held() const { return fHeld.owns_lock(); }
   TSpoolerLibraryLock(const TSpoolerLibraryLock&) = delete;
   TSpoolerLibraryLock& operator=(const TSpoolerLibraryLock&) = delete;
 

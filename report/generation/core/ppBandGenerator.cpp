@@ -84,6 +84,7 @@ void TppBandGenerator::ForgetObject(TppComponent* aObject) {
   for (auto it = drawList_.begin(); it != drawList_.end();)
     it = it->second == aObject ? drawList_.erase(it) : std::next(it);
   if (s.MaxStretchable == aObject) s.MaxStretchable = nullptr;
+  if (firstUnfinished_ == aObject) firstUnfinished_ = nullptr;
 }
 
 std::string TppBandGenerator::GetBucketKey(Integer aBucket) const {

@@ -49,11 +49,19 @@ bool HasHandler(const TObject* aObject) {
 
 // The child report a subreport prints in more than one frame (as a child
 // stretching over pages, or as sections); nullptr for a subreport that
-// prints one fixed frame, or none.
+// prints one frame (a fixed one, or a child that cannot stretch), or none.
 TppCustomReport* StretchingChild(const TppComponent* aComponent) {
   const auto* subReport = dynamic_cast<const TppSubReport*>(aComponent);
   if (!subReport || !subReport->GetVisible()) return nullptr;
-  if (subReport->GetPrintBehavior() == pbFixed && !subReport->GetTraverseAllData()) return nullptr;
+  switch (subReport->GetPrintBehavior()) {
+    case pbSection: break;
+    case pbChild:
+      if (!subReport->CanStretch()) return nullptr;
+      break;
+    case pbFixed:
+      if (!subReport->GetTraverseAllData()) return nullptr;
+      break;
+  }
   return subReport->GetChildReport();
 }
 

@@ -4,8 +4,10 @@
 #include <atomic>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 #include "platform/core/Conversions.h"
+#include "platform/core/Threads.h"
 #include "platform/printing/Spooler.h"
 #include "report/model/types/ppUtilsUnits.h"
 #include "report/output/printers/ppPrinter.h"
@@ -548,14 +550,21 @@ TppPrinterInfo* TppPrinterList::GetPrinterInfo(const std::string& aPrinterName) 
         info = candidate;
     }
   }
-  // A printer set up since the list was made: the spooler is asked again,
-  // as the print dialog does each time it opens.
+  // A printer set up since the list was made: the list is made again, as
+  // the print dialog does each time it opens, when the spooler has the
+  // printer now (a spooler that cannot be asked leaves the list as it is).
+  // Only the main thread, which the dialog reads the list on, makes it
+  // again; it asks at most once a second after its last answer.
   constexpr std::chrono::seconds kAskAgainAfter{1};
-  const auto now = std::chrono::steady_clock::now();
-  if (!info && !aPrinterName.empty() && (!unknownAsked_ || now - *unknownAsked_ >= kAskAgainAfter)) {
-    unknownAsked_ = now;
-    Refresh();
-    info = Find(aPrinterName);
+  if (!info && !aPrinterName.empty() && IsMainThread() &&
+      (!unknownAsked_ || std::chrono::steady_clock::now() - *unknownAsked_ >= kAskAgainAfter)) {
+    const std::vector<TSpoolerPrinter> printers = Spooler().Printers();
+    unknownAsked_ = std::chrono::steady_clock::now();
+    if (std::any_of(printers.begin(), printers.end(),
+                    [&](const TSpoolerPrinter& aPrinter) { return SameText(aPrinter.Name, aPrinterName); })) {
+      Refresh();
+      info = Find(aPrinterName);
+    }
   }
   if (!info) info = Find(defaultPrinterName_);
   return info;

@@ -54,20 +54,30 @@ TCanvas* ppPrinterCanvas(TObject* aPrinter) {
 
 TppMeasuringCanvas::TppMeasuringCanvas(TObject* aPrinter, TFont* aFont) {
   canvas_ = ppPrinterCanvas(aPrinter);
-  if (canvas_) {
-    // The shared measuring printer serves the main thread and a background
-    // run at once: its canvas is held while this font is on it.
-    canvas_->Lock();
-    printer_ = aPrinter;
-    savedFont_ = std::make_unique<TFont>();
-    savedFont_->SetPixelsPerInch(canvas_->GetFont()->GetPixelsPerInch());
-    savedFont_->Assign(canvas_->GetFont());
-  } else {
+  if (!canvas_) {
     bitmap_ = std::make_unique<TBitmap>();
     canvas_ = bitmap_->GetCanvas();
     canvas_->GetFont()->SetPixelsPerInch(ppScreenPixelsPerInch());
+    if (aFont) canvas_->GetFont()->Assign(aFont);
+    return;
   }
-  if (aFont) canvas_->GetFont()->Assign(aFont);
+  // The shared measuring printer serves the main thread and a background
+  // run at once: its canvas is held while this font is on it, and let go
+  // again should taking it fail.
+  canvas_->Lock();
+  bool saved = false;
+  try {
+    savedFont_ = std::make_unique<TFont>();
+    savedFont_->SetPixelsPerInch(canvas_->GetFont()->GetPixelsPerInch());
+    savedFont_->Assign(canvas_->GetFont());
+    saved = true;
+    if (aFont) canvas_->GetFont()->Assign(aFont);
+  } catch (...) {
+    if (saved) canvas_->GetFont()->Assign(savedFont_.get());
+    canvas_->Unlock();
+    throw;
+  }
+  printer_ = aPrinter;
 }
 
 TppMeasuringCanvas::~TppMeasuringCanvas() {

@@ -350,6 +350,12 @@ TEST_F(BoundedRun, ARunEndsWhenSomethingCanEndItAndFailsAtOnceWhenNothingCan) {
             0, 30, pdf, 60),
       valid("a repeating child that the main report's page limit ends at 5",
             withSubReport("", "plMissing", "", "  PageLimit = 5\n"), 0, 5),
+      valid("a repeating child in a band of fixed height, which prints one frame of it", [&] {
+              std::string layout = withSubReport("", "plMissing");
+              layout.erase(layout.find("    PrintHeight = phDynamic\n"), 28);
+              return layout;
+            }(),
+            0, 1),
       valid("a child reading 900 records", withSubReport("", "plRows"), 900, 17),
       valid("sections reading 900 records", withSubReport("PrintBehavior = pbSection\n", "plRows"), 900, 57),
       valid("a memo of 2000 lines",
