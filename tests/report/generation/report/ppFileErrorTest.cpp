@@ -233,16 +233,11 @@ TEST_F(FileErrors, ATemplateSaveNamesTheUsersFileAndTheCause) {
 }
 
 // A PDF keeps its pictures in a file of the temporary folder until the
-// document ends. When that folder is full or read-only the export fails
-// naming the user's PDF and the cause, and where the cause lies; an older
-// file of the PDF's name keeps its bytes and nothing is left behind.
+// document ends. When that folder cannot take the file (here one the user
+// may not write; a spool cut off midway is BarCodeRowsPdf's case) the export
+// fails naming the user's PDF and the cause, and where the cause lies; an
+// older file of the PDF's name keeps its bytes and nothing is left behind.
 TEST_F(FileErrors, APdfWhosePicturesTheTemporaryFolderCannotTakeNamesTheUsersFile) {
-  const char* disks = PrivateMountFolder();
-  if (!disks) {
-    std::string why;
-    if (!RunTestWithPrivateMounts(why)) GTEST_SKIP() << why;
-    return;
-  }
   std::string image = TestDataText("generation/image-progressive.txt");
   std::string indented;
   for (size_t at = 0; at < image.size();) {
@@ -254,47 +249,29 @@ TEST_F(FileErrors, APdfWhosePicturesTheTemporaryFolderCannotTakeNamesTheUsersFil
                              "  ShowCancelDialog = False\n  Version = '10.09'\n"
                              "  object ppDetailBand1: TppDetailBand\n    mmHeight = 20000\n" +
                              indented + "  end\nend\n";
-  struct TTempCase {
-    const char* name;
-    std::function<void(TSmallDisk&)> prepare;
-    const char* reason;
-  };
-  const TTempCase cases[] = {
-      {"full temporary folder", [](TSmallDisk& aDisk) { aDisk.Fill(); }, "No space left on device"},
-      {"read-only temporary folder",
-       [](TSmallDisk& aDisk) {
-         ASSERT_EQ(::mount(nullptr, aDisk.path.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
-             << std::strerror(errno);
-       },
-       "Read-only file system"},
-  };
-  int n = 0;
-  for (const TTempCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    TSmallDisk temporary(std::string(disks) + "/t" + std::to_string(++n));
-    ASSERT_TRUE(temporary.Mounted());
-    const std::string file = Path("quote.pdf");
-    WriteFileBytes(file, kOld);
-    auto* report = dynamic_cast<TppReport*>(ReadBinary(TextToBinary(layout), nullptr));
-    ASSERT_TRUE(report);
-    report->SetTextFileName(file);
-    c.prepare(temporary);
-    const std::map<std::string, std::string> before = Contents(temporary.path);
-    std::string message;
-    {
-      ::setenv("TMPDIR", temporary.path.c_str(), 1);
-      const auto back = ScopeExit([this] { ::setenv("TMPDIR", folder.c_str(), 1); });
-      message = MessageOf<Exception>([&] { report->PrintReport(); });
-    }
-    EXPECT_EQ(message, "Cannot generate report.\n\nUnable to write file: " + file + ". " + c.reason +
-                           " (in the temporary folder " + temporary.path + ")");
-    EXPECT_FALSE(report->GetProducing());
-    report->Free();
-    EXPECT_EQ(ReadFileBytes(file), kOld);
-    EXPECT_EQ(FolderNames(), std::vector<std::string>{"quote.pdf"});
-    EXPECT_EQ(Contents(temporary.path), before);
-    std::filesystem::remove(file);
+  const std::string temporary = Path("temporary");
+  std::filesystem::create_directory(temporary);
+  ::chmod(temporary.c_str(), 0555);
+  const std::string file = Path("quote.pdf");
+  WriteFileBytes(file, kOld);
+  auto* report = dynamic_cast<TppReport*>(ReadBinary(TextToBinary(layout), nullptr));
+  ASSERT_TRUE(report);
+  report->SetTextFileName(file);
+  std::string message;
+  {
+    TPermissionBitsBite bits;
+    ASSERT_TRUE(bits.Ok()) << std::strerror(errno);
+    ::setenv("TMPDIR", temporary.c_str(), 1);
+    const auto back = ScopeExit([this] { ::setenv("TMPDIR", folder.c_str(), 1); });
+    message = MessageOf<Exception>([&] { report->PrintReport(); });
   }
+  EXPECT_EQ(message, "Cannot generate report.\n\nUnable to write file: " + file +
+                         ". Permission denied (in the temporary folder " + temporary + ")");
+  EXPECT_FALSE(report->GetProducing());
+  report->Free();
+  EXPECT_EQ(ReadFileBytes(file), kOld);
+  EXPECT_TRUE(std::filesystem::is_empty(temporary));
+  EXPECT_EQ(FolderNames(), (std::vector<std::string>{"quote.pdf", "temporary"}));
 }
 
 }  // namespace
