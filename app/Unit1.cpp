@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/core/Conversions.h"
 #include "platform/gui/Dialogs.h"
@@ -197,6 +198,29 @@ TEdit* TForm1::* const kCena[kCatalogueRows] = {
 void TForm1::Loaded() {
   TForm::Loaded();
   quote_ = std::make_unique<TQuoteLayout>(*this);
+  NameUnlabelledBoxes();
+}
+
+// The labels beside the value boxes name them (FocusControl). The rest are
+// named as a table's cells are read: a catalogue row's name, size and price
+// by their column's heading, its quantity by the row's name; a summary
+// line's caption by the heading over the list, its amount by the caption;
+// the size box by the prompt it shows at the start.
+void TForm1::NameUnlabelledBoxes() {
+  dimenzije_peci->SetAccessibleName(dimenzije_peci->GetText());
+  for (int row = 1; row <= kCatalogueRows; ++row) {
+    const bool firebrick = row <= 45;
+    ItemName(row)->SetAccessibleName((firebrick ? Label21 : Label29)->GetCaption());
+    ItemSize(row)->SetAccessibleName((firebrick ? Label22 : Label30)->GetCaption());
+    Cena(row)->SetAccessibleName((firebrick ? Label23 : Label31)->GetCaption());
+    Kol(row)->SetAccessibleName(ItemName(row)->GetText());
+  }
+  const std::pair<TEdit*, TEdit*> summary[] = {{Edit38, kaljevi}, {Edit41, vrata},      {Edit42, samot},
+                                               {Edit45, dimne_cevi}, {Edit46, materijal}, {Edit85, montaza}};
+  for (const auto& [caption, amount] : summary) {
+    caption->SetAccessibleName(Label45->GetCaption());
+    amount->SetAccessibleName(caption->GetText());
+  }
 }
 
 TEdit* TForm1::Kol(int row) const { return this->*kKol[row - 1]; }

@@ -241,9 +241,13 @@ class TForm1 : public TForm {
   void Loaded() override;
 
  private:
-  // Catalogue row 1..52: its unit price and quantity edits.
+  // Catalogue row 1..52: its name, size, unit price and quantity edits.
+  TEdit* ItemName(int row) const;
+  TEdit* ItemSize(int row) const;
   TEdit* Cena(int row) const;
   TEdit* Kol(int row) const;
+  // Names for assistive technology the boxes that no label beside them names.
+  void NameUnlabelledBoxes();
   // The step shown: 0..4, the active page's place among the pages.
   int StepIndex() const;
   // Makes the tab of `page` the only one in the tab strip.

@@ -312,6 +312,7 @@ object Form1: TForm1
           Width = 209
           Height = 13
           Caption = 'Montaza nasih majstora po jednom kalju'
+          FocusControl = Edit37
         end
         object Label55: TLabel
           Left = 8
@@ -341,6 +342,7 @@ object Form1: TForm1
         Width = 220
         Height = 13
         Caption = 'Za izabranu dimenziju peci, neophodno je'
+        FocusControl = Edit1
       end
       object Label2: TLabel
         Left = 551
@@ -355,6 +357,7 @@ object Form1: TForm1
         Width = 104
         Height = 13
         Caption = 'CENA JEDNOG KALJA :'
+        FocusControl = Edit3
       end
       object Label7: TLabel
         Left = 552
@@ -376,6 +379,7 @@ object Form1: TForm1
         Width = 138
         Height = 13
         Caption = 'cena svih kaljeva bi bila'
+        FocusControl = Edit2
       end
       object Label5: TLabel
         Left = 552
@@ -587,6 +591,7 @@ object Form1: TForm1
         Width = 99
         Height = 13
         Caption = 'Ukupna cena vrata:'
+        FocusControl = Edit14
       end
       object Label20: TLabel
         Left = 552
@@ -690,6 +695,7 @@ object Form1: TForm1
         Width = 33
         Height = 13
         Caption = 'Cena :'
+        FocusControl = Edit4
       end
       object Label13: TLabel
         Left = 488
@@ -760,6 +766,7 @@ object Form1: TForm1
         Width = 33
         Height = 13
         Caption = 'Cena :'
+        FocusControl = Edit5
       end
       object Label14: TLabel
         Left = 488
@@ -846,6 +853,7 @@ object Form1: TForm1
         Width = 33
         Height = 13
         Caption = 'Cena :'
+        FocusControl = Edit6
       end
       object Label15: TLabel
         Left = 488
@@ -932,6 +940,7 @@ object Form1: TForm1
         Width = 33
         Height = 13
         Caption = 'Cena :'
+        FocusControl = Edit7
       end
       object Label16: TLabel
         Left = 488
@@ -1001,6 +1010,7 @@ object Form1: TForm1
         Width = 33
         Height = 13
         Caption = 'Cena :'
+        FocusControl = Edit8
       end
       object Label17: TLabel
         Left = 488
@@ -3054,6 +3064,7 @@ object Form1: TForm1
         Width = 175
         Height = 13
         Caption = 'Ukupna cena samotnog materijala je:'
+        FocusControl = cena
         Visible = False
       end
       object Label27: TLabel
@@ -3525,6 +3536,7 @@ object Form1: TForm1
           Width = 104
           Height = 13
           Caption = 'Cena materijala je:'
+          FocusControl = cena_2
           Visible = False
         end
         object Label34: TLabel
@@ -3740,6 +3752,7 @@ object Form1: TForm1
         Width = 238
         Height = 16
         Caption = 'Izabrana dimenzija kaljeve peci je:'
+        FocusControl = dimenzija
         Font.Charset = DEFAULT_CHARSET
         Font.Color = clWindowText
         Font.Height = -13
@@ -3815,6 +3828,7 @@ object Form1: TForm1
         Width = 419
         Height = 16
         Caption = 'ukupna cena kaljeve peci bez PDV-a i bez montaze iznosi :'
+        FocusControl = Edit100
         Font.Charset = DEFAULT_CHARSET
         Font.Color = clWindowText
         Font.Height = -13
@@ -3841,6 +3855,7 @@ object Form1: TForm1
         Width = 169
         Height = 16
         Caption = 'PDV za datu pec iznosi:'
+        FocusControl = Edit89
         Font.Charset = DEFAULT_CHARSET
         Font.Color = clWindowText
         Font.Height = -13
@@ -3867,6 +3882,7 @@ object Form1: TForm1
         Width = 502
         Height = 20
         Caption = 'Ukupna cena kaljeve peci sa PDV-om i montazom iznosi :'
+        FocusControl = Edit94
         Font.Charset = DEFAULT_CHARSET
         Font.Color = clRed
         Font.Height = -16
@@ -3881,6 +3897,7 @@ object Form1: TForm1
         Width = 399
         Height = 20
         Caption = 'Ukupna cena kaljeve peci sa PDV-om iznosi :'
+        FocusControl = Edit94
         Font.Charset = DEFAULT_CHARSET
         Font.Color = clRed
         Font.Height = -16

@@ -6,8 +6,8 @@
 
 #include "app/Unit1.h"
 #include "platform/core/Exceptions.h"
-#include "platform/graphics/Bitmaps.h"
 #include "platform/graphics/Graphics.h"
+#include "report/output/text/ppPlainText.h"
 
 namespace {
 
@@ -33,19 +33,6 @@ bool NeverMoves(const TppPrintable* c, const TForm1& form) {
   for (int n = 240; n <= 245; ++n)
     if (c == form.ppLabel[n]) return true;
   return false;
-}
-
-// The width of aText in aFont (thousandths of a millimetre), measured at a
-// resolution fine enough that rounding the glyph advances to whole pixels
-// no longer counts.
-Integer ExactTextWidth(const std::string& aText, const TFont* aFont) {
-  constexpr Integer kPixelsPerInch = 7200;
-  TBitmap bitmap;
-  TFont* font = bitmap.GetCanvas()->GetFont();
-  font->SetPixelsPerInch(kPixelsPerInch);
-  font->Assign(aFont);
-  const Integer pixels = bitmap.GetCanvas()->TextWidth(aText);
-  return static_cast<Integer>(static_cast<Int64>(pixels) * 25400 / kPixelsPerInch);
 }
 
 }  // namespace
@@ -135,8 +122,9 @@ void TQuoteLayout::PlaceUnits() const {
     // printer, each glyph's advance is rounded to whole pixels and the PDF's
     // glyphs run past the box: the end is whichever of the two lies further
     // right, the box or the text at its exact width.
-    const Integer width = std::max(u.amount->GetmmWidth(), ExactTextWidth(u.amount->GetCaption(), u.amount->GetFont()));
+    const Integer width =
+        std::max(u.amount->GetmmWidth(), TppPlainText::GetExactTextWidth(u.amount->GetCaption(), u.amount->GetFont()));
     const Integer end = u.amount->GetmmLeft() + width;
-    u.unit->SetmmLeft(std::max(u.unitLeft, end + ExactTextWidth(" ", u.unit->GetFont())));
+    u.unit->SetmmLeft(std::max(u.unitLeft, end + TppPlainText::GetExactTextWidth(" ", u.unit->GetFont())));
   }
 }

@@ -67,6 +67,10 @@ void ShowLabels(std::initializer_list<TppLabel*> labels) {
 
 }  // namespace
 
+TEdit* TForm1::ItemName(int row) const { return this->*kCatalogue[row - 1].name; }
+
+TEdit* TForm1::ItemSize(int row) const { return this->*kCatalogue[row - 1].size; }
+
 void TForm1::RestoreQuoteLayout() { Layout(quote_).Restore(); }
 
 void TForm1::CloseUpItemRow(int row) { Layout(quote_).CloseUp(row); }
@@ -132,8 +136,8 @@ void TForm1::FillItemRows() {
       continue;
     }
     const TQuoteRow& row = layout.Row(r);
-    row.name->SetCaption((this->*kCatalogue[n - 1].name)->GetText());
-    row.size->SetCaption((this->*kCatalogue[n - 1].size)->GetText());
+    row.name->SetCaption(ItemName(n)->GetText());
+    row.size->SetCaption(ItemSize(n)->GetText());
     row.price->SetCaption(Cena(n)->GetText());
     row.quantity->SetCaption(Kol(n)->GetText());
     ShowLabels({row.name, row.size, row.price, row.quantity, row.total});

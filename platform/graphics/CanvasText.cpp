@@ -239,17 +239,75 @@ void TCanvas::TextOut(Integer x, Integer y, const std::string& text) {
   });
 }
 
-void TCanvas::TextRect(const TRect& r, Integer x, Integer y, const std::string& text) {
-  RequireDevice();
-  const OneLine t = LayOneLine(*impl_, *font_, *brush_, text);
+namespace {
+
+void PaintTextRect(TCanvas& canvas, const TRect& r, Integer x, Integer y, const OneLine& t) {
   const QRect box = Normalized(r);
-  CanvasPaint(*this, [t, box, x, y](QPainter& p) {
+  CanvasPaint(canvas, [t, box, x, y](QPainter& p) {
     PrepareText(p);
     if (box.isEmpty()) return;
     p.setClipRect(box, Qt::IntersectClip);
     if (t.opaque) p.fillRect(box, t.bk);
     DrawTextLine(p, x, y, t.line, t.st);
   });
+}
+
+// How far the glyphs of a line wider than aWidth move toward its start:
+// each glyph's place is multiplied by the factor, so that the last one ends
+// at aWidth (or starts at 0, when it alone is wider). 1 for a line that
+// fits, or of one glyph.
+qreal NarrowFactor(const TTextLine& line, Integer aWidth) {
+  if (line.Width <= aWidth) return 1;
+  qreal lastStart = 0;
+  for (const QGlyphRun& run : line.Runs)
+    for (const QPointF& at : run.positions()) lastStart = std::max(lastStart, at.x());
+  if (lastStart <= 0) return 1;
+  return std::max<qreal>(0, (aWidth - (line.Width - lastStart)) / lastStart);
+}
+
+Integer Narrowed(Integer x, qreal factor) { return static_cast<Integer>(std::round(x * factor)); }
+
+void Narrow(TTextLine& line, Integer aWidth) {
+  const qreal factor = NarrowFactor(line, aWidth);
+  if (factor == 1) return;
+  qreal lastStart = 0;
+  for (QGlyphRun& run : line.Runs) {
+    QList<QPointF> positions = run.positions();
+    for (QPointF& at : positions) {
+      lastStart = std::max(lastStart, at.x());
+      at.setX(Narrowed(static_cast<Integer>(at.x()), factor));
+    }
+    run.setPositions(positions);
+  }
+  line.Width = Narrowed(static_cast<Integer>(lastStart), factor) + line.Width - static_cast<Integer>(lastStart);
+}
+
+}  // namespace
+
+void TCanvas::TextRect(const TRect& r, Integer x, Integer y, const std::string& text) {
+  RequireDevice();
+  PaintTextRect(*this, r, x, y, LayOneLine(*impl_, *font_, *brush_, text));
+}
+
+void TCanvas::TextRectWithin(const TRect& r, Integer x, Integer y, const std::string& text, Integer aWidth) {
+  RequireDevice();
+  OneLine t = LayOneLine(*impl_, *font_, *brush_, text);
+  Narrow(t.line, aWidth);
+  PaintTextRect(*this, r, x, y, t);
+}
+
+Integer TCanvas::TextOffsetWithin(const std::string& text, Integer aWidth, size_t aIndex) {
+  EnsureGuiSystem();
+  impl_->SelectFont(*font_);
+  TTextLine line = LayoutTextLine(impl_->qfont, QString::fromStdString(text));
+  if (aIndex >= text.size()) {
+    Narrow(line, aWidth);
+    return line.Width;
+  }
+  // Glyphs advance by whole pixels: the text before the character ends
+  // where the character starts.
+  const Integer before = LayoutTextLine(impl_->qfont, QString::fromStdString(text.substr(0, aIndex))).Width;
+  return Narrowed(before, NarrowFactor(line, aWidth));
 }
 
 TSize TCanvas::TextExtent(const std::string& text) {

@@ -447,6 +447,14 @@ class TCanvas : public TPersistent {
   void TextOut(Integer x, Integer y, const std::string& text);
   // TextOut clipped to r (the background is filled over r when opaque).
   void TextRect(const TRect& r, Integer x, Integer y, const std::string& text);
+  // TextRect with a text wider than aWidth pixels drawn closer together:
+  // each glyph keeps its shape and moves toward x in proportion to its
+  // place, the last one ending aWidth pixels after x. A text no wider, or
+  // of one glyph, is drawn as TextRect draws it.
+  void TextRectWithin(const TRect& r, Integer x, Integer y, const std::string& text, Integer aWidth);
+  // Where TextRectWithin(r, x, y, text, aWidth) puts the character at byte
+  // aIndex of text (its length: where the text ends), in pixels after x.
+  Integer TextOffsetWithin(const std::string& text, Integer aWidth, size_t aIndex);
   TSize TextExtent(const std::string& text);
   Integer TextWidth(const std::string& text) { return TextExtent(text).cx; }
   Integer TextHeight(const std::string& text) { return TextExtent(text).cy; }

@@ -102,6 +102,7 @@ FOLIAN_IMPLEMENT_CLASS(TAction, TCustomAction, [](TClassBuilder<TAction>& b) {
   b.Property("ShortCut", [](const TAction* a) { return static_cast<Integer>(a->GetShortCut()); },
              [](TAction* a, Integer v) { a->SetShortCut(static_cast<TShortCut>(v)); }).Default(0);
   b.Property("Visible", &TAction::GetVisible, &TAction::SetVisible).Default(true);
+  b.Property("OnHint", &TAction::GetOnHint, &TAction::SetOnHint);
 })
 
 namespace {
@@ -115,6 +116,12 @@ bool TCustomAction::Execute() {
   if (!enabled_) return false;
   if (autoCheck_ && !(checked_ && groupIndex_ > 0)) SetChecked(!checked_);
   return TBasicAction::Execute();
+}
+
+bool TCustomAction::DoHint(std::string& HintStr) {
+  bool canShow = true;
+  if (onHint_) onHint_(HintStr, canShow);
+  return canShow;
 }
 
 // Tells each link still registered, then stores the value and reports the

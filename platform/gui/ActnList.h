@@ -11,6 +11,10 @@
 
 class TBasicActionLink;
 
+// Asked before a client shows the action's hint: may change the text, or
+// clear CanShow to show none.
+using THintEvent = TEventOf<void(std::string& HintStr, bool& CanShow)>;
+
 class TBasicAction : public TComponent {
   FOLIAN_CLASS(TBasicAction, TComponent)
 
@@ -90,6 +94,8 @@ class TCustomAction : public TBasicAction {
   // Updates first; nothing (False) while disabled; an AutoCheck action
   // toggles Checked before it runs.
   bool Execute() override;
+  // Runs OnHint on the hint a client is about to show; False: show none.
+  virtual bool DoHint(std::string& HintStr);
 
   bool GetAutoCheck() const { return autoCheck_; }
   void SetAutoCheck(bool v);
@@ -113,6 +119,8 @@ class TCustomAction : public TBasicAction {
   void SetShortCut(TShortCut v);
   bool GetVisible() const { return visible_; }
   void SetVisible(bool v);
+  const THintEvent& GetOnHint() const { return onHint_; }
+  void SetOnHint(const THintEvent& v) { onHint_ = v; }
 
  private:
   bool autoCheck_ = false;
@@ -125,6 +133,7 @@ class TCustomAction : public TBasicAction {
   Integer imageIndex_ = -1;
   TShortCut shortCut_ = 0;
   bool visible_ = true;
+  THintEvent onHint_;
 };
 
 class TAction : public TCustomAction {

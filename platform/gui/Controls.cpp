@@ -4,6 +4,7 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -73,18 +74,6 @@ void RunHandler(const std::function<void()>& fn) {
 std::string GetShortHint(const std::string& hint) {
   const auto bar = hint.find('|');
   return bar == std::string::npos ? hint : hint.substr(0, bar);
-}
-
-void UpdateHintName(QWidget* widget) {
-  auto* edit = qobject_cast<QLineEdit*>(widget);
-  TControl* control = edit ? ControlOfWidget(edit) : nullptr;
-  if (!control) return;
-  // Where Qt looks for the label of a control: beside it, with it as buddy.
-  bool labelled = false;
-  if (QWidget* parent = edit->parentWidget())
-    for (QLabel* label : parent->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
-      if (label->buddy() == edit) labelled = true;
-  edit->setAccessibleName(labelled ? QString() : QString::fromStdString(GetShortHint(control->GetHint())));
 }
 
 // ---- keys ------------------------------------------------------------------------------
@@ -221,7 +210,43 @@ QAccessibleInterface* AccessibleFactory(const QString&, QObject* object) {
   return nullptr;
 }
 
+// The label beside a widget with it as buddy, where Qt looks for the label
+// that names a control.
+const QLabel* BuddyLabel(const QWidget* widget) {
+  if (QWidget* parent = widget->parentWidget())
+    for (const QLabel* label : parent->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+      if (label->buddy() == widget) return label;
+  return nullptr;
+}
+
+// Assistive tools hear of a name only when it changes.
+void SetName(QWidget* widget, const QString& name) {
+  if (widget->accessibleName() != name) widget->setAccessibleName(name);
+}
+
 }  // namespace
+
+void UpdateAccessibleName(QWidget* widget) {
+  TControl* control = ControlOfWidget(widget);
+  if (!control) return;
+  const QString given = QString::fromStdString(control->GetAccessibleName());
+  const QString hint = QString::fromStdString(GetShortHint(control->GetHint()));
+  if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+    SetName(combo, given);
+    // The edit of an editable box is a text box of its own, which Qt leaves
+    // nameless: it carries the name of the box.
+    if (QLineEdit* edit = combo->lineEdit()) {
+      const QLabel* label = BuddyLabel(combo);
+      SetName(edit, !given.isEmpty() ? given : label ? WithoutAccelerator(label->text()) : hint);
+    }
+  } else if (qobject_cast<QLineEdit*>(widget)) {
+    // A label beside the edit names it itself (Qt reads it); without one
+    // the short hint does, the way a tooltip names what nothing else names.
+    SetName(widget, !given.isEmpty() || BuddyLabel(widget) ? given : hint);
+  } else {
+    SetName(widget, given);
+  }
+}
 
 // Offers each wheel turn once to the focused control of its window and then
 // to that control's parents; a handled turn goes no further. A turn is seen
@@ -303,7 +328,7 @@ void TControlImpl::Attach(QWidget* widget) {
   control_->ApplyColor();
   widget->setEnabled(control_->GetEnabled());
   if (!control_->GetHint().empty()) widget->setToolTip(QString::fromStdString(control_->GetHint()));
-  UpdateHintName(widget);
+  UpdateAccessibleName(widget);
   control_->WidgetCreated();
 }
 
@@ -642,8 +667,13 @@ void TControl::SetHint(const std::string& v) {
   hint_ = v;
   if (QWidget* w = impl_->Widget()) {
     w->setToolTip(QString::fromStdString(v));
-    UpdateHintName(w);
+    UpdateAccessibleName(w);
   }
+}
+
+void TControl::SetAccessibleName(const std::string& v) {
+  accessibleName_ = v;
+  if (QWidget* w = impl_->Widget()) UpdateAccessibleName(w);
 }
 
 void TControl::SetCursor(TCursor v) {

@@ -113,6 +113,11 @@ class TControl : public TComponent {
   void SetParentColor(bool v);
   std::string GetHint() const { return hint_; }
   void SetHint(const std::string& v);
+  // The name assistive technology gives the control, for one that no label
+  // beside it names (a label with it as FocusControl names it when this is
+  // empty, and a text box without a label takes its short hint).
+  std::string GetAccessibleName() const { return accessibleName_; }
+  void SetAccessibleName(const std::string& v);
   bool GetShowHint() const { return showHint_; }
   void SetShowHint(bool v) { showHint_ = v; }
   TCursor GetCursor() const { return cursor_; }
@@ -199,6 +204,7 @@ class TControl : public TComponent {
   bool parentColor_ = false;
   bool fontFromParent_ = false;
   std::string hint_;
+  std::string accessibleName_;
   bool showHint_ = false;
   TCursor cursor_ = crDefault;
   TAlign align_ = alNone;

@@ -235,6 +235,10 @@ class TApplication : public TComponent {
   }
   const TNotifyEvent& GetOnHint() const { return onHint_; }
   void SetOnHint(const TNotifyEvent& v) { onHint_ = v; }
+  // Whether hints of commands with a shortcut name the shortcut after the
+  // text, as "Print (Ctrl+P)"; on by default.
+  bool GetHintShortCuts() const { return hintShortCuts_; }
+  void SetHintShortCuts(bool v) { hintShortCuts_ = v; }
   // The program file and its folder.
   std::string ExeName() const;
 
@@ -272,6 +276,7 @@ class TApplication : public TComponent {
   std::string title_;
   std::string hint_;
   TNotifyEvent onHint_;
+  bool hintShortCuts_ = true;
   TCustomForm* mainForm_ = nullptr;
   bool showMainForm_ = true;
   bool terminated_ = false;

@@ -72,3 +72,12 @@ TShortCut TextToShortCut(const std::string& text) {
     if (const std::string name = KeyText(key); !name.empty() && SameText(name, rest)) return key | modifiers;
   return scNone;
 }
+
+std::string StripHotkey(const std::string& text) {
+  std::string result;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '&' && ++i == text.size()) break;
+    result += text[i];
+  }
+  return result;
+}

@@ -1,6 +1,7 @@
 // Labels, group boxes and the registration of the standard controls.
 #include "platform/gui/StdCtrls.h"
 
+#include <QAccessible>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -141,10 +142,32 @@ void TCustomLabel::SetFocusControl(TWinControl* v) {
   if (focusControl_) focusControl_->RemoveFreeNotification(this);
   focusControl_ = v;
   if (v) v->FreeNotification(this);
-  if (auto* label = qobject_cast<QLabel*>(Impl()->Widget())) label->setBuddy(v ? v->Impl()->Widget() : nullptr);
+  ApplyBuddy();
   // The label names the control it is for, no longer the one it was for.
-  if (old) UpdateHintName(old->Impl()->Widget());
-  if (v) UpdateHintName(v->Impl()->Widget());
+  if (old) UpdateAccessibleName(old->Impl()->Widget());
+}
+
+void TCustomLabel::SetVisible(bool v) {
+  TGraphicControl::SetVisible(v);
+  ApplyBuddy();
+}
+
+// The label names its FocusControl while it shows: of two labels for one
+// control, shown in turn, the one shown names it.
+void TCustomLabel::ApplyBuddy() {
+  QWidget* control = focusControl_ && GetVisible() ? focusControl_->Impl()->Widget() : nullptr;
+  auto* label = qobject_cast<QLabel*>(Impl()->Widget());
+  if (label && label->buddy() != control) {
+    QWidget* old = label->buddy();
+    label->setBuddy(control);
+    // The names Qt reads from the label changed: assistive tools read them again.
+    for (QWidget* named : {old, control}) {
+      if (!named || !QAccessible::isActive()) continue;
+      QAccessibleEvent changed(named, QAccessible::NameChanged);
+      QAccessible::updateAccessibility(&changed);
+    }
+  }
+  if (focusControl_) UpdateAccessibleName(focusControl_->Impl()->Widget());
 }
 
 void TCustomLabel::Notification(TComponent* component, TOperation operation) {
@@ -175,6 +198,8 @@ void TCustomLabel::UpdateWidgetText() {
 
 void TCustomLabel::TextChanged() {
   UpdateWidgetText();
+  // Names copied from the label follow its text.
+  if (focusControl_) UpdateAccessibleName(focusControl_->Impl()->Widget());
   AdjustBounds();
   Invalidate();
 }

@@ -62,6 +62,7 @@ class TCustomLabel : public TGraphicControl {
   bool IsColorStored() const { return !GetParentColor(); }
 
   void SetParent(TWinControl* parent) override;
+  void SetVisible(bool v) override;
   void Notification(TComponent* component, TOperation operation) override;
   void Loaded() override;
 
@@ -74,6 +75,7 @@ class TCustomLabel : public TGraphicControl {
 
  private:
   void UpdateWidgetText();
+  void ApplyBuddy();
   TAlignment alignment_ = taLeftJustify;
   bool autoSize_ = true;
   TTextLayout layout_ = tlTop;

@@ -233,6 +233,7 @@ void TCustomComboBox::SetStyle(TComboBoxStyle v) {
     edit->setMaxLength(maxLength_ > 0 ? maxLength_ : INT_MAX);
     QObject::connect(edit, &QLineEdit::textEdited, edit, [this] { RunHandler([this] { UserEditedText(); }); });
   }
+  UpdateAccessibleName(box);
 }
 
 namespace {

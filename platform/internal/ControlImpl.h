@@ -68,8 +68,10 @@ Word VirtualKeyOf(int qtKey);
 // the key types nothing; any other character whole, as its code point.
 char32_t CharOfKeyEvent(const QKeyEvent* e);
 Qt::CursorShape CursorShapeOf(TCursor cursor);
-// A text box that no label names (a label beside it with it as buddy) is
-// named by its short hint, the way a tooltip names a control that nothing
-// else names; one that a label names is left to the label. Run again when
-// the hint or the label changes.
-void UpdateHintName(QWidget* widget);
+// Names a control's widget for assistive technology: by the control's
+// AccessibleName when it has one; else a label beside it with it as buddy
+// names it (Qt reads the label), and a text box without such a label takes
+// its short hint, the way a tooltip names what nothing else names. The
+// edit of an editable combo box carries the box's name. Run again when the
+// name, the hint or the label changes.
+void UpdateAccessibleName(QWidget* widget);

@@ -116,6 +116,14 @@ bool AnswerToolTip(TWindow* window, QWidget* widget, const QHelpEvent& e);
 void EnsureInstalled();
 // The tracked input state (for messages made by the layer).
 TShiftState CurrentShift();
+// Whether a key message asks the focused window for its context menu: the
+// menu key released, or Shift+F10 pressed. That window then gets
+// WM_CONTEXTMENU at (-1, -1), as the keyboard has no point to give.
+inline bool IsContextMenuKey(Cardinal msg, Word key, TShiftState shift) {
+  if (msg == WM_KEYUP) return key == VK_APPS;
+  return msg == WM_SYSKEYDOWN && key == VK_F10 && shift.Contains(ssShift) && !shift.Contains(ssCtrl) &&
+         !shift.Contains(ssAlt);
+}
 void NoteCursorPos(TPoint p);
 // Calls the observers of window procedure calls.
 void NotifyWndProcCall(TWndHandle h, Cardinal msg, TWParam wp, TLParam lp, bool sent);

@@ -364,11 +364,15 @@ bool TDesktop::eventFilter(QObject* watched, QEvent* e) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
       return HandleKey(MyQueue(), w, static_cast<QKeyEvent*>(e));
-    case QEvent::ContextMenu:
+    case QEvent::ContextMenu: {
       // An own window's mouse comes through the queue: its right click asks
       // for the context menu there (WM_CONTEXTMENU), not a second time here.
-      return dynamic_cast<THostWidget*>(w) &&
-             static_cast<QContextMenuEvent*>(e)->reason() == QContextMenuEvent::Mouse;
+      // So do the keys, for every window: the menu key's own request from
+      // the window system is not a second one either.
+      const auto reason = static_cast<QContextMenuEvent*>(e)->reason();
+      if (reason == QContextMenuEvent::Keyboard) return e->spontaneous();
+      return dynamic_cast<THostWidget*>(w) && reason == QContextMenuEvent::Mouse;
+    }
     case QEvent::Leave:
       if (dynamic_cast<THostWidget*>(w)) {
         const TPoint p = wm::GetCursorPos();

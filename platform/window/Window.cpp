@@ -445,6 +445,13 @@ void TWindow::DefaultHandler(TMessage& m) {
         wm::Send(handle_, WM_CONTEXTMENU, handle_, MakeLParam(screen.X, screen.Y));
       }
       break;
+    case WM_KEYUP:
+    case WM_SYSKEYDOWN:
+      // The menu key and Shift+F10 ask for the context menu from the keyboard.
+      if (handle_ != NoWindow &&
+          wm::internal::IsContextMenuKey(m.Msg, static_cast<Word>(m.WParam), wm::GetMessageShift()))
+        wm::Send(handle_, WM_CONTEXTMENU, handle_, MakeLParam(-1, -1));
+      break;
     case WM_CONTEXTMENU:
       // Unanswered, the request goes to the parent window, or to the control
       // the window lies in (and its parents).

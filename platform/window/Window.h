@@ -120,7 +120,8 @@ class TWindow : public TComponent {
   // (answering 1), WM_PAINT calls Paint, WM_PRINT prints non-client area,
   // background and client area as its flags say, WM_PRINTCLIENT calls Paint,
   // WM_MOUSEACTIVATE answers MA_NOACTIVATE for NoActivate popups,
-  // WM_RBUTTONUP sends WM_CONTEXTMENU (the window, the screen point),
+  // WM_RBUTTONUP sends WM_CONTEXTMENU (the window, the screen point), the
+  // menu key's WM_KEYUP and Shift+F10's WM_SYSKEYDOWN send it at (-1, -1),
   // WM_CONTEXTMENU goes on to a child window's parent (or to the control it
   // lies in, as OnContextPopup), others 0. A window that answers
   // WM_NCHITTEST with HTTRANSPARENT gets no mouse input: it goes to the

@@ -1,6 +1,8 @@
 // Controls and forms whose widget is the host of a window-layer window.
 #include "platform/window/WindowControl.h"
 
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QHelpEvent>
 #include <QPaintEvent>
 #include <QPointer>
@@ -363,6 +365,22 @@ TCustomForm* FormOfWindow(TWndHandle h) {
 
 bool IsKeyMessage(Cardinal m) { return m >= WM_KEYDOWN && m <= WM_SYSDEADCHAR; }
 
+// The menu key and Shift+F10 ask a window for its context menu, at no point.
+void KeyContextMenu(TWndHandle h, Cardinal msg, Word key, TShiftState shift) {
+  if (IsContextMenuKey(msg, key, shift) && wm::IsWindow(h)) wm::Send(h, WM_CONTEXTMENU, h, MakeLParam(-1, -1));
+}
+
+// An ordinary control asks as a right click on it does: its OnContextPopup
+// and its parents' (at (-1, -1)), then the control's own menu, here at its
+// client origin. The key is taken then: the window system would otherwise
+// hand it on to each parent widget, which would ask again.
+void OrdinaryKeyContextMenu(TWndHandle h) {
+  QWidget* widget = h != NoWindow ? WidgetOfHandle(h) : nullptr;
+  if (!widget) return;
+  QContextMenuEvent e(QContextMenuEvent::Keyboard, QPoint(0, 0), widget->mapToGlobal(QPoint(0, 0)));
+  QCoreApplication::sendEvent(widget, &e);
+}
+
 // A key of an ordinary control or form on its way to it (or of no window):
 // the same default as a windowed control's. An ordinary control types its
 // character itself, so Alt+key's character comes with WM_SYSKEYDOWN.
@@ -372,6 +390,10 @@ bool OrdinaryKeyMenu(const TMsg& msg) {
   const bool repeat = (msg.LParam & KEYDATA_PREVDOWN) != 0 && msg.Message == WM_SYSKEYDOWN;
   TCustomForm* form = FormOfWindow(msg.Wnd);
   if (KeyMenuInput(form, msg.Message, key, 0, repeat, msg.Shift)) return true;
+  if (IsContextMenuKey(msg.Message, key, msg.Shift)) {
+    OrdinaryKeyContextMenu(msg.Wnd);
+    return true;
+  }
   const char32_t ch = msg.Payload ? msg.Payload->Char : 0;
   if (msg.Message == WM_SYSKEYDOWN && ch != 0 && key != VK_MENU && !repeat)
     return KeyMenuInput(form, WM_SYSCHAR, key, ch, false, msg.Shift);
@@ -462,6 +484,7 @@ bool DefaultInput(C* c, TBridgeWindow* w, TMessage& m) {
         KeyMenuInput(nullptr, WM_KEYDOWN, 0, 0, false, shift);
       } else if (wm::IsWindow(h)) {
         KeyMenuInput(FormOf(c), m.Msg, key, 0, (m.LParam & KEYDATA_PREVDOWN) != 0, shift);
+        KeyContextMenu(h, m.Msg, key, shift);
       }
       return true;
     }
@@ -469,7 +492,10 @@ bool DefaultInput(C* c, TBridgeWindow* w, TMessage& m) {
       Word key = static_cast<Word>(m.WParam);
       const TWndHandle h = w->Handle();
       c->KeyUp(key, KeyShift());
-      if (key != 0 && wm::IsWindow(h)) KeyMenuInput(FormOf(c), m.Msg, key, 0, false, KeyShift());
+      if (key != 0 && wm::IsWindow(h)) {
+        KeyMenuInput(FormOf(c), m.Msg, key, 0, false, KeyShift());
+        KeyContextMenu(h, m.Msg, key, KeyShift());
+      }
       return true;
     }
     case WM_SYSCHAR:

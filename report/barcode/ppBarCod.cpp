@@ -636,16 +636,15 @@ struct TppBarCodeRegistration {
                         "", 0);
     ppRegisterComponent(TppDBBarCode::StaticClass(), "Data Components", kDBBarCodePalettePosition,
                         kDBBarCodeHint, "", 0);
-    ppRegisterRTTIClass(ppRTTIInstance<TraTppBarCodeRTTI>());
   }
   ~TppBarCodeRegistration() {
-    ppUnregisterRTTIClass(ppRTTIInstance<TraTppBarCodeRTTI>());
     if (ppGetUnRegisterComponentHook()) {
       ppUnRegisterComponent(TppDBBarCode::StaticClass());
       ppUnRegisterComponent(TppBarCode::StaticClass());
     }
   }
 } gBarCodeRegistration;
+const TraRegistration<TraTppBarCodeRTTI> gBarCodeRTTIRegistration;
 }  // namespace
 
 void ppBarCodeStartup() {

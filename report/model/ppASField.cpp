@@ -402,13 +402,12 @@ struct TppASFieldRegistration {
   TppASFieldRegistration() {
     RegisterClasses({TppAutoSearchField::StaticClass(), TppAutoSearchGroups::StaticClass(),
                      TppAutoSearchGroup::StaticClass()});
-    ppRegisterRTTIClass(ppRTTIInstance<TraTppAutoSearchFieldRTTI>());
   }
   ~TppASFieldRegistration() {
-    ppUnregisterRTTIClass(ppRTTIInstance<TraTppAutoSearchFieldRTTI>());
     UnRegisterClass(TppAutoSearchGroup::StaticClass());
     UnRegisterClass(TppAutoSearchGroups::StaticClass());
     UnRegisterClass(TppAutoSearchField::StaticClass());
   }
 } asFieldRegistration;
+const TraRegistration<TraTppAutoSearchFieldRTTI> asFieldRTTIRegistration;
 }  // namespace

@@ -177,16 +177,11 @@ TppDataPipeline* TppDataPipelineList::GetItems(Integer aIndex) const {
 
 namespace {
 struct TppDBRegistration {
-  TppDBRegistration() {
-    RegisterClasses({TppField::StaticClass(), TppMasterFieldLink::StaticClass()});
-    ppRegisterRTTIClass(ppRTTIInstance<TraTppDataPipelineRTTI>());
-    ppRegisterRTTIClass(ppRTTIInstance<TraTppFieldRTTI>());
-  }
+  TppDBRegistration() { RegisterClasses({TppField::StaticClass(), TppMasterFieldLink::StaticClass()}); }
   ~TppDBRegistration() {
-    ppUnregisterRTTIClass(ppRTTIInstance<TraTppFieldRTTI>());
-    ppUnregisterRTTIClass(ppRTTIInstance<TraTppDataPipelineRTTI>());
     UnRegisterClass(TppMasterFieldLink::StaticClass());
     UnRegisterClass(TppField::StaticClass());
   }
 } dbRegistration;
+const TraRegistration<TraTppDataPipelineRTTI, TraTppFieldRTTI> dbRTTIRegistration;
 }  // namespace

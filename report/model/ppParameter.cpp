@@ -402,14 +402,11 @@ namespace {
 // Makes the parameter classes nameable in component streams and their bridge
 // known for the life of the program.
 struct TppParameterRegistration {
-  TppParameterRegistration() {
-    RegisterClasses({TppParameter::StaticClass(), TppParameterList::StaticClass()});
-    ppRegisterRTTIClass(ppRTTIInstance<TraTppParameterListRTTI>());
-  }
+  TppParameterRegistration() { RegisterClasses({TppParameter::StaticClass(), TppParameterList::StaticClass()}); }
   ~TppParameterRegistration() {
-    ppUnregisterRTTIClass(ppRTTIInstance<TraTppParameterListRTTI>());
     UnRegisterClass(TppParameterList::StaticClass());
     UnRegisterClass(TppParameter::StaticClass());
   }
 } parameterRegistration;
+const TraRegistration<TraTppParameterListRTTI> parameterRTTIRegistration;
 }  // namespace

@@ -10,15 +10,10 @@ namespace {
 // Makes TppTreeNode nameable in component streams and known to the script
 // bridge for the life of the program.
 struct TppTreeNodeRegistration {
-  TppTreeNodeRegistration() {
-    RegisterClass(TppTreeNode::StaticClass());
-    ppRegisterRTTIClass(ppRTTIInstance<TraTppTreeNodeRTTI>());
-  }
-  ~TppTreeNodeRegistration() {
-    ppUnregisterRTTIClass(ppRTTIInstance<TraTppTreeNodeRTTI>());
-    UnRegisterClass(TppTreeNode::StaticClass());
-  }
+  TppTreeNodeRegistration() { RegisterClass(TppTreeNode::StaticClass()); }
+  ~TppTreeNodeRegistration() { UnRegisterClass(TppTreeNode::StaticClass()); }
 } treeNodeRegistration;
+const TraRegistration<TraTppTreeNodeRTTI> treeNodeRTTIRegistration;
 }  // namespace
 
 TppTreeNode::TppTreeNode(TComponent* aOwner) : TppRelative(aOwner) {}

@@ -13,7 +13,9 @@
 #include "platform/testkit/InputInjection.h"
 #include "report/output/printers/ppPrinterList.h"
 #include "report/output/printers/ppPrinterSetup.h"
+#include "report/output/devices/ppPublisher.h"
 #include "report/preview/dialogs/ppPDlg.h"
+#include "report/preview/window/ppOutlineViewer.h"
 #include "tests/app/QuoteTesting.h"
 
 namespace {
@@ -450,12 +452,50 @@ TEST_F(PrintFromThePreview, PaperChosenInThePrintDialogIsTheJobsAlone) {
       return true;
     });
     EXPECT_TRUE(done) << "the print from the preview did not end";
+    // The job on Letter made the report anew: the preview, which knew its
+    // two pages before, knows them again, in its status (also once the zoom
+    // changes) and in its outline.
+    const TppPublisher* publisher = F().ppReport1->GetPublisher();
+    EXPECT_TRUE(publisher->GetReportCompleted());
+    EXPECT_EQ(publisher->GetCachedPageCount(), 2);
+    EXPECT_EQ(plugIn->GetViewer()->AbsolutePageNo(), 1);
+    auto status = [&] { return preview.GetStatusBar()->GetPanels()->Items(0)->GetText(); };
+    EXPECT_EQ(status(), "Page 1 of 2");
+    plugIn->PerformAction(paPageWidth);
+    EXPECT_EQ(status(), "Page 1 of 2");
+    std::vector<std::string> outline;
+    for (TTreeNode* node = plugIn->GetOutlineViewer()->GetItems()->GetFirstNode(); node; node = node->GetNext())
+      outline.push_back(node->GetText());
+    EXPECT_EQ(outline, (std::vector<std::string>{"Main", "Page 1", "Page 2"}));
     plugIn->GetViewer()->GotoPage(1);
     after = shownBy(*plugIn->GetViewer());
+
+    // A second job on Letter, and a Cancel while the preview makes its pages
+    // again after it: the preview stays on the page it showed, alive.
+    int made = 0;
+    F().ppReport1->SetOnStartPage([&](TObject*) {
+      if (plugIn->GetViewer()->GetBusy() && ++made == 2) plugIn->GetCancelButton()->Click();
+    });
+    quotetest::PrintFromPreview(*plugIn, *F().ppReport1, [&](TppPrintDialog& aDialog) {
+      if (aDialog.GetPrinterCombo()->GetItems()->GetCount() == 0) return false;
+      Click(aDialog.GetPropertiesButton());
+      Click(aDialog.GetOKButton());
+      return true;
+    });
+    F().ppReport1->SetOnStartPage(nullptr);
+    EXPECT_EQ(made, 2) << "the Cancel landed while the preview made its pages";
+    EXPECT_FALSE(plugIn->GetViewer()->GetBusy());
+    EXPECT_EQ(shownBy(*plugIn->GetViewer()), before);
+    EXPECT_EQ(status(), "Page 1");
+    EXPECT_TRUE(plugIn->GetNextButton()->GetEnabled());
+    EXPECT_EQ(plugIn->GetCancelButton()->GetCaption(), "Close");
+    plugIn->GetViewer()->NextPage();
+    EXPECT_EQ(plugIn->GetViewer()->AbsolutePageNo(), 2);
+    EXPECT_EQ(status(), "Page 2 of 2");
   });
   ASSERT_TRUE(run.previewOpened);
   EXPECT_EQ(papersOffered, (std::vector<std::string>{"A4", "Letter"}));
-  ASSERT_EQ(errors.size(), 1u) << "the job reached the printer once: " << ::testing::PrintToString(errors);
+  ASSERT_EQ(errors.size(), 2u) << "each job reached the printer once: " << ::testing::PrintToString(errors);
 
   // The job on Letter; A4 before and after it, page 1 ending after firebrick
   // row 30 (on Letter, 17.6 mm shorter, it ends after row 27).

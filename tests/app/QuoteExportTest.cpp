@@ -158,20 +158,8 @@ class QuoteExport : public QuoteWizard {
     QuoteWizard::TearDown();
   }
 
-  // The quote with door 1, the glazed pipe and one piece each of catalogue
-  // rows 1..aCatalogueRows (the example quote has none).
-  void EnterQuote(int aCatalogueRows) {
-    CompleteStep1(0, 0, 0);
-    Click(F().Button1);
-    Click(F().CheckBox1);
-    Click(F().Button1);
-    for (int n = 1; n <= aCatalogueRows; ++n) Kol(n)->SetText("1");
-    Click(F().Button1);
-    ClickItem(F().RadioGroup3, 0);
-    ClickItem(F().RadioGroup4, 0);
-    Click(F().Button1);
-    ASSERT_EQ(F().PageControl1->GetActivePageIndex(), 4);
-  }
+  // One piece each of catalogue rows 1..aCatalogueRows.
+  void EnterQuote(int aCatalogueRows) { EnterCatalogueQuote(std::vector<std::string>(aCatalogueRows, "1")); }
 
   // Prints the quote from its preview into aFile as the file type aType:
   // Print, then in the print dialog "print to file", the type, the name, OK.
@@ -478,16 +466,8 @@ TEST_F(QuoteExport, SummaryAmountsStandWholeBeforeTheirUnit) {
     if (entered != c.quantity) {
       Recreate();
       if (*c.quantity) {
-        CompleteStep1(0, 0, 0);
-        Click(F().Button1);
-        Click(F().CheckBox1);
-        Click(F().Button1);
-        Kol(1)->SetText(c.quantity);
-        Click(F().Button1);
-        ClickItem(F().RadioGroup3, 0);
-        ClickItem(F().RadioGroup4, 0);
-        Click(F().Button1);
-        ASSERT_EQ(F().PageControl1->GetActivePageIndex(), 4);
+        EnterCatalogueQuote({c.quantity});
+        if (HasFatalFailure()) return;
       } else {
         EnterExampleQuote();
       }

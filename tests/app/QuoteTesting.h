@@ -107,6 +107,21 @@ class QuoteWizard : public wiz::Wizard {
     ASSERT_EQ(F().Edit94->GetText(), installation ? "52100" : "32900");
   }
 
+  // The quote with door 1, the glazed pipe and catalogue rows 1, 2 ... in
+  // aQuantities' pieces each (the example quote has none of them).
+  void EnterCatalogueQuote(const std::vector<std::string>& aQuantities) {
+    CompleteStep1(0, 0, 0);
+    Click(F().Button1);
+    Click(F().CheckBox1);
+    Click(F().Button1);
+    for (size_t n = 0; n < aQuantities.size(); ++n) Kol(static_cast<int>(n) + 1)->SetText(aQuantities[n]);
+    Click(F().Button1);
+    ClickItem(F().RadioGroup3, 0);
+    ClickItem(F().RadioGroup4, 0);
+    Click(F().Button1);
+    ASSERT_EQ(F().PageControl1->GetActivePageIndex(), 4);
+  }
+
   // The open preview of ppReport1 once it shows a page and has finished
   // generating; nullptr otherwise.
   TppPrintPreview* ReadyPreview() {

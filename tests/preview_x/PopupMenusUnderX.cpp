@@ -1,9 +1,10 @@
-// Popup menus and hit tests driven by real pointer input of an X server
-// (xdotool, through the server's test extension): the outline's menu in the
-// modal preview of a three-page report, clicks on windows that let them
-// through to what lies beneath (a popup's shadow strip, a button's margin)
-// and right clicks in the client area of an own window. Run under its own
-// Xvfb by popup_menus_under_x_test.sh; skipped on other platforms.
+// Popup menus and hit tests driven by real pointer and key input of an X
+// server (xdotool, through the server's test extension): the outline's menu
+// in the modal preview of a three-page report, context menus asked for with
+// the menu key and Shift+F10, clicks on windows that let them through to
+// what lies beneath (a popup's shadow strip, a button's margin) and right
+// clicks in the client area of an own window. Run under its own Xvfb by
+// popup_menus_under_x_test.sh; skipped on other platforms.
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -36,6 +37,7 @@
 #include "report/preview/search/ppTextSearchPreview.h"
 #include "report/preview/search/ppTextSearchRegistration.h"
 #include "tests/TestSupport.h"
+#include "tests/preview_x/XInput.h"
 #include "toolbar/docks/ppTBDock.h"
 #include "toolbar/themes/controls/ppVexaDkPanels.h"
 #include "toolbar/themes/controls/ppVexaItems.h"
@@ -43,99 +45,11 @@
 #include "toolbar/themes/ppVexaShadows.h"
 #include "toolbar/views/ppTBPopup.h"
 
-extern char** environ;
-
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// Real pointer and key input of the X server, started without waiting for
-// it: a menu loop or a modal form running meanwhile gets it as a user's.
-// The pointer rests on its target a moment before the button goes down.
-class TXInput {
- public:
-  ~TXInput() {
-    for (pid_t p : running_) waitpid(p, nullptr, 0);
-  }
-  void Click(TPoint p, int button = 1) {
-    Run({"mousemove", std::to_string(p.X), std::to_string(p.Y), "sleep", "0.25", "click", std::to_string(button)});
-  }
-  // The pointer comes to rest at p, from a point well below it (so that
-  // the window under it sees it arrive, wherever it rested before).
-  void Move(TPoint p) {
-    Run({"mousemove", std::to_string(p.X), std::to_string(p.Y + 40), "sleep", "0.1", "mousemove",
-         std::to_string(p.X), std::to_string(p.Y)});
-  }
-  void Key(const std::string& key) { Run({"key", key}); }
-  // Whether every input started has been sent, and a moment has passed for
-  // the program to take it.
-  bool Sent() {
-    for (auto it = running_.begin(); it != running_.end();) {
-      if (waitpid(*it, nullptr, WNOHANG) == 0) return false;
-      it = running_.erase(it);
-    }
-    if (sentAt_ == Clock::time_point{}) sentAt_ = Clock::now();
-    return Clock::now() - sentAt_ > std::chrono::milliseconds(400);
-  }
-
- private:
-  void Run(std::vector<std::string> args) {
-    args.insert(args.begin(), "xdotool");
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ), 0) << "xdotool is missing";
-    running_.push_back(pid);
-    sentAt_ = {};
-  }
-  std::vector<pid_t> running_;
-  Clock::time_point sentAt_;
-};
-
-// Steps run one after another from a timer while a blocking loop (the modal
-// preview, a menu) runs; a step answers True when it is done, else it is
-// tried again at the next tick. Past the deadline (the tests' wait limit
-// from the start) the script lets go of
-// every capture and runs its rescue (closing what it opened) at each tick,
-// so that a failing test ends.
-class TSteps {
- public:
-  TSteps(std::vector<std::pair<std::string, std::function<bool()>>> steps, std::function<void()> rescue)
-      : steps_(std::move(steps)), rescue_(std::move(rescue)), start_(Clock::now()) {
-    timer_->SetInterval(30);
-    timer_->SetOnTimer([this](TObject*) { Tick(); });
-    timer_->SetEnabled(true);
-  }
-  bool Finished() const { return next_ == steps_.size(); }
-  // Runs what is left after the blocking loop has ended: the last step's
-  // effect (the loop's end) is seen only then.
-  bool Settle() {
-    while (!Finished() && !timedOut_ && steps_[next_].second()) ++next_;
-    return Finished() || timedOut_;
-  }
-  // The step that did not come true, empty when all did.
-  std::string Stuck() const { return Finished() ? std::string() : steps_[next_].first; }
-
- private:
-  void Tick() {
-    if (Finished()) return;
-    if (timedOut_ || Clock::now() - start_ > std::chrono::milliseconds(testkit::WaitLimitMs())) {
-      timedOut_ = true;
-      wm::ReleaseCapture();
-      wm::Post(NoWindow, WM_NULL);  // a loop waiting for input looks at its capture again
-      if (rescue_) rescue_();
-      return;
-    }
-    if (steps_[next_].second()) ++next_;
-  }
-  std::vector<std::pair<std::string, std::function<bool()>>> steps_;
-  std::function<void()> rescue_;
-  Clock::time_point start_;
-  TComponentPtr<TTimer> timer_{new TTimer(nullptr)};
-  size_t next_ = 0;
-  bool timedOut_ = false;
-};
+using underx::Clock;
+using underx::TSteps;
+using underx::TXInput;
 
 TPoint CentreOf(const TRect& r) { return TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}; }
 
@@ -237,6 +151,23 @@ class OutlineMenu : public UnderX {
   TStep OpenTheMenu() {
     return Act("a right click in the outline opens its menu", [this] { input.Click(InOutline(), 3); },
                [this] { return OpenMenu() != nullptr; });
+  }
+  // A key that opens a context menu, as xdotool names it: the menu key opens
+  // it when released, Shift+F10 when pressed.
+  struct TMenuKey {
+    const char* Name;
+    bool OpensOnPress;
+  };
+  static constexpr TMenuKey kMenuKeys[] = {{"Menu", false}, {"shift+F10", true}};
+  // Appends the steps that press and release the key: the menu (aOpen
+  // answers whether it shows) shows after the press only when the key opens
+  // it there, and after the release in any case.
+  void PressAndRelease(std::vector<TStep>& aSteps, const TMenuKey& aKey, const std::function<bool()>& aOpen) {
+    const std::string name = aKey.Name;
+    const bool onPress = aKey.OpensOnPress;
+    aSteps.push_back(Act(name + (onPress ? " pressed opens the menu" : " pressed opens nothing yet"),
+                         [this, name] { input.KeyDown(name); }, [onPress, aOpen] { return aOpen() == onPress; }));
+    aSteps.push_back(Act(name + " released: the menu is open", [this, name] { input.KeyUp(name); }, aOpen));
   }
   TStep CloseThePreview() {
     return Act("the Close button closes the preview", [this] { input.Click(ButtonCentre(Preview()->GetCancelButton())); },
@@ -344,6 +275,39 @@ TEST_F(OutlineMenu, AfterEntryPageToolbarAndEscapeThePreviewStillTakesInput) {
   EXPECT_EQ(stuck, "");
 }
 
+// ---- context menus from the keyboard ---------------------------------------------------------
+
+// The menu key (when released) and Shift+F10 (when pressed) on the focused
+// outline open its menu once, at the outline's client origin.
+TEST_F(OutlineMenu, TheMenuKeyAndShiftF10OpenTheMenuAtTheOutlinesOrigin) {
+  for (const TMenuKey& key : kMenuKeys) {
+    TPoint at{-1, -1}, origin;
+    int opened = 0;
+    std::vector<TStep> steps{
+        WaitReady(),
+        {"the menu counts its openings",
+         [&] {
+           Outline()->GetOutlinePopupMenu()->SetOnPopup([&](TObject*) { ++opened; });
+           return true;
+         }},
+        Act("a click in the outline gives it the focus", [this] { input.Click(InOutline()); },
+            [this] { return Outline()->Focused(); }),
+    };
+    PressAndRelease(steps, key, [this] { return OpenMenu() != nullptr; });
+    steps.push_back({"where it opened", [&] {
+                       at = Outline()->GetOutlinePopupMenu()->PopupPoint();
+                       origin = Outline()->ClientToScreen(TPoint{0, 0});
+                       return true;
+                     }});
+    steps.push_back(Act("Escape closes the menu", [this] { input.Key("Escape"); },
+                        [this] { return OpenMenu() == nullptr && NothingHoldsThePointer(); }));
+    steps.push_back(CloseThePreview());
+    EXPECT_EQ(Run(std::move(steps)), "") << key.Name;
+    EXPECT_EQ(opened, 1) << key.Name;
+    EXPECT_EQ(at, origin) << key.Name;
+  }
+}
+
 // ---- the search pane's options menu -------------------------------------------------------
 
 // The preview with its find-text pane showing.
@@ -427,6 +391,40 @@ TEST_F(SearchOptionsMenu, AnEntryShowsNoTooltipOfItsCaption) {
     });
     EXPECT_EQ(stuck, "") << theme;
     EXPECT_EQ(seen, "") << theme << ": the entry showed a tooltip";
+  }
+}
+
+// The menu key (when released) and Shift+F10 (when pressed) in the pane's
+// text box open the options menu once, at the client origin of the pane,
+// whose menu it is.
+TEST_F(SearchOptionsMenu, TheMenuKeyAndShiftF10OpenItAtThePanesOrigin) {
+  for (const TMenuKey& key : kMenuKeys) {
+    TPoint at{-1, -1}, origin;
+    int opened = 0;
+    std::vector<TStep> steps{
+        WaitReady(),
+        {"the find-text pane shows",
+         [this] { return Pane() && Pane()->GetToolbarVisible() && Pane()->GetTextBox()->Showing(); }},
+        {"the menu counts its openings",
+         [&] {
+           Pane()->GetOptionsMenu()->SetOnPopup([&](TObject*) { ++opened; });
+           return true;
+         }},
+        Act("a click in the text box gives it the focus", [this] { input.Click(ScreenCentreOf(Pane()->GetTextBox())); },
+            [this] { return Pane()->GetTextBox()->Focused(); }),
+    };
+    PressAndRelease(steps, key, [this] { return OptionsMenuWindow() != nullptr; });
+    steps.push_back({"where it opened", [&] {
+                       at = Pane()->GetOptionsMenu()->PopupPoint();
+                       origin = Preview()->GetSearchPanel()->ClientToScreen(TPoint{0, 0});
+                       return true;
+                     }});
+    steps.push_back(Act("Escape closes the menu", [this] { input.Key("Escape"); },
+                        [this] { return OptionsMenuWindow() == nullptr && NothingHoldsThePointer(); }));
+    steps.push_back(CloseThePreview());
+    EXPECT_EQ(Run(std::move(steps)), "") << key.Name;
+    EXPECT_EQ(opened, 1) << key.Name;
+    EXPECT_EQ(at, origin) << key.Name;
   }
 }
 

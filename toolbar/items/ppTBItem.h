@@ -356,6 +356,7 @@ class TppTBCustomItem : public TComponent {
 
   // The toolbar or popup menu that owns this root item.
   void AssignParentComponent(TComponent* Value) { parentComponent_ = Value; }
+  TComponent* AssignedParentComponent() const { return parentComponent_; }
 
   // ---- component overrides ----
   void Loaded() override;

@@ -167,6 +167,10 @@ bool ppPopupAnimationRunning(TWndHandle Wnd) {
   return s.Active && (Wnd == NoWindow || Wnd == s.Rec.Wnd);
 }
 
+Integer ppPopupAnimationDirection(TWndHandle Wnd) {
+  return ppPopupAnimationRunning(Wnd) && Wnd != NoWindow ? State().Rec.Direction : 0;
+}
+
 void ppBeginPopupAnimation(TWndHandle Wnd, Integer DurationMs, bool Fade, Integer Direction) {
   ppHaltPopupAnimation(NoWindow);
   AnimState& s = State();

@@ -28,6 +28,9 @@ void ppPopupAnimationStep(const TMessage& Message);
 
 // Whether an animation runs (for Wnd; NoWindow: any).
 bool ppPopupAnimationRunning(TWndHandle Wnd = NoWindow);
+// The slide direction the running animation of Wnd was started with (0 when
+// none runs for it).
+Integer ppPopupAnimationDirection(TWndHandle Wnd);
 
 // Pure parts of the animation, for tests.
 // The step (a multiple of 16) the worker has reached after `elapsed` ms of

@@ -117,6 +117,9 @@ TppTBPopupWindow* TppTBCustomItem::CreatePopup(TppTBView* ParentView,
   placement.PlaySound = true;
   PositionPopup(ParentView, window.get(), placement);
   window->SetAnimationDirection(placement.AnimDir);
+  // A popup menu's own popup shows as the menu says.
+  auto* menu = ParentView ? nullptr : dynamic_cast<TppTBPopupMenu*>(AssignedParentComponent());
+  if (menu) window->SetMenuAnimation(menu->GetMenuAnimation());
   window->SetBounds(placement.X, placement.Y, placement.W, placement.H);
 
   if (ParentView) {

@@ -5,7 +5,10 @@
 #include <algorithm>
 
 #include "platform/graphics/ImgList.h"
+#include "platform/gui/ActnList.h"
 #include "platform/gui/Controls.h"
+#include "platform/gui/Forms.h"
+#include "platform/gui/Menus.h"
 #include "platform/window/SysColors.h"
 #include "toolbar/support/ppTBUtils.h"
 #include "toolbar/views/ppTBAcc.h"
@@ -196,6 +199,11 @@ std::string TppTBItemViewer::GetHintText() {
   if (hint.empty() && !HasOption(item_, tboNoAutoHint) &&
       (!HasStyle(item_, ibOpensSubmenu) || HasStyle(item_, ibSplitButton) || !ShowsCaption()))
     hint = ppRemoveAmpersands(ppTrimHintSuffix(CaptionUpToTab()));
+  // The action's hint handler may rewrite the text or veto it.
+  if (auto* action = dynamic_cast<TCustomAction*>(item_->GetAction()))
+    if (!action->DoHint(hint)) hint.clear();
+  if (!hint.empty() && Application()->GetHintShortCuts() && item_->GetShortCut() != 0)
+    hint += " (" + ShortCutToText(item_->GetShortCut()) + ")";
   return hint;
 }
 

@@ -17,6 +17,7 @@ FOLIAN_IMPLEMENT_CLASS(TppTBPopupMenu, TComponent, [](TClassBuilder<TppTBPopupMe
   b.Property("Alignment", &TppTBPopupMenu::GetAlignment, &TppTBPopupMenu::SetAlignment).Default(paLeft);
   b.Property("TrackButton", &TppTBPopupMenu::GetTrackButton, &TppTBPopupMenu::SetTrackButton)
       .Default(tbRightButton);
+  b.Property("MenuAnimation", &TppTBPopupMenu::GetMenuAnimation, &TppTBPopupMenu::SetMenuAnimation).Default(0);
   b.Property("Images", &TppTBPopupMenu::GetImages, &TppTBPopupMenu::SetImages);
   b.Property("LinkSubitems", &TppTBPopupMenu::GetLinkSubitems, &TppTBPopupMenu::SetLinkSubitems);
   b.Property("Options", &TppTBPopupMenu::GetOptions, &TppTBPopupMenu::SetOptions).Default(0);
@@ -120,14 +121,29 @@ void TppTBPopupWindow::DestroyWnd() {
   inherited::DestroyWnd();
 }
 
+namespace {
+// The slide direction a menu states (0: none stated).
+Integer StatedDirection(TMenuAnimations Animation) {
+  Integer direction = 0;
+  if (Animation.Contains(maLeftToRight)) direction |= ppTBAnimRight;
+  if (Animation.Contains(maRightToLeft)) direction |= ppTBAnimLeft;
+  if (Animation.Contains(maTopToBottom)) direction |= ppTBAnimDown;
+  if (Animation.Contains(maBottomToTop)) direction |= ppTBAnimUp;
+  return direction;
+}
+}  // namespace
+
 void TppTBPopupWindow::SetShowing(bool Value) {
   const TWndHandle h = Handle();
   if (Value) {
     const bool parentAllows = !parentView_ || !parentView_->GetState().Contains(vfNoShowEffect);
-    if (parentAllows && !View()->Selected() && !Visible() && SystemSettings().MenuAnimation) {
+    if (parentAllows && !menuAnimation_.Contains(maNone) && !View()->Selected() && !Visible() &&
+        SystemSettings().MenuAnimation) {
       const bool fade = SystemSettings().MenuFade;
-      if ((fade || animationDirection_ != 0) && Perform(WM_TB_POPUPANIMATION, ppTBAnimQuery) == 0) {
-        ppBeginPopupAnimation(h, ppTBPopupAnimationMs, fade, animationDirection_);
+      const Integer stated = StatedDirection(menuAnimation_);
+      const Integer direction = stated != 0 ? stated : animationDirection_;
+      if ((fade || direction != 0) && Perform(WM_TB_POPUPANIMATION, ppTBAnimQuery) == 0) {
+        ppBeginPopupAnimation(h, ppTBPopupAnimationMs, fade, direction);
         ppNotifyWinEvent(accEventPopupStart, h, OBJID_CLIENT, accChildSelf);
         return;
       }

@@ -92,6 +92,11 @@ class TppTBPopupWindow : public TWindow {
   // The show-animation direction (ppTBAnimLeft ... bits), from PositionPopup.
   Integer GetAnimationDirection() const { return animationDirection_; }
   void SetAnimationDirection(Integer Value) { animationDirection_ = Value; }
+  // The show animation the popup menu states for its popup: empty leaves it
+  // to the direction above, a side slides the popup in from there instead,
+  // maNone shows it without animation.
+  TMenuAnimations GetMenuAnimation() const { return menuAnimation_; }
+  void SetMenuAnimation(TMenuAnimations Value) { menuAnimation_ = Value; }
 
   // The parent view's font, or the shared menu font without a parent view.
   TFont* GetFont() const { return font_.get(); }
@@ -131,6 +136,7 @@ class TppTBPopupWindow : public TWindow {
   bool customizing_;
   TppTBPopupView* view_ = nullptr;  // owned (not as a component)
   Integer animationDirection_ = 0;
+  TMenuAnimations menuAnimation_;
   bool accelsInitialized_ = false;
   bool showHint_ = true;
   std::unique_ptr<TFont> font_;
@@ -231,6 +237,10 @@ class TppTBPopupMenu : public TComponent, public IppTBItemContainer {
   void SetAlignment(TPopupAlignment Value) { alignment_ = Value; }
   TTrackButton GetTrackButton() const { return trackButton_; }
   void SetTrackButton(TTrackButton Value) { trackButton_ = Value; }
+  // How the menu's popup shows when the system animates menus (empty: slid
+  // in from the side of the point it opens at).
+  TMenuAnimations GetMenuAnimation() const { return menuAnimation_; }
+  void SetMenuAnimation(TMenuAnimations Value) { menuAnimation_ = Value; }
   const TNotifyEvent& GetOnPopup() const { return onPopup_; }
   void SetOnPopup(const TNotifyEvent& Value) { onPopup_ = Value; }
   // The point of the last Popup.
@@ -260,6 +270,7 @@ class TppTBPopupMenu : public TComponent, public IppTBItemContainer {
   std::unique_ptr<TppTBFreeWatch> popupComponent_;
   TPopupAlignment alignment_ = paLeft;
   TTrackButton trackButton_ = tbRightButton;
+  TMenuAnimations menuAnimation_;
   TNotifyEvent onPopup_;
   TPoint popupPoint_;
 };

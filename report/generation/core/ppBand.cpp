@@ -698,8 +698,5 @@ const TraMemberTable& TraTppBandRTTI::Members() {
 // ---- unit registration ------------------------------------------------------------------------------------
 
 namespace {
-struct TppBandRegistration {
-  TppBandRegistration() { ppRegisterRTTIClass(ppRTTIInstance<TraTppBandRTTI>()); }
-  ~TppBandRegistration() { ppUnregisterRTTIClass(ppRTTIInstance<TraTppBandRTTI>()); }
-} bandRegistration;
+const TraRegistration<TraTppBandRTTI> bandRegistration;
 }  // namespace

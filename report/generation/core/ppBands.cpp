@@ -810,29 +810,20 @@ TClass const kBandClasses[] = {
     TppColumnFooterBand::StaticClass(), TppPageStyle::StaticClass(),
 };
 
-const TraRTTI* BridgeAt(int aIndex) {
-  switch (aIndex) {
-    case 0: return ppRTTIInstance<TraTppCustomBandRTTI>();
-    case 1: return ppRTTIInstance<TraTppPageBandRTTI>();
-    case 2: return ppRTTIInstance<TraTppReportBandRTTI>();
-    case 3: return ppRTTIInstance<TraTppFooterBandRTTI>();
-    case 4: return ppRTTIInstance<TraTppDetailBandRTTI>();
-    default: return ppRTTIInstance<TraTppColumnFooterBandRTTI>();
-  }
-}
-constexpr int kBridgeCount = 6;
+using TppBandBridges = TraRegistration<TraTppCustomBandRTTI, TraTppPageBandRTTI, TraTppReportBandRTTI,
+                                       TraTppFooterBandRTTI, TraTppDetailBandRTTI, TraTppColumnFooterBandRTTI>;
 
 struct TppBandsRegistration {
   TppBandsRegistration() {
     if (bandsUnitCount++ != 0) return;
     for (TClass c : kBandClasses) RegisterClass(c);
-    for (int i = 0; i < kBridgeCount; ++i) ppRegisterRTTIClass(BridgeAt(i));
+    TppBandBridges::Register();
     ppRegisterEnumType(kColumnTraversalTypeName, TypeInfoOf(static_cast<const TppColumnTraversalType*>(nullptr)));
   }
   ~TppBandsRegistration() {
     if (--bandsUnitCount != 0) return;
     ppUnregisterEnumType(kColumnTraversalTypeName);
-    for (int i = kBridgeCount - 1; i >= 0; --i) ppUnregisterRTTIClass(BridgeAt(i));
+    TppBandBridges::Unregister();
     for (auto it = std::rbegin(kBandClasses); it != std::rend(kBandClasses); ++it) UnRegisterClass(*it);
   }
 } bandsRegistration;

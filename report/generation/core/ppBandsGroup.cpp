@@ -323,14 +323,11 @@ namespace {
 struct TppBandsGroupRegistration {
   TppBandsGroupRegistration() {
     RegisterClasses({TppGroupHeaderBand::StaticClass(), TppGroupFooterBand::StaticClass()});
-    ppRegisterRTTIClass(ppRTTIInstance<TraTppGroupBandRTTI>());
-    ppRegisterRTTIClass(ppRTTIInstance<TraTppGroupHeaderBandRTTI>());
   }
   ~TppBandsGroupRegistration() {
-    ppUnregisterRTTIClass(ppRTTIInstance<TraTppGroupHeaderBandRTTI>());
-    ppUnregisterRTTIClass(ppRTTIInstance<TraTppGroupBandRTTI>());
     UnRegisterClass(TppGroupFooterBand::StaticClass());
     UnRegisterClass(TppGroupHeaderBand::StaticClass());
   }
 } bandsGroupRegistration;
+const TraRegistration<TraTppGroupBandRTTI, TraTppGroupHeaderBandRTTI> bandsGroupRTTIRegistration;
 }  // namespace

@@ -440,14 +440,11 @@ bool TraTppComponentRTTI::DescribeMember(TClass aClass, const std::string& aName
 }
 
 namespace {
-struct TraComponentRTTIRegistration {
-  TraComponentRTTIRegistration() {
-    ppRegisterRTTIClass(ppRTTIInstance<TraTppComponentRTTI>());
-    // A program with report components has them all on the palette.
-    ppPaletteStartup();
-  }
-  ~TraComponentRTTIRegistration() { ppUnregisterRTTIClass(ppRTTIInstance<TraTppComponentRTTI>()); }
-} componentRTTIRegistration;
+const TraRegistration<TraTppComponentRTTI> componentRTTIRegistration;
+// A program with report components has them all on the palette.
+struct TppPaletteStartup {
+  TppPaletteStartup() { ppPaletteStartup(); }
+} paletteStartup;
 }  // namespace
 
 // ---- creating and naming report objects ---------------------------------------------------------------

@@ -878,13 +878,8 @@ const TraMemberTable& TraTppGroupRTTI::Members() {
 
 namespace {
 struct TppGroupRegistration {
-  TppGroupRegistration() {
-    RegisterClasses({TppGroup::StaticClass()});
-    ppRegisterRTTIClass(ppRTTIInstance<TraTppGroupRTTI>());
-  }
-  ~TppGroupRegistration() {
-    ppUnregisterRTTIClass(ppRTTIInstance<TraTppGroupRTTI>());
-    UnRegisterClass(TppGroup::StaticClass());
-  }
+  TppGroupRegistration() { RegisterClasses({TppGroup::StaticClass()}); }
+  ~TppGroupRegistration() { UnRegisterClass(TppGroup::StaticClass()); }
 } groupRegistration;
+const TraRegistration<TraTppGroupRTTI> groupRTTIRegistration;
 }  // namespace

@@ -59,10 +59,7 @@ FOLIAN_IMPLEMENT_CLASS(TppLabel, TppCustomText, [](TClassBuilder<TppLabel>& b) {
   b.Property("Visible", &T::GetVisible, [](T* t, const bool& v) { t->SetVisible(v); }).Default(1);
   b.Property("WordWrap", &T::GetWordWrap, [](T* t, const bool& v) { t->SetWordWrap(v); }).Default(0);
   // The geometry streams as mm values (DefineProperties); these are views.
-  b.Property("Height", &T::GetHeight, &T::SetHeight).NotStored();
-  b.Property("Left", &T::GetLeft, &T::SetLeft).NotStored();
-  b.Property("Top", &T::GetTop, &T::SetTop).NotStored();
-  b.Property("Width", &T::GetWidth, &T::SetWidth).NotStored();
+  ppDescribePrintableViews(b);
 })
 
 FOLIAN_IMPLEMENT_CLASS(TraTppCustomTextRTTI, TraTppComponentRTTI, nullptr)
@@ -623,8 +620,5 @@ const TraMemberTable& TraTppCustomTextRTTI::Members() {
 namespace {
 // The text classes answer the script bridge (the label streams by name
 // through its palette registration, ppPalette).
-struct TppCtrlsRegistration {
-  TppCtrlsRegistration() { ppRegisterRTTIClass(ppRTTIInstance<TraTppCustomTextRTTI>()); }
-  ~TppCtrlsRegistration() { ppUnregisterRTTIClass(ppRTTIInstance<TraTppCustomTextRTTI>()); }
-} ctrlsRegistration;
+const TraRegistration<TraTppCustomTextRTTI> ctrlsRegistration;
 }  // namespace

@@ -110,8 +110,5 @@ const TraMemberTable& TraTppCustomReportRTTI::Members() {
 // ---- registration ----------------------------------------------------------------------------------------
 
 namespace {
-struct TppCustomReportRTTIRegistration {
-  TppCustomReportRTTIRegistration() { ppRegisterRTTIClass(ppRTTIInstance<TraTppCustomReportRTTI>()); }
-  ~TppCustomReportRTTIRegistration() { ppUnregisterRTTIClass(ppRTTIInstance<TraTppCustomReportRTTI>()); }
-} customReportRTTIRegistration;
+const TraRegistration<TraTppCustomReportRTTI> customReportRTTIRegistration;
 }  // namespace

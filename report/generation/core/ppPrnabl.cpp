@@ -743,8 +743,5 @@ const TraMemberTable& TraTppPrintableRTTI::Members() {
 }
 
 namespace {
-struct TraPrintableRTTIRegistration {
-  TraPrintableRTTIRegistration() { ppRegisterRTTIClass(ppRTTIInstance<TraTppPrintableRTTI>()); }
-  ~TraPrintableRTTIRegistration() { ppUnregisterRTTIClass(ppRTTIInstance<TraTppPrintableRTTI>()); }
-} printableRTTIRegistration;
+const TraRegistration<TraTppPrintableRTTI> printableRTTIRegistration;
 }  // namespace

@@ -326,6 +326,16 @@ class TppPrintable : public TppCacheable {
   std::shared_ptr<TppPrintable*> self_;
 };
 
+// Publishes a printable's bounds in the report's Units, in their published
+// order (not stored: the stream carries the thousandths of a millimetre).
+template <class T>
+void ppDescribePrintableViews(TClassBuilder<T>& b) {
+  b.Property("Height", &T::GetHeight, &T::SetHeight).NotStored();
+  b.Property("Left", &T::GetLeft, &T::SetLeft).NotStored();
+  b.Property("Top", &T::GetTop, &T::SetTop).NotStored();
+  b.Property("Width", &T::GetWidth, &T::SetWidth).NotStored();
+}
+
 // True when sending aEventID from aSender reaches a listener (one whose
 // event set holds the id). An event nobody hears needs no parameter list.
 bool ppEventHeard(const TppCommunicator& aSender, Integer aEventID);

@@ -262,13 +262,8 @@ const TraMemberTable& TraTppReportTemplateRTTI::Members() {
 
 namespace {
 struct TppReportTemplateRegistration {
-  TppReportTemplateRegistration() {
-    RegisterClass(TppReportTemplate::StaticClass());
-    ppRegisterRTTIClass(ppRTTIInstance<TraTppReportTemplateRTTI>());
-  }
-  ~TppReportTemplateRegistration() {
-    ppUnregisterRTTIClass(ppRTTIInstance<TraTppReportTemplateRTTI>());
-    UnRegisterClass(TppReportTemplate::StaticClass());
-  }
+  TppReportTemplateRegistration() { RegisterClass(TppReportTemplate::StaticClass()); }
+  ~TppReportTemplateRegistration() { UnRegisterClass(TppReportTemplate::StaticClass()); }
 } reportTemplateRegistration;
+const TraRegistration<TraTppReportTemplateRTTI> reportTemplateRTTIRegistration;
 }  // namespace

@@ -528,8 +528,5 @@ const TraMemberTable& TraTppStretchableRTTI::Members() {
 }
 
 namespace {
-struct TppStretchableRegistration {
-  TppStretchableRegistration() { ppRegisterRTTIClass(ppRTTIInstance<TraTppStretchableRTTI>()); }
-  ~TppStretchableRegistration() { ppUnregisterRTTIClass(ppRTTIInstance<TraTppStretchableRTTI>()); }
-} gStretchableRegistration;
+const TraRegistration<TraTppStretchableRTTI> gStretchableRegistration;
 }  // namespace

@@ -48,10 +48,7 @@ void DescribeDBText(TClassBuilder<T>& b) {
   b.Property("Visible", &T::GetVisible, [](T* t, const bool& v) { t->SetVisible(v); }).Default(1);
   b.Property("WordWrap", &T::GetWordWrap, [](T* t, const bool& v) { t->SetWordWrap(v); }).Default(0);
   // The geometry streams as mm values (DefineProperties); these are views.
-  b.Property("Height", &T::GetHeight, &T::SetHeight).NotStored();
-  b.Property("Left", &T::GetLeft, &T::SetLeft).NotStored();
-  b.Property("Top", &T::GetTop, &T::SetTop).NotStored();
-  b.Property("Width", &T::GetWidth, &T::SetWidth).NotStored();
+  ppDescribePrintableViews(b);
   b.Property("OnFormat", &T::GetOnFormat, &T::SetOnFormat);
 }
 }  // namespace
@@ -684,14 +681,5 @@ const TraMemberTable& TraTppDBCalcRTTI::Members() {
 namespace {
 // Scripts reach these classes through their bridges (layouts name them
 // through their palette registration, ppPalette).
-struct TppCtrlsDBRegistration {
-  TppCtrlsDBRegistration() {
-    ppRegisterRTTIClass(ppRTTIInstance<TraTppDBTextRTTI>());
-    ppRegisterRTTIClass(ppRTTIInstance<TraTppDBCalcRTTI>());
-  }
-  ~TppCtrlsDBRegistration() {
-    ppUnregisterRTTIClass(ppRTTIInstance<TraTppDBCalcRTTI>());
-    ppUnregisterRTTIClass(ppRTTIInstance<TraTppDBTextRTTI>());
-  }
-} ctrlsDBRegistration;
+const TraRegistration<TraTppDBTextRTTI, TraTppDBCalcRTTI> ctrlsDBRegistration;
 }  // namespace

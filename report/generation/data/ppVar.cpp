@@ -118,10 +118,7 @@ FOLIAN_IMPLEMENT_CLASS(TppSystemVariable, TppCustomVariable, [](TClassBuilder<Tp
   b.Property("VarType", &T::GetVarType, &T::SetVarType).Default(vtDate);
   b.Property("Visible", &T::GetVisible, &T::SetVisible).Default(1);
   b.Property("WordWrap", &T::GetWordWrap, &T::SetWordWrap).Default(0);
-  b.Property("Height", &T::GetHeight, &T::SetHeight).NotStored();
-  b.Property("Left", &T::GetLeft, &T::SetLeft).NotStored();
-  b.Property("Top", &T::GetTop, &T::SetTop).NotStored();
-  b.Property("Width", &T::GetWidth, &T::SetWidth).NotStored();
+  ppDescribePrintableViews(b);
 })
 
 TppSystemVariable::TppSystemVariable(TComponent* aOwner) : TppCustomVariable(aOwner) {
@@ -208,10 +205,7 @@ FOLIAN_IMPLEMENT_CLASS(TppCalc, TppCustomText, [](TClassBuilder<TppCalc>& b) {
   b.Property("Transparent", &T::GetTransparent, &T::SetTransparent).Default(0);
   b.Property("Visible", &T::GetVisible, &T::SetVisible).Default(1);
   b.Property("WordWrap", &T::GetWordWrap, &T::SetWordWrap).Default(0);
-  b.Property("Height", &T::GetHeight, &T::SetHeight).NotStored();
-  b.Property("Left", &T::GetLeft, &T::SetLeft).NotStored();
-  b.Property("Top", &T::GetTop, &T::SetTop).NotStored();
-  b.Property("Width", &T::GetWidth, &T::SetWidth).NotStored();
+  ppDescribePrintableViews(b);
 })
 
 namespace {
@@ -421,15 +415,10 @@ namespace {
 // though not on the palette (the system variable streams through its palette
 // registration, ppPalette); the bridge answers for system variables.
 struct TppVarRegistration {
-  TppVarRegistration() {
-    RegisterClasses({TppCalc::StaticClass()});
-    ppRegisterRTTIClass(ppRTTIInstance<TraTppSystemVariableRTTI>());
-  }
-  ~TppVarRegistration() {
-    ppUnregisterRTTIClass(ppRTTIInstance<TraTppSystemVariableRTTI>());
-    UnRegisterClass(TppCalc::StaticClass());
-  }
+  TppVarRegistration() { RegisterClasses({TppCalc::StaticClass()}); }
+  ~TppVarRegistration() { UnRegisterClass(TppCalc::StaticClass()); }
 } varRegistration;
+const TraRegistration<TraTppSystemVariableRTTI> varRTTIRegistration;
 }  // namespace
 
 void TppCalc::ReplaceLegacyCalc(TppBand* aBand) {

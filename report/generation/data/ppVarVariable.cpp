@@ -83,10 +83,7 @@ FOLIAN_IMPLEMENT_CLASS(TppVariable, TppCustomVariable, [](TClassBuilder<TppVaria
   b.Property("Visible", &T::GetVisible, [](T* t, const bool& v) { t->SetVisible(v); }).Default(1);
   b.Property("WordWrap", &T::GetWordWrap, [](T* t, const bool& v) { t->SetWordWrap(v); }).Default(0);
   // The geometry streams as mm values (DefineProperties); these are views.
-  b.Property("Height", &T::GetHeight, &T::SetHeight).NotStored();
-  b.Property("Left", &T::GetLeft, &T::SetLeft).NotStored();
-  b.Property("Top", &T::GetTop, &T::SetTop).NotStored();
-  b.Property("Width", &T::GetWidth, &T::SetWidth).NotStored();
+  ppDescribePrintableViews(b);
 })
 
 TppVariable::TppVariable(TComponent* aOwner) : TppCustomVariable(aOwner) {
@@ -669,8 +666,5 @@ const TraMemberTable& TraTppVariableRTTI::Members() {
 namespace {
 // The bridge answers for the class (layouts name it through its palette
 // registration, ppPalette).
-struct TppVariableRegistration {
-  TppVariableRegistration() { ppRegisterRTTIClass(ppRTTIInstance<TraTppVariableRTTI>()); }
-  ~TppVariableRegistration() { ppUnregisterRTTIClass(ppRTTIInstance<TraTppVariableRTTI>()); }
-} variableRegistration;
+const TraRegistration<TraTppVariableRTTI> variableRegistration;
 }  // namespace

@@ -41,10 +41,7 @@ FOLIAN_IMPLEMENT_CLASS(TppShape, TppCustomGraphic, [](TClassBuilder<TppShape>& b
   b.Property("StretchWithParent", &T::GetStretchWithParent, &T::SetStretchWithParent).Default(0);
   b.Property("UserName", &T::GetUserName, &T::SetUserName);
   b.Property("Visible", &T::GetVisible, &T::SetVisible).Default(1);
-  b.Property("Height", &T::GetHeight, &T::SetHeight).NotStored();
-  b.Property("Left", &T::GetLeft, &T::SetLeft).NotStored();
-  b.Property("Top", &T::GetTop, &T::SetTop).NotStored();
-  b.Property("Width", &T::GetWidth, &T::SetWidth).NotStored();
+  ppDescribePrintableViews(b);
 })
 
 FOLIAN_IMPLEMENT_CLASS(TppLine, TppCustomGraphic, [](TClassBuilder<TppLine>& b) {
@@ -63,10 +60,7 @@ FOLIAN_IMPLEMENT_CLASS(TppLine, TppCustomGraphic, [](TClassBuilder<TppLine>& b) 
   b.Property("UserName", &T::GetUserName, &T::SetUserName);
   b.Property("Visible", &T::GetVisible, &T::SetVisible).Default(1);
   b.Property("Weight", &T::GetWeight, &T::SetWeight);
-  b.Property("Height", &T::GetHeight, &T::SetHeight).NotStored();
-  b.Property("Left", &T::GetLeft, &T::SetLeft).NotStored();
-  b.Property("Top", &T::GetTop, &T::SetTop).NotStored();
-  b.Property("Width", &T::GetWidth, &T::SetWidth).NotStored();
+  ppDescribePrintableViews(b);
 })
 
 FOLIAN_IMPLEMENT_CLASS(TppCustomImage, TppCustomComponent, [](TClassBuilder<TppCustomImage>& b) {
@@ -81,10 +75,7 @@ FOLIAN_IMPLEMENT_CLASS(TppCustomImage, TppCustomComponent, [](TClassBuilder<TppC
   b.Property("Transparent", &T::GetTransparent, &T::SetTransparent).Default(0);
   b.Property("UserName", &T::GetUserName, &T::SetUserName);
   b.Property("Visible", &T::GetVisible, &T::SetVisible).Default(1);
-  b.Property("Height", &T::GetHeight, &T::SetHeight).NotStored();
-  b.Property("Left", &T::GetLeft, &T::SetLeft).NotStored();
-  b.Property("Top", &T::GetTop, &T::SetTop).NotStored();
-  b.Property("Width", &T::GetWidth, &T::SetWidth).NotStored();
+  ppDescribePrintableViews(b);
 })
 
 FOLIAN_IMPLEMENT_CLASS(TppImage, TppCustomImage, [](TClassBuilder<TppImage>& b) {
@@ -765,20 +756,7 @@ const TraMemberTable& TraTppDBImageRTTI::Members() {
 namespace {
 // The bridges, while the program runs (the classes stream by name through
 // their palette registration, ppPalette).
-struct TppGraphicsRegistration {
-  TppGraphicsRegistration() {
-    ppRegisterRTTIClass(ppRTTIInstance<TraTppCustomGraphicRTTI>());
-    ppRegisterRTTIClass(ppRTTIInstance<TraTppShapeRTTI>());
-    ppRegisterRTTIClass(ppRTTIInstance<TraTppLineRTTI>());
-    ppRegisterRTTIClass(ppRTTIInstance<TraTppCustomImageRTTI>());
-    ppRegisterRTTIClass(ppRTTIInstance<TraTppDBImageRTTI>());
-  }
-  ~TppGraphicsRegistration() {
-    ppUnregisterRTTIClass(ppRTTIInstance<TraTppDBImageRTTI>());
-    ppUnregisterRTTIClass(ppRTTIInstance<TraTppCustomImageRTTI>());
-    ppUnregisterRTTIClass(ppRTTIInstance<TraTppLineRTTI>());
-    ppUnregisterRTTIClass(ppRTTIInstance<TraTppShapeRTTI>());
-    ppUnregisterRTTIClass(ppRTTIInstance<TraTppCustomGraphicRTTI>());
-  }
-} graphicsRegistration;
+const TraRegistration<TraTppCustomGraphicRTTI, TraTppShapeRTTI, TraTppLineRTTI, TraTppCustomImageRTTI,
+                      TraTppDBImageRTTI>
+    graphicsRegistration;
 }  // namespace

@@ -97,7 +97,7 @@ constexpr Integer kLeadingInMicronsVersion = 3000;
 TppCustomMemo::TppCustomMemo(TComponent* aOwner)
     : TppStretchable(aOwner),
       lines_(std::make_unique<TStringList>()),
-      memoStream_(std::make_unique<TMemoryStream>()),
+      memoStream_(std::make_unique<TMemoryStreamObject>()),
       printLines_(std::make_unique<TStringList>()),
       tabStops_(std::make_unique<TStringList>()),
       tabStopsInUnits_(std::make_unique<TStringList>()) {
@@ -219,7 +219,7 @@ void TppCustomMemo::RefreshLines() {
   DesignRepaint();
 }
 
-TMemoryStream* TppCustomMemo::GetMemoStream() const {
+TMemoryStreamObject* TppCustomMemo::GetMemoStream() const {
   const_cast<TppCustomMemo*>(this)->RefreshLines();
   return memoStream_.get();
 }
@@ -522,6 +522,7 @@ const TraMemberTable& TraTppCustomMemoRTTI::Members() {
           .Property("Leading", &M::GetLeading, &M::SetLeading).Listed()
           .Property("Lines", &M::GetLines, &M::SetLines).Listed()
           .Property("TabStopPositions", &M::GetTabStopPositions, &M::SetTabStopPositions).Listed()
+          .Property("MemoStream", &M::GetMemoStream).Listed()
           .Property("mmLeading", &M::GetmmLeading).Listed()
           .Property("PrintLines", &M::GetPrintLines).Listed()
           .Property("spLeading", &M::GetspLeading).Listed()
@@ -545,15 +546,6 @@ const TraMemberTable& TraTppDBMemoRTTI::Members() {
 // ---- registrations ---------------------------------------------------------------------------
 
 namespace {
-struct TppMemoRegistration {
-  // The memos stream by name through their palette registration (ppPalette).
-  TppMemoRegistration() {
-    ppRegisterRTTIClass(ppRTTIInstance<TraTppCustomMemoRTTI>());
-    ppRegisterRTTIClass(ppRTTIInstance<TraTppDBMemoRTTI>());
-  }
-  ~TppMemoRegistration() {
-    ppUnregisterRTTIClass(ppRTTIInstance<TraTppDBMemoRTTI>());
-    ppUnregisterRTTIClass(ppRTTIInstance<TraTppCustomMemoRTTI>());
-  }
-} gMemoRegistration;
+// The memos stream by name through their palette registration (ppPalette).
+const TraRegistration<TraTppCustomMemoRTTI, TraTppDBMemoRTTI> gMemoRegistration;
 }  // namespace

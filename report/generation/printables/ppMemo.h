@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/io/Streams.h"
+#include "platform/rtti/StreamObjects.h"
 #include "platform/rtti/StringLists.h"
 #include "report/generation/core/ppStrtch.h"
 
@@ -56,7 +57,7 @@ class TppCustomMemo : public TppStretchable {
   virtual void SetLines(TStrings* aValue);
   // Memo stream := the text of the lines, then a repaint.
   virtual void RefreshLines();
-  TMemoryStream* GetMemoStream() const;
+  TMemoryStreamObject* GetMemoStream() const;
   // The lines wrapped for the current page.
   TStrings* GetPrintLines() const { return printLines_.get(); }
   // A zero-terminated copy of the text; nullptr for an empty text.
@@ -91,7 +92,7 @@ class TppCustomMemo : public TppStretchable {
   std::unique_ptr<TStringList> lines_;
 
  private:
-  std::unique_ptr<TMemoryStream> memoStream_;
+  std::unique_ptr<TMemoryStreamObject> memoStream_;
   std::unique_ptr<TStringList> printLines_;
   std::unique_ptr<TStringList> tabStops_;
   // The tab stops as presented in Units.
@@ -161,9 +162,8 @@ class TppDBMemo : public TppCustomMemo {
 };
 
 // Script bridge of the memos: CharWrap, Color, Leading, Lines,
-// TabStopPositions (read-write); mmLeading, PrintLines, spLeading
-// (read-only); the member list adds "Text". (The memo stream is no object
-// of the bridge's kinds: GetMemoStream serves it to code.)
+// TabStopPositions (read-write); MemoStream, mmLeading, PrintLines,
+// spLeading (read-only); the member list adds "Text".
 class TraTppCustomMemoRTTI : public TraTableRTTI<TraTppCustomMemoRTTI, TppCustomMemo, TraTppStretchableRTTI> {
   FOLIAN_CLASS(TraTppCustomMemoRTTI, TraTppStretchableRTTI)
 

@@ -512,8 +512,5 @@ const TraMemberTable& TraTppCustomRegionRTTI::Members() {
 
 namespace {
 // The region streams by name through its palette registration (ppPalette).
-struct TppRegionRegistration {
-  TppRegionRegistration() { ppRegisterRTTIClass(ppRTTIInstance<TraTppCustomRegionRTTI>()); }
-  ~TppRegionRegistration() { ppUnregisterRTTIClass(ppRTTIInstance<TraTppCustomRegionRTTI>()); }
-} gRegionRegistration;
+const TraRegistration<TraTppCustomRegionRTTI> gRegionRegistration;
 }  // namespace

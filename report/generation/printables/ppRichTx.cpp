@@ -158,7 +158,7 @@ TAlignment TParaAttributes::GetAlignment() const {
 // ---- TppCustomRichText ------------------------------------------------------------------------
 
 TppCustomRichText::TppCustomRichText(TComponent* aOwner)
-    : TppStretchable(aOwner), richTextStream_(std::make_unique<TMemoryStream>()) {
+    : TppStretchable(aOwner), richTextStream_(std::make_unique<TMemoryStreamObject>()) {
   richEdit_ = ppCreateRichEdit(this);
   richEdit_->FreeNotification(this);
   paragraph_ = std::make_unique<TParaAttributes>(richEdit_);
@@ -198,7 +198,7 @@ void TppCustomRichText::DoOnMailMerge() {
   SendEventNotify(this, evMailMerge, nullptr);
 }
 
-TMemoryStream* TppCustomRichText::GetRichTextStream() { return richTextStream_.get(); }
+TMemoryStreamObject* TppCustomRichText::GetRichTextStream() { return richTextStream_.get(); }
 
 void TppCustomRichText::SetRichText(const std::string& aValue) {
   TMemoryStream stream;
@@ -552,7 +552,7 @@ TppRichText::TppRichText(TComponent* aOwner) : TppCustomRichText(aOwner) { SetDe
 
 TppRichText::~TppRichText() = default;
 
-TMemoryStream* TppRichText::GetRichTextStream() {
+TMemoryStreamObject* TppRichText::GetRichTextStream() {
   UpdateRichTextStream();
   return TppCustomRichText::GetRichTextStream();
 }
@@ -620,7 +620,7 @@ TppDBRichText::TppDBRichText(TComponent* aOwner) : TppCustomRichText(aOwner) {
   SetDefaultPropEditType(peDataField);
 }
 
-TMemoryStream* TppDBRichText::GetRichTextStream() {
+TMemoryStreamObject* TppDBRichText::GetRichTextStream() {
   if (onGetRichText_) {
     std::string text;
     onGetRichText_(this, text);
@@ -681,6 +681,17 @@ void TppDBRichText::Notify(TppCommunicator* aCommunicator, TppNotifyOperation aO
 FOLIAN_IMPLEMENT_CLASS(TraTppCustomRichTextRTTI, TraTppStretchableRTTI, nullptr)
 FOLIAN_IMPLEMENT_CLASS(TraTppDBRichTextRTTI, TraTppCustomRichTextRTTI, nullptr)
 
+namespace {
+// The stream parameter of LoadFromRTFStream and SaveToRTFStream: any stream
+// object, or nil (which loads and saves nothing).
+void DeclareStreamParam(TraParamList& aParams) { aParams.DeclareParam("aStream", rkObject, TStreamObject::StaticClass()); }
+
+TStream* StreamParam(const TraParamList& aParams) {
+  TStreamObject* stream = TraParamObject<TStreamObject>(aParams, "aStream");
+  return stream ? &stream->Stream() : nullptr;
+}
+}  // namespace
+
 const TraMemberTable& TraTppCustomRichTextRTTI::Members() {
   using M = TppCustomRichText;
   static const TraMemberTable table =
@@ -689,6 +700,7 @@ const TraMemberTable& TraTppCustomRichTextRTTI::Members() {
           .Property("StartCharPos", &M::GetStartCharPos).Listed()
           .Property("RichText", [](M& m) { return m.GetRichText(); }, [](M& m, const std::string& v) { m.SetRichText(v); })
           .Listed()
+          .Property("RichTextStream", &M::GetRichTextStream).Listed()
           .Property("RichTextStrings", &M::GetRichTextStrings).Listed()
           .Property("Paragraph", &M::GetParagraph).Listed()
           .Property("SelAttributes", &M::GetSelAttributes).Listed()
@@ -716,8 +728,14 @@ const TraMemberTable& TraTppCustomRichTextRTTI::Members() {
           .Method("LoadFromFile", [](M& m, TraParamList& p) { m.LoadFromFile(TraParamValue<std::string>(p, "aFileName")); },
                   [](TraParamList& p) { p.DeclareParam("aFileName", rkString); })
           .Listed()
+          .Method("LoadFromRTFStream",
+                  [](M& m, TraParamList& p) { m.LoadFromRTFStream(StreamParam(p)); }, DeclareStreamParam)
+          .Listed()
           .Method("SaveToFile", [](M& m, TraParamList& p) { m.SaveToFile(TraParamValue<std::string>(p, "aFileName")); },
                   [](TraParamList& p) { p.DeclareParam("aFileName", rkString); })
+          .Listed()
+          .Method("SaveToRTFStream",
+                  [](M& m, TraParamList& p) { m.SaveToRTFStream(StreamParam(p)); }, DeclareStreamParam)
           .Listed()
           .Event("OnGetRichText", evGetText,
                  [](TraParamList& p) { p.DeclareParam("Text", rkString, nullptr, {}, false, true); })
@@ -739,14 +757,5 @@ const TraMemberTable& TraTppDBRichTextRTTI::Members() {
 
 namespace {
 // The classes stream by name through their palette registration (ppPalette).
-struct TppRichTextRegistration {
-  TppRichTextRegistration() {
-    ppRegisterRTTIClass(ppRTTIInstance<TraTppCustomRichTextRTTI>());
-    ppRegisterRTTIClass(ppRTTIInstance<TraTppDBRichTextRTTI>());
-  }
-  ~TppRichTextRegistration() {
-    ppUnregisterRTTIClass(ppRTTIInstance<TraTppDBRichTextRTTI>());
-    ppUnregisterRTTIClass(ppRTTIInstance<TraTppCustomRichTextRTTI>());
-  }
-} gRichTextRegistration;
+const TraRegistration<TraTppCustomRichTextRTTI, TraTppDBRichTextRTTI> gRichTextRegistration;
 }  // namespace

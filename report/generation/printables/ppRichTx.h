@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/io/Streams.h"
+#include "platform/rtti/StreamObjects.h"
 #include "platform/rtti/StringLists.h"
 #include "report/generation/core/ppCtrls.h"
 #include "report/generation/core/ppStrtch.h"
@@ -78,7 +79,7 @@ class TppCustomRichText : public TppStretchable {
   // OnMailMerge, then event evMailMerge.
   virtual void DoOnMailMerge();
   // The RTF stream (refreshed first by the descendants).
-  virtual TMemoryStream* GetRichTextStream();
+  virtual TMemoryStreamObject* GetRichTextStream();
   virtual void UpdateRichTextStream() {}
   // Replaces "<Field>" tags by the current record's field texts, then runs
   // MergeDBTextTags and DoOnMailMerge; only with MailMerge.
@@ -140,7 +141,7 @@ class TppCustomRichText : public TppStretchable {
 
  protected:
   void Notification(TComponent* aComponent, TOperation aOperation) override;
-  TMemoryStream* RichTextStream() const { return richTextStream_.get(); }
+  TMemoryStreamObject* RichTextStream() const { return richTextStream_.get(); }
   // The document's RTF saved into aStream (cleared first).
   void SaveControlTo(TMemoryStream& aStream) const;
   // The RTF stream := the document's RTF; not written again while it holds
@@ -169,7 +170,7 @@ class TppCustomRichText : public TppStretchable {
   std::vector<TMergedRange> merged_;
 
   TppRichEdit* richEdit_ = nullptr;
-  std::unique_ptr<TMemoryStream> richTextStream_;
+  std::unique_ptr<TMemoryStreamObject> richTextStream_;
   // The RTF the stream was last written from, and the pages' content (made
   // from the document's bytes of that time).
   std::shared_ptr<const std::string> streamRtf_;
@@ -189,7 +190,7 @@ class TppRichText : public TppCustomRichText {
   explicit TppRichText(TComponent* aOwner);
   ~TppRichText() override;
 
-  TMemoryStream* GetRichTextStream() override;
+  TMemoryStreamObject* GetRichTextStream() override;
   // The stream := the control's RTF, then a repaint.
   void UpdateRichTextStream() override;
   void SetRichTextStrings(TStrings* aValue) override;
@@ -220,7 +221,7 @@ class TppDBRichText : public TppCustomRichText {
 
   bool IsDataAware() const override { return true; }
   // The handler's text, else event evGetText's, else the field's.
-  TMemoryStream* GetRichTextStream() override;
+  TMemoryStreamObject* GetRichTextStream() override;
   // With AutoDisplay and a valid field: the field's text loaded (the
   // localized error text when reading or loading it fails).
   void UpdateRichTextStream() override;

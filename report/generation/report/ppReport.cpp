@@ -944,16 +944,13 @@ struct TppReportRegistration {
   TppReportRegistration() {
     RegisterClass(TppChildReport::StaticClass());
     RegisterClass(TppReport::StaticClass());
-    ppRegisterRTTIClass(ppRTTIInstance<TraTppBandedReportRTTI>());
-    ppRegisterRTTIClass(ppRTTIInstance<TraTppReportRTTI>());
   }
   ~TppReportRegistration() {
-    ppUnregisterRTTIClass(ppRTTIInstance<TraTppReportRTTI>());
-    ppUnregisterRTTIClass(ppRTTIInstance<TraTppBandedReportRTTI>());
     UnRegisterClass(TppReport::StaticClass());
     UnRegisterClass(TppChildReport::StaticClass());
   }
 } reportRegistration;
+const TraRegistration<TraTppBandedReportRTTI, TraTppReportRTTI> reportRTTIRegistration;
 
 }  // namespace
 

@@ -1046,8 +1046,5 @@ const TraMemberTable& TraTppSubReportRTTI::Members() {
 
 namespace {
 // The subreport streams by name through its palette registration (ppPalette).
-struct TppSubReportRegistration {
-  TppSubReportRegistration() { ppRegisterRTTIClass(ppRTTIInstance<TraTppSubReportRTTI>()); }
-  ~TppSubReportRegistration() { ppUnregisterRTTIClass(ppRTTIInstance<TraTppSubReportRTTI>()); }
-} gSubReportRegistration;
+const TraRegistration<TraTppSubReportRTTI> gSubReportRegistration;
 }  // namespace

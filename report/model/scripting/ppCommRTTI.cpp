@@ -48,14 +48,5 @@ const TraMemberTable& TraTppRelativeRTTI::Members() {
 }
 
 namespace {
-struct TraCommRTTIRegistration {
-  TraCommRTTIRegistration() {
-    ppRegisterRTTIClass(ppRTTIInstance<TraTppCommunicatorRTTI>());
-    ppRegisterRTTIClass(ppRTTIInstance<TraTppRelativeRTTI>());
-  }
-  ~TraCommRTTIRegistration() {
-    ppUnregisterRTTIClass(ppRTTIInstance<TraTppRelativeRTTI>());
-    ppUnregisterRTTIClass(ppRTTIInstance<TraTppCommunicatorRTTI>());
-  }
-} commRTTIRegistration;
+const TraRegistration<TraTppCommunicatorRTTI, TraTppRelativeRTTI> commRTTIRegistration;
 }  // namespace

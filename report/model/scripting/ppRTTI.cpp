@@ -833,14 +833,5 @@ std::unique_ptr<TraParamList> ppCreateEventParamList(const TObject* aSender, con
 namespace {
 // The base wrappers of objects and components (the persistent wrapper is
 // reached through them and needs no entry of its own).
-struct TraRTTIRegistration {
-  TraRTTIRegistration() {
-    ppRegisterRTTIClass(ppRTTIInstance<TraTObjectRTTI>());
-    ppRegisterRTTIClass(ppRTTIInstance<TraTComponentRTTI>());
-  }
-  ~TraRTTIRegistration() {
-    ppUnregisterRTTIClass(ppRTTIInstance<TraTComponentRTTI>());
-    ppUnregisterRTTIClass(ppRTTIInstance<TraTObjectRTTI>());
-  }
-} rttiRegistration;
+const TraRegistration<TraTObjectRTTI, TraTComponentRTTI> rttiRegistration;
 }  // namespace

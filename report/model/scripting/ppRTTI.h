@@ -286,6 +286,29 @@ class TraRTTIClassRegistry {
 void ppRegisterRTTIClass(const TraRTTI* aWrapper);
 void ppUnregisterRTTIClass(const TraRTTI* aWrapper);
 
+// A unit's wrappers W... for the life of the object: registered in the order
+// given, unregistered in reverse. A unit that registers its classes too
+// defines this after that registration: a file's objects are made in order
+// and destroyed in reverse, so the wrappers come after the classes and go
+// before them. Register and Unregister serve a registration that decides
+// itself when the wrappers come and go.
+template <class... W>
+class TraRegistration {
+  static_assert(sizeof...(W) > 0, "a registration names at least one wrapper");
+
+ public:
+  TraRegistration() { Register(); }
+  ~TraRegistration() { Unregister(); }
+  TraRegistration(const TraRegistration&) = delete;
+  TraRegistration& operator=(const TraRegistration&) = delete;
+
+  static void Register() { (ppRegisterRTTIClass(ppRTTIInstance<W>()), ...); }
+  static void Unregister() {
+    const TraRTTI* const wrappers[] = {ppRTTIInstance<W>()...};
+    for (std::size_t i = sizeof...(W); i-- > 0;) ppUnregisterRTTIClass(wrappers[i]);
+  }
+};
+
 // The parameter list of event aEventName of aSender's class (through its
 // wrapper), or nullptr when the event has no parameters. Each call answers a
 // list of its own; the declarations are taken from the wrapper once per class

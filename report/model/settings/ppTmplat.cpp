@@ -615,17 +615,9 @@ const TraMemberTable& TraTppTemplateRTTI::Members() {
 
 namespace {
 struct TppTemplateRegistration {
-  TppTemplateRegistration() {
-    RegisterClass(TppTemplateDBSettings::StaticClass());
-    ppRegisterRTTIClass(ppRTTIInstance<TraTppTemplateDBSettingsRTTI>());
-    ppRegisterRTTIClass(ppRTTIInstance<TraTppCustomTemplateRTTI>());
-    ppRegisterRTTIClass(ppRTTIInstance<TraTppTemplateRTTI>());
-  }
-  ~TppTemplateRegistration() {
-    ppUnregisterRTTIClass(ppRTTIInstance<TraTppTemplateRTTI>());
-    ppUnregisterRTTIClass(ppRTTIInstance<TraTppCustomTemplateRTTI>());
-    ppUnregisterRTTIClass(ppRTTIInstance<TraTppTemplateDBSettingsRTTI>());
-    UnRegisterClass(TppTemplateDBSettings::StaticClass());
-  }
+  TppTemplateRegistration() { RegisterClass(TppTemplateDBSettings::StaticClass()); }
+  ~TppTemplateRegistration() { UnRegisterClass(TppTemplateDBSettings::StaticClass()); }
 } templateRegistration;
+const TraRegistration<TraTppTemplateDBSettingsRTTI, TraTppCustomTemplateRTTI, TraTppTemplateRTTI>
+    templateRTTIRegistration;
 }  // namespace

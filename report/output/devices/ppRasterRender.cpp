@@ -258,6 +258,8 @@ struct TppRasterRenderer::PlainTextJob {
   std::vector<std::string> Lines;
   Integer LastLine = -1;  // the last line drawn
   TppTextAlignment Alignment = taLeftJustified;
+  // The width each line is drawn with, when anything needs it.
+  std::vector<Integer> Widths;
 };
 
 void TppRasterRenderer::DrawPlainText(TppDrawText* aText) {
@@ -270,6 +272,7 @@ void TppRasterRenderer::DrawPlainText(TppDrawText* aText) {
   ReadTextBorder(job);
   LayOutTextLines(job);
   job.Alignment = aText->GetTextAlignment();
+  MeasureTextLines(job);
   if (aText->GetAutoSize()) FitFrameToText(job);
   if (!aText->GetTransparent()) {
     canvas_->GetBrush()->SetColor(aText->GetColor());
@@ -339,12 +342,34 @@ void TppRasterRenderer::LayOutTextLines(PlainTextJob& job) {
   }
 }
 
+bool TppRasterRenderer::FitsLinesToPaper(const TppDrawText* aText, const TppRasterScale& aScale) {
+  return aScale.ScaleFonts && aText->GetAutoSize() && !aText->GetIsMemo() &&
+         aText->GetTextAlignment() != taFullJustified;
+}
+
+Integer TppRasterRenderer::DrawnLineWidth(TCanvas* aCanvas, const TppDrawText* aText, const std::string& aLine,
+                                          const TppRasterScale& aScale) {
+  const Integer width = TppPlainText::GetTabbedTextWidth(aCanvas, aLine, {});
+  // Tabs stop at the canvas's own pixels, not in proportion to paper.
+  if (!FitsLinesToPaper(aText, aScale) || aLine.find('\t') != std::string::npos) return width;
+  const Integer microns = TppPlainText::GetExactTextWidth(aLine, aText->GetFont());
+  const double paper = ppFromMMThousandths(microns, aScale.Units, false, aScale.Printer) * aScale.HScale;
+  return std::min(width, static_cast<Integer>(Round(paper)));
+}
+
+// The lines' widths, when the frame or the alignment asks for them.
+void TppRasterRenderer::MeasureTextLines(PlainTextJob& job) {
+  if (!job.Text->GetAutoSize() && job.Alignment != taRightJustified && job.Alignment != taCentered) return;
+  for (const std::string& line : job.Lines)
+    job.Widths.push_back(job.Memo ? TppPlainText::GetTabbedTextWidth(canvas_, line, job.TabStops)
+                                  : DrawnLineWidth(canvas_, job.Text, line, scale_));
+}
+
 // An auto-sized text's frame takes the widest line's width (and the side
 // borders), placed by the alignment.
 void TppRasterRenderer::FitFrameToText(PlainTextJob& job) {
   Integer width = 0;
-  for (const std::string& line : job.Lines)
-    width = std::max(width, TppPlainText::GetTabbedTextWidth(canvas_, line, job.TabStops));
+  for (const Integer lineWidth : job.Widths) width = std::max(width, lineWidth);
   if (job.Bordered) {
     if (job.Sides.Contains(bpLeft)) width += job.BorderX;
     if (job.Sides.Contains(bpRight)) width += job.BorderX;
@@ -365,12 +390,18 @@ void TppRasterRenderer::DrawTextLines(const PlainTextJob& job) {
   const Integer indent = job.Bordered && job.Memo ? ToPixels(500, false) : 0;
   const std::string marker = TppTextMarkups::ParagraphMarker();
   const TRect& frame = job.Frame;
+  // A highlight's letters drawn where they stand in their narrowed line:
+  // the whole line, moved so that the letters start at the line's x and
+  // cut at the frame.
+  TRect bounds;
+  const bool inLine = scale_.ScaleFonts && !job.Memo && !job.Text->GetScreenLine().empty() &&
+                      job.Text->GetScreenBounds(scale_.HScale, scale_.VScale, bounds);
   for (size_t i = 0; i < job.Lines.size() && static_cast<Integer>(i) <= job.LastLine; ++i) {
     std::string line = job.Lines[i];
     Integer y = frame.Top + static_cast<Integer>(i) * job.LineHeight;
     Integer x = frame.Left;
     TppTextJustification justification;
-    AlignTextLine(job, marker, line, x, justification);
+    AlignTextLine(job, i, marker, line, x, justification);
     if (job.Bordered) {
       if (job.Sides.Contains(bpTop)) y += job.BorderY;
       if ((job.Alignment == taLeftJustified && job.Sides.Contains(bpLeft)) || job.Alignment == taFullJustified)
@@ -378,20 +409,26 @@ void TppRasterRenderer::DrawTextLines(const PlainTextJob& job) {
       else if (job.Alignment == taRightJustified && job.Sides.Contains(bpRight))
         x -= job.BorderX + indent;
     }
-    if (job.Memo)
+    if (job.Memo || justification.BreakCount > 0) {
       TppPlainText::TabbedTextOut(canvas_, x, y, line, job.TabStops, x, justification);
-    else if (justification.BreakCount > 0)
-      TppPlainText::TabbedTextOut(canvas_, x, y, line, job.TabStops, x, justification);
-    else
+    } else if (inLine) {
+      const std::string& whole = job.Text->GetScreenLine();
+      const Integer width = job.Text->GetScreenLineWidth();
+      const Integer start = canvas_->TextOffsetWithin(whole, width, job.Text->GetScreenLineStart());
+      canvas_->TextRectWithin(frame, x - start, y, whole, width);
+    } else if (FitsLinesToPaper(job.Text, scale_)) {
+      canvas_->TextRectWithin(frame, x, y, line, job.Widths[i]);
+    } else {
       canvas_->TextRect(frame, x, y, line);
+    }
   }
 }
 
 // Where a line starts by the alignment. A fully justified line loses its
 // paragraph markers and is spread over the frame, except a paragraph's last
 // line (unless it is forced and has a blank between its words).
-void TppRasterRenderer::AlignTextLine(const PlainTextJob& job, const std::string& aMarker, std::string& aLine,
-                                      Integer& aX, TppTextJustification& aJustification) {
+void TppRasterRenderer::AlignTextLine(const PlainTextJob& job, size_t aIndex, const std::string& aMarker,
+                                      std::string& aLine, Integer& aX, TppTextJustification& aJustification) {
   const TRect& frame = job.Frame;
   if (job.Alignment == taFullJustified) {
     const bool justify = TppPlainText::JustifiesLine(aLine, job.Text->GetForceJustifyLastLine());
@@ -403,9 +440,9 @@ void TppRasterRenderer::AlignTextLine(const PlainTextJob& job, const std::string
       TppPlainText::JustifyLine(canvas_, box, job.TabStops, aLine, aJustification);
     }
   } else if (job.Alignment == taRightJustified) {
-    aX = frame.Right - TppPlainText::GetTabbedTextWidth(canvas_, aLine, job.TabStops);
+    aX = frame.Right - job.Widths[aIndex];
   } else if (job.Alignment == taCentered) {
-    const Extended half = (frame.Width() - TppPlainText::GetTabbedTextWidth(canvas_, aLine, job.TabStops)) / 2.0 - 0.5;
+    const Extended half = (frame.Width() - job.Widths[aIndex]) / 2.0 - 0.5;
     aX = frame.Left + static_cast<Integer>(std::nearbyint(half));
   }
 }

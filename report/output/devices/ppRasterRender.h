@@ -34,7 +34,11 @@ struct TppRasterScale {
   double HScale = 1.0;
   double VScale = 1.0;
   // Font heights follow VScale and font names go through the device
-  // substitutions (the screen's bitmap has no resolution of its own).
+  // substitutions (the screen's bitmap has no resolution of its own). A
+  // font so scaled is whole pixels high and advances its glyphs by whole
+  // pixels, so an auto-sized text can come out wider than on paper at the
+  // zoom and run into the text the page places after it: its lines are
+  // drawn no wider than on paper (see DrawnLineWidth).
   bool ScaleFonts = false;
   // A memo's font and leading shrink until its lines fit its box, and lines
   // that still do not fit are left out (the screen, whose zoom changes the
@@ -60,6 +64,13 @@ class TppRasterRenderer {
   // count (not limited below).
   Integer WeightToPixels(Single aWeight, bool aVertical) const;
 
+  // The width a line of aText takes when drawn in aCanvas's font: on a
+  // device that scales its fonts, for an auto-sized text (not a memo, not
+  // fully justified, the line without tabs) no more than the line's width
+  // on paper at the zoom; its glyphs are drawn closer together then.
+  static Integer DrawnLineWidth(TCanvas* aCanvas, const TppDrawText* aText, const std::string& aLine,
+                                const TppRasterScale& aScale);
+
   // Draws a command of a standard kind (text, shape, line, image) in its
   // device rectangle and answers True; False, drawing nothing, for any other
   // kind (or none). Lines on the right and bottom edges are moved one pixel
@@ -82,10 +93,11 @@ class TppRasterRenderer {
   void SelectTextFont(TFont* aWanted);
   void ReadTextBorder(PlainTextJob& aJob) const;
   void LayOutTextLines(PlainTextJob& aJob);
+  void MeasureTextLines(PlainTextJob& aJob);
   void FitFrameToText(PlainTextJob& aJob);
   void DrawTextLines(const PlainTextJob& aJob);
-  void AlignTextLine(const PlainTextJob& aJob, const std::string& aMarker, std::string& aLine, Integer& aX,
-                     TppTextJustification& aJustification);
+  void AlignTextLine(const PlainTextJob& aJob, size_t aIndex, const std::string& aMarker, std::string& aLine,
+                     Integer& aX, TppTextJustification& aJustification);
   void FinishPlainText(const PlainTextJob& aJob);
   void DrawRotatedText(TppDrawText* aText);
   // Shrinks the canvas font and aLeading until aLines fit aBox; answers the
@@ -96,6 +108,8 @@ class TppRasterRenderer {
   // Font height scaled by VScale (0 becomes -1) and name substituted, when
   // the scale asks for it.
   void ScaleFont(TFont* aFont, const TFont* aSource) const;
+  // Whether the text's lines are drawn no wider than on paper.
+  static bool FitsLinesToPaper(const TppDrawText* aText, const TppRasterScale& aScale);
 
   TCanvas* canvas_;
   TppRasterScale scale_;

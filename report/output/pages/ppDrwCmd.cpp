@@ -200,6 +200,9 @@ void TppDrawText::Assign(const TPersistent* aSource) {
   screenBounds_ = t->screenBounds_;
   screenBoundsHScale_ = t->screenBoundsHScale_;
   screenBoundsVScale_ = t->screenBoundsVScale_;
+  screenLine_ = t->screenLine_;
+  screenLineStart_ = t->screenLineStart_;
+  screenLineWidth_ = t->screenLineWidth_;
   bandSave_ = t->bandSave_;
   bandSaveNo_ = t->bandSaveNo_;
   SetSourceComponent(t->sourceComponent_);
@@ -552,11 +555,11 @@ struct TppDrwCmdRegistration {
     RegisterClasses({TppDrawText::StaticClass(), TppDrawVar::StaticClass(), TppDrawCalc::StaticClass(),
                      TppDrawShape::StaticClass(), TppDrawLine::StaticClass(), TppDrawImage::StaticClass(),
                      TppDrawVariable::StaticClass()});
-    ppRegisterRTTIClass(ppRTTIInstance<TraTppDrawTextRTTI>());
+    TraRegistration<TraTppDrawTextRTTI>::Register();
   }
   ~TppDrwCmdRegistration() {
     if (--drawCommandUnitCount != 0) return;
-    ppUnregisterRTTIClass(ppRTTIInstance<TraTppDrawTextRTTI>());
+    TraRegistration<TraTppDrawTextRTTI>::Unregister();
     for (TClass c : {TppDrawVariable::StaticClass(), TppDrawImage::StaticClass(), TppDrawLine::StaticClass(),
                      TppDrawShape::StaticClass(), TppDrawCalc::StaticClass(), TppDrawVar::StaticClass(),
                      TppDrawText::StaticClass()})

@@ -121,6 +121,19 @@ class TppDrawText : public TppDrawCommand {
   // Left, Top, Width and Height. False when none is set for these scales.
   bool GetScreenBounds(double aHScale, double aVScale, TRect& aBounds) const;
   void SetScreenBounds(const TRect& aBounds, double aHScale, double aVScale);
+  // With the screen bounds, a highlight over letters of a line that the
+  // screen drew closer together (an auto-sized text no wider than on
+  // paper): the line, the byte where the letters start in it and the width
+  // in pixels the screen drew the line with. The letters are drawn where
+  // they stand in that line. An empty line: none.
+  const std::string& GetScreenLine() const { return screenLine_; }
+  Integer GetScreenLineStart() const { return screenLineStart_; }
+  Integer GetScreenLineWidth() const { return screenLineWidth_; }
+  void SetScreenLine(const std::string& aLine, Integer aStart, Integer aWidth) {
+    screenLine_ = aLine;
+    screenLineStart_ = aStart;
+    screenLineWidth_ = aWidth;
+  }
   // The text component that made the command; nullptr once it is freed.
   TComponent* GetSourceComponent() const { return sourceComponent_; }
   void SetSourceComponent(TComponent* aValue);
@@ -146,6 +159,9 @@ class TppDrawText : public TppDrawCommand {
   TRect screenBounds_{};
   double screenBoundsHScale_ = 0;  // 0: none
   double screenBoundsVScale_ = 0;
+  std::string screenLine_;
+  Integer screenLineStart_ = 0;
+  Integer screenLineWidth_ = 0;
   bool bandSave_ = false;
   Integer bandSaveNo_ = 0;
   TComponent* sourceComponent_ = nullptr;

@@ -412,16 +412,11 @@ namespace {
 // Makes pages and plain draw commands nameable in component streams (page
 // archives) and their bridges known for the life of the program.
 struct TppPageRegistration {
-  TppPageRegistration() {
-    RegisterClasses({TppPage::StaticClass(), TppDrawCommand::StaticClass()});
-    ppRegisterRTTIClass(ppRTTIInstance<TraTppPageRTTI>());
-    ppRegisterRTTIClass(ppRTTIInstance<TraTppDrawCommandRTTI>());
-  }
+  TppPageRegistration() { RegisterClasses({TppPage::StaticClass(), TppDrawCommand::StaticClass()}); }
   ~TppPageRegistration() {
-    ppUnregisterRTTIClass(ppRTTIInstance<TraTppDrawCommandRTTI>());
-    ppUnregisterRTTIClass(ppRTTIInstance<TraTppPageRTTI>());
     UnRegisterClass(TppDrawCommand::StaticClass());
     UnRegisterClass(TppPage::StaticClass());
   }
 } pageRegistration;
+const TraRegistration<TraTppPageRTTI, TraTppDrawCommandRTTI> pageRTTIRegistration;
 }  // namespace

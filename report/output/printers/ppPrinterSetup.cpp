@@ -15,16 +15,13 @@
 namespace {
 
 struct TppPrinterSetupRegistration {
-  TppPrinterSetupRegistration() {
-    RegisterClasses({TppPageDef::StaticClass(), TppPrinterSetup::StaticClass()});
-    ppRegisterRTTIClass(ppRTTIInstance<TraTppPrinterSetupRTTI>());
-  }
+  TppPrinterSetupRegistration() { RegisterClasses({TppPageDef::StaticClass(), TppPrinterSetup::StaticClass()}); }
   ~TppPrinterSetupRegistration() {
-    ppUnregisterRTTIClass(ppRTTIInstance<TraTppPrinterSetupRTTI>());
     UnRegisterClass(TppPrinterSetup::StaticClass());
     UnRegisterClass(TppPageDef::StaticClass());
   }
 } printerSetupRegistration;
+const TraRegistration<TraTppPrinterSetupRTTI> printerSetupRTTIRegistration;
 
 // Differences of stored lengths wrap around as 32-bit arithmetic does
 // instead of overflowing.

@@ -84,8 +84,5 @@ const TraMemberTable& TraTppProducerRTTI::Members() {
 }
 
 namespace {
-struct TraProducerRTTIRegistration {
-  TraProducerRTTIRegistration() { ppRegisterRTTIClass(ppRTTIInstance<TraTppProducerRTTI>()); }
-  ~TraProducerRTTIRegistration() { ppUnregisterRTTIClass(ppRTTIInstance<TraTppProducerRTTI>()); }
-} producerRTTIRegistration;
+const TraRegistration<TraTppProducerRTTI> producerRTTIRegistration;
 }  // namespace

@@ -684,12 +684,9 @@ struct TppRichTxDrwCmdRegistration {
   TppRichTxDrwCmdRegistration() {
     RegisterClasses({TppDrawRichText::StaticClass()});
     ppSetRichEditClass(TppRichEdit::StaticClass());
-    ppRegisterRTTIClass(ppRTTIInstance<TraTppDrawRichTextRTTI>());
   }
-  ~TppRichTxDrwCmdRegistration() {
-    ppUnregisterRTTIClass(ppRTTIInstance<TraTppDrawRichTextRTTI>());
-    UnRegisterClass(TppDrawRichText::StaticClass());
-  }
+  ~TppRichTxDrwCmdRegistration() { UnRegisterClass(TppDrawRichText::StaticClass()); }
 } richTextDrawCommandRegistration;
+const TraRegistration<TraTppDrawRichTextRTTI> richTextDrawCommandRTTIRegistration;
 
 }  // namespace

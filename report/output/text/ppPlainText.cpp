@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -436,6 +437,19 @@ Integer TppPlainText::TabbedTextOut(TCanvas* aCanvas, Integer aX, Integer aY, co
                                     const std::vector<Integer>& aTabStops, Integer aTabOrigin,
                                     const TppTextJustification& aJustification) {
   return WalkTabbedText(aCanvas, aX, aY, aText, aTabStops, aTabOrigin, aJustification, true) - aX;
+}
+
+Integer TppPlainText::GetExactTextWidth(const std::string& aText, const TFont* aFont) {
+  // An em of about a thousand pixels, whatever the font's size.
+  constexpr Integer kEmPixels = 1000;
+  const Integer size = std::max<Integer>(1, std::abs(aFont->GetSize()));
+  const Integer pixelsPerInch = std::clamp<Integer>(kEmPixels * 72 / size, 96, kEmPixels * 72);
+  TBitmap bitmap;
+  TFont* font = bitmap.GetCanvas()->GetFont();
+  font->SetPixelsPerInch(pixelsPerInch);
+  font->Assign(aFont);
+  const Integer pixels = bitmap.GetCanvas()->TextWidth(aText);
+  return static_cast<Integer>(static_cast<Int64>(pixels) * 25400 / pixelsPerInch);
 }
 
 void TppPlainText::ConvertTabStops(TppUnitType aUnits, TStrings* aTabStops, TObject* aPrinter,

@@ -235,6 +235,11 @@ class TppPlainText {
                                const std::vector<Integer>& aTabStops, Integer aTabOrigin,
                                const TppTextJustification& aJustification = {});
 
+  // The width of aText in aFont in thousandths of a millimetre as it comes
+  // out on paper: measured at a resolution fine enough that rounding the
+  // glyph advances to whole pixels no longer counts.
+  static Integer GetExactTextWidth(const std::string& aText, const TFont* aFont);
+
   // Tab stops (thousandths of a millimetre, one a line) as pixel positions:
   // only for utScreenPixels and utPrinterPixels (otherwise aPositions stays as
   // it is); lines that are not integers are skipped; at most MaxTabStops.

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/core/TextUtils.h"
+#include "platform/gui/Menus.h"
 #include "report/model/types/ppUtils.h"
 #include "report/model/types/ppUtilsStrings.h"
 #include "report/model/types/ppUtilsUnits.h"
@@ -342,6 +343,7 @@ void TppPrintDialog::CreatePageRangeGroup(TPanel* p) {
   edtPageRange_ = Make<TEdit>(this, p, "edtPageRange", 78, 154, 159, 21);
   edtPageRange_->SetOnClick([this](TObject* s) { edtPagesClick(s); });
   edtPageRange_->SetOnKeyPress([this](TObject* s, char32_t& k) { edtPageRangeKeyPress(s, k); });
+  NamePageRangeBox();
   lblPageRangeDescription_ = MakeLabel(this, p, "lblPageRangeDescription",
                                        "Enter page numbers and/or page ranges separated by commas.  For "
                                        "example, 1,3,5-12",
@@ -350,6 +352,10 @@ void TppPrintDialog::CreatePageRangeGroup(TPanel* p) {
   lblPageRangeDescription_->SetWordWrap(true);
   lblPageRangeDescription_->SetBounds(17, 182, 222, 26);
 }
+
+// The page box has no label of its own: the radio button that chooses it,
+// beside it, names it.
+void TppPrintDialog::NamePageRangeBox() { edtPageRange_->SetAccessibleName(StripHotkey(rdbPages_->GetCaption())); }
 
 void TppPrintDialog::CreateCopiesGroup(TPanel* p) {
   bvlCopies_ = Make<TBevel>(this, p, "bvlCopies", 259, 105, 220, 110);
@@ -902,6 +908,7 @@ void TppPrintDialog::LanguageChanged() {
   rdbAll_->SetCaption(ppLoadStr(kStrAll));
   rdbCurrentPage_->SetCaption(ppLoadStr(kStrCurrentPage));
   rdbPages_->SetCaption(ppLoadStr(kStrPages));
+  NamePageRangeBox();
   lblPageRangeDescription_->SetCaption(ppLoadStr(kStrPageRangeHelp));
   lblCopies_->SetCaption(ppLoadStr(kStrCopies));
   lblNumberOfCopies_->SetCaption(ppLoadStr(kStrNumberOfCopies) + ":");

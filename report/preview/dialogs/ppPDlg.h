@@ -120,6 +120,7 @@ class TppPrintDialog : public TppCustomPrintDialog {
   void CreatePanels();
   void CreatePrinterGroup(TPanel* p);
   void CreatePageRangeGroup(TPanel* p);
+  void NamePageRangeBox();
   void CreateCopiesGroup(TPanel* p);
   void CreatePrintOptionsLine(TPanel* p);
   void CreatePrintToFileGroup(TPanel* f);

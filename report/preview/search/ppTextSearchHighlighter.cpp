@@ -8,6 +8,7 @@
 #include "platform/core/TextCodec.h"
 #include "platform/graphics/Graphics.h"
 #include "report/model/types/ppUtilsUnits.h"
+#include "report/output/devices/ppRasterRender.h"
 #include "report/output/pages/ppDrwCmd.h"
 #include "report/output/pages/ppPage.h"
 #include "report/output/text/ppPlainText.h"
@@ -79,6 +80,7 @@ TppDrawCommand* TppTextSearchHighlighter::CreateHighlight(TppDrawCommand* aDrawC
   screenLeft_ = screenWidth_ = 0;
   screenBounds_ = TRect{};
   screenMeasured_ = false;
+  lineStart_ = -1;
 
   aOccurrence->SetSavedBackColor(text->GetColor());
   aOccurrence->SetSavedTextColor(text->GetFont()->GetColor());
@@ -130,8 +132,10 @@ TppDrawCommand* TppTextSearchHighlighter::CreateHighlight(TppDrawCommand* aDrawC
   }
   highlight->SetWidth(width_);
   highlight->SetHeight(height_);
-  if (screenMeasured_)
+  if (screenMeasured_) {
     highlight->SetScreenBounds(screenBounds_, GetHorizontalScale(), GetVerticalScale());
+    if (lineStart_ >= 0) highlight->SetScreenLine(lineText_, lineStart_, lineWidth_);
+  }
   if (text->GetTextAlignment() == taFullJustified && !IsRotated(text)) {
     // The whole line, spread as the device spreads it: not a paragraph's
     // last line unless that is forced.
@@ -196,9 +200,32 @@ void TppTextSearchHighlighter::PlaceMatch(Integer aPosition, Integer aSearchLeng
                   letter == std::u32string_view::npos};
 
   const TppTextSearchToolbox& toolbox = TppTextSearchToolboxRegistry::GetToolbox();
-  const Integer widthBefore = toolbox.TextWidth(before, canvas_);
-  const Integer widthMatched = toolbox.TextWidth(matchedText_, canvas_);
-  const Integer widthAfter = toolbox.TextWidth(after, canvas_);
+  Integer widthBefore = toolbox.TextWidth(before, canvas_);
+  Integer widthMatched = toolbox.TextWidth(matchedText_, canvas_);
+  Integer widthAfter = toolbox.TextWidth(after, canvas_);
+  // A line the screen drew narrower than its letters measure (an auto-sized
+  // text no wider than on paper) has its letters closer together: the match
+  // is where they stand there, and its highlight draws them so.
+  TppRasterScale scale;
+  scale.Units = utScreenPixels;
+  scale.HScale = static_cast<double>(GetHorizontalScale());
+  scale.ScaleFonts = true;
+  lineWidth_ = TppRasterRenderer::DrawnLineWidth(canvas_, drawText_, lineText_, scale);
+  matchedWidth_ = canvas_->TextWidth(matchedText_);
+  if (lineWidth_ < TppPlainText::GetTabbedTextWidth(canvas_, lineText_, {})) {
+    lineStart_ = static_cast<Integer>(before.size());
+    const size_t matchEnd = before.size() + matchedText_.size();
+    const size_t blanksEnd = letter == std::u32string_view::npos ? lineText_.size()
+                                                                 : CodePointsToUtf8(chars.substr(0, letter)).size();
+    const Integer start = canvas_->TextOffsetWithin(lineText_, lineWidth_, before.size());
+    const Integer end = canvas_->TextOffsetWithin(lineText_, lineWidth_, matchEnd);
+    blanksAfter_.first = canvas_->TextOffsetWithin(lineText_, lineWidth_, blanksEnd) - end;
+    widthBefore = start;
+    widthMatched = matchedWidth_ = end - start;
+    widthAfter = lineWidth_ - end;
+  } else {
+    lineStart_ = -1;
+  }
   Integer left = 0;
   switch (drawText_->GetTextAlignment()) {
     case taLeftJustified:
@@ -246,7 +273,7 @@ void TppTextSearchHighlighter::PlaceMatch(Integer aPosition, Integer aSearchLeng
 // spread) with room for the letters' overhang, and one line's height: at
 // screen scale, in thousandths of mm.
 void TppTextSearchHighlighter::CalculateSize() {
-  const Integer matchedWidth = canvas_->TextWidth(matchedText_);
+  const Integer matchedWidth = matchedWidth_;
   if (drawText_->GetTextAlignment() == taFullJustified)
     width_ = drawText_->GetScreenTextWidth();
   else

@@ -77,6 +77,12 @@ class TppTextSearchHighlighter : public TppTextSearchDrawCommandHighlighter {
   // The width of the blanks behind the match; whether the line ends there.
   std::pair<Integer, bool> blanksAfter_{0, true};
   std::string matchedText_;
+  // The match's width as the screen drew it (pixels); where the match
+  // starts (bytes) in a line the screen drew narrower than its letters
+  // measure (-1 for any other line), and the width it drew the line with.
+  Integer matchedWidth_ = 0;
+  Integer lineStart_ = -1;
+  Integer lineWidth_ = 0;
   TCanvas* canvas_ = nullptr;
   TFont* font_ = nullptr;
 };

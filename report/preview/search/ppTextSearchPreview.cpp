@@ -128,6 +128,7 @@ void TppTextSearchPreview::CreateControls(TWinControl* aPanel) {
 
 TppPopupMenuBase* TppTextSearchPreview::CreateOptionsMenu(TComponent* aOwner) {
   auto* menu = new TppPopupMenuBase(aOwner);
+  menu->SetMenuAnimation(TMenuAnimations{maTopToBottom});
   for (Integer i = 0; i < 3; ++i) menu->AddItem()->SetOnClick([this](TObject* s) { OptionClick(s); });
   menu->AddSeparator();
   for (Integer i = 0; i < 2; ++i) menu->AddItem()->SetOnClick([this](TObject* s) { OptionClick(s); });

@@ -77,19 +77,45 @@ void TppScreenDevice::SetStatus(const std::string& aText) {
 // ---- job and pages -----------------------------------------------------------------------
 
 void TppScreenDevice::StartJob() {
+  const bool starting = !GetBusy();
   TppRasterDevice::StartJob();
   SetStatus(ppLoadStr(kStrAccessingData));
+  if (!starting) return;
+  if (page_->GetAbsolutePageNo() > 0) {
+    if (!shownBeforeJob_) shownBeforeJob_ = std::make_unique<TppPage>(nullptr);
+    shownBeforeJob_->Assign(page_.get());
+  } else {
+    shownBeforeJob_.reset();
+  }
   page_->Clear();
 }
 
-void TppScreenDevice::EndJob() {
+std::string TppScreenDevice::IdleStatus() const {
+  if (page_->GetAbsolutePageNo() <= 0) return {};
   const bool complete = GetPublisher() && GetPublisher()->GetReportCompleted();
-  SetStatus(complete ? page_->GetPageNoDesc() : page_->GetPageCaption());
+  return complete ? page_->GetPageNoDesc() : page_->GetPageCaption();
+}
+
+void TppScreenDevice::EndJob() {
+  shownBeforeJob_.reset();
+  SetStatus(IdleStatus());
   TppRasterDevice::EndJob();
 }
 
 void TppScreenDevice::CancelJob() {
-  SetStatus(page_->GetPageCaption());
+  std::unique_ptr<TppPage> before = std::move(shownBeforeJob_);
+  if (page_->GetAbsolutePageNo() <= 0 && !ComponentState().Contains(csDesigning)) {
+    const TppPublisher* publisher = GetPublisher();
+    const TppPage* shown = before.get();
+    if (!shown && publisher && publisher->GetCachedPageCount() > 0 &&
+        publisher->GetCachedPage(0)->GetAbsolutePageNo() == 1)
+      shown = publisher->GetCachedPage(0);
+    if (shown) {
+      page_->Assign(shown);
+      RenderPage();
+    }
+  }
+  SetStatus(IdleStatus());
   TppRasterDevice::CancelJob();
 }
 
@@ -139,13 +165,13 @@ void TppScreenDevice::CancelReport() {
 Integer TppScreenDevice::GetAbsolutePageNo() const { return page_->GetAbsolutePageNo(); }
 
 void TppScreenDevice::FirstPage() {
-  if (GetBusy() || GetCancelled() || page_->GetAbsolutePageNo() == 1) return;
+  if (GetBusy() || page_->GetAbsolutePageNo() == 1) return;
   GetPageRequest()->SetPageSetting(psFirstPage);
   RequestPages();
 }
 
 void TppScreenDevice::LastPage() {
-  if (GetBusy() || GetCancelled() || page_->GetLastPage()) return;
+  if (GetBusy() || page_->GetLastPage()) return;
   GetPageRequest()->SetPageSetting(psLastPage);
   RequestPages();
 }

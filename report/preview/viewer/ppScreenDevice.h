@@ -48,7 +48,10 @@ class TppScreenDevice : public TppRasterDevice {
   static std::string DeviceName() { return "Screen"; }
 
   // ---- device operations ------------------------------------------------------------
-  // Status text: the page caption of the page shown.
+  // A cancelled job leaves a page shown: the one shown before the job when
+  // the job had not replaced it yet, else the first page when the report's
+  // publisher still holds it. Status text: page and page count when the
+  // report is complete, else the page caption (none without a page).
   void CancelJob() override;
   // Sets the command's device rectangle, then draws the standard kinds; False
   // for other kinds (they draw themselves with Canvas, CalcDrawCommandBounds
@@ -69,10 +72,12 @@ class TppScreenDevice : public TppRasterDevice {
   void Reset() override;
   // The no-data notice (87) of the viewer's report draws the page again.
   void EventNotify(TppCommunicator* aCommunicator, Integer aEventID, TraParamList* aParams) override;
-  // Clears the page copy; status text "Accessing data...".
+  // Clears the page copy, keeping the page shown until the job ends;
+  // status text "Accessing data...".
   void StartJob() override;
 
-  // ---- navigation (ignored while a job runs) ---------------------------------------------
+  // ---- navigation (ignored while a job runs; after a cancelled job they
+  // make what the page asked for needs) -------------------------------------------
   void FirstPage();
   void LastPage();
   // Page n; nothing for the page shown.
@@ -158,8 +163,13 @@ class TppScreenDevice : public TppRasterDevice {
   // either changed).
   TppRasterRenderer& Renderer();
   void SetStatus(const std::string& aText);
+  // The status of the page shown once no job runs.
+  std::string IdleStatus() const;
 
   std::unique_ptr<TppPage> page_;
+  // The page shown when the running job started, given back should the job
+  // be cancelled before it showed another.
+  std::unique_ptr<TppPage> shownBeforeJob_;
   std::unique_ptr<TBitmap> bitmap_;
   TCanvas* canvas_ = nullptr;
   Integer offsetX_ = 0;

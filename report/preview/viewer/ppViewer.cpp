@@ -190,6 +190,8 @@ void TppViewer::Print() {
   savedSetup_ = std::make_unique<TppPrinterSetup>(nullptr);
   savedSetup_->Assign(report_->GetPrinterSetup());
   savedAutoSearch_ = report_->GetShowAutoSearchDialog();
+  const TppPublisher* publisher = screenDevice_->GetPublisher();
+  knewPagesBeforeJob_ = publisher && publisher->GetReportCompleted();
   // A job that fails before it ends still gives the preview back.
   const ScopeExit restore([this] { PrintJobEnded(); });
   // The print job's pages are not for the preview.
@@ -208,6 +210,18 @@ void TppViewer::PrintJobEnded() {
   report_->SetDeviceType(savedDeviceType_);
   report_->SetShowAutoSearchDialog(savedAutoSearch_);
   screenDevice_->SetPublisher(report_->GetPublisher());
+  const TppPublisher* publisher = screenDevice_->GetPublisher();
+  // A job on another paper makes the report anew. A preview that knew all
+  // its pages before the job knows them again: it makes them to the end,
+  // then shows the page it showed.
+  if (knewPagesBeforeJob_ && publisher && !publisher->GetReportCompleted()) {
+    const Integer shown = std::max<Integer>(1, AbsolutePageNo());
+    TppPageRequest* request = screenDevice_->GetPageRequest();
+    request->SetPageSetting(psLastPage);
+    screenDevice_->RequestPages();
+    if (publisher->GetReportCompleted()) GotoPage(shown);
+    return;
+  }
   // Another printer, paper or margins: the preview follows the new layout.
   if (!saved->IsEqual(report_->GetPrinterSetup())) screenDevice_->RequestPages();
 }

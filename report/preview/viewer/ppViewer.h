@@ -168,6 +168,8 @@ class TppViewer : public TCustomPanel {
   std::string savedDeviceType_;
   std::unique_ptr<TppPrinterSetup> savedSetup_;
   bool savedAutoSearch_ = false;
+  // Whether the preview knew all its pages when the print started.
+  bool knewPagesBeforeJob_ = false;
   // Where the last button went down on the page (the click's position).
   TPoint mousePoint_{-1, -1};
   TNotifyEvent onPageChange_, onPrintStateChange_, onStatusChange_;

@@ -34,8 +34,9 @@ constexpr Integer kStatusPanelWidth = 275;
 constexpr Integer kLeftColumnWidth = 125;
 constexpr Integer kSplitterWidth = 2;
 constexpr Integer kBoxWidth = 37;
-// The zoom box's name for assistive tools.
+// The zoom box's and the outline's names for assistive tools.
 constexpr const char* kZoomBoxName = "Zoom";
+constexpr const char* kOutlineName = "Outline";
 constexpr Integer kSearchPanelHeight = 80;
 // The viewer sits this far inside its frame panel on every side.
 constexpr Integer kViewerInset = 2;
@@ -517,6 +518,7 @@ void TppPreview::CreateOutlineViewer() {
   outline_->SetAlign(alClient);
   outline_->SetVisible(false);
   outline_->SetViewer(GetViewer());
+  outline_->SetAccessibleName(kOutlineName);
   outline_->FreeNotification(this);
   outline_->GetWalkieTalkie()->AddEventNotify(this);
 }
@@ -588,7 +590,6 @@ void TppPreview::UpdateSearchButtons() {
 }
 
 void TppPreview::PageChange() {
-  if (GetGenerationCancelled()) return;
   TppViewer* viewer = GetViewer();
   if (!viewer) return;
   {
@@ -624,11 +625,11 @@ void TppPreview::PageChange() {
 void TppPreview::PrintStateChange() {
   TppViewer* viewer = GetViewer();
   if (!viewer) return;
+  const bool busy = viewer->GetBusy();
   {
     toolbar_->BeginUpdate();
     const auto done = ScopeExit([this] { toolbar_->EndUpdate(); });
     UpdateSearchButtons();
-    const bool busy = viewer->GetBusy();
     const TCursor cursor = busy ? crAppStart : crDefault;
     viewer->SetCursor(cursor);
     toolbar_->SetCursor(cursor);
@@ -637,8 +638,10 @@ void TppPreview::PrintStateChange() {
     edtPageNo_->SetEnabled(!busy);
     btnCancel_->SetEnabled(true);
     btnCancel_->SetCaption(ppLoadStr(busy ? kStrCancel : kStrClose));
-    if (!busy && viewer->GetScreenDevice()->GetCancelled()) DisableToolbar();
   }
+  // A cancelled generation leaves the page it shows to the user like any
+  // other: its number in the page box and the toolbar for that page.
+  if (!busy && viewer->GetScreenDevice()->GetCancelled()) PageChange();
   RefreshMouseCursor();
 }
 
@@ -708,11 +711,6 @@ void TppPreview::BeforePreview() {
   StatusChange();
 }
 
-void TppPreview::CancelGeneration() {
-  TppCustomPreview::CancelGeneration();
-  DisableToolbar();
-}
-
 void TppPreview::LanguageChanged() {
   TppCustomPreview::LanguageChanged();
   measureColumn_ = true;
@@ -733,6 +731,9 @@ void TppPreview::LanguageChanged() {
   btnCancel_->SetCaption(ppLoadStr(kStrClose));
   edtZoom_->SetEditCaption(kZoomBoxName);
   edtPageNo_->SetEditCaption(ppLoadStr(kStrPage));
+  // The keys' edit holds the focus whenever the pages have it: a screen
+  // reader names the preview there.
+  if (keyEdit_) keyEdit_->SetAccessibleName(ppLoadStr(kStrPrintPreview));
 }
 
 void TppPreview::ApplyZoomSetting(TppZoomSettingType aValue) {

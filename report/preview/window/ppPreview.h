@@ -202,7 +202,6 @@ class TppPreview : public TppCustomPreview {
   void ViewerMouseDown() override;
   void TextSearch() override;
   void BeforePreview() override;
-  void CancelGeneration() override;
   void LanguageChanged() override;
   void ApplyZoomSetting(TppZoomSettingType aValue) override;
 

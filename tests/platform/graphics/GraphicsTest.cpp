@@ -429,6 +429,90 @@ TEST_F(Graphics, UnturnedAngledTextMatchesTextRectWithItsLines) {
   }
 }
 
+// TextRectWithin: a text no wider than the width given, and a single glyph,
+// come out as TextRect draws them; a wider text starts where TextRect starts
+// it, inks nothing past the width and keeps every glyph's shape (as much ink
+// in all as TextRect's).
+TEST_F(Graphics, TextRectWithinDrawsAWiderTextCloserTogether) {
+  struct Case {
+    const char* text;
+    int narrower;  // pixels the width given falls short of the text's
+  };
+  const Case cases[] = {{"5018.64406779661", 0}, {"5018.64406779661", -4}, {"W", 3},
+                        {"5018.64406779661", 5}, {"5018.64406779661", 11}, {"Stove quote", 4}};
+  const auto inkOf = [](const QImage& aImage, int& aFirst, int& aLast) {
+    long ink = 0;
+    aFirst = aImage.width();
+    aLast = -1;
+    for (int x = 0; x < aImage.width(); ++x)
+      for (int y = 0; y < aImage.height(); ++y) {
+        const int dark = 255 - qGray(aImage.pixel(x, y));
+        if (dark == 0) continue;
+        ink += dark;
+        aFirst = std::min(aFirst, x);
+        aLast = x;
+      }
+    return ink;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " " + std::to_string(c.narrower));
+    QImage images[2];
+    Integer width = 0;
+    for (int i = 0; i < 2; ++i) {
+      auto bitmap = WhiteBitmap(200, 30);
+      TCanvas* canvas = bitmap->GetCanvas();
+      canvas->GetFont()->SetName("Arial");
+      canvas->GetFont()->SetSize(9);
+      canvas->GetBrush()->SetStyle(bsClear);
+      const TRect box{2, 2, 198, 28};
+      width = canvas->TextWidth(c.text) - c.narrower;
+      if (i == 0) canvas->TextRect(box, 5, 4, c.text);
+      else canvas->TextRectWithin(box, 5, 4, c.text, width);
+      images[i] = BitmapImage(*bitmap);
+    }
+    if (c.narrower <= 0 || std::string(c.text).size() == 1) {
+      EXPECT_EQ(images[0], images[1]);
+      continue;
+    }
+    int first[2], last[2];
+    const long ink[2] = {inkOf(images[0], first[0], last[0]), inkOf(images[1], first[1], last[1])};
+    EXPECT_EQ(first[1], first[0]);
+    EXPECT_LT(last[1], 5 + width);
+    EXPECT_LT(last[1], last[0]);
+    EXPECT_NEAR(static_cast<double>(ink[1]) / ink[0], 1.0, 0.03);
+  }
+}
+
+// TextOffsetWithin: where TextRectWithin puts each character. A text that
+// fits keeps TextRect's places (the width of the text before it); a
+// narrowed one starts at 0, ends at the width given and moves every
+// character toward the start, keeping their order.
+TEST_F(Graphics, TextOffsetWithinFollowsTheNarrowedPlaces) {
+  auto bitmap = WhiteBitmap(10, 10);
+  TCanvas* canvas = bitmap->GetCanvas();
+  canvas->GetFont()->SetName("Arial");
+  canvas->GetFont()->SetSize(9);
+  const std::string text = "5018.64406779661";
+  const Integer natural = canvas->TextWidth(text);
+  for (const Integer width : {natural + 3, natural, natural - 5}) {
+    SCOPED_TRACE(width);
+    Integer previous = -1;
+    for (size_t i = 0; i <= text.size(); ++i) {
+      const Integer at = canvas->TextOffsetWithin(text, width, i);
+      const Integer before = canvas->TextWidth(text.substr(0, i));
+      if (width >= natural) {
+        EXPECT_EQ(at, before) << i;
+      } else {
+        EXPECT_LE(at, before) << i;
+        EXPECT_GT(at, previous) << i;
+      }
+      previous = at;
+    }
+    EXPECT_EQ(canvas->TextOffsetWithin(text, width, 0), 0);
+    EXPECT_EQ(canvas->TextOffsetWithin(text, width, text.size()), std::min(width, natural));
+  }
+}
+
 // ---- pixel conventions -----------------------------------------------------------------------
 
 struct ShapeCase {

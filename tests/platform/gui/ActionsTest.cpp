@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics/Bitmaps.h"
@@ -43,6 +44,14 @@ TEST(ShortCuts, TextAndBack) {
   EXPECT_EQ(TextToShortCut("ctrl+shift+p"), ShortCut('P', {ssCtrl, ssShift}));
   EXPECT_EQ(TextToShortCut("Ctrl+"), scNone);
   EXPECT_EQ(TextToShortCut("Hyper+X"), scNone);
+}
+
+TEST(ShortCuts, CaptionsReadWithoutTheirAccelerator) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Pa&ges", "Pages"}, {"&All", "All"}, {"Fish && Chips", "Fish & Chips"},
+      {"&&&Save", "&Save"}, {"Trailing&", "Trailing"}, {"Plain", "Plain"}, {"", ""},
+  };
+  for (const auto& [caption, read] : cases) EXPECT_EQ(StripHotkey(caption), read) << caption;
 }
 
 // A link that records what it is told, and whether the action already held

@@ -383,6 +383,35 @@ TEST(StdCtrlsRadioButton, CheckingOneUnchecksItsSiblings) {
   EXPECT_FALSE(WidgetOf<QRadioButton>(no)->isChecked());
 }
 
+// The edit of an editable combo box is a text box of its own: assistive
+// tools read it by the box's given name, else its label's text, else its
+// hint; an edit made again (the style changed back) keeps it.
+TEST(StdCtrlsComboBox, ItsEditCarriesTheBoxsName) {
+  TComponentPtr<TForm> form(new TForm(nullptr));
+  auto* combo = new TComboBox(form.get());
+  combo->SetParent(form.get());
+  auto editName = [combo] {
+    QLineEdit* edit = qobject_cast<QComboBox*>(combo->Impl()->Widget())->lineEdit();
+    return edit ? QAccessible::queryAccessibleInterface(edit)->text(QAccessible::Name).toStdString() : "no edit";
+  };
+  EXPECT_EQ(editName(), "");
+  combo->SetHint("Size of the stove|Pick one of the sizes");
+  EXPECT_EQ(editName(), "Size of the stove");
+  auto* label = new TLabel(form.get());
+  label->SetParent(form.get());
+  label->SetCaption("&Size:");
+  label->SetFocusControl(combo);
+  EXPECT_EQ(editName(), "Size:");
+  label->SetCaption("S&ize of the stove:");
+  EXPECT_EQ(editName(), "Size of the stove:");
+  combo->SetAccessibleName("Choose the size");
+  EXPECT_EQ(editName(), "Choose the size");
+  combo->SetStyle(csDropDownList);
+  EXPECT_EQ(editName(), "no edit");
+  combo->SetStyle(csDropDown);
+  EXPECT_EQ(editName(), "Choose the size");
+}
+
 TEST(StdCtrlsComboBox, OnChangeRunsOnlyForTheUsersChanges) {
   auto form = FormFromResource();
   auto* combo = Find<TComboBox>(form.get(), "ComboBox1");
@@ -543,6 +572,52 @@ TEST(StdCtrlsEdit, AssistiveToolsNameABoxByItsLabelElseByItsHint) {
   EXPECT_EQ(name(), "Search for:");
   label->SetFocusControl(nullptr);
   EXPECT_EQ(name(), "Another hint");
+}
+
+// A name given to the control wins over its labels and its hint. Of two
+// labels for one box, shown in turn (one hidden before it was given the
+// box, as a form file reads it), the one showing names the box.
+TEST(StdCtrlsEdit, AGivenNameWinsAndOnlyAShownLabelNamesABox) {
+  TComponentPtr<TForm> form(new TForm(nullptr));
+  auto* edit = new TEdit(form.get());
+  edit->SetParent(form.get());
+  edit->SetHint("Total");
+  auto name = [edit] {
+    return QAccessible::queryAccessibleInterface(edit->Impl()->Widget())->text(QAccessible::Name).toStdString();
+  };
+  auto label = [&](const char* caption, bool visible) {
+    auto* l = new TLabel(form.get());
+    l->SetParent(form.get());
+    l->SetCaption(caption);
+    l->SetVisible(visible);
+    l->SetFocusControl(edit);
+    return l;
+  };
+  TLabel* withInstallation = label("Total with installation:", false);
+  TLabel* without = label("Total:", true);
+  EXPECT_EQ(name(), "Total:");
+  without->SetVisible(false);
+  withInstallation->SetVisible(true);
+  EXPECT_EQ(name(), "Total with installation:");
+  withInstallation->SetVisible(false);
+  EXPECT_EQ(name(), "Total");
+  edit->SetAccessibleName("Grand total");
+  without->SetVisible(true);
+  EXPECT_EQ(name(), "Grand total");
+  edit->SetAccessibleName("");
+  EXPECT_EQ(name(), "Total:");
+}
+
+// Any control takes a given name, over what Qt would read for it (here the
+// caption of a check box).
+TEST(StdCtrlsEdit, AnyControlTakesAGivenName) {
+  TComponentPtr<TForm> form(new TForm(nullptr));
+  auto* box = new TCheckBox(form.get());
+  box->SetParent(form.get());
+  box->SetCaption("Colla&te");
+  box->SetAccessibleName("Collate");
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(box->Impl()->Widget())->text(QAccessible::Name).toStdString(),
+            "Collate");
 }
 
 TEST(StdCtrlsMemo, LinesFollowTheWidgetBothWays) {

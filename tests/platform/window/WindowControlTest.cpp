@@ -656,6 +656,63 @@ TEST_F(WindowControlTest, ChildrenTakenOutOfTheTabOrder) {
   EXPECT_TRUE(TWindowedControl::InTabOrder(panel));
 }
 
+// The menu key (when released) and Shift+F10 ask the control with the focus
+// for its context menu from the keyboard: OnContextPopup at (-1, -1), once,
+// for an own window's control as for an ordinary one, whose request goes on
+// to its parent. F10 alone or with Ctrl asks nothing.
+TEST_F(WindowControlTest, TheMenuKeyAndShiftF10AskTheFocusedControlForItsContextMenu) {
+  auto* windowed = new TWindowedControl(form_);
+  windowed->SetParent(form_);
+  windowed->SetBounds(10, 10, 100, 60);
+  auto* panel = new TPanel(form_);
+  panel->SetParent(form_);
+  panel->SetBounds(120, 10, 150, 100);
+  auto* edit = new TEdit(form_);
+  edit->SetParent(panel);
+  edit->SetBounds(10, 10, 80, 24);
+  std::vector<std::string> asked;
+  auto record = [&asked](const std::string& who) {
+    return [&asked, who](TObject*, TPoint p, bool& handled) {
+      asked.push_back(who + " " + std::to_string(p.X) + "," + std::to_string(p.Y));
+      handled = true;
+    };
+  };
+  windowed->SetOnContextPopup(record("windowed"));
+  panel->SetOnContextPopup(record("panel"));
+  testkit::Pump();
+
+  struct Key {
+    const char* name;
+    Word key;
+    TShiftState shift;
+    bool asksOnPress, asksOnRelease;
+  } keys[] = {
+      {"menu key", VK_APPS, {}, false, true},
+      {"Shift+F10", VK_F10, {ssShift}, true, false},
+      {"F10", VK_F10, {}, false, false},
+      {"Ctrl+Shift+F10", VK_F10, {ssCtrl, ssShift}, false, false},
+  };
+  struct Target {
+    const char* who;
+    TWinControl* focus;
+  } targets[] = {{"windowed", windowed}, {"panel", edit}};
+  for (const Target& t : targets) {
+    t.focus->SetFocus();
+    ASSERT_TRUE(testkit::WaitUntil([&] { return t.focus->Focused(); })) << t.who;
+    for (const Key& k : keys) {
+      const std::vector<std::string> once{std::string(t.who) + " -1,-1"};
+      asked.clear();
+      wm::inject::KeyDown(k.key, k.shift, 0);
+      testkit::Pump();
+      EXPECT_EQ(asked, k.asksOnPress ? once : std::vector<std::string>{}) << t.who << ", " << k.name << " pressed";
+      asked.clear();
+      wm::inject::KeyUp(k.key, k.shift);
+      testkit::Pump();
+      EXPECT_EQ(asked, k.asksOnRelease ? once : std::vector<std::string>{}) << t.who << ", " << k.name << " released";
+    }
+  }
+}
+
 // Characters reach KeyPress whole, whatever code page they lie outside of:
 // sent as WM_CHAR, and typed on the keyboard (a loop's translation of the
 // key message gives the character message): a, é, č, Đ, ф, 中 and an emoji.

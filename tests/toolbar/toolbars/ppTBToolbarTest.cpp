@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "platform/graphics/ImgList.h"
+#include "platform/gui/ActnList.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/Menus.h"
 #include "platform/gui/StdCtrls.h"
 #include "platform/window/SysColors.h"
 #include "platform/window/SystemSettings.h"
@@ -721,6 +723,65 @@ TEST_F(ToolbarTest, TooltipsAndLeavingFollowTheEntries) {
   EXPECT_EQ(tb->View()->Selected()->Item(), items[0]);
   tb->MouseLeft();
   EXPECT_EQ(tb->View()->Selected(), nullptr);
+}
+
+// The tooltip of an entry with a shortcut names it when the application
+// asks for that, unless there is no hint to name it after; a linked
+// action's hint handler may rewrite the hint or veto it.
+TEST_F(ToolbarTest, TooltipsNameTheShortcutAndAskTheAction) {
+  enum THandler { hNone, hVeto, hRewrite };
+  struct TCase {
+    const char* name;
+    std::string hint;
+    TShortCut shortCut;
+    bool hintShortCuts;
+    THandler handler;  // hNone without: no action linked
+    std::string shown;
+  };
+  const TShortCut ctrlP = scCtrl | 'P';
+  const std::vector<TCase> cases = {
+      {"plain hint", "Print|Prints the report", 0, true, hNone, "Print"},
+      {"shortcut, option off", "Print|Prints the report", ctrlP, false, hNone, "Print"},
+      {"shortcut, option on", "Print|Prints the report", ctrlP, true, hNone, "Print (Ctrl+P)"},
+      {"no hint, shortcut, option on", "", ctrlP, true, hNone, ""},
+      {"action vetoes", "Print|Prints the report", ctrlP, true, hVeto, ""},
+      {"action rewrites", "Print|Prints the report", ctrlP, true, hRewrite, "Print now (Ctrl+P)"},
+  };
+  const bool saved = Application()->GetHintShortCuts();
+  struct TRestore {
+    bool value;
+    ~TRestore() { Application()->SetHintShortCuts(value); }
+  } restore{saved};
+  for (const TCase& c : cases) {
+    Application()->SetHintShortCuts(c.hintShortCuts);
+    auto* tb = new TNoticedToolbar(form.get());
+    tb->SetImages(images.get());
+    auto* item = new TppTBCustomItem(form.get());
+    item->SetImageIndex(0);
+    if (c.handler == hNone) {
+      item->SetHint(c.hint);
+      item->SetShortCut(c.shortCut);
+    } else {
+      auto* action = new TAction(form.get());
+      action->SetImageIndex(0);
+      action->SetHint(c.hint);
+      action->SetShortCut(c.shortCut);
+      action->SetOnHint([&c](std::string& text, bool& canShow) {
+        if (c.handler == hVeto) canShow = false;
+        if (c.handler == hRewrite) text += " now";
+      });
+      item->SetAction(action);
+    }
+    tb->Items()->Add(item);
+    tb->SetParent(form.get());
+    Pump();
+    TRect r;
+    std::string text = "stale";
+    EXPECT_TRUE(tb->HintShow(TPoint{5, 5}, r, text)) << c.name;
+    EXPECT_EQ(r, Rect(0, 0, 23, 22)) << c.name;
+    EXPECT_EQ(text, c.shown) << c.name;
+    delete tb;
+  }
 }
 
 // Alt+letter beyond Latin-1 on a menu bar: a letter that is one byte of the

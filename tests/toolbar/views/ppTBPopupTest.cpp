@@ -224,6 +224,47 @@ TEST_F(PopupTest, AnimationQueryAndNoticesReachThePopup) {
   }
 }
 
+// A popup menu that states how its popup shows is obeyed while the system
+// animates menus: a side slides the popup in from there instead of from the
+// point it opens at, maNone shows it at once. Its submenus slide in from
+// their opener as ever.
+TEST_F(PopupTest, APopupMenuStatingItsAnimationShowsItsPopupThatWay) {
+  Add(menu->Items(), "Alpha");
+  TppTBCustomItem* sub = AddSubmenu(menu->Items(), "Sub");
+  Add(sub, "Inner");
+  TSystemSettings s = SystemSettings();
+  s.MenuAnimation = true;
+  s.MenuFade = false;
+  TSystemSettingsOverride anim(s);
+  struct Case {
+    TMenuAnimations stated;
+    Integer direction;  // 0: shown without animation
+  } cases[] = {
+      {{}, ppTBAnimDown | ppTBAnimRight},  // away from the point, below and right of it
+      {{maTopToBottom}, ppTBAnimDown},
+      {{maBottomToTop}, ppTBAnimUp},
+      {{maLeftToRight}, ppTBAnimRight},
+      {{maRightToLeft}, ppTBAnimLeft},
+      {{maNone}, 0},
+      {{maNone, maTopToBottom}, 0},
+  };
+  for (const Case& c : cases) {
+    menu->SetMenuAnimation(c.stated);
+    TComponentPtr<TppTBPopupWindow> win(
+        menu->Items()->CreatePopup(nullptr, nullptr, false, false, false, Point(100, 100), paLeft));
+    const std::string which = "stated " + std::to_string(c.stated.Bits());
+    EXPECT_TRUE(win->Visible()) << which;
+    EXPECT_EQ(ppPopupAnimationRunning(win->Handle()), c.direction != 0) << which;
+    EXPECT_EQ(ppPopupAnimationDirection(win->Handle()), c.direction) << which;
+    TComponentPtr<TppTBPopupWindow> inner(
+        sub->CreatePopup(win->View(), win->View()->Find(sub), true, false, false, Point(0, 0), paLeft));
+    EXPECT_EQ(ppPopupAnimationDirection(inner->Handle()), ppTBAnimRight) << which;
+    inner.reset();
+    win.reset();
+    EXPECT_FALSE(ppPopupAnimationRunning()) << which;
+  }
+}
+
 // ---- the menu loop ------------------------------------------------------------------------------
 
 // A click outside a context menu only closes it: neither its press nor its

@@ -751,4 +751,40 @@ TEST_F(ppMemoTest, BridgeReadsAndWritesMemoProperties) {
   EXPECT_EQ(params->IndexOfParam("Lines"), 0);
 }
 
+// Code reading the memo stream through the bridge gets a memory stream that
+// holds the lines as they are now, also after the lines changed.
+TEST_F(ppMemoTest, BridgeMemoStreamHoldsTheLinesAsTheyAreNow) {
+  auto* memo = MakeMemo(MakeBand(), "first");
+  const TraRTTI* rtti = TraRTTIClassRegistry::FindRTTIClass(memo->ClassType());
+  TraMemberDescriptor desc;
+  ASSERT_TRUE(rtti->DescribeMember(memo->ClassType(), "MemoStream", desc));
+  EXPECT_EQ(desc.DataType, rkObject);
+  ASSERT_NE(desc.ClassType, nullptr);
+  EXPECT_EQ(desc.ClassType->ClassName(), "TMemoryStream");
+  EXPECT_TRUE(desc.ReadOnly);
+  TStringList names;
+  rtti->ListMemberNames(memo->ClassType(), &names);
+  EXPECT_GE(names.IndexOf("MemoStream"), 0);
+
+  auto bytesRead = [&] {
+    TraValue v;
+    EXPECT_TRUE(rtti->ReadPropertyValue(memo, "MemoStream", v));
+    auto* stream = dynamic_cast<TStreamObject*>(std::get<TObject*>(v));
+    EXPECT_NE(stream, nullptr);
+    if (!stream) return std::string("<no stream>");
+    EXPECT_TRUE(stream->InheritsFrom(TStreamObject::StaticClass()));
+    TStream& bytes = stream->Stream();
+    std::string text(static_cast<size_t>(bytes.GetSize()), '\0');
+    bytes.SetPosition(0);
+    bytes.ReadBuffer(text.data(), bytes.GetSize());
+    return text;
+  };
+  EXPECT_EQ(bytesRead(), "first\r\n");
+  memo->GetLines()->Add("second");
+  EXPECT_EQ(bytesRead(), "first\r\nsecond\r\n");
+  memo->GetLines()->Clear();
+  EXPECT_EQ(bytesRead(), "");
+  EXPECT_FALSE(rtti->WritePropertyValue(memo, "MemoStream", TraValue(static_cast<TObject*>(nullptr))));
+}
+
 }  // namespace

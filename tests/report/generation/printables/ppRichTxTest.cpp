@@ -486,6 +486,7 @@ TEST_F(ppRichTxTest, BridgeMembersDescribeAndAnswer) {
       {TppRichText::StaticClass(), "EndCharPos", rkInteger, "", true},
       {TppRichText::StaticClass(), "StartCharPos", rkInteger, "", true},
       {TppRichText::StaticClass(), "RichText", rkString, "", false},
+      {TppRichText::StaticClass(), "RichTextStream", rkObject, "TMemoryStream", true},
       {TppRichText::StaticClass(), "RichTextStrings", rkObject, "TStrings", true},
       {TppRichText::StaticClass(), "Paragraph", rkObject, "TParaAttributes", true},
       {TppRichText::StaticClass(), "SelAttributes", rkObject, "TTextAttributes", true},
@@ -510,7 +511,8 @@ TEST_F(ppRichTxTest, BridgeMembersDescribeAndAnswer) {
   const TraRTTI* rtti = TraRTTIClassRegistry::FindRTTIClass(rich->ClassType());
   TStringList members;
   rtti->ListMemberNames(rich->ClassType(), &members);
-  for (const char* name : {"PlainText", "FindText", "LoadFromFile", "SaveToFile", "RichText", "SelText"})
+  for (const char* name : {"PlainText", "FindText", "LoadFromFile", "LoadFromRTFStream", "SaveToFile",
+                           "SaveToRTFStream", "RichText", "RichTextStream", "SelText"})
     EXPECT_GE(members.IndexOf(name), 0) << name;
   TStringList events;
   rtti->ListEventNames(rich->ClassType(), &events);
@@ -529,6 +531,48 @@ TEST_F(ppRichTxTest, BridgeMembersDescribeAndAnswer) {
   params->BindParam(5, &result);
   ASSERT_TRUE(rtti->InvokeMethod(rich, "FindText", params.get()));
   EXPECT_EQ(result, 9);
+}
+
+// Code moves a document from one rich text to another through the bridge
+// alone: SaveToRTFStream into a stream object, LoadFromRTFStream from it,
+// and RichTextStream holds the document each text shows.
+TEST_F(ppRichTxTest, BridgeStreamsADocumentFromOneRichTextToAnother) {
+  TPlainTestBand* band = fx->AddBand<TPlainTestBand>();
+  auto* source = MakeRichText(band, "alpha beta gamma");
+  auto* target = MakeRichText(band, "old words");
+  const TraRTTI* rtti = TraRTTIClassRegistry::FindRTTIClass(source->ClassType());
+  auto call = [&](TppRichText* aText, const char* aMethod, TObject* aStream) {
+    std::unique_ptr<TraParamList> params = rtti->CreateParamList(aMethod);
+    EXPECT_NE(params, nullptr);
+    if (!params) return false;
+    EXPECT_EQ(params->IndexOfParam("aStream"), 0);
+    params->BindParam(0, &aStream);
+    return rtti->InvokeMethod(aText, aMethod, params.get());
+  };
+  auto streamRead = [&](TppRichText* aText) {
+    TraValue v;
+    EXPECT_TRUE(rtti->ReadPropertyValue(aText, "RichTextStream", v));
+    auto* stream = dynamic_cast<TMemoryStreamObject*>(std::get<TObject*>(v));
+    EXPECT_NE(stream, nullptr);
+    return stream ? std::string(static_cast<const char*>(stream->GetMemory()), static_cast<size_t>(stream->GetSize()))
+                  : std::string();
+  };
+
+  TMemoryStreamObject carried;
+  ASSERT_TRUE(call(source, "SaveToRTFStream", &carried));
+  ASSERT_GT(carried.GetSize(), 0);
+  carried.SetPosition(0);
+  ASSERT_TRUE(call(target, "LoadFromRTFStream", &carried));
+  EXPECT_EQ(target->GetPlainText(), "alpha beta gamma");
+  EXPECT_EQ(streamRead(target), streamRead(source));
+  EXPECT_NE(streamRead(target).find("alpha beta gamma"), std::string::npos);
+
+  // A nil stream loads and saves nothing; an object that is no stream is
+  // refused before the text changes.
+  EXPECT_TRUE(call(target, "LoadFromRTFStream", nullptr));
+  EXPECT_TRUE(call(target, "SaveToRTFStream", nullptr));
+  EXPECT_THROW(call(target, "LoadFromRTFStream", source), ERTTIError);
+  EXPECT_EQ(target->GetPlainText(), "alpha beta gamma");
 }
 
 // The rich texts are on the palette (and so known to layout streams).

@@ -653,6 +653,29 @@ TEST_F(ppRTTIRegistry, FirstRegistrationOfAClassStays) {
   EXPECT_EQ(TraRTTIClassRegistry::FindRTTIClass(TRtB::StaticClass()), ppRTTIInstance<TraTComponentRTTI>());
 }
 
+TEST_F(ppRTTIRegistry, UnitRegistrationHoldsItsWrappersInOrderForItsLifetime) {
+  using Wrappers = TraRegistration<TraTRtARTTI, TraTRtBOtherRTTI, TraTRtBRTTI, TraTRtCRTTI>;
+  const std::vector<const TraRTTI*> before = TraRTTIClassRegistry::RegisteredWrappers();
+  std::vector<const TraRTTI*> registered = before;
+  // TRtB's wrapper named first is the one that stays.
+  registered.insert(registered.end(), {WA(), WBOther(), WC()});
+  {
+    const Wrappers registration;
+    EXPECT_EQ(TraRTTIClassRegistry::RegisteredWrappers(), registered);
+    EXPECT_EQ(TraRTTIClassRegistry::FindRTTIClass(TRtB::StaticClass()), WBOther());
+  }
+  EXPECT_EQ(TraRTTIClassRegistry::RegisteredWrappers(), before);
+  EXPECT_EQ(TraRTTIClassRegistry::FindRTTIClass(TRtB::StaticClass()), ppRTTIInstance<TraTComponentRTTI>());
+  for (const char* name : {"TraTRtARTTI", "TraTRtBOtherRTTI", "TraTRtCRTTI"})
+    EXPECT_EQ(GetClass(name), nullptr) << name;
+
+  // The same through the calls a counted unit registration makes.
+  Wrappers::Register();
+  EXPECT_EQ(TraRTTIClassRegistry::RegisteredWrappers(), registered);
+  Wrappers::Unregister();
+  EXPECT_EQ(TraRTTIClassRegistry::RegisteredWrappers(), before);
+}
+
 TEST_F(ppRTTIRegistry, LooksUpWhileOtherThreadsRegister) {
   ppRegisterRTTIClass(WA());
   std::atomic<bool> stop{false};

@@ -399,6 +399,25 @@ TEST_F(PrinterDevice, AutoSizedTextReanchorsItsFrameByAlignment) {
   }
 }
 
+// Paper takes a text as wide as the printer's canvas draws it, to the
+// pixel, also where its whole-pixel advances make it wider than its exact
+// width (full stops advance a rounded-up 4 pixels at 96 pixels per inch).
+TEST_F(PrinterDevice, AutoSizedTextIsAsWideAsThePrinterDrawsIt) {
+  const std::string stops(20, '.');
+  const TRect r = PrintOne([&] {
+    TppDrawText* text = AutoSizedWord(taLeftJustified);
+    text->SetText(stops);
+    return text;
+  });
+  const TppDrawText probe(nullptr);  // the command's font
+  TCanvas* canvas = device->bitmap.GetCanvas();
+  canvas->GetFont()->Assign(probe.GetFont());
+  const Integer drawn = canvas->TextWidth(stops);
+  const double exact = TppPlainText::GetExactTextWidth(stops, probe.GetFont()) * 96 / 25400.0;
+  ASSERT_GT(drawn, exact + 2);
+  EXPECT_EQ(r.Right - r.Left, drawn);
+}
+
 TEST_F(PrinterDevice, BorderedTextKeepsItsLineInsideTheBorder) {
   // 3 points at 96 pixels per inch: borders 4 pixels thick.
   const Integer thick = 4;

@@ -521,6 +521,17 @@ TEST_F(TextSearchHighlight, SitsOnTheInkOfTheMatchAtEveryZoom) {
       {"a dot of a bold leader", cut("Arial", 10, TFontStyles{fsBold}, "PDV za datu pec iznosi..........", 26, 1),
        ".", 1, 5},
       {"italic, proportional", cut("Arial", 14, TFontStyles{fsItalic}, line, 6, 3), "and", 1, 1},
+      // Digits of an auto-sized amount, which most zooms draw closer
+      // together than their whole-pixel advances (no wider than on paper);
+      // figure spaces, as wide as digits, blank them.
+      {"digits of an auto-sized amount", Blanking([](bool aBlanked) {
+         std::string amount = "5018.";
+         for (int i = 0; i < 11; ++i) amount += aBlanked ? "\u2007" : std::string(1, "64406779661"[i]);
+         TppDrawText* t = Text(60, 50, 200, 30, "Arial", 14, amount);
+         t->SetAutoSize(true);
+         return t;
+       }),
+       "64406779661", 1, 1},
       {"a point in a centred memo line", centredMemo(1, 25), ".", 2, 1},
       {"the second point of a centred memo line", centredMemo(2, 18), ".", 3, 2},
   };

@@ -27,11 +27,15 @@
 #include "report/preview/search/ppTextSearchErrors.h"
 #include "report/preview/search/ppTextSearchPreview.h"
 #include "report/preview/search/ppTextSearchRegistration.h"
+#include "report/preview/toolbars/ppPopupMenuBase.h"
 #include "tests/report/preview/window/PreviewWindowTest.h"
 #include "report/preview/search/ppTextSearchRichTextEngine.h"
 #include "report/preview/search/ppTextSearchRichTextHighlighter.h"
 #include "tests/report/preview/search/RichTextSample.h"
+#include "tests/toolbar/ToolbarTestSupport.h"
 #include "toolbar/items/ppTBItem.h"
+#include "toolbar/views/ppTBAnimation.h"
+#include "toolbar/views/ppTBPopup.h"
 #include "toolbar/themes/controls/ppVexaDkPanels.h"
 
 namespace {
@@ -446,6 +450,44 @@ TEST_F(SearchPane, TheTwoStartItemsAreExclusive) {
   EXPECT_EQ(pane->GetStartPageNo(), 2) << "from the page shown";
   EXPECT_EQ(viewer->AbsolutePageNo(), 2);
   EXPECT_TRUE(pane->GetSettings()->GetSearchFromCurrentPage());
+}
+
+// The options menu slides in from the top when the system animates menus:
+// opened from the keyboard in the text box, its window shows through the
+// top-to-bottom animation to the end, then Escape closes it.
+TEST_F(SearchPane, TheOptionsMenuSlidesInFromTheTop) {
+  OpenPane();
+  TSystemSettings s = SystemSettings();
+  s.MenuAnimation = true;
+  s.MenuFade = false;
+  TSystemSettingsOverride animated(s);
+  // The direction of the animation at each step the options menu's window
+  // takes, and whether its animation came to an end.
+  std::vector<Integer> directions;
+  bool finished = false;
+  auto ofTheMenu = [this](TWndHandle h) {
+    auto* w = dynamic_cast<TppTBPopupWindow*>(TWindow::FromHandle(h));
+    return w && w->ParentItem() == pane->GetOptionsMenu()->Items();
+  };
+  const Integer observer = wm::AddWndProcObserver([&](const wm::TWndProcCall& c) {
+    if (!ofTheMenu(c.Wnd)) return;
+    if (c.Message == WM_TB_ANIMATIONSTEP) directions.push_back(ppPopupAnimationDirection(c.Wnd));
+    if (c.Message == WM_TB_POPUPANIMATION && c.WParam == ppTBAnimFinished) finished = true;
+  });
+  ScopeExit unobserve([observer] { wm::RemoveObserver(observer); });
+
+  pane->GetTextBox()->SetFocus();
+  ASSERT_TRUE(testkit::WaitUntil([&] { return pane->GetTextBox()->Focused(); }));
+  tbtest::TScript closeWhenShown({[&] {
+    if (!finished) return false;
+    wm::inject::Key(VK_ESCAPE);
+    return true;
+  }});
+  wm::inject::Key(VK_APPS);
+  ASSERT_TRUE(testkit::WaitUntil([&] { return closeWhenShown.Finished() && wm::GetCapture() == NoWindow; }));
+  EXPECT_FALSE(closeWhenShown.TimedOut());
+  ASSERT_FALSE(directions.empty()) << "the menu showed without animation";
+  for (Integer d : directions) EXPECT_EQ(d, ppTBAnimDown);
 }
 
 TEST_F(SearchPane, BothLayouts) {

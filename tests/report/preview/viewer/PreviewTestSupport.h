@@ -3,7 +3,8 @@
 // request (it logs the request, "first", "last", "single N" or "other", and
 // answers the page it publishes, the last one for a number beyond the
 // report), and the report itself for a viewer to show. Also the layout of a
-// real three-page report for the preview.
+// real three-page report for the preview, and the bare paper between two
+// texts drawn on a page.
 #include <algorithm>
 #include <fstream>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/Graphics.h"
 #include "platform/rtti/Component.h"
 #include "report/model/types/ppUtilsUnits.h"
 #include "report/output/devices/ppPublisher.h"
@@ -79,3 +81,24 @@ class TThreePageReport {
   TppPublisher* source = publisher.get();
   std::vector<std::string> requests;
 };
+
+// The columns of white paper between the last column a black text inks and
+// the first one a red text inks, in the rectangle aArea of aCanvas: 0 when
+// they touch, -1 when they overlap or either has no ink there. Text is
+// smoothed in grey levels: black on white keeps the three channels equal,
+// red on white keeps red above the others even at its faintest.
+inline Integer BarePaperBetweenBlackAndRed(TCanvas* aCanvas, const TRect& aArea) {
+  Integer blackEnd = -1, redStart = -1;
+  for (Integer x = aArea.Left; x < aArea.Right; ++x)
+    for (Integer y = aArea.Top; y < aArea.Bottom; ++y) {
+      const TColor p = aCanvas->GetPixels(x, y) & 0xFFFFFF;
+      if (p == clWhite) continue;
+      const int r = p & 0xFF, g = (p >> 8) & 0xFF, b = (p >> 16) & 0xFF;
+      if (r <= std::max(g, b))
+        blackEnd = x;
+      else if (redStart < 0)
+        redStart = x;
+    }
+  if (blackEnd < 0 || redStart < 0) return -1;
+  return std::max<Integer>(-1, redStart - blackEnd - 1);
+}

@@ -16,6 +16,7 @@
 #include "report/output/pages/ppPage.h"
 #include "report/output/printers/ppPrinterSetup.h"
 #include "report/output/producer/ppProd.h"
+#include "report/output/text/ppPlainText.h"
 #include "report/output/devices/ppPublisher.h"
 #include "report/preview/viewer/ppScreenDevice.h"
 #include "tests/report/preview/viewer/PreviewTestSupport.h"
@@ -372,6 +373,55 @@ TEST_F(ScreenDevice, MemoLinesAreFittedIntoTheirBox) {
       if (ink && y >= r.Bottom) break;
     }
     EXPECT_EQ(bands, c.bands);
+  }
+}
+
+// A zoom draws a text in a font of whole pixels whose glyphs advance by
+// whole pixels, which can make it wider than on paper. An amount and its
+// unit laid out as on paper, a blank apart, keep bare paper between them at
+// every zoom, whether the amount grows to the right (left-aligned) or the
+// unit to the left (right-aligned); neither frame reaches into the other.
+TEST_F(ScreenDevice, TextsLaidOutAsOnPaperKeepTheirBlankAtEveryZoom) {
+  const std::string amountText = "5018.64406779661";
+  const std::string unitText = "dinara";
+  TFont font;
+  font.SetName("Arial");
+  font.SetSize(10);
+  const Integer amountWidth = TppPlainText::GetExactTextWidth(amountText, &font);
+  const Integer blank = TppPlainText::GetExactTextWidth(" ", &font);
+  const Integer unitWidth = TppPlainText::GetExactTextWidth(unitText, &font);
+  const auto text = [&](const std::string& aText, Integer aLeft, Integer aWidth, TColor aColor,
+                        TppTextAlignment aAlignment) {
+    auto* t = new TppDrawText(nullptr);
+    t->SetLeft(aLeft);
+    t->SetTop(Microns(100));
+    t->SetWidth(aWidth);
+    t->SetHeight(Microns(16));
+    t->SetText(aText);
+    t->SetAutoSize(true);
+    t->SetTransparent(true);
+    t->SetTextAlignment(aAlignment);
+    t->GetFont()->Assign(&font);
+    t->GetFont()->SetColor(aColor);
+    return t;
+  };
+  for (TppTextAlignment alignment : {taLeftJustified, taRightJustified}) {
+    page->FreeDrawCommands();
+    // The amount black, the unit red, to tell their ink apart.
+    page->AddDrawCommand(text(amountText, Microns(100), amountWidth, clBlack, alignment));
+    page->AddDrawCommand(text(unitText, Microns(100) + amountWidth + blank, unitWidth, clRed, alignment));
+    for (Integer zoom : {50, 75, 90, 100, 125, 150, 200, 250}) {
+      SCOPED_TRACE(std::to_string(alignment) + " at " + std::to_string(zoom) + " %");
+      device->SetViewBox(1000, 700);
+      device->SetZoomPercentage(zoom);
+      Show();
+      const TRect amount = Shown(0)->GetDrawRect();
+      const TRect unit = Shown(1)->GetDrawRect();
+      EXPECT_LE(amount.Right, unit.Left);
+      EXPECT_GE(BarePaperBetweenBlackAndRed(device->GetCanvas(), Rect(amount.Left - 2, amount.Top, unit.Right + 2,
+                                                                      amount.Bottom)),
+                1);
+    }
   }
 }
 

@@ -336,10 +336,12 @@ TEST_F(Preview, ClosingWhileGeneratingFreesTheFormAfterTheGeneration) {
       EXPECT_FALSE(report->GetPreviewForm()->GetVisible()) << "hidden at once";
       EXPECT_EQ(plugIn, preview);
     } else {
-      // Cancel stops the generation and leaves the window open.
+      // Cancel stops the generation and leaves the window open on the page
+      // it showed, ready for the next request.
       ASSERT_NE(report->GetPreviewForm(), nullptr);
       EXPECT_TRUE(report->GetPreviewForm()->GetVisible());
-      EXPECT_FALSE(preview->GetNextButton()->GetEnabled()) << "toolbar disabled after cancel";
+      EXPECT_EQ(viewer->AbsolutePageNo(), 1);
+      EXPECT_TRUE(preview->GetNextButton()->GetEnabled()) << "the toolbar serves the page shown";
       report->GetPreviewForm()->Close();
     }
     testkit::WaitUntil([&] { return report->GetPreviewForm() == nullptr; });
